@@ -1,0 +1,6 @@
+#include "platform/rtl/exception.h"
+
+void Abort()
+{
+    throw EAbort("Operation aborted");
+}

@@ -1,0 +1,299 @@
+#include "platform/rtl/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <type_traits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+template <typename T>
+T ReadValue(TStream& s)
+{
+    unsigned char bytes[sizeof(T)];
+    s.ReadBuffer(bytes, sizeof(T));
+    std::uint64_t raw = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        raw |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    T value;
+    if constexpr (sizeof(T) == 1) {
+        value = static_cast<T>(raw);
+    } else {
+        using U = std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                     std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+        const U narrow = static_cast<U>(raw);
+        std::memcpy(&value, &narrow, sizeof(T));
+    }
+    return value;
+}
+
+template <typename T>
+void WriteValue(TStream& s, T value)
+{
+    std::uint64_t raw = 0;
+    std::memcpy(&raw, &value, sizeof(T));
+    unsigned char bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<unsigned char>(raw >> (8 * i));
+    s.WriteBuffer(bytes, sizeof(T));
+}
+
+std::string SystemReason() { return std::strerror(errno); }
+
+} // namespace
+
+std::int64_t TStream::GetSize()
+{
+    const std::int64_t pos = Seek(0, soFromCurrent);
+    const std::int64_t size = Seek(0, soFromEnd);
+    Seek(pos, soFromBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count)
+{
+    if (count != 0 && Read(buffer, count) != count)
+        throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count)
+{
+    if (count != 0 && Write(buffer, count) != count)
+        throw EWriteError("Stream write error");
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count)
+{
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.GetSize();
+    }
+    std::vector<char> buffer(64 * 1024);
+    std::int64_t left = count;
+    while (left > 0) {
+        const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.data(), n);
+        left -= n;
+    }
+    return count;
+}
+
+std::int8_t TStream::ReadInt8() { return ReadValue<std::int8_t>(*this); }
+std::uint8_t TStream::ReadUInt8() { return ReadValue<std::uint8_t>(*this); }
+std::int16_t TStream::ReadInt16() { return ReadValue<std::int16_t>(*this); }
+std::uint16_t TStream::ReadUInt16() { return ReadValue<std::uint16_t>(*this); }
+std::int32_t TStream::ReadInt32() { return ReadValue<std::int32_t>(*this); }
+std::uint32_t TStream::ReadUInt32() { return ReadValue<std::uint32_t>(*this); }
+std::int64_t TStream::ReadInt64() { return ReadValue<std::int64_t>(*this); }
+float TStream::ReadFloat() { return ReadValue<float>(*this); }
+double TStream::ReadDouble() { return ReadValue<double>(*this); }
+bool TStream::ReadBool() { return ReadUInt8() != 0; }
+
+std::string TStream::ReadBytes(std::int64_t count)
+{
+    if (count < 0 || count > Remaining())
+        throw EReadError("Stream read error");
+    std::string bytes(static_cast<size_t>(count), '\0');
+    ReadBuffer(bytes.data(), count);
+    return bytes;
+}
+
+std::string TStream::ReadString()
+{
+    const std::int32_t length = ReadInt32();
+    if (length < 0 || length > Remaining())
+        throw EReadError(Format("Stored string length %d is invalid", {length}));
+    if (length == 0)
+        return {};
+    std::string s = ReadBytes(length);
+    s.pop_back(); // the terminating NUL
+    return s;
+}
+
+void TStream::WriteInt8(std::int8_t v) { WriteValue(*this, v); }
+void TStream::WriteUInt8(std::uint8_t v) { WriteValue(*this, v); }
+void TStream::WriteInt16(std::int16_t v) { WriteValue(*this, v); }
+void TStream::WriteUInt16(std::uint16_t v) { WriteValue(*this, v); }
+void TStream::WriteInt32(std::int32_t v) { WriteValue(*this, v); }
+void TStream::WriteUInt32(std::uint32_t v) { WriteValue(*this, v); }
+void TStream::WriteInt64(std::int64_t v) { WriteValue(*this, v); }
+void TStream::WriteFloat(float v) { WriteValue(*this, v); }
+void TStream::WriteDouble(double v) { WriteValue(*this, v); }
+void TStream::WriteBool(bool v) { WriteUInt8(v ? 1 : 0); }
+
+void TStream::WriteString(const std::string& s)
+{
+    WriteInt32(static_cast<std::int32_t>(s.size() + 1));
+    WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
+    WriteUInt8(0);
+}
+
+void TStream::WriteBytes(const std::string& bytes)
+{
+    WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+std::int64_t THandleStream::Read(void* buffer, std::int64_t count)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(Handle, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t THandleStream::Write(const void* buffer, std::int64_t count)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(Handle, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
+    const off_t pos = ::lseek(Handle, static_cast<off_t>(offset), whence);
+    return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
+}
+
+void THandleStream::SetSize(std::int64_t size)
+{
+    const std::int64_t pos = GetPosition();
+    if (::ftruncate(Handle, static_cast<off_t>(size)) != 0)
+        throw EWriteError("Stream write error");
+    if (pos > size)
+        Seek(size, soFromBeginning);
+}
+
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FileName(fileName)
+{
+    if (mode == fmCreate) {
+        Handle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (Handle < 0)
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason());
+        return;
+    }
+    const int access = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+    Handle = ::open(fileName.c_str(), access | O_CLOEXEC);
+    if (Handle < 0)
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason());
+    struct stat st {};
+    if (::fstat(Handle, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(Handle);
+        Handle = -1;
+        throw EFOpenError("Cannot open file \"" + fileName + "\". Is a directory");
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (Handle >= 0)
+        ::close(Handle);
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, std::min(count, GetSize() - Position));
+    if (n > 0)
+        std::memcpy(buffer, Data.data() + Position, static_cast<size_t>(n));
+    Position += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    if (Position + count > GetSize())
+        Data.resize(static_cast<size_t>(Position + count));
+    std::memcpy(Data.data() + Position, buffer, static_cast<size_t>(count));
+    Position += count;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const std::int64_t base = origin == soFromBeginning ? 0 : origin == soFromCurrent ? Position : GetSize();
+    Position = std::max<std::int64_t>(0, base + offset);
+    return Position;
+}
+
+void TMemoryStream::SetSize(std::int64_t size)
+{
+    Data.resize(static_cast<size_t>(std::max<std::int64_t>(0, size)));
+    if (Position > size)
+        Position = size;
+}
+
+void TMemoryStream::Clear()
+{
+    Data.clear();
+    Position = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& stream)
+{
+    stream.SetPosition(0);
+    const std::int64_t size = stream.GetSize();
+    SetSize(size);
+    stream.ReadBuffer(Data.data(), size);
+    Position = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& stream)
+{
+    stream.WriteBuffer(Data.data(), GetSize());
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName)
+{
+    SaveFileAtomically(fileName, std::string(Data.begin(), Data.end()));
+}
+
+void SaveFileAtomically(const std::string& fileName, const std::string& contents)
+{
+    const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
+    {
+        TFileStream out(temp, fmCreate);
+        try {
+            out.WriteBuffer(contents.data(), static_cast<std::int64_t>(contents.size()));
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+        if (::fsync(out.GetHandle()) != 0) {
+            ::unlink(temp.c_str());
+            throw EWriteError("Stream write error");
+        }
+    }
+    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
+        const std::string reason = SystemReason();
+        ::unlink(temp.c_str());
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
+    }
+}

@@ -1,0 +1,76 @@
+#include "platform/win/fixedpath.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string DataHome()
+{
+    std::string data = Environment("XDG_DATA_HOME");
+    if (!data.empty())
+        return data;
+    std::string home = Environment("HOME");
+    return (home.empty() ? std::string("/tmp") : home) + "/.local/share";
+}
+
+std::string Slashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+} // namespace
+
+std::string DriveDirectory(char driveLetter)
+{
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(driveLetter)));
+    std::string dir = letter == 'c' ? Environment("KORVEX_DRIVE_C") : std::string();
+    if (dir.empty())
+        dir = DataHome() + "/korvex/" + std::string(1, letter);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+std::string MapFixedLocation(const std::string& windowsPath)
+{
+    const bool hasDrive = windowsPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(windowsPath[0])) &&
+                          windowsPath[1] == ':';
+    if (!hasDrive)
+        return Slashes(windowsPath);
+    std::string rest = Slashes(windowsPath.substr(2));
+    if (!rest.empty() && rest[0] != '/')
+        rest.insert(0, "/");
+    return DriveDirectory(windowsPath[0]) + rest;
+}
+
+std::string ProgramDirectory()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return ".";
+    buf[n] = '\0';
+    return std::filesystem::path(buf).parent_path().string();
+}
+
+std::string InstallationDirectory()
+{
+    const char* overridden = std::getenv("KORVEX_INSTALL_DIR");
+    if (overridden && *overridden)
+        return overridden;
+    return std::filesystem::path(ProgramDirectory()).parent_path().string();
+}

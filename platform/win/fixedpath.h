@@ -1,0 +1,16 @@
+#pragma once
+// Fixed Windows locations ("c:\DebugLog.log") mapped to this machine, and
+// the program's own directories.
+#include <string>
+
+// "x:\a\b" -> <drive x directory>/a/b. Drive c is KORVEX_DRIVE_C, by default
+// $XDG_DATA_HOME/korvex/c; another drive letter is a sibling directory named
+// by its letter. The drive directory is created on first use. A path without
+// a drive only has its '\' turned into '/'.
+std::string MapFixedLocation(const std::string& windowsPath);
+std::string DriveDirectory(char driveLetter);
+
+// The directory that holds the running program (bin/ of the installation).
+std::string ProgramDirectory();
+// The installation directory: the parent of bin/ (or of lib/ for a library).
+std::string InstallationDirectory();

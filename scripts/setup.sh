@@ -1,0 +1,28 @@
+# Sourced by test.sh and run.sh: installs the Debian packages a fresh
+# machine lacks, then configures and builds the tree with all cores.
+set -euo pipefail
+
+KORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KORVEX_BUILD="${KORVEX_BUILD_DIR:-$KORVEX_ROOT/build}"
+KORVEX_PACKAGES=(g++ cmake pkg-config ccache libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
+                 openjdk-17-jdk fonts-dejavu-core zip unzip)
+
+korvex_install_packages() {
+    local missing=()
+    for p in "${KORVEX_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+korvex_build() {
+    export CCACHE_BASEDIR="$KORVEX_ROOT"
+    export CCACHE_NOHASHDIR=true
+    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$KORVEX_BUILD" -j "$(nproc)"
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "javatools/debuglog/debuglog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Drive = fs::temp_directory_path() / ("korvex_log_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Drive);
+        ::setenv("KORVEX_DRIVE_C", Drive.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(Drive); }
+    fs::path Drive;
+};
+
+TEST_F(DebugLogTest, EntriesAreLinesAndTheLastOneIsTheClosingLine)
+{
+    std::string name;
+    {
+        DebugLog log("c:\\DebugLog");
+        name = log.FileName();
+        log.Log("CONSTRUCT JAVAVM");
+        log.Log("");
+        log.Log("two\nlines");
+    }
+    EXPECT_EQ(name, (Drive / "DebugLog.log").string());
+    EXPECT_EQ(ReadAll(name), "CONSTRUCT JAVAVM\n\ntwo\nlines\nDebugLog: Deleting File Handle!\n");
+}
+
+TEST_F(DebugLogTest, CreatingTheLogEmptiesOldContent)
+{
+    fs::create_directories(Drive);
+    std::ofstream(Drive / "DebugLog.log") << "old run\n";
+    {
+        DebugLog log("c:\\DebugLog");
+        log.Log("new run");
+    }
+    EXPECT_EQ(ReadAll((Drive / "DebugLog.log").string()), "new run\nDebugLog: Deleting File Handle!\n");
+}
+
+TEST_F(DebugLogTest, TwoWritersInterleaveLineByLine)
+{
+    DebugLog first("c:\\DebugLog");
+    first.Log("ide 1");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The other deliverable appends without emptying what it finds.
+        const int h = ::open(first.FileName().c_str(), O_RDWR);
+        ::lseek(h, 0, SEEK_END);
+        ::write(h, "agent 1\n", 8);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    first.Log("ide 2");
+    EXPECT_EQ(ReadAll(first.FileName()), "ide 1\nagent 1\nide 2\n");
+}
+
+TEST_F(DebugLogTest, UnwritableLocationDropsEntriesQuietly)
+{
+    fs::create_directories(Drive);
+    fs::create_directories(Drive / "DebugLog.log"); // a directory where the file should be
+    DebugLog log("c:\\DebugLog");
+    log.Log("dropped");
+    SUCCEED();
+}
+
+} // namespace
