@@ -1,0 +1,64 @@
+#pragma once
+// The message and input dialogs, one routine per purpose. Tests install an
+// answerer: it sees each request and gives the button pressed, so no test
+// ever waits on a window.
+#include <functional>
+#include <string>
+
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+};
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10,
+};
+using TMsgDlgButtons = unsigned;
+
+struct TDialogRequest {
+    TMsgDlgType Type = mtCustom;
+    TMsgDlgButtons Buttons = mbOK;
+    std::string Caption;
+    std::string Text;     // the message, or an input box's prompt
+    bool IsInput = false; // an input box: the answerer may set Value
+    std::string Value;    // an input box's text, in and out
+};
+
+// The answerer returns the TModalResult of the button it "pressed".
+using TDialogAnswerer = std::function<int(TDialogRequest&)>;
+void SetDialogAnswerer(TDialogAnswerer answerer); // an empty one restores real dialogs
+
+// Unsaved work: Yes, No, Cancel; only mrYes acts.
+int ConfirmDialog(const std::string& text);
+// Override questions: Yes, No.
+int AskYesNo(const std::string& text);
+void ShowError(const std::string& text);       // error box, OK
+void ShowErrorAbort(const std::string& text);  // error box, the single button Abort
+void ShowInformation(const std::string& text); // information box, OK
+// The class library's plain message box, captioned with the application title.
+void ShowMessage(const std::string& text);
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// True when the user pressed OK; Value is then the text entered.
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
