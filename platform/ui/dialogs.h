@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+class QDialog;
+class QWidget;
+
 enum TModalResult : int {
     mrNone = 0,
     mrOk = 1,
@@ -58,7 +61,18 @@ void ShowErrorAbort(const std::string& text);  // error box, the single button A
 void ShowInformation(const std::string& text); // information box, OK
 // The class library's plain message box, captioned with the application title.
 void ShowMessage(const std::string& text);
+// Captioned "Warning", "Error", "Information", "Confirm", or for mtCustom
+// the application title.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// The application's message box: the caller's caption, type and buttons.
+int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
 // True when the user pressed OK; Value is then the text entered.
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
+
+// The modal runner: shows the form modally and gives its modal result
+// (closing it without one is mrCancel). Tests install an answerer that fills
+// the form's controls and returns the result instead of running a loop.
+using TModalAnswerer = std::function<int(QWidget& form)>;
+void SetModalAnswerer(TModalAnswerer answerer); // an empty one restores real loops
+int ShowModal(QDialog& form);

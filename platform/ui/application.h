@@ -1,0 +1,27 @@
+#pragma once
+// The application object and its exception display: an exception that
+// escapes an event handler is shown in an error box and the program goes on;
+// the silent EAbort shows nothing.
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <string>
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The caption of ShowMessage and of the exception box; until set, the Qt
+// application name.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
+// The error box of the application for E's message.
+void ShowException(const std::exception& e);
+// For the exception being handled (call it inside a catch): nothing for
+// EAbort, else the installed handler, else ShowException.
+void HandleException();
+using TExceptionEvent = std::function<void(const std::exception& e)>;
+void SetOnException(TExceptionEvent handler); // an empty one restores ShowException

@@ -1,0 +1,209 @@
+#include "platform/ui/dialogs.h"
+
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+TDialogAnswerer& DialogAnswerer()
+{
+    static TDialogAnswerer answerer;
+    return answerer;
+}
+
+TModalAnswerer& ModalAnswerer()
+{
+    static TModalAnswerer answerer;
+    return answerer;
+}
+
+struct TButtonKind {
+    TMsgDlgBtn Button;
+    TModalResult Result;
+    QMessageBox::StandardButton Standard; // NoButton: a button of our own
+};
+
+// The class library's order of buttons in a box.
+constexpr TButtonKind ButtonKinds[] = {
+    {mbYes, mrYes, QMessageBox::Yes},
+    {mbNo, mrNo, QMessageBox::No},
+    {mbOK, mrOk, QMessageBox::Ok},
+    {mbCancel, mrCancel, QMessageBox::Cancel},
+    {mbAbort, mrAbort, QMessageBox::Abort},
+    {mbRetry, mrRetry, QMessageBox::Retry},
+    {mbIgnore, mrIgnore, QMessageBox::Ignore},
+    {mbAll, mrAll, QMessageBox::NoButton},
+    {mbNoToAll, mrNoToAll, QMessageBox::NoToAll},
+    {mbYesToAll, mrYesToAll, QMessageBox::YesToAll},
+    {mbHelp, mrNone, QMessageBox::Help},
+};
+
+QMessageBox::Icon IconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::string CaptionOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return "Warning";
+    case mtError:
+        return "Error";
+    case mtInformation:
+        return "Information";
+    case mtConfirmation:
+        return "Confirm";
+    case mtCustom:
+        break;
+    }
+    return ApplicationTitle();
+}
+
+int RealMessageBox(const TDialogRequest& request)
+{
+    QMessageBox box(IconOf(request.Type), ToQString(request.Caption), ToQString(request.Text));
+    std::vector<std::pair<QAbstractButton*, TModalResult>> results;
+    for (const auto& kind : ButtonKinds) {
+        if ((request.Buttons & kind.Button) == 0)
+            continue;
+        QAbstractButton* button = kind.Standard == QMessageBox::NoButton
+                                      ? box.addButton(QObject::tr("&All"), QMessageBox::AcceptRole)
+                                      : box.addButton(kind.Standard);
+        results.emplace_back(button, kind.Result);
+    }
+    box.exec();
+    for (const auto& [button, result] : results) {
+        if (button == box.clickedButton())
+            return result;
+    }
+    return mrCancel;
+}
+
+int RealInputBox(TDialogRequest& request)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(ToQString(request.Caption));
+    dialog.setLabelText(ToQString(request.Text));
+    dialog.setTextValue(ToQString(request.Value));
+    if (dialog.exec() != QDialog::Accepted)
+        return mrCancel;
+    request.Value = FromQString(dialog.textValue());
+    return mrOk;
+}
+
+int Show(TDialogRequest& request)
+{
+    if (const auto& answerer = DialogAnswerer())
+        return answerer(request);
+    return request.IsInput ? RealInputBox(request) : RealMessageBox(request);
+}
+
+} // namespace
+
+void SetDialogAnswerer(TDialogAnswerer answerer)
+{
+    DialogAnswerer() = std::move(answerer);
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    TDialogRequest request;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = caption;
+    request.Text = text;
+    return Show(request);
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return ShowMessageBox(text, CaptionOf(type), type, buttons);
+}
+
+int ConfirmDialog(const std::string& text)
+{
+    return MessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel);
+}
+
+int AskYesNo(const std::string& text)
+{
+    return MessageDlg(text, mtConfirmation, mbYes | mbNo);
+}
+
+void ShowError(const std::string& text)
+{
+    MessageDlg(text, mtError, mbOK);
+}
+
+void ShowErrorAbort(const std::string& text)
+{
+    MessageDlg(text, mtError, mbAbort);
+}
+
+void ShowInformation(const std::string& text)
+{
+    MessageDlg(text, mtInformation, mbOK);
+}
+
+void ShowMessage(const std::string& text)
+{
+    ShowMessageBox(text, ApplicationTitle(), mtCustom, mbOK);
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    TDialogRequest request;
+    request.Buttons = mbOK | mbCancel;
+    request.Caption = caption;
+    request.Text = prompt;
+    request.IsInput = true;
+    request.Value = value;
+    if (Show(request) != mrOk)
+        return false;
+    value = request.Value;
+    return true;
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue)
+{
+    std::string value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+void SetModalAnswerer(TModalAnswerer answerer)
+{
+    ModalAnswerer() = std::move(answerer);
+}
+
+int ShowModal(QDialog& form)
+{
+    if (const auto& answerer = ModalAnswerer()) {
+        const int result = answerer(form);
+        form.setResult(result);
+        return result;
+    }
+    // Closing the form without a result (its close box, Escape) cancels it.
+    const int result = form.exec();
+    return result == QDialog::Rejected ? mrCancel : result;
+}

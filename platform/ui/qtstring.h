@@ -1,0 +1,7 @@
+#pragma once
+// The program's 8-bit text (Latin-1 bytes in std::string) meets Qt's here.
+#include <QString>
+#include <string>
+
+QString ToQString(const std::string& s);
+std::string FromQString(const QString& s); // characters beyond Latin-1 become '?'
