@@ -1,0 +1,42 @@
+#pragma once
+// A fresh directory per test (tests run in parallel processes), removed after.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class TTestDir {
+public:
+    TTestDir()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvex-win-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            Path = pattern;
+    }
+    ~TTestDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    TTestDir(const TTestDir&) = delete;
+    TTestDir& operator=(const TTestDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return Path + "/" + name; }
+    const std::string& Name() const { return Path; }
+
+private:
+    std::string Path;
+};
+
+inline std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
