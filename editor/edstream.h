@@ -1,0 +1,58 @@
+#pragma once
+// The character stream that the lexer, keyword matcher, searches and
+// template keys read: a read-only cursor over a document's records, one
+// flat sequence of characters in which each line break is one CR.
+#include <cstdint>
+
+#include "platform/rtl/stream.h"
+
+struct TLine;
+class TTextStore;
+
+class TCustomEdStream : public TStream {
+public:
+    virtual char GetYYchar() const = 0;
+    virtual std::int32_t GetYYpos() const = 0;
+    virtual void SetYYpos(std::int32_t pos) = 0;
+    virtual bool yyeof() const = 0;
+    virtual void yyadvance() = 0;
+    virtual void yyretard() = 0;
+};
+
+class TEdStream : public TCustomEdStream {
+public:
+    // Reads the document the editor shows (nil: no text).
+    explicit TEdStream(const TTextStore* store);
+
+    // Binds the stream to a record and the offset in it; lineStart is the
+    // record's first character index.
+    void UseBuffer(const TLine* line, std::int32_t lineOffset, std::int32_t lineStart);
+
+    char GetYYchar() const override;
+    std::int32_t GetYYpos() const override { return Position; }
+    void SetYYpos(std::int32_t pos) override;
+    bool yyeof() const override { return Position > LastIndex; }
+    void yyadvance() override;
+    void yyretard() override;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t GetSize() override { return NumChars; }
+    void SetSize(std::int64_t size) override;
+
+    std::int32_t GetLineOffset() const { return LineOffset; }
+    const TLine* GetLine() const { return Line; }
+    std::int32_t GetNumChars() const { return NumChars; }
+
+private:
+    void ReadCount();
+
+    const TTextStore* Store = nullptr;
+    std::int32_t LastIndex = 0;
+    std::int32_t NumChars = 0;
+    const TLine* Line = nullptr;
+    std::int32_t Position = 0;
+    std::int32_t LineOffset = 0;
+    std::int32_t Actual = 0; // where the cursor really is
+};
