@@ -18,7 +18,9 @@ function(korvex_test_dir name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
-  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEX_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # One value per property: a list would be split into further property names.
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+             ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
   if(T_LOCK)
     list(APPEND _props RESOURCE_LOCK ${T_LOCK})
   endif()

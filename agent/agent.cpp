@@ -1,0 +1,185 @@
+#include "agent/agent.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "agent/debugclient.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/wire/socketconnection.h"
+
+JavaVM* AgentJavaVM = nullptr;
+VDDebugClient* AgentClient = nullptr;
+
+namespace {
+
+constexpr int ListenBacklog = 5;
+constexpr int AcceptWaits = 10;
+
+// Releases what it holds unless told otherwise; the live agent keeps its
+// objects for the life of the process.
+class ListenSocket {
+public:
+    explicit ListenSocket(int handle) : Handle(handle) {}
+    ~ListenSocket()
+    {
+        if (Handle >= 0)
+            ::close(Handle);
+    }
+    ListenSocket(const ListenSocket&) = delete;
+    ListenSocket& operator=(const ListenSocket&) = delete;
+    int Get() const { return Handle; }
+    int Release()
+    {
+        const int h = Handle;
+        Handle = -1;
+        return h;
+    }
+
+private:
+    int Handle;
+};
+
+// Objects that live until the process ends: no destructor runs at exit
+// while a daemon thread or an event may still use them.
+template <class T>
+class Immortal {
+public:
+    template <class... Args>
+    T* Make(Args&&... args)
+    {
+        return ::new (static_cast<void*>(Storage)) T(std::forward<Args>(args)...);
+    }
+
+private:
+    alignas(T) unsigned char Storage[sizeof(T)];
+};
+
+// Ends the debugged process with status 0, through the machine so that it
+// cleans up after itself; no Java shutdown code runs.
+[[noreturn]] void EndProcess(JNIEnv* env)
+{
+    if (env) {
+        jclass runtime = env->FindClass("java/lang/Runtime");
+        jmethodID get = runtime ? env->GetStaticMethodID(runtime, "getRuntime", "()Ljava/lang/Runtime;") : nullptr;
+        jobject self = get ? env->CallStaticObjectMethod(runtime, get) : nullptr;
+        jmethodID halt = self ? env->GetMethodID(runtime, "halt", "(I)V") : nullptr;
+        if (halt)
+            env->CallVoidMethod(self, halt, 0);
+    }
+    std::_Exit(0);
+}
+
+} // namespace
+
+int ListenOn(uint16_t port)
+{
+    if (!InitWinsock())
+        return -1;
+    ListenSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (s.Get() < 0)
+        return -1;
+    // A second debugging run right after the first must not wait for the port.
+    const int on = 1;
+    ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // Only the IDE on this machine may drive the program.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return -1;
+    if (::listen(s.Get(), ListenBacklog) != 0)
+        return -1;
+    return s.Release();
+}
+
+int AcceptDebugger(uint16_t port)
+{
+    // The listener is never read again after the accept: a second IDE is
+    // never served. It stays open for the life of the process.
+    const int listener = ListenOn(port);
+    if (listener < 0)
+        return -1;
+    for (int attempt = 0; attempt < AcceptWaits; ++attempt) {
+        pollfd fd{listener, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        if (ready > 0) {
+            const int s = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            SetNoDelay(s);
+            return s;
+        }
+    }
+    return -1;
+}
+
+void AgentEventHook(JNIEnv*, JVMDI_Event* event)
+{
+    if (AgentClient)
+        AgentClient->HandleEvent(event);
+}
+
+void AgentDebugThread(void* arg)
+{
+    auto* connection = static_cast<VDDebugConnection*>(arg);
+    JNIEnv* env = nullptr;
+    AgentJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2);
+    AgentClient->SetCommandEnv(env);
+    connection->Run();
+    // The IDE went away: the debugged program ends with it.
+    EndProcess(env);
+}
+
+void VDDebugClient::OnVMInit(jthread)
+{
+    JNIEnv* env = nullptr;
+    AgentJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2);
+    if (!env)
+        return;
+    // Brings the window toolkit up before the program runs. Without a display
+    // there is none to bring up: that is no reason not to debug.
+    if (jclass frameClass = env->FindClass("javax/swing/JFrame")) {
+        jmethodID init = env->GetMethodID(frameClass, "<init>", "()V");
+        jobject frame = init ? env->NewObject(frameClass, init) : nullptr;
+        jmethodID pack = frame ? env->GetMethodID(frameClass, "pack", "()V") : nullptr;
+        if (pack)
+            env->CallVoidMethod(frame, pack);
+    }
+    env->ExceptionClear();
+    jclass threadClass = env->FindClass("java/lang/Thread");
+    jmethodID init = threadClass ? env->GetMethodID(threadClass, "<init>", "()V") : nullptr;
+    jobject debugThread = init ? env->NewObject(threadClass, init) : nullptr;
+    env->ExceptionClear();
+    vmInitialised = true;
+    if (!debugThread ||
+        jvmdi->RunDebugThread(static_cast<jthread>(debugThread), AgentDebugThread, connection,
+                              JVMDI_THREAD_NORM_PRIORITY) != JVMDI_ERROR_NONE)
+        EndProcess(env); // nobody could ever serve the IDE: end as a lost connection does
+}
+
+extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*)
+{
+    TheDebugLog(); // empties the shared log; the agent writes nothing to it
+    if (!JvmdiAttach(vm))
+        return JNI_ERR;
+    JVMDI_Interface* jvmdi = nullptr;
+    JvmdiGetInterface(vm, &jvmdi, JVMDI_VERSION_1);
+    const int sock = AcceptDebugger(AgentPort);
+    static Immortal<VDDebugConnection> connection;
+    static Immortal<VDDebugClient> client;
+    VDDebugConnection* link = connection.Make(sock);
+    AgentClient = client.Make(link, vm);
+    link->SetProtocol(AgentClient);
+    jvmdi->SetEventHook(AgentEventHook);
+    return JNI_OK;
+}

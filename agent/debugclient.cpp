@@ -1,0 +1,372 @@
+#include "agent/debugclient.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "agent/agent.h"
+#include "javatools/wire/socketconnection.h"
+
+namespace {
+
+JNIEnv* ThreadEnv()
+{
+    JNIEnv* env = nullptr;
+    AgentJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2);
+    return env;
+}
+
+} // namespace
+
+VDDebugClient::VDDebugClient(VDDebugConnection* connection, JavaVM* vm) : connection(connection)
+{
+    AgentJavaVM = vm;
+    JvmdiGetInterface(vm, &jvmdi, JVMDI_VERSION_1);
+}
+
+int VDDebugClient::Send(int length)
+{
+    return connection->Send(length);
+}
+
+char* VDDebugClient::GetBuffer()
+{
+    return connection->GetBuffer();
+}
+
+std::unique_lock<std::mutex> VDDebugClient::LockSend()
+{
+    return connection->LockSend();
+}
+
+void VDDebugClient::SetEvent(jint mode, jint kind, jthread thread)
+{
+    jvmdi->SetEventNotificationMode(mode, kind, thread);
+}
+
+void VDDebugClient::HandleEvent(JVMDI_Event* event)
+{
+    if (!vmInitialised) {
+        if (event->kind == JVMDI_EVENT_VM_INIT)
+            OnVMInit(event->u.thread_change.thread);
+        return;
+    }
+    switch (event->kind) {
+    case JVMDI_EVENT_SINGLE_STEP: {
+        const auto& e = event->u.single_step;
+        ReportStop(e.clazz, e.method, e.thread, e.location, true);
+        break;
+    }
+    case JVMDI_EVENT_BREAKPOINT: {
+        const auto& e = event->u.breakpoint;
+        {
+            std::lock_guard<std::mutex> guard(busy);
+            if (IsColocatedBreakpoint(ThreadEnv(), e.thread, e.method, e.location))
+                break;
+            ClearFrames();
+        }
+        ReportStop(e.clazz, e.method, e.thread, e.location, false);
+        break;
+    }
+    case JVMDI_EVENT_FRAME_POP: OnFramePop(event->u.frame.thread, event->u.frame.method); break;
+    case JVMDI_EVENT_THREAD_START: OnThreadStart(event->u.thread_change.thread); break;
+    case JVMDI_EVENT_METHOD_ENTRY:
+        OnMethodEntry(event->u.frame.thread, event->u.frame.method, event->u.frame.frame);
+        break;
+    default: break;
+    }
+}
+
+void VDDebugClient::SetCurrent(JNIEnv* env, jthread thread, jclass clazz, jmethodID method)
+{
+    ReleaseCurrent();
+    currentThread = static_cast<jthread>(env->NewGlobalRef(thread));
+    currentClass = clazz ? static_cast<jclass>(env->NewGlobalRef(clazz)) : nullptr;
+    currentMethod = method;
+    jvmdi->GetCurrentFrame(currentThread, &currentFrame);
+}
+
+void VDDebugClient::ReleaseCurrent()
+{
+    JNIEnv* env = ThreadEnv();
+    if (env && currentThread)
+        env->DeleteGlobalRef(currentThread);
+    if (env && currentClass)
+        env->DeleteGlobalRef(currentClass);
+    currentThread = nullptr;
+    currentClass = nullptr;
+    currentMethod = nullptr;
+    currentFrame = {};
+    currentLocation = -1;
+    currentStopIsStep = false;
+}
+
+bool VDDebugClient::IsColocatedBreakpoint(JNIEnv* env, jthread thread, jmethodID method, jlocation location)
+{
+    if (!env || !colocatedThread)
+        return false;
+    const bool same = method == colocatedMethod && location == colocatedLocation &&
+                      env->IsSameObject(thread, colocatedThread);
+    if (same)
+        ForgetColocatedBreakpoint(env);
+    return same;
+}
+
+void VDDebugClient::ExpectColocatedBreakpoint()
+{
+    JNIEnv* env = ThreadEnv();
+    ForgetColocatedBreakpoint(env);
+    if (!env || !currentStopIsStep || !breakpoints.count({currentMethod, currentLocation}))
+        return;
+    colocatedThread = static_cast<jthread>(env->NewGlobalRef(currentThread));
+    colocatedMethod = currentMethod;
+    colocatedLocation = currentLocation;
+}
+
+void VDDebugClient::ForgetColocatedBreakpoint(JNIEnv* env)
+{
+    if (env && colocatedThread)
+        env->DeleteGlobalRef(colocatedThread);
+    colocatedThread = nullptr;
+}
+
+void VDDebugClient::ReportStop(jclass clazz, jmethodID method, jthread thread, jlocation location, bool step)
+{
+    JNIEnv* env = ThreadEnv();
+    if (!env)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(busy);
+        ForgetColocatedBreakpoint(env);
+        SetCurrent(env, thread, clazz, method);
+        currentLocation = location;
+        currentStopIsStep = step;
+        SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, thread);
+        SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
+        SendClassName(env, clazz);
+        jint count = 0;
+        JVMDI_line_number_entry* table = nullptr;
+        if (jvmdi->GetLineNumberTable(clazz, method, &count, &table) == JVMDI_ERROR_NONE) {
+            for (jint i = 0; i < count; ++i)
+                if (table[i].start_location == location)
+                    SendLineReached(table[i].line_number);
+            jvmdi->Deallocate(table);
+        }
+        SendStopped();
+    }
+    jvmdi->SuspendThread(thread);
+}
+
+void VDDebugClient::SendClassName(JNIEnv* env, jclass clazz)
+{
+    jclass classClass = env->FindClass("java/lang/Class");
+    jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
+    auto name = getName && clazz ? static_cast<jstring>(env->CallObjectMethod(clazz, getName)) : nullptr;
+    const char* chars = name ? env->GetStringUTFChars(name, nullptr) : nullptr;
+    env->ExceptionClear();
+    // A report always names a class, so that the IDE can read it as a stop.
+    SendClassLocated(chars ? chars : "?");
+    if (chars)
+        env->ReleaseStringUTFChars(name, chars);
+    if (name)
+        env->DeleteLocalRef(name);
+    if (classClass)
+        env->DeleteLocalRef(classClass);
+}
+
+void VDDebugClient::OnThreadStart(jthread thread)
+{
+    JVMDI_thread_info info{};
+    if (jvmdi->GetThreadInfo(thread, &info) != JVMDI_ERROR_NONE)
+        return;
+    const bool isMain = info.name && std::strcmp(info.name, "main") == 0;
+    jvmdi->Deallocate(info.name);
+    if (!isMain)
+        return;
+    JNIEnv* env = ThreadEnv();
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> guard(busy);
+        if (!runRequested && env) {
+            SetCurrent(env, thread, nullptr, nullptr);
+            held = true;
+        }
+    }
+    if (held)
+        jvmdi->SuspendThread(thread);
+}
+
+void VDDebugClient::OnMethodEntry(jthread thread, jmethodID method, jframeID frame)
+{
+    std::lock_guard<std::mutex> guard(busy);
+    // A native callee has no frame pop to wait for: the step goes on after it.
+    if (jvmdi->NotifyFramePop(frame) != JVMDI_ERROR_NONE)
+        return;
+    SetEvent(stepInto ? JVMDI_ENABLE : JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, thread);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_FRAME_POP, nullptr);
+    PushFrame(method);
+    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
+}
+
+void VDDebugClient::OnFramePop(jthread thread, jmethodID method)
+{
+    std::lock_guard<std::mutex> guard(busy);
+    if (FrameTop < 0 || TopFrame() != method)
+        return;
+    PopFrame();
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_SINGLE_STEP, thread);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
+}
+
+bool VDDebugClient::WaitUntilSuspended(jthread thread)
+{
+    // A stopped thread may still be on its way into its own suspension.
+    for (;;) {
+        jint status = 0;
+        jint suspend = 0;
+        if (jvmdi->GetThreadStatus(thread, &status, &suspend) != JVMDI_ERROR_NONE ||
+            status == JVMDI_THREAD_STATUS_ZOMBIE)
+            return false;
+        if (suspend & JVMDI_SUSPEND_STATUS_SUSPENDED)
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+void VDDebugClient::ResumeCurrentThread()
+{
+    runRequested = true;
+    if (!currentThread)
+        return;
+    WaitUntilSuspended(currentThread);
+    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, currentThread);
+    const bool wanted = !breakpoints.empty() || FrameTop >= 0;
+    SetEvent(wanted ? JVMDI_ENABLE : JVMDI_DISABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+    ExpectColocatedBreakpoint();
+    jvmdi->ResumeThread(currentThread);
+    ReleaseCurrent();
+}
+
+void VDDebugClient::StepCurrentThread()
+{
+    if (!currentThread)
+        return;
+    WaitUntilSuspended(currentThread);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_METHOD_ENTRY, currentThread);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_SINGLE_STEP, currentThread);
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+    ExpectColocatedBreakpoint();
+    jvmdi->ResumeThread(currentThread);
+    ReleaseCurrent();
+}
+
+void VDDebugClient::OnContinue()
+{
+    Command command(*this);
+    stepInto = false;
+    // Run means run: a step into or over a call that is still open must not
+    // stop the thread again when that call returns.
+    ClearFrames();
+    ResumeCurrentThread();
+}
+
+void VDDebugClient::OnResume()
+{
+    Command command(*this);
+    ResumeCurrentThread();
+}
+
+void VDDebugClient::OnStepInto()
+{
+    Command command(*this);
+    stepInto = true;
+    StepCurrentThread();
+}
+
+void VDDebugClient::OnStepOver()
+{
+    Command command(*this);
+    stepInto = false;
+    StepCurrentThread();
+}
+
+void VDDebugClient::OnStep()
+{
+    Command command(*this);
+    StepCurrentThread();
+}
+
+bool VDDebugClient::FindMethod(const char* className, const char* method, const char* signature, jclass& cls,
+                               jmethodID& m)
+{
+    if (!CommandEnv)
+        return false;
+    cls = CommandEnv->FindClass(className);
+    m = cls ? CommandEnv->GetMethodID(cls, method, signature) : nullptr;
+    return m != nullptr;
+}
+
+jlocation VDDebugClient::LowestLocationOfLine(jclass clazz, jmethodID method, int line)
+{
+    jlocation best = -1;
+    jint count = 0;
+    JVMDI_line_number_entry* table = nullptr;
+    if (jvmdi->GetLineNumberTable(clazz, method, &count, &table) != JVMDI_ERROR_NONE)
+        return best;
+    for (jint i = 0; i < count; ++i)
+        if (table[i].line_number == line && (best < 0 || table[i].start_location < best))
+            best = table[i].start_location;
+    jvmdi->Deallocate(table);
+    return best;
+}
+
+void VDDebugClient::OnSetBreakpoint(const char* className, const char* method, const char* signature, int line)
+{
+    Command command(*this);
+    jclass cls = nullptr;
+    jmethodID m = nullptr;
+    if (!FindMethod(className, method, signature, cls, m))
+        return;
+    const jlocation loc = LowestLocationOfLine(cls, m, line);
+    if (loc < 0 || breakpoints.count({m, loc}))
+        return;
+    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+    jvmdi->SetBreakpoint(cls, m, loc);
+    breakpoints.insert({m, loc});
+}
+
+void VDDebugClient::OnClearBreakpoint(const char* className, const char* method, const char* signature, int line)
+{
+    Command command(*this);
+    jclass cls = nullptr;
+    jmethodID m = nullptr;
+    if (!FindMethod(className, method, signature, cls, m))
+        return;
+    const jlocation loc = LowestLocationOfLine(cls, m, line);
+    if (loc < 0 || !breakpoints.count({m, loc}))
+        return;
+    jvmdi->ClearBreakpoint(cls, m, loc);
+    breakpoints.erase({m, loc});
+    if (breakpoints.empty())
+        SetEvent(JVMDI_DISABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+}
+
+void VDDebugClient::PushFrame(jmethodID method)
+{
+    if (FrameTop >= StackSize - 1)
+        ClearFrames();
+    frames[static_cast<size_t>(++FrameTop)] = method;
+}
+
+void VDDebugClient::PopFrame()
+{
+    if (FrameTop >= 0)
+        --FrameTop;
+}
+
+jmethodID VDDebugClient::TopFrame() const
+{
+    return FrameTop >= 0 ? frames[static_cast<size_t>(FrameTop)] : nullptr;
+}

@@ -1,0 +1,218 @@
+#include "javatools/wire/socketconnection.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/wire/debugprotocol.h"
+
+namespace {
+
+constexpr int ConnectAttempts = 10;
+constexpr auto ConnectPause = std::chrono::milliseconds(500);
+
+// A socket closed unless released: connect attempts that fail leave nothing open.
+class SocketHandle {
+public:
+    explicit SocketHandle(int handle) : Handle(handle) {}
+    ~SocketHandle()
+    {
+        if (Handle >= 0)
+            ::close(Handle);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+    int Get() const { return Handle; }
+    int Release()
+    {
+        const int h = Handle;
+        Handle = -1;
+        return h;
+    }
+
+private:
+    int Handle;
+};
+
+bool ResolveHost(const char* host, uint16_t port, sockaddr_storage& address, socklen_t& size)
+{
+    std::memset(&address, 0, sizeof address);
+    if (std::isdigit(static_cast<unsigned char>(host[0]))) {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        size = sizeof v4;
+        return ::inet_pton(AF_INET, host, &v4.sin_addr) == 1;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return false;
+    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    size = found->ai_addrlen;
+    ::freeaddrinfo(found);
+    if (address.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in&>(address).sin_port = htons(port);
+    else if (address.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(address).sin6_port = htons(port);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+VDSocketConnection::VDSocketConnection(int socket) : Handle(socket)
+{
+    SetNoDelay(socket);
+}
+
+bool VDSocketConnection::WaitReadable()
+{
+    while (Running) {
+        pollfd fd{Handle, POLLIN, 0};
+        const int ready = Handle < 0 ? -1 : ::poll(&fd, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (ready > 0 && (fd.revents & POLLNVAL))) {
+            Running = false;
+            return false;
+        }
+        if (ready > 0)
+            return true;
+    }
+    return false;
+}
+
+bool VDSocketConnection::ReadByte(unsigned char& byte)
+{
+    if (ReadPos < EndPos) {
+        byte = Receive[ReadPos++];
+        return true;
+    }
+    while (WaitReadable()) {
+        LastReceive = static_cast<int>(::recv(Handle, Receive, sizeof Receive, 0));
+        if (LastReceive < 0 && errno == EINTR)
+            continue;
+        if (LastReceive <= 0) {
+            Running = false;
+            return false;
+        }
+        ReadPos = 1;
+        EndPos = LastReceive;
+        byte = Receive[0];
+        return true;
+    }
+    return false;
+}
+
+void VDSocketConnection::Run()
+{
+    while (Running) {
+        unsigned char low = 0;
+        unsigned char high = 0;
+        if (!ReadByte(low) || !ReadByte(high))
+            return;
+        const int length = low | (high << 8);
+        // An oversized frame is read past and dropped: the stream stays in step.
+        const bool fits = length <= DBG_MAX_PAYLOAD;
+        for (int i = 0; i < length; ++i) {
+            unsigned char byte = 0;
+            if (!ReadByte(byte) || !Running)
+                return;
+            if (fits)
+                Frame[i] = static_cast<char>(byte);
+        }
+        if (fits && length > 0)
+            OnMessage(Frame, length);
+    }
+}
+
+int VDSocketConnection::Send(int length)
+{
+    if (length < 0 || length > DBG_MAX_PAYLOAD)
+        return -1;
+    SendFrame[0] = static_cast<char>(length & 0xFF);
+    SendFrame[1] = static_cast<char>((length >> 8) & 0xFF);
+    const char* data = SendFrame;
+    size_t remaining = static_cast<size_t>(length) + 2;
+    int result = -1;
+    while (remaining > 0) {
+        // MSG_NOSIGNAL: a peer that went away must not kill this process.
+        const ssize_t sent = ::send(Handle, data, remaining, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        result = static_cast<int>(sent);
+        if (sent <= 0)
+            return -1;
+        data += sent;
+        remaining -= static_cast<size_t>(sent);
+    }
+    return result;
+}
+
+void VDDebugConnection::OnMessage(const char* payload, int length)
+{
+    if (Protocol)
+        Protocol->Dispatch(payload, length);
+}
+
+bool InitWinsock()
+{
+    return true;
+}
+
+void SetNoDelay(int socket)
+{
+    if (socket < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+int ConnectTo(const char* host, uint16_t port)
+{
+    if (!InitWinsock() || !host || !*host)
+        return -1;
+    sockaddr_storage address;
+    socklen_t size = 0;
+    if (!ResolveHost(host, port, address, size)) {
+        TheDebugLog().Log(std::string("Debugger: cannot resolve host ") + host);
+        return -1;
+    }
+    int error = 0;
+    for (int attempt = 0; attempt < ConnectAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(ConnectPause);
+        SocketHandle s(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (s.Get() < 0) {
+            error = errno;
+            continue;
+        }
+        if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+            SetNoDelay(s.Get());
+            return s.Release();
+        }
+        error = errno;
+    }
+    TheDebugLog().Log("Debugger: cannot connect to " + std::string(host) + " port " + std::to_string(port) + ": " +
+                      std::strerror(error));
+    return -1;
+}
+
+int ConnectLocal(uint16_t port)
+{
+    return ConnectTo("127.0.0.1", port);
+}

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "agentfixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const MainSource = R"(public class Main {
+    int count = 7;
+    static String greeting = "Hello World";
+    int[] numbers = {10, 20, 30};
+    char letter = 'A';
+    String[] words = {"one", "two"};
+
+    int twice(int v) {
+        int r = v * 2; // TWICE
+        return r;
+    }
+
+    void run() {
+        String text = "Hello World";
+        boolean flag = true;
+        long big = 1L << 40;
+        int total = 0;
+        total = total + twice(3); // CALL
+        total = total + 1; // AFTER
+        System.out.println("total " + total + " " + text + " " + flag + " " + big);
+    }
+
+    void loop(int n) {
+        int sum = 0;
+        for (int i = 0; i < n; i++) {
+            sum += i; // LOOP
+        }
+        System.out.println("sum " + sum);
+    }
+
+    public static void main(String[] args) {
+        Main m = new Main();
+        if (args.length > 0)
+            m.loop(Integer.parseInt(args[0]));
+        else
+            m.run();
+    }
+}
+)";
+
+int LineOf(const std::string& marker)
+{
+    std::istringstream in(MainSource);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (line.find("// " + marker) != std::string::npos)
+            return number;
+    return -1;
+}
+
+std::string ReadFile(const fs::path& name)
+{
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AgentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Classes = fs::temp_directory_path() / ("korvex_agent_classes_" + std::to_string(::getpid()));
+        fs::create_directories(Classes);
+        std::ofstream(Classes / "Main.java") << MainSource;
+        ChildProcess javac({JdkBin("javac").string(), "-g", "-d", Classes.string(), (Classes / "Main.java").string()},
+                           {"PATH=/usr/bin:/bin"}, Classes / "javac.txt");
+        CompiledStatus = javac.WaitExit(120s);
+    }
+    static void TearDownTestSuite() { fs::remove_all(Classes); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(CompiledStatus, std::optional<int>(0)) << ReadFile(Classes / "javac.txt");
+        Drive = fs::temp_directory_path() / ("korvex_agent_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Drive);
+        fs::create_directories(Drive);
+    }
+    void TearDown() override
+    {
+        Client.reset();
+        Java.reset();
+        fs::remove_all(Drive);
+    }
+
+    // Starts the program as the IDE does and connects the test client.
+    void Start(const std::vector<std::string>& programArguments = {}, const std::string& agentOption = "-XrunRookwatch")
+    {
+        Launch(programArguments, agentOption);
+        Client = std::make_unique<IdeClient>();
+        ASSERT_TRUE(Client->Connected()) << Output();
+    }
+
+    void Launch(const std::vector<std::string>& programArguments, const std::string& agentOption)
+    {
+        std::vector<std::string> arguments = {JdkBin("java").string(), "-Xdebug", agentOption, "-cp",
+                                              Classes.string(), "Main"};
+        arguments.insert(arguments.end(), programArguments.begin(), programArguments.end());
+        const std::vector<std::string> environment = {
+            "LD_LIBRARY_PATH=" + (BuildDirectory() / "korvex" / "lib").string(),
+            "KORVEX_DRIVE_C=" + Drive.string(), "PATH=/usr/bin:/bin", "HOME=" + Drive.string()};
+        Java = std::make_unique<ChildProcess>(arguments, environment, Drive / "output.txt");
+    }
+
+    std::string Output() const { return ReadFile(Drive / "output.txt"); }
+
+    void ExpectStopAt(int line, const std::string& className = "Main")
+    {
+        const auto stop = Client->NextStop();
+        ASSERT_TRUE(stop.has_value()) << Output();
+        EXPECT_EQ(stop->ClassName, className);
+        EXPECT_EQ(stop->Lines, std::vector<int>{line});
+    }
+
+    // Steps with the given command until a report names a line; returns it.
+    int StepToNextLine(bool into)
+    {
+        for (int i = 0; i < 200; ++i) {
+            into ? Client->SendStepInto() : Client->SendStepOver();
+            const auto stop = Client->NextStop();
+            if (!stop)
+                return -1;
+            if (stop->ClassName != "Main")
+                return -2;
+            if (!stop->Lines.empty())
+                return stop->Lines.front();
+        }
+        return -3;
+    }
+
+    std::string Evaluate(const std::function<void()>& pushes)
+    {
+        Client->SendBeginEval();
+        pushes();
+        Client->SendGetValue();
+        return Client->NextValue().value_or("<no answer>");
+    }
+
+    void ExpectEndsWithStatusZero()
+    {
+        const auto status = Java->WaitExit(30s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << Output();
+    }
+
+    static inline fs::path Classes;
+    static inline std::optional<int> CompiledStatus;
+    fs::path Drive;
+    std::unique_ptr<ChildProcess> Java;
+    std::unique_ptr<IdeClient> Client;
+};
+
+TEST_F(AgentTest, BreakpointStopsWithClassLineAndStopThenTheProgramRunsToItsEnd)
+{
+    Start();
+    // Set before "main" runs, and in force when it does.
+    ASSERT_TRUE(Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL")));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+    EXPECT_NE(Output().find("total 7 Hello World true 1099511627776"), std::string::npos) << Output();
+    EXPECT_TRUE(Client->WaitClosed(10s));
+    // The log was emptied as the agent loaded, and the agent wrote nothing of its own.
+    const std::string log = ReadFile(Drive / "DebugLog.log");
+    EXPECT_TRUE(log.empty() || log == "DebugLog: Deleting File Handle!\n") << log;
+}
+
+TEST_F(AgentTest, WatchesReadLocalsFieldsAndArrayElements)
+{
+    Start();
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("AFTER"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("AFTER"));
+    struct Case {
+        const char* Name;
+        std::function<void()> Pushes;
+        std::string Expected;
+    };
+    IdeClient& c = *Client;
+    const std::vector<Case> cases = {
+        {"int local", [&] { c.SendPushLocal("total"); }, "6"},
+        {"text with a blank arrives whole", [&] { c.SendPushLocal("text"); }, "Hello World"},
+        {"boolean local", [&] { c.SendPushLocal("flag"); }, "true"},
+        {"long local", [&] { c.SendPushLocal("big"); }, "1099511627776"},
+        {"integer", [&] { c.SendPushInt(42); }, "42"},
+        {"int field", [&] { c.SendPushLocal("this"); c.SendPushField("count", "I"); }, "7"},
+        {"char field", [&] { c.SendPushLocal("this"); c.SendPushField("letter", "C"); }, "A"},
+        {"static field", [&] { c.SendPushLocal("this"); c.SendPushField("greeting", "Ljava/lang/String;"); },
+         "Hello World"},
+        {"int array element",
+         [&] { c.SendPushLocal("this"); c.SendPushField("numbers", "[I"); c.SendPushInt(1); c.SendIndexArray(); },
+         "20"},
+        {"object array element",
+         [&] { c.SendPushLocal("this"); c.SendPushField("words", "[Ljava/lang/String;"); c.SendPushInt(1);
+               c.SendIndexArray(); },
+         "two"},
+        {"index past the end", 
+         [&] { c.SendPushLocal("this"); c.SendPushField("numbers", "[I"); c.SendPushInt(3); c.SendIndexArray(); },
+         "???"},
+        {"negative index",
+         [&] { c.SendPushLocal("this"); c.SendPushField("numbers", "[I"); c.SendPushInt(-1); c.SendIndexArray(); },
+         "???"},
+        {"index that is no integer",
+         [&] { c.SendPushLocal("this"); c.SendPushField("numbers", "[I"); c.SendPushLocal("text");
+               c.SendIndexArray(); },
+         "???"},
+        {"indexing what is no array", [&] { c.SendPushLocal("text"); c.SendPushInt(0); c.SendIndexArray(); }, "???"},
+        {"unknown local", [&] { c.SendPushLocal("nothing"); }, "???"},
+        {"field with the wrong signature", [&] { c.SendPushLocal("this"); c.SendPushField("count", "J"); }, "???"},
+        {"failed push leaves what is below", [&] { c.SendPushInt(5); c.SendPushLocal("nothing"); }, "5"},
+        {"empty stack", [] {}, "???"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Evaluate(test.Pushes), test.Expected) << test.Name;
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+TEST_F(AgentTest, StepOverRunsTheCallAndStepIntoEntersIt)
+{
+    Start();
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    // Into: the next line reported is the callee's first.
+    EXPECT_EQ(StepToNextLine(true), LineOf("TWICE"));
+    EXPECT_EQ(Evaluate([&] { Client->SendPushLocal("v"); }), "3");
+    // Run from inside the callee runs to the end, without a stop on its return.
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+    EXPECT_FALSE(Client->NextStop(1s).has_value());
+
+    Start();
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    // Over: the call runs at full speed and the step ends on the next line,
+    // reported once although a breakpoint stands there too.
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("AFTER"));
+    EXPECT_EQ(StepToNextLine(false), LineOf("AFTER"));
+    EXPECT_EQ(Evaluate([&] { Client->SendPushLocal("total"); }), "6");
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+    EXPECT_FALSE(Client->NextStop(1s).has_value());
+}
+
+TEST_F(AgentTest, BadFramesAreIgnoredAndTheAgentServesOn)
+{
+    Start({}, "-XrunRookwatch:an-option-that-changes-nothing");
+    const std::string oversized = std::string("\xe8\x03", 2) + std::string(1000, '\x01'); // 1000 bytes of continue
+    Client->SendRaw(std::string("\x01\x00\x04", 3) + std::string("\x01\x00\xc8", 3) + std::string("\x00\x00", 2) +
+                    std::string("\x05\x00\x06Main", 7) + std::string("\x06\x00\x0fnine\n", 8) +
+                    std::string("\x04\x00\x0d" "abc", 6) + std::string("\xff\x03", 2) + std::string(1023, '\x01') +
+                    oversized);
+    // Nothing of that may have let "main" run: the breakpoint is still in time.
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendSetBreakpoint("NoSuchClass", "run", "()V", 1);
+    Client->SendSetBreakpoint("Main", "noSuchMethod", "()V", 1);
+    Client->SendSetBreakpoint("Main", "run", "()V", 1); // no code on that line
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+TEST_F(AgentTest, ClosingTheConnectionEndsTheProgramWithStatusZero)
+{
+    Start();
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    Client->Close();
+    ExpectEndsWithStatusZero();
+    EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+}
+
+TEST_F(AgentTest, WithoutAnIdeTheProgramEndsWithStatusZeroAndNeverRuns)
+{
+    Launch({}, "-XrunRookwatch");
+    // About ten seconds of waiting for the IDE, then the end.
+    const auto status = Java->WaitExit(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << Output();
+    EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+}
+
+TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)
+{
+    constexpr int Cycles = 1000;
+    Start({std::to_string(Cycles)});
+    // Set twice, one breakpoint: a single clear removes it.
+    Client->SendSetBreakpoint("Main", "loop", "(I)V", LineOf("LOOP"));
+    Client->SendSetBreakpoint("Main", "loop", "(I)V", LineOf("LOOP"));
+    Client->SendContinue();
+    long earlyKb = 0;
+    for (int i = 0; i < Cycles; ++i) {
+        const auto stop = Client->NextStop(30s);
+        ASSERT_TRUE(stop.has_value()) << "cycle " << i << "\n" << Output();
+        ASSERT_EQ(stop->Lines, std::vector<int>{LineOf("LOOP")}) << "cycle " << i;
+        if (i == 100)
+            earlyKb = Java->ResidentKilobytes();
+        if (i == Cycles / 2) {
+            EXPECT_EQ(Evaluate([&] { Client->SendPushLocal("i"); }), std::to_string(i));
+        }
+        if (i == Cycles - 1)
+            Client->SendClearBreakpoint("Main", "loop", "(I)V", LineOf("LOOP"));
+        Client->SendContinue();
+    }
+    const long lateKb = Java->ResidentKilobytes();
+    RecordProperty("ResidentKbAtCycle100", std::to_string(earlyKb));
+    RecordProperty("ResidentKbAtEnd", std::to_string(lateKb));
+    EXPECT_LT(lateKb - earlyKb, 100 * 1024) << "the debugged process grows with every stop";
+    ExpectEndsWithStatusZero();
+    EXPECT_NE(Output().find("sum 499500"), std::string::npos) << Output();
+}
+
+} // namespace
