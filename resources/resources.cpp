@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "platform/win/resource.h"
+#include "resources/strtable.h"
 
 void RegisterKorvexResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] {});
+    std::call_once(once, [] { RegisterStringTables(); });
 }

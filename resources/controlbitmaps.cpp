@@ -1,0 +1,193 @@
+#include "resources/controlbitmaps.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win/resource.h"
+
+namespace {
+
+// The 16 colours of the sheet, by palette index.
+enum : std::uint8_t { Black = 0, Gray = 7, Silver = 8, Fuchsia = 13, White = 15 };
+
+constexpr std::array<std::uint32_t, 16> Palette16 = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// A picture of palette indices, top row first.
+struct TPixels {
+    int Width;
+    int Height;
+    std::vector<std::uint8_t> Index;
+
+    TPixels(int w, int h, std::uint8_t fill) : Width(w), Height(h), Index(static_cast<size_t>(w * h), fill) {}
+    void Set(int x, int y, std::uint8_t c)
+    {
+        if (x >= 0 && y >= 0 && x < Width && y < Height)
+            Index[static_cast<size_t>(y * Width + x)] = c;
+    }
+    std::uint8_t At(int x, int y) const { return Index[static_cast<size_t>(y * Width + x)]; }
+};
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+// A device-independent bitmap as a bitmap resource stores it: the info
+// header, the colour table and the rows bottom-up, each padded to 4 bytes.
+std::vector<std::uint8_t> Dib(const TPixels& p, int bitCount, const std::vector<std::uint32_t>& palette)
+{
+    const int rowBytes = ((p.Width * bitCount + 31) / 32) * 4;
+    std::vector<std::uint8_t> out;
+    Put32(out, 40);
+    Put32(out, static_cast<std::uint32_t>(p.Width));
+    Put32(out, static_cast<std::uint32_t>(p.Height));
+    Put16(out, 1);
+    Put16(out, static_cast<std::uint16_t>(bitCount));
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(rowBytes * p.Height));
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(palette.size()));
+    Put32(out, 0);
+    for (const std::uint32_t rgb : palette) {
+        out.push_back(static_cast<std::uint8_t>(rgb));       // blue
+        out.push_back(static_cast<std::uint8_t>(rgb >> 8));  // green
+        out.push_back(static_cast<std::uint8_t>(rgb >> 16)); // red
+        out.push_back(0);
+    }
+    for (int y = p.Height - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(static_cast<size_t>(rowBytes), 0);
+        for (int x = 0; x < p.Width; ++x) {
+            const int bit = x * bitCount;
+            const int shift = 8 - bitCount - (bit % 8);
+            row[static_cast<size_t>(bit / 8)] |= static_cast<std::uint8_t>(p.At(x, y) << shift);
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// The spin arrows: 1 is white, 0 black.
+TPixels SpinArrow(bool up)
+{
+    TPixels p(6, 6, 1);
+    const std::array<int, 3> head = {2, 4, 6};
+    for (int i = 0; i < 3; ++i) {
+        const int row = up ? i : 5 - i;
+        const int start = (6 - head[static_cast<size_t>(i)]) / 2;
+        for (int x = start; x < start + head[static_cast<size_t>(i)]; ++x)
+            p.Set(x, row, 0);
+    }
+    for (int i = 3; i < 6; ++i) {
+        p.Set(2, up ? i : 5 - i, 0);
+        p.Set(3, up ? i : 5 - i, 0);
+    }
+    return p;
+}
+
+constexpr int CellWidth = 16;
+constexpr int CellHeight = 13;
+
+// The tick of a check box or check mark, 7 columns in a 9 x 9 square.
+void Tick(TPixels& p, int left, int top, std::uint8_t color)
+{
+    constexpr std::array<int, 7> firstRow = {4, 5, 6, 5, 4, 3, 2};
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 3; ++r)
+            p.Set(left + 1 + c, top + firstRow[static_cast<size_t>(c)] + r, color);
+}
+
+void CheckBox(TPixels& p, int left, int top, int state, bool enabled)
+{
+    const int x0 = left + 1;
+    for (int i = 0; i < 13; ++i) {
+        p.Set(x0 + i, top, Gray);
+        p.Set(x0, top + i, Gray);
+        p.Set(x0 + i, top + 12, White);
+        p.Set(x0 + 12, top + i, White);
+    }
+    for (int i = 1; i < 12; ++i) {
+        p.Set(x0 + i, top + 1, Black);
+        p.Set(x0 + 1, top + i, Black);
+        p.Set(x0 + i, top + 11, Silver);
+        p.Set(x0 + 11, top + i, Silver);
+    }
+    const std::uint8_t face = enabled && state != 2 ? White : Silver;
+    for (int y = 2; y < 11; ++y)
+        for (int x = 2; x < 11; ++x)
+            p.Set(x0 + x, top + y, face);
+    if (state != 0)
+        Tick(p, x0 + 2, top + 2, enabled && state == 1 ? Black : Gray);
+}
+
+void RadioButton(TPixels& p, int left, int top, int state, bool enabled)
+{
+    constexpr double centre = 5.5;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const double d = std::hypot(x - centre, y - centre);
+            const bool topLeft = x + y < 11;
+            std::uint8_t c = Fuchsia;
+            if (d <= 3.6)
+                c = enabled && state != 2 ? White : Silver;
+            else if (d <= 4.6)
+                c = topLeft ? Black : Silver;
+            else if (d <= 5.8)
+                c = topLeft ? Gray : White;
+            if (state != 0 && d <= 1.9)
+                c = enabled && state == 1 ? Black : Gray;
+            if (c != Fuchsia)
+                p.Set(left + 2 + x, top + y, c);
+        }
+}
+
+void CheckMark(TPixels& p, int left, int top, int state, bool enabled)
+{
+    if (state != 0)
+        Tick(p, left + 3, top + 2, enabled && state == 1 ? Black : Gray);
+}
+
+// Rows: check boxes, radio buttons, check marks; in each row the enabled
+// unchecked, checked and grayed images, then the disabled ones. Fuchsia,
+// the colour of the bottom-left pixel, is transparent.
+TPixels CheckImages()
+{
+    TPixels p(6 * CellWidth, 3 * CellHeight, Fuchsia);
+    for (int column = 0; column < 6; ++column) {
+        const int state = column % 3;
+        const bool enabled = column < 3;
+        const int left = column * CellWidth;
+        CheckBox(p, left, 0, state, enabled);
+        RadioButton(p, left, CellHeight, state, enabled);
+        CheckMark(p, left, 2 * CellHeight, state, enabled);
+    }
+    return p;
+}
+
+} // namespace
+
+void RegisterControlBitmaps()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::vector<std::uint32_t> mono = {0x000000, 0xFFFFFF};
+        RegisterResource(HInstance(), RT_BITMAP, "RXSPINUP", Dib(SpinArrow(true), 1, mono));
+        RegisterResource(HInstance(), RT_BITMAP, "RXSPINDOWN", Dib(SpinArrow(false), 1, mono));
+        RegisterResource(HInstance(), RT_BITMAP, "CHECK_IMAGES",
+                         Dib(CheckImages(), 4, std::vector<std::uint32_t>(Palette16.begin(), Palette16.end())));
+    });
+}
