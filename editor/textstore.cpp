@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/breakpoints.h"
+#include "editor/custombookmarks.h"
 #include "editor/linetrack.h"
 #include "platform/rtl/stream.h"
 
@@ -64,9 +66,29 @@ struct TTextStore::TKept {
     }
 };
 
-TTextStore::TTextStore() : UndoStack(std::make_unique<TUndoStack>()) {}
+TTextStore::TTextStore()
+    : UndoStack(std::make_unique<TUndoStack>()), Bookmarks(std::make_unique<TCustomBookmarks>()),
+      Breakpoints(std::make_unique<TSM_Breakpoints>(this, nullptr)), CodeBreak(std::make_unique<TSM_CodeBreak>(this, nullptr))
+{
+}
 
-TTextStore::~TTextStore() { EraseFromLine(Buffer); }
+TTextStore::~TTextStore()
+{
+    // The markers go first: freeing a breakpoint asks nothing of the text.
+    CodeBreak.reset();
+    Breakpoints.reset();
+    ObjectList.reset();
+    Bookmarks.reset();
+    EraseFromLine(Buffer);
+}
+
+void TTextStore::SetObjectList(std::unique_ptr<TObjectList> list) { ObjectList = std::move(list); }
+
+void TTextStore::TextChanged(std::int32_t position, std::int32_t delta)
+{
+    Breakpoints->TextChanged(position, delta);
+    CodeBreak->TextChanged(position, delta);
+}
 
 std::int32_t TTextStore::GetMaxLength() const { return std::max<std::int32_t>(1, Lines.MaxLen()); }
 

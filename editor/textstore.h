@@ -17,6 +17,10 @@
 
 class TLineTrack;
 class TStream;
+class TCustomBookmarks;
+class TObjectList;
+class TSM_Breakpoints;
+class TSM_CodeBreak;
 
 constexpr std::uint32_t lfRepaint = 1;
 constexpr std::uint32_t lfReformat = 2;
@@ -92,6 +96,16 @@ public:
     std::uint16_t GetBookmarkCol(int index) const;
     void SetBookmarkCol(int index, std::uint16_t column);
     TStringList& GetBookmarkNames() { return BookmarkNames; }
+    // The document's named bookmarks, marks (nil until the editor makes the
+    // first), breakpoints and execution-point marker.
+    TCustomBookmarks& GetBookmarks() const { return *Bookmarks; }
+    TObjectList* GetObjectList() const { return ObjectList.get(); }
+    void SetObjectList(std::unique_ptr<TObjectList> list);
+    TSM_Breakpoints& GetBreakpoints() const { return *Breakpoints; }
+    TSM_CodeBreak& GetCodeBreak() const { return *CodeBreak; }
+    // After every insertion (delta > 0) or deletion (delta < 0) at position:
+    // the breakpoints and the execution point follow their lines.
+    void TextChanged(std::int32_t position, std::int32_t delta);
     TSelLineStyle GetSelLineStyle() const { return SelLineStyle; }
     void SetSelLineStyle(TSelLineStyle style) { SelLineStyle = style; }
 
@@ -157,6 +171,10 @@ private:
     std::unique_ptr<TUndoStack> UndoStack;
     std::array<std::uint16_t, 10> BookmarkCol{};
     TStringList BookmarkNames;
+    std::unique_ptr<TCustomBookmarks> Bookmarks;
+    std::unique_ptr<TObjectList> ObjectList;
+    std::unique_ptr<TSM_Breakpoints> Breakpoints;
+    std::unique_ptr<TSM_CodeBreak> CodeBreak;
     TSelLineStyle SelLineStyle = lsCRLF;
     bool Replaying = false;
 };
