@@ -547,7 +547,7 @@ void TZipMaster::Add()
         return;
     }
     if (ZipFilename.empty()) {
-        ShowMessage("Error - no zip file patternified");
+        ShowMessage("Error - no zip file specified");
         return;
     }
     ExecZipEngine(ZipAdd);
@@ -563,7 +563,7 @@ void TZipMaster::Delete()
         return;
     }
     if (!FileExists(ZipFilename)) {
-        ShowMessage("Error - no zip file patternified");
+        ShowMessage("Error - no zip file specified");
         return;
     }
     ExecZipEngine(ZipDelete);
@@ -575,7 +575,7 @@ void TZipMaster::Extract()
 {
     SuccessCount = 0;
     if (!FileExists(ZipFilename)) {
-        ShowMessage("Error - no zip file patternified");
+        ShowMessage("Error - no zip file specified");
         return;
     }
     ExecUnzEngine();
@@ -842,7 +842,7 @@ int TZipMaster::CopyFile(const std::string& source, const std::string& destinati
         return -1;
     if (const int result = CopyBlocks(in.Get(), out); result != 0)
         return result;
-    const timepattern times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (::futimens(out.Handle(), times) != 0)
         return -4;
     if (out.SizeOnDisk() != static_cast<std::int64_t>(sourceStat.st_size))
@@ -853,7 +853,7 @@ int TZipMaster::CopyFile(const std::string& source, const std::string& destinati
 int TZipMaster::ConvertSFX()
 {
     if (!FileExists(ZipFilename)) {
-        ShowMessage("Error - no zip file patternified");
+        ShowMessage("Error - no zip file specified");
         return 0;
     }
     const size_t textSize = SFXCaption.size() + SFXDefaultDir.size() + SFXCommandLine.size();
@@ -929,7 +929,7 @@ int TZipMaster::WriteSFX(const std::string& stub, const std::string& output)
 int TZipMaster::ConvertZIP()
 {
     if (!FileExists(ZipFilename)) {
-        ShowMessage("Error - no archive filename patternified");
+        ShowMessage("Error - no archive filename specified");
         return -3;
     }
     if (UpperCase(ExtractFileExt(ZipFilename)) != ".EXE") {

@@ -744,13 +744,13 @@ TEST_F(ZipTest, OperationsCheckTheirInputFirst)
     const fs::path missing = Dir / "missing.zip";
     const std::vector<TCase> cases = {
         {"add without files", [&](TZipMaster& z) { z.SetZipFilename(missing.string()); z.Add(); }, "Error - no files to zip"},
-        {"add without archive", [](TZipMaster& z) { z.GetFSpecArgs()->Add("x"); z.Add(); }, "Error - no zip file patternified"},
+        {"add without archive", [](TZipMaster& z) { z.GetFSpecArgs()->Add("x"); z.Add(); }, "Error - no zip file specified"},
         {"delete without files", [&](TZipMaster& z) { z.SetZipFilename(missing.string()); z.Delete(); },
          "Error - no files selected for deletion"},
         {"delete from missing archive", [&](TZipMaster& z) { z.SetZipFilename(missing.string()); z.GetFSpecArgs()->Add("x"); z.Delete(); },
-         "Error - no zip file patternified"},
+         "Error - no zip file specified"},
         {"extract from missing archive", [&](TZipMaster& z) { z.SetZipFilename(missing.string()); z.Extract(); },
-         "Error - no zip file patternified"},
+         "Error - no zip file specified"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -1072,7 +1072,7 @@ TEST_F(ZipSfxTest, ConversionsRefuseWhatTheyCannotUse)
     Zip->SetZipFilename((Dir / "gone.exe").string());
     Shown.clear();
     EXPECT_EQ(Zip->ConvertZIP(), -3);
-    EXPECT_EQ(Shown, std::vector<std::string>{"Error - no archive filename patternified"});
+    EXPECT_EQ(Shown, std::vector<std::string>{"Error - no archive filename specified"});
 }
 
 } // namespace

@@ -150,7 +150,7 @@ private:
             return Fail(zeWriteFile, "Cannot create " + entry.Name + ": " + SystemError());
         bool ok = Copy(entry, out.Get());
         if (ok) {
-            const timepattern times[2] = {{entry.ModTime, 0}, {entry.ModTime, 0}};
+            const timespec times[2] = {{entry.ModTime, 0}, {entry.ModTime, 0}};
             ::futimens(out.Get(), times);
             out.Reset();
             ok = ::renameat(dir.Get(), temp.c_str(), dir.Get(), fileName.c_str()) == 0;
