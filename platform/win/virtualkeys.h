@@ -34,7 +34,10 @@ constexpr TShortCut ShortCut(std::uint16_t key, TShiftState shift)
 }
 
 // Mouse buttons and the double-click flag of a mouse event's shift state.
-enum : unsigned { ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+constexpr TShiftState ssDouble = 64;
 
 enum : std::uint16_t {
     VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SELECT = 0x29, VK_PRINT = 0x2A,

@@ -1,0 +1,128 @@
+#pragma once
+// A panel that, while active, hides its child controls and scrolls lines of
+// text through its client area, upward or sideways, with an optional glyph
+// and embossed text. Its timer thread only asks for the next step; the step
+// and all painting happen on the GUI thread.
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/control.h"
+
+enum TGlyphLayout { glGlyphLeft, glGlyphRight, glGlyphTop, glGlyphBottom };
+enum TScrollDirection { sdVertical, sdHorizontal };
+
+using TPanelPaintEvent = std::function<void(TObject* sender, TCanvas& canvas, const TRect& rect)>;
+
+class TSecretPanel : public TCustomControl {
+public:
+    explicit TSecretPanel(QWidget* owner);
+    ~TSecretPanel() override;
+    std::string ClassName() const override { return "TSecretPanel"; }
+
+    bool GetActive() const { return Active; }
+    void SetActive(bool value);
+    void Play() { SetActive(true); }
+    void Stop() { SetActive(false); }
+    bool GetAsyncDrawing() const { return AsyncDrawing; }
+    void SetAsyncDrawing(bool value);
+    TAlignment GetAlignment() const { return Alignment; }
+    void SetAlignment(TAlignment value);
+    bool GetCycled() const { return Cycled; }
+    void SetCycled(bool value) { Cycled = value; }
+    const TBitmap& GetGlyph() const { return Glyph; }
+    void SetGlyph(const TBitmap* value) { Glyph.Assign(value); }
+    TGlyphLayout GetGlyphLayout() const { return GlyphLayout; }
+    void SetGlyphLayout(TGlyphLayout value);
+    int GetInterval() const { return Interval; }
+    void SetInterval(int value);
+    TStringList& Lines() { return LineList; }
+    void SetLines(const TStrings& lines) { LineList.Assign(lines); }
+    TScrollDirection GetScrollDirection() const { return ScrollDirection; }
+    void SetScrollDirection(TScrollDirection value);
+    TBevelCut GetTextStyle() const { return TextStyle; }
+    void SetTextStyle(TBevelCut value);
+    TBevelCut GetBevelInner() const { return BevelInner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut GetBevelOuter() const { return BevelOuter; }
+    void SetBevelOuter(TBevelCut value);
+    int GetBevelWidth() const { return BevelWidth; }
+    void SetBevelWidth(int value);
+    int GetBorderWidth() const { return BorderWidth; }
+    void SetBorderWidth(int value);
+    TColor GetColor() const { return Color; }
+    void SetColor(TColor value);
+
+    // The state of the scroll, for those who show or test it.
+    int ScrollCount() const { return Scrolled; }
+    int MaxScroll() const { return MaxScrolled; }
+    int FirstLine() const { return First; }
+    int LineHeight() const { return LineH; }
+    TRect TextRect() const { return TxtRect; }
+    TRect GlyphOrigin() const { return Bounds(GlyphPos.X, GlyphPos.Y, Glyph.Width(), Glyph.Height()); }
+
+    // One step of the scroll (the timer's handler): on the GUI thread.
+    virtual void TimerExpired();
+
+    TPanelPaintEvent OnPaintClient;
+    TNotifyEvent OnStartPlay;
+    TNotifyEvent OnStopPlay;
+
+protected:
+    virtual void PaintClient(TCanvas& canvas, const TRect& rect);
+    virtual void StartPlay();
+    virtual void StopPlay();
+    void Paint(TCanvas& canvas) override;
+    void FontChanged() override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void RecalcDrawRect();
+    void UpdateMemoryImage();
+    void PaintText();
+    void Changed(bool resetScroll);
+    void StartTicking();
+    void StopTicking();
+    void TickerLoop();
+
+    bool Active = false;
+    TAlignment Alignment = taCenter;
+    TStringList LineList;
+    bool Cycled = false;
+    int Scrolled = 0;
+    int MaxScrolled = 0;
+    int LineH = 1;
+    int First = 0;
+    int Interval = 30;
+    TRect TxtRect;
+    TRect PaintRect;
+    TPoint GlyphPos;
+    QImage Memory;
+    TBitmap Glyph;
+    std::vector<QPointer<QWidget>> Hidden;
+    TBevelCut TextStyle = bvNone;
+    TScrollDirection ScrollDirection = sdVertical;
+    TGlyphLayout GlyphLayout = glGlyphLeft;
+    bool AsyncDrawing = true;
+    TBevelCut BevelInner = bvNone;
+    TBevelCut BevelOuter = bvLowered;
+    int BevelWidth = 1;
+    int BorderWidth = 0;
+    TColor Color = clBtnFace;
+
+    // The timer: a thread that asks for steps, or a GUI-thread timer.
+    std::thread Ticker;
+    std::mutex TickerLock;
+    std::condition_variable TickerWake;
+    bool TickerStop = false;
+    std::atomic<bool> StepPending{false};
+    std::unique_ptr<QTimer> SyncTimer;
+};
