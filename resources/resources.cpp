@@ -3,9 +3,13 @@
 #include <mutex>
 
 #include "resources/strtable.h"
+#include "resources/versioninfo.h"
 
 void RegisterKorvexResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterStringTables(); });
+    std::call_once(once, [] {
+        RegisterStringTables();
+        RegisterVersionInfo();
+    });
 }

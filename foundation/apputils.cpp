@@ -1,0 +1,460 @@
+#include "foundation/apputils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <climits>
+#include <memory>
+#include <filesystem>
+
+#include "foundation/formplacement.h"
+#include "foundation/inifiles.h"
+#include "foundation/ststrl.h"
+#include "platform/rtl/component.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/grids.h"
+#include "platform/win/verinfo.h"
+
+std::function<std::string()> OnGetDefaultIniName;
+std::string DefCompanyName;
+bool RegUseAppTitle = false;
+
+namespace {
+
+std::string NameOf(const TObject* object)
+{
+    if (const auto* component = dynamic_cast<const TComponent*>(object))
+        return component->GetName();
+    if (const auto* widget = dynamic_cast<const TWidgetComponent*>(object))
+        return widget->GetName();
+    return {};
+}
+
+std::string FormClassName(const QWidget* form)
+{
+    if (const auto* object = dynamic_cast<const TObject*>(form))
+        return object->ClassName();
+    return form->metaObject()->className();
+}
+
+const QWidget* AsForm(const TObject* object)
+{
+    const auto* widget = dynamic_cast<const QWidget*>(object);
+    return widget && widget->isWindow() ? widget : nullptr;
+}
+
+// The component that owns the control's siblings: a non-visual component's
+// owner, or a control's form.
+const TComponent* OwnerForm(const TObject* control)
+{
+    if (const auto* widget = dynamic_cast<const QWidget*>(control))
+        return widget->parentWidget() ? dynamic_cast<const TComponent*>(widget->window()) : nullptr;
+    if (const auto* component = dynamic_cast<const TComponent*>(control))
+        return AsForm(component->GetOwner()) ? component->GetOwner() : nullptr;
+    return nullptr;
+}
+
+std::string ProgramBaseName()
+{
+    return std::filesystem::path(ProgramFileName()).filename().string();
+}
+
+bool QuotedBothEnds(const std::string& value, char quote)
+{
+    return !value.empty() && value.front() == quote && value.back() == quote;
+}
+
+void CheckLineLength(const std::string& text)
+{
+    if (text.size() > 4096)
+        throw Exception("Line too long");
+}
+
+} // namespace
+
+std::string GetDefaultSection(const TObject* component)
+{
+    if (!component)
+        return {};
+    if (const auto* widget = dynamic_cast<const QWidget*>(component)) {
+        if (widget->isWindow())
+            return FormClassName(widget);
+        const std::string name = NameOf(component);
+        if (const QWidget* form = widget->window(); form && form != widget)
+            return FormClassName(form) + name;
+        return name;
+    }
+    if (const auto* owned = dynamic_cast<const TComponent*>(component)) {
+        if (const QWidget* form = AsForm(owned->GetOwner()))
+            return Format("%s.%s", {FormClassName(form), owned->GetName()});
+        return owned->GetName();
+    }
+    return {};
+}
+
+std::string GetDefaultIniName()
+{
+    if (OnGetDefaultIniName)
+        return OnGetDefaultIniName();
+    return std::filesystem::path(ProgramBaseName()).replace_extension(".INI").string();
+}
+
+std::string GetDefaultIniRegKey()
+{
+    std::string key = "Software\\";
+    if (!DefCompanyName.empty())
+        key += DefCompanyName + "\\";
+    const std::string title = RegUseAppTitle ? ApplicationTitle() : std::string();
+    if (!title.empty())
+        return key + title;
+    return key + std::filesystem::path(ProgramBaseName()).stem().string();
+}
+
+void GetDefaultIniData(const TObject* control, std::string& iniFileName, std::string& section, bool useRegistry)
+{
+    iniFileName.clear();
+    if (const TComponent* form = OwnerForm(control)) {
+        for (int i = 0; i < form->GetComponentCount(); ++i) {
+            if (const auto* placement = dynamic_cast<const TFormPlacement*>(form->GetComponent(i))) {
+                iniFileName = placement->GetIniFileName();
+                break;
+            }
+        }
+    }
+    section = GetDefaultSection(control);
+    if (iniFileName.empty())
+        iniFileName = useRegistry ? GetDefaultIniRegKey() : GetDefaultIniName();
+}
+
+std::string IniReadString(TObject* iniFile, const std::string& section, const std::string& ident,
+                          const std::string& defaultValue)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->ReadString(section, ident, defaultValue);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        return ini->ReadString(section, ident, defaultValue);
+    return defaultValue;
+}
+
+void IniWriteString(TObject* iniFile, const std::string& section, const std::string& ident, const std::string& value)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->WriteString(section, ident, value);
+    auto* ini = dynamic_cast<TIniFile*>(iniFile);
+    if (!ini)
+        return;
+    if (QuotedBothEnds(value, '"') || QuotedBothEnds(value, '\''))
+        return ini->WriteString(section, ident, "\"" + value + "\"");
+    ini->WriteString(section, ident, value);
+}
+
+std::int32_t IniReadInteger(TObject* iniFile, const std::string& section, const std::string& ident,
+                            std::int32_t defaultValue)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->ReadInteger(section, ident, defaultValue);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        return ini->ReadInteger(section, ident, defaultValue);
+    return defaultValue;
+}
+
+void IniWriteInteger(TObject* iniFile, const std::string& section, const std::string& ident, std::int32_t value)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->WriteInteger(section, ident, value);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        ini->WriteInteger(section, ident, value);
+}
+
+bool IniReadBool(TObject* iniFile, const std::string& section, const std::string& ident, bool defaultValue)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->ReadBool(section, ident, defaultValue);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        return ini->ReadBool(section, ident, defaultValue);
+    return defaultValue;
+}
+
+void IniWriteBool(TObject* iniFile, const std::string& section, const std::string& ident, bool value)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->WriteBool(section, ident, value);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        ini->WriteBool(section, ident, value);
+}
+
+void IniEraseSection(TObject* iniFile, const std::string& section)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->EraseSection(section);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        ini->EraseSection(section);
+}
+
+void IniDeleteKey(TObject* iniFile, const std::string& section, const std::string& ident)
+{
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        return reg->DeleteKey(section, ident);
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        ini->DeleteKey(section, ident);
+}
+
+void IniReadSections(TObject* iniFile, TStrings& strings)
+{
+    if (auto* ini = dynamic_cast<TIniFile*>(iniFile))
+        return ini->ReadSections(strings);
+    if (auto* reg = dynamic_cast<TRegIniFile*>(iniFile))
+        reg->ReadSections(strings);
+}
+
+std::string StrToIniStr(const std::string& text)
+{
+    CheckLineLength(text);
+    std::string result;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            result += c;
+            continue;
+        }
+        result += "\\n";
+        const char pair = c == '\r' ? '\n' : '\r';
+        if (i + 1 < text.size() && text[i + 1] == pair)
+            ++i;
+    }
+    return result;
+}
+
+std::string IniStrToStr(const std::string& text)
+{
+    CheckLineLength(text);
+    std::string result;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            result += "\r\n";
+            ++i;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+std::string GetUniqueFileNameInDir(const std::string& path, const std::string& fileNameMask)
+{
+    const std::string dir = AddBackSlashL(path);
+    const std::string first = Format(fileNameMask, {0});
+    // A mask that ignores the number names one file only.
+    const bool numbered = Format(fileNameMask, {1}) != first;
+    for (std::int64_t i = 0; i <= (numbered ? INT_MAX : 0); ++i) {
+        const std::string name = i == 0 ? first : Format(fileNameMask, {static_cast<int>(i)});
+        std::error_code ec;
+        if (!std::filesystem::exists(dir + name, ec))
+            return name;
+    }
+    return {};
+}
+
+// ------------------------------------------------------------ form placement
+
+namespace {
+
+constexpr int SwShowNormal = 1;
+constexpr int SwShowMinimized = 2;
+constexpr int SwShowMaximized = 3;
+constexpr int WpfRestoreToMaximized = 2;
+
+int ScreenPixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(screen->logicalDotsPerInch() + 0.5) : 96;
+}
+
+std::string ResolutionSuffix()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(0, 0);
+    return Format("(%dx%d)", {size.width(), size.height()});
+}
+
+void WritePosValue(TObject* iniFile, const std::string& section, const std::string& ident, const std::string& value)
+{
+    IniWriteString(iniFile, section, ident + ResolutionSuffix(), value);
+    IniWriteString(iniFile, section, ident, value);
+}
+
+std::string ReadPosValue(TObject* iniFile, const std::string& section, const std::string& ident)
+{
+    const std::string value = IniReadString(iniFile, section, ident + ResolutionSuffix(), {});
+    return value.empty() ? IniReadString(iniFile, section, ident, {}) : value;
+}
+
+// Words 1 to 4 of text, separated by blanks or commas.
+std::array<int, 4> PosWords(const std::string& text, const std::array<int, 4>& defaults)
+{
+    std::array<int, 4> result = defaults;
+    std::string word;
+    size_t n = 0;
+    const auto flush = [&] {
+        if (!word.empty() && n < result.size()) {
+            result[n] = StrToIntDef(word, defaults[n]);
+            ++n;
+        }
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ' || c == ',')
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return result;
+}
+
+Qt::WindowStates StateOfShowCmd(int showCmd, Qt::WindowStates fallback)
+{
+    switch (showCmd) {
+    case 1:
+    case 5:
+    case 9: return Qt::WindowNoState;
+    case 2:
+    case 6:
+    case 7: return Qt::WindowMinimized;
+    case 3: return Qt::WindowMaximized;
+    default: return fallback;
+    }
+}
+
+} // namespace
+
+void InternalWriteFormPlacement(QWidget& form, TObject* iniFile, const std::string& section)
+{
+    const Qt::WindowStates state = form.windowState();
+    const bool minimized = state & Qt::WindowMinimized;
+    const int showCmd = minimized ? SwShowMinimized : (state & Qt::WindowMaximized) ? SwShowMaximized : SwShowNormal;
+    const QRect normal = form.isVisible() ? form.normalGeometry() : form.geometry();
+    IniWriteInteger(iniFile, section, "Flags", minimized && (state & Qt::WindowMaximized) ? WpfRestoreToMaximized : 0);
+    IniWriteInteger(iniFile, section, "ShowCmd", showCmd);
+    IniWriteInteger(iniFile, section, "PixelsPerInch", ScreenPixelsPerInch());
+    WritePosValue(iniFile, section, "MinMaxPos", "-1,-1,-1,-1");
+    WritePosValue(iniFile, section, "NormPos",
+                  Format("%d,%d,%d,%d", {normal.left(), normal.top(), normal.left() + normal.width(),
+                                         normal.top() + normal.height()}));
+}
+
+void InternalReadFormPlacement(QWidget& form, TObject* iniFile, const std::string& section, bool loadState,
+                               bool loadPosition)
+{
+    if (!loadState && !loadPosition)
+        return;
+    if (loadPosition) {
+        bool found = !ReadPosValue(iniFile, section, "MinMaxPos").empty();
+        const std::string normPos = ReadPosValue(iniFile, section, "NormPos");
+        found = found || !normPos.empty();
+        const QRect now = form.isVisible() ? form.normalGeometry() : form.geometry();
+        auto r = PosWords(normPos, {now.left(), now.top(), now.left() + now.width(), now.top() + now.height()});
+        if (IniReadInteger(iniFile, section, "PixelsPerInch", ScreenPixelsPerInch()) != ScreenPixelsPerInch())
+            found = false;
+        if (found && !normPos.empty()) {
+            // A form of fixed size is only moved.
+            if (form.minimumSize() == form.maximumSize()) {
+                r[2] = r[0] + now.width();
+                r[3] = r[1] + now.height();
+            }
+            if (r[2] > r[0])
+                form.setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        }
+    }
+    if (loadState) {
+        const int showCmd = IniReadInteger(iniFile, section, "ShowCmd", 0);
+        // A hidden form keeps the state until it is shown.
+        form.setWindowState(StateOfShowCmd(showCmd, form.windowState()));
+    }
+    form.update();
+}
+
+void WriteFormPlacement(QWidget& form, TIniFile& iniFile, const std::string& section)
+{
+    InternalWriteFormPlacement(form, &iniFile, section);
+}
+
+void WriteFormPlacementReg(QWidget& form, TRegIniFile& iniFile, const std::string& section)
+{
+    InternalWriteFormPlacement(form, &iniFile, section);
+}
+
+void ReadFormPlacement(QWidget& form, TIniFile& iniFile, const std::string& section, bool loadState,
+                       bool loadPosition)
+{
+    InternalReadFormPlacement(form, &iniFile, section, loadState, loadPosition);
+}
+
+void ReadFormPlacementReg(QWidget& form, TRegIniFile& iniFile, const std::string& section, bool loadState,
+                          bool loadPosition)
+{
+    InternalReadFormPlacement(form, &iniFile, section, loadState, loadPosition);
+}
+
+namespace {
+
+std::unique_ptr<TCustomIniFile> OpenSettings(const std::string& iniFileName, bool useRegistry)
+{
+    if (useRegistry)
+        return std::make_unique<TRegIniFile>(iniFileName);
+    return std::make_unique<TIniFile>(iniFileName);
+}
+
+} // namespace
+
+void SaveFormPlacement(QWidget& form, const std::string& iniFileName, bool useRegistry)
+{
+    const auto settings = OpenSettings(iniFileName, useRegistry);
+    InternalWriteFormPlacement(form, settings.get(), FormClassName(&form));
+}
+
+void RestoreFormPlacement(QWidget& form, const std::string& iniFileName, bool useRegistry)
+{
+    const auto settings = OpenSettings(iniFileName, useRegistry);
+    InternalReadFormPlacement(form, settings.get(), FormClassName(&form), true, true);
+}
+
+// --------------------------------------------------------------- grid layout
+
+void InternalSaveGridLayout(TCustomGrid& grid, TObject* iniFile, const std::string& section)
+{
+    for (int i = 0; i < grid.GetColCount(); ++i)
+        IniWriteInteger(iniFile, section, Format("Item%d", {i}), grid.GetColWidths(i));
+}
+
+void InternalRestoreGridLayout(TCustomGrid& grid, TObject* iniFile, const std::string& section)
+{
+    for (int i = 0; i < grid.GetColCount(); ++i)
+        grid.SetColWidths(i, IniReadInteger(iniFile, section, Format("Item%d", {i}), grid.GetColWidths(i)));
+}
+
+void SaveGridLayout(TCustomGrid& grid, TIniFile& iniFile)
+{
+    InternalSaveGridLayout(grid, &iniFile, GetDefaultSection(&grid));
+}
+
+void SaveGridLayoutReg(TCustomGrid& grid, TRegIniFile& iniFile)
+{
+    InternalSaveGridLayout(grid, &iniFile, GetDefaultSection(&grid));
+}
+
+void RestoreGridLayout(TCustomGrid& grid, TIniFile& iniFile)
+{
+    InternalRestoreGridLayout(grid, &iniFile, GetDefaultSection(&grid));
+}
+
+void RestoreGridLayoutReg(TCustomGrid& grid, TRegIniFile& iniFile)
+{
+    InternalRestoreGridLayout(grid, &iniFile, GetDefaultSection(&grid));
+}
