@@ -192,6 +192,7 @@ TEST(StringResource, BuilderSortsTheIndex)
 
 TEST(StringResource, ReportFlagRaisesForMissingIds)
 {
+    RegisterKorvexResources();
     TStStringResource reader(HInstance(), "SYSTOOLS_STRINGS_ENGLISH");
     reader.SetReportError(true);
     EXPECT_EQ(reader.GetString(53), "Bad size parameter");
@@ -244,6 +245,7 @@ TEST(StringResource, MissingResourceAndClosedReader)
 
 TEST(StringResource, FailedChangeLeavesReaderClosed)
 {
+    RegisterKorvexResources();
     TStStringResource reader(HInstance(), "STSRMGR_STRINGS");
     EXPECT_THROW(reader.ChangeResource(TestModule, "NO_SUCH_TABLE"), EKryStringResourceError);
     EXPECT_THROW(reader.GetString(2), EKryStringResourceError);
