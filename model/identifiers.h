@@ -1,0 +1,68 @@
+#pragma once
+// The stored string form of every binary record, the rules that turn
+// captions into Java identifiers and back, and small shared utilities.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TStream;
+class TStringList;
+struct TSearchRec;
+
+// Program string 1: what every loader raises for a damaged string or length.
+extern const char* const SUnrecoverableError;
+[[noreturn]] void RaiseUnrecoverableError();
+
+// Signed 32-bit length counting the NUL, the bytes, the NUL. True when the
+// text and its NUL were written whole.
+bool WriteStringToStream(const std::string& text, TStream* stream);
+// The text up to the first NUL of the stored bytes. A negative length or one
+// above the stream's size raises SUnrecoverableError before allocating; a
+// length within the size but past the data reads what is there.
+std::string ReadStringFromStream(TStream* stream);
+
+std::string SanitizeIdentifier(const std::string& text);
+std::string CaptionToIdentifier(const std::string& caption);
+std::string CaptionToOldIdentifier(const std::string& caption);
+std::string IdentifierToCaption(const std::string& identifier);
+std::string MethodNameToCaption(const std::string& name);
+std::string CaptionToMethodName(const std::string& caption);
+bool IsUpperCaseText(const std::string& text);
+
+// The number a caption's replaced characters make, in 18-bit limbs, least
+// significant first. Each accumulator has its own limbs.
+class IdentifierDigits {
+public:
+    IdentifierDigits() { Reset(); }
+    void Reset();
+    void MultiplyAdd(std::int32_t digit, std::int32_t base);
+    void Multiply(std::int32_t factor);
+    void Add(std::int32_t value);
+    void Normalize();
+    void AppendTo(std::string& text) const;
+    int GetLimbCount() const { return static_cast<int>(Limbs.size()); }
+    bool IsEmpty() const { return Empty; }
+
+private:
+    std::vector<std::int32_t> Limbs;
+    bool Empty = true;
+};
+
+void AppendBase64Digit(std::string& text, int digit);
+
+// Starts the program with the arguments (split as a Windows command line
+// splits them) in a terminal of its own when there is a display and a
+// terminal emulator, else with this program's standard streams. The child
+// is not waited for.
+bool LaunchProgram(const std::string& programPath, const std::string& arguments);
+
+// There are no short names: an existing path is its own short form; the
+// empty text when the path does not exist.
+std::string GetShortPath(const std::string& path);
+
+using TFolderFileFilter = std::function<bool(const TSearchRec& entry)>;
+// Adds the names of the entries of the path's folder (the part up to its
+// last separator) that the filter accepts. With recurse, the entries of sub
+// folders come first, named "sub/name".
+void ListFolderFiles(const std::string& path, TStringList* names, bool recurse, const TFolderFileFilter& filter);

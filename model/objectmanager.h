@@ -1,0 +1,103 @@
+#pragma once
+// VDObjectManager: the one count of how often each symbol, procedure and
+// class name is used (by chart nodes, the window designer, procedures,
+// units and symbols). A count going from 0 to 1 or back tells the object's
+// owner (table event 4, unit event 4). The clean-up removes unused locals
+// and members.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMosProcedure;
+class TMosUnit;
+class TStDictionary;
+class TSymbol;
+class TSymbolTable;
+// Subsystems above the model, only passed through here.
+class CJavaPanelcraft;
+class VDFlowNodeModel;
+class VDProcFlowChartModel;
+
+// User and object kinds.
+enum : int {
+    okSymbol = 1,
+    okNode = 2,
+    okDesigner = 3,
+    okProcedure = 4,
+    okUnit = 5,
+    okClassName = 6,
+};
+
+class VDObjectManager {
+public:
+    VDObjectManager();
+    ~VDObjectManager();
+    VDObjectManager(const VDObjectManager&) = delete;
+    VDObjectManager& operator=(const VDObjectManager&) = delete;
+
+    void AddReference(const void* user, int userKind, int objectKind, const void* object);
+    void ReleaseReference(const void* user, int userKind, int objectKind, const void* object);
+    // The count, 0 when the object has no entry.
+    std::int32_t GetUseCount(const void* object) const;
+    bool HasEntry(const void* object) const { return Counts.count(object) != 0; }
+    bool IsUnused(const void* object) const { return GetUseCount(object) == 0; }
+    // One stable key per distinct name (names compare case-sensitively).
+    const std::string* InternName(const std::string& name);
+    void Clear();
+    // Drops the entry of an object that is being freed, so that a later
+    // object at the same address does not inherit its uses. No event.
+    void Forget(const void* object) { Counts.erase(object); }
+
+private:
+    void OnUseChanged(const void* object, int objectKind, bool firstUse);
+
+    std::map<const void*, std::int32_t> Counts;
+    std::unique_ptr<TStDictionary> Names;
+    std::vector<std::unique_ptr<std::string>> NameKeys;
+};
+
+// The process-wide instance.
+VDObjectManager& ObjectManager();
+// Forget on the instance while it exists (objects may outlive it at exit).
+void ForgetObjectUses(const void* object);
+
+void AddTypeReference(TSymbol* symbol);
+void RemoveTypeReference(TSymbol* symbol);
+void AddTableTypeReferences(TSymbolTable* table);
+void RemoveTableTypeReferences(TSymbolTable* table);
+void AddProcedureSymbolReference(TMosProcedure* procedure, TSymbol* symbol);
+void RemoveProcedureSymbolReference(TMosProcedure* procedure, TSymbol* symbol);
+void AddUnitSymbolReference(TMosUnit* unit, TSymbol* symbol);
+void RemoveUnitSymbolReference(TMosUnit* unit, TSymbol* symbol);
+void AddDesignerSymbolReference(CJavaPanelcraft* designer, TSymbol* symbol);
+void RemoveDesignerSymbolReference(CJavaPanelcraft* designer, TSymbol* symbol);
+void AddDesignerProcedureReference(CJavaPanelcraft* designer, TMosProcedure* procedure);
+void RemoveDesignerProcedureReference(CJavaPanelcraft* designer, TMosProcedure* procedure);
+
+// What a chart node's expressions name, resolved by the expression language:
+// the procedures its method calls and procedure calls reach and the symbols
+// its variables name (null where nothing was found), each in order.
+struct TNodeReferences {
+    std::vector<TMosProcedure*> MethodCalls;
+    std::vector<TMosProcedure*> ProcedureCalls;
+    std::vector<TSymbol*> Variables;
+};
+using TNodeReferenceCollector = std::function<TNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)>;
+// Installed by the flowchart editor; without one a node names nothing.
+void SetNodeReferenceCollector(TNodeReferenceCollector collector);
+void AddNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);
+void RemoveNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);
+
+bool IsSymbolProtected(const TSymbol* symbol);
+bool IsProcedureProtected(const TMosProcedure* procedure);
+bool IsUnitProtected(const TMosUnit* unit);
+bool IsSymbolUnused(const TSymbol* symbol);
+bool IsProcedureUnused(const TMosProcedure* procedure);
+bool IsUnitUnused(const TMosUnit* unit);
+
+void RemoveUnusedSymbols(TSymbolTable* table);
+void RemoveUnusedProcedureSymbols(TMosProcedure* procedure);
+void RemoveUnusedUnitSymbols(TMosUnit* unit);

@@ -1,0 +1,215 @@
+#include "model/symboltable.h"
+
+#include <algorithm>
+
+#include "foundation/stdict.h"
+#include "model/identifiers.h"
+#include "model/symbol.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+constexpr int NameBins = 127;
+
+} // namespace
+
+TSymbolTable::TSymbolTable() : Names(std::make_unique<TStDictionary>(NameBins))
+{
+    Names->dySetEqual(AnsiCompareStr);
+}
+
+TSymbolTable::~TSymbolTable()
+{
+    Listeners.Free();
+    DropAll();
+}
+
+void TSymbolTable::DropAll()
+{
+    const symbol_list symbols = std::move(Symbols);
+    Symbols.clear();
+    Names->Clear();
+    if (View)
+        return;
+    for (const auto& [id, symbol] : symbols)
+        delete symbol;
+}
+
+bool TSymbolTable::AddSymbol(std::unique_ptr<TSymbol>& symbol)
+{
+    if (!View) {
+        ++LastId;
+        symbol->SetId(LastId);
+        symbol->SetOwner(this);
+    }
+    void* existing = nullptr;
+    if (Names->Exists(symbol->GetName(), existing))
+        return false;
+    TSymbol* added = symbol.release();
+    Enter(added);
+    Notify(teSymbolAdded, added);
+    return true;
+}
+
+// Name index and list; an id already listed gives way to the newcomer.
+void TSymbolTable::Enter(TSymbol* symbol)
+{
+    Names->Add(symbol->GetName(), symbol);
+    const auto found = Symbols.find(symbol->GetId());
+    if (found != Symbols.end() && found->second != symbol) {
+        TSymbol* replaced = found->second;
+        Unindex(replaced);
+        if (!View)
+            delete replaced;
+    }
+    Symbols[symbol->GetId()] = symbol;
+}
+
+// The index entry that holds the symbol, also when its name was changed by
+// hand since it was entered.
+void TSymbolTable::Unindex(TSymbol* symbol)
+{
+    void* data = nullptr;
+    if (Names->Exists(symbol->GetName(), data) && data == symbol) {
+        Names->Delete(symbol->GetName());
+        return;
+    }
+    std::string indexed;
+    if (Names->Find(symbol, indexed))
+        Names->Delete(indexed);
+}
+
+TSymbol* TSymbolTable::FindById(std::int32_t id) const
+{
+    const auto found = Symbols.find(id);
+    return found == Symbols.end() ? nullptr : found->second;
+}
+
+TSymbol* TSymbolTable::FindByName(const std::string& name)
+{
+    void* data = nullptr;
+    if (!Names->Exists(name, data))
+        return nullptr;
+    return FindById(static_cast<TSymbol*>(data)->GetId());
+}
+
+std::int32_t TSymbolTable::GetIdByName(const std::string& name)
+{
+    const TSymbol* symbol = FindByName(name);
+    return symbol ? symbol->GetId() : 0;
+}
+
+bool TSymbolTable::Contains(const std::string& name) { return FindByName(name) != nullptr; }
+
+bool TSymbolTable::RemoveById(std::int32_t id)
+{
+    const auto found = Symbols.find(id);
+    if (found == Symbols.end())
+        return false;
+    std::unique_ptr<TSymbol> owned;
+    TSymbol* symbol = found->second;
+    if (!View)
+        owned.reset(symbol);
+    Unindex(symbol);
+    Symbols.erase(found);
+    Notify(teSymbolRemoved, symbol);
+    return true;
+}
+
+void TSymbolTable::RemoveSymbol(TSymbol* symbol)
+{
+    if (symbol && FindById(symbol->GetId()) == symbol)
+        RemoveById(symbol->GetId());
+}
+
+void TSymbolTable::Clear()
+{
+    const bool wasOn = NotifyOn;
+    SetNotify(false);
+    DropAll();
+    SetNotify(wasOn);
+}
+
+std::unique_ptr<TSymbolTable> TSymbolTable::MakeView(const TSymbolTable& source,
+                                                     const std::function<bool(const TSymbol&)>& take)
+{
+    auto view = std::make_unique<TSymbolTable>();
+    view->View = true;
+    for (const auto& [id, symbol] : source.Symbols) {
+        if (!take(*symbol))
+            continue;
+        void* existing = nullptr;
+        if (!view->Names->Exists(symbol->GetName(), existing))
+            view->Enter(symbol);
+    }
+    view->LastId = source.LastId;
+    return view;
+}
+
+std::unique_ptr<TSymbolTable> TSymbolTable::FilterByScope(std::uint8_t scope) const
+{
+    return MakeView(*this, [scope](const TSymbol& s) { return s.GetScope() == scope; });
+}
+
+std::unique_ptr<TSymbolTable> TSymbolTable::FilterByType(int typeCode, const std::string& className, int mode) const
+{
+    return MakeView(*this, [&](const TSymbol& s) { return s.MatchesType(typeCode, className, mode); });
+}
+
+void TSymbolTable::SaveToStream(TStream* stream, bool compact) const
+{
+    stream->WriteInt32(GetCount());
+    for (const auto& [id, symbol] : Symbols)
+        symbol->SaveToStream(stream, compact);
+}
+
+void TSymbolTable::LoadFromStream(TStream* stream, bool renumber, bool convert)
+{
+    LastId = 0;
+    const std::int32_t count = stream->ReadInt32();
+    if (count < 0)
+        RaiseUnrecoverableError();
+    std::int32_t highest = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto symbol = std::make_unique<TSymbol>();
+        symbol->LoadFromStream(stream, renumber);
+        if (convert && symbol->GetName() == CaptionToOldIdentifier(symbol->GetCaption()))
+            symbol->SetName(CaptionToIdentifier(symbol->GetCaption()));
+        if (renumber)
+            symbol->SetId(++LastId);
+        symbol->SetOwner(this);
+        // Clashing stored names become x1, x12, x123, ...
+        void* existing = nullptr;
+        for (int retry = 1; Names->Exists(symbol->GetName(), existing); ++retry)
+            symbol->SetName(symbol->GetName() + std::to_string(retry));
+        highest = i == 0 ? symbol->GetId() : std::max(highest, symbol->GetId());
+        Enter(symbol.release());
+    }
+    // The next symbol added gets the highest id read + 2.
+    if (count > 0 && !renumber)
+        LastId = highest + 1;
+}
+
+void TSymbolTable::SetNotify(bool on)
+{
+    if (on == NotifyOn)
+        return;
+    if (!on) {
+        Notify(teNotifyOff, nullptr);
+        NotifyOn = false;
+        return;
+    }
+    NotifyOn = true;
+    Notify(teNotifyOn, nullptr);
+}
+
+void TSymbolTable::Notify(int event, TSymbol* symbol)
+{
+    if (!NotifyOn)
+        return;
+    Listeners.Walk([&](TSymbolTableListener* listener) {
+        if (listener->Callback)
+            listener->Callback(listener->UserData, this, event, symbol);
+    });
+}
