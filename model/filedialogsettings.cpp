@@ -1,0 +1,24 @@
+#include "model/filedialogsettings.h"
+
+#include <QFileDialog>
+
+#include "controls/tooledit.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+
+std::string RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings)
+{
+    QFileDialog dialog(parent, ToQString(settings.Title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(FileDialogFilters(settings.Filter));
+    dialog.setDefaultSuffix(ToQString(settings.DefaultExt));
+    // A pattern as the name ("*.txt") only filters; it is not a file to take.
+    if (settings.FileName.find_first_of("*?") == std::string::npos)
+        dialog.selectFile(ToQString(settings.FileName));
+    if (ShowModal(dialog) != mrOk)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? std::string() : FromQString(files.first());
+}

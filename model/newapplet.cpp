@@ -1,0 +1,60 @@
+#include "model/newapplet.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/rxspinedit.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
+
+namespace {
+
+TRxSpinEdit* SizeEdit(QWidget* owner, const char* name, int value)
+{
+    auto* edit = new TRxSpinEdit(owner);
+    edit->SetName(name);
+    edit->SetMinValue(0);
+    edit->SetMaxValue(9999);
+    edit->SetValue(value);
+    return edit;
+}
+
+} // namespace
+
+TfrmNewApplet::TfrmNewApplet(QWidget* owner)
+    : QDialog(owner), edAppletName(new QLineEdit(this)), edWidth(SizeEdit(this, "edWidth", 320)),
+      edHeight(SizeEdit(this, "edHeight", 250)), OkBtn(new QPushButton("Ok", this)),
+      CancelBtn(new QPushButton("Cancel", this))
+{
+    setObjectName("frmNewApplet");
+    setWindowTitle("New Applet");
+    edAppletName->setObjectName("edAppletName");
+    OkBtn->setDefault(true);
+    QObject::connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    auto* nameBox = new QGroupBox("Applet Name", this);
+    (new QVBoxLayout(nameBox))->addWidget(edAppletName);
+    auto* htmlBox = new QGroupBox("HTML Settings", this);
+    auto* sizes = new QGridLayout(htmlBox);
+    sizes->addWidget(new QLabel("Width", this), 0, 0);
+    sizes->addWidget(edWidth, 0, 1);
+    sizes->addWidget(new QLabel("Height", this), 1, 0);
+    sizes->addWidget(edHeight, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(nameBox);
+    layout->addWidget(htmlBox);
+    layout->addLayout(buttons);
+    adjustSize();
+    MoveToScreenCenter(*this);
+}

@@ -1,0 +1,32 @@
+#include "model/promptfrm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/tooledit.h"
+#include "platform/ui/dialogs.h"
+
+TPromptFrm::TPromptFrm(QWidget* owner)
+    : QDialog(owner), Message(new QLabel(this)), Filename(new TFilenameEdit(this)),
+      OKBtn(new QPushButton("&OK", this)), CancelBtn(new QPushButton("&Cancel", this))
+{
+    setObjectName("PromptFrm");
+    setWindowTitle("File not found");
+    Message->setWordWrap(true);
+    Filename->SetName("Filename");
+    Filename->SetAcceptFiles(true);
+    Filename->SetFilter("Mosker Class Files (*.jmh)|*.jmh|Mosker Units (*.kxc)|*.kxc|All files (*.*)|*.*");
+    Filename->SetInitialDir("./");
+    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Message);
+    layout->addWidget(Filename);
+    layout->addLayout(buttons);
+}

@@ -1,0 +1,40 @@
+#include "model/startupfrm.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
+#include "platform/ui/radiogroup.h"
+
+TStartupFrm::TStartupFrm(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      StartupOptions(new TRadioGroup(this)), ShowChk(new QCheckBox("Show this form on startup", this)),
+      OKBtn(new QPushButton("OK", this)), CancelBtn(new QPushButton("Cancel", this))
+{
+    setObjectName("StartupFrm");
+    setWindowTitle("Vardane Korvex");
+    StartupOptions->SetName("StartupOptions");
+    StartupOptions->SetItems({"Start a New Window Application", "Start a New Console Application",
+                              "Start a New Java Applet", "Load an Existing Project"});
+    StartupOptions->SetItemIndex(0);
+    ShowChk->setObjectName("ShowChk");
+    ShowChk->setChecked(true);
+    OKBtn->setDefault(true);
+    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ShowChk);
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(StartupOptions);
+    layout->addLayout(buttons);
+    resize(366, 195);
+    MoveToScreenCenter(*this);
+}
