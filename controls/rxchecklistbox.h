@@ -15,8 +15,6 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/control.h"
 
-KORVEX_EXCEPTION_CLASS(EOutOfResources, Exception)
-
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 enum TCheckKind { ckCheckBoxes, ckRadioButtons, ckCheckMarks };
 enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16 };

@@ -11,14 +11,12 @@
 #include <string>
 
 #include "platform/ui/color.h"
+#include "platform/ui/fontstyles.h"
 #include "platform/ui/rect.h"
 
 class QFontMetrics;
 class QPainter;
 class QPaintDevice;
-
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;
 
 class TFont {
 public:

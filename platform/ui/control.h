@@ -14,9 +14,15 @@
 #include <string>
 
 #include "platform/rtl/component.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/persistent.h"
+#include "platform/ui/align.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/screen.h"
+
+// A control, cursor or list ran out of what the system gives it.
+KORVEX_EXCEPTION_CLASS(EOutOfResources, Exception)
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVertAlignment { vaTopJustify, vaCenter, vaBottomJustify };
@@ -93,6 +99,12 @@ public:
     bool GetEnabled() const { return QWidget::isEnabled(); }
     void SetEnabled(bool enabled) { QWidget::setEnabled(enabled); }
     bool GetVisible() const { return QWidget::isVisible(); }
+    // Where the control sits in its parent's client area (see align.h).
+    TAlign GetAlign() const { return ::GetAlign(*this); }
+    void SetAlign(TAlign align) { ::SetAlign(*this, align); }
+    // The cursor shown over the control, an index of the screen's table.
+    TCursor GetCursor() const { return GetWidgetCursor(*this); }
+    void SetCursor(TCursor cursor) { SetWidgetCursor(*this, cursor); }
 
     // The steps; each fires its event.
     virtual void Click()

@@ -91,6 +91,8 @@ int RealMessageBox(const TDialogRequest& request)
                                       ? box.addButton(QObject::tr("&All"), QMessageBox::AcceptRole)
                                       : box.addButton(kind.Standard);
         results.emplace_back(button, kind.Result);
+        if (request.DefaultButton == kind.Button)
+            box.setDefaultButton(qobject_cast<QPushButton*>(button));
     }
     box.exec();
     for (const auto& [button, result] : results) {
@@ -128,11 +130,18 @@ void SetDialogAnswerer(TDialogAnswerer answerer)
 
 int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons)
 {
+    return ShowMessageBox(text, caption, type, buttons, 0);
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons,
+                   TMsgDlgButtons defaultButton)
+{
     TDialogRequest request;
     request.Type = type;
     request.Buttons = buttons;
     request.Caption = caption;
     request.Text = text;
+    request.DefaultButton = defaultButton;
     return Show(request);
 }
 

@@ -46,6 +46,7 @@ struct TDialogRequest {
     std::string Text;     // the message, or an input box's prompt
     bool IsInput = false; // an input box: the answerer may set Value
     std::string Value;    // an input box's text, in and out
+    TMsgDlgButtons DefaultButton = 0; // one of Buttons, or 0: the box's own choice
 };
 
 // The answerer returns the TModalResult of the button it "pressed".
@@ -66,6 +67,9 @@ void ShowMessage(const std::string& text);
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // The application's message box: the caller's caption, type and buttons.
 int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same with the button that Enter presses.
+int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons,
+                   TMsgDlgButtons defaultButton);
 // True when the user pressed OK; Value is then the text entered.
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);

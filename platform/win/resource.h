@@ -8,10 +8,12 @@
 using HINSTANCE = const void*;
 
 // Resource types: numbered types as "#<n>", named types by their name.
+inline const std::string RT_CURSOR = "#1";
 inline const std::string RT_BITMAP = "#2";
 inline const std::string RT_STRING = "#6";
 inline const std::string RT_RCDATA = "#10";
 inline const std::string RT_VERSION = "#16";
+inline const std::string RT_ANICURSOR = "#21";
 
 // The program module: the one whose resources the program carries.
 HINSTANCE HInstance();

@@ -1,9 +1,12 @@
 #include "platform/wintable/windowtable.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -21,8 +24,21 @@ struct TWindow {
     std::string ClassName;
     std::string WindowName;
     TWindowProc Proc;
+    QPointer<QObject> Object;
+    bool HasObject = false;
     int Running = 0; // dispatches of this window in progress on the main thread
     std::vector<std::shared_ptr<TPendingSend>> Pending;
+};
+
+// A posted message waiting for its turn; the queued call that runs it
+// carries only its sequence number, so taking it out here cancels the call.
+struct TPosted {
+    std::uint64_t Seq = 0;
+    const QCoreApplication* App = nullptr; // the event loop it was queued on
+    std::uintptr_t Id = 0;                 // 0: the thread
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
 };
 
 struct TWindowTable {
@@ -30,6 +46,8 @@ struct TWindowTable {
     std::condition_variable Changed; // a send finished or a dispatch ended
     std::map<std::uintptr_t, std::shared_ptr<TWindow>> Windows; // by id: registration order
     std::uintptr_t NextId = 1;
+    std::deque<TPosted> Posted; // in posting order
+    std::uint64_t NextSeq = 1;
 };
 
 TWindowTable& Table()
@@ -153,14 +171,71 @@ LRESULT SendFromOtherThread(QCoreApplication& app, std::uintptr_t id, UINT msg, 
     return pending->Result;
 }
 
+// Calls queued on an application that has gone never run: forget them.
+void DropStalePosted(TWindowTable& table, const QCoreApplication* app)
+{
+    std::erase_if(table.Posted, [app](const TPosted& p) { return p.App != app; });
+}
+
+void RunPosted(std::uint64_t seq)
+{
+    auto& table = Table();
+    TPosted posted;
+    {
+        const std::lock_guard lock(table.Mutex);
+        const auto it = std::find_if(table.Posted.begin(), table.Posted.end(),
+                                     [seq](const TPosted& p) { return p.Seq == seq; });
+        if (it == table.Posted.end())
+            return;
+        posted = *it;
+        table.Posted.erase(it);
+    }
+    if (posted.Id == 0) {
+        if (posted.Msg == WM_QUIT)
+            QCoreApplication::exit(static_cast<int>(posted.WParam));
+        return;
+    }
+    Dispatch(posted.Id, posted.Msg, posted.WParam, posted.LParam);
+}
+
+bool Post(std::uintptr_t id, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto& table = Table();
+    std::uint64_t seq = 0;
+    {
+        const std::lock_guard lock(table.Mutex);
+        if (id != 0 && !FindLocked(table, id))
+            return false;
+        DropStalePosted(table, app);
+        seq = table.NextSeq++;
+        table.Posted.push_back({seq, app, id, msg, wParam, lParam});
+    }
+    if (QMetaObject::invokeMethod(app, [seq] { RunPosted(seq); }, Qt::QueuedConnection))
+        return true;
+    const std::lock_guard lock(table.Mutex);
+    std::erase_if(table.Posted, [seq](const TPosted& p) { return p.Seq == seq; });
+    return false;
+}
+
 } // namespace
 
 HWND RegisterWindow(const std::string& className, const std::string& windowName, TWindowProc proc)
+{
+    return RegisterWindow(className, windowName, std::move(proc), nullptr);
+}
+
+HWND RegisterWindow(const std::string& className, const std::string& windowName, TWindowProc proc,
+                    QObject* object)
 {
     auto window = std::make_shared<TWindow>();
     window->ClassName = className;
     window->WindowName = windowName;
     window->Proc = std::move(proc);
+    window->Object = object;
+    window->HasObject = object != nullptr;
     auto& table = Table();
     const std::lock_guard lock(table.Mutex);
     const auto id = table.NextId++;
@@ -179,6 +254,7 @@ void UnregisterWindow(HWND hwnd)
     if (!window)
         return;
     table.Windows.erase(IdOf(hwnd));
+    std::erase_if(table.Posted, [id = IdOf(hwnd)](const TPosted& p) { return p.Id == id; });
     for (const auto& pending : window->Pending) {
         pending->Done = true;
         pending->Result = 0;
@@ -202,6 +278,43 @@ bool IsWindow(HWND hwnd)
     auto& table = Table();
     const std::lock_guard lock(table.Mutex);
     return FindLocked(table, IdOf(hwnd)) != nullptr;
+}
+
+std::string GetWindowClassName(HWND hwnd)
+{
+    auto& table = Table();
+    const std::lock_guard lock(table.Mutex);
+    const auto window = FindLocked(table, IdOf(hwnd));
+    return window ? window->ClassName : std::string();
+}
+
+std::string GetWindowName(HWND hwnd)
+{
+    auto& table = Table();
+    const std::lock_guard lock(table.Mutex);
+    const auto window = FindLocked(table, IdOf(hwnd));
+    return window ? window->WindowName : std::string();
+}
+
+QObject* WindowObject(HWND hwnd)
+{
+    auto& table = Table();
+    const std::lock_guard lock(table.Mutex);
+    const auto window = FindLocked(table, IdOf(hwnd));
+    return window ? window->Object.data() : nullptr;
+}
+
+HWND FindWindowOfObject(const QObject* object)
+{
+    if (!object)
+        return nullptr;
+    auto& table = Table();
+    const std::lock_guard lock(table.Mutex);
+    for (auto it = table.Windows.rbegin(); it != table.Windows.rend(); ++it) {
+        if (it->second->HasObject && it->second->Object.data() == object)
+            return HandleOf(it->first);
+    }
+    return nullptr;
 }
 
 HWND FindWindow(const char* className, const char* windowName)
@@ -228,10 +341,28 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* app = QCoreApplication::instance();
-    if (!app || !IsWindow(hwnd))
+    if (!hwnd)
         return false;
+    return Post(IdOf(hwnd), msg, wParam, lParam);
+}
+
+bool PostQuitMessage(int exitCode)
+{
+    return Post(0, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+bool RemovePostedMessage(HWND hwnd, UINT msg, TPostedMessage& removed)
+{
+    auto& table = Table();
+    const std::lock_guard lock(table.Mutex);
+    DropStalePosted(table, QCoreApplication::instance());
     const auto id = IdOf(hwnd);
-    return QMetaObject::invokeMethod(
-        app, [id, msg, wParam, lParam] { Dispatch(id, msg, wParam, lParam); }, Qt::QueuedConnection);
+    const auto it = std::find_if(table.Posted.begin(), table.Posted.end(), [&](const TPosted& p) {
+        return p.Msg == msg && (id == 0 || p.Id == id);
+    });
+    if (it == table.Posted.end())
+        return false;
+    removed = {HandleOf(it->Id), it->Msg, it->WParam, it->LParam};
+    table.Posted.erase(it);
+    return true;
 }
