@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/fontstyles.h"
+
 class QFont;
 class QImage;
 class QPaintDevice;
@@ -17,9 +19,6 @@ class QAbstractScrollArea;
 // A font made for a style entry; freed with its last holder.
 using TSM_FontHandle = std::shared_ptr<const QFont>;
 using TSM_Bitmap = std::shared_ptr<const QImage>;
-
-// Font style bits.
-enum : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 // The height comes from the print device while the editor renders onto one
 // (TSM_SetPrintDevice), else from the printer device when forPrinter and one

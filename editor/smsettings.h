@@ -15,6 +15,7 @@
 #include "editor/keywords.h"
 #include "editor/smbase.h"
 #include "editor/smfont.h"
+#include "platform/ui/color.h"
 #include "platform/rtl/stringlist.h"
 
 enum TSyntaxMemoOption : std::uint32_t {
@@ -46,10 +47,6 @@ enum TSyntaxMemoOption : std::uint32_t {
 };
 constexpr std::uint32_t DefaultSyntaxMemoOptions = 67099632;
 
-// Colours: 0x00BBGGRR, system colours as negative values.
-constexpr std::int32_t clWhite = 16777215;
-constexpr std::int32_t clBtnFace = -2147483633;
-constexpr std::int32_t clWindowText = -2147483640;
 constexpr std::uint8_t DEFAULT_CHARSET = 1;
 
 struct TFormatEntry {

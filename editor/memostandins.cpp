@@ -1,0 +1,43 @@
+// Routines of the editor control that later parts build. The dispatcher
+// and the setters already call them by name; until each is built it does
+// nothing and reports nothing done (no text changed, nothing found, nothing
+// exported, nothing painted). Each part that builds one removes it here.
+#include "editor/syntaxmemo.h"
+
+// Text replacement, selection and clipboard.
+void TCustomSyntaxMemo::DoReplaceSel(const char*) {}
+std::int32_t TCustomSyntaxMemo::GetTextLen() { return 0; }
+void TCustomSyntaxMemo::DoCutSelection() {}
+void TCustomSyntaxMemo::DoCopySelection() {}
+void TCustomSyntaxMemo::DoPasteSelection() {}
+
+// Import and export formats.
+void TCustomSyntaxMemo::DoImport(TStream&, unsigned) {}
+void TCustomSyntaxMemo::DoExport(TStream&, unsigned) {}
+
+// Undo and redo.
+void TCustomSyntaxMemo::DoUndo() {}
+void TCustomSyntaxMemo::DoReDo() {}
+void TCustomSyntaxMemo::DoUndoNotify(int, std::intptr_t, const void*) {}
+void TCustomSyntaxMemo::SetUndoStack(TUndoStack*) {}
+
+// Word wrap and re-highlighting.
+void TCustomSyntaxMemo::UpdateFormat(TLine*, TLine*) {}
+void TCustomSyntaxMemo::ParseRequired(TLine*) {}
+
+// Painting.
+void TCustomSyntaxMemo::Paint(TCanvas&) {}
+
+// Keyboard, mouse, templates, key map and block indent.
+void TCustomSyntaxMemo::SetUI() {}
+void TCustomSyntaxMemo::MakeMoveSet() {}
+LRESULT TCustomSyntaxMemo::WMLButtonDblClk(WPARAM, LPARAM) { return 0; }
+LRESULT TCustomSyntaxMemo::WMDropFiles(WPARAM, LPARAM) { return 0; }
+void TCustomSyntaxMemo::DoIndent(WPARAM, LPARAM) {}
+void TCustomSyntaxMemo::DoUndent(WPARAM) {}
+
+// Find and replace, loading and saving.
+std::int32_t TCustomSyntaxMemo::DoFindText(unsigned, const char*) { return -1; }
+void TCustomSyntaxMemo::DoReplaceText(unsigned, const char*) {}
+void TCustomSyntaxMemo::LoadFromStream(TStream&) {}
+void TCustomSyntaxMemo::SaveToStream(TStream&) {}

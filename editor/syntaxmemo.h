@@ -1,0 +1,589 @@
+#pragma once
+// The syntax editor control: a scroll area whose viewport shows one text
+// store in the styles of the active settings, with the edit-control message
+// interface and the private block 0xC00-0xC40 through which its own methods
+// and outside code change its state. Qt's events become the control's
+// messages and go through WndProc, so that each rule lives in one place.
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/caretcontrol.h"
+#include "editor/smsettings.h"
+#include "editor/syntaxmemoparser.h"
+#include "editor/synmemodrop.h"
+#include "editor/textstore.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/control.h"
+#include "platform/wintable/windowtable.h"
+
+class QMimeData;
+class QPainter;
+struct TLineDrawData;
+class TEdStream;
+class TLineTrackManager;
+class TREParser;
+class TSM_BreakpointData;
+class TStream;
+class TSynMemoDropTarget;
+class TUndoStack;
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TFlatScrollBarStyle { fssEncarta, fssFLAT, fssREGULAR };
+enum TSaveFormat { sfTEXT, sfRTF, sfHTML, sfUNIX };
+enum TClipCopyFormat : unsigned { smTEXT = 1, smRTF = 2 };
+using TClipCopyFormats = unsigned;
+// The option set as the settings' option word: one bit per option.
+using TSyntaxMemoOptions = std::uint32_t;
+// The bits of the option word that belong to an option.
+constexpr std::uint32_t SyntaxMemoOptionBits = 0x0FFFFFF1;
+
+// Change reasons gathered for OnChange.
+enum : std::uint8_t {
+    crSelection = 0x01,
+    crText = 0x02,
+    crView = 0x04,
+    crStyles = 0x08,
+    crScrolled = 0x10,
+    crOptions = 0x40,
+    crTyped = 0x80,
+};
+
+// The editor's texts in the library's string table.
+enum : int {
+    SM_PARSER_INDEX = 4198,
+    SM_DEFAULT_TAB = 4204,
+    SM_NO_ACTIVE_PARSER = 4402,
+};
+std::string SMMemoStr(int id);
+
+constexpr const char* SyntaxMemoVersion = "3.00.39";
+
+// A list of equal-sized images cut from a bitmap sheet; whoever draws one
+// leaves out its bottom-left pixel's colour.
+class TSM_ImageList {
+public:
+    TSM_ImageList(int width, int height) : Width(width), Height(height) {}
+    int GetWidth() const { return Width; }
+    int GetHeight() const { return Height; }
+    int Count() const { return static_cast<int>(Images.size()); }
+    // An empty image for an index out of range.
+    const QImage& Image(int index) const;
+    void Clear() { Images.clear(); }
+    // Cuts the sheet into images of the list's size, left to right.
+    void AddSheet(const QImage& sheet);
+    void Assign(const TSM_ImageList& source);
+
+private:
+    int Width;
+    int Height;
+    std::vector<QImage> Images;
+};
+
+// Sets a flag for a scope and puts the old value back after.
+class TSM_FlagGuard {
+public:
+    TSM_FlagGuard(bool& flag, bool value) : Flag(flag), Old(flag) { flag = value; }
+    ~TSM_FlagGuard() { Flag = Old; }
+    TSM_FlagGuard(const TSM_FlagGuard&) = delete;
+    TSM_FlagGuard& operator=(const TSM_FlagGuard&) = delete;
+
+private:
+    bool& Flag;
+    bool Old;
+};
+
+// One line with its TABs expanded to display columns (the work buffers).
+struct TSM_ExpandedLine {
+    const char* Text = "";
+    const std::uint8_t* Styles = nullptr; // one per column, or nil
+    std::int32_t Length = 0;
+    const std::int32_t* CharToCol = nullptr; // Length + 1 entries
+    const std::int32_t* ColToChar = nullptr;
+    std::int32_t SelStart = 0;
+    std::int32_t SelEnd = 0;
+};
+
+class TCustomSyntaxMemo : public TControl<QAbstractScrollArea>,
+                          public TSyntaxMemoParserSite,
+                          public TTextStoreEditor,
+                          public TSM_CaretSite {
+public:
+    using TBreakpointEvent = std::function<void(TObject* Sender, TSM_BreakpointData* BreakpointData)>;
+    using TCustomBookmarkEvent = std::function<void(TObject* Sender, const std::string& bmName)>;
+    using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+    using TFilesDroppedEvent = std::function<void(TObject* Sender, TStrings* FileList, const TPoint& AtPoint)>;
+    using TCharTest = std::function<bool(char c)>;
+
+    explicit TCustomSyntaxMemo(QWidget* owner);
+    ~TCustomSyntaxMemo() override;
+    std::string ClassName() const override { return "TCustomSyntaxMemo"; }
+
+    // ---- the message interface ----
+    virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam) { return WndProc(msg, wParam, lParam); }
+    virtual LRESULT Int_Perform(UINT msg, WPARAM wParam, LPARAM lParam) { return Perform(msg, wParam, lParam); }
+    // The control's place in the window table (made on first use, or when
+    // the window is created), through which SendMessage and PostMessage
+    // reach WndProc.
+    HWND Handle();
+
+    // ---- lifecycle ----
+    void Loaded() override;
+    virtual void DoChange();
+    void SetTextBuffer(TTextStore* store);
+    TTextStore* GetTextBuffer() const { return FTextStore; }
+    std::int32_t GetNumChars() const { return FTextStore ? FTextStore->GetNumChars() : 0; }
+    TUndoStack* GetUndoStack() const { return FTextStore ? FTextStore->GetUndoStack() : nullptr; }
+    int GetLineHeight() const { return FLineHeight; }
+    std::int32_t GetLHExtra() const { return FLHExtra; }
+    void SetLHExtra(std::int32_t value);
+    virtual void DoBreakpointFree(TObject* sender, TSM_BreakpointData* data);
+    virtual void DoBreakpointStateChange(TObject* sender, TSM_BreakpointData* data);
+    void DoBookmarkFree(TObject* sender, const std::string& name);
+    TChRange GetSelectionRange() const { return FSelection; }
+    std::uint8_t GetChangeReasons() const { return FChangeReasons; }
+    bool GetRedrawOn() const { return FRedrawOn; }
+    bool GetUpdateLocked() const { return FUpdateLocked; }
+    bool GetModified() const;
+    void SetModified(bool value);
+
+    // ---- appearance properties and parser slots ----
+    std::int32_t GetEdGutter() const { return FSettings->GutterWidth; }
+    void SetEdGutter(std::int32_t value);
+    TColor GetGutterColor() const { return FSettings->GutterColor; }
+    void SetGutterColor(TColor value);
+    const TSM_FontSpec& GetGutterFont() const { return FSettings->GetGutterFont(); }
+    void SetGutterFont(const TSM_FontSpec& value);
+    TColor Getdef_TextColor() const { return FSettings->Formats[0].Foreground; }
+    void Setdef_TextColor(TColor value);
+    TFontStyles Getdef_FontStyle() const { return FSettings->Formats[0].FontStyle; }
+    void Setdef_FontStyle(TFontStyles value);
+    TColor Getdef_BackColor() const { return FSettings->Formats[0].Background; }
+    void Setdef_BackColor(TColor value);
+    TColor GetSelTextColor() const { return FSettings->SelTextColor; }
+    void SetSelTextColor(TColor value);
+    TColor GetSelTextBack() const { return FSettings->SelBackColor; }
+    void SetSelTextBack(TColor value);
+    TColor GetMarginColor() const { return FSettings->MarginColor; }
+    void SetMarginColor(TColor value);
+    std::int32_t GetMargin() const { return FSettings->MarginWidth; }
+    void SetMargin(std::int32_t value);
+    std::int32_t GetRightMargin() const { return FSettings->RightMargin; }
+    void SetRightMargin(std::int32_t value);
+    std::int32_t GetIndentStep() const { return FSettings->IndentStep; }
+    void SetIndentStep(std::int32_t value);
+    std::int32_t GetDefTabStop() const { return FSettings->DefaultTab; }
+    void SetDefTabStop(std::int32_t value);
+    std::string GetTabColumns() const;
+    void SetTabColumns(const std::string& value);
+    TSyntaxMemoOptions GetOptions() const { return FSettings->Options & SyntaxMemoOptionBits; }
+    void SetOptions(TSyntaxMemoOptions value);
+    bool GetWordWrap() const { return (FSettings->Options & smoWordWrap) != 0; }
+    void SetWordWrap(bool value);
+    std::int32_t GetWrapAtColumn() const { return FSettings->WrapColumn; }
+    void SetWrapAtColumn(std::int32_t value);
+    const std::string& GetWrapOverride() const { return FSettings->WrapOverrideMarks; }
+    void SetWrapOverride(const std::string& value);
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    virtual void SetScrollBars(TScrollStyle value);
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool value);
+    bool GetShowFocusLine() const { return FShowFocusLine; }
+    void SetShowFocusLine(bool value);
+    TSelLineStyle GetSelLineStyle() const { return FTextStore->GetSelLineStyle(); }
+    void SetSelLineStyle(TSelLineStyle value) { FTextStore->SetSelLineStyle(value); }
+    std::string GetVersion() const { return FVersion; }
+    void SetVersion(const std::string&) {}
+    bool GetFlatScrollBars() const { return FFlatScrollBars; }
+    void SetFlatScrollBars(bool value);
+    TFlatScrollBarStyle GetFlatScrollBarStyle() const { return FFlatScrollBarStyle; }
+    void SetFlatScrollStyle(TFlatScrollBarStyle value);
+    // The editor font ("Courier New", 10 points by default).
+    const TFont& GetFont() const { return FFont; }
+    TFont& Font() { return FFont; }
+
+    std::uint8_t GetMapEntry(int tokenValue) const { return FSettings->GetMapEntry(tokenValue); }
+    void SetMapEntry(int tokenValue, std::uint8_t style);
+    void GetFormatEntry(int index, TFormatEntry& entry) const { entry = FSettings->GetFormatEntry(index); }
+    void SetFormatEntry(int index, const TFormatEntry& entry) { FSettings->SetFormatEntry(index, entry); }
+    TSM_Base* GetAutoReplace() const { return FSettings->AutoReplace.get(); }
+    void SetAutoReplace(const TSM_Base* value);
+    TSM_Base* GetTemplates() const { return FSettings->CodeTemplates.get(); }
+    void SetTemplates(const TSM_Base* value);
+    const TSM_ImageList& GetUserGlyphs() const { return FUserGlyphs; }
+    void SetUserGlyphs(const TSM_ImageList& value);
+    using TMarkDrawHook = std::function<void(TObject* Sender, QPainter& painter, const TRect& rect, std::int32_t mark)>;
+    const TMarkDrawHook& GetMarkDrawHook() const { return FMarkDrawHook; }
+    void SetMarkDrawHook(TMarkDrawHook hook);
+
+    // Line glyphs and colours by 1-based line number (0 is the first line too).
+    std::uint16_t GetLineGlyph(std::int32_t line) const;
+    void SetLineGlyph(std::int32_t line, std::uint16_t value);
+    void AddLineGlyph(int glyph, std::int32_t line);
+    void RemoveLineGlyph(int glyph, std::int32_t line);
+    bool LineHasGlyph(int glyph, std::int32_t line) const;
+    std::int32_t GetLineColor(std::int32_t line) const;
+    void SetLineColor(std::int32_t line, std::int32_t color);
+    std::int32_t GetLineTextColor(std::int32_t line) const;
+    void SetLineTextColor(std::int32_t line, std::int32_t color);
+
+    void ShowChangesInUI(bool refresh, bool relex);
+    void RegisterFormats();
+    void ReleaseFormats() {}
+    void ModifyProperties();
+    void SetUI();
+
+    TCustomSyntaxMemoParser* GetParser(int slot) const;
+    TCustomSyntaxMemoParser* GetParser1() const { return GetParser(1); }
+    void SetParser1(TCustomSyntaxMemoParser* parser) { InstallNewParser(1, parser); }
+    void SetParser2(TCustomSyntaxMemoParser* parser) { InstallNewParser(2, parser); }
+    void SetParser3(TCustomSyntaxMemoParser* parser) { InstallNewParser(3, parser); }
+    void SetParser4(TCustomSyntaxMemoParser* parser) { InstallNewParser(4, parser); }
+    void SetParser5(TCustomSyntaxMemoParser* parser) { InstallNewParser(5, parser); }
+    void SetParser6(TCustomSyntaxMemoParser* parser) { InstallNewParser(6, parser); }
+    TCustomSyntaxMemoParser* GetCurrentParser() const;
+    int GetActiveParser() const { return FActiveParser; }
+    void SetActiveParser(int slot);
+    void InstallNewParser(int slot, TCustomSyntaxMemoParser* parser);
+    TStringList& GetLanguageNames();
+    // The settings the control shows: the active parser's, else its own.
+    TSM_Settings& GetSettings() const { return *FSettings; }
+    TSM_Settings& GetOwnSettings() const { return *FOwnSettings; }
+
+    // Font metrics.
+    void FontChanged() override;
+    std::int32_t AdjustCells(std::int32_t count);
+    bool GetFixedPitch() const { return FFixedPitch; }
+    std::int32_t GetCharWidth() const { return FCharWidth; }
+    std::int32_t GetCellWidth() const { return FCellWidth; }
+    std::int32_t GetFontHeight() const { return FFontHeight; }
+    std::int32_t GetVisibleCols() const { return FVisibleCols; }
+    std::int32_t GetVisibleRows() const { return FVisibleRows; }
+    std::int32_t GetClientWidthPx() const { return FClientWidth; }
+    std::int32_t GetClientHeightPx() const { return FClientHeight; }
+
+    // ---- columns, tab stops and pixel positions ----
+    std::int32_t NextTabStop(std::int32_t column) const;
+    std::int32_t CharOffsetToColumn(std::int32_t offset, const TLine* line) const;
+    std::int32_t ColumnToCharOffset(std::int32_t column, const TLine* line) const;
+    std::int32_t XCoordToColumn(std::int32_t x, const TLine* line);
+    std::int32_t ColumnToXCoord(std::int32_t column, const TLine* line);
+    std::int32_t LeftRefPoint() const;
+    std::int32_t CurrentViewColumnToCharOffset(std::int32_t column, std::int32_t viewLine);
+    std::int32_t CharOffsetToCurrentViewColumn(std::int32_t offset, std::int32_t viewLine);
+    // The expanded-line buffers for one line; range is the ordered
+    // selection, lineStart the line's first character index.
+    const TSM_ExpandedLine& ExpandTabs(const TLine* line, const TChRange& range, std::int32_t lineStart);
+
+    // ---- scrolling, caret visibility and coordinates ----
+    void InfoFromIndex(std::int32_t index, TLine*& line, std::int32_t& lineNo, std::int32_t& lineStart);
+    TLine* LineFromIndex(std::int32_t index, std::int32_t& lineStart);
+    TLine* LineFromLineIndex(std::int32_t lineNo, std::int32_t& lineStart, std::int32_t& reached);
+    std::int32_t OffsetIntoLine(std::int32_t index);
+    std::int32_t IndexFromPos(TPoint point);
+    void PosFromIndex(std::int32_t index, TPoint& point);
+    std::int32_t GetLongestLineLength() const;
+    void CaretInView(std::int32_t index);
+    void NewScrollPos(std::int32_t newLeft, std::int32_t newTop, bool dragScroll, bool updateNow);
+    void UpdateScrollBars();
+    std::int32_t Get_ClientWidth() const;
+    std::int32_t Get_ClientHeight() const;
+    TLine* GetLastLocatedLine() const { return FLastLine; }
+    std::int32_t GetVerticalScale() const { return FVScale; }
+    std::int32_t GetTopLineIndex() const { return FTopLineIndex; }
+
+    // ---- the caret control's site ----
+    const TTextStore& GetStore() const override { return *FTextStore; }
+    TChRange GetSelection() const override { return FSelection; }
+    void SetSelection(const TChRange& range) override;
+    std::int32_t GetTopLineNo() const override { return FTopLineNo; }
+    void SetTopLineNo(std::int32_t line) override;
+    std::int32_t GetLeftColumn() const override { return FLeftColumn; }
+    void SetLeftColumn(std::int32_t column) override;
+    bool GetCaretBeyondEOL() const override { return FCaretBeyondEOL; }
+    void SetCaretBeyondEOL(bool value) override { FCaretBeyondEOL = value; }
+    std::int32_t GetCaretVirtualCol() const override { return FCaretVirtualCol; }
+    void SetCaretVirtualCol(std::int32_t column) override { FCaretVirtualCol = column; }
+    bool CanProcessCaretAfterEOL() const override { return (FSettings->Options & smoCaretAfterEOL) != 0; }
+    std::int32_t ColumnOfOffset(const TLine* line, std::int32_t offset) const override
+    {
+        return CharOffsetToColumn(offset, line);
+    }
+    std::int32_t OffsetOfColumn(const TLine* line, std::int32_t column) const override
+    {
+        return ColumnToCharOffset(column, line);
+    }
+    void Invalidate() override;
+    TSM_CaretControl& GetCaretControl() const { return *FCaretControl; }
+
+    // ---- the parser's and the store's site ----
+    void ReapplyActiveParser() override;
+    void ParserDestroyed(TSyntaxMemoParser* parser) override;
+    void PaintEditor() override { Invalidate(); }
+
+    // ---- mouse wheel ----
+    virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
+
+    // ---- pieces that later parts of the control build ----
+    void DoReplaceSel(const char* text);
+    void DoImport(TStream& stream, unsigned flags);
+    void DoExport(TStream& stream, unsigned flags);
+    void DoUndo();
+    void DoReDo();
+    void DoUndoNotify(int kind, std::intptr_t data, const void* source);
+    void SetUndoStack(TUndoStack* stack);
+    void UpdateFormat(TLine* first, TLine* last);
+    void ParseRequired(TLine* from);
+    virtual void Paint(TCanvas& canvas);
+    void MakeMoveSet();
+    void DoIndent(WPARAM wParam, LPARAM lParam);
+    void DoUndent(WPARAM wParam);
+    std::int32_t DoFindText(unsigned options, const char* text);
+    void DoReplaceText(unsigned options, const char* text);
+    virtual void LoadFromStream(TStream& stream);
+    virtual void SaveToStream(TStream& stream);
+    std::int32_t GetTextLen();
+    void DoCutSelection();
+    void DoCopySelection();
+    void DoPasteSelection();
+    LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
+    LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
+
+    // ---- published scalars ----
+    std::string About;
+    std::string Settings;
+    TClipCopyFormats ClipCopyFormats = smTEXT | smRTF;
+    bool HideSelection = true;
+    int HyperCursor = 0;
+    bool MonoPrint = true;
+    bool ReadOnly = false;
+    TSaveFormat SaveFormat = sfTEXT;
+    TSM_PropPages VisiblePropEdPages = ppALL;
+    bool WantReturns = true;
+    bool WantTab = true;
+    bool KeepFontLocal = false;
+    TCharTest fn_CharIsInWord;
+    TCharTest fn_CharStartsWord;
+    bool DisabledFgApply = false;
+    bool DisabledBgApply = true;
+    bool DisabledClrChange = true;
+    TColor DisabledFgColor = clBlack;
+    TColor DisabledBgColor = clSilver;
+    bool ReadOnlyFgApply = true;
+    bool ReadOnlyBgApply = true;
+    bool ReadOnlyClrChange = false;
+    TColor ReadOnlyFgColor = clSilver;
+    TColor ReadOnlyBgColor = clWhite;
+
+    // ---- events (the later parts of the control fire most of them) ----
+    std::function<void(TObject* Sender, TEdStream& IStream, const std::string& ReplaceItem, std::string& ReplaceWith,
+                       bool& CanReplace)>
+        OnAutoReplace;
+    std::function<void(TObject* Sender, int Index)> OnBookmarkClear;
+    std::function<void(TObject* Sender, int Index)> OnBookmarkSet;
+    TBreakpointEvent OnBreakpointFree;
+    TBreakpointEvent OnBreakpointStateChange;
+    TNotifyEvent OnChange;
+    std::function<void(TObject* Sender, int& ActionCode)> OnCommandRecognised;
+    TCustomBookmarkEvent OnCustomBookmarkFree;
+    std::function<int(TObject* Sender, TLineDrawData* LineDrawData)> OnDrawLine;
+    std::function<void(TObject* Sender, TSourceTypes& SourceTypes)> OnDataDrop;
+    std::function<void(TObject* Sender, std::int32_t aMark)> OnMarkChange;
+    std::function<void(TObject* Sender, std::int32_t aMark)> OnMarkFree;
+    std::function<void(TObject* Sender, QPainter& Painter, const TRect& Rect, std::int32_t aMark)> OnDrawMark;
+    TFilesDroppedEvent OnFilesDropped;
+    std::function<void(TObject* Sender, std::int32_t LineNo)> OnGutterClick;
+    std::function<void(TObject* Sender, const std::string& HyperData, int HyperType)> OnHyperlinkClick;
+    TNotifyEvent OnHyperlinkHover;
+    std::function<void(TObject* Sender, const QMimeData* DataObject, const TPoint& AtPoint, int& dwEffect)> OnOLEDragOver;
+    std::function<void(TObject* Sender, TCanvas& RenderCanvas, TRect& RenderRect, bool& TransparentText)>
+        OnPrintHeaderFooter;
+    std::function<void(TObject* Sender, const std::string& SearchString)> OnSearchFail;
+    std::function<void(TObject* Sender, const std::string& SpellWord, bool& Result)> OnSpellWord;
+    std::function<void(TObject* Sender, const std::string& TemplateName, std::string& Replacement)> OnTemplateEvent;
+    std::function<void(TObject* Sender, std::int32_t Start, std::int32_t Extent)> OnTextChange;
+    std::function<void(TObject* Sender, int& TokenValue, std::int32_t ExtentStart, std::int32_t ExtentEnd)> OnTokenSeen;
+    std::function<void(TObject* Sender, std::intptr_t TrackID)> OnTrackAdd;
+    std::function<void(TObject* Sender, std::intptr_t TrackID)> OnTrackFree;
+    std::function<void(TObject* Sender, const TPoint& ClickPos, std::int32_t CharOffset)> OnTripleClick;
+    std::function<int(void* lpch, int ichCurrent, int cch, int code)> OnWordBreakProc;
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)> OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
+
+protected:
+    // Qt's events, turned into the control's messages.
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void DefaultKeyPress(QKeyEvent* e) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+    // Window creation: the once-per-life work, and re-applying the frame
+    // and the scroll-bar policies where Windows re-creates the window.
+    virtual void CreateWnd();
+    void RecreateWnd();
+    // The default procedure of the component base: 0, or the base's own
+    // handling of painting.
+    LRESULT DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // ---- state (in the order the control declares it) ----
+    TTextStore* FTextStore = nullptr;
+    std::unique_ptr<TSM_Settings> FOwnSettings;
+    TSM_Settings* FSettings = nullptr;
+    TChRange FSelection;
+    TPoint FClickPoint;
+    TBorderStyle FBorderStyle = bsSingle;
+    TLine* FParseFrom = nullptr;
+    std::int32_t FCharWidth = 8;
+    std::int32_t FFontHeight = 0;
+    std::int32_t FLineHeight = 0;
+    std::int32_t FLHExtra = 0;
+    std::int32_t FVisibleCols = 1;
+    std::int32_t FVisibleRows = 1;
+    std::int32_t FClientWidth = 0;
+    std::int32_t FClientHeight = 0;
+    std::int32_t FCaretColumn = 0;
+    std::int32_t FTopLineIndex = 0;
+    std::int32_t FLeftColumn = 0;
+    std::int32_t FTopLineNo = 0;
+    std::uint8_t FChangeReasons = 0;
+    bool FRedrawOn = true;
+    bool FUpdateLocked = false;
+    bool FFullRepaint = true;
+    int FActiveParser = 1;
+    std::array<TCustomSyntaxMemoParser*, 6> FParsers{};
+    std::string FLastFind;
+    std::string FLastReplace;
+    TSet256 FMoveKeys;
+    TRect FPrintRect{0, 0, 2550, 3300};
+    TScrollStyle FScrollBars = ssBoth;
+    bool FShowFocusLine = false;
+    bool FCtl3D = true;
+    bool FFlatScrollBars = false;
+    TFlatScrollBarStyle FFlatScrollBarStyle = fssFLAT;
+    std::string FVersion;
+    TFont FFont;
+    bool FKeepColumn = false;
+    bool FCaretBeyondEOL = false;
+    std::int32_t FCaretVirtualCol = 0;
+    bool FNoScrollIntoView = false;
+    bool FCaretCreated = false;
+    bool FPrinting = false;
+
+    // Font metrics and style refresh.
+    bool FFixedPitch = false;
+    std::int32_t FCellWidth = 8;
+    std::unique_ptr<std::vector<std::int32_t>> FCellWidths;
+    bool FRelexOnRefresh = true;
+    bool FRewrapPending = false;
+    std::uint32_t FOptionsCopy = 0;
+    std::int32_t FWrapColumnCopy = 0;
+    TStringList FLanguageNames;
+    TMarkDrawHook FMarkDrawHook;
+    bool FFontChanging = false;
+    bool FFontChangedOnce = false;
+
+    // Scrolling.
+    std::int32_t FVScale = 1;
+    bool FHBarVisible = false;
+    bool FVBarVisible = false;
+    bool FPaintedOnce = false;
+    TLine* FLastLine = nullptr;
+    int FWheelDelta = 0;
+
+    // Owned parts.
+    std::unique_ptr<TSM_CaretControl> FCaretControl;
+    std::unique_ptr<TEdStream> FEdStream;
+    std::unique_ptr<TLineTrackManager> FTrackManager;
+    std::unique_ptr<TStringList> FTemplateList;
+    std::unique_ptr<TREParser> FREParser;
+    std::unique_ptr<TBitmap> FGutterBitmap;
+    TSM_ImageList FGutterGlyphs{15, 16};
+    TSM_ImageList FUserGlyphs{15, 16};
+    std::unique_ptr<TBitmap> FWrapGlyph;
+    std::unique_ptr<TBitmap> FWorkBitmap;
+    std::unique_ptr<TSynMemoDropTarget> FDropTarget;
+
+    // Work buffers of the expanded line.
+    std::int32_t FBufferSize = 2049;
+    std::vector<char> FExpText;
+    std::vector<std::uint8_t> FExpStyles;
+    std::vector<std::int32_t> FCharToCol;
+    std::vector<std::int32_t> FColToChar;
+    std::vector<std::int32_t> FIdentity;
+    TSM_ExpandedLine FExpanded;
+
+private:
+    // The store the control made, kept for its life (or handed on to the
+    // editors that still show it), and the store shown.
+    std::shared_ptr<TTextStore> FOwnStore;
+    std::shared_ptr<TTextStore> FShownStore;
+    void HookStore(TTextStore& store);
+    static void UnhookStore(TTextStore& store, TCustomSyntaxMemo* leaving);
+    std::shared_ptr<TTextStore> ShareStore(TTextStore* store) const;
+
+    void ApplyFont();
+    void ApplyFrame();
+    void ApplyScrollBarPolicies();
+    void SyncClientSize();
+    QSize ViewportSizeFor() const;
+    void Notify();
+    void MarkAllLinesChanged();
+    void MarkLinesChanged(std::int32_t from, std::int32_t to);
+    TLine* TopLine();
+    TLine* LineForGlyphs(std::int32_t line) const;
+    void ScrollAction(bool vertical, int action);
+    std::int32_t SpanWidth(const char* text, std::int32_t count, std::uint8_t style, bool styled);
+    const QFont& StyleFont(std::uint8_t style, bool styled) const;
+    void ReleaseFromParsers();
+
+    // The message rows.
+    LRESULT SmmSelection(WPARAM wParam, LPARAM lParam);
+    void SetSelectionNow(const TChRange& requested, bool quiet);
+    LRESULT SmmOptions(WPARAM wParam, LPARAM lParam);
+    LRESULT SmmUpdateLock(WPARAM wParam, LPARAM lParam);
+    LRESULT SmmRefreshStyles();
+    LRESULT SmmSetStyleBytes(WPARAM wParam, LPARAM lParam);
+    LRESULT SmmGetStyleBytes(WPARAM wParam, LPARAM lParam);
+    LRESULT SmmExportBuffer(WPARAM wParam, LPARAM lParam);
+    LRESULT EditMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    LRESULT WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    LRESULT PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT GetTextMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT GetLineMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT SizeMessage(LPARAM lParam);
+    LRESULT ScrollMessage(bool vertical, WPARAM wParam);
+    LRESULT FontChangedMessage(WPARAM wParam, LPARAM lParam);
+
+    TWindowRegistration FRegistration;
+    TCanvas* FPaintCanvas = nullptr;
+    bool FWindowCreated = false;
+    bool FCreatingWnd = false;
+};
+
+// The control as forms place it: it publishes the parser slots as well.
+class TSyntaxMemo : public TCustomSyntaxMemo {
+public:
+    explicit TSyntaxMemo(QWidget* owner) : TCustomSyntaxMemo(owner) {}
+    std::string ClassName() const override { return "TSyntaxMemo"; }
+};
