@@ -1,0 +1,172 @@
+#include "javatools/vdjavac.h"
+
+#include "foundation/ststrl.h"
+#include "javatools/jniframe.h"
+#include "javatools/vdjavavm.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/stringlist.h"
+
+namespace {
+
+// The project model is not part of the program yet: no project, no folder
+// (the compiler then writes into the current directory).
+std::string CurrentProjectFolder() { return {}; }
+
+// The elements of a String[] as the program's text.
+void AppendTexts(JNIEnv* env, jobjectArray array, TStringList* messages)
+{
+    const jsize count = env->GetArrayLength(array);
+    for (jsize i = 0; i < count; ++i) {
+        const auto element = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+        if (ClearJavaException(env))
+            return;
+        if (messages)
+            messages->Add(JStringToText(env, element));
+        env->DeleteLocalRef(element);
+    }
+}
+
+jobject StaticPrintStream(JNIEnv* env, jclass system, const char* name)
+{
+    jfieldID field = env->GetStaticFieldID(system, name, "Ljava/io/PrintStream;");
+    if (!field) {
+        ClearJavaException(env);
+        return nullptr;
+    }
+    return env->GetStaticObjectField(system, field);
+}
+
+std::vector<std::string> CommandWords(const std::string& commandLine)
+{
+    std::vector<std::string> words;
+    const unsigned count = WordCountL(commandLine, " ");
+    for (unsigned n = 1; n <= count; ++n)
+        words.push_back(ExtractWordL(n, commandLine, " "));
+    return words;
+}
+
+} // namespace
+
+TCompilerSwitches TCompilerSwitches::FromOptions()
+{
+    TCompilerSwitches switches;
+    const VDOptions* options = GetOptions();
+    if (!options)
+        return switches;
+    switches.UseDebugger = options->UseDebugger;
+    switches.ShowCompilerWarnings = options->ShowCompilerWarnings;
+    switches.OptimizationOn = options->OptimizationOn;
+    switches.TargetDir = options->TargetDir;
+    return switches;
+}
+
+std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
+                                              const std::string& projectFolder,
+                                              const std::string& classPathAddition,
+                                              const std::string& sourceFile)
+{
+    std::vector<std::string> arguments{"-classpath", vmClassPath + classPathAddition};
+    arguments.push_back(switches.UseDebugger ? "-g" : "-g:none");
+    if (!switches.ShowCompilerWarnings)
+        arguments.push_back("-nowarn");
+    if (switches.OptimizationOn)
+        arguments.push_back("-O");
+    arguments.push_back("-d");
+    arguments.push_back(!switches.TargetDir.empty() ? switches.TargetDir : AddBackSlashL(projectFolder));
+    arguments.push_back(sourceFile);
+    return arguments;
+}
+
+jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAddition, const std::string& sourceFile)
+{
+    const auto arguments = CompilerArgumentList(TCompilerSwitches::FromOptions(), GetJavaVM()->GetClassPathOption(),
+                                                CurrentProjectFolder(), classPathAddition, sourceFile);
+    return TextsToJStringArray(env, arguments);
+}
+
+VDJavaC::VDJavaC() : Env(GetJavaVM()->GetEnv()) {}
+
+int VDJavaC::Compile(const std::string& sourceFile, const std::string& classPathAddition, TStringList* messages)
+{
+    if (!Env)
+        return 1;
+    TJniLocalFrame frame(Env);
+    jclass compilerClass = Env->FindClass("vardane/tools/JavaCompiler");
+    if (!compilerClass) {
+        ClearJavaException(Env);
+        return 1;
+    }
+    jmethodID constructor = Env->GetMethodID(compilerClass, "<init>", "()V");
+    if (!constructor) {
+        ClearJavaException(Env);
+        return 1;
+    }
+    jobject compiler = Env->NewObject(compilerClass, constructor);
+    if (ClearJavaException(Env) || !compiler)
+        return 1;
+    jobjectArray arguments = BuildCompilerArguments(Env, classPathAddition, sourceFile);
+    if (!arguments)
+        return 1;
+    jmethodID compile = Env->GetMethodID(compilerClass, "compile", "([Ljava/lang/String;)[Ljava/lang/String;");
+    if (!compile) {
+        ClearJavaException(Env);
+        return 1;
+    }
+    const auto result = static_cast<jobjectArray>(Env->CallObjectMethod(compiler, compile, arguments));
+    if (ClearJavaException(Env) || !result)
+        return 1;
+    AppendTexts(Env, result, messages);
+    return 0;
+}
+
+int CompileJava(const std::string& sourceFile, const std::string& classPathAddition, TStringList* messages)
+{
+    VDJavaC compiler;
+    return compiler.Compile(sourceFile, classPathAddition, messages);
+}
+
+VDJar::VDJar(const std::string& commandLine)
+{
+    JNIEnv* env = GetJavaVM()->GetEnv();
+    if (!env)
+        return;
+    TJniLocalFrame frame(env);
+    jclass jarClass = env->FindClass("sun/tools/jar/Main");
+    if (!jarClass) {
+        ClearJavaException(env);
+        return;
+    }
+    jmethodID constructor =
+        env->GetMethodID(jarClass, "<init>", "(Ljava/io/PrintStream;Ljava/io/PrintStream;Ljava/lang/String;)V");
+    if (!constructor) {
+        ClearJavaException(env);
+        return;
+    }
+    jclass system = env->FindClass("java/lang/System");
+    if (!system) {
+        ClearJavaException(env);
+        return;
+    }
+    jobject out = StaticPrintStream(env, system, "out");
+    jobject err = StaticPrintStream(env, system, "err");
+    jstring program = TextToJString(env, "jar");
+    jobject tool = program ? env->NewObject(jarClass, constructor, out, err, program) : nullptr;
+    if (ClearJavaException(env) || !tool)
+        return;
+    jmethodID run = env->GetMethodID(jarClass, "run", "([Ljava/lang/String;)Z");
+    if (!run) {
+        ClearJavaException(env);
+        return;
+    }
+    jobjectArray words = TextsToJStringArray(env, CommandWords(commandLine));
+    if (!words)
+        return;
+    env->CallBooleanMethod(tool, run, words);
+    ClearJavaException(env);
+}
+
+bool RunJar(const std::string& commandLine)
+{
+    VDJar jar(commandLine);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The Java compiler and the JDK's jar tool, run inside the embedded machine
+// on the main thread instead of as processes.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+class TStringList;
+
+// The compiler options of the settings ("Compiler" key) with their defaults.
+struct TCompilerSwitches {
+    bool UseDebugger = true;
+    bool ShowCompilerWarnings = false;
+    bool OptimizationOn = false;
+    std::string TargetDir;
+
+    // The program's settings, or the defaults before they exist.
+    static TCompilerSwitches FromOptions();
+};
+
+// The compiler's command line: -classpath, the machine's class path directly
+// followed by the addition, -g or -g:none, -nowarn unless warnings are
+// shown, -O when optimising, -d, the target folder (else the project
+// folder), the source file.
+std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
+                                              const std::string& projectFolder,
+                                              const std::string& classPathAddition,
+                                              const std::string& sourceFile);
+
+// That list for the program's settings and machine as a Java String[];
+// null when Java could not make it.
+jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAddition,
+                                    const std::string& sourceFile);
+
+// One compilation with vardane/tools/JavaCompiler.
+class VDJavaC {
+public:
+    VDJavaC();
+
+    // 0 when the compiler ran, its message lines appended to messages; 1
+    // when there is no machine, no compiler class, constructor or method
+    // "compile", or no answer (a Java exception inside it).
+    int Compile(const std::string& sourceFile, const std::string& classPathAddition, TStringList* messages);
+
+private:
+    JNIEnv* Env;
+};
+
+int CompileJava(const std::string& sourceFile, const std::string& classPathAddition, TStringList* messages);
+
+// One run of the JDK's jar tool (sun/tools/jar/Main) with the command line's
+// blank-separated words; its output goes to the machine's standard streams.
+// Nothing happens without the machine or the tool.
+class VDJar {
+public:
+    explicit VDJar(const std::string& commandLine);
+};
+
+// True whenever the bridge could be made, whatever the tool did.
+bool RunJar(const std::string& commandLine);

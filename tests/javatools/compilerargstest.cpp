@@ -1,0 +1,51 @@
+// The compiler's command line for each setting of the compiler switches.
+#include <gtest/gtest.h>
+
+#include "javatools/vdjavac.h"
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+struct TArgsCase {
+    const char* Name;
+    TCompilerSwitches Switches;
+    TArgs Expected;
+};
+
+void PrintTo(const TArgsCase& arguments, std::ostream* out) { *out << arguments.Name; }
+
+class CompilerArgumentsTest : public ::testing::TestWithParam<TArgsCase> {};
+
+TEST_P(CompilerArgumentsTest, FollowsTheSwitches)
+{
+    EXPECT_EQ(CompilerArgumentList(GetParam().Switches, "/k/classes/a.jar:.:", "/work/demo", "/work/demo/",
+                                   "/work/demo/Demo.java"),
+              GetParam().Expected);
+}
+
+const std::string Cp = "/k/classes/a.jar:.:/work/demo/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CompilerArgumentsTest,
+    ::testing::Values(
+        TArgsCase{"Defaults", {}, {"-classpath", Cp, "-g", "-nowarn", "-d", "/work/demo/", "/work/demo/Demo.java"}},
+        TArgsCase{"NoDebuggerWarningsShown",
+                  {false, true, false, ""},
+                  {"-classpath", Cp, "-g:none", "-d", "/work/demo/", "/work/demo/Demo.java"}},
+        TArgsCase{"OptimizingRightBeforeTarget",
+                  {true, false, true, ""},
+                  {"-classpath", Cp, "-g", "-nowarn", "-O", "-d", "/work/demo/", "/work/demo/Demo.java"}},
+        TArgsCase{"TargetFolderReplacesProjectFolder",
+                  {true, true, true, "/out/classes"},
+                  {"-classpath", Cp, "-g", "-O", "-d", "/out/classes", "/work/demo/Demo.java"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CompilerArgumentsTest, AFolderWithBlanksStaysOneArgument)
+{
+    const auto arguments =
+        CompilerArgumentList({}, ".:", "/my work", "/my work/", "/my work/My Demo.java");
+    EXPECT_EQ(arguments, (TArgs{"-classpath", ".:/my work/", "-g", "-nowarn", "-d", "/my work/", "/my work/My Demo.java"}));
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "javatoolstest.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "javatools/jniframe.h"
+#include "javatools/vdjavavm.h"
+#include "model/vdoptions.h"
+
+extern char** environ;
+
+namespace {
+
+std::string MakeProcessScratch()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvex-javatools-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("no scratch folder");
+    return pattern;
+}
+
+std::string FindBuildInstallation()
+{
+    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
+        return std::string(build) + "/korvex";
+    // Run by hand: the test program lies in <build>/tests.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
+}
+
+// Every process gets its own drive C (the debug log), registry and
+// scratch folder, and finds the build tree as the installation.
+class TJavaToolsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ScratchRoot();
+        ::setenv("KORVEX_DRIVE_C", MakeScratchFolder("drive-c").c_str(), 1);
+        ::setenv("KORVEX_REGISTRY_DIR", MakeScratchFolder("registry").c_str(), 1);
+        ::setenv("KORVEX_REGISTRY_DIR_HKLM", MakeScratchFolder("registry-hklm").c_str(), 1);
+        ::setenv("KORVEX_INSTALL_DIR", BuildInstallation().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchRoot(), ignored);
+    }
+};
+
+const auto* const Registered = ::testing::AddGlobalTestEnvironment(new TJavaToolsEnvironment);
+
+} // namespace
+
+const std::string& ScratchRoot()
+{
+    static const std::string root = MakeProcessScratch();
+    return root;
+}
+
+std::string MakeScratchFolder(const std::string& name)
+{
+    static int serial = 0;
+    const std::string folder = ScratchRoot() + "/" + std::to_string(++serial) + "-" + name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+const std::string& BuildInstallation()
+{
+    static const std::string installation = FindBuildInstallation();
+    return installation;
+}
+
+VDJavaVM& EmbeddedMachine()
+{
+    TScopedEnv installation("KORVEX_INSTALL_DIR", BuildInstallation());
+    CreateOptions();
+    CreateJavaVM();
+    return *GetJavaVM();
+}
+
+JNIEnv* MachineEnv() { return EmbeddedMachine().GetEnv(); }
+
+std::string JavaProperty(const std::string& name)
+{
+    JNIEnv* env = MachineEnv();
+    TJniLocalFrame frame(env);
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID getProperty = env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+    const auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, TextToJString(env, name)));
+    return value ? JStringToText(env, value) : "<null>";
+}
+
+TProcessResult RunProgram(const std::vector<std::string>& arguments)
+{
+    TProcessResult result;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        result.Output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadWholeFile(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TScopedEnv::TScopedEnv(const char* name, const std::string& value) : Name(name)
+{
+    const char* old = std::getenv(name);
+    HadValue = old != nullptr;
+    if (old)
+        OldValue = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (HadValue)
+        ::setenv(Name.c_str(), OldValue.c_str(), 1);
+    else
+        ::unsetenv(Name.c_str());
+}
