@@ -4,27 +4,6 @@
 // exported, nothing painted). Each part that builds one removes it here.
 #include "editor/syntaxmemo.h"
 
-// Text replacement, selection and clipboard.
-void TCustomSyntaxMemo::DoReplaceSel(const char*) {}
-std::int32_t TCustomSyntaxMemo::GetTextLen() { return 0; }
-void TCustomSyntaxMemo::DoCutSelection() {}
-void TCustomSyntaxMemo::DoCopySelection() {}
-void TCustomSyntaxMemo::DoPasteSelection() {}
-
-// Import and export formats.
-void TCustomSyntaxMemo::DoImport(TStream&, unsigned) {}
-void TCustomSyntaxMemo::DoExport(TStream&, unsigned) {}
-
-// Undo and redo.
-void TCustomSyntaxMemo::DoUndo() {}
-void TCustomSyntaxMemo::DoReDo() {}
-void TCustomSyntaxMemo::DoUndoNotify(int, std::intptr_t, const void*) {}
-void TCustomSyntaxMemo::SetUndoStack(TUndoStack*) {}
-
-// Word wrap and re-highlighting.
-void TCustomSyntaxMemo::UpdateFormat(TLine*, TLine*) {}
-void TCustomSyntaxMemo::ParseRequired(TLine*) {}
-
 // Painting.
 void TCustomSyntaxMemo::Paint(TCanvas&) {}
 

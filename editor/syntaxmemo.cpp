@@ -18,6 +18,7 @@
 #include "editor/linetrack.h"
 #include "editor/reparser.h"
 #include "editor/synmemodrop.h"
+#include "editor/syntaxmemostrings.h"
 #include "platform/ui/application.h"
 #include "platform/win/messages.h"
 #include "platform/win/virtualkeys.h"
@@ -48,6 +49,7 @@ std::shared_ptr<TTextStore> MakeStore()
 std::string SMMemoStr(int id)
 {
     switch (id) {
+    case SM_NO_BUFFER_MEMORY: return "Cannot alloc memory for buffer!!";
     case SM_PARSER_INDEX: return "Parser index out of range";
     case SM_DEFAULT_TAB: return "=Illegal default tab stop value, must be > 0";
     case SM_NO_ACTIVE_PARSER: return "No active parser";
@@ -122,6 +124,7 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(QWidget* owner) : TControl<QAbstractScrollA
     FWrapGlyph->LoadFromResourceName(HInstance(), "SEM_WRAPPED");
     FWorkBitmap = std::make_unique<TBitmap>();
 
+    FLines = std::make_unique<TSyntaxMemoStrings>(this);
     FREParser = std::make_unique<TREParser>();
 
     FUpdateLocked = false;
@@ -173,6 +176,7 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo()
     FSettings = nullptr;
     FOwnSettings.reset();
     FEdStream.reset();
+    FLines.reset();
     FREParser.reset();
     FGutterBitmap.reset();
     FGutterGlyphs.Clear();

@@ -23,6 +23,7 @@
 #include "platform/ui/control.h"
 #include "platform/wintable/windowtable.h"
 
+class QFontMetrics;
 class QMimeData;
 class QPainter;
 struct TLineDrawData;
@@ -30,8 +31,10 @@ class TEdStream;
 class TLineTrackManager;
 class TREParser;
 class TSM_BreakpointData;
+class TMemoryStream;
 class TStream;
 class TSynMemoDropTarget;
+class TSyntaxMemoStrings;
 class TUndoStack;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -57,6 +60,7 @@ enum : std::uint8_t {
 
 // The editor's texts in the library's string table.
 enum : int {
+    SM_NO_BUFFER_MEMORY = 4196,
     SM_PARSER_INDEX = 4198,
     SM_DEFAULT_TAB = 4204,
     SM_NO_ACTIVE_PARSER = 4402,
@@ -110,10 +114,31 @@ struct TSM_ExpandedLine {
     std::int32_t SelEnd = 0;
 };
 
+// Export format flags of SMM_EXPORT and SMM_EXPORTBUFFER.
+enum : unsigned { efCRLF = 0x1, efRTF = 0x2, efHTML = 0x4, efUNIX = 0x8 };
+
+// Undo transaction ids the control opens itself.
+enum : std::int32_t {
+    utDrop = 13,
+    utTyping = 14,
+    utDelete = 15,
+    utPaste = 16,
+    utCut = 17,
+    utTemplate = 18,
+    utIndent = 19,
+    utUndent = 20,
+    utDelPrevWord = 21,
+    utDelNextWord = 22,
+    utReplace = 23,
+    utReplaceSel = 24,
+    utLineBreak = 25,
+};
+
 class TCustomSyntaxMemo : public TControl<QAbstractScrollArea>,
                           public TSyntaxMemoParserSite,
                           public TTextStoreEditor,
-                          public TSM_CaretSite {
+                          public TSM_CaretSite,
+                          private TUndoReplayer {
 public:
     using TBreakpointEvent = std::function<void(TObject* Sender, TSM_BreakpointData* BreakpointData)>;
     using TCustomBookmarkEvent = std::function<void(TObject* Sender, const std::string& bmName)>;
@@ -334,16 +359,88 @@ public:
     virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
     virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
 
-    // ---- pieces that later parts of the control build ----
-    void DoReplaceSel(const char* text);
+    // ---- selection, text replacement and clipboard ----
+    virtual std::int32_t GetSelStart();
+    virtual void SetSelStart(std::int32_t value);
+    virtual std::int32_t GetSelLength();
+    virtual void SetSelLength(std::int32_t value);
+    void SelectAll();
+    void ClearSelection();
+    std::string GetSelText();
+    void SetSelText(const std::string& value);
+    // The selection's text, at most size characters, with the line ends of
+    // SelLineStyle and a NUL: size + 1 bytes, plus one per line break under
+    // lsCRLF. The bytes exported.
+    std::int32_t GetSelTextBuf(char* buffer, std::int32_t size);
+    void SetSelTextBuf(const char* buffer);
+    std::int32_t GetTextLen();
+    std::int32_t GetTextBuf(char* buffer, std::int32_t size);
+    void SetTextBuf(const char* buffer);
+    virtual void Clear();
+    void SetLines(const TStrings& value);
+    TSyntaxMemoStrings& Lines() const { return *FLines; }
+    // Caret as (column, line), both from 1.
+    TPoint GetCPos();
+    void SetCPos(TPoint pos);
+    void FixRefPoint();
+    void MarkLinesChanged(TLine* line);
+    void ScreenInvalid();
+    void DoReplaceSel(const char* text) { DoReplaceSel(text, -1); }
+    // count -1: up to the NUL.
+    void DoReplaceSel(const char* text, std::int32_t count);
+    std::int32_t InsertSel(const char* text, std::int32_t count);
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void DoCutSelection();
+    void DoCopySelection();
+    void DoPasteSelection();
+    // Dropped or pasted HTML cut as the source types ask.
+    static void ProcessTextFormat(std::string& text, TSourceTypes sourceTypes);
+    bool GetBulkLoading() const { return FBulkLoading; }
+    TLine* GetLastLoadedLine() const { return FLastLoadedLine; }
+
+    // ---- import and export ----
     void DoImport(TStream& stream, unsigned flags);
     void DoExport(TStream& stream, unsigned flags);
+    void DoExportUNIX(TStream& stream);
+    void DoExportHTML(TStream& stream);
+    void DoExportRTF(TStream& stream);
+    const std::string& GetPrintTitle() const { return FPrintTitle; }
+    void SetPrintTitle(const std::string& title) { FPrintTitle = title; }
+
+    // ---- undo and redo ----
     void DoUndo();
     void DoReDo();
     void DoUndoNotify(int kind, std::intptr_t data, const void* source);
+    void PushDoUndoOp(std::int32_t kind, std::intptr_t data, std::int32_t data2);
+    void UndoTransBegin(std::int32_t id);
+    void UndoTransEnd(std::int32_t id);
+    std::int32_t GetUndoMemUsed() const;
+    static std::unique_ptr<TUndoStack> MakeUnDoStack();
+    // The store takes the stack; the one it had stays with the control
+    // until it is set again (nil: no recording).
     void SetUndoStack(TUndoStack* stack);
+    void SetUndoStack(std::unique_ptr<TUndoStack> stack);
+    bool GetUndoRecording() const { return FUndoRecording; }
+
+    // ---- word wrap ----
     void UpdateFormat(TLine* first, TLine* last);
+    int DoWordBreakTest(const char* text, int pos, int count, int code);
+    void UnwrappedToCurrentView(std::int32_t line, std::int32_t column, std::int32_t& viewColumn, std::int32_t& viewLine);
+    void CurrentViewToUnwrapped(std::int32_t viewLine, std::int32_t viewColumn, std::int32_t& column, std::int32_t& line);
+    std::int32_t UnwrappedCharOffset(std::int32_t line, std::int32_t column);
+    std::int32_t WrapWidth();
+
+    // ---- re-highlighting ----
+    void ParseText();
     void ParseRequired(TLine* from);
+    void ParseAllRequired();
+    void InvalidateFormats();
+    virtual void PostProcess() {}
+    TLine* GetParseFrom() const { return FParseFrom; }
+
+    // ---- pieces that later parts of the control build ----
     virtual void Paint(TCanvas& canvas);
     void MakeMoveSet();
     void DoIndent(WPARAM wParam, LPARAM lParam);
@@ -352,10 +449,6 @@ public:
     void DoReplaceText(unsigned options, const char* text);
     virtual void LoadFromStream(TStream& stream);
     virtual void SaveToStream(TStream& stream);
-    std::int32_t GetTextLen();
-    void DoCutSelection();
-    void DoCopySelection();
-    void DoPasteSelection();
     LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
 
@@ -490,6 +583,26 @@ protected:
     bool FCaretCreated = false;
     bool FPrinting = false;
 
+    // Editing, undo and highlighting.
+    bool FReplacing = false;
+    bool FBulkLoading = false;
+    TLine* FLastLoadedLine = nullptr;
+    bool FUndoRecording = true;
+    bool FUndoReplaying = false;
+    bool FInUndoGroup = false;
+    bool FUndoPending = false;
+    struct TPendingUndo {
+        std::int32_t Code = 0;
+        TChRange Before;
+        std::unique_ptr<std::string> Replaced;
+        std::unique_ptr<std::string> Inserted;
+        std::unique_ptr<TMemoryStream> Stream;
+    } FPendingUndo;
+    std::int32_t FParseLineCount = 0;
+    std::string FPrintTitle;
+    std::string FIndentText; // the blanks an indent inserts, for its undo record
+    std::unique_ptr<TSyntaxMemoStrings> FLines;
+
     // Font metrics and style refresh.
     bool FFixedPitch = false;
     std::int32_t FCellWidth = 8;
@@ -574,6 +687,23 @@ private:
     LRESULT SizeMessage(LPARAM lParam);
     LRESULT ScrollMessage(bool vertical, WPARAM wParam);
     LRESULT FontChangedMessage(WPARAM wParam, LPARAM lParam);
+
+    // The editing core.
+    void DeleteSelection();
+    std::int32_t InsertChunk(const char* chunk, std::int32_t n);
+    std::vector<TCustomSyntaxMemo*> ForgetLines(std::int32_t firstIndex, std::int32_t lastIndex);
+    void LinesReplaced(const std::vector<TCustomSyntaxMemo*>& lostParse, TLine* replacement);
+    void ParseFromAtLeast(TLine* line);
+    void ReflowParagraph(TLine* first, TLine*& next, const QFontMetrics* metrics, std::int32_t wrapWidth);
+    std::int32_t PieceLength(const std::string& text, std::int32_t pos, const QFontMetrics* metrics,
+                             std::int32_t wrapWidth);
+    void ExportPlain(TStream& stream, bool crlf);
+    void ReplayReplace(const TChRange& range, const std::string* text, std::int32_t transId) override;
+    void ReplaySelect(const TChRange& range) override;
+    void ReplayGroupDone() override;
+    void SelectQuietly(const TChRange& range);
+    void ReplayFinished();
+    std::vector<std::unique_ptr<TUndoStack>> FDetachedStacks;
 
     TWindowRegistration FRegistration;
     TCanvas* FPaintCanvas = nullptr;

@@ -412,16 +412,61 @@ TChRange TTextStore::ReplaceText(const TChRange& selection, const char* text, st
     DeleteText(range.Start, range.End);
     const std::int32_t n = InsertText(range.Start, text, count);
     const TChRange after{range.Start + n, range.Start + n};
-    if (record) {
-        PushUndo(ukMarker, OpReplace, utEdit);
-        PushUndo(ukRange, selection.Start, selection.End);
-        PushUndo(ukText, 0, 0, std::move(replaced));
-        PushUndo(ukText, 0, 0, TextOrNil(GetText(range.Start, range.Start + n)));
-        PushUndo(ukRange, after.Start, after.End);
-        PushUndo(ukMarker, OpReplace, utEdit);
-        UndoStack->ConstrainMemoryUse();
-    }
+    if (record)
+        RecordReplacement(selection, std::move(replaced), TextOrNil(GetText(range.Start, range.Start + n)), after);
     return after;
+}
+
+void TTextStore::FlushPendingBegin()
+{
+    if (!BeginPending || !UndoStack)
+        return;
+    BeginPending = false;
+    PushMarkerGroup(UndoStack->TransID, utTransBegin, PendingBegin);
+}
+
+void TTextStore::RecordReplacement(const TChRange& before, std::unique_ptr<std::string> replaced,
+                                   std::unique_ptr<std::string> inserted, const TChRange& after)
+{
+    if (!UndoStack || !UndoRecording)
+        return;
+    if (replaced && replaced->empty())
+        replaced.reset();
+    if (inserted && inserted->empty())
+        inserted.reset();
+    // An edit that changed nothing is no step the user could undo.
+    if (!replaced && !inserted)
+        return;
+    FlushPendingBegin();
+    PushUndo(ukMarker, OpReplace, utEdit);
+    PushUndo(ukRange, before.Start, before.End);
+    PushUndo(ukText, 0, 0, std::move(replaced));
+    PushUndo(ukText, 0, 0, std::move(inserted));
+    PushUndo(ukRange, after.Start, after.End);
+    PushUndo(ukMarker, OpReplace, utEdit);
+    UndoStack->ConstrainMemoryUse();
+}
+
+void TTextStore::RecordStreamInsertion(const TChRange& before, std::unique_ptr<std::string> replaced,
+                                       std::unique_ptr<TMemoryStream> data, const TChRange& after)
+{
+    if (!UndoStack || !UndoRecording)
+        return;
+    if (replaced && replaced->empty())
+        replaced.reset();
+    if (!replaced && (!data || data->Bytes().empty()))
+        return;
+    FlushPendingBegin();
+    PushUndo(ukMarker, OpStream, utEdit);
+    PushUndo(ukRange, before.Start, before.End);
+    PushUndo(ukText, 0, 0, std::move(replaced));
+    auto record = std::make_unique<TDoUndoItem>();
+    record->Kind = ukStream;
+    record->Stream = std::move(data);
+    UndoStack->PushItem(std::move(record));
+    PushUndo(ukRange, after.Start, after.End);
+    PushUndo(ukMarker, OpStream, utEdit);
+    UndoStack->ConstrainMemoryUse();
 }
 
 void TTextStore::UndoTransBegin(std::int32_t id, const TChRange& selection)
@@ -430,16 +475,18 @@ void TTextStore::UndoTransBegin(std::int32_t id, const TChRange& selection)
         return;
     UndoStack->InTransaction = 1;
     UndoStack->TransID = id;
-    if (UndoRecording)
-        PushMarkerGroup(id, utTransBegin, selection);
+    BeginPending = UndoRecording;
+    PendingBegin = selection;
 }
 
 void TTextStore::UndoTransEnd(std::int32_t id, const TChRange& selection)
 {
     if (!UndoStack || !UndoStack->InTransaction || UndoStack->TransID != id)
         return;
-    if (UndoRecording)
+    // Begin records still pending: nothing was recorded, and nothing is.
+    if (UndoRecording && !BeginPending)
         PushMarkerGroup(id, utTransEnd, selection);
+    BeginPending = false;
     UndoStack->InTransaction = 0;
     UndoStack->TransID = 0;
 }
@@ -452,12 +499,16 @@ void TTextStore::ClearUndoHistory()
 
 void TTextStore::ReplaceQuietly(std::int32_t start, std::int32_t end, const std::string* text)
 {
+    if (Replayer) {
+        Replayer->ReplayReplace(TChRange{start, end}, text, -1);
+        return;
+    }
     DeleteText(start, end);
     if (text)
         InsertText(std::min(start, end), text->data(), static_cast<std::int32_t>(text->size()));
 }
 
-void TTextStore::UndoOneGroup(std::int32_t code, TChRange& selection)
+void TTextStore::UndoOneGroup(std::int32_t code, TChRange& selection, std::int32_t transId)
 {
     const TChRange after = RangeOf(Expect(UndoStack->PopLeave(), ukRange));
     const TDoUndoItem* inserted = UndoItemOf(UndoStack->PopLeave());
@@ -472,7 +523,12 @@ void TTextStore::UndoOneGroup(std::int32_t code, TChRange& selection)
     TChRange a;
     Normalise(before, b);
     Normalise(after, a);
-    ReplaceQuietly(b.Start, a.End, replaced.Text.get());
+    if (Replayer) {
+        Replayer->ReplayReplace(TChRange{b.Start, a.End}, replaced.Text.get(), transId);
+        Replayer->ReplaySelect(before);
+    } else {
+        ReplaceQuietly(b.Start, a.End, replaced.Text.get());
+    }
     selection = before;
 }
 
@@ -500,16 +556,28 @@ void TTextStore::RedoOneGroup(std::int32_t code, TChRange& selection)
         ReplaceQuietly(b.Start, b.End, inserted->Text.get());
     }
     selection = after;
+    if (Replayer)
+        Replayer->ReplaySelect(after);
 }
 
-bool TTextStore::Undo(TChRange& selection)
+bool TTextStore::Undo(TChRange& selection, TUndoReplayer* replayer)
 {
     if (!CanUndo())
         return false;
+    struct TReplaying {
+        TTextStore& Store;
+        ~TReplaying()
+        {
+            Store.Replaying = false;
+            Store.Replayer = nullptr;
+        }
+    } replaying{*this};
     Replaying = true;
+    Replayer = replayer;
     bool ok = true;
     try {
         bool inGroup = false;
+        std::int32_t transId = -1;
         do {
             const TDoUndoItem& marker = Expect(UndoStack->PopLeave(), ukMarker);
             const std::int32_t code = marker.Data;
@@ -519,10 +587,17 @@ bool TTextStore::Undo(TChRange& selection)
                 if (opening.Data != code || opening.Tag != marker.Tag)
                     BadUndoState();
                 inGroup = marker.Tag == utTransEnd;
-                if (marker.Tag == utTransBegin)
+                if (inGroup)
+                    transId = code;
+                if (marker.Tag == utTransBegin) {
                     selection = range;
+                    if (Replayer)
+                        Replayer->ReplaySelect(range);
+                }
             } else if (code == OpReplace || code == OpStream) {
-                UndoOneGroup(code, selection);
+                UndoOneGroup(code, selection, transId);
+                if (inGroup && Replayer)
+                    Replayer->ReplayGroupDone();
             } else {
                 BadUndoState();
             }
@@ -533,15 +608,23 @@ bool TTextStore::Undo(TChRange& selection)
         UndoStack->ClearHistory();
         ok = false;
     }
-    Replaying = false;
     return ok;
 }
 
-bool TTextStore::Redo(TChRange& selection)
+bool TTextStore::Redo(TChRange& selection, TUndoReplayer* replayer)
 {
     if (!CanRedo())
         return false;
+    struct TReplaying {
+        TTextStore& Store;
+        ~TReplaying()
+        {
+            Store.Replaying = false;
+            Store.Replayer = nullptr;
+        }
+    } replaying{*this};
     Replaying = true;
+    Replayer = replayer;
     bool ok = true;
     try {
         bool inGroup = false;
@@ -554,10 +637,15 @@ bool TTextStore::Redo(TChRange& selection)
                 if (closing.Data != code || closing.Tag != marker.Tag)
                     BadUndoState();
                 inGroup = marker.Tag == utTransBegin;
-                if (marker.Tag == utTransEnd)
+                if (marker.Tag == utTransEnd) {
                     selection = range;
+                    if (Replayer)
+                        Replayer->ReplaySelect(range);
+                }
             } else if (code == OpReplace || code == OpStream) {
                 RedoOneGroup(code, selection);
+                if (inGroup && Replayer)
+                    Replayer->ReplayGroupDone();
             } else {
                 BadUndoState();
             }
@@ -566,6 +654,5 @@ bool TTextStore::Redo(TChRange& selection)
         UndoStack->ClearHistory();
         ok = false;
     }
-    Replaying = false;
     return ok;
 }

@@ -16,6 +16,7 @@
 #include "platform/rtl/stringlist.h"
 
 class TLineTrack;
+class TMemoryStream;
 class TStream;
 class TCustomBookmarks;
 class TObjectList;
@@ -64,6 +65,20 @@ void EraseFromLine(TLine* line);
 std::int32_t CharsBeforeLine(const TLine* line);
 
 enum TSelLineStyle { lsCRLF = 0, lsLF = 1 };
+
+// How undo and redo put a group's text back. Without one the store
+// replaces its text itself; an editor control replaces through its own
+// routine, so that highlighting, marks and word wrap follow.
+class TUndoReplayer {
+public:
+    virtual ~TUndoReplayer() = default;
+    // Replaces range by text (nil: deletes it) without recording; transId
+    // is the transaction being undone (-1: none, or a redo).
+    virtual void ReplayReplace(const TChRange& range, const std::string* text, std::int32_t transId) = 0;
+    virtual void ReplaySelect(const TChRange& range) = 0;
+    // After each group inside a transaction.
+    virtual void ReplayGroupDone() = 0;
+};
 
 // What the store asks of an editor control that shows it.
 class TTextStoreEditor {
@@ -142,10 +157,19 @@ public:
     // and redo replay one group or one whole transaction and give the
     // selection to show. A history in a bad state is cleared.
     TChRange ReplaceText(const TChRange& selection, const char* text, std::int32_t count = -1);
+    // A transaction's begin records are written with its first group, so a
+    // transaction that recorded nothing leaves nothing.
     void UndoTransBegin(std::int32_t id, const TChRange& selection);
     void UndoTransEnd(std::int32_t id, const TChRange& selection);
-    bool Undo(TChRange& selection);
-    bool Redo(TChRange& selection);
+    // One replacement group (operation code 1) as an editor made it; nothing
+    // when it neither removed nor inserted a character.
+    void RecordReplacement(const TChRange& before, std::unique_ptr<std::string> replaced,
+                           std::unique_ptr<std::string> inserted, const TChRange& after);
+    // One stream-insertion group (operation code 4).
+    void RecordStreamInsertion(const TChRange& before, std::unique_ptr<std::string> replaced,
+                               std::unique_ptr<TMemoryStream> data, const TChRange& after);
+    bool Undo(TChRange& selection, TUndoReplayer* replayer = nullptr);
+    bool Redo(TChRange& selection, TUndoReplayer* replayer = nullptr);
     bool CanUndo() const { return UndoStack && UndoStack->GetCount() > 0; }
     bool CanRedo() const { return UndoStack && !UndoStack->InsAtTop(); }
     bool GetModified() const { return UndoStack && UndoStack->GetModified(); }
@@ -158,8 +182,9 @@ private:
     void InsertCut(TLine* prev, const char* text, std::int32_t n, TKept& kept, std::uint32_t flags);
     void PushUndo(std::int32_t kind, std::int32_t data, std::int32_t data2, std::unique_ptr<std::string> text = nullptr);
     void PushMarkerGroup(std::int32_t id, std::int32_t tag, const TChRange& selection);
+    void FlushPendingBegin();
     void ReplaceQuietly(std::int32_t start, std::int32_t end, const std::string* text);
-    void UndoOneGroup(std::int32_t code, TChRange& selection);
+    void UndoOneGroup(std::int32_t code, TChRange& selection, std::int32_t transId);
     void RedoOneGroup(std::int32_t code, TChRange& selection);
 
     TLine* Buffer = nullptr;
@@ -177,4 +202,7 @@ private:
     std::unique_ptr<TSM_CodeBreak> CodeBreak;
     TSelLineStyle SelLineStyle = lsCRLF;
     bool Replaying = false;
+    TUndoReplayer* Replayer = nullptr;
+    bool BeginPending = false;
+    TChRange PendingBegin;
 };

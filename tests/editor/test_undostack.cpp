@@ -276,8 +276,11 @@ TEST(UndoStore, RandomEditsUndoneAndRedoneCompletely)
         const std::int32_t a = static_cast<std::int32_t>(rng() % (n + 1));
         const std::int32_t b = std::min<std::int32_t>(n, a + static_cast<std::int32_t>(rng() % 8));
         const char* texts[] = {"", "x", "yz\r", "\r\r", "tab\there"};
-        sel = store.ReplaceText(TChRange{b, a}, texts[rng() % 5]);
-        states.push_back(StoreText(store));
+        const char* text = texts[rng() % 5];
+        sel = store.ReplaceText(TChRange{b, a}, text);
+        // An edit that changed nothing is no undo step.
+        if (a != b || *text)
+            states.push_back(StoreText(store));
     }
     for (size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_TRUE(store.Undo(sel));

@@ -1,0 +1,194 @@
+// Incremental re-highlighting with the Java tables and small scripts.
+#include "lexhelp.h"
+#include "memohelp.h"
+#include "storecheck.h"
+
+namespace {
+
+class TMemoParse : public TMemoTest {
+protected:
+    void SetUp() override
+    {
+        TMemoTest::SetUp();
+        LoadJava(Parser);
+        Memo->SetParser1(&Parser);
+    }
+    void TearDown() override
+    {
+        Memo->SetParser1(nullptr);
+        TMemoTest::TearDown();
+    }
+    TTextStore& Store() const { return *Memo->GetTextBuffer(); }
+    void Put(const std::string& text)
+    {
+        Memo->SelectAll();
+        Memo->DoReplaceSel(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    std::vector<const std::uint8_t*> Formats() const
+    {
+        std::vector<const std::uint8_t*> out;
+        for (const TLine* line = Store().GetBuffer(); line; line = line->Next)
+            out.push_back(line->Format.get());
+        return out;
+    }
+    void ClearRepaint()
+    {
+        for (TLine* line = Store().GetBuffer(); line; line = line->Next)
+            line->Flags &= ~lfRepaint;
+    }
+    std::uint8_t StyleAt(std::int32_t index) const
+    {
+        std::int32_t start = 0;
+        const TLine* line = Store().LineFromPos(index, &start);
+        return line->Format ? line->Format[index - start] : 255;
+    }
+    static std::string Lines(int n)
+    {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\r";
+        return text;
+    }
+
+    TSyntaxMemoParser Parser{nullptr};
+};
+
+TEST_F(TMemoParse, TypingInsideAWordRelexesItsRecordOnly)
+{
+    Put(Lines(40));
+    for (const TLine* line = Store().GetBuffer(); line; line = line->Next)
+        ASSERT_NE(line->Format, nullptr);
+    const auto before = Formats();
+    ClearRepaint();
+    const std::int32_t at = Store().StartOfLine(Store().LineFromIndex(20)) + 6; // inside "value20"
+    Memo->SetSelStart(at);
+    Memo->SetSelText("x");
+    const auto after = Formats();
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (i >= 19 && i <= 20)
+            continue;
+        EXPECT_EQ(after[i], before[i]) << "record " << i;
+        EXPECT_EQ(Store().LineFromIndex(static_cast<std::int32_t>(i))->Flags & lfRepaint, 0u) << "record " << i;
+    }
+    EXPECT_EQ(StyleAt(at), 7);
+    EXPECT_EQ(Memo->GetParseFrom(), nullptr);
+}
+
+TEST_F(TMemoParse, OpeningABlockCommentRelexesToItsEnd)
+{
+    Put(Lines(5) + "x = 1; */ y;\r" + Lines(5));
+    const auto before = Formats();
+    const std::int32_t closeLine = 5;
+    Memo->SetSelStart(Store().StartOfLine(Store().LineFromIndex(1)));
+    Memo->SetSelText("/*");
+    for (std::int32_t i = 1; i <= closeLine; ++i)
+        EXPECT_EQ(StyleAt(Store().StartOfLine(Store().LineFromIndex(i)) + 2), 3) << "record " << i;
+    const auto after = Formats();
+    EXPECT_EQ(after[7], before[7]);
+    EXPECT_EQ(after.back(), before.back());
+    EXPECT_NE(StyleAt(Store().StartOfLine(Store().LineFromIndex(closeLine)) + 10), 3); // "y" after the comment
+}
+
+TEST_F(TMemoParse, TokenSeenCanChangeTheStoredValue)
+{
+    std::vector<int> calls;
+    Memo->OnTokenSeen = [&calls](TObject*, int& value, std::int32_t start, std::int32_t) {
+        calls.push_back(value);
+        if (start == 0)
+            value = 7;
+    };
+    Put("int x;");
+    EXPECT_EQ(StyleAt(0), 7);
+    EXPECT_EQ(StyleAt(2), 7);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), -1);
+    EXPECT_EQ(calls.back(), -2);
+}
+
+TEST_F(TMemoParse, WithoutAParserOnlyParseFromIsCleared)
+{
+    Memo->SetParser1(nullptr);
+    Put("int x;\rint y;");
+    for (const TLine* line = Store().GetBuffer(); line; line = line->Next)
+        EXPECT_EQ(line->Format, nullptr);
+    EXPECT_EQ(Memo->GetParseFrom(), nullptr);
+    Memo->ParseAllRequired();
+    EXPECT_EQ(Store().GetBuffer()->Format, nullptr);
+    Put("");
+    Memo->ParseAllRequired(); // an empty text: nothing
+}
+
+TEST_F(TMemoParse, InvalidatedFormatsAreRebuilt)
+{
+    Put(Lines(3));
+    Memo->InvalidateFormats();
+    EXPECT_EQ(Store().GetBuffer()->Format, nullptr);
+    EXPECT_EQ(Memo->GetParseFrom(), Store().GetBuffer());
+    Memo->ParseText();
+    for (const TLine* line = Store().GetBuffer(); line; line = line->Next)
+        EXPECT_NE(line->Format, nullptr);
+}
+
+// "(" opens state 2, which is bound, until ")"; a restart after "end"
+// begins in state 1, where "end" pops.
+std::string StateScript(bool bound)
+{
+    return std::string(R"(
+%%language
+Name = 'States'
+Case = __sensitive
+anchor = [11 20]
+contextstates = (11 [1])
+)") + (bound ? "boundstates = 2\n" : "") +
+           R"(%%words
+'begin' '[^a-z]' 10
+'end'   '[^a-z]' 11 [1]
+'('     ''       13
+')'     ''       14 [2]
+%%tokens
+20 __STD_IDENTIFIER
+InState 2 ( 21 '[0-9]' '[0-9]' * '[^0-9]' _discard_ )
+%%states
+10 push (+ [1] - [0])
+11 pop ()
+13 (+ [2] - [0])
+14 (+ [0] - [2])
+)";
+}
+
+TEST_F(TMemoParse, ABoundStateCarriesTheRunOverUnchangedRecords)
+{
+    for (const bool bound : {true, false}) {
+        SCOPED_TRACE(bound ? "bound" : "not bound");
+        TSyntaxMemoParser states(nullptr);
+        CompileScriptText(states, StateScript(bound));
+        Memo->SetParser1(&states);
+        Put("a\r(\r1\r2\r)\rb");
+        const auto before = Formats();
+        Memo->SetSelStart(0);
+        Memo->SetSelText("x");
+        const auto after = Formats();
+        EXPECT_EQ(after[3] != before[3], bound); // "2" inside the parentheses
+        EXPECT_EQ(after[5], before[5]);
+        Memo->SetParser1(&Parser);
+    }
+}
+
+TEST_F(TMemoParse, ALexerErrorLeavesTheRecordAndReachesTheCaller)
+{
+    TSyntaxMemoParser states(nullptr);
+    CompileScriptText(states, StateScript(false));
+    Memo->SetParser1(&states);
+    Put("begin\rend\rend\r");
+    TLine* second = Store().LineFromIndex(1);
+    const std::vector<std::uint8_t> old(second->Format.get(), second->Format.get() + second->Len);
+    Memo->SetSelStart(Store().StartOfLine(Store().LineFromIndex(2)));
+    EXPECT_THROW(Memo->SetSelText("x"), Exception);
+    second = Store().LineFromIndex(1);
+    ASSERT_NE(second->Format, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(second->Format.get(), second->Format.get() + second->Len), old);
+    EXPECT_EQ(StoreText(Store()), "begin\rend\rxend\r");
+    Memo->SetParser1(&Parser);
+}
+
+} // namespace
