@@ -22,6 +22,10 @@ void SetMainWindowProvider(TMainWindowProvider* provider) { Provider() = provide
 TMainWindowProvider* GetMainWindowProvider() { return Provider(); }
 
 TfrmMain* GetMainForm() { return Ask<TfrmMain*>([](auto& p) { return p.GetMainForm(); }, nullptr); }
+QWidget* GetMainFormWidget()
+{
+    return Ask<QWidget*>([](auto& p) { return p.GetMainFormWidget(); }, nullptr);
+}
 TMosApplication* GetCurrentApp() { return Ask<TMosApplication*>([](auto& p) { return p.GetCurrentApp(); }, nullptr); }
 TMosUnit* GetCurrentUnit() { return Ask<TMosUnit*>([](auto& p) { return p.GetCurrentUnit(); }, nullptr); }
 TMosProcedure* GetCurrentProc() { return Ask<TMosProcedure*>([](auto& p) { return p.GetCurrentProc(); }, nullptr); }

@@ -12,12 +12,15 @@ class TSymbolTable;
 class TfrmMain;
 class VDFlowChart;
 class VDInlineCode;
+class QWidget;
 
 class TMainWindowProvider {
 public:
     virtual ~TMainWindowProvider() = default;
 
     virtual TfrmMain* GetMainForm() { return nullptr; }
+    // The same window as a widget, the owner of the forms the model shows.
+    virtual QWidget* GetMainFormWidget() { return nullptr; }
     virtual TMosApplication* GetCurrentApp() { return nullptr; }
     virtual TMosUnit* GetCurrentUnit() { return nullptr; }
     virtual TMosProcedure* GetCurrentProc() { return nullptr; }
@@ -40,6 +43,7 @@ void SetMainWindowProvider(TMainWindowProvider* provider);
 TMainWindowProvider* GetMainWindowProvider();
 
 TfrmMain* GetMainForm();
+QWidget* GetMainFormWidget();
 TMosApplication* GetCurrentApp();
 TMosUnit* GetCurrentUnit();
 TMosProcedure* GetCurrentProc();

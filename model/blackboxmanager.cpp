@@ -1,0 +1,159 @@
+#include "model/blackboxmanager.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "foundation/ststrl.h"
+#include "foundation/zipmstr.h"
+#include "model/classregistry.h"
+#include "model/identifiers.h"
+#include "model/mosunit.h"
+#include "platform/rtl/stream.h"
+#include "platform/ui/dialogs.h"
+
+namespace {
+
+// The extraction moves the process into its folder: the caller's current
+// directory comes back afterwards.
+class TCurrentDirectoryKeeper {
+public:
+    TCurrentDirectoryKeeper()
+    {
+        std::error_code error;
+        Saved = std::filesystem::current_path(error);
+    }
+    ~TCurrentDirectoryKeeper()
+    {
+        std::error_code error;
+        if (!Saved.empty())
+            std::filesystem::current_path(Saved, error);
+    }
+
+private:
+    std::filesystem::path Saved;
+};
+
+// A folder of our own for the package's descriptor, removed afterwards.
+class TScratchFolder {
+public:
+    TScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-package-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            Path = pattern;
+    }
+    ~TScratchFolder()
+    {
+        std::error_code error;
+        if (!Path.empty())
+            std::filesystem::remove_all(Path, error);
+    }
+    std::string Path;
+};
+
+class EPackageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The descriptor: a member named like the package, two stream strings.
+void ReadDescriptor(TZipMaster& zip, const std::string& packageName)
+{
+    TScratchFolder scratch;
+    if (scratch.Path.empty())
+        throw EPackageError("no temporary folder could be made");
+    zip.SetExtrBaseDir(scratch.Path);
+    TStringList spec;
+    spec.Add(packageName);
+    zip.SetFSpecArgs(spec);
+    zip.SetExtrOptions(ExtrOpts{ExtrDirNames});
+    zip.Extract();
+    const std::string member = scratch.Path + "/" + packageName;
+    if (!std::filesystem::is_regular_file(member))
+        throw EPackageError("it has no member \"" + packageName + "\"");
+    try {
+        TMemoryStream data;
+        data.LoadFromFile(member);
+        ReadStringFromStream(&data);
+        ReadStringFromStream(&data);
+    } catch (const Exception&) {
+        throw EPackageError("its member \"" + packageName + "\" is damaged");
+    }
+}
+
+std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std::string& classesFolder)
+{
+    std::vector<std::unique_ptr<TMosUnit>> units;
+    zip.SetExtrBaseDir(classesFolder);
+    for (const ZipDirEntry& entry : std::vector<ZipDirEntry>(zip.GetDirEntries())) {
+        if (JustExtensionL(entry.FileName) != "cls")
+            continue;
+        TStringList spec;
+        spec.Add(entry.FileName);
+        zip.SetFSpecArgs(spec);
+        zip.Extract();
+        const std::string file = AddBackSlashL(classesFolder) + entry.FileName;
+        try {
+            units.push_back(std::make_unique<TMosUnit>(file, nullptr, 0.0f));
+        } catch (const Exception& e) {
+            throw EPackageError(e.GetMessage());
+        }
+        if (units.back()->GetClassName().empty())
+            throw EPackageError("\"" + entry.FileName + "\" is not a class file");
+    }
+    return units;
+}
+
+} // namespace
+
+std::string PackageImportError(const std::string& path, const std::string& reason)
+{
+    return "The package " + path + " cannot be imported: " + reason;
+}
+
+// Every class of the package is read before the first is registered: a
+// package that cannot be imported whole registers nothing.
+bool TClassRegistry::ImportPackage(const std::string& path)
+{
+    const TCurrentDirectoryKeeper keeper;
+    try {
+        if (!std::filesystem::is_regular_file(path))
+            throw EPackageError("the file does not exist");
+        TZipMaster zip(nullptr);
+        zip.SetZipFilename(path);
+        zip.List();
+        if (zip.GetCount() == 0)
+            throw EPackageError("it is not a ZIP archive of classes");
+        ReadDescriptor(zip, JustFilenameL(path));
+        const auto units = ExtractClasses(zip, ClassesFolder);
+        for (const auto& unit : units)
+            RegisterUnit(unit.get(), false);
+    } catch (const Exception& e) {
+        ShowErrorAbort(PackageImportError(path, e.GetMessage()));
+        return false;
+    }
+    return true;
+}
+
+int AddClassFiles(TClassRegistry* registry, const std::vector<std::string>& files,
+                  const std::function<void(int done)>& progress)
+{
+    int registered = 0;
+    int done = 0;
+    for (const std::string& file : files) {
+        if (std::filesystem::is_regular_file(file)) {
+            try {
+                TMosUnit unit(file, nullptr, 0.0f);
+                if (registry->RegisterUnit(&unit, false))
+                    ++registered;
+            } catch (const Exception& e) {
+                ShowError(e.GetMessage());
+            }
+        }
+        if (progress)
+            progress(++done);
+    }
+    return registered;
+}

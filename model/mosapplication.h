@@ -1,0 +1,187 @@
+#pragma once
+// TMosApplication: the open project, made of units (one Java class each).
+// It owns its units, its form cache and its current debugger; keeps the
+// main and constants units, title, kind and applet size; registers every
+// unit's class in the temporary class registry and passes every unit event
+// on to its own listeners. Its file (".mpj", magic "MOSAPP") names the units,
+// whose files stand beside it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/flag.h"
+#include "model/listenerset.h"
+#include "model/mosunit.h"
+#include "platform/rtl/exception.h"
+
+class CJavaPanelcraft;
+class TMosApplication;
+class TMosProcedure;
+class TStream;
+class TStringList;
+class TStrings;
+class TSymbolTable;
+class TTreeNodes;
+class TfrmBuildApp;
+class VDApplicationBuilder;
+class VDCodeDebug;
+class VDFormCache;
+
+// Project events.
+enum : int { aeNotifyOff = 0, aeNotifyOn = 1, aeUnitAdded = 2, aeUnitRemoved = 3 };
+
+// Application kinds.
+enum : std::uint8_t { akWindowApplication = 0, akConsoleApplication = 1, akApplet = 2 };
+
+// Project flag: bit 0 modified.
+constexpr int apModified = 0;
+
+constexpr int ProjectHeaderSize = 509;
+constexpr int UsedFormWords = 8;
+
+struct TMosApplicationListener {
+    using TUnitCallback = std::function<void(void* owner, TMosApplication* project, int event, TMosProcedure* object)>;
+    using TProjectCallback = std::function<void(void* owner, TMosApplication* project, int event, TMosUnit* unit)>;
+    void* Owner = nullptr;
+    TUnitCallback OnUnitEvent;
+    TProjectCallback OnProjectEvent;
+};
+
+// A project file that cannot be read: names the file, says why.
+class EProjectFileError : public Exception {
+public:
+    EProjectFileError(const std::string& fileName, const std::string& reason);
+};
+
+// Program string 7.
+extern const char* const SResourceFileError;
+extern const char* const SGenerationUnavailable;
+
+// Whether the procedure becomes a Java method: no case branch, and a token
+// stream longer than 2 bytes, or one not empty without flag bit 5, or flag
+// bit 8 or 2.
+bool ProcedureHasCode(const TMosProcedure* procedure);
+
+class TMosApplication {
+public:
+    TMosApplication();
+    ~TMosApplication();
+    TMosApplication(const TMosApplication&) = delete;
+    TMosApplication& operator=(const TMosApplication&) = delete;
+
+    // Units. AddUnit takes the unit; RemoveUnit frees it (false: kept, the
+    // user cancelled, or it is not a unit of this project).
+    void AddUnit(std::unique_ptr<TMosUnit> unit);
+    bool RemoveUnit(TMosUnit* unit);
+    TMosUnit* FindUnit(const std::string& name) const;
+    TMosUnit* FindUnitByJavaName(const std::string& javaName) const;
+    bool ContainsUnit(const TMosUnit* unit) const;
+    std::unique_ptr<TStringList> GetUnitNames() const;
+    const std::vector<TMosUnit*>& GetUnits() const { return Units; }
+    // Refused (false) when another unit of the project has that name or
+    // class name.
+    bool RenameUnit(TMosUnit* unit, const std::string& newName);
+    void RenameClassReferences(const std::string& oldName, const std::string& newName);
+
+    // Paths and names.
+    std::string GetProjectFolder() const;
+    std::string GetResourceFileName() const;
+
+    // Window designer and debugger.
+    VDCodeDebug* GetCodeDebug() const { return CodeDebug.get(); }
+    void SetCodeDebug(std::unique_ptr<VDCodeDebug> debug);
+    VDFormCache* GetFormCache() const { return FormCache.get(); }
+    CJavaPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
+    void UpdateSymbolNameTable(void* object, const std::string& componentName, const std::string& className);
+
+    // Build support.
+    void ResolveClassAliases();
+    void ResolveSymbolTableAliases(TSymbolTable* table);
+    // False (and the reason on the log) when Java generation is not there.
+    bool GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* progress, TStrings* log);
+    void FillTreeView(TTreeNodes* view) const;
+
+    // Listeners.
+    void AddListener(TMosApplicationListener* listener) { Listeners.Add(listener); }
+    void RemoveListener(TMosApplicationListener* listener) { Listeners.Remove(listener); }
+    bool HasListeners() const { return Listeners.Exists(); }
+    bool GetNotify() const { return NotifyOn; }
+    void SetNotify(bool on);
+    void Notify(int event, TMosUnit* unit);
+
+    // Automatic form names: "VDForm " + title + " " + the first free number
+    // 0-255 (taken); empty when all are used.
+    std::string NextFormName();
+
+    // The file.
+    bool Save(const std::string& defaultFolder);
+    bool SaveAs(const std::string& defaultFolder);
+    // Writes the unit and form files, then replaces the project file whole.
+    void WriteToFile();
+    // True also for a file that is not a project file (the project stays
+    // empty). A damaged project file raises EProjectFileError, a damaged
+    // unit file its own error.
+    bool LoadFromFile(const std::string& path, TStringList* filesRead);
+
+    // New projects.
+    TMosUnit* CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure);
+    TMosUnit* CreateApplet(const std::string& name, std::int32_t width, std::int32_t height);
+    TMosUnit* CreateConstantsUnit(const std::string& mainClassName);
+    TMosUnit* CreateUnit(const std::string& name, bool withConstructor);
+    TMosUnit* CreateFormUnit(const std::string& name);
+    TMosUnit* AddNewForm();
+
+    // Fields.
+    TMosUnit* GetMainUnit() const { return MainUnit; }
+    TMosUnit* GetConstantsUnit() const { return ConstantsUnit; }
+    TFlag& GetFlags() { return Flags; }
+    bool IsModified() const { return Flags.Test(apModified); }
+    const std::string& GetMainClassName() const { return MainClassName; }
+    std::uint8_t GetKind() const { return Kind; }
+    void SetKind(std::uint8_t kind) { Kind = kind; }
+    const std::array<TFlag, UsedFormWords>& GetUsedForms() const { return UsedForms; }
+    const std::string& GetProjectPath() const { return ProjectPath; }
+    void SetProjectPath(const std::string& path) { ProjectPath = path; }
+    const std::string& GetTitle() const { return Title; }
+    void SetTitle(const std::string& title) { Title = title; }
+    const std::string& GetExtraText() const { return ExtraText; }
+    std::int32_t GetCodeTemplateKind() const { return CodeTemplateKind; }
+    std::int32_t GetAppletWidth() const { return AppletWidth; }
+    std::int32_t GetAppletHeight() const { return AppletHeight; }
+
+private:
+    void ForwardUnitEvent(int event, TMosProcedure* procedure);
+    TMosUnit* Adopt(std::unique_ptr<TMosUnit> unit);
+    void AddBuiltInSymbols(TMosUnit* unit);
+    void AddUnitPicture(TMosUnit* unit);
+    void RegisterTemporary(TMosUnit* unit);
+    void DropStaleClass(const std::string& className, const TMosUnit* keep);
+    void FreeUnit(TMosUnit* unit);
+    std::string BuildFile();
+    void ReadFile(TStream* stream, TStringList* filesRead);
+    void LoadForms(TStringList* filesRead);
+
+    TMosUnit* MainUnit = nullptr;
+    TMosUnit* ConstantsUnit = nullptr;
+    TFlag Flags;
+    std::string MainClassName;
+    std::uint8_t Kind = akWindowApplication;
+    std::array<TFlag, UsedFormWords> UsedForms{};
+    std::unique_ptr<VDCodeDebug> CodeDebug;
+    std::string ProjectPath;
+    std::vector<TMosUnit*> Units;
+    std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;
+    CJavaPanelcraft* CurrentDesigner = nullptr;
+    std::unique_ptr<VDFormCache> FormCache;
+    TListenerSet<TMosApplicationListener> Listeners;
+    bool NotifyOn = false;
+    TMosUnitListener UnitListener;
+    std::string Title;
+    std::string ExtraText;
+    std::int32_t CodeTemplateKind = 1;
+    std::int32_t AppletWidth = 0;
+    std::int32_t AppletHeight = 0;
+};

@@ -1,0 +1,411 @@
+// The project file and the units of new projects.
+#include <QApplication>
+#include <cstring>
+
+#include "foundation/ststrl.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/filedialogsettings.h"
+#include "model/identifiers.h"
+#include "model/loading.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/projectseams.h"
+#include "model/symbol.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
+
+const char* const SResourceFileError =
+    "A resource file could not be created in project directory.  Please check the access permissions and try "
+    "again.";
+
+namespace {
+
+const char ProjectMagic[7] = {'M', 'O', 'S', 'A', 'P', 'P', '\0'};
+constexpr int ReservedHeaderBytes = 487;
+const char* const AppletParent = "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet";
+const char* const FormParent = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+
+void ProcessPendingMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// The saving progress, shown only where there are windows.
+class TSaveProgress {
+public:
+    explicit TSaveProgress(int total)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        Form = std::make_unique<TfrmLoading>(GetMainFormWidget(), total);
+        Form->setWindowTitle("Saving......");
+        Form->show();
+    }
+    void Advance(int n)
+    {
+        if (Form)
+            Form->Advance(n);
+    }
+
+private:
+    std::unique_ptr<TfrmLoading> Form;
+};
+
+bool IsProjectFile(const TMemoryStream& data)
+{
+    const auto& bytes = data.Bytes();
+    return bytes.size() >= 9 && std::memcmp(bytes.data(), ProjectMagic, 7) == 0 && bytes[7] == 0 && bytes[8] == 1;
+}
+
+// What the project file holds, read whole before anything is applied.
+struct TProjectFileData {
+    std::uint8_t Kind = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t CodeTemplateKind = 1;
+    std::string Title;
+    std::string ExtraText;
+    std::string MainClassName;
+    std::vector<std::string> UnitNames;
+    std::array<TFlag, UsedFormWords> Words{};
+};
+
+TProjectFileData ParseProjectFile(TMemoryStream& data)
+{
+    TProjectFileData read;
+    if (data.GetSize() < ProjectHeaderSize)
+        throw Exception("the file ends early");
+    data.SetPosition(9);
+    read.Kind = data.ReadUInt8();
+    if (read.Kind > akApplet)
+        throw Exception("unknown application kind " + std::to_string(read.Kind));
+    read.Width = data.ReadInt32();
+    read.Height = data.ReadInt32();
+    read.CodeTemplateKind = data.ReadInt32();
+    data.Seek(ReservedHeaderBytes, soFromCurrent);
+    read.Title = ReadStringFromStream(&data);
+    read.ExtraText = ReadStringFromStream(&data);
+    read.MainClassName = ReadStringFromStream(&data);
+    const std::int32_t count = data.ReadInt32();
+    if (count < 0)
+        RaiseUnrecoverableError();
+    for (std::int32_t i = 0; i < count; ++i)
+        read.UnitNames.push_back(ReadStringFromStream(&data));
+    for (TFlag& word : read.Words)
+        word.LoadFromStream(&data);
+    return read;
+}
+
+// Notifications go back to what they were however loading ends.
+class TNotifyRestore {
+public:
+    TNotifyRestore(TMosApplication& project, bool wasOn) : Project(project), WasOn(wasOn) {}
+    ~TNotifyRestore() { Project.SetNotify(WasOn); }
+
+private:
+    TMosApplication& Project;
+    bool WasOn;
+};
+
+std::unique_ptr<TSymbol> BuiltIn(const char* name, const char* caption, const std::string& typeName)
+{
+    auto symbol = std::make_unique<TSymbol>(name, false, true, false, scPrivate, typeName, tcClass, caption);
+    symbol->GetValueStream()->WriteUInt8(0);
+    symbol->GetValueStream()->SetPosition(0);
+    return symbol;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ saving
+
+bool TMosApplication::Save(const std::string& defaultFolder)
+{
+    if (ProjectPath.empty())
+        return SaveAs(defaultFolder);
+    WriteToFile();
+    return true;
+}
+
+bool TMosApplication::SaveAs(const std::string& defaultFolder)
+{
+    TFileDialogSettings settings;
+    settings.Title = "Save Current Application As";
+    settings.Filter = "Korvex Project Files (*.mpj)|*.mpj|All Files (*.*)|*.*";
+    settings.DefaultExt = "mpj";
+    settings.FileName = ProjectPath.empty() ? AddBackSlashL(defaultFolder) + ForceExtensionL(Title, "mpj") : ProjectPath;
+    const std::string chosen = RunSaveDialog(GetMainFormWidget(), settings);
+    if (chosen.empty())
+        return false;
+    ProjectPath = chosen;
+    WriteToFile();
+    return true;
+}
+
+std::string TMosApplication::BuildFile()
+{
+    TMemoryStream data;
+    data.WriteBuffer(ProjectMagic, 7);
+    data.WriteUInt8(0);
+    data.WriteUInt8(1);
+    data.WriteUInt8(Kind);
+    data.WriteInt32(AppletWidth);
+    data.WriteInt32(AppletHeight);
+    data.WriteInt32(CodeTemplateKind);
+    data.WriteBytes(std::string(ReservedHeaderBytes, '\0'));
+    WriteStringToStream(Title, &data);
+    WriteStringToStream(ExtraText, &data);
+    WriteStringToStream(MainClassName, &data);
+    data.WriteInt32(static_cast<std::int32_t>(Units.size()));
+    for (const TMosUnit* unit : Units)
+        WriteStringToStream(unit->GetName(), &data);
+    for (const TFlag& word : UsedForms)
+        word.SaveToStream(&data);
+    const auto& bytes = data.Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void TMosApplication::WriteToFile()
+{
+    TSaveProgress progress(static_cast<int>(Units.size()) + 10);
+    const std::string folder = GetProjectFolder();
+    const std::string resourceFile = folder + GetResourceFileName();
+    try {
+        TFileStream created(resourceFile, fmCreate);
+    } catch (const Exception&) {
+        throw Exception(SResourceFileError);
+    }
+    SetJavaSystemProperty("Korvex.res.file", resourceFile);
+    progress.Advance(1);
+    progress.Advance(2);
+    TFormDesignerService* designers = GetFormDesignerService();
+    int k = 0;
+    for (TMosUnit* unit : Units) {
+        unit->SaveToFile(folder + unit->GetName() + ".kxc");
+        if (unit->GetFlags().Test(ufFormUnit) && designers) {
+            if (CJavaPanelcraft* designer = FormCache->GetDesigner(unit))
+                designers->SaveCurrentForm(designer, folder + unit->GetName() + ".kxm", unit->GetName());
+        }
+        progress.Advance(++k + 2);
+    }
+    for (int i = 0; i < UsedFormWords; ++i)
+        progress.Advance(1);
+    // The units are on disk: the project file that names them replaces the old one.
+    SaveFileAtomically(ProjectPath, BuildFile());
+    Flags.Reset(apModified);
+}
+
+// ------------------------------------------------------------ loading
+
+bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRead)
+{
+    const TNotifyRestore restore(*this, NotifyOn);
+    SetNotify(false);
+    ProjectPath = path;
+    TMemoryStream data;
+    data.LoadFromFile(path);
+    if (filesRead)
+        filesRead->Add(path);
+    if (IsProjectFile(data))
+        ReadFile(&data, filesRead);
+    if (filesRead)
+        filesRead->Add(GetProjectFolder() + GetResourceFileName());
+    return true;
+}
+
+void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
+{
+    TProjectFileData read;
+    try {
+        read = ParseProjectFile(static_cast<TMemoryStream&>(*stream));
+    } catch (const EReadError&) {
+        throw EProjectFileError(ProjectPath, "the file ends early or is damaged");
+    } catch (const Exception& e) {
+        throw EProjectFileError(ProjectPath, e.GetMessage());
+    }
+    Kind = read.Kind;
+    CodeTemplateKind = read.CodeTemplateKind;
+    if (Kind == akApplet) {
+        AppletWidth = read.Width;
+        AppletHeight = read.Height;
+    }
+    Title = read.Title;
+    ExtraText = read.ExtraText;
+    MainClassName = read.MainClassName;
+    UsedForms = read.Words;
+    const std::string folder = GetProjectFolder();
+    const std::string constantsName = MainClassName + " Constants";
+    for (const std::string& name : read.UnitNames) {
+        const std::string unitFile = folder + name + ".kxc";
+        auto loaded = std::make_unique<TMosUnit>(unitFile, filesRead, 0.0f);
+        if (loaded->GetClassName().empty())
+            throw EUnitFileError(unitFile, "it is not a unit file");
+        TMosUnit* unit = Adopt(std::move(loaded));
+        unit->SetProject(this);
+        DropStaleClass(unit->GetClassName(), unit);
+        RegisterTemporary(unit);
+        if (unit->GetName() == MainClassName) {
+            MainUnit = unit;
+            unit->SetMainUnit(true);
+        }
+        if (unit->GetName() == constantsName)
+            ConstantsUnit = unit;
+        else
+            unit->SetConstantsSymbol(constantsName);
+        unit->ReopenProcedurePages();
+        unit->AddListener(&UnitListener);
+    }
+    LoadForms(filesRead);
+}
+
+void TMosApplication::LoadForms(TStringList* filesRead)
+{
+    TFormDesignerService* designers = GetFormDesignerService();
+    if (!designers)
+        return; // the form files stay as they are
+    const std::string folder = GetProjectFolder();
+    for (TMosUnit* unit : Units) {
+        if (!unit->GetFlags().Test(ufFormUnit))
+            continue;
+        const std::string formFile = folder + unit->GetName() + ".kxm";
+        CJavaPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
+        CurrentDesigner = designer;
+        if (filesRead)
+            filesRead->Add(formFile);
+        FormCache->SetDesigner(unit, designer);
+        designers->UpdateAllSymbols(designer);
+    }
+}
+
+// ------------------------------------------------------------ new projects
+
+TMosUnit* TMosApplication::CreateConstantsUnit(const std::string& mainClassName)
+{
+    if (ConstantsUnit)
+        FreeUnit(ConstantsUnit);
+    ConstantsUnit = CreateUnit(mainClassName + " Constants", false);
+    ConstantsUnit->GetFlags().Set(ufNewProjectUnit);
+    ConstantsUnit->CreateProcedure("Initialise Constants", "Initialise Constants", false, false, acPublic, nullptr);
+    const struct {
+        const char* Name;
+        const char* Value;
+    } constants[] = {{"True", "true"}, {"False", "false"}};
+    for (const auto& c : constants) {
+        auto symbol = std::make_unique<TSymbol>(c.Name, false, false, false, scConstant, "Boolean", tcBoolean, c.Name);
+        symbol->GetValueStream()->WriteBytes(c.Value);
+        symbol->GetValueStream()->SetPosition(0);
+        ConstantsUnit->GetSymbols()->AddSymbol(symbol);
+    }
+    return ConstantsUnit;
+}
+
+TMosUnit* TMosApplication::CreateUnit(const std::string& name, bool withConstructor)
+{
+    auto created = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, "");
+    AddUnitPicture(created.get());
+    if (withConstructor)
+        created->CreateProcedure(name, "Create", false, true, acPublic, nullptr);
+    auto self = BuiltIn("this", "Myself", created->GetClassName());
+    created->GetSymbols()->AddSymbol(self);
+    TMosUnit* unit = Adopt(std::move(created));
+    if (name != MainClassName + " Constants")
+        unit->CreateConstantsSymbol(MainClassName + " Constants");
+    Flags.Set(apModified);
+    unit->SetProject(this);
+    auto null = BuiltIn("null", "Undefined", "java.lang.Object");
+    unit->GetSymbols()->AddSymbol(null);
+    DropStaleClass(unit->GetClassName(), unit);
+    RegisterTemporary(unit);
+    unit->AddListener(&UnitListener);
+    Notify(aeUnitAdded, unit);
+    return unit;
+}
+
+TMosUnit* TMosApplication::CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure)
+{
+    if (MainUnit)
+        FreeUnit(MainUnit);
+    MainClassName = name;
+    CreateConstantsUnit(name);
+    MainUnit = CreateUnit(name, false);
+    MainUnit->GetFlags().Set(ufNewProjectUnit);
+    runProcedure = MainUnit->CreateProcedure("run", "Run", false, false, acPublic, nullptr);
+    runProcedure->GetFlags().Set(pfAlwaysMethod);
+    Flags.Set(apModified);
+    MainUnit->SetMainUnit(true);
+    return MainUnit;
+}
+
+TMosUnit* TMosApplication::CreateApplet(const std::string& name, std::int32_t width, std::int32_t height)
+{
+    CodeTemplateKind = 2;
+    AppletWidth = width;
+    AppletHeight = height;
+    MainClassName = name;
+    CreateConstantsUnit(name);
+    auto created = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, AppletParent);
+    AddUnitPicture(created.get());
+    created->GetFlags().Set(ufAppletClass);
+    TClassRegistry* registry = GetClassRegistry();
+    if (TClassInfo* parent = registry ? registry->FindClass(AppletParent) : nullptr) {
+        for (const auto& method : parent->GetMethods()) {
+            ProcessPendingMessages();
+            if (method->GetFlags().Test(pfFinal))
+                continue;
+            const bool constructor = method->GetFlags().Test(pfConstructor);
+            auto result = method->GetResult() ? std::make_unique<TSymbol>(*method->GetResult()) : nullptr;
+            TMosProcedure* procedure = created->CreateProcedure(constructor ? name : method->GetName(),
+                                                                method->GetCaption(), false, constructor, acPublic,
+                                                                std::move(result));
+            if (!method->GetFlags().Test(pfAbstract))
+                procedure->GetFlags().Set(pfInherited);
+            for (const auto& [id, parameter] : method->GetParameters()->GetSymbolList()) {
+                auto copy = std::make_unique<TSymbol>(*parameter);
+                procedure->GetLocals()->AddSymbol(copy);
+            }
+        }
+    }
+    MainUnit = created.get();
+    MainUnit->GetFlags().Set(ufNewProjectUnit);
+    if (name != MainClassName + " Constants")
+        MainUnit->CreateConstantsSymbol(MainClassName + " Constants");
+    auto self = BuiltIn("this", "Myself", MainUnit->GetClassName());
+    MainUnit->GetSymbols()->AddSymbol(self);
+    auto null = BuiltIn("null", "Undefined", "java.lang.Object");
+    MainUnit->GetSymbols()->AddSymbol(null);
+    MainUnit->SetProject(this);
+    Flags.Set(apModified);
+    Adopt(std::move(created));
+    DropStaleClass(MainUnit->GetClassName(), MainUnit);
+    RegisterTemporary(MainUnit);
+    MainUnit->AddListener(&UnitListener);
+    Notify(aeUnitAdded, MainUnit);
+    return MainUnit;
+}
+
+TMosUnit* TMosApplication::CreateFormUnit(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    TClassRegistry* registry = GetClassRegistry();
+    TClassInfo* form = registry ? registry->FindClass(FormParent) : nullptr;
+    if (!form)
+        return nullptr; // nothing to inherit from
+    auto created = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, FormParent);
+    AddUnitPicture(created.get());
+    created->InheritFromClass(form);
+    TMosProcedure* initialize = created->CreateProcedure("Initialize", "Initialize", false, false, acPublic, nullptr);
+    initialize->GetFlags().Set(pfAlwaysMethod);
+    TMosUnit* unit = created.get();
+    AddUnit(std::move(created));
+    return unit;
+}
+
+TMosUnit* TMosApplication::AddNewForm()
+{
+    const std::string name = NextFormName();
+    return name.empty() ? nullptr : CreateFormUnit(name);
+}

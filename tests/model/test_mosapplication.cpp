@@ -1,0 +1,408 @@
+// The project: its units and listeners, new projects, and its file written,
+// read back and checked byte by byte, with damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "model/codedebug.h"
+#include "model/mosapplication.h"
+#include "model/projectseams.h"
+#include "model/tempclassregistry.h"
+#include "modeltest.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/treeview.h"
+#include "registrytest.h"
+
+namespace {
+
+class ProjectTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        OpenRegistry();
+        Icons = std::make_unique<TIconList>(Registry->GetLargeImages(), Registry->GetSmallImages());
+        Provider.Icons = Icons.get();
+        Folder = Path("project");
+        std::filesystem::create_directories(Folder);
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        SetBuildUnitCall({});
+        SetSystemPropertySetter({});
+        SetFormDesignerService(nullptr);
+        RegistryTest::TearDown();
+    }
+
+    TMosApplication& NewConsoleApplication(const std::string& title)
+    {
+        Project = std::make_unique<TMosApplication>();
+        Project->SetTitle(title);
+        Project->SetKind(akConsoleApplication);
+        TMosProcedure* run = nullptr;
+        Project->CreateMainUnit(title, run);
+        Project->SetProjectPath(Folder + "/" + title + ".mpj");
+        return *Project;
+    }
+
+    // Names, classes, symbols (name, type, scope, value) and procedures.
+    static std::string Describe(const TMosApplication& project)
+    {
+        std::string out = project.GetTitle() + "|" + project.GetMainClassName() + "|" +
+                          std::to_string(project.GetKind()) + "|" + std::to_string(project.GetCodeTemplateKind());
+        for (const TMosUnit* unit : project.GetUnits()) {
+            out += "\n" + unit->GetName() + ":" + unit->GetClassName() + ":" + unit->GetParentClassName();
+            for (const auto& [id, s] : unit->GetSymbols()->GetSymbolList()) {
+                const auto& v = s->GetValueStream()->Bytes();
+                out += " [" + s->GetName() + "/" + s->GetTypeName() + "/" + std::to_string(s->GetScope()) + "/" +
+                       std::string(v.begin(), v.end()) + "]";
+            }
+            for (const TMosProcedure* p : unit->GetProcedures())
+                out += " (" + p->GetName() + "/" + p->GetCaption() + "/" + std::to_string(p->GetFlags().Test(pfAlwaysMethod)) + ")";
+        }
+        return out;
+    }
+
+    std::string Folder;
+    std::unique_ptr<TMosApplication> Project;
+};
+
+struct TRecordedEvent {
+    int Event;
+    std::string Unit;
+    bool operator==(const TRecordedEvent&) const = default;
+};
+
+// ------------------------------------------------------------ new projects and the file
+
+TEST_F(ProjectTest, NewConsoleApplicationIsCreatedSavedLoadedAndEqual)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    ASSERT_EQ(project.GetUnits().size(), 2u);
+    TMosUnit* constants = project.GetConstantsUnit();
+    ASSERT_EQ(constants->GetName(), "Hello Constants");
+    EXPECT_NE(constants->GetSymbols()->FindByName("True"), nullptr);
+    EXPECT_TRUE(project.GetMainUnit()->IsMainUnit());
+    EXPECT_EQ(project.GetMainUnit()->GetPictures().size(), 1u); // the class picture
+    EXPECT_NE(Registry->FindClass("Hello"), nullptr);
+    EXPECT_TRUE(project.IsModified());
+    project.WriteToFile();
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_TRUE(std::filesystem::exists(Folder + "/Hello.res"));
+    EXPECT_TRUE(std::filesystem::exists(Folder + "/Hello.kxc"));
+    const std::string before = Describe(project);
+    Project.reset();
+    EXPECT_EQ(Registry->FindClass("Hello"), nullptr); // gone with the project
+
+    Project = std::make_unique<TMosApplication>();
+    TStringList filesRead;
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Hello.mpj", &filesRead));
+    EXPECT_EQ(Describe(*Project), before);
+    EXPECT_EQ(Project->GetMainUnit()->GetName(), "Hello");
+    EXPECT_EQ(Project->GetConstantsUnit()->GetName(), "Hello Constants");
+    EXPECT_EQ(Registry->FindClass("Hello")->GetUnit(), Project->GetMainUnit());
+    EXPECT_EQ(filesRead.GetCount(), 4);
+    EXPECT_EQ(filesRead[3], Folder + "/Hello.res");
+}
+
+TEST_F(ProjectTest, ProjectFileHasThisLayout)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.NextFormName();
+    project.WriteToFile();
+    Bytes expected;
+    expected.Raw(std::string("MOSAPP\0\0\1\1", 10)).I32(0).I32(0).I32(1).Fill(487, '\0');
+    expected.Str("Hello").Str("").Str("Hello").I32(2).Str("Hello Constants").Str("Hello").I32(1);
+    for (int i = 1; i < 8; ++i)
+        expected.I32(0);
+    EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj"), expected.Data);
+}
+
+TEST_F(ProjectTest, AppletStoresItsSizeAndFormNumbersSurviveReloading)
+{
+    Project = std::make_unique<TMosApplication>();
+    Project->SetTitle("Game");
+    Project->SetKind(akApplet);
+    Project->CreateApplet("Game", 320, 200);
+    Project->SetProjectPath(Folder + "/Game.mpj");
+    EXPECT_EQ(Project->NextFormName(), "VDForm Game 0");
+    EXPECT_EQ(Project->NextFormName(), "VDForm Game 1");
+    Project->WriteToFile();
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Game.mpj", nullptr));
+    EXPECT_EQ(Project->GetAppletWidth(), 320);
+    EXPECT_EQ(Project->GetAppletHeight(), 200);
+    EXPECT_EQ(Project->GetCodeTemplateKind(), 2);
+    EXPECT_TRUE(Project->GetMainUnit()->GetFlags().Test(ufAppletClass));
+    EXPECT_EQ(Project->NextFormName(), "VDForm Game 2");
+}
+
+TEST_F(ProjectTest, WindowApplicationSizeIsIgnoredWhenRead)
+{
+    Bytes file;
+    file.Raw(std::string("MOSAPP\0\0\1\0", 10)).I32(640).I32(480).I32(1).Fill(487, '\0');
+    file.Str("T").Str("extra").Str("T").I32(0).Fill(32, '\0');
+    WriteWhole(Folder + "/T.mpj", file.Data);
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/T.mpj", nullptr));
+    EXPECT_EQ(Project->GetAppletWidth(), 0);
+    EXPECT_EQ(Project->GetExtraText(), "extra");
+}
+
+TEST_F(ProjectTest, NotAProjectFileLoadsEmpty)
+{
+    for (const std::string& bytes : {std::string("MOSAPP\0\0\2", 9) + std::string(600, '\0'),
+                                     std::string("MOSAPX\0\0\1", 9), std::string("M")}) {
+        WriteWhole(Folder + "/x.mpj", bytes);
+        Project = std::make_unique<TMosApplication>();
+        TStringList filesRead;
+        EXPECT_TRUE(Project->LoadFromFile(Folder + "/x.mpj", &filesRead));
+        EXPECT_TRUE(Project->GetUnits().empty());
+        EXPECT_EQ(filesRead.GetCount(), 2);
+    }
+}
+
+TEST_F(ProjectTest, DamagedProjectFilesRaiseTheirError)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.WriteToFile();
+    const std::string good = ReadWhole(Folder + "/Hello.mpj");
+    Bytes negative;
+    negative.Raw(good.substr(0, 509)).Str("Hello").Str("").Str("Hello").I32(-1);
+    Bytes huge;
+    huge.Raw(good.substr(0, 509)).Str("Hello").Str("").Str("Hello").I32(1 << 30).Str("Hello");
+    const std::vector<std::string> damaged = {good.substr(0, 300), good.substr(0, good.size() - 3),
+                                              good.substr(0, 9) + "\x07" + good.substr(10), negative.Data, huge.Data};
+    for (const std::string& bytes : damaged) {
+        WriteWhole(Folder + "/bad.mpj", bytes);
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_THROW(Project->LoadFromFile(Folder + "/bad.mpj", nullptr), EProjectFileError);
+        EXPECT_TRUE(Project->GetNotify()); // put back however loading ended
+    }
+    // A unit file named by the project that is no unit, or is cut short.
+    const std::string unitFile = ReadWhole(Folder + "/Hello.kxc");
+    for (const std::string& bytes : {std::string("MosUnit is not what this is"), unitFile.substr(0, 200)}) {
+        WriteWhole(Folder + "/Hello.kxc", bytes);
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_THROW(Project->LoadFromFile(Folder + "/Hello.mpj", nullptr), EUnitFileError);
+    }
+}
+
+TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.WriteToFile();
+    WriteWhole(Folder + "/Hello.mpj", std::string(4000, 'x'));
+    WriteWhole(Folder + "/Hello.kxc", "stale");
+    EXPECT_TRUE(project.Save(Folder));
+    EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj").find('x'), std::string::npos);
+    EXPECT_NE(ReadWhole(Folder + "/Hello.kxc"), "stale");
+}
+
+TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    std::filesystem::create_directories(Folder + "/Hello.res"); // a folder in its way
+    try {
+        project.WriteToFile();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetMessage(), SResourceFileError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/Hello.mpj"));
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/Hello.kxc"));
+}
+
+TEST_F(ProjectTest, SaveSetsTheResourceFileProperty)
+{
+    std::vector<std::pair<std::string, std::string>> properties;
+    SetSystemPropertySetter([&](const std::string& n, const std::string& v) { properties.emplace_back(n, v); });
+    NewConsoleApplication("Hello").WriteToFile();
+    ASSERT_EQ(properties.size(), 1u);
+    EXPECT_EQ(properties[0].first, "Korvex.res.file");
+    EXPECT_EQ(properties[0].second, Folder + "/Hello.res");
+}
+
+// ------------------------------------------------------------ units and listeners
+
+TEST_F(ProjectTest, ListenersSeeProjectAndUnitEventsAndMayLeave)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    std::vector<TRecordedEvent> seen;
+    TMosApplicationListener first;
+    TMosApplicationListener second;
+    TMosApplicationListener* firstPtr = &first;
+    first.OnProjectEvent = [&](void*, TMosApplication* p, int event, TMosUnit* unit) {
+        seen.push_back({event, unit ? unit->GetName() : ""});
+        if (event == aeUnitAdded)
+            p->RemoveListener(firstPtr);
+    };
+    int unitEvents = 0;
+    second.OnUnitEvent = [&](void*, TMosApplication*, int, TMosProcedure*) { ++unitEvents; };
+    project.AddListener(&first);
+    project.AddListener(&second);
+    project.SetNotify(false);
+    project.SetNotify(true);
+    project.SetNotify(true);
+    project.CreateUnit("Extra", true);
+    project.CreateUnit("More", false);
+    EXPECT_EQ(seen, (std::vector<TRecordedEvent>{{aeNotifyOff, ""}, {aeNotifyOn, ""}, {aeUnitAdded, "Extra"}}));
+    const int before = unitEvents;
+    project.FindUnit("Extra")->CreateProcedure("p", "P", false, false, acPublic, nullptr);
+    EXPECT_EQ(unitEvents, before + 1);
+    project.RemoveListener(&second);
+    EXPECT_FALSE(project.HasListeners());
+}
+
+TEST_F(ProjectTest, AddUnitOfAStoredClassRegistersNothing)
+{
+    TMosUnit stored("Saw", "acme.Saw", false, ukFlowchart, "");
+    ASSERT_TRUE(Registry->RegisterUnit(&stored, false));
+    TMosApplication& project = NewConsoleApplication("Hello");
+    int added = 0;
+    TMosApplicationListener listener;
+    listener.OnProjectEvent = [&](void*, TMosApplication*, int event, TMosUnit*) { added += event == aeUnitAdded; };
+    project.AddListener(&listener);
+    auto unit = std::make_unique<TMosUnit>("Saw", "acme.Saw", false, ukFlowchart, "");
+    TMosUnit* saw = unit.get();
+    project.AddUnit(std::move(unit));
+    EXPECT_TRUE(project.ContainsUnit(saw));
+    EXPECT_NE(saw->GetSymbols()->FindByName("this"), nullptr);
+    EXPECT_NE(saw->GetSymbols()->FindByName("null"), nullptr);
+    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(Registry->FindClass("acme.Saw")->IsInMemory());
+    project.AddUnit(std::make_unique<TMosUnit>("Fresh", "Fresh", false, ukFlowchart, ""));
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(Registry->FindClass("Fresh")->IsInMemory());
+    project.RemoveListener(&listener);
+}
+
+TEST_F(ProjectTest, RemoveUnitAsksOnlyForModifiedUnits)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TMosUnit* extra = project.CreateUnit("Extra", false);
+    Answer = mrCancel;
+    EXPECT_FALSE(project.RemoveUnit(extra));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Save changes to unit: Extra?");
+    EXPECT_TRUE(project.ContainsUnit(extra));
+    Answer = mrYes;
+    EXPECT_TRUE(project.RemoveUnit(extra));
+    EXPECT_TRUE(std::filesystem::exists(Folder + "/Extra.cls"));
+    EXPECT_EQ(Registry->FindClass("Extra"), nullptr);
+    TMosUnit* quiet = project.CreateUnit("Quiet", false);
+    quiet->SetModified(false);
+    Boxes.clear();
+    EXPECT_TRUE(project.RemoveUnit(quiet));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(ProjectTest, RenameUnitMovesClassReferencesAndRefusesClashes)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TMosUnit* tool = project.CreateUnit("Tool", true);
+    AddSymbol(*project.GetMainUnit()->GetSymbols(), "myTool", scPrivate, tcClass, "Tool");
+    EXPECT_FALSE(project.RenameUnit(tool, "Hello"));
+    ASSERT_TRUE(project.RenameUnit(tool, "Hammer"));
+    EXPECT_EQ(project.GetMainUnit()->GetSymbols()->FindByName("myTool")->GetTypeName(), "Hammer");
+    EXPECT_EQ(tool->GetProcedures()[0]->GetName(), "Hammer");
+    EXPECT_EQ(Registry->FindClass("Tool"), nullptr);
+    ASSERT_NE(Registry->FindClass("Hammer"), nullptr);
+    EXPECT_EQ(Registry->FindClass("Hammer")->GetName(), "Hammer");
+    EXPECT_EQ(project.FindUnitByJavaName("Hello_Constants"), project.GetConstantsUnit());
+}
+
+TEST_F(ProjectTest, CreateUnitOfATakenClassNameNeverFreesTheOtherUnit)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TMosUnit* first = project.CreateUnit("Twin", false);
+    TMosUnit* second = project.CreateUnit("Twin", false);
+    EXPECT_TRUE(project.ContainsUnit(first));
+    EXPECT_EQ(Registry->FindClass("Twin")->GetUnit(), second);
+    EXPECT_EQ(first->GetName(), "Twin"); // still alive
+}
+
+TEST_F(ProjectTest, AliasesResolveToRegisteredFullNames)
+{
+    TMosUnit stored("Button", "vardane.awt.Button", false, ukFlowchart, "");
+    ASSERT_TRUE(Registry->RegisterUnit(&stored, false));
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TMosUnit* main = project.GetMainUnit();
+    main->SetParentClassName("vardane.Button");
+    AddSymbol(*main->GetSymbols(), "ok", scPrivate, tcClass, "vardane.Button");
+    AddSymbol(*main->GetSymbols(), "gone", scPrivate, tcClass, "vardane.Nothing");
+    project.ResolveClassAliases();
+    EXPECT_EQ(main->GetParentClassName(), "vardane.awt.Button");
+    EXPECT_EQ(main->GetSymbols()->FindByName("ok")->GetTypeName(), "vardane.awt.Button");
+    EXPECT_EQ(main->GetSymbols()->FindByName("gone")->GetTypeName(), "vardane.Nothing");
+}
+
+TEST_F(ProjectTest, GenerateJavaSaysWhenGenerationIsMissing)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TStringList log;
+    EXPECT_FALSE(project.GenerateJava(nullptr, nullptr, &log));
+    ASSERT_EQ(log.GetCount(), 1);
+    EXPECT_EQ(log[0], "Java generation is not available in this build");
+
+    std::vector<std::string> built;
+    SetBuildUnitCall([&](VDApplicationBuilder*, TMosUnit* unit, int kind) {
+        built.push_back(unit->GetName() + "/" + std::to_string(kind));
+    });
+    project.CreateUnit("Source", false)->GetFlags().Set(ufJavaSource);
+    log.Clear();
+    EXPECT_TRUE(project.GenerateJava(nullptr, nullptr, &log));
+    EXPECT_EQ(built, (std::vector<std::string>{"Hello Constants/1", "Hello/1"}));
+    EXPECT_EQ(log[1], "Creating Java Code: Hello");
+}
+
+TEST_F(ProjectTest, FillTreeViewSortsByTextAndMarksCode)
+{
+    Project = std::make_unique<TMosApplication>();
+    Project->SetTitle("Empty");
+    TTreeNodes view;
+    Project->FillTreeView(&view);
+    EXPECT_EQ(view.GetCount(), 1);
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.FillTreeView(&view);
+    TTreeNode* root = view.GetFirstNode();
+    ASSERT_EQ(root->GetCount(), 2);
+    EXPECT_EQ(root->GetItem(0)->GetText(), "Hello");
+    EXPECT_EQ(root->GetItem(0)->GetFirstChild()->GetText(), "*Run"); // flag 8
+    EXPECT_EQ(root->GetItem(1)->GetFirstChild()->GetText(), " Initialise Constants");
+}
+
+TEST_F(ProjectTest, DebuggerIsOwnedAndReplaced)
+{
+    struct TRecordingDebug : VDCodeDebug {
+        explicit TRecordingDebug(int& freed) : Freed(freed) {}
+        ~TRecordingDebug() override { ++Freed; }
+        int& Freed;
+    };
+    int freed = 0;
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.SetCodeDebug(std::make_unique<TRecordingDebug>(freed));
+    project.SetCodeDebug(std::make_unique<TRecordingDebug>(freed));
+    EXPECT_EQ(freed, 1);
+    Project.reset();
+    EXPECT_EQ(freed, 2);
+}
+
+TEST_F(ProjectTest, FormUnitNeedsTheFormClass)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    EXPECT_EQ(project.CreateFormUnit("Window"), nullptr);
+    EXPECT_EQ(project.CreateFormUnit(""), nullptr);
+    auto form = MakeUnit("Form", "vardaneBlackboxes.windowsAndDialogBoxes.Form");
+    ASSERT_TRUE(Registry->RegisterUnit(form.get(), false));
+    TMosUnit* window = project.AddNewForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetName(), "VDForm Hello 0");
+    EXPECT_NE(window->GetSymbols()->FindByName("width"), nullptr); // inherited
+    EXPECT_EQ(window->GetProcedures().back()->GetName(), "Initialize");
+}
+
+} // namespace
