@@ -3,14 +3,19 @@
 #include "foundation/ststrl.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
 
-// The project model is not part of the program yet: no project, no folder
-// (the compiler then writes into the current directory).
-std::string CurrentProjectFolder() { return {}; }
+// Without an open project the compiler writes into the current directory.
+std::string CurrentProjectFolder()
+{
+    const TMosApplication* app = GetCurrentApp();
+    return app ? app->GetProjectFolder() : std::string();
+}
 
 // The elements of a String[] as the program's text.
 void AppendTexts(JNIEnv* env, jobjectArray array, TStringList* messages)
