@@ -1,16 +1,25 @@
 #include "foundation/apputils.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <array>
 #include <climits>
 #include <memory>
 #include <filesystem>
+#include <map>
 
+#include "foundation/fileutil.h"
 #include "foundation/formplacement.h"
 #include "foundation/inifiles.h"
 #include "foundation/ststrl.h"
+#include "foundation/vclutils.h"
 #include "platform/rtl/component.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
@@ -18,7 +27,10 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/windowhandle.h"
 #include "platform/win/verinfo.h"
 
 std::function<std::string()> OnGetDefaultIniName;
@@ -248,7 +260,7 @@ std::string IniStrToStr(const std::string& text)
 
 std::string GetUniqueFileNameInDir(const std::string& path, const std::string& fileNameMask)
 {
-    const std::string dir = AddBackSlashL(path);
+    const std::string dir = FileUtil::NormalDir(path);
     const std::string first = Format(fileNameMask, {0});
     // A mask that ignores the number names one file only.
     const bool numbered = Format(fileNameMask, {1}) != first;
@@ -457,4 +469,284 @@ void RestoreGridLayout(TCustomGrid& grid, TIniFile& iniFile)
 void RestoreGridLayoutReg(TCustomGrid& grid, TRegIniFile& iniFile)
 {
     InternalRestoreGridLayout(grid, &iniFile, GetDefaultSection(&grid));
+}
+
+namespace {
+
+// Qt keeps its top-level widgets in no order, so each window is numbered
+// when it is made (or becomes a window) by a filter on the application.
+const char* const FormOrderProperty = "korvexFormOrder";
+
+class TFormOrderFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::Create && type != QEvent::ParentChange)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && !widget->property(FormOrderProperty).isValid())
+            widget->setProperty(FormOrderProperty, QVariant::fromValue(++Counter));
+        return false;
+    }
+
+private:
+    static inline quint64 Counter = 0;
+};
+
+quint64 FormOrder(const QWidget* form)
+{
+    return form->property(FormOrderProperty).toULongLong();
+}
+
+bool IsForm(const QWidget* widget)
+{
+    const auto type = widget->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+bool IsOfClass(const QWidget* form, const QMetaObject* formClass)
+{
+    return formClass && form->metaObject()->inherits(formClass);
+}
+
+QMdiArea* MDIAreaOf(QWidget* form)
+{
+    auto* mainWindow = qobject_cast<QMainWindow*>(form);
+    return mainWindow ? qobject_cast<QMdiArea*>(mainWindow->centralWidget()) : nullptr;
+}
+
+QMdiArea* CheckedMDIArea(QWidget* mainForm)
+{
+    QMdiArea* area = mainForm ? MDIAreaOf(mainForm) : nullptr;
+    if (!area)
+        throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    return area;
+}
+
+// The application's forms, deleted when it is about to quit unless gone before.
+std::vector<QPointer<QWidget>>& ApplicationForms()
+{
+    static std::vector<QPointer<QWidget>> forms;
+    return forms;
+}
+
+void DeleteApplicationForms()
+{
+    auto forms = std::move(ApplicationForms());
+    ApplicationForms().clear();
+    for (const QPointer<QWidget>& form : forms)
+        delete form.data();
+}
+
+void InstallFormOrderFilter()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->installEventFilter(new TFormOrderFilter(app));
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, DeleteApplicationForms);
+}
+
+std::map<std::string, const QMetaObject*>& FormClasses()
+{
+    static std::map<std::string, const QMetaObject*> classes;
+    return classes;
+}
+
+void ShowForm(QWidget* form, bool restore)
+{
+    if (restore && form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sub->show();
+    form->show();
+}
+
+// InternalFindShowForm; a new form goes into the MDI area when one is given.
+QWidget* FindShowFormIn(const QMetaObject* formClass, const std::string& caption, bool restore, QMdiArea* area)
+{
+    QWidget* found = nullptr;
+    for (QWidget* form : ScreenForms()) {
+        if (IsOfClass(form, formClass) && (caption.empty() || form->windowTitle().toStdString() == caption)) {
+            found = form;
+            break;
+        }
+    }
+    if (!found) {
+        found = ApplicationCreateForm(formClass);
+        if (!caption.empty())
+            found->setWindowTitle(QString::fromStdString(caption));
+        if (area)
+            area->addSubWindow(found);
+    }
+    ShowForm(found, restore);
+    return found;
+}
+
+const char* const MDIChildrenSection = "MDI Children";
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallFormOrderFilter)
+
+std::vector<QWidget*> ScreenForms()
+{
+    std::vector<QWidget*> forms;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!IsForm(widget))
+            continue;
+        forms.push_back(widget);
+        for (QMdiArea* area : widget->findChildren<QMdiArea*>()) {
+            for (QMdiSubWindow* sub : area->subWindowList()) {
+                if (sub->widget())
+                    forms.push_back(sub->widget());
+            }
+        }
+    }
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const QWidget* a, const QWidget* b) { return FormOrder(a) < FormOrder(b); });
+    return forms;
+}
+
+QWidget* ApplicationCreateForm(const QMetaObject* formClass)
+{
+    if (!formClass)
+        throw Exception("Cannot create a form without a form class");
+    QObject* object = formClass->newInstance(Q_ARG(QWidget*, nullptr));
+    auto* form = qobject_cast<QWidget*>(object);
+    if (!form) {
+        delete object;
+        throw Exception(Format("Cannot create form %s: its class has no invokable constructor taking a parent",
+                               {std::string(formClass->className())}));
+    }
+    auto& forms = ApplicationForms();
+    std::erase_if(forms, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    forms.emplace_back(form);
+    return form;
+}
+
+void RegisterFormClass(const QMetaObject* formClass)
+{
+    if (formClass)
+        FormClasses()[formClass->className()] = formClass;
+}
+
+const QMetaObject* FindFormClass(const std::string& className)
+{
+    const auto it = FormClasses().find(className);
+    return it == FormClasses().end() ? nullptr : it->second;
+}
+
+QWidget* FindForm(const QMetaObject* formClass)
+{
+    for (QWidget* form : ScreenForms()) {
+        if (IsOfClass(form, formClass))
+            return form;
+    }
+    return nullptr;
+}
+
+QWidget* InternalFindShowForm(const QMetaObject* formClass, const std::string& caption, bool restore)
+{
+    return FindShowFormIn(formClass, caption, restore, nullptr);
+}
+
+QWidget* FindShowForm(const QMetaObject* formClass, const std::string& caption)
+{
+    return InternalFindShowForm(formClass, caption, true);
+}
+
+bool ShowDialog(const QMetaObject* formClass)
+{
+    const std::unique_ptr<QWidget> form(ApplicationCreateForm(formClass));
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    if (!dialog)
+        throw Exception(Format("Form %s is no dialog and cannot be shown modally", {std::string(formClass->className())}));
+    const int result = ShowModal(*dialog);
+    return result == mrOk || result == mrYes;
+}
+
+QWidget* InstantiateForm(const QMetaObject* formClass, QWidget*& reference)
+{
+    if (!reference)
+        reference = ApplicationCreateForm(formClass);
+    return reference;
+}
+
+void InternalSaveMDIChildren(QWidget* mainForm, TObject* iniFile)
+{
+    const QMdiArea* area = CheckedMDIArea(mainForm);
+    IniEraseSection(iniFile, MDIChildrenSection);
+    std::vector<std::string> names;
+    for (const QMdiSubWindow* sub : area->subWindowList()) {
+        if (sub->widget())
+            names.emplace_back(sub->widget()->metaObject()->className());
+    }
+    if (names.empty())
+        return;
+    IniWriteInteger(iniFile, MDIChildrenSection, "Count", static_cast<std::int32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        IniWriteString(iniFile, MDIChildrenSection, Format("Item%d", {static_cast<int>(i)}), names[i]);
+}
+
+void InternalRestoreMDIChildren(QWidget* mainForm, TObject* iniFile)
+{
+    QMdiArea* area = CheckedMDIArea(mainForm);
+    StartWait();
+    try {
+        const int count = IniReadInteger(iniFile, MDIChildrenSection, "Count", 0);
+        for (int i = count - 1; i >= 0; --i) {
+            const std::string name = IniReadString(iniFile, MDIChildrenSection, Format("Item%d", {i}), "");
+            if (const QMetaObject* formClass = FindFormClass(name))
+                FindShowFormIn(formClass, "", false, area);
+        }
+    } catch (...) {
+        StopWait();
+        throw;
+    }
+    StopWait();
+}
+
+void SaveMDIChildren(QWidget* mainForm, TIniFile& iniFile)
+{
+    InternalSaveMDIChildren(mainForm, &iniFile);
+}
+
+void SaveMDIChildrenReg(QWidget* mainForm, TRegIniFile& iniFile)
+{
+    InternalSaveMDIChildren(mainForm, &iniFile);
+}
+
+void RestoreMDIChildren(QWidget* mainForm, TIniFile& iniFile)
+{
+    InternalRestoreMDIChildren(mainForm, &iniFile);
+}
+
+void RestoreMDIChildrenReg(QWidget* mainForm, TRegIniFile& iniFile)
+{
+    InternalRestoreMDIChildren(mainForm, &iniFile);
+}
+
+void AppBroadcast(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    // A form may go while another one handles the message.
+    std::vector<QPointer<QWidget>> forms;
+    for (QWidget* form : ScreenForms())
+        forms.emplace_back(form);
+    for (const QPointer<QWidget>& form : forms) {
+        if (form)
+            SendMessage(WindowHandle(form.data()), msg, wParam, lParam);
+    }
+}
+
+void AppTaskbarIcons(bool appOnly)
+{
+    if (!appOnly)
+        return;
+    if (QWidget* main = MainForm())
+        SwitchToWindow(WindowHandle(main), false);
 }

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
+struct QMetaObject;
 class TCustomGrid;
 class TIniFile;
 class TObject;
@@ -84,3 +86,50 @@ void SaveGridLayout(TCustomGrid& grid, TIniFile& iniFile);
 void SaveGridLayoutReg(TCustomGrid& grid, TRegIniFile& iniFile);
 void RestoreGridLayout(TCustomGrid& grid, TIniFile& iniFile);
 void RestoreGridLayoutReg(TCustomGrid& grid, TRegIniFile& iniFile);
+
+// Forms. A form class is a const QMetaObject*; a form is of a class when its
+// meta-object inherits it. The screen's form list is the application's
+// top-level widgets (popups and tooltips aside) and the forms inside MDI
+// sub-windows, in the order they were created (a widget that becomes a
+// window later counts from then).
+std::vector<QWidget*> ScreenForms();
+
+// Application.CreateForm: the class's Q_INVOKABLE constructor taking a
+// QWidget* parent, with no parent. The application owns the form until it
+// is deleted (at the latest when the application is about to quit). A class
+// without such a constructor raises Exception.
+QWidget* ApplicationCreateForm(const QMetaObject* formClass);
+
+// The form classes creatable by their class name (restoring MDI children).
+void RegisterFormClass(const QMetaObject* formClass);
+const QMetaObject* FindFormClass(const std::string& className); // null when not registered
+
+QWidget* FindForm(const QMetaObject* formClass);
+// The first form of the class (with the caption when one is given), else a
+// new one; shown, and a minimized one restored when asked.
+QWidget* InternalFindShowForm(const QMetaObject* formClass, const std::string& caption, bool restore);
+QWidget* FindShowForm(const QMetaObject* formClass, const std::string& caption);
+// Creates the dialog, shows it modally and deletes it; true for mrOk and
+// mrYes. A class that is no QDialog raises Exception.
+bool ShowDialog(const QMetaObject* formClass);
+// Creates a form into the variable only when it is null.
+QWidget* InstantiateForm(const QMetaObject* formClass, QWidget*& reference);
+
+// MDI children: an MDI parent is a QMainWindow whose central widget is a
+// QMdiArea; its children are the forms of the area's sub-windows in their
+// order. Section "MDI Children": "Count" and "Item%d" (the class name). Any
+// other form raises EInvalidOperation "Cannot create form. No MDI forms are
+// currently active". Restoring adds a missing child to the area and shows an
+// existing one; a class name not registered is skipped.
+void InternalSaveMDIChildren(QWidget* mainForm, TObject* iniFile);
+void InternalRestoreMDIChildren(QWidget* mainForm, TObject* iniFile);
+void SaveMDIChildren(QWidget* mainForm, TIniFile& iniFile);
+void SaveMDIChildrenReg(QWidget* mainForm, TRegIniFile& iniFile);
+void RestoreMDIChildren(QWidget* mainForm, TIniFile& iniFile);
+void RestoreMDIChildrenReg(QWidget* mainForm, TRegIniFile& iniFile);
+
+// Sends the message to the window handle of every form, in list order.
+void AppBroadcast(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+// There is no application window with a caption of its own on Linux: with
+// AppOnly the main form is switched to, otherwise nothing happens.
+void AppTaskbarIcons(bool appOnly);
