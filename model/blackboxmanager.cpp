@@ -65,9 +65,9 @@ void ReadDescriptor(TZipMaster& zip, const std::string& packageName)
     if (scratch.Path.empty())
         throw EPackageError("no temporary folder could be made");
     zip.SetExtrBaseDir(scratch.Path);
-    TStringList spec;
-    spec.Add(packageName);
-    zip.SetFSpecArgs(spec);
+    TStringList fileSpecs;
+    fileSpecs.Add(packageName);
+    zip.SetFSpecArgs(fileSpecs);
     zip.SetExtrOptions(ExtrOpts{ExtrDirNames});
     zip.Extract();
     const std::string member = scratch.Path + "/" + packageName;
@@ -90,9 +90,9 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
     for (const ZipDirEntry& entry : std::vector<ZipDirEntry>(zip.GetDirEntries())) {
         if (JustExtensionL(entry.FileName) != "cls")
             continue;
-        TStringList spec;
-        spec.Add(entry.FileName);
-        zip.SetFSpecArgs(spec);
+        TStringList fileSpecs;
+        fileSpecs.Add(entry.FileName);
+        zip.SetFSpecArgs(fileSpecs);
         zip.Extract();
         const std::string file = AddBackSlashL(classesFolder) + entry.FileName;
         try {

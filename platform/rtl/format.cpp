@@ -39,20 +39,20 @@ int ReadFormatNumber(const std::string& fmt, size_t& pos, const TVarRec* args, i
     return value;
 }
 
-std::string Pad(std::string text, const FormatSpec& spec)
+std::string Pad(std::string text, const FormatSpec& field)
 {
-    if (spec.width < 0 || static_cast<int>(text.size()) >= spec.width)
+    if (field.width < 0 || static_cast<int>(text.size()) >= field.width)
         return text;
-    const std::string fill(spec.width - text.size(), ' ');
-    return spec.leftAlign ? text + fill : fill + text;
+    const std::string fill(field.width - text.size(), ' ');
+    return field.leftAlign ? text + fill : fill + text;
 }
 
-std::string IntegerText(std::int64_t value, const FormatSpec& spec)
+std::string IntegerText(std::int64_t value, const FormatSpec& field)
 {
     char buf[64];
-    if (spec.type == 'x')
+    if (field.type == 'x')
         std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(value & 0xFFFFFFFFll));
-    else if (spec.type == 'u')
+    else if (field.type == 'u')
         std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value & 0xFFFFFFFFll));
     else
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
@@ -60,8 +60,8 @@ std::string IntegerText(std::int64_t value, const FormatSpec& spec)
     bool negative = !digits.empty() && digits[0] == '-';
     if (negative)
         digits.erase(0, 1);
-    if (spec.precision > static_cast<int>(digits.size()))
-        digits.insert(0, spec.precision - digits.size(), '0');
+    if (field.precision > static_cast<int>(digits.size()))
+        digits.insert(0, field.precision - digits.size(), '0');
     return negative ? "-" + digits : digits;
 }
 
@@ -81,11 +81,11 @@ std::string GroupThousands(const std::string& text)
     return out + text.substr(end);
 }
 
-std::string FloatText(double value, const FormatSpec& spec)
+std::string FloatText(double value, const FormatSpec& field)
 {
     char buf[512];
-    int precision = spec.precision;
-    switch (spec.type) {
+    int precision = field.precision;
+    switch (field.type) {
     case 'f':
     case 'n':
     case 'm':
@@ -99,37 +99,37 @@ std::string FloatText(double value, const FormatSpec& spec)
         break;
     }
     std::string text = buf;
-    if (spec.type == 'n' || spec.type == 'm')
+    if (field.type == 'n' || field.type == 'm')
         text = GroupThousands(text);
     return text;
 }
 
-std::string FormatOne(const std::string& fmt, const FormatSpec& spec, const TVarRec& arg)
+std::string FormatOne(const std::string& fmt, const FormatSpec& field, const TVarRec& arg)
 {
     const auto& v = arg.Value;
-    switch (spec.type) {
+    switch (field.type) {
     case 'd':
     case 'u':
     case 'x':
         if (!std::holds_alternative<std::int64_t>(v))
             RaiseFormatError(fmt);
-        return Pad(IntegerText(std::get<std::int64_t>(v), spec), spec);
+        return Pad(IntegerText(std::get<std::int64_t>(v), field), field);
     case 'f':
     case 'e':
     case 'g':
     case 'n':
     case 'm':
         if (std::holds_alternative<double>(v))
-            return Pad(FloatText(std::get<double>(v), spec), spec);
+            return Pad(FloatText(std::get<double>(v), field), field);
         RaiseFormatError(fmt);
     case 's':
     case 'c': {
         if (!std::holds_alternative<std::string>(v))
             RaiseFormatError(fmt);
         std::string text = std::get<std::string>(v);
-        if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
-            text.resize(spec.precision);
-        return Pad(text, spec);
+        if (field.precision >= 0 && static_cast<int>(text.size()) > field.precision)
+            text.resize(field.precision);
+        return Pad(text, field);
     }
     case 'p': {
         if (!std::holds_alternative<const void*>(v))
@@ -137,7 +137,7 @@ std::string FormatOne(const std::string& fmt, const FormatSpec& spec, const TVar
         char buf[32];
         std::snprintf(buf, sizeof buf, "%016llX",
                       static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(std::get<const void*>(v))));
-        return Pad(buf, spec);
+        return Pad(buf, field);
     }
     default:
         RaiseFormatError(fmt);
@@ -162,7 +162,7 @@ std::string Format(const std::string& format, const TVarRec* args, int count)
             ++pos;
             continue;
         }
-        FormatSpec spec;
+        FormatSpec field;
         int number = ReadFormatNumber(format, pos, args, count, argIndex);
         if (pos < format.size() && format[pos] == ':') {
             if (number < 0)
@@ -172,22 +172,22 @@ std::string Format(const std::string& format, const TVarRec* args, int count)
             number = -1;
         }
         if (number < 0 && pos < format.size() && format[pos] == '-') {
-            spec.leftAlign = true;
+            field.leftAlign = true;
             ++pos;
         }
-        spec.width = number >= 0 ? number : ReadFormatNumber(format, pos, args, count, argIndex);
+        field.width = number >= 0 ? number : ReadFormatNumber(format, pos, args, count, argIndex);
         if (pos < format.size() && format[pos] == '.') {
             ++pos;
-            spec.precision = ReadFormatNumber(format, pos, args, count, argIndex);
-            if (spec.precision < 0)
-                spec.precision = 0;
+            field.precision = ReadFormatNumber(format, pos, args, count, argIndex);
+            if (field.precision < 0)
+                field.precision = 0;
         }
         if (pos >= format.size())
             RaiseFormatError(format);
-        spec.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos++])));
+        field.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos++])));
         if (argIndex >= count)
             RaiseFormatError(format);
-        out += FormatOne(format, spec, args[argIndex++]);
+        out += FormatOne(format, field, args[argIndex++]);
     }
     return out;
 }

@@ -35,10 +35,10 @@ protected:
         std::filesystem::current_path(Staging);
         TZipMaster zip(nullptr);
         zip.SetZipFilename(Out + "/build.zip");
-        TStringList spec;
+        TStringList fileSpecs;
         for (const std::string& m : members)
-            spec.Add(m);
-        zip.SetFSpecArgs(spec);
+            fileSpecs.Add(m);
+        zip.SetFSpecArgs(fileSpecs);
         zip.SetAddOptions(AddOpts{AddDirNames});
         zip.Add();
         std::filesystem::current_path(cwd);
