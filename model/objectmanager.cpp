@@ -4,10 +4,12 @@
 #include <set>
 
 #include "foundation/stdict.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
 #include "model/symbolutils.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -278,4 +280,14 @@ void RemoveUnusedUnitSymbols(TMosUnit* unit)
     RemoveUnusedSymbols(unit->GetSymbols());
     for (TMosProcedure* procedure : TProcList(unit->GetProcedures()))
         RemoveUnusedProcedureSymbols(procedure);
+}
+
+void RemoveUnusedApplicationSymbols(const TMosApplication* project)
+{
+    if (!project)
+        return;
+    const auto names = project->GetUnitNames();
+    for (int i = 0; i < names->GetCount(); ++i)
+        if (TMosUnit* unit = project->FindUnit(names->Get(i)))
+            RemoveUnusedUnitSymbols(unit);
 }

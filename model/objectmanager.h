@@ -12,6 +12,7 @@
 #include <vector>
 
 class TMosProcedure;
+class TMosApplication;
 class TMosUnit;
 class TStDictionary;
 class TSymbol;
@@ -101,3 +102,5 @@ bool IsUnitUnused(const TMosUnit* unit);
 void RemoveUnusedSymbols(TSymbolTable* table);
 void RemoveUnusedProcedureSymbols(TMosProcedure* procedure);
 void RemoveUnusedUnitSymbols(TMosUnit* unit);
+// Every unit of the project, in the order of its unit names.
+void RemoveUnusedApplicationSymbols(const TMosApplication* project);

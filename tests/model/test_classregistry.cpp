@@ -351,7 +351,9 @@ TEST_F(ClassRegistryTest, IndexFileIsReplacedWhole)
     Registry->SaveIndexes();
     const std::string written = FileBytes(Classes + "/acme.idx");
     EXPECT_EQ(written.substr(0, 3), "reg");
-    EXPECT_EQ(written.find('#'), std::string::npos);
+    // The header's binary fields may hold a '#' byte: look for the old run.
+    EXPECT_LT(written.size(), 5000u);
+    EXPECT_EQ(written.find(std::string(16, '#')), std::string::npos);
     for (const auto& e : std::filesystem::directory_iterator(Classes))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }

@@ -6,6 +6,7 @@
 
 #include "model/codedebug.h"
 #include "model/mosapplication.h"
+#include "model/objectmanager.h"
 #include "model/projectseams.h"
 #include "model/tempclassregistry.h"
 #include "modeltest.h"
@@ -106,6 +107,17 @@ TEST_F(ProjectTest, NewConsoleApplicationIsCreatedSavedLoadedAndEqual)
     EXPECT_EQ(Registry->FindClass("Hello")->GetUnit(), Project->GetMainUnit());
     EXPECT_EQ(filesRead.GetCount(), 4);
     EXPECT_EQ(filesRead[3], Folder + "/Hello.res");
+}
+
+TEST_F(ProjectTest, CleanUpReachesEveryUnitOfTheProject)
+{
+    TMosApplication& project = NewConsoleApplication("Tidy");
+    auto unused = std::make_unique<TSymbol>("spare", true, false, false, scPrivate, "", tcInteger, "spare");
+    ASSERT_TRUE(project.GetMainUnit()->GetSymbols()->AddSymbol(unused));
+    RemoveUnusedApplicationSymbols(&project);
+    EXPECT_FALSE(project.GetMainUnit()->GetSymbols()->Contains("spare"));
+    EXPECT_NE(project.GetConstantsUnit()->GetSymbols()->FindByName("True"), nullptr); // constants stay
+    RemoveUnusedApplicationSymbols(nullptr);
 }
 
 TEST_F(ProjectTest, ProjectFileHasThisLayout)
