@@ -22,30 +22,6 @@ namespace {
 constexpr int ListenBacklog = 5;
 constexpr int AcceptWaits = 10;
 
-// Releases what it holds unless told otherwise; the live agent keeps its
-// objects for the life of the process.
-class ListenSocket {
-public:
-    explicit ListenSocket(int handle) : Handle(handle) {}
-    ~ListenSocket()
-    {
-        if (Handle >= 0)
-            ::close(Handle);
-    }
-    ListenSocket(const ListenSocket&) = delete;
-    ListenSocket& operator=(const ListenSocket&) = delete;
-    int Get() const { return Handle; }
-    int Release()
-    {
-        const int h = Handle;
-        Handle = -1;
-        return h;
-    }
-
-private:
-    int Handle;
-};
-
 // Objects that live until the process ends: no destructor runs at exit
 // while a daemon thread or an event may still use them.
 template <class T>
@@ -82,7 +58,7 @@ int ListenOn(uint16_t port)
 {
     if (!InitWinsock())
         return -1;
-    ListenSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    SocketHandle s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (s.Get() < 0)
         return -1;
     // A second debugging run right after the first must not wait for the port.

@@ -22,29 +22,6 @@ namespace {
 constexpr int ConnectAttempts = 10;
 constexpr auto ConnectPause = std::chrono::milliseconds(500);
 
-// A socket closed unless released: connect attempts that fail leave nothing open.
-class SocketHandle {
-public:
-    explicit SocketHandle(int handle) : Handle(handle) {}
-    ~SocketHandle()
-    {
-        if (Handle >= 0)
-            ::close(Handle);
-    }
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-    int Get() const { return Handle; }
-    int Release()
-    {
-        const int h = Handle;
-        Handle = -1;
-        return h;
-    }
-
-private:
-    int Handle;
-};
-
 bool ResolveHost(const char* host, uint16_t port, sockaddr_storage& address, socklen_t& size)
 {
     std::memset(&address, 0, sizeof address);
@@ -215,4 +192,10 @@ int ConnectTo(const char* host, uint16_t port)
 int ConnectLocal(uint16_t port)
 {
     return ConnectTo("127.0.0.1", port);
+}
+
+SocketHandle::~SocketHandle()
+{
+    if (Handle >= 0)
+        ::close(Handle);
 }
