@@ -13,6 +13,7 @@
 #include "agent/debugclient.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/wire/socketconnection.h"
+#include "platform/rtl/filedescriptor.h"
 
 JavaVM* AgentJavaVM = nullptr;
 VDDebugClient* AgentClient = nullptr;
@@ -58,7 +59,7 @@ int ListenOn(uint16_t port)
 {
     if (!InitWinsock())
         return -1;
-    SocketHandle s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    TFileDescriptor s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (s.Get() < 0)
         return -1;
     // A second debugging run right after the first must not wait for the port.

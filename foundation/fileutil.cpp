@@ -16,6 +16,7 @@
 #include "foundation/fileutilpaths.h"
 #include "foundation/progresslist.h"
 #include "foundation/vclutils.h"
+#include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
 #include "platform/rtl/format.h"
@@ -41,30 +42,6 @@ ssize_t WriteSome(int fd, const void* data, std::size_t count)
         return call(fd, data, count);
     return ::write(fd, data, count);
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    bool Valid() const { return Fd >= 0; }
-    int Close()
-    {
-        const int result = Fd >= 0 ? ::close(Fd) : 0;
-        Fd = -1;
-        return result;
-    }
-    void Reset(int fd)
-    {
-        Close();
-        Fd = fd;
-    }
-
-private:
-    int Fd;
-};
 
 // A temporary file beside the target, removed unless it was renamed over it.
 class TTempFile {
@@ -104,7 +81,7 @@ public:
     }
 
 private:
-    TFd File;
+    TFileDescriptor File;
     std::string Name;
 };
 
@@ -289,7 +266,7 @@ std::string LongToShortPath(const std::string& longName) { return ConvertPath(lo
 void CopyFileTo(const std::string& sourceName, const std::string& targetName, const TCopyOptions& options)
 {
     const std::string source = Slashes(sourceName);
-    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat src {};
     if (!in.Valid() || ::fstat(in.Get(), &src) != 0 || S_ISDIR(src.st_mode))
         throw EFOpenError(Format("Cannot open file %s", {sourceName}));

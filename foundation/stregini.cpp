@@ -74,48 +74,6 @@ std::string JoinKey(const std::string& parent, const std::string& name)
     return parent.empty() ? name : parent + "\\" + name;
 }
 
-// The run-time library's 64-bit integer conversion: blanks before, a sign,
-// decimal digits or '$'/"0x" hexadecimal; nothing after.
-bool TryStrToInt64(const std::string& s, std::int64_t& value)
-{
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    unsigned base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == s.size())
-        return false;
-    std::uint64_t n = 0;
-    for (; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && std::isxdigit(c))
-            digit = static_cast<unsigned>(std::toupper(c) - 'A' + 10);
-        else
-            return false;
-        if (base == 10 && n > (UINT64_MAX - digit) / 10)
-            return false;
-        if (base == 16 && n > (UINT64_MAX >> 4))
-            return false;
-        n = n * base + digit;
-    }
-    if (base == 10 && n > (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1))
-        return false;
-    value = static_cast<std::int64_t>(negative ? ~n + 1 : n);
-    return true;
-}
-
 std::int32_t Low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // Width 23: sign position, one digit, '.', 14 digits, 'E', exponent sign and

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/win/fixedpath.h"
@@ -26,26 +27,6 @@ std::string Slashes(std::string s)
     std::replace(s.begin(), s.end(), '\\', '/');
     return s;
 }
-
-// Closes a descriptor when it goes.
-class TFd {
-public:
-    explicit TFd(int fd) : Fd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    bool Valid() const { return Fd >= 0; }
-    int Close()
-    {
-        const int result = Fd >= 0 ? ::close(Fd) : 0;
-        Fd = -1;
-        return result;
-    }
-
-private:
-    int Fd;
-};
 
 std::string CurrentDirectory()
 {
@@ -301,7 +282,7 @@ int FileHandlesLeft(int maxNeeded)
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/STXXXXXX";
     std::vector<char> name(templ.begin(), templ.end());
     name.push_back('\0');
-    TFd probe(::mkstemp(name.data()));
+    TFileDescriptor probe(::mkstemp(name.data()));
     if (!probe.Valid())
         return 0;
     std::vector<int> opened;
@@ -386,7 +367,7 @@ int CopyFile(const std::string& srcPath, const std::string& destPath)
 {
     const std::string src = Slashes(srcPath);
     const std::string dest = Slashes(destPath);
-    TFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || S_ISDIR(st.st_mode))
         return 1;
@@ -394,7 +375,7 @@ int CopyFile(const std::string& srcPath, const std::string& destPath)
     struct stat existing {};
     if (::stat(dest.c_str(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return 2;
-    TFd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
+    TFileDescriptor out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
     if (!out.Valid())
         return 2;
     int result = 0;

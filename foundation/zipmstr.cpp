@@ -18,6 +18,7 @@
 #include "platform/win/fixedpath.h"
 #include "platform/win/module.h"
 #include "platform/win/namemap.h"
+#include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
@@ -77,23 +78,6 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext)
 {
     return name.substr(0, ExtensionStart(name)) + ext;
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    bool Valid() const { return Fd >= 0; }
-
-private:
-    int Fd;
-};
 
 bool WriteAll(int fd, const char* data, size_t size)
 {
@@ -833,7 +817,7 @@ void TZipMaster::GetAddPassword()
 int TZipMaster::CopyFile(const std::string& source, const std::string& destination)
 {
     THourglass hourglass;
-    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat {};
     if (!in.Valid() || ::lseek(in.Get(), 0, SEEK_SET) != 0 || ::fstat(in.Get(), &sourceStat) != 0)
         return -3;
@@ -890,7 +874,7 @@ int TZipMaster::ConvertSFX()
 int TZipMaster::WriteSFX(const std::string& stub, const std::string& output)
 {
     THourglass hourglass;
-    TFd stubFile(::open(stub.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor stubFile(::open(stub.c_str(), O_RDONLY | O_CLOEXEC));
     if (!stubFile.Valid())
         return -3;
     TOutputFile out(output);
@@ -916,7 +900,7 @@ int TZipMaster::WriteSFX(const std::string& stub, const std::string& output)
     if (!out.Write(header, sizeof header))
         return -2;
 
-    TFd archive(::open(ZipFilename.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor archive(::open(ZipFilename.c_str(), O_RDONLY | O_CLOEXEC));
     if (!archive.Valid())
         return -3;
     if (const int result = CopyBlocks(archive.Get(), out); result != 0)
@@ -942,7 +926,7 @@ int TZipMaster::ConvertZIP()
     }
     THourglass hourglass;
     const std::string output = ChangeFileExt(ZipFilename, ".zip");
-    TFd in(::open(ZipFilename.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(::open(ZipFilename.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.Valid() || ::lseek(in.Get(), SFXOffset, SEEK_SET) != SFXOffset)
         return -3;
     int result = 0;

@@ -16,6 +16,7 @@
 
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/wire/debugprotocol.h"
+#include "platform/rtl/filedescriptor.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ int ConnectTo(const char* host, uint16_t port)
     for (int attempt = 0; attempt < ConnectAttempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(ConnectPause);
-        SocketHandle s(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        TFileDescriptor s(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (s.Get() < 0) {
             error = errno;
             continue;
@@ -192,10 +193,4 @@ int ConnectTo(const char* host, uint16_t port)
 int ConnectLocal(uint16_t port)
 {
     return ConnectTo("127.0.0.1", port);
-}
-
-SocketHandle::~SocketHandle()
-{
-    if (Handle >= 0)
-        ::close(Handle);
 }

@@ -59,24 +59,6 @@ private:
     VDDebugProtocol* Protocol = nullptr; // not owned
 };
 
-// A socket descriptor closed unless released: failed attempts leave nothing open.
-class SocketHandle {
-public:
-    explicit SocketHandle(int handle) : Handle(handle) {}
-    ~SocketHandle();
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-    int Get() const { return Handle; }
-    int Release()
-    {
-        const int h = Handle;
-        Handle = -1;
-        return h;
-    }
-
-private:
-    int Handle;
-};
 
 // Sockets need no start-up here; kept for the callers, always true.
 bool InitWinsock();

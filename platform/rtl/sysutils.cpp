@@ -103,45 +103,76 @@ std::string IntToHex(std::int64_t value, int digits)
     return buf;
 }
 
-bool TryStrToInt(const std::string& s, int& value)
+namespace {
+
+// The run-time library's integer text: blanks before, a sign, decimal digits
+// or '$'/"0x" hexadecimal; nothing after. The magnitude may not pass limit.
+bool ScanIntegerText(const std::string& s, std::uint64_t limit, bool& negative, bool& hex, std::uint64_t& magnitude)
 {
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         negative = s[i++] == '-';
-    int base = 10;
+    hex = false;
     if (i < s.size() && s[i] == '$') {
-        base = 16;
+        hex = true;
         ++i;
     } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
+        hex = true;
         i += 2;
     }
     if (i >= s.size())
         return false;
+    const unsigned base = hex ? 16 : 10;
     std::uint64_t acc = 0;
     for (; i < s.size(); ++i) {
         const char c = s[i];
-        int digit;
+        unsigned digit;
         if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
         else
             return false;
-        acc = acc * base + digit;
-        if (acc > 0xFFFFFFFFull)
+        if (acc > (limit - digit) / base)
             return false;
+        acc = acc * base + digit;
     }
-    if (base == 10 && acc > (negative ? 2147483648ull : 2147483647ull))
+    magnitude = acc;
+    return true;
+}
+
+} // namespace
+
+bool TryStrToInt(const std::string& s, int& value)
+{
+    bool negative = false;
+    bool hex = false;
+    std::uint64_t acc = 0;
+    if (!ScanIntegerText(s, 0xFFFFFFFFull, negative, hex, acc))
+        return false;
+    if (!hex && acc > (negative ? 2147483648ull : 2147483647ull))
         return false;
     // Hexadecimal texts may name the full 32-bit pattern.
     const auto bits = static_cast<std::uint32_t>(negative ? (0 - acc) : acc);
     value = static_cast<std::int32_t>(bits);
+    return true;
+}
+
+bool TryStrToInt64(const std::string& s, std::int64_t& value)
+{
+    bool negative = false;
+    bool hex = false;
+    std::uint64_t n = 0;
+    if (!ScanIntegerText(s, UINT64_MAX, negative, hex, n))
+        return false;
+    if (!hex && n > (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1))
+        return false;
+    value = static_cast<std::int64_t>(negative ? ~n + 1 : n);
     return true;
 }
 

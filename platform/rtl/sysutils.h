@@ -26,6 +26,7 @@ std::string IntToStr(std::int64_t value);
 std::string IntToHex(std::int64_t value, int digits);
 // Accepts blanks before, an optional sign, decimal digits or '$'/"0x" hex.
 bool TryStrToInt(const std::string& s, int& value);
+bool TryStrToInt64(const std::string& s, std::int64_t& value);
 int StrToInt(const std::string& s); // EConvertError "'%s' is not a valid integer value"
 int StrToIntDef(const std::string& s, int def);
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/win/dirlock.h"
 #include "platform/win/fixedpath.h"
+#include "platform/win/pathcase.h"
 
 namespace {
 
@@ -33,34 +34,6 @@ std::string ReadWholeFile(const std::string& fileName)
     if (!in)
         return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The existing entry of dir whose name matches name but for case, else name.
-std::string MatchEntryCase(const std::filesystem::path& dir, const std::string& name)
-{
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (AnsiSameText(entry, name))
-            return entry;
-    }
-    return name;
-}
-
-std::string MatchPathCase(const std::string& path)
-{
-    std::error_code ec;
-    if (path.empty() || std::filesystem::exists(path, ec))
-        return path;
-    std::filesystem::path done;
-    for (const auto& part : std::filesystem::path(path)) {
-        const std::string name = part.string();
-        if (name == "/" || name.empty() || name == "." || name == ".." || std::filesystem::exists(done / name, ec))
-            done /= name;
-        else
-            done /= MatchEntryCase(done, name);
-    }
-    return done.string();
 }
 
 // The list form: each name and a NUL, then a NUL; cut to fit.
@@ -340,7 +313,7 @@ std::string ProfileFileName(const std::string& name)
         std::filesystem::create_directories(windows, ec);
         path = windows + "/" + path;
     }
-    return MatchPathCase(path);
+    return FindPathIgnoringCase(path);
 }
 
 bool UpdateProfileFile(const std::string& fileName, const std::function<void(TProfileFile&)>& change)

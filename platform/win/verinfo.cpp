@@ -12,23 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/rtl/filedescriptor.h"
+
 namespace {
-
-class TFd {
-public:
-    explicit TFd(int fd) : Fd(fd) {}
-    ~TFd()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
 
 bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size)
 {
@@ -125,7 +111,7 @@ LONG ReadRecord(const char* fileName, std::vector<std::uint8_t>& record)
 {
     if (!fileName || !*fileName)
         return ERROR_FILE_NOT_FOUND;
-    const TFd fd(::open(fileName, O_RDONLY | O_CLOEXEC));
+    const TFileDescriptor fd(::open(fileName, O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     struct stat st {};

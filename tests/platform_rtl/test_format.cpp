@@ -53,6 +53,29 @@ TEST(SysUtils, Latin1CaseMappingAndComparison)
     EXPECT_GT(AnsiCompareStr("b", "B"), 0);
 }
 
+TEST(SysUtils, Int64Texts)
+{
+    struct Case {
+        std::string text;
+        bool ok;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", true, INT64_MAX},   {"-9223372036854775808", true, INT64_MIN},
+        {"9223372036854775808", false, 0},          {"18446744073709551616", false, 0},
+        {"$FFFFFFFFFFFFFFFF", true, -1},            {"0x10000000000000000", false, 0},
+        {" +4294967296", true, 4294967296LL},       {"$", false, 0},
+        {"1.5", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t v = 0;
+        EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
 TEST(SysUtils, IntegerTexts)
 {
     struct Case {

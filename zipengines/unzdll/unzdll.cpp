@@ -12,40 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/filedescriptor.h"
 #include "zipengines/common/enginecommon.h"
 
 namespace {
 
 constexpr size_t ChunkSize = 65536;
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() { Reset(); }
-    TFd(TFd&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
-    TFd& operator=(TFd&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            Fd = other.Fd;
-            other.Fd = -1;
-        }
-        return *this;
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    bool Valid() const { return Fd >= 0; }
-    void Reset()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        Fd = -1;
-    }
-
-private:
-    int Fd;
-};
 
 struct TZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
@@ -75,15 +47,15 @@ std::string SystemError()
 
 // Opens (creating when asked) each directory of the path below base without
 // following symbolic links; an invalid handle when that is not possible.
-TFd OpenDirectories(int base, const std::vector<std::string>& dirs, bool create)
+TFileDescriptor OpenDirectories(int base, const std::vector<std::string>& dirs, bool create)
 {
-    TFd current(::dup(base));
+    TFileDescriptor current(::dup(base));
     for (const std::string& dir : dirs) {
         if (!current.Valid())
             break;
         if (create)
             ::mkdirat(current.Get(), dir.c_str(), 0777);
-        current = TFd(::openat(current.Get(), dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        current = TFileDescriptor(::openat(current.Get(), dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return current;
 }
@@ -139,13 +111,13 @@ private:
         parts.pop_back();
         if (!Settings.DirNames)
             parts.clear();
-        TFd dir = Base.Valid() ? OpenDirectories(Base.Get(), parts, true) : TFd();
+        TFileDescriptor dir = Base.Valid() ? OpenDirectories(Base.Get(), parts, true) : TFileDescriptor();
         if (!dir.Valid())
             return Fail(zeWriteFile, "Cannot create the directory of " + entry.Name + ": " + SystemError());
         if (!ShouldWrite(dir.Get(), fileName, entry))
             return false;
         const std::string temp = TempName();
-        TFd out(::openat(dir.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.Mode));
+        TFileDescriptor out(::openat(dir.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.Mode));
         if (!out.Valid())
             return Fail(zeWriteFile, "Cannot create " + entry.Name + ": " + SystemError());
         bool ok = Copy(entry, out.Get());
@@ -221,7 +193,7 @@ private:
     zip_t* Archive;
     const TExtractSettings& Settings;
     TEngineCallback& Callback;
-    TFd Base;
+    TFileDescriptor Base;
 };
 
 TExtractSettings ExtractSettingsFrom(const UnzDllParams* p)
