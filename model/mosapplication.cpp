@@ -9,6 +9,7 @@
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/codedebug.h"
+#include "model/formcachebase.h"
 #include "model/iconlist.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
@@ -60,7 +61,7 @@ EProjectFileError::EProjectFileError(const std::string& fileName, const std::str
 
 // ------------------------------------------------------------ life
 
-TMosApplication::TMosApplication() : FormCache(std::make_unique<VDFormCache>())
+TMosApplication::TMosApplication() : FormCache(CreateFormCache())
 {
     UnitListener.UserData = this;
     UnitListener.Callback = [](void* self, TMosUnit*, int event, TMosProcedure* procedure) {
@@ -75,6 +76,7 @@ TMosApplication::~TMosApplication()
     Listeners.Free();
     CodeDebug.reset();
     // The designers go before the units whose symbols they name.
+    CurrentDesigner = nullptr;
     FormCache.reset();
     const std::vector<TMosUnit*> units = Units;
     for (TMosUnit* unit : units)
@@ -82,9 +84,20 @@ TMosApplication::~TMosApplication()
     ObjectManager().Clear();
 }
 
+// The unit's designer goes while the unit it listens to still exists.
+void TMosApplication::DropDesigner(TMosUnit* unit)
+{
+    if (!FormCache)
+        return;
+    if (CurrentDesigner && CurrentDesigner == FormCache->GetDesigner(unit))
+        CurrentDesigner = nullptr;
+    FormCache->RemoveDesigner(unit);
+}
+
 // Out of the temporary registry, the list and the ownership.
 void TMosApplication::FreeUnit(TMosUnit* unit)
 {
+    DropDesigner(unit);
     if (TClassRegistry* registry = GetClassRegistry()) {
         const TClassInfo* info = registry->GetTempRegistry()->FindClass(unit->GetClassName());
         if (info && (info->GetUnit() == unit || !info->GetUnit()))
@@ -178,6 +191,7 @@ bool TMosApplication::RemoveUnit(TMosUnit* unit)
             unit->SaveToFile(GetProjectFolder() + unit->GetName() + ".cls");
     }
     unit->RemoveListener(&UnitListener);
+    DropDesigner(unit);
     std::unique_ptr<TMosUnit> owned;
     for (auto& o : OwnedUnits) {
         if (o.get() == unit)

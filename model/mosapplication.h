@@ -17,7 +17,7 @@
 #include "model/mosunit.h"
 #include "platform/rtl/exception.h"
 
-class CJavaPanelcraft;
+class CPanelcraft;
 class TMosApplication;
 class TMosProcedure;
 class TStream;
@@ -28,7 +28,7 @@ class TTreeNodes;
 class TfrmBuildApp;
 class VDApplicationBuilder;
 class VDCodeDebug;
-class VDFormCache;
+class VDFormCacheBase;
 
 // Project events.
 enum : int { aeNotifyOff = 0, aeNotifyOn = 1, aeUnitAdded = 2, aeUnitRemoved = 3 };
@@ -72,8 +72,9 @@ public:
     TMosApplication(const TMosApplication&) = delete;
     TMosApplication& operator=(const TMosApplication&) = delete;
 
-    // Units. AddUnit takes the unit; RemoveUnit frees it (false: kept, the
-    // user cancelled, or it is not a unit of this project).
+    // Units. AddUnit takes the unit; RemoveUnit frees it, and its designer
+    // before it (false: kept, the user cancelled, or it is not a unit of
+    // this project).
     void AddUnit(std::unique_ptr<TMosUnit> unit);
     bool RemoveUnit(TMosUnit* unit);
     TMosUnit* FindUnit(const std::string& name) const;
@@ -93,8 +94,9 @@ public:
     // Window designer and debugger.
     VDCodeDebug* GetCodeDebug() const { return CodeDebug.get(); }
     void SetCodeDebug(std::unique_ptr<VDCodeDebug> debug);
-    VDFormCache* GetFormCache() const { return FormCache.get(); }
-    CJavaPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
+    // Null when no form cache factory is installed.
+    VDFormCacheBase* GetFormCache() const { return FormCache.get(); }
+    CPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
     void UpdateSymbolNameTable(void* object, const std::string& componentName, const std::string& className);
 
     // Build support.
@@ -160,6 +162,7 @@ private:
     void RegisterTemporary(TMosUnit* unit);
     void DropStaleClass(const std::string& className, const TMosUnit* keep);
     void FreeUnit(TMosUnit* unit);
+    void DropDesigner(TMosUnit* unit);
     std::string BuildFile();
     void ReadFile(TStream* stream, TStringList* filesRead);
     void LoadForms(TStringList* filesRead);
@@ -174,8 +177,8 @@ private:
     std::string ProjectPath;
     std::vector<TMosUnit*> Units;
     std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;
-    CJavaPanelcraft* CurrentDesigner = nullptr;
-    std::unique_ptr<VDFormCache> FormCache;
+    CPanelcraft* CurrentDesigner = nullptr; // the form cache owns it
+    std::unique_ptr<VDFormCacheBase> FormCache;
     TListenerSet<TMosApplicationListener> Listeners;
     bool NotifyOn = false;
     TMosUnitListener UnitListener;

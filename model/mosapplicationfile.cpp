@@ -6,6 +6,7 @@
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/filedialogsettings.h"
+#include "model/formcachebase.h"
 #include "model/identifiers.h"
 #include "model/loading.h"
 #include "model/mainaccessors.h"
@@ -185,8 +186,8 @@ void TMosApplication::WriteToFile()
     int k = 0;
     for (TMosUnit* unit : Units) {
         unit->SaveToFile(folder + unit->GetName() + ".kxc");
-        if (unit->GetFlags().Test(ufFormUnit) && designers) {
-            if (CJavaPanelcraft* designer = FormCache->GetDesigner(unit))
+        if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
+            if (CPanelcraft* designer = FormCache->GetDesigner(unit))
                 designers->SaveCurrentForm(designer, folder + unit->GetName() + ".kxm", unit->GetName());
         }
         progress.Advance(++k + 2);
@@ -264,18 +265,18 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
 void TMosApplication::LoadForms(TStringList* filesRead)
 {
     TFormDesignerService* designers = GetFormDesignerService();
-    if (!designers)
+    if (!designers || !FormCache)
         return; // the form files stay as they are
     const std::string folder = GetProjectFolder();
     for (TMosUnit* unit : Units) {
         if (!unit->GetFlags().Test(ufFormUnit))
             continue;
         const std::string formFile = folder + unit->GetName() + ".kxm";
-        CJavaPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
+        CPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
+        FormCache->SetDesigner(unit, designer);
         CurrentDesigner = designer;
         if (filesRead)
             filesRead->Add(formFile);
-        FormCache->SetDesigner(unit, designer);
         designers->UpdateAllSymbols(designer);
     }
 }
