@@ -52,7 +52,7 @@ TEST_F(TDirectoryEditTest, TheButtonChoosesAFolderThroughTheFolderDialog)
         dialog.selectFile(QString::fromStdString(chosen));
         return static_cast<int>(mrOk);
     });
-    edit.GetButton()->click();
+    edit.GetButton()->ButtonClick();
     EXPECT_EQ(edit.GetText(), chosen);
     EXPECT_EQ(changes, 1);
 }
@@ -65,7 +65,7 @@ TEST_F(TDirectoryEditTest, CancelKeepsTheTextAndAMissingFolderStartsAtTheRoot)
         EXPECT_EQ(dynamic_cast<QFileDialog&>(w).directory().absolutePath(), "/");
         return static_cast<int>(mrCancel);
     });
-    edit.GetButton()->click();
+    edit.GetButton()->ButtonClick();
     EXPECT_EQ(edit.GetText(), "/no/such/folder");
 }
 
