@@ -63,6 +63,12 @@ bool IsFile(const std::string& name)
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+const std::string& RootDir()
+{
+    static const std::string root(1, '/');
+    return root;
+}
+
 std::vector<std::string> LocalFiles(const QMimeData* data)
 {
     std::vector<std::string> names;
@@ -572,6 +578,42 @@ void TCustomComboEdit::focusOutEvent(QFocusEvent* e)
     PopupCloseUp(Popup, false);
 }
 
+bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignment alignment, bool standardPaint,
+                    TCanvas& canvas)
+{
+    const bool rtl = editor.layoutDirection() == Qt::RightToLeft;
+    if (rtl && alignment != taCenter)
+        alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    if (standardPaint) {
+        if (QGuiApplication::layoutDirection() == Qt::RightToLeft && rtl) {
+            const bool right = alignment == taRightJustify;
+            editor.setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        return false;
+    }
+    canvas.Font.SetQFont(editor.font());
+    const QPalette& palette = editor.palette();
+    canvas.Brush.Color = FromQColor(palette.color(QPalette::Base));
+    canvas.Font.SetColor(FromQColor(palette.color(QPalette::Text)));
+    if (!editor.isEnabled() && FromQColor(palette.color(QPalette::Base)) != ColorToRGB(clGrayText))
+        canvas.Font.SetColor(clGrayText);
+    const int border = editor.hasFrame() ? (editor.GetCtl3D() ? 1 : 2) : 0;
+    const int left = editor.textMargins().left() + border;
+    const int top = border;
+    const TRect client = editor.ClientRect();
+    const int buttonWidth = editor.ButtonHolder()->isVisibleTo(&editor) ? editor.GetButtonWidth() : 0;
+    const int textWidth = canvas.TextWidth(text) + (buttonWidth > 0 ? 1 : 0);
+    int x = left;
+    if (!editor.GetPopupVisible()) {
+        if (alignment == taRightJustify)
+            x = client.Right - buttonWidth - textWidth - left - 2;
+        else if (alignment == taCenter)
+            x = (client.Right - buttonWidth - textWidth) / 2;
+    }
+    canvas.TextRect(client, x, top, text);
+    return true;
+}
+
 // ------------------------------------------------------------ TFileDirEdit
 
 TFileDirEdit::TFileDirEdit(QWidget* owner) : TCustomComboEdit(owner)
@@ -778,9 +820,9 @@ void TDirectoryEdit::ButtonClick()
     if (!action)
         return;
     if (dir.empty())
-        dir = InitialDir.empty() ? "/" : InitialDir;
+        dir = InitialDir;
     if (!FileUtil::DirExists(dir))
-        dir = "/";
+        dir = RootDir();
     if (DialogKind == dkWin32)
         action = FileUtil::BrowseDirectory(dir, DialogText, 0);
     else

@@ -268,6 +268,13 @@ private:
     TDirDialogKind DialogKind = dkVCL;
 };
 
+// The text of an edit with a button, painted by a descendant that draws its
+// text itself. With standardPaint, in a right-to-left application, it only
+// sets the editor's direction and alignment and answers false (the caller
+// paints normally); otherwise it paints onto the canvas and answers true.
+bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignment alignment, bool standardPaint,
+                    TCanvas& canvas);
+
 // The clipped form of a file edit's text: the text when a file of exactly
 // that name exists, else the first argument of it read as a command line.
 std::string ClipFileName(const std::string& text);

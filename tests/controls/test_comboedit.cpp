@@ -217,6 +217,62 @@ TEST_F(TComboEditTest, CaretIsOnePixelWideTwoWhenBold)
     EXPECT_EQ(Edit->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit), 2);
 }
 
+// The columns holding text-coloured pixels, as [first, last].
+std::pair<int, int> InkColumns(const QImage& image, TColor ink)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (FromQColor(image.pixelColor(x, y)) == ColorToRGB(ink)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    return {first, last};
+}
+
+TEST_F(TComboEditTest, PaintComboEditPlacesTheTextByAlignment)
+{
+    Edit->setEnabled(true);
+    const int w = Edit->width();
+    const int bw = Edit->GetButtonWidth();
+    const TColor ink = FromQColor(Edit->palette().color(QPalette::Text));
+    struct TCase {
+        TAlignment Alignment;
+        int Low, High; // where the last inked column may be
+    };
+    const int rightEnd = w - bw - 1 - 2 - 1; // border 1, 2 pixels, the extra 1
+    const TCase cases[] = {
+        {taRightJustify, rightEnd - 3, rightEnd},
+        {taLeftJustify, 1, 2 + QFontMetrics(Edit->font()).horizontalAdvance("WW")},
+    };
+    for (const TCase& c : cases) {
+        QImage image(w, Edit->height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            EXPECT_TRUE(PaintComboEdit(*Edit, "WW", c.Alignment, false, canvas));
+        }
+        const auto [first, last] = InkColumns(image, ink);
+        EXPECT_GE(last, c.Low) << c.Alignment;
+        EXPECT_LE(last, c.High) << c.Alignment;
+        EXPECT_GE(first, 1) << c.Alignment;
+    }
+    // The standard paint is the caller's in a left-to-right application.
+    QImage image(w, Edit->height(), QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    EXPECT_FALSE(PaintComboEdit(*Edit, "WW", taLeftJustify, true, canvas));
+    // Disabled text is grey.
+    Edit->setEnabled(false);
+    QImage grey(w, Edit->height(), QImage::Format_RGB32);
+    grey.fill(Qt::white);
+    {
+        TCanvas gc(&grey);
+        PaintComboEdit(*Edit, "WW", taLeftJustify, false, gc);
+    }
+    EXPECT_GE(InkColumns(grey, clGrayText).first, 0);
+}
+
 // ---- a descendant with a drop-down window
 
 class TListPopup : public TPopupWindow {
