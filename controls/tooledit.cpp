@@ -143,7 +143,12 @@ void TEditButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TEditButton::mousePressEvent(QMouseEvent* e)
 {
-    TRxSpeedButton::mousePressEvent(e);
+    // A press may close the drop-down, taking its value.
+    try {
+        TRxSpeedButton::mousePressEvent(e);
+    } catch (...) {
+        HandleException();
+    }
     // The press is the button's: the edit below must not see it too.
     e->accept();
 }

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "platform/ui/application.h"
+
 TPopupWindow::TPopupWindow(QWidget* editor) : TControl<QFrame>(editor), FEditor(editor)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -46,6 +48,17 @@ bool TPopupWindow::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && FEditor && FEditor->window() != this)
         FEditor->window()->activateWindow();
     return TControl<QFrame>::event(e);
+}
+
+void TPopupWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    // What closing up raises (the editor taking the value) goes to the
+    // application's handler.
+    try {
+        TControl<QFrame>::mouseReleaseEvent(e);
+    } catch (...) {
+        HandleException();
+    }
 }
 
 void TPopupWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y)

@@ -36,6 +36,7 @@ public:
 protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     bool event(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     QPointer<QWidget> FEditor;

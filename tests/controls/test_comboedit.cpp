@@ -295,6 +295,12 @@ public:
         SetPopup(Popup);
     }
     void PopupChange() override { ++PopupChanges; }
+    void AcceptValue(const Variant& value) override
+    {
+        if (value.AsString() == "bad")
+            throw Exception("not a value");
+        TCustomComboEdit::AcceptValue(value);
+    }
     TListPopup* Popup;
     int PopupChanges = 0;
 };
@@ -451,6 +457,25 @@ TEST_F(TDropDownTest, AReleaseInsideThePopupAccepts)
     QTest::mouseClick(Edit->Popup, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_FALSE(Open_());
     EXPECT_EQ(Edit->GetText(), "clicked");
+}
+
+TEST_F(TDropDownTest, RaisedWhileTakingTheValueGoesToTheApplication)
+{
+    std::vector<std::string> shown;
+    SetOnException([&](const std::exception& e) { shown.push_back(e.what()); });
+    for (const int way : {0, 1, 2}) {
+        Open();
+        Edit->Popup->Value = "bad";
+        if (way == 0)
+            QTest::mouseClick(Edit->Popup, Qt::LeftButton, {}, QPoint(20, 20));
+        else if (way == 1)
+            QTest::keyClick(Edit, Qt::Key_Return);
+        else
+            QTest::mouseClick(Edit->GetButton(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_FALSE(Open_()) << way;
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>(3, "not a value")));
+    EXPECT_EQ(Edit->GetText(), "");
 }
 
 TEST_F(TDropDownTest, ReadOnlyNeverOpens)
