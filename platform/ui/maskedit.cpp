@@ -179,7 +179,12 @@ void TCustomMaskEdit::KeyPress(char& key)
 
 void TCustomMaskEdit::focusInEvent(QFocusEvent* e)
 {
+    // Qt selects everything on keyboard entry by itself; here AutoSelect
+    // (and a descendant's SelectAll) decides.
+    const bool hadSelection = hasSelectedText();
     TControl<QLineEdit>::focusInEvent(e);
+    if (!hadSelection && hasSelectedText())
+        deselect();
     // Entering with the mouse places the caret where it was pressed.
     if (AutoSelect && e->reason() != Qt::MouseFocusReason)
         SelectAll();

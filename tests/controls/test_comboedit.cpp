@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -52,10 +54,35 @@ TEST_F(TComboEditTest, WithoutDirectInputNothingIsTypedPastedOrCut)
     QTest::keyClick(Edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Edit->GetText(), "kept");
     EXPECT_EQ(QApplication::clipboard()->text(), "pasted");
+    // Nor is text dropped on it.
+    QMimeData data;
+    data.setText("dropped");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit, &drop);
+    EXPECT_EQ(Edit->GetText(), "kept");
     Edit->deselect();
     Edit->SelectAll();
     EXPECT_FALSE(Edit->hasSelectedText());
     EXPECT_EQ(Clicks, 0);
+}
+
+TEST_F(TComboEditTest, EnteringSelectsAllOnlyWithDirectInput)
+{
+    auto* before = new QPushButton("before", Host.get());
+    before->setGeometry(10, 100, 60, 25);
+    before->show();
+    QWidget::setTabOrder(before, Edit);
+    Edit->SetText("some text");
+    for (const bool direct : {true, false}) {
+        Edit->SetDirectInput(direct);
+        before->setFocus();
+        Edit->deselect();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(Edit->hasFocus());
+        EXPECT_EQ(Edit->selectedText().toStdString(), direct ? "some text" : "") << direct;
+    }
 }
 
 TEST_F(TComboEditTest, TheButtonAndAltDownRunTheHandler)
@@ -139,6 +166,14 @@ TEST_F(TComboEditTest, GlyphFollowsTheButtonWidthAndKind)
     EXPECT_EQ(Edit->GetGlyph().Height(), 4);
     EXPECT_FALSE(Edit->IsButtonWidthStored());
     EXPECT_FALSE(Edit->IsGlyphStored());
+    // Back to custom: the glyph stays, unless a form is being read.
+    Edit->SetGlyphKind(gkCustom);
+    EXPECT_EQ(Edit->GetGlyph().Width(), 7);
+    Edit->SetGlyphKind(gkEllipsis);
+    Edit->BeginLoading();
+    Edit->SetGlyphKind(gkCustom);
+    Edit->Loaded();
+    EXPECT_TRUE(Edit->GetGlyph().Empty());
     TBitmap custom(8, 8);
     Edit->SetGlyph(&custom);
     EXPECT_EQ(Edit->GetGlyphKind(), gkCustom);
@@ -172,6 +207,11 @@ TEST_F(TComboEditTest, AHeightBelowTheMinimumIsRaised)
     EXPECT_EQ(Edit->ButtonHolder()->height(), Edit->MinHeight() - 4);
     Edit->resize(150, 40);
     EXPECT_EQ(Edit->height(), 40);
+    // A form being read sets its own height.
+    Edit->BeginLoading();
+    Edit->resize(150, 5);
+    EXPECT_EQ(Edit->height(), 5);
+    Edit->Loaded();
 }
 
 TEST_F(TComboEditTest, EnterReachesTheDefaultButtonAndInsertsNothing)

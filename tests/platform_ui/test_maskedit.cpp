@@ -72,6 +72,26 @@ TEST_F(TMaskEditTest, NothingIsTypedWhenTheEditCannotBeModified)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(TMaskEditTest, AutoSelectDecidesTheSelectionOnEntering)
+{
+    QWidget host;
+    auto* first = new QLineEdit(&host);
+    auto* edit = new TCustomMaskEdit(&host);
+    edit->move(0, 40);
+    edit->SetText("all of it");
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    for (const bool autoSelect : {true, false}) {
+        edit->SetAutoSelect(autoSelect);
+        first->setFocus();
+        edit->deselect();
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->hasSelectedText(), autoSelect) << autoSelect;
+    }
+}
+
 TEST_F(TMaskEditTest, CharCase)
 {
     TCustomMaskEdit edit(nullptr);
