@@ -37,7 +37,6 @@ public:
     // Kept for the forms that set it; characters are the program's 8-bit text.
     bool GetOEMConvert() const { return OEMConvert; }
     void SetOEMConvert(bool value) { OEMConvert = value; }
-    bool GetBorderStyleSingle() const { return hasFrame(); }
     void SetBorderStyle(TBorderStyle value) { setFrame(value == bsSingle); }
     TBorderStyle GetBorderStyle() const { return hasFrame() ? bsSingle : bsNone; }
 

@@ -368,7 +368,7 @@ protected:
         ASSERT_TRUE(Edit->GetPopupVisible());
         ASSERT_TRUE(Edit->Popup->isVisible());
     }
-    bool Open_() const { return Edit->Popup->isVisible(); }
+    bool IsOpen() const { return Edit->Popup->isVisible(); }
 
     QPushButton* Other = nullptr;
     TDropEdit* Edit = nullptr;
@@ -389,14 +389,14 @@ TEST_F(TDropDownTest, OpensBelowWithRightEdgesAlignedAndReadOnly)
     // Showing it takes neither the focus nor the activation, also once the
     // window system has had its say.
     QApplication::processEvents();
-    EXPECT_TRUE(Open_());
+    EXPECT_TRUE(IsOpen());
     EXPECT_TRUE(Edit->hasFocus());
     EXPECT_FALSE(Edit->Popup->isActiveWindow());
     // Typing goes nowhere while it shows.
     QTest::keyClicks(Edit, "zz");
     EXPECT_EQ(Edit->GetText(), "start");
     QTest::keyClick(Edit, Qt::Key_Escape);
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(IsOpen());
     EXPECT_FALSE(Edit->isReadOnly());
     EXPECT_EQ(Edit->GetText(), "start");
 }
@@ -436,7 +436,7 @@ TEST_F(TDropDownTest, PlacementAtTheScreensEdges)
         const QPoint p = Edit->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(Edit->Popup->pos(), c.Expected(p, Edit->height(), Screen.x() + Screen.width())) << c.Name;
         QTest::keyClick(Edit, Qt::Key_Escape);
-        EXPECT_FALSE(Open_()) << c.Name;
+        EXPECT_FALSE(IsOpen()) << c.Name;
     }
 }
 
@@ -445,7 +445,7 @@ TEST_F(TDropDownTest, EnterAndAPressOfTheButtonAccept)
     Open();
     Edit->Popup->Value = "chosen";
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Edit->GetText(), "chosen");
     EXPECT_TRUE(Edit->GetModified());
     EXPECT_EQ(Changes, 1);
@@ -453,7 +453,7 @@ TEST_F(TDropDownTest, EnterAndAPressOfTheButtonAccept)
     Open();
     Edit->Popup->Value = "again";
     QTest::mouseClick(Edit->GetButton(), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(Open_()) << "a press while open does not open it again";
+    EXPECT_FALSE(IsOpen()) << "a press while open does not open it again";
     EXPECT_EQ(Edit->GetText(), "again");
     EXPECT_EQ(Clicks, 2);
     EXPECT_EQ(Changes, 2);
@@ -462,10 +462,10 @@ TEST_F(TDropDownTest, EnterAndAPressOfTheButtonAccept)
 TEST_F(TDropDownTest, AltDownOpensAndCloses)
 {
     QTest::keyClick(Edit, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(Open_());
+    EXPECT_TRUE(IsOpen());
     Edit->Popup->Value = "by key";
     QTest::keyClick(Edit, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Edit->GetText(), "by key");
 }
 
@@ -484,7 +484,7 @@ TEST_F(TDropDownTest, CancelledByEscapeAPressOutsideAndLossOfFocus)
         Open();
         Edit->Popup->Value = "not taken";
         cancels[i]();
-        EXPECT_FALSE(Open_()) << i;
+        EXPECT_FALSE(IsOpen()) << i;
         EXPECT_EQ(Edit->GetText(), "before") << i;
     }
     EXPECT_EQ(Changes, 0);
@@ -495,7 +495,7 @@ TEST_F(TDropDownTest, AReleaseInsideThePopupAccepts)
     Open();
     Edit->Popup->Value = "clicked";
     QTest::mouseClick(Edit->Popup, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Edit->GetText(), "clicked");
 }
 
@@ -512,7 +512,7 @@ TEST_F(TDropDownTest, RaisedWhileTakingTheValueGoesToTheApplication)
             QTest::keyClick(Edit, Qt::Key_Return);
         else
             QTest::mouseClick(Edit->GetButton(), Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_FALSE(Open_()) << way;
+        EXPECT_FALSE(IsOpen()) << way;
     }
     EXPECT_EQ(shown, (std::vector<std::string>(3, "not a value")));
     EXPECT_EQ(Edit->GetText(), "");
@@ -522,7 +522,7 @@ TEST_F(TDropDownTest, ReadOnlyNeverOpens)
 {
     Edit->SetReadOnly(true);
     QTest::mouseClick(Edit->GetButton(), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Clicks, 0);
 }
 
