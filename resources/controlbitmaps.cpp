@@ -178,6 +178,43 @@ TPixels CheckImages()
     return p;
 }
 
+// The file edits' button glyph: an open folder, 14 x 12; silver, the colour
+// of the bottom-left pixel, is transparent.
+TPixels FolderGlyph()
+{
+    TPixels p(14, 12, Silver);
+    constexpr std::uint8_t Yellow = 11;
+    constexpr std::uint8_t Olive = 3;
+    for (int x = 1; x <= 5; ++x)
+        p.Set(x, 1, Black); // the tab
+    for (int y = 2; y <= 10; ++y) {
+        p.Set(0, y, Black);
+        p.Set(12, y, Black);
+    }
+    for (int x = 0; x <= 12; ++x) {
+        p.Set(x, 3, Black);
+        p.Set(x, 10, Black);
+    }
+    p.Set(6, 2, Black);
+    for (int y = 4; y <= 9; ++y)
+        for (int x = 1; x <= 11; ++x)
+            p.Set(x, y, Yellow);
+    for (int x = 1; x <= 11; ++x)
+        p.Set(x, 9, Olive);
+    return p;
+}
+
+// The system's combo-box arrow: a black triangle 7 wide and 4 high on
+// white, one bit per pixel (1 is white).
+TPixels ComboArrow()
+{
+    TPixels p(7, 4, 1);
+    for (int row = 0; row < 4; ++row)
+        for (int x = row; x < 7 - row; ++x)
+            p.Set(x, row, 0);
+    return p;
+}
+
 } // namespace
 
 void RegisterControlBitmaps()
@@ -189,5 +226,9 @@ void RegisterControlBitmaps()
         RegisterResource(HInstance(), RT_BITMAP, "RXSPINDOWN", Dib(SpinArrow(false), 1, mono));
         RegisterResource(HInstance(), RT_BITMAP, "CHECK_IMAGES",
                          Dib(CheckImages(), 4, std::vector<std::uint32_t>(Palette16.begin(), Palette16.end())));
+        RegisterResource(HInstance(), RT_BITMAP, "FEDITBMP",
+                         Dib(FolderGlyph(), 4, std::vector<std::uint32_t>(Palette16.begin(), Palette16.end())));
+        // A predefined bitmap of the system, found under its number.
+        RegisterResource(SystemModule(), RT_BITMAP, OBM_COMBO_NAME, Dib(ComboArrow(), 1, mono));
     });
 }

@@ -1,5 +1,15 @@
 #pragma once
 // The bitmaps of the extra controls, drawn here and registered under
 // HInstance() as bitmap resources: "RXSPINUP", "RXSPINDOWN" (6 x 6, one bit
-// per pixel) and "CHECK_IMAGES" (96 x 39, 16 colours). Runs once.
+// per pixel), "CHECK_IMAGES" (96 x 39, 16 colours) and "FEDITBMP" (14 x 12,
+// 16 colours); and the system's combo-box arrow, predefined bitmap 32738,
+// under SystemModule(). Runs once.
+#include <string>
+
+#include "platform/win/resource.h"
+
+// The module of the system's predefined bitmaps (a null module handle).
+inline HINSTANCE SystemModule() { return nullptr; }
+inline const std::string OBM_COMBO_NAME = "#32738";
+
 void RegisterControlBitmaps();

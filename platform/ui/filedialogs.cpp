@@ -1,0 +1,197 @@
+#include "platform/ui/filedialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+TFileDialogAnswerer& FileAnswerer()
+{
+    static TFileDialogAnswerer answerer;
+    return answerer;
+}
+
+TDirectoryDialogAnswerer& DirectoryAnswerer()
+{
+    static TDirectoryDialogAnswerer answerer;
+    return answerer;
+}
+
+QString Patterns(const QString& patterns)
+{
+    QStringList list = patterns.split(';', Qt::SkipEmptyParts);
+    for (QString& p : list) {
+        p = p.trimmed();
+        if (p == "*.*")
+            p = "*";
+    }
+    return list.join(' ');
+}
+
+bool Has(TOpenOptions options, TOpenOption option) { return (options & OpenOption(option)) != 0; }
+
+void Prepare(QFileDialog& dialog, const TFileDialogRequest& request)
+{
+    const bool saving = request.Purpose == fdSave || request.Purpose == fdSavePicture;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (saving)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else if (Has(request.Options, ofAllowMultiSelect))
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else if (Has(request.Options, ofFileMustExist))
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Has(request.Options, ofOverwritePrompt));
+    if (!request.Title.empty())
+        dialog.setWindowTitle(ToQString(request.Title));
+    if (!request.NameFilters.isEmpty()) {
+        dialog.setNameFilters(request.NameFilters);
+        const int index = request.FilterIndex - 1;
+        if (index >= 0 && index < request.NameFilters.size())
+            dialog.selectNameFilter(request.NameFilters[index]);
+    }
+    if (!request.DefaultExt.empty())
+        dialog.setDefaultSuffix(ToQString(request.DefaultExt));
+    if (!request.InitialDir.empty())
+        dialog.setDirectory(ToQString(request.InitialDir));
+    // A pattern as the name ("*.txt") only filters; it is not a file to take.
+    if (!request.FileName.empty() && request.FileName.find_first_of("*?") == std::string::npos)
+        dialog.selectFile(ToQString(request.FileName));
+}
+
+} // namespace
+
+void SetFileDialogAnswerer(TFileDialogAnswerer answerer) { FileAnswerer() = std::move(answerer); }
+
+void SetDirectoryDialogAnswerer(TDirectoryDialogAnswerer answerer) { DirectoryAnswerer() = std::move(answerer); }
+
+QStringList FileDialogFilters(const std::string& filter)
+{
+    const QStringList parts = ToQString(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // A description that names its patterns already ("All files (*.*)")
+        // gets them once, converted.
+        QString description = parts[i].trimmed();
+        const qsizetype open = description.lastIndexOf('(');
+        if (open > 0 && description.endsWith(')'))
+            description = description.left(open).trimmed();
+        out << description + " (" + Patterns(parts[i + 1]) + ")";
+    }
+    return out;
+}
+
+std::string GraphicFilter()
+{
+    QStringList all;
+    QStringList each;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString pattern = "*." + QString::fromLatin1(format).toLower();
+        all << pattern;
+        each << QString::fromLatin1(format).toUpper() + " (" + pattern + ")|" + pattern;
+    }
+    QString filter = "All (" + all.join(';') + ")|" + all.join(';');
+    for (const QString& item : each)
+        filter += "|" + item;
+    return FromQString(filter);
+}
+
+TFileDialogRequest TOpenDialog::Request() const
+{
+    TFileDialogRequest request;
+    request.Purpose = Purpose();
+    request.Title = Title;
+    request.Filter = Filter;
+    request.NameFilters = FileDialogFilters(Filter);
+    request.FilterIndex = FilterIndex;
+    request.InitialDir = InitialDir;
+    request.FileName = FileName;
+    request.DefaultExt = DefaultExt;
+    request.Options = Options;
+    return request;
+}
+
+bool TOpenDialog::RunDialog(QWidget* parent, TFileDialogRequest& request) const
+{
+    QFileDialog dialog(parent);
+    Prepare(dialog, request);
+    QStringList history;
+    for (const std::string& item : HistoryList)
+        history << ToQString(item);
+    dialog.setHistory(history);
+    if (ShowModal(dialog) != mrOk)
+        return false;
+    for (const QString& file : dialog.selectedFiles())
+        request.Files.push_back(FromQString(file));
+    const qsizetype index = request.NameFilters.indexOf(dialog.selectedNameFilter());
+    if (index >= 0)
+        request.FilterIndex = static_cast<int>(index) + 1;
+    return true;
+}
+
+bool TOpenDialog::Execute(QWidget* parent)
+{
+    TFileDialogRequest request = Request();
+    const bool chosen = FileAnswerer() ? FileAnswerer()(request) : RunDialog(parent, request);
+    if (!chosen || request.Files.empty())
+        return false;
+    FileName = request.Files.front();
+    FileList = Has(Options, ofAllowMultiSelect) ? request.Files : std::vector<std::string>{FileName};
+    FilterIndex = request.FilterIndex;
+    return true;
+}
+
+namespace {
+
+bool RunDirectoryDialog(TDirectoryDialogRequest& request)
+{
+    QFileDialog dialog(nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(ToQString(request.Directory));
+    if (ShowModal(dialog) != mrOk)
+        return false;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return false;
+    request.Directory = FromQString(files.first());
+    return true;
+}
+
+// A name that is no directory yet: taken only as the options allow.
+bool AcceptNewDirectory(const std::string& directory, TSelectDirOpts options)
+{
+    if ((options & SelectDirOpt(sdAllowCreate)) == 0)
+        return false;
+    if ((options & SelectDirOpt(sdPrompt)) != 0 &&
+        MessageDlg("The specified directory does not exist. Create it?", mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    if ((options & SelectDirOpt(sdPerformCreate)) != 0 && !QDir().mkpath(ToQString(directory)))
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpContext)
+{
+    TDirectoryDialogRequest request;
+    request.Directory = directory;
+    request.Options = options;
+    request.HelpContext = helpContext;
+    const bool chosen = DirectoryAnswerer() ? DirectoryAnswerer()(request) : RunDirectoryDialog(request);
+    if (!chosen || request.Directory.empty())
+        return false;
+    if (!QFileInfo(ToQString(request.Directory)).isDir() && !AcceptNewDirectory(request.Directory, options))
+        return false;
+    directory = request.Directory;
+    return true;
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
+#include "uitest.h"
+
+namespace {
+
+class TFileDialogsTest : public TUiTest {
+protected:
+    void SetUp() override
+    {
+        TUiTest::SetUp();
+        std::string pattern = "/tmp/korvex-dlg-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override
+    {
+        SetFileDialogAnswerer({});
+        SetDirectoryDialogAnswerer({});
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+        TUiTest::TearDown();
+    }
+    std::string Dir;
+};
+
+TEST_F(TFileDialogsTest, MultiSelectKeepsEveryChosenName)
+{
+    struct TCase {
+        TOpenOptions Options;
+        std::vector<std::string> Files;
+    };
+    const std::vector<std::string> chosen = {"/a/one", "/a/two", "/a/three"};
+    const TCase cases[] = {
+        {OpenOption(ofAllowMultiSelect), chosen},
+        {OpenOption(ofHideReadOnly), {"/a/one"}},
+    };
+    for (const TCase& c : cases) {
+        TOpenDialog dialog;
+        dialog.SetOptions(c.Options);
+        SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+            request.Files = chosen;
+            request.FilterIndex = 2;
+            return true;
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.GetFileName(), "/a/one");
+        EXPECT_EQ(dialog.Files(), c.Files);
+        EXPECT_EQ(dialog.GetFilterIndex(), 2);
+    }
+}
+
+TEST_F(TFileDialogsTest, CancelOrNoNameChangesNothing)
+{
+    TSaveDialog dialog;
+    dialog.SetFileName("/kept");
+    for (const bool answer : {false, true}) {
+        SetFileDialogAnswerer([answer](TFileDialogRequest&) { return answer; });
+        EXPECT_FALSE(dialog.Execute()) << answer;
+        EXPECT_EQ(dialog.GetFileName(), "/kept") << answer;
+    }
+}
+
+TEST_F(TFileDialogsTest, TheRealDialogGetsTheSettings)
+{
+    TSaveDialog dialog;
+    dialog.SetTitle("Save the class");
+    dialog.SetFilter("Java Files (*.java)|*.java|All files (*.*)|*.*");
+    dialog.SetFilterIndex(2);
+    dialog.SetInitialDir(Dir);
+    dialog.SetDefaultExt("java");
+    dialog.SetOptions(OpenOption(ofOverwritePrompt));
+    SetModalAnswerer([&](QWidget& w) {
+        auto& d = dynamic_cast<QFileDialog&>(w);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Save the class");
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.nameFilters(), (QStringList{"Java Files (*.java)", "All files (*)"}));
+        EXPECT_EQ(d.selectedNameFilter().toStdString(), "All files (*)");
+        EXPECT_EQ(d.directory().absolutePath().toStdString(), Dir);
+        EXPECT_EQ(d.defaultSuffix().toStdString(), "java");
+        EXPECT_FALSE(d.testOption(QFileDialog::DontConfirmOverwrite));
+        d.selectFile(QString::fromStdString(Dir + "/Out.java"));
+        return static_cast<int>(mrOk);
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.GetFileName(), Dir + "/Out.java");
+}
+
+TEST_F(TFileDialogsTest, PictureDialogsFilterTheReadableFormats)
+{
+    TOpenPictureDialog open;
+    TSavePictureDialog save;
+    EXPECT_EQ(open.Purpose(), fdOpenPicture);
+    EXPECT_EQ(save.Purpose(), fdSavePicture);
+    const QStringList filters = FileDialogFilters(open.GetFilter());
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains("*.png")) << filters.first().toStdString();
+    EXPECT_TRUE(filters.contains("BMP (*.bmp)"));
+}
+
+TEST_F(TFileDialogsTest, NewDirectoriesOnlyAsTheOptionsAllow)
+{
+    struct TCase {
+        const char* Name;
+        TSelectDirOpts Options;
+        int PromptAnswer; // mrNone: no prompt expected
+        bool Result;
+        bool Created;
+    };
+    const TSelectDirOpts allow = SelectDirOpt(sdAllowCreate);
+    const TSelectDirOpts perform = SelectDirOpt(sdPerformCreate);
+    const TSelectDirOpts prompt = SelectDirOpt(sdPrompt);
+    const TCase cases[] = {
+        {"no options", 0, mrNone, false, false},
+        {"allowed", allow, mrNone, true, false},
+        {"created", allow | perform, mrNone, true, true},
+        {"prompt refused", allow | perform | prompt, mrNo, false, false},
+        {"prompt accepted", allow | perform | prompt, mrYes, true, true},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const std::string fresh = Dir + "/new" + std::to_string(++n) + "/deeper";
+        SetDirectoryDialogAnswerer([&](TDirectoryDialogRequest& request) {
+            EXPECT_EQ(request.Directory, Dir);
+            EXPECT_EQ(request.Options, c.Options);
+            request.Directory = fresh;
+            return true;
+        });
+        Requests.clear();
+        AnswerWith(c.PromptAnswer == mrNone ? mrCancel : c.PromptAnswer);
+        std::string directory = Dir;
+        EXPECT_EQ(SelectDirectory(directory, c.Options, 0), c.Result) << c.Name;
+        EXPECT_EQ(directory, c.Result ? fresh : Dir) << c.Name;
+        EXPECT_EQ(std::filesystem::is_directory(fresh), c.Created) << c.Name;
+        EXPECT_EQ(Requests.size(), c.PromptAnswer == mrNone ? 0u : 1u) << c.Name;
+    }
+}
+
+TEST_F(TFileDialogsTest, AnExistingDirectoryNeedsNoOption)
+{
+    SetDirectoryDialogAnswerer([&](TDirectoryDialogRequest& request) {
+        request.Directory = Dir;
+        return true;
+    });
+    std::string directory = "/";
+    EXPECT_TRUE(SelectDirectory(directory, 0, 0));
+    EXPECT_EQ(directory, Dir);
+}
+
+} // namespace
