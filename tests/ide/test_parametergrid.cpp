@@ -161,6 +161,31 @@ TEST_F(TParameterGridTest, EditOfANormalCellIsKeptAndTold)
     EXPECT_EQ(Changed, (std::vector<TCellCall>{{1, 2}}));
 }
 
+TEST_F(TParameterGridTest, OwnerMayRewriteTheCellItIsToldAbout)
+{
+    ShowHost();
+    Grid->OnCellChanged = [this](TObject*, int col, int row) {
+        Changed.push_back({col, row});
+        Grid->SetCellStr(col, row, "[" + Grid->GetCellStr(col, row) + "]");
+    };
+    OpenValueEditor(2);
+    QTest::keyClicks(ValueEditor(), "abc");
+    QTest::keyClick(ValueEditor(), Qt::Key_Return);
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(Grid->GetCellStr(1, 2), "[abc]");
+    EXPECT_EQ(Changed, (std::vector<TCellCall>{{1, 2}}));
+}
+
+TEST_F(TParameterGridTest, GridThatGoesTakesItsPendingEditorMessageAlong)
+{
+    ShowHost();
+    Click(Grid->GetRightGrid(), 3); // posts the message that opens the editor
+    delete Grid;
+    Grid = nullptr;
+    Settle();
+    SUCCEED();
+}
+
 TEST_F(TParameterGridTest, EditOfAReadOnlyCellIsDiscardedSilently)
 {
     ShowHost();
