@@ -167,8 +167,8 @@ void TParameterGrid::SetupGrid(TRxDrawGrid& grid, int col)
     grid.installEventFilter(this);
     grid.viewport()->installEventFilter(this);
 
-    grid.OnDrawCell = [this, col](TObject* sender, int, int row, const TRect& rect, TGridDrawState) {
-        DrawCell(sender, col, row, rect);
+    grid.OnDrawCell = [this, col](TObject*, int, int row, const TRect& rect, TGridDrawState) {
+        DrawCell(col, row, rect);
     };
     grid.OnGetEditText = [this, col](TObject*, int, int row, std::string& value) { value = GetCellStr(col, row); };
     grid.OnSetEditText = [this](TObject* sender, int, int row, const std::string& value) {
@@ -437,12 +437,12 @@ void TParameterGrid::Paint(TCanvas& canvas)
 
 // ---- grid events
 
-void TParameterGrid::DrawCell(TObject* sender, int col, int row, const TRect& rect)
+void TParameterGrid::DrawCell(int col, int row, const TRect& rect)
 {
     const TGridCell* cell = row < RowCount ? CellAt(col, row) : nullptr;
     if (!cell || cell->Text.empty())
         return;
-    static_cast<TRxDrawGrid*>(sender)->DrawStr(rect, cell->Text, cell->Alignment);
+    GridOf(col)->DrawStr(rect, cell->Text, cell->Alignment);
 }
 
 void TParameterGrid::SetEditText(TObject* sender, int row, const std::string& value)

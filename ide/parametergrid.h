@@ -131,7 +131,7 @@ private:
     bool InRange(int col, int row) const;
 
     // Grid events.
-    void DrawCell(TObject* sender, int col, int row, const TRect& rect);
+    void DrawCell(int col, int row, const TRect& rect);
     void SetEditText(TObject* sender, int row, const std::string& value);
     void GetPicklist(TObject* sender, int row, TStrings& pickList);
     void CancelEdit(TObject* sender);
