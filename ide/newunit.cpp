@@ -1,0 +1,71 @@
+#include "ide/newunit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
+#include "platform/ui/qtstring.h"
+
+const char* const SUnitNameInUse =
+    "Error! The unit name selected is already in use in this application.  Please choose a new unit name.";
+
+TNewUnit::TNewUnit(QWidget* owner, bool packageFlag)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      UnitNameLbl(new QLabel("Select new Unit Name:", this)), UnitName(new QLineEdit(this)),
+      PackageLbl(new QLabel("Package Name:", this)), PackageName(new QLineEdit(this)),
+      OKBtn(new QPushButton("OK", this)), CancelBtn(new QPushButton("Cancel", this))
+{
+    setObjectName("NewUnit");
+    setWindowTitle("NewUnit");
+    UnitName->setObjectName("UnitName");
+    PackageLbl->setObjectName("PackageLbl");
+    PackageName->setObjectName("PackageName");
+    PackageLbl->setEnabled(packageFlag);
+    PackageName->setEnabled(packageFlag);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn->setObjectName("CancelBtn");
+    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(UnitNameLbl, 0, 0);
+    fields->addWidget(UnitName, 0, 1);
+    fields->addWidget(PackageLbl, 1, 0);
+    fields->addWidget(PackageName, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    resize(323, 115);
+    MoveToScreenCenter(*this);
+}
+
+void TNewUnit::OKBtnClick()
+{
+    const std::string name = FromQString(UnitName->text());
+    const std::string package = FromQString(PackageName->text());
+    const TMosApplication* project = GetCurrentApp();
+    const TMosUnit* unit = project ? project->FindUnit(name) : nullptr;
+    if (!unit) {
+        done(mrOk);
+        return;
+    }
+    // The same short name in another package is another class.
+    if (!package.empty() && unit->GetClassName() != package + "." + name) {
+        done(mrOk);
+        return;
+    }
+    ShowErrorAbort(SUnitNameInUse);
+    UnitName->setFocus();
+}

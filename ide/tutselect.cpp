@@ -1,0 +1,38 @@
+#include "ide/tutselect.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/rxchecklistbox.h"
+#include "platform/ui/dialogs.h"
+
+TfrmTutSelect::TfrmTutSelect(QWidget* owner)
+    : QDialog(owner, Qt::Tool), TutorialList(new TRxCustomListBox(this)), OKBtn(new QPushButton("OK", this)),
+      CancelBtn(new QPushButton("Cancel", this))
+{
+    setObjectName("frmTutSelect");
+    setWindowTitle("Select a tutorial to view");
+    TutorialList->SetName("TutorialList");
+    TutorialList->SetSorted(true);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn->setObjectName("CancelBtn");
+    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TutorialList->OnDblClick = [this](TObject*) { TutorialListDblClick(); };
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TutorialList);
+    layout->addLayout(buttons);
+    resize(359, 216);
+    FormCreate();
+}
+
+void TfrmTutSelect::FormCreate() { TutorialList->SetItemIndex(0); }
+
+void TfrmTutSelect::TutorialListDblClick() { done(mrOk); }

@@ -1,0 +1,461 @@
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "ide/parametergrid.h"
+#include "idetest.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/windowhandle.h"
+
+namespace {
+
+struct TCellCall {
+    int Col;
+    int Row;
+    bool operator==(const TCellCall&) const = default;
+};
+
+class TParameterGridTest : public TIdeWidgetTest {
+protected:
+    void SetUp() override
+    {
+        TIdeWidgetTest::SetUp();
+        Grid = new TParameterGrid(Host.get());
+        Grid->move(0, 0);
+        Grid->OnCellChanged = [this](TObject* sender, int col, int row) {
+            EXPECT_EQ(sender, Grid);
+            Changed.push_back({col, row});
+        };
+        Grid->OnCellEdit = [this](TObject*, int col, int row) { Cancelled.push_back({col, row}); };
+        Grid->OnCellDblClick = [this](TObject*, int col, int row) { DoubleClicked.push_back({col, row}); };
+        Grid->OnGridButtonPress = [this](TObject*, int col, int row) {
+            Pressed.push_back({col, row});
+            if (FillPickList && Grid->GetCell(col, row)) {
+                Grid->SetCellStyle(col, row, gcsPickList);
+                Grid->GetCell(col, row)->PickList->Add("red");
+                Grid->GetCell(col, row)->PickList->Add("green");
+            }
+        };
+        for (int row = 0; row < Grid->GetRowCount(); ++row) {
+            Grid->SetCellStr(0, row, "name" + std::to_string(row));
+            Grid->SetCellStr(1, row, "value" + std::to_string(row));
+        }
+    }
+
+    static QPoint CellCentre(TRxDrawGrid* grid, int row)
+    {
+        const TRect r = grid->CellRect(0, row);
+        return QPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+    }
+    void Click(TRxDrawGrid* grid, int row) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, row)); }
+    TInplaceEdit* ValueEditor() const { return Grid->GetRightGrid()->InplaceEditor(); }
+    bool ValueEditorOpen() const { return ValueEditor() && ValueEditor()->isVisible(); }
+    // Selects the value cell and waits for its editor.
+    void OpenValueEditor(int row)
+    {
+        Click(Grid->GetRightGrid(), row);
+        Settle();
+        ASSERT_TRUE(ValueEditorOpen());
+    }
+    std::string EditorText() const { return FromQString(ValueEditor()->text()); }
+
+    TParameterGrid* Grid = nullptr;
+    std::vector<TCellCall> Changed;
+    std::vector<TCellCall> Cancelled;
+    std::vector<TCellCall> DoubleClicked;
+    std::vector<TCellCall> Pressed;
+    bool FillPickList = false;
+};
+
+TEST_F(TParameterGridTest, StartsWithTenRowsOfOneColumnEach)
+{
+    EXPECT_EQ(Grid->GetRowCount(), 10);
+    EXPECT_EQ(Grid->GetRowHeight(), 18);
+    EXPECT_TRUE(Grid->GetCanEdit1());
+    EXPECT_TRUE(Grid->GetCanEdit2());
+    EXPECT_EQ(Grid->width(), 220);
+    EXPECT_EQ(Grid->height(), 300);
+    for (TRxDrawGrid* g : {Grid->GetLeftGrid(), Grid->GetRightGrid()}) {
+        EXPECT_EQ(g->GetColCount(), 1);
+        EXPECT_EQ(g->GetRowCount(), 10);
+        EXPECT_EQ(g->GetFixedCols(), 0);
+        EXPECT_EQ(g->GetFixedRows(), 0);
+        EXPECT_EQ(g->GetDefaultRowHeight(), 18);
+        EXPECT_TRUE(g->GetOptions() & goEditing);
+    }
+    EXPECT_EQ(WindowClassNameOf(Grid->Handle()), "TParameterGrid");
+    const TGridCell* cell = Grid->GetCell(1, 9);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Text, "value9");
+    EXPECT_EQ(cell->EditStyle, gcsSimple);
+    EXPECT_EQ(cell->Alignment, taLeftJustify);
+    EXPECT_EQ(cell->PickList, nullptr);
+    EXPECT_EQ(cell->Obj, nullptr);
+    EXPECT_FALSE(cell->ReadOnly);
+}
+
+TEST_F(TParameterGridTest, FirstShowFocusesTheNameGrid)
+{
+    ShowHost();
+    Settle();
+    EXPECT_TRUE(Grid->GetLeftGrid()->hasFocus());
+}
+
+TEST_F(TParameterGridTest, NewRowCountDropsEveryContent)
+{
+    int data = 0;
+    Grid->SetCellStyle(1, 0, gcsPickList);
+    Grid->GetCell(1, 0)->PickList->Add("left over");
+    Grid->SetCellObj(1, 0, &data);
+    Grid->SetCellAlign(1, 0, taRightJustify);
+    Grid->GetCell(1, 0)->ReadOnly = true;
+    Grid->SetRowCount(1);
+    EXPECT_EQ(Grid->GetRowCount(), 1);
+    EXPECT_EQ(Grid->GetLeftGrid()->GetRowCount(), 1);
+    EXPECT_EQ(Grid->GetRightGrid()->GetRowCount(), 1);
+    for (int col : {0, 1}) {
+        const TGridCell* cell = Grid->GetCell(col, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Text, "");
+        EXPECT_EQ(cell->PickList, nullptr);
+        EXPECT_EQ(cell->Obj, nullptr);
+        EXPECT_EQ(cell->EditStyle, gcsSimple);
+        EXPECT_EQ(cell->Alignment, taLeftJustify);
+        EXPECT_FALSE(cell->ReadOnly);
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Grid->GetCell(1, 5), nullptr); // a row that went
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(TParameterGridTest, ScrollBarShowsOnlyWhenTheRowsDoNotFit)
+{
+    ShowHost();
+    const struct {
+        int Rows;
+        bool Shown;
+        int Maximum;
+    } cases[] = {{10, false, 0}, {16, false, 0}, {17, true, 1}, {20, true, 4}, {0, false, 0}};
+    const int inner = Grid->contentsRect().width();
+    for (const auto& c : cases) {
+        Grid->SetRowCount(c.Rows);
+        QScrollBar* bar = Grid->GetScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.Shown) << c.Rows;
+        EXPECT_EQ(bar->maximum(), c.Maximum) << c.Rows;
+        // The inner panel takes the width the bar leaves.
+        const QWidget* panel = Grid->GetLeftGrid()->parentWidget();
+        EXPECT_EQ(panel->width(), c.Shown ? inner - bar->width() : inner) << c.Rows;
+    }
+}
+
+TEST_F(TParameterGridTest, EditOfANormalCellIsKeptAndTold)
+{
+    ShowHost();
+    OpenValueEditor(2);
+    EXPECT_EQ(EditorText(), "value2");
+    QTest::keyClicks(ValueEditor(), "abc");
+    EXPECT_TRUE(Changed.empty()); // not while typing
+    QTest::keyClick(ValueEditor(), Qt::Key_Return);
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(Grid->GetCellStr(1, 2), "abc");
+    EXPECT_EQ(Changed, (std::vector<TCellCall>{{1, 2}}));
+}
+
+TEST_F(TParameterGridTest, OwnerMayRewriteTheCellItIsToldAbout)
+{
+    ShowHost();
+    Grid->OnCellChanged = [this](TObject*, int col, int row) {
+        Changed.push_back({col, row});
+        Grid->SetCellStr(col, row, "[" + Grid->GetCellStr(col, row) + "]");
+    };
+    OpenValueEditor(2);
+    QTest::keyClicks(ValueEditor(), "abc");
+    QTest::keyClick(ValueEditor(), Qt::Key_Return);
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(Grid->GetCellStr(1, 2), "[abc]");
+    EXPECT_EQ(Changed, (std::vector<TCellCall>{{1, 2}}));
+}
+
+TEST_F(TParameterGridTest, GridThatGoesTakesItsPendingEditorMessageAlong)
+{
+    ShowHost();
+    Click(Grid->GetRightGrid(), 3); // posts the message that opens the editor
+    delete Grid;
+    Grid = nullptr;
+    Settle();
+    SUCCEED();
+}
+
+TEST_F(TParameterGridTest, EditOfAReadOnlyCellIsDiscardedSilently)
+{
+    ShowHost();
+    Grid->GetCell(1, 3)->ReadOnly = true;
+    OpenValueEditor(3);
+    QTest::keyClicks(ValueEditor(), "xyz");
+    QTest::keyClick(ValueEditor(), Qt::Key_Return);
+    EXPECT_EQ(Grid->GetCellStr(1, 3), "value3");
+    EXPECT_TRUE(Changed.empty());
+}
+
+TEST_F(TParameterGridTest, NameEditIsToldWithColumnZero)
+{
+    ShowHost();
+    Click(Grid->GetLeftGrid(), 4);
+    Settle();
+    Grid->GetLeftGrid()->setFocus();
+    QTest::keyClick(Grid->GetLeftGrid(), Qt::Key_F2);
+    TInplaceEdit* editor = Grid->GetLeftGrid()->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClicks(editor, "renamed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Grid->GetCellStr(0, 4), "renamed");
+    EXPECT_EQ(Changed, (std::vector<TCellCall>{{0, 4}}));
+}
+
+TEST_F(TParameterGridTest, ValueColumnStaysReadOnlyAfterSwitchingEditingOffTwice)
+{
+    ShowHost();
+    Grid->SetCanEdit2(false);
+    Grid->SetCanEdit2(false);
+    EXPECT_FALSE(Grid->GetCanEdit2());
+    Click(Grid->GetRightGrid(), 1);
+    Settle();
+    EXPECT_FALSE(ValueEditorOpen());
+    QTest::keyClick(Grid->GetRightGrid(), Qt::Key_F2);
+    QTest::keyClicks(Grid->GetRightGrid(), "q");
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(Grid->GetCellStr(1, 1), "value1");
+    EXPECT_TRUE(Changed.empty());
+    Grid->SetCanEdit2(true);
+    OpenValueEditor(2);
+}
+
+TEST_F(TParameterGridTest, SelectingARowInEitherColumnSelectsItInTheOther)
+{
+    ShowHost();
+    Click(Grid->GetLeftGrid(), 4);
+    EXPECT_EQ(Grid->GetRightGrid()->GetRow(), 4);
+    Settle();
+    Click(Grid->GetRightGrid(), 6);
+    Settle();
+    EXPECT_EQ(Grid->GetRow(), 6);
+    EXPECT_EQ(Grid->GetLeftGrid()->GetRow(), 6);
+    Grid->SetRow(2);
+    EXPECT_EQ(Grid->GetRightGrid()->GetRow(), 2);
+}
+
+TEST_F(TParameterGridTest, ValueEditorOpensOnlyAfterTheSelectionChange)
+{
+    ShowHost();
+    Click(Grid->GetRightGrid(), 5);
+    EXPECT_EQ(Grid->GetRightGrid()->GetRow(), 5);
+    EXPECT_FALSE(ValueEditorOpen());
+    Settle();
+    ASSERT_TRUE(ValueEditorOpen());
+    EXPECT_TRUE(ValueEditor()->hasFocus());
+    EXPECT_EQ(EditorText(), "value5");
+}
+
+TEST_F(TParameterGridTest, PickListIsFilledByTheOwnerWhenItDropsDown)
+{
+    ShowHost();
+    FillPickList = true;
+    Grid->SetCellStyle(1, 2, gcsPickList);
+    OpenValueEditor(2);
+    auto* editor = static_cast<TRxInplaceEdit*>(ValueEditor());
+    EXPECT_EQ(editor->GetEditStyle(), iePickList);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(editor->ListVisible());
+        QListWidget* list = editor->PickList();
+        ASSERT_EQ(list->count(), 2) << pass; // cleared before each fill
+        EXPECT_EQ(FromQString(list->item(0)->text()), "red");
+        EXPECT_EQ(FromQString(list->item(1)->text()), "green");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    EXPECT_EQ(Pressed, (std::vector<TCellCall>{{1, 2}, {1, 2}}));
+}
+
+TEST_F(TParameterGridTest, EllipsisButtonOfAValueCellAsksTheOwner)
+{
+    ShowHost();
+    Grid->SetCellStyle(1, 4, gcsEllipsis);
+    OpenValueEditor(4);
+    QTest::keyClick(ValueEditor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Pressed, (std::vector<TCellCall>{{1, 4}}));
+}
+
+TEST_F(TParameterGridTest, CancelledValueEditShowsTheStoredTextAgain)
+{
+    ShowHost();
+    OpenValueEditor(1);
+    QTest::keyClicks(ValueEditor(), "typed");
+    QTest::keyClick(ValueEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(EditorText(), "value1");
+    EXPECT_EQ(Grid->GetCellStr(1, 1), "value1");
+    EXPECT_TRUE(Changed.empty());
+    EXPECT_EQ(Cancelled, (std::vector<TCellCall>{{1, 1}}));
+}
+
+TEST_F(TParameterGridTest, DoubleClickTellsColumnAndRow)
+{
+    ShowHost();
+    Click(Grid->GetLeftGrid(), 3);
+    Settle();
+    QTest::mouseDClick(Grid->GetLeftGrid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid->GetLeftGrid(), 3));
+    Settle();
+    QTest::mouseDClick(Grid->GetRightGrid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid->GetRightGrid(), 3));
+    ASSERT_EQ(DoubleClicked.size(), 2u);
+    EXPECT_EQ(DoubleClicked[0], (TCellCall{0, 3}));
+    EXPECT_EQ(DoubleClicked[1], (TCellCall{1, 3}));
+}
+
+TEST_F(TParameterGridTest, MovingTheSplitterSizesTheValueColumn)
+{
+    ShowHost();
+    TGridSplitter* splitter = Grid->GetSplitter();
+    TRxDrawGrid* values = Grid->GetRightGrid();
+    const int before = values->width();
+    EXPECT_EQ(splitter->width(), 2);
+    EXPECT_EQ(splitter->geometry().right() + 1, values->x());
+    const QPoint at(1, 10);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at);
+    QTest::mouseMove(splitter, at - QPoint(20, 0));
+    // Live: the grid follows before the button is released.
+    EXPECT_EQ(values->width(), before + 20);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->mapFromGlobal(values->mapToGlobal(QPoint(-1, 10))));
+    EXPECT_EQ(values->width(), before + 20);
+    EXPECT_EQ(values->GetColWidths(0), values->width());
+    EXPECT_EQ(splitter->geometry().right() + 1, values->x());
+    EXPECT_EQ(Grid->GetLeftGrid()->GetColWidths(0), Grid->GetLeftGrid()->width());
+}
+
+TEST_F(TParameterGridTest, ScrollBarAndWheelMoveBothGrids)
+{
+    ShowHost();
+    Grid->SetRowCount(40);
+    Grid->GetScrollBar()->setValue(7);
+    EXPECT_EQ(Grid->GetLeftGrid()->GetTopRow(), 7);
+    EXPECT_EQ(Grid->GetRightGrid()->GetTopRow(), 7);
+    QWidget* viewport = Grid->GetLeftGrid()->viewport();
+    const QPoint at(10, 10);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    const int top = Grid->GetScrollBar()->value();
+    EXPECT_GT(top, 7);
+    EXPECT_EQ(Grid->GetLeftGrid()->GetTopRow(), top);
+    EXPECT_EQ(Grid->GetRightGrid()->GetTopRow(), top);
+}
+
+TEST_F(TParameterGridTest, OutOfRangeCellShowsTheMessageAndChangesNothing)
+{
+    const std::pair<int, int> bad[] = {{2, 0}, {-1, 0}, {0, -1}, {1, 10}};
+    for (const auto& [col, row] : bad) {
+        Boxes.clear();
+        Grid->SetCellStr(col, row, "text");
+        EXPECT_EQ(Grid->GetCell(col, row), nullptr);
+        ASSERT_EQ(Boxes.size(), 2u) << col << "," << row;
+        for (const TDialogRequest& box : Boxes) {
+            EXPECT_EQ(box.Text, "Error: TParameterGrid::GetCell Row or Col out of range!");
+            EXPECT_EQ(box.Type, mtInformation);
+            EXPECT_EQ(box.Buttons, static_cast<TMsgDlgButtons>(mbOK));
+        }
+    }
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(Grid->GetCellStr(0, row), "name" + std::to_string(row));
+        EXPECT_EQ(Grid->GetCellStr(1, row), "value" + std::to_string(row));
+    }
+}
+
+TEST_F(TParameterGridTest, OtherCellOperationsIgnoreIndexesOutsideTheCells)
+{
+    int data = 0;
+    Boxes.clear();
+    Grid->SetCellAlign(3, 0, taCenter);
+    Grid->SetCellStyle(0, 10, gcsPickList);
+    Grid->SetCellObj(-1, 2, &data);
+    Grid->SetCellObj(1, 99, &data);
+    EXPECT_EQ(Grid->GetCellObj(2, 2), nullptr);
+    EXPECT_EQ(Grid->GetCellStr(1, -5), "");
+    EXPECT_TRUE(Boxes.empty());
+    Grid->SetCellObj(1, 2, &data);
+    EXPECT_EQ(Grid->GetCellObj(1, 2), &data);
+}
+
+TEST_F(TParameterGridTest, NothingHappensAfterClearUntilTheNextRowCount)
+{
+    ShowHost();
+    Boxes.clear();
+    Grid->Clear();
+    int data = 0;
+    EXPECT_EQ(Grid->GetCell(1, 0), nullptr);
+    Grid->SetCellStr(1, 0, "gone");
+    Grid->SetCellStyle(1, 0, gcsPickList);
+    Grid->SetCellObj(1, 0, &data);
+    EXPECT_EQ(Grid->GetCellStr(1, 0), "");
+    EXPECT_EQ(Grid->GetCellObj(1, 0), nullptr);
+    EXPECT_TRUE(Boxes.empty());
+    // Painting and editing find no cells either.
+    Grid->grab();
+    Click(Grid->GetRightGrid(), 1);
+    Settle();
+    if (ValueEditorOpen()) {
+        QTest::keyClicks(ValueEditor(), "x");
+        QTest::keyClick(ValueEditor(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(Changed.empty());
+    Grid->SetRowCount(3);
+    Grid->SetCellStr(1, 0, "back");
+    EXPECT_EQ(Grid->GetCellStr(1, 0), "back");
+}
+
+TEST_F(TParameterGridTest, OwnerSettingAnotherCellDoesNotWriteIntoTheOneBeingEdited)
+{
+    ShowHost();
+    OpenValueEditor(2);
+    QTest::keyClicks(ValueEditor(), "half typed");
+    Grid->SetCellStr(1, 6, "from owner");
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_EQ(Grid->GetCellStr(1, 6), "from owner");
+    EXPECT_EQ(Grid->GetCellStr(1, 2), "value2");
+    EXPECT_TRUE(Changed.empty());
+}
+
+TEST_F(TParameterGridTest, NewRowCountDoesNotTakeOverWhatAnOpenEditorHeld)
+{
+    ShowHost();
+    OpenValueEditor(1);
+    QTest::keyClicks(ValueEditor(), "stale");
+    Grid->SetRowCount(5);
+    EXPECT_FALSE(ValueEditorOpen());
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(Grid->GetCellStr(1, row), "");
+    EXPECT_TRUE(Changed.empty());
+}
+
+TEST_F(TParameterGridTest, CellsDrawTheirTextsWithTheirAlignment)
+{
+    ShowHost();
+    Grid->SetCellAlign(1, 1, taRightJustify);
+    Grid->SetCellStr(1, 1, "W");
+    Grid->SetCellStr(1, 2, "");
+    TRxDrawGrid* values = Grid->GetRightGrid();
+    const QImage image = values->viewport()->grab().toImage();
+    const TRect cell = values->CellRect(0, 1);
+    auto darkIn = [&](int left, int right, int top, int bottom) {
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (image.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    const int middle = (cell.Left + cell.Right) / 2;
+    EXPECT_TRUE(darkIn(middle, cell.Right, cell.Top, cell.Bottom));
+    EXPECT_FALSE(darkIn(cell.Left, middle, cell.Top + 2, cell.Bottom - 2));
+    const TRect empty = values->CellRect(0, 2);
+    EXPECT_FALSE(darkIn(empty.Left + 2, empty.Right - 2, empty.Top + 2, empty.Bottom - 2));
+}
+
+} // namespace
