@@ -27,6 +27,7 @@ void TCustomForm::FormLoaded()
     if (LoadedDone)
         return;
     LoadedDone = true;
+    LoadedClassName = ClassName();
     std::vector<TComponent*> owned;
     for (int i = 0; i < GetComponentCount(); ++i)
         owned.push_back(GetComponent(i));

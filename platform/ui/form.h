@@ -30,7 +30,9 @@ class TCustomForm : public TComponent, public TWinControl {
 public:
     explicit TCustomForm(QWidget& self);
 
-    std::string ClassName() const override { return "TCustomForm"; }
+    // The derived form's name, as it was when loaded: its own override is
+    // gone while the form is destroyed, when its settings are saved.
+    std::string ClassName() const override { return LoadedClassName.empty() ? "TCustomForm" : LoadedClassName; }
     QWidget& Widget() const { return WinControlWidget(); }
     bool IsWinControlDesigning() const override { return IsDesigning(); }
 
@@ -64,6 +66,7 @@ protected:
 
 private:
     bool LoadedDone = false;
+    std::string LoadedClassName;
     bool LimitsKnown = false;
     QSize OwnMin, OwnMax, AppliedMin, AppliedMax;
 };
