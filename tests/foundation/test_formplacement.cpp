@@ -14,6 +14,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
+#include "platform/win/messages.h"
+#include "platform/win/winuser.h"
 #include "uisettingstest.h"
 
 namespace {
@@ -170,29 +172,38 @@ TEST_F(TFormPlacementTest, KeptHandlersRunAroundTheSavesAndRestores)
 TEST_F(TFormPlacementTest, AnUnwritableStoreReachesTheApplicationAndKeepsTheOldSettings)
 {
     std::filesystem::create_directories(Path("cfg"));
-    const std::string file = Path("cfg/forms.ini");
-    {
-        auto form = NewForm(file);
-        form->show();
-        form->close();
+    for (const bool registry : {false, true}) {
+        SCOPED_TRACE(registry ? "registry" : "INI file");
+        Errors.clear();
+        const std::string store = registry ? "Software\\Vardane\\Blocked" : Path("cfg/forms.ini");
+        const std::string folder = registry ? Path("reg") : Path("cfg");
+        const auto storedPos = [&] {
+            return registry ? TRegIniFile(store).ReadString("TPlacedForm", "NormPos", "")
+                            : IniValue(store, "TPlacedForm", "NormPos");
+        };
+        {
+            auto form = NewForm(store, registry);
+            form->show();
+            form->close();
+        }
+        const std::string before = storedPos();
+        ASSERT_EQ(before, "100,80,340,240");
+        {
+            auto form = NewForm(store, registry);
+            bool keptRan = false;
+            form->OnCloseQuery = [&](TObject*, bool&) { keptRan = true; };
+            form->show();
+            form->setGeometry(1, 2, 300, 200);
+            TBlockedDirectory blocked(folder);
+            form->close();
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_TRUE(keptRan);
+            EXPECT_EQ(Errors.size(), 1u);
+            form.reset(); // nothing was saved since the restore: the destruction tries again
+        }
+        EXPECT_EQ(Errors.size(), 2u);
+        EXPECT_EQ(storedPos(), before);
     }
-    const std::string before = FileText(file);
-    ASSERT_NE(before.find("NormPos"), std::string::npos);
-    {
-        auto form = NewForm(file);
-        bool keptRan = false;
-        form->OnCloseQuery = [&](TObject*, bool&) { keptRan = true; };
-        form->show();
-        form->move(1, 2);
-        TBlockedDirectory blocked(Path("cfg"));
-        form->close();
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_TRUE(keptRan);
-        EXPECT_EQ(Errors.size(), 1u);
-        form.reset(); // nothing was saved since the restore: the destruction tries again
-    }
-    EXPECT_EQ(Errors.size(), 2u);
-    EXPECT_EQ(FileText(file), before);
 }
 
 TEST_F(TFormPlacementTest, PreventResizeFixesTheSizeAndTheMaximizeHint)
@@ -229,6 +240,24 @@ TEST_F(TFormPlacementTest, PreventResizeFixesTheSizeAndTheMaximizeHint)
     dialog.Placement->SetPreventResize(false);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
     dialog.Placement->SetActive(false);
+}
+
+TEST_F(TFormPlacementTest, PreventResizeTurnsSizingBordersIntoNowhere)
+{
+    auto form = NewForm(Path("fixed.ini"));
+    form->show();
+    // The form's own answer: a sizing corner at the bottom right, else the
+    // client area.
+    form->SetWindowProc({[](TMessage& m) {
+                             if (m.Msg == WM_NCHITTEST)
+                                 m.Result = m.LParam == 1 ? HTBOTTOMRIGHT : 1;
+                         },
+                         nullptr});
+    form->Placement->SetPreventResize(true);
+    EXPECT_EQ(form->Perform(WM_NCHITTEST, 0, 1), HTNOWHERE);
+    EXPECT_EQ(form->Perform(WM_NCHITTEST, 0, 0), 1);
+    form->Placement->SetPreventResize(false);
+    EXPECT_EQ(form->Perform(WM_NCHITTEST, 0, 1), HTBOTTOMRIGHT);
 }
 
 TEST_F(TFormPlacementTest, MinTrackWidthAloneLimitsOnlyTheWidth)
