@@ -136,6 +136,9 @@ TEST_F(TFormPlacementTest, DamagedValuesAndUnusableActiveControlsAreIgnored)
         form->SetActiveControl(form->Edit1);
         form->show();
         EXPECT_TRUE(form->isVisible());
+        // Words that are no numbers keep the form's own edges.
+        EXPECT_EQ(form->geometry(), QRect(100, 50, 240, 190));
+        EXPECT_EQ(form->windowState(), Qt::WindowNoState);
         EXPECT_EQ(form->GetActiveControl(), form->Edit1);
     }
     EXPECT_TRUE(Errors.empty());
