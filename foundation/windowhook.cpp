@@ -100,7 +100,8 @@ private:
     {
         auto* hook = reinterpret_cast<TControlHook*>(lParam);
         try {
-            if (msg == CM_RECREATEWINDOW && Contains(hook))
+            // A control hook that lost its hooks meanwhile waits for its free.
+            if (msg == CM_RECREATEWINDOW && Contains(hook) && hook->HasHooks())
                 hook->HookControl();
             else if (msg == CM_DESTROYHOOK && Contains(hook) && !hook->HasHooks())
                 Take(hook).reset();

@@ -11,6 +11,7 @@
 #include "foundation/formplacement.h"
 #include "foundation/inifiles.h"
 #include "foundation/mrumanager.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -170,6 +171,21 @@ TEST_F(TFormPlacementTest, KeptHandlersRunAroundTheSavesAndRestores)
     form.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"show at 10", "close query", "close query", "show at 60",
                                              "destroy, stored 1"}));
+}
+
+TEST_F(TFormPlacementTest, AFailedRestoreReachesTheApplicationAndTheFormStillShows)
+{
+    auto form = NewForm(Path("failing.ini"));
+    form->Placement->OnRestorePlacement = [](TObject*) { throw Exception("restore failed"); };
+    bool keptRan = false;
+    form->OnShow = [&](TObject*) { keptRan = true; };
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(keptRan);
+    EXPECT_EQ(Errors, (std::vector<std::string>{"restore failed"}));
+    // The restore counts as done: the close saves.
+    form->close();
+    EXPECT_EQ(IniValue(Path("failing.ini"), "TPlacedForm", "FormVersion"), "0");
 }
 
 TEST_F(TFormPlacementTest, AnUnwritableStoreReachesTheApplicationAndKeepsTheOldSettings)
