@@ -13,14 +13,18 @@ TComponent::TComponent(TComponent* owner)
 TComponent::~TComponent()
 {
     ComponentState |= csDestroying;
-    // Owned components go first, last created first.
+    DestroyComponents();
+    if (Owner)
+        Owner->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents()
+{
     while (!Components.empty()) {
         TComponent* child = Components.back();
         RemoveComponent(child);
         delete child;
     }
-    if (Owner)
-        Owner->RemoveComponent(this);
 }
 
 void TComponent::InsertComponent(TComponent* component)

@@ -34,10 +34,19 @@ public:
     unsigned GetComponentState() const { return ComponentState; }
     bool IsDesigning() const { return (ComponentState & csDesigning) != 0; }
     void SetDesigning(bool designing);
+    bool IsLoading() const { return (ComponentState & csLoading) != 0; }
+    bool IsDestroying() const { return (ComponentState & csDestroying) != 0; }
+    // A form reader sets the loading state, assigns the stored properties and
+    // then calls Loaded, which ends the state.
+    void BeginLoading() { ComponentState |= csLoading | csReading; }
+    virtual void Loaded() { ComponentState &= ~static_cast<unsigned>(csLoading | csReading); }
 
 protected:
     // Told when a component owned by the same owner comes or goes.
     virtual void Notification(TComponent* component, TOperation operation);
+    // Frees the owned components, last created first; the destructor does it
+    // too, so an owner whose own parts they use frees them earlier.
+    void DestroyComponents();
     unsigned ComponentState = 0;
 
 private:

@@ -4,6 +4,7 @@
 // sender. Qt's parent owns it; the component base adds a Name and the
 // component state. Qt's events arrive as the class library's overridable
 // steps (MouseDown, KeyDown, KeyPress, Paint, ...), which fire the events.
+// Each control has a replaceable window procedure (see wincontrol.h).
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/wincontrol.h"
 
 // A control, cursor or list ran out of what the system gives it.
 KORVEX_EXCEPTION_CLASS(EOutOfResources, Exception)
@@ -84,9 +86,15 @@ private:
 TMouseButton MouseButtonOf(Qt::MouseButton button);
 
 template <class QtBase>
-class TControl : public QtBase, public TWidgetComponent {
+class TControl : public QtBase, public TWidgetComponent, public TWinControl {
 public:
-    explicit TControl(QWidget* owner) : QtBase(owner), TWidgetComponent(static_cast<QWidget&>(*this)) {}
+    explicit TControl(QWidget* owner)
+        : QtBase(owner), TWidgetComponent(static_cast<QWidget&>(*this)), TWinControl(static_cast<QWidget&>(*this))
+    {
+    }
+    ~TControl() override { DestroyWinControl(); }
+
+    bool IsWinControlDesigning() const override { return IsDesigning(); }
 
     void Invalidate() { QWidget::update(); }
     void Repaint() { QWidget::repaint(); }

@@ -6,25 +6,36 @@
 
 #include "platform/ui/instance.h"
 #include "platform/ui/qtstring.h"
+#include "platform/ui/wincontrol.h"
 
 namespace {
 
 const char* const HolderName = "korvexWindowHandle";
 
 // A widget's place in the window table; a child of the widget, so it goes
-// with it. Follows the window title.
+// with it. Follows the window title. Messages to a control go through its
+// window procedure.
 class THandleHolder : public QObject {
 public:
     explicit THandleHolder(QWidget& widget)
         : QObject(&widget), Widget(widget),
           Registration(widget.metaObject()->className(), FromQString(widget.windowTitle()),
-                       [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, &widget)
+                       Dispatcher(widget), &widget)
     {
         setObjectName(HolderName);
         widget.installEventFilter(this);
     }
 
     HWND Handle() const { return Registration.Handle(); }
+
+    static TWindowProc Dispatcher(QWidget& widget)
+    {
+        QPointer<QWidget> guard(&widget);
+        return [guard](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            auto* control = dynamic_cast<TWinControl*>(guard.data());
+            return control && !control->IsWinControlDestroying() ? control->Perform(msg, wParam, lParam) : 0;
+        };
+    }
 
     bool eventFilter(QObject* object, QEvent* event) override
     {

@@ -51,9 +51,30 @@ constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT SC_SIZE = 0xF000;
 constexpr UINT SC_MINIMIZE = 0xF020;
 constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_RESTORE = 0xF120;
 
 // Extended window style of a sunken client edge.
 constexpr DWORD WS_EX_CLIENTEDGE = 0x200;
+
+// Hit-test answers of WM_NCHITTEST: nowhere, and the sizing borders and
+// corners HTLEFT to HTBOTTOMRIGHT.
+constexpr int HTNOWHERE = 0;
+constexpr int HTLEFT = 10;
+constexpr int HTBOTTOMRIGHT = 17;
+
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+
+// WM_GETMINMAXINFO's record (LParam points at it).
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
