@@ -27,7 +27,7 @@ class TSymbolTable;
 class TTreeNodes;
 class TfrmBuildApp;
 class VDApplicationBuilder;
-class VDCodeDebug;
+class VDCodeDebugBase;
 class VDFormCache;
 
 // Project events.
@@ -91,8 +91,8 @@ public:
     std::string GetResourceFileName() const;
 
     // Window designer and debugger.
-    VDCodeDebug* GetCodeDebug() const { return CodeDebug.get(); }
-    void SetCodeDebug(std::unique_ptr<VDCodeDebug> debug);
+    VDCodeDebugBase* GetCodeDebug() const { return CodeDebug.get(); }
+    void SetCodeDebug(std::unique_ptr<VDCodeDebugBase> debug);
     VDFormCache* GetFormCache() const { return FormCache.get(); }
     CJavaPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
     void UpdateSymbolNameTable(void* object, const std::string& componentName, const std::string& className);
@@ -170,7 +170,7 @@ private:
     std::string MainClassName;
     std::uint8_t Kind = akWindowApplication;
     std::array<TFlag, UsedFormWords> UsedForms{};
-    std::unique_ptr<VDCodeDebug> CodeDebug;
+    std::unique_ptr<VDCodeDebugBase> CodeDebug;
     std::string ProjectPath;
     std::vector<TMosUnit*> Units;
     std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;
