@@ -1,0 +1,45 @@
+#pragma once
+// Parse trees shown in words, and tied back to the program model: which
+// symbol a reference stands for, which project procedure a call reaches and
+// which type an expression has. Locals resolve "@N", globals "#N"; either may
+// be null, and a reference into a null table does not resolve.
+#include <memory>
+#include <string>
+
+#include "model/symbol.h"
+
+class P_Constant;
+class P_MethodCall;
+class P_ProcedureCall;
+class P_Token;
+class P_TokenList;
+class TMosProcedure;
+class TSymbol;
+class TSymbolTable;
+
+// The words an operator is shown as, else its text.
+std::string OperatorDisplayText(const std::string& op);
+
+std::string& TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals, std::string& out);
+std::string TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
+std::string& TokenListToDisplayText(const P_TokenList* owner, TSymbolTable* locals, TSymbolTable* globals,
+                                    std::string& out);
+std::string TokenListToDisplayText(const P_TokenList* owner, TSymbolTable* locals, TSymbolTable* globals);
+std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals, TSymbolTable* globals,
+                               std::string& out, const std::string& className);
+
+TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
+TMosProcedure* FindCalledProcedure(const P_ProcedureCall* call, const std::string& className);
+TMosProcedure* FindCalledMethod(const P_MethodCall* call, TSymbolTable* locals, TSymbolTable* globals);
+
+TMosType& GetExpressionType(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals, TMosType& out);
+TMosType GetExpressionType(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
+TMosType& GetTokenListType(const P_TokenList* owner, TSymbolTable* locals, TSymbolTable* globals, TMosType& out);
+TMosType GetTokenListType(const P_TokenList* owner, TSymbolTable* locals, TSymbolTable* globals);
+
+// The constant a text holds, possibly inside casts; null otherwise.
+std::unique_ptr<P_Constant> ParseLiteral(const char* text);
+std::unique_ptr<P_Constant> ParseLiteral(const std::string& text);
+
+extern const char* const UnknownSymbolText; // "UNKNOWN_SYMBOL"
+extern const char* const UnknownMethodText; // "UNKNOWN_METHOD"
