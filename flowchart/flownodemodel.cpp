@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "flowchart/flowchartmodel.h"
+#include "language/pstatement.h"
+#include "language/ptoken.h"
 #include "model/identifiers.h"
 #include "platform/rtl/stream.h"
 
@@ -232,5 +234,44 @@ bool VDFlowNodeModel::IsBlockStart() const
         return true;
     default:
         return false;
+    }
+}
+
+std::unique_ptr<P_Node> VDFlowNodeModel::CollectReferences(P_References& found) const
+{
+    switch (Kind) {
+    case veDecision:
+    case veRepeatWhile:
+    case veEndRepeatUntil:
+        if (auto tree = P_BooleanExpression::Parse(ByteCode)) {
+            tree->CollectReferences(found);
+            return tree;
+        }
+        return nullptr;
+    case veRepeatForCount:
+        if (auto tree = P_ForStatement::Parse(ByteCode)) {
+            tree->CollectReferences(found);
+            return tree;
+        }
+        return nullptr;
+    case veAssignment:
+        if (auto tree = P_AssignmentStatement::Parse(ByteCode)) {
+            tree->CollectReferences(found);
+            return tree;
+        }
+        return nullptr;
+    case veMethodCall:
+    case veProcedureCall:
+        if (auto tree = P_ProcedureCall::Parse(ByteCode)) {
+            tree->CollectReferences(found);
+            return tree;
+        }
+        if (auto tree = P_MethodCall::Parse(ByteCode)) {
+            tree->CollectReferences(found);
+            return tree;
+        }
+        return nullptr;
+    default:
+        return nullptr;
     }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class P_Node;
+struct P_References;
 class TStream;
 class VDFlowChartModel;
 
@@ -79,6 +81,9 @@ public:
     void ReadRecord(TStream& stream);
 
     bool IsBlockStart() const;
+    // Parses ByteCode by kind and lets the tree add what it names; the tree
+    // is the caller's, null when the kind has none or the text does not parse.
+    std::unique_ptr<P_Node> CollectReferences(P_References& found) const;
 
     std::int32_t ID = 0;
     std::string Name;
