@@ -191,6 +191,14 @@ void VDFlowChartClipBoard::Clear()
     CaseCharts.clear();
 }
 
+void VDFlowChartClipBoard::Reset()
+{
+    Clear();
+    ForgetSourceUnit();
+    SourceUnitName.clear();
+    Copied = false;
+}
+
 VDFlowChartModel* VDFlowChartClipBoard::GetClipboardCaseChart(std::int32_t caseBodyId)
 {
     std::unique_ptr<VDFlowChartModel>& chart = CaseCharts[caseBodyId];

@@ -18,6 +18,8 @@ public:
     ~VDFlowChartClipBoard() override;
 
     void Clear() override;
+    // Empties it and forgets where its content came from, as at start-up.
+    void Reset();
 
     // The copied chart of that case body, made empty when missing.
     VDFlowChartModel* GetClipboardCaseChart(std::int32_t caseBodyId);

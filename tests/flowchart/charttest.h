@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        GetFlowChartClipBoard().Clear();
+        GetFlowChartClipBoard().Reset();
         Other.reset();
         Unit.reset();
         RemoveChartServices();
