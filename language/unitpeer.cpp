@@ -18,7 +18,11 @@ void TMosUnitPeer::SetOutputFolder(const std::string& folder)
 void TMosUnitPeer::Compile(TStrings* log, TStrings* messages)
 {
     log->Add("Executing JavaC: " + Unit->GetName());
-    const std::string folder = AddBackSlashL(GetShortPath(JustPathnameL(JavaFileName)));
+    // A folder that has no short form (it does not exist) is passed as it is,
+    // never as an empty folder that would name a file of the current directory.
+    const std::string longFolder = JustPathnameL(JavaFileName);
+    const std::string shortFolder = GetShortPath(longFolder);
+    const std::string folder = AddBackSlashL(shortFolder.empty() ? longFolder : shortFolder);
     const std::string source = folder + JustFilenameL(JavaFileName);
     TStringList lines;
     const int result = GetJavaServices().CompileJava(source, folder, &lines);

@@ -183,7 +183,9 @@ TEST_F(ChartStorageTest, DamagedChartsRaiseNamingTheProcedureAndKeepNothing)
     std::string negativeCount = Blob1025();
     negativeCount[10] = '\xff', negativeCount[11] = '\xff', negativeCount[12] = '\xff', negativeCount[13] = '\xff';
     const std::string partialPeer = Blob1025().substr(0, Blob1025().size() - 3);
-    for (const std::string& blob : {circle, repeated, longString, negativeCount, partialPeer}) {
+    std::string countPastEnd = Blob1025();
+    countPastEnd[11] = 4; // 1026 nodes
+    for (const std::string& blob : {circle, repeated, longString, negativeCount, partialPeer, countPastEnd}) {
         try {
             Load(blob);
             ADD_FAILURE() << "no exception";
@@ -194,6 +196,24 @@ TEST_F(ChartStorageTest, DamagedChartsRaiseNamingTheProcedureAndKeepNothing)
         EXPECT_TRUE(Chart->GetNodes().empty());
         EXPECT_EQ(CodeOf(Proc), "");
     }
+}
+
+TEST_F(ChartStorageTest, DanglingLinksAndUnknownKindsLoadAndCompile)
+{
+    std::string blob = Blob1025();
+    const size_t endRecord = blob.find(std::string("\x04\0\0\0End\0", 8)) - 24;
+    blob[endRecord + 24 + 8 + 9 + 5 + 5 + 4] = '\xc8'; // End's kind: 200
+    const size_t startNext = 10 + 28 + 24 + 10 + 9 + 5 + 5 + 4 + 1 + 1 + 4 + 4 + 4 + 4;
+    Load(blob);
+    EXPECT_EQ(Chart->GetNodes().size(), 2u);
+    Chart->CompileByteCode();
+    EXPECT_EQ(Hex(CodeOf(Proc)), "01");
+    blob[startNext] = 42; // names no node
+    Chart->Clear();
+    Load(blob);
+    Chart->CompileByteCode();
+    EXPECT_EQ(Hex(CodeOf(Proc)), "01");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ChartStorageTest, FewerPeerRecordsThanNodesEndTheSection)

@@ -260,6 +260,12 @@ TEST_F(PeerTest, UnitPeerCompilesItsJavaFile)
     EXPECT_EQ(java.Source, dir.Path.string() + "/Shop_Floor.java");
     EXPECT_EQ(java.Folder, dir.Path.string() + "/");
     EXPECT_EQ(cleanLog.Get(1), "JavaC Completed: Shop Floor");
+    // A folder that does not exist is still named.
+    peer.SetOutputFolder(dir.Path.string() + "/gone/");
+    TStringList goneLog, gone;
+    peer.Compile(&goneLog, &gone);
+    EXPECT_EQ(java.Source, dir.Path.string() + "/gone/Shop_Floor.java");
+    peer.SetOutputFolder(dir.Path.string() + "/");
     java.Lines = {"ShopFloor.java:3: error"};
     TStringList errorLog, errors;
     peer.Compile(&errorLog, &errors);
