@@ -114,6 +114,8 @@ void VDProcFlowChartModel::LoadFromStream(TMemoryStream& stream)
         const std::int32_t count = stream.ReadInt32();
         stream.SetPosition(nodeSection + NodeSectionHeaderSize);
         Clear();
+        // Old elements name their anchors by the ids their replay hands out.
+        MaxID = 0;
         loader->Load(stream, count);
         loader.reset();
         RecomputeMaxID();

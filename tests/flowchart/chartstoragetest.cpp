@@ -119,6 +119,8 @@ TEST_F(ChartStorageTest, Format1025RoundTripOfEveryKind)
 
 TEST_F(ChartStorageTest, Format1024FixtureIsReplayed)
 {
+    // What the chart held before goes, and so do its ids.
+    Chart->InsertElement("Put", "x", NewChart(), 0, veAssignment, "(@1=9)");
     Bytes elements;
     elements.I32(5);
     Element1024(elements, true, 0, 0, 0, 1, "Start", "old", "", veStart);
