@@ -284,3 +284,74 @@ TEST_F(ChartModelTest, CollectReferencesByKind)
 }
 
 } // namespace
+
+namespace {
+
+class ElementLifeTest : public ChartTest {
+protected:
+    // Inserts one element of the kind before End; returns its nodes in chain
+    // order (with an if-else's no-part).
+    TFlowNodeList Insert(int kind, VDFlowNodeModel* end)
+    {
+        switch (kind) {
+        case veAssignment:
+        case veMethodCall:
+        case veProcedureCall:
+            return {Chart->InsertElement("e", "old", end, 0, static_cast<std::uint8_t>(kind), "(@1=1)")};
+        case veInlineCode:
+            return {Chart->InsertInlineCode("(@1=1)", 2, end)};
+        case veEndNoDecision: { // an if-else
+            VDFlowNodeModel* d = Chart->InsertDecision("old", "(@1=1)", end);
+            return {d, d->GetNext(), d->GetBranch(), d->GetBranch()->GetNext()};
+        }
+        case veCase: {
+            VDFlowNodeModel* m = Chart->InsertBlock("old", "(@1=1)", end, 1, veFindMatch);
+            TMosProcedure* body = Proc->CreateCaseBranch("c");
+            VDFlowNodeModel* c = Chart->InsertElement("Case ", "old", m->GetNext(), body->GetId(), veCase, "(@1=1)");
+            return {m, c, c->GetNext()};
+        }
+        default: {
+            VDFlowNodeModel* start = Chart->InsertBlock("old", "(@1=1)", end, 0, static_cast<std::uint8_t>(kind));
+            return {start, start->GetNext()};
+        }
+        }
+    }
+};
+
+TEST_F(ElementLifeTest, EveryKindIsInsertedEditedAndDeleted)
+{
+    for (const int kind : {veAssignment, veMethodCall, veProcedureCall, veInlineCode, veDecision, veEndNoDecision,
+                           veRepeatForCount, veRepeatWhile, veRepeatUntil, veCase}) {
+        Chart->Clear();
+        VDFlowNodeModel* end = NewChart();
+        const TFlowNodeList nodes = Insert(kind, end);
+        ASSERT_FALSE(nodes.empty()) << kind;
+        ASSERT_NE(nodes.front(), nullptr) << kind;
+        Chart->CompileByteCode();
+        EXPECT_NE(CodeOf(Proc).find("(@1=1)"), std::string::npos) << kind;
+
+        // An edit writes the node's code and caption; the chart compiles again.
+        for (VDFlowNodeModel* node : nodes) {
+            if (!node->ByteCode.empty())
+                node->ByteCode = "(@1=2)";
+            node->Description = "new";
+        }
+        Chart->SetModified(true);
+        Chart->CompileByteCode();
+        EXPECT_EQ(CodeOf(Proc).find("(@1=1)"), std::string::npos) << kind;
+        EXPECT_NE(CodeOf(Proc).find("(@1=2)"), std::string::npos) << kind;
+
+        const size_t procedures = Unit->GetProcedures().size();
+        Chart->GetFirstNode()->SetNext(end);
+        end->SetPrevious(Chart->GetFirstNode());
+        Chart->DeleteNodes(nodes);
+        EXPECT_EQ(KindsFrom(Chart->GetFirstNode()), (std::vector<int>{veStart, veEnd})) << kind;
+        EXPECT_EQ(Chart->GetNodes().size(), 2u) << kind;
+        EXPECT_EQ(Unit->GetProcedures().size(), procedures - (kind == veCase ? 1 : 0)) << kind;
+        Chart->CompileByteCode();
+        EXPECT_EQ(Hex(CodeOf(Proc)), "01 02") << kind;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+} // namespace
