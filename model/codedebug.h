@@ -1,8 +1,9 @@
 #pragma once
-// VDCodeDebug: the debugger of a project (Java tools). The project owns the
-// current one and frees it through this base; the debugger adds the
-// operations the main window calls.
-class VDCodeDebug {
+// The debugger of a project as the model holds it: the project owns the
+// current one and frees it through this base. The operations the peers and
+// the main window call are declared by the expression language
+// (language/codedebug.h), whose VDCodeDebug derives from this.
+class VDCodeDebugBase {
 public:
-    virtual ~VDCodeDebug() = default;
+    virtual ~VDCodeDebugBase() = default;
 };

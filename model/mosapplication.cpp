@@ -287,7 +287,7 @@ std::string TMosApplication::GetProjectFolder() const { return AddBackSlashL(Jus
 
 std::string TMosApplication::GetResourceFileName() const { return ForceExtensionL(Title, "res"); }
 
-void TMosApplication::SetCodeDebug(std::unique_ptr<VDCodeDebug> debug) { CodeDebug = std::move(debug); }
+void TMosApplication::SetCodeDebug(std::unique_ptr<VDCodeDebugBase> debug) { CodeDebug = std::move(debug); }
 
 void TMosApplication::UpdateSymbolNameTable(void* object, const std::string& componentName,
                                             const std::string& className)

@@ -27,7 +27,7 @@ class TSymbolTable;
 class TTreeNodes;
 class TfrmBuildApp;
 class VDApplicationBuilder;
-class VDCodeDebug;
+class VDCodeDebugBase;
 class VDFormCacheBase;
 
 // Project events.
@@ -92,8 +92,8 @@ public:
     std::string GetResourceFileName() const;
 
     // Window designer and debugger.
-    VDCodeDebug* GetCodeDebug() const { return CodeDebug.get(); }
-    void SetCodeDebug(std::unique_ptr<VDCodeDebug> debug);
+    VDCodeDebugBase* GetCodeDebug() const { return CodeDebug.get(); }
+    void SetCodeDebug(std::unique_ptr<VDCodeDebugBase> debug);
     // Null when no form cache factory is installed.
     VDFormCacheBase* GetFormCache() const { return FormCache.get(); }
     CPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
@@ -173,7 +173,7 @@ private:
     std::string MainClassName;
     std::uint8_t Kind = akWindowApplication;
     std::array<TFlag, UsedFormWords> UsedForms{};
-    std::unique_ptr<VDCodeDebug> CodeDebug;
+    std::unique_ptr<VDCodeDebugBase> CodeDebug;
     std::string ProjectPath;
     std::vector<TMosUnit*> Units;
     std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;

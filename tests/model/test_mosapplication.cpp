@@ -389,7 +389,7 @@ TEST_F(ProjectTest, FillTreeViewSortsByTextAndMarksCode)
 
 TEST_F(ProjectTest, DebuggerIsOwnedAndReplaced)
 {
-    struct TRecordingDebug : VDCodeDebug {
+    struct TRecordingDebug : VDCodeDebugBase {
         explicit TRecordingDebug(int& freed) : Freed(freed) {}
         ~TRecordingDebug() override { ++Freed; }
         int& Freed;
