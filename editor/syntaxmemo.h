@@ -134,6 +134,8 @@ enum : std::int32_t {
     utLineBreak = 25,
 };
 
+KORVEX_EXCEPTION_CLASS(EFileSaveError, Exception)
+
 class TCustomSyntaxMemo : public TControl<QAbstractScrollArea>,
                           public TSyntaxMemoParserSite,
                           public TTextStoreEditor,
@@ -409,6 +411,13 @@ public:
     const std::string& GetPrintTitle() const { return FPrintTitle; }
     void SetPrintTitle(const std::string& title) { FPrintTitle = title; }
 
+    // ---- loading and saving ----
+    // Replaces the whole text with the stream's, highlighted once after.
+    virtual void LoadFromStream(TStream& stream);
+    // Writes the whole text in SaveFormat from the stream's position.
+    virtual void SaveToStream(TStream& stream);
+    bool GetLoading() const { return FLoading; }
+
     // ---- undo and redo ----
     void DoUndo();
     void DoReDo();
@@ -447,8 +456,6 @@ public:
     void DoUndent(WPARAM wParam);
     std::int32_t DoFindText(unsigned options, const char* text);
     void DoReplaceText(unsigned options, const char* text);
-    virtual void LoadFromStream(TStream& stream);
-    virtual void SaveToStream(TStream& stream);
     LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
 
@@ -586,6 +593,7 @@ protected:
     // Editing, undo and highlighting.
     bool FReplacing = false;
     bool FBulkLoading = false;
+    bool FLoading = false;
     TLine* FLastLoadedLine = nullptr;
     bool FUndoRecording = true;
     bool FUndoReplaying = false;
