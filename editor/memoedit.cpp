@@ -405,8 +405,12 @@ std::int32_t TCustomSyntaxMemo::InsertChunk(const char* chunk, std::int32_t n)
     FLastLoadedLine = last;
     LinesReplaced(lostParse, first);
     ParseFromAtLeast(first);
+    // One character typed inside a record changes that record only.
+    const bool inPlace = m == 1 && normal[0] != '\r' && first == last && start - recordStart < first->Len - 1;
     TLine* line = first;
-    for (std::int32_t i = 0; line && i < FVisibleRows + 2; ++i, line = line->Next)
+    if (inPlace)
+        first->Flags |= lfRepaint | lfReformat;
+    for (std::int32_t i = 0; !inPlace && line && i < FVisibleRows + 2; ++i, line = line->Next)
         line->Flags |= lfReformat;
     FixRefPoint();
     if (FSettings->Options & smoWordWrap)

@@ -4,9 +4,6 @@
 // exported, nothing painted). Each part that builds one removes it here.
 #include "editor/syntaxmemo.h"
 
-// Painting.
-void TCustomSyntaxMemo::Paint(TCanvas&) {}
-
 // Keyboard, mouse, templates, key map and block indent.
 void TCustomSyntaxMemo::SetUI() {}
 void TCustomSyntaxMemo::MakeMoveSet() {}
