@@ -6,6 +6,7 @@
 
 #include "editor/custombookmarks.h"
 #include "memohelp.h"
+#include "platform/ui/application.h"
 
 namespace {
 
@@ -310,6 +311,30 @@ TEST_F(TMemoPaint, AMegabyteLineAndUnsetStylesPaint)
     Memo->Perform(SMM_SETSTYLEBYTES, 0, reinterpret_cast<LPARAM>(bytes));
     Memo->Invalidate();
     EXPECT_EQ(At(Grab(), Col(1) + 1, Row(0) + 1), clWhite);
+}
+
+TEST_F(TMemoPaint, AHandlerThatRaisesIsReportedAndPaintingGoesOn)
+{
+    Put("one\rtwo\r");
+    std::vector<std::string> reported;
+    SetOnException([&reported](const std::exception& e) { reported.push_back(e.what()); });
+    bool raise = true;
+    int drawn = 0;
+    Memo->OnDrawLine = [&](TObject*, TLineDrawData*) {
+        if (raise)
+            throw Exception("handler failed");
+        ++drawn;
+        return 0;
+    };
+    Memo->Invalidate();
+    Grab();
+    SetOnException(nullptr);
+    EXPECT_EQ(reported, std::vector<std::string>{"handler failed"});
+    raise = false;
+    Memo->Invalidate();
+    const QImage image = Grab();
+    EXPECT_EQ(drawn, 2);
+    EXPECT_TRUE(AnyOther(image, QRect(Col(0), Row(0), Memo->GetCharWidth() * 3, Memo->GetLineHeight()), clWhite));
 }
 
 TEST_F(TMemoPaint, TheCaretShowsOnlyWithTheFocus)
