@@ -299,6 +299,8 @@ void TMemoRenderer::DrawShownChars(const TLineState& state, const TSM_ExpandedLi
     if (LeftColumn != 0 || e.Length == 0)
         return;
     const std::int32_t x = ColumnX(line->EndsWithCR() ? e.Length - 1 : e.Length);
+    if (x >= Right)
+        return;
     const TColor background = RunColors(state, 0, false).Bg;
     if (line->EndsWithCR() && S.Glyphs.EolGlyph)
         DrawXorGlyph(*S.Glyphs.EolGlyph, x, y, CharWidth, background, QString(QChar(0x00B6)));

@@ -45,9 +45,16 @@ std::int32_t TMemoRenderer::HeaderFooter(bool draw, std::int32_t& bottom, std::i
     right = r.Right;
     Transparent = false;
     if (M.OnPrintHeaderFooter) {
+        // Pages that are only laid out ask the handler too, for the same
+        // bounds, with drawing clipped away.
         bool transparent = false;
-        if (draw && D.Canvas)
+        if (D.Canvas) {
+            P.save();
+            if (!draw)
+                P.setClipRect(QRect(), Qt::ReplaceClip);
             M.OnPrintHeaderFooter(&M, *D.Canvas, r, transparent);
+            P.restore();
+        }
         Transparent = transparent;
         bottom = r.Bottom;
         left = r.Left;
@@ -200,6 +207,11 @@ void TMemoRenderer::RenderPrinted()
                 if (lineNos && r == 0 && startsLogical)
                     PrintLineNumber(logicalNo, y);
                 DrawColumns(state, e, from, rows[r], TextStart, y, false);
+                if (S.Options & smoShowAllChars) {
+                    LeftColumn = from; // the row's first column stands at the text start
+                    DrawShownChars(state, e, y, rows[r]);
+                    LeftColumn = 0;
+                }
                 ++M.FRowsDrawn;
             }
             from = rows[r];

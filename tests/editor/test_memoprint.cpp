@@ -189,6 +189,25 @@ TEST_F(TMemoPrint, ThePrintRectIsUsedOnEveryPage)
     EXPECT_EQ(words, perPage * 2);
 }
 
+TEST_F(TMemoPrint, TheHeaderHandlerBoundsEveryPageAndTabsAreShown)
+{
+    int calls = 0;
+    Memo->OnPrintHeaderFooter = [&calls](TObject*, TCanvas& canvas, TRect& rect, bool&) {
+        ++calls;
+        canvas.TextOut(rect.Left, rect.Top, "OWN HEADER");
+        rect.Top += 400;
+        rect.Left += 200;
+    };
+    SetOption(smoShowAllChars, true);
+    Put("a\tb\r");
+    Memo->Print();
+    EXPECT_EQ(calls, 1);
+    const QString text = PageText(1);
+    EXPECT_TRUE(text.contains("OWN HEADER"));
+    EXPECT_TRUE(text.contains(QChar(0x2192))); // the TAB's mark, drawn as a character on paper
+    EXPECT_LT(text.indexOf("OWN HEADER"), text.indexOf("a"));
+}
+
 TEST_F(TMemoPrint, RenderPageAnswersWhetherMoreTextFollows)
 {
     Put(Numbered(1, 100));
