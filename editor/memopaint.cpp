@@ -446,6 +446,7 @@ void TMemoRenderer::RenderScreen()
             ++logicalNo;
         line = line->Next;
     }
+    M.FPaintedLines = store.GetNumLines();
 }
 
 // ---- the control's side ----
@@ -533,10 +534,20 @@ void TCustomSyntaxMemo::PaintChanged()
         return;
     }
     const std::int32_t width = Get_ClientWidth();
+    const std::int32_t height = Get_ClientHeight();
+    // Records added or removed move every row below the first changed one.
+    const bool shifted = FTextStore->GetNumLines() != FPaintedLines;
     std::int32_t y = 0;
-    for (TLine* line = TopLine(); line && y < Get_ClientHeight(); line = line->Next, y += FLineHeight)
-        if (line->Flags & RowFlags)
-            viewport()->update(QRect(0, y, width, FLineHeight));
+    std::int32_t firstChanged = -1;
+    for (TLine* line = TopLine(); line && y < height; line = line->Next, y += FLineHeight) {
+        if (!(line->Flags & RowFlags))
+            continue;
+        if (firstChanged < 0)
+            firstChanged = y;
+        viewport()->update(QRect(0, y, width, FLineHeight));
+    }
+    if (shifted)
+        viewport()->update(QRect(0, std::max(0, firstChanged), width, height));
     // The caret where it was, and where it goes; it shows at once there.
     const auto caretArea = [this]() {
         return QRect(FCaretRect.Left, FCaretRect.Top, FCaretRect.Right - FCaretRect.Left, FCaretRect.Bottom - FCaretRect.Top);

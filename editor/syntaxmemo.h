@@ -721,6 +721,7 @@ private:
     bool FCaretShown = false;
     TRect FCaretRect;
     std::int64_t FRowsDrawn = 0;
+    std::int32_t FPaintedLines = -1; // the record count the screen shows
 
     // The store the control made, kept for its life (or handed on to the
     // editors that still show it), and the store shown.

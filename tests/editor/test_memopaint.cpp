@@ -248,6 +248,24 @@ TEST_F(TMemoPaint, AnEditDrawsOnlyItsRowAndScrollingDrawsThePage)
     EXPECT_EQ(drawn, std::vector<std::int32_t>{third});
     EXPECT_EQ(Memo->GetTextBuffer()->LineFromIndex(3)->Flags & (lfRepaint | lfReformat), 0u);
 
+    // A line break moves the rows below: they are drawn from the edit down.
+    const int rows = Memo->GetVisibleRows();
+    const auto fromRow3 = [&]() {
+        std::vector<std::int32_t> expected;
+        for (int row = 3; row <= rows && row < 101; ++row)
+            expected.push_back(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(row), 0));
+        return expected;
+    };
+    drawn.clear();
+    Memo->Perform(SMM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\r"));
+    Settle();
+    EXPECT_EQ(drawn, fromRow3());
+    drawn.clear();
+    Select(third + 3, third + 4); // the break just typed
+    Memo->Perform(SMM_REPLACESEL, 0, 0);
+    Settle();
+    EXPECT_EQ(drawn, fromRow3());
+
     drawn.clear();
     Memo->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
     Settle();
