@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     const int sizes[2] = {1000, 100000};
     for (int i = 0; i < 2; ++i) {
         TBench bench(parser, sizes[i]);
-        const int line = sizes[i] / 2 + 2; // a field declaration
+        const int line = sizes[i] / 2 / 8 * 8 + 2; // a field declaration
         bench.PlaceCaret(line, 12);
         middle[i] = bench.Type("x", keys);
         Print("in the middle", sizes[i], middle[i]);

@@ -405,8 +405,10 @@ std::int32_t TCustomSyntaxMemo::InsertChunk(const char* chunk, std::int32_t n)
     FLastLoadedLine = last;
     LinesReplaced(lostParse, first);
     ParseFromAtLeast(first);
-    // One character typed inside a record changes that record only.
-    const bool inPlace = m == 1 && normal[0] != '\r' && first == last && start - recordStart < first->Len - 1;
+    // Text without a line break put inside one record changes that record
+    // only; the rows below stay where they are.
+    const bool inPlace = first == last && std::memchr(normal.data(), '\r', static_cast<size_t>(m)) == nullptr &&
+                         start - recordStart < first->Len - m;
     TLine* line = first;
     if (inPlace)
         first->Flags |= lfRepaint | lfReformat;
