@@ -387,10 +387,10 @@ void TMemoRenderer::DrawGutter(const TLineState& state, std::int32_t y, std::int
             drawImage(M.FUserGlyphs.Image(user), 17);
         const bool startsLine = !line->Prev || line->Prev->EndsWithCR();
         if ((S.Options & smoLineNumbers) && line->Marks == 0 && line->Glyphs == 0 && startsLine) {
-            const TSM_FontSpec& spec = S.GetGutterFont();
-            const TSM_FontHandle font = MakeFont(spec.Name, spec.Size, spec.Style, spec.Charset, false);
+            const TSM_FontSpec& gutterFont = S.GetGutterFont();
+            const TSM_FontHandle font = MakeFont(gutterFont.Name, gutterFont.Size, gutterFont.Style, gutterFont.Charset, false);
             g.setFont(*font);
-            g.setPen(Q(spec.Color));
+            g.setPen(Q(gutterFont.Color));
             const std::string number = std::to_string(logicalNo % 10000000);
             const int top = LineHeight >= 9 ? (LineHeight - 8) / 2 : 0;
             const QFontMetrics metrics(*font, &bitmap);
