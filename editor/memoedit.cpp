@@ -405,8 +405,14 @@ std::int32_t TCustomSyntaxMemo::InsertChunk(const char* chunk, std::int32_t n)
     FLastLoadedLine = last;
     LinesReplaced(lostParse, first);
     ParseFromAtLeast(first);
+    // Text without a line break put inside one record changes that record
+    // only; the rows below stay where they are.
+    const bool inPlace = first == last && std::memchr(normal.data(), '\r', static_cast<size_t>(m)) == nullptr &&
+                         start - recordStart < first->Len - m;
     TLine* line = first;
-    for (std::int32_t i = 0; line && i < FVisibleRows + 2; ++i, line = line->Next)
+    if (inPlace)
+        first->Flags |= lfRepaint | lfReformat;
+    for (std::int32_t i = 0; !inPlace && line && i < FVisibleRows + 2; ++i, line = line->Next)
         line->Flags |= lfReformat;
     FixRefPoint();
     if (FSettings->Options & smoWordWrap)

@@ -59,12 +59,14 @@ public:
         ++LineCount;
         Fresh();
     }
+    // A record whose style bytes come out as they were needs no repaint.
     void Commit()
     {
+        const bool same = Line->Format && std::memcmp(Buffer.data(), Line->Format.get(), Line->Len) == 0;
         auto bytes = std::make_unique<std::uint8_t[]>(std::max<size_t>(1, Line->Len));
         std::memcpy(bytes.get(), Buffer.data(), Line->Len);
         Line->Format = std::move(bytes);
-        Line->Flags = (Line->Flags & ~(lfReformat | lfParseFrom)) | lfRepaint;
+        Line->Flags = (Line->Flags & ~(lfReformat | lfParseFrom)) | (same ? 0u : std::uint32_t{lfRepaint});
     }
 
     TLine* Line = nullptr;

@@ -4,9 +4,6 @@
 // exported, nothing painted). Each part that builds one removes it here.
 #include "editor/syntaxmemo.h"
 
-// Painting.
-void TCustomSyntaxMemo::Paint(TCanvas&) {}
-
 // Keyboard, mouse, templates, key map and block indent.
 void TCustomSyntaxMemo::SetUI() {}
 void TCustomSyntaxMemo::MakeMoveSet() {}
@@ -15,8 +12,6 @@ LRESULT TCustomSyntaxMemo::WMDropFiles(WPARAM, LPARAM) { return 0; }
 void TCustomSyntaxMemo::DoIndent(WPARAM, LPARAM) {}
 void TCustomSyntaxMemo::DoUndent(WPARAM) {}
 
-// Find and replace, loading and saving.
+// Find and replace.
 std::int32_t TCustomSyntaxMemo::DoFindText(unsigned, const char*) { return -1; }
 void TCustomSyntaxMemo::DoReplaceText(unsigned, const char*) {}
-void TCustomSyntaxMemo::LoadFromStream(TStream&) {}
-void TCustomSyntaxMemo::SaveToStream(TStream&) {}

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <climits>
 #include <cstring>
 
@@ -65,7 +66,7 @@ LRESULT TCustomSyntaxMemo::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam
             FChangeReasons |= crText;
             DoChange();
             CaretInView(FSelection.End);
-            Invalidate();
+            PaintChanged();
             UpdateScrollBars();
         }
         return DefaultHandler(msg, wParam, lParam);
@@ -80,7 +81,7 @@ LRESULT TCustomSyntaxMemo::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam
             TChRange again = FSelection;
             Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&again));
             CaretInView(FSelection.End);
-            Invalidate();
+            PaintChanged();
         }
         return DefaultHandler(msg, wParam, lParam);
     }
@@ -115,7 +116,7 @@ LRESULT TCustomSyntaxMemo::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case SMM_CANREDO: return FTextStore->CanRedo() ? 1 : 0;
     case SMM_REDO:
         DoReDo();
-        Invalidate();
+        PaintChanged();
         return DefaultHandler(msg, wParam, lParam);
     case SMM_INDENT:
         DoIndent(wParam, lParam);
@@ -210,7 +211,7 @@ void TCustomSyntaxMemo::SetSelectionNow(const TChRange& requested, bool quiet)
     if (!FNoScrollIntoView)
         CaretInView(FSelection.End);
     DoChange();
-    Invalidate();
+    PaintChanged();
 }
 
 LRESULT TCustomSyntaxMemo::SmmOptions(WPARAM wParam, LPARAM lParam)
@@ -412,7 +413,7 @@ LRESULT TCustomSyntaxMemo::EditMessage(UINT msg, WPARAM wParam, LPARAM lParam, b
     case EM_UNDO:
     case WM_UNDO:
         DoUndo();
-        Invalidate();
+        PaintChanged();
         return DefaultHandler(msg, wParam, lParam);
     case EM_LINEFROMCHAR: {
         const std::int32_t index = Int32Of(wParam) == -1 ? FSelection.End : Int32Of(wParam);
@@ -515,6 +516,9 @@ LRESULT TCustomSyntaxMemo::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
         return DefaultHandler(msg, wParam, lParam);
     case WM_KILLFOCUS:
         FCaretCreated = false;
+        FCaretShown = false;
+        if (FCaretTimer)
+            FCaretTimer->stop();
         FFullRepaint = true;
         Invalidate();
         return DefaultHandler(msg, wParam, lParam);
@@ -557,7 +561,7 @@ LRESULT TCustomSyntaxMemo::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
         FChangeReasons |= crText | crTyped;
         DoChange();
         UpdateScrollBars();
-        Invalidate();
+        PaintChanged();
         return 0;
     case WM_COPY:
         DoCopySelection();
@@ -569,7 +573,7 @@ LRESULT TCustomSyntaxMemo::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
         CaretInView(FSelection.End);
         FChangeReasons |= crText | crTyped;
         DoChange();
-        Invalidate();
+        PaintChanged();
         return 0;
     case CM_COLORCHANGED:
         FFullRepaint = true;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QPaintEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -351,10 +353,12 @@ void TCustomSyntaxMemo::Loaded()
     Invalidate();
 }
 
+// The whole view is drawn anew, as when the window is invalidated.
 void TCustomSyntaxMemo::Invalidate()
 {
     if (IsDestroying())
         return;
+    FFullRepaint = true;
     update();
     viewport()->update();
 }
@@ -505,7 +509,10 @@ bool TCustomSyntaxMemo::viewportEvent(QEvent* e)
     }
 }
 
-void TCustomSyntaxMemo::paintEvent(QPaintEvent*)
+// Qt draws only inside a paint event and only over its region: every row
+// that meets the region is drawn, the others keep what the backing store
+// holds.
+void TCustomSyntaxMemo::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
     TCanvas canvas(&painter);
@@ -516,7 +523,12 @@ void TCustomSyntaxMemo::paintEvent(QPaintEvent*)
     } reset{FPaintCanvas};
     FPaintCanvas = &canvas;
     FPaintedOnce = true;
-    WndProc(WM_PAINT, 0, 0);
+    const QRegion& region = e->region();
+    std::int32_t y = 0;
+    for (TLine* line = TopLine(); line && y < Get_ClientHeight(); line = line->Next, y += FLineHeight)
+        if (region.intersects(QRect(0, y, Get_ClientWidth(), FLineHeight)))
+            line->Flags |= lfRepaint;
+    Paint(canvas);
 }
 
 void TCustomSyntaxMemo::resizeEvent(QResizeEvent*) { SyncClientSize(); }

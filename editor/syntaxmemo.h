@@ -26,7 +26,8 @@
 class QFontMetrics;
 class QMimeData;
 class QPainter;
-struct TLineDrawData;
+class QPaintDevice;
+class QTimer;
 class TEdStream;
 class TLineTrackManager;
 class TREParser;
@@ -132,6 +133,37 @@ enum : std::int32_t {
     utReplace = 23,
     utReplaceSel = 24,
     utLineBreak = 25,
+};
+
+KORVEX_EXCEPTION_CLASS(EFileSaveError, Exception)
+
+// What one rendering pass draws and where: the screen, a printer job or a
+// preview page.
+struct TRenderData {
+    TRect Rect;
+    TCanvas* Canvas = nullptr;
+    QPainter* DC = nullptr;
+    std::uint8_t PageRender = 0; // 1: only the page numbered FirstLine
+    std::uint8_t Printing = 0;
+    std::uint8_t Inline = 0;    // 1: go on in the running print job at Position
+    std::uint8_t Selection = 0; // 1: only lines FirstLine..LastLine
+    std::int32_t PageNo = 0;
+    std::int32_t Position = 0; // in: where to start; out: where rendering stopped
+    std::int32_t FirstLine = 0;
+    std::int32_t LastLine = 0;
+};
+
+// Handed to OnDrawLine; a handler that sets Handled draws the text itself.
+struct TLineDrawData {
+    std::int32_t Version = 1;
+    const char* Text = nullptr; // the expanded text
+    std::uint8_t Screen = 1;
+    QPainter* DC = nullptr;
+    TRect Rect;
+    std::int32_t LineStart = 0;
+    std::int32_t LeftColumn = 0;
+    std::int32_t Length = 0; // display length
+    std::uint8_t Handled = 0;
 };
 
 class TCustomSyntaxMemo : public TControl<QAbstractScrollArea>,
@@ -409,6 +441,13 @@ public:
     const std::string& GetPrintTitle() const { return FPrintTitle; }
     void SetPrintTitle(const std::string& title) { FPrintTitle = title; }
 
+    // ---- loading and saving ----
+    // Replaces the whole text with the stream's, highlighted once after.
+    virtual void LoadFromStream(TStream& stream);
+    // Writes the whole text in SaveFormat from the stream's position.
+    virtual void SaveToStream(TStream& stream);
+    bool GetLoading() const { return FLoading; }
+
     // ---- undo and redo ----
     void DoUndo();
     void DoReDo();
@@ -440,15 +479,37 @@ public:
     virtual void PostProcess() {}
     TLine* GetParseFrom() const { return FParseFrom; }
 
-    // ---- pieces that later parts of the control build ----
+    // ---- painting ----
+    // Draws inside a paint event: the rows marked for repaint.
     virtual void Paint(TCanvas& canvas);
+    // Asks for the rows marked for repaint (all under a full repaint) and
+    // the caret to be drawn: only their rectangles are updated.
+    void PaintChanged();
+    void DoPaint(TRenderData& data);
+    void DrawFocusLine(QPainter& painter);
+    void DoSpellHighlight(QPainter& painter, const TRect& rect);
+    // Rows drawn since the control was made (a measure for callers).
+    std::int64_t GetRowsDrawn() const { return FRowsDrawn; }
+    bool GetCaretShown() const { return FCaretShown; }
+    TRect GetCaretRect() const { return FCaretRect; }
+
+    // ---- printing and page preview ----
+    void SetPrintRect(const TRect& rect);
+    const TRect& GetPrintRect() const { return FPrintRect; }
+    void FetchPrintRect();
+    void Print();
+    void PrintSelection();
+    void PrintInline(std::int32_t& y);
+    void PrintSelectionInLine(std::int32_t& y);
+    bool RenderPage(TCanvas& canvas, const TRect& rect, std::int32_t pageNo);
+    bool GetPrinting() const { return FPrinting; }
+
+    // ---- pieces that later parts of the control build ----
     void MakeMoveSet();
     void DoIndent(WPARAM wParam, LPARAM lParam);
     void DoUndent(WPARAM wParam);
     std::int32_t DoFindText(unsigned options, const char* text);
     void DoReplaceText(unsigned options, const char* text);
-    virtual void LoadFromStream(TStream& stream);
-    virtual void SaveToStream(TStream& stream);
     LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
 
@@ -569,6 +630,7 @@ protected:
     std::string FLastReplace;
     TSet256 FMoveKeys;
     TRect FPrintRect{0, 0, 2550, 3300};
+    bool FPrintRectAuto = true;
     TScrollStyle FScrollBars = ssBoth;
     bool FShowFocusLine = false;
     bool FCtl3D = true;
@@ -586,6 +648,7 @@ protected:
     // Editing, undo and highlighting.
     bool FReplacing = false;
     bool FBulkLoading = false;
+    bool FLoading = false;
     TLine* FLastLoadedLine = nullptr;
     bool FUndoRecording = true;
     bool FUndoReplaying = false;
@@ -647,6 +710,19 @@ protected:
     TSM_ExpandedLine FExpanded;
 
 private:
+    friend class TMemoRenderer;
+    void RunPrintJob(TRenderData& data, bool ownJob);
+    void RestoreScreen();
+    void BlinkCaret();
+    void UpdateCaret();
+
+    std::unique_ptr<QTimer> FCaretTimer;
+    bool FCaretPhase = true;
+    bool FCaretShown = false;
+    TRect FCaretRect;
+    std::int64_t FRowsDrawn = 0;
+    std::int32_t FPaintedLines = -1; // the record count the screen shows
+
     // The store the control made, kept for its life (or handed on to the
     // editors that still show it), and the store shown.
     std::shared_ptr<TTextStore> FOwnStore;

@@ -5,7 +5,7 @@ set -euo pipefail
 KORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVEX_BUILD="${KORVEX_BUILD_DIR:-$KORVEX_ROOT/build}"
 KORVEX_PACKAGES=(g++ cmake pkg-config ccache libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
-                 openjdk-17-jdk fonts-dejavu-core zip unzip)
+                 openjdk-17-jdk fonts-dejavu-core zip unzip poppler-utils)
 
 korvex_install_packages() {
     local missing=()
