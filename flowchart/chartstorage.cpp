@@ -4,6 +4,7 @@
 
 #include "flowchart/flowchartloader.h"
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
 #include "javatools/debuglog/debuglog.h"
 #include "language/procedurepeer.h"
 #include "model/identifiers.h"
@@ -18,18 +19,6 @@ constexpr std::int64_t NoChartSize = 6;
 constexpr std::int32_t NodeSectionHeaderSize = 28;
 
 void Log(const std::string& text) { TheDebugLog().Log(text); }
-
-std::string ReadElementString(TStream& stream)
-{
-    const std::int32_t length = stream.ReadInt32();
-    if (length < 0 || length > stream.Remaining())
-        RaiseUnrecoverableError();
-    std::string text = stream.ReadBytes(length);
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
-    return text;
-}
 
 } // namespace
 
@@ -184,9 +173,9 @@ void VDFlowChartLoader1024::ReadElement(TStream& stream, TSaveElement& element)
     element.Flags.SetWord(static_cast<std::uint32_t>(flags));
     element.SelectedID = stream.ReadInt32();
     element.ID = stream.ReadInt32();
-    element.Name = ReadElementString(stream);
-    element.Description = ReadElementString(stream);
-    element.ByteCode = ReadElementString(stream);
+    element.Name = ReadNodeRecordString(stream);
+    element.Description = ReadNodeRecordString(stream);
+    element.ByteCode = ReadNodeRecordString(stream);
     stream.ReadUInt8();
     stream.ReadInt32();
     element.Kind = stream.ReadUInt8();

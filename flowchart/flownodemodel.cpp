@@ -77,9 +77,16 @@ std::uint8_t* PutText(std::uint8_t* at, const std::string& text)
     return at + 4 + text.size();
 }
 
-// A stored string whose length is negative or runs past the end of the
-// stream is a damaged record.
-std::string ReadRecordString(TStream& stream)
+
+void SkipInt32(TStream& stream, int count)
+{
+    for (int i = 0; i < count; ++i)
+        stream.ReadInt32();
+}
+
+} // namespace
+
+std::string ReadNodeRecordString(TStream& stream)
 {
     const std::int32_t length = stream.ReadInt32();
     if (length < 0 || length > stream.Remaining())
@@ -90,14 +97,6 @@ std::string ReadRecordString(TStream& stream)
         text.resize(nul);
     return text;
 }
-
-void SkipInt32(TStream& stream, int count)
-{
-    for (int i = 0; i < count; ++i)
-        stream.ReadInt32();
-}
-
-} // namespace
 
 VDFlowNodeModel* VDFlowNodeModel::Read(VDFlowChartModel* owner, TStream& stream)
 {
@@ -205,10 +204,10 @@ void VDFlowNodeModel::WriteRecord(TStream& stream) const
 void VDFlowNodeModel::ReadRecord(TStream& stream)
 {
     SkipInt32(stream, 6);
-    Name = ReadRecordString(stream);
-    Description = ReadRecordString(stream);
-    ByteCode = ReadRecordString(stream);
-    Remark = ReadRecordString(stream);
+    Name = ReadNodeRecordString(stream);
+    Description = ReadNodeRecordString(stream);
+    ByteCode = ReadNodeRecordString(stream);
+    Remark = ReadNodeRecordString(stream);
     SkipInt32(stream, 1);
     Kind = stream.ReadUInt8();
     Shape = stream.ReadUInt8();

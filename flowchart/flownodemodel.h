@@ -14,6 +14,10 @@ struct P_References;
 class TStream;
 class VDFlowChartModel;
 
+// A string of a stored node record, cut at its first NUL; a length that is
+// negative or runs past the stream's end raises the unrecoverable error.
+std::string ReadNodeRecordString(TStream& stream);
+
 // The node kinds (VDElement, the Kind byte).
 enum VDElement : std::uint8_t {
     veStart = 0,
