@@ -245,15 +245,16 @@ void TfrmMain::BuildLayout()
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
+    // Panel 0 takes what the 50 pixels of panel 1 leave.
     for (QLabel*& panel : StatusPanels) {
         panel = new QLabel;
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panel);
+        panel->setMinimumWidth(0);
     }
-    StatusPanels[0]->setFixedWidth(742);
+    StatusBar1->addWidget(StatusPanels[0], 1);
+    StatusBar1->addWidget(StatusPanels[1]);
     StatusPanels[1]->setFixedWidth(50);
-    StatusBar1->installEventFilter(this);
     setStatusBar(StatusBar1);
 }
 
@@ -503,10 +504,6 @@ void TfrmMain::ApplicationShowHint(QWidget* control, QString& hint)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == StatusBar1 && event->type() == QEvent::Resize) {
-        StatusPanels[0]->setFixedWidth(std::max(0, StatusBar1->width() - 50));
-        return false;
-    }
     if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
         return false;
     auto* control = static_cast<QWidget*>(watched);

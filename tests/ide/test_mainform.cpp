@@ -263,8 +263,13 @@ TEST_F(TMainFormTest, WindowIsLaidOutAsItsAreasSay)
     w.showMaximized();
     w.resize(1000, 700);
     Settle();
-    EXPECT_EQ(w.StatusPanels[0]->width(), w.StatusBar1->width() - 50);
+    // Panel 0 fills what panel 1 leaves, less the bar's own spacing.
+    EXPECT_LE(w.StatusPanels[0]->width(), w.StatusBar1->width() - 50);
+    EXPECT_GE(w.StatusPanels[0]->width(), w.StatusBar1->width() - 50 - 20);
     EXPECT_EQ(w.StatusPanels[1]->width(), 50);
+    const int before = w.width();
+    Settle();
+    EXPECT_EQ(w.width(), before) << "the panels must not push the window wider";
 }
 
 TEST_F(TMainFormTest, SplashShowsTheCreationStepsInOrder)
