@@ -10,6 +10,9 @@
 #include "language/codedebug.h"
 #include "mainformtest.h"
 #include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include <algorithm>
 
 namespace {
 
@@ -262,4 +265,29 @@ TEST_F(TRemoteConsoleTest, StartThatFailsWritesTheSystemsError)
     Settle();
     SendMessage(FindWindow("TfrmMain", nullptr), MsgStartRemoteConsole, 0, 0);
     EXPECT_EQ(Lines().back(), "Unable to start " + Path("inst") + "/JRE/bin/java: No such file or directory");
+}
+
+TEST_F(TDispatchTest, OpenProcedureMarksItTellsItsUnitAndAsksForItsPage)
+{
+    auto project = std::make_unique<TMosApplication>();
+    auto unit = std::make_unique<TMosUnit>("Unit1", "Unit1", false, 0, "java.lang.Object");
+    TMosUnit* unitSeen = unit.get();
+    TMosProcedure* procedure = unit->CreateProcedure("run", "Run", false, false, 0, nullptr);
+    ASSERT_NE(procedure, nullptr);
+    project->AddUnit(std::move(unit));
+    Window->SetProject(std::move(project));
+    std::vector<std::pair<int, TMosProcedure*>> events;
+    TMosUnitListener listener;
+    listener.Callback = [&](void*, TMosUnit*, int event, TMosProcedure* p) { events.emplace_back(event, p); };
+    unitSeen->AddListener(&listener);
+    const std::string tag = "OpenProcedurePage: ";
+    const int before = Occurrences(LogText(), tag);
+
+    EXPECT_EQ(Send(MsgOpenProcedure, reinterpret_cast<WPARAM>(procedure)), 0);
+
+    unitSeen->RemoveListener(&listener);
+    EXPECT_TRUE(procedure->GetFlags().Test(8));
+    EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(2, procedure)), events.end());
+    EXPECT_EQ(Occurrences(LogText(), tag), before + 1) << "the page is asked for once";
+    EXPECT_EQ(GetCurrentApp()->GetUnits().size(), 1u);
 }

@@ -12,6 +12,7 @@
 #include "mainformtest.h"
 #include "model/startupfrm.h"
 #include "platform/ui/radiogroup.h"
+#include "platform/win/resource.h"
 
 namespace {
 
@@ -436,4 +437,14 @@ TEST_F(TMainFormTest, MessageLinesAppendAndClear)
     lines.Clear();
     EXPECT_EQ(lines.GetCount(), 0);
     EXPECT_TRUE(w.memoInformation->toPlainText().isEmpty());
+}
+
+TEST_F(TMainFormTest, DamagedJavaTablesEndCreationAndLeaveNoWindowBehind)
+{
+    RegisterResource(HInstance(), RT_RCDATA, JavaParserResource, std::vector<std::uint8_t>{1, 2, 3, 4, 5});
+    EXPECT_ANY_THROW(Make());
+    EXPECT_EQ(FindWindow("TfrmMain", nullptr), nullptr);
+    EXPECT_EQ(GetMainForm(), nullptr);
+    RegisterJavaParserResource();
+    EXPECT_NO_THROW(Make());
 }
