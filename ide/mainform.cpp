@@ -261,7 +261,8 @@ void TfrmMain::BuildLayout()
 void TfrmMain::AttachCommand(const std::string& name, std::function<void()> handler)
 {
     QAction* item = Item(name);
-    item->setEnabled(true);
+    const QVariant startsEnabled = item->property("StartsEnabled");
+    item->setEnabled(!startsEnabled.isValid() || startsEnabled.toBool());
     QObject::connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
 }
 
