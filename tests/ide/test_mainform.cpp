@@ -10,6 +10,7 @@
 
 #include "foundation/mrumanager.h"
 #include "mainformtest.h"
+#include "model/splash.h"
 #include "model/startupfrm.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/win/resource.h"
@@ -447,4 +448,22 @@ TEST_F(TMainFormTest, DamagedJavaTablesEndCreationAndLeaveNoWindowBehind)
     EXPECT_EQ(GetMainForm(), nullptr);
     RegisterJavaParserResource();
     EXPECT_NO_THROW(Make());
+}
+
+TEST_F(TMainFormTest, StartupMessageWaitsUntilTheSplashIsFreed)
+{
+    GetOptions()->ShowStartupScreen = true;
+    bool splashGone = false;
+    ModalAnswer = [&](QWidget&) {
+        splashGone = SplashForm() == nullptr;
+        return mrCancel;
+    };
+    ShowSplash(0);
+    Make();
+    ASSERT_NE(SplashForm(), nullptr);
+    EXPECT_TRUE(Forms.empty());
+    FreeSplash();
+    Settle();
+    ASSERT_EQ(Forms.size(), 1u);
+    EXPECT_TRUE(splashGone);
 }
