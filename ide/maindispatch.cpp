@@ -3,6 +3,7 @@
 // Handlers copy what they keep before they return: the senders' texts are
 // theirs.
 #include <QAction>
+#include <QCheckBox>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -24,9 +25,6 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/radiogroup.h"
-#include "platform/win/namemap.h"
-
-#include <QCheckBox>
 
 void TfrmMain::WndProc(TMessage& message)
 {

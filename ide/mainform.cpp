@@ -59,8 +59,7 @@ std::function<void(const std::string&)>& StatusHandler()
 
 void Status(const std::string& text)
 {
-    if (StatusHandler())
-        StatusHandler()(text);
+    StatusHandler()(text);
 }
 
 // The recent-files list lives under the options' key, which is opened but
@@ -300,7 +299,7 @@ void TfrmMain::About1Click()
 
 void TfrmMain::SetStatusHandler(std::function<void(const std::string&)> handler)
 {
-    StatusHandler() = std::move(handler);
+    StatusHandler() = handler ? std::move(handler) : SetSplashStatus;
 }
 
 void TfrmMain::AddMessage(const std::string& text)

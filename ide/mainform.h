@@ -97,8 +97,8 @@ public:
     TIconList* GetIconList() override { return FIconList.get(); }
     void OpenProcedurePage(TMosProcedure* procedure) override;
 
-    // Where FormCreate writes its steps (the splash screen's status line
-    // unless replaced).
+    // Where FormCreate writes its steps: the splash screen's status line,
+    // unless replaced (an empty handler puts it back).
     static void SetStatusHandler(std::function<void(const std::string&)> handler);
 
     // Components, by area.
