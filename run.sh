@@ -3,8 +3,4 @@
 source "$(dirname "$0")/scripts/setup.sh"
 korvex_install_packages
 korvex_build
-if [ ! -x "$KORVEX_BUILD/korvex/bin/korvex" ]; then
-    echo "Built. The IDE window is not built yet: there is no program to start."
-    exit 0
-fi
 exec "$KORVEX_BUILD/korvex/bin/korvex" "$@"

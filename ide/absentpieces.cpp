@@ -1,0 +1,34 @@
+#include "ide/absentpieces.h"
+
+#include <QAction>
+#include <QString>
+
+#include "ide/pieces.h"
+#include "platform/rtl/exception.h"
+
+VDCodeDebugMenu::VDCodeDebugMenu(QAction* run, QAction* stepOver, QAction* traceInto, QAction* programReset)
+    : Items{run, stepOver, traceInto, programReset}
+{
+    DisableAll();
+}
+
+void VDCodeDebugMenu::DisableAll()
+{
+    for (QAction* item : Items)
+        if (item)
+            item->setEnabled(false);
+}
+
+void InitHelp()
+{
+    throw Exception(PieceAbsentText(TIdePiece::HelpBridges));
+}
+
+void FreeVariablesWindows() {}
+
+void FreeClassWizard() {}
+
+bool ChartShowHint(QWidget*, QString&)
+{
+    return false;
+}

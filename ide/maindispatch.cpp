@@ -1,0 +1,187 @@
+// The main window's numbered messages: each handled number reaches its
+// handler once; every other message gets the inherited handling (result 0).
+// Handlers copy what they keep before they return: the senders' texts are
+// theirs.
+#include <QAction>
+#include <QCheckBox>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "ide/mainform.h"
+#include "ide/pieces.h"
+#include "ide/startup.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/vdjavavm.h"
+#include "language/codedebug.h"
+#include "model/flag.h"
+#include "model/identifiers.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/startupfrm.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/params.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/radiogroup.h"
+
+void TfrmMain::WndProc(TMessage& message)
+{
+    Dispatch(message);
+}
+
+void TfrmMain::Dispatch(TMessage& message)
+{
+    switch (message.Msg) {
+    case MsgOpenCalledProcedure: OnOpenCalledProcedure(message); return;
+    case MsgOpenProcedure: OnOpenProcedure(message); return;
+    case MsgUnitRegistered:
+    case MsgReserved:
+    case MsgCurrentFormResized: return; // nothing to do
+    case MsgStartup: OnStartup(message); return;
+    case MsgSetCurrentControl:
+    case MsgTriggerDefaultEventHandler:
+    case MsgTriggerDefaultPropertyEditor:
+    case MsgNewControl:
+    case MsgRemoveCurrentControl:
+    case MsgPropertyEditorResult:
+    case MsgCreateNewForm:
+    case MsgFormChanged:
+    case MsgDeleteControl:
+    case MsgEditorStateChanged: OnAbsentHandler(message); return;
+    case MsgUpdateSymbolNameTable: OnUpdateSymbolNameTable(message); return;
+    case MsgDebugBreakpoint: OnDebugBreakpoint(message); return;
+    case MsgDebugStarted: OnDebugStarted(message); return;
+    case MsgDebugTerminated: OnDebugTerminated(message); return;
+    case MsgStartRemoteConsole: OnStartRemoteConsole(message); return;
+    case MsgDatabaseDesignerClosed: OnDatabaseDesignerClosed(message); return;
+    default: TWinControl::WndProc(message);
+    }
+}
+
+void TfrmMain::OnAbsentHandler(TMessage& message)
+{
+    TheDebugLog().Log("Message " + std::to_string(message.Msg) + " is not handled in this build.");
+}
+
+void TfrmMain::OnOpenCalledProcedure(TMessage& message)
+{
+    // Without a chart page shown there is no unit to look in.
+    if (!FCurrentUnit || message.LParam == 0)
+        return;
+    OnAbsentHandler(message);
+}
+
+void TfrmMain::OnOpenProcedure(TMessage& message)
+{
+    auto* procedure = reinterpret_cast<TMosProcedure*>(message.WParam);
+    if (!procedure)
+        return;
+    procedure->GetFlags().Set(pfAlwaysMethod);
+    TMosUnit* unit = procedure->GetUnit();
+    if (unit)
+        unit->Notify(2, procedure);
+    if (unit && FProject && !FProject->ContainsUnit(unit))
+        TheDebugLog().Log("Message 2027: the unit " + unit->GetName() + " is not in the project; " +
+                          PieceAbsentText(TIdePiece::ClassWizard));
+    OpenProcedurePage(procedure);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::OnStartup(TMessage&)
+{
+    const int count = ParamCount();
+    AddMessage("Initialising System" + std::string(static_cast<std::size_t>(std::max(count, 0)), '.'));
+    if (count >= 1) {
+        AddMessage("Loading " + ParamStr(1));
+        StartProjectCommand(Item("LoadApplication1"));
+        return;
+    }
+    if (!FShowStartup)
+        return;
+    QAction* chosen = nullptr;
+    {
+        TStartupFrm form(this);
+        int result = mrCancel;
+        do
+            result = ShowModal(form);
+        while (result == mrOk && form.StartupOptions->GetItemIndex() < 0);
+        FShowStartup = form.ShowChk->isChecked();
+        if (result == mrOk) {
+            static const char* const Commands[] = {"NewApplication1", "NewConsoleApplication1", "NewJavaApplet1",
+                                                   "LoadApplication1"};
+            const int index = form.StartupOptions->GetItemIndex();
+            if (index >= 0 && index < 4)
+                chosen = Item(Commands[index]);
+        }
+    }
+    if (chosen)
+        StartProjectCommand(chosen);
+}
+
+void TfrmMain::OnUpdateSymbolNameTable(TMessage& message)
+{
+    const auto* pair = reinterpret_cast<const TNamePair*>(message.LParam);
+    if (!FProject || !pair || !pair->Name || !pair->Type)
+        return;
+    FProject->UpdateSymbolNameTable(reinterpret_cast<void*>(message.WParam), Utf8ToLatin1(pair->Name),
+                                    Utf8ToLatin1(pair->Type));
+}
+
+namespace {
+
+constexpr const char* NoDebugger = "Error: Debugger does not exist";
+
+} // namespace
+
+void TfrmMain::OnDebugBreakpoint(TMessage& message)
+{
+    VDCodeDebug* debug = GetCodeDebug(FProject.get());
+    if (!debug) {
+        AddMessage(NoDebugger);
+        return;
+    }
+    TDebugMessage record;
+    record.Msg = message.Msg;
+    record.WParam = static_cast<unsigned long>(message.WParam);
+    record.LParam = static_cast<long>(message.LParam);
+    debug->BreakpointReached(record, FMessageLines.get());
+}
+
+void TfrmMain::OnDebugStarted(TMessage&)
+{
+    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
+        debug->ProgramStarted();
+    else
+        AddMessage(NoDebugger);
+}
+
+void TfrmMain::OnDebugTerminated(TMessage&)
+{
+    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
+        debug->ProgramTerminated();
+    else
+        AddMessage(NoDebugger);
+}
+
+void TfrmMain::OnStartRemoteConsole(TMessage&)
+{
+    VDOptions* options = GetOptions();
+    if (!options)
+        return;
+    const std::string program = RemoteConsoleProgram(options->GetJREPath());
+    const std::string arguments = RemoteConsoleArguments(GetJavaVM()->GetClassPathOption());
+    if (LaunchProgram(program, arguments))
+        return;
+    const int error = ::access(program.c_str(), X_OK) == 0 ? 0 : errno;
+    AddMessage("Unable to start " + program + ": " +
+               (error ? std::string(std::strerror(error)) : std::string("the program could not be started")));
+}
+
+void TfrmMain::OnDatabaseDesignerClosed(TMessage&)
+{
+    FTableEditor = nullptr;
+}

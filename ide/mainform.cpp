@@ -1,0 +1,516 @@
+#include "ide/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "editor/javatables/javatables.h"
+#include "editor/syntaxmemoparser.h"
+#include "foundation/fileutil.h"
+#include "foundation/inifiles.h"
+#include "foundation/mrumanager.h"
+#include "foundation/ststrl.h"
+#include "ide/envopts.h"
+#include "ide/pieces.h"
+#include "javatools/debuglog/debuglog.h"
+#include "model/aboutbox.h"
+#include "model/classregistry.h"
+#include "model/iconlist.h"
+#include "model/mosapplication.h"
+#include "model/splash.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/treeview.h"
+#include "platform/win/fixedpath.h"
+#include "platform/win/registry.h"
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr const char* KorvexKey = "Software\\Vardane\\Korvex";
+constexpr const char* HistorySection = "HistoryList";
+
+std::function<void(const std::string&)>& StatusHandler()
+{
+    static std::function<void(const std::string&)> handler = SetSplashStatus;
+    return handler;
+}
+
+void Status(const std::string& text)
+{
+    StatusHandler()(text);
+}
+
+// The recent-files list lives under the options' key, which is opened but
+// never created for it.
+bool KorvexKeyExists()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(OptionsRootKey(), KorvexKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+QWidget* PageWithLayout(QWidget* child)
+{
+    auto* page = new QWidget; // owned by the tab it is added to
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+    return page;
+}
+
+} // namespace
+
+// TMemoLines ----------------------------------------------------------------
+
+int TMemoLines::GetCount() const
+{
+    const QTextDocument* doc = Memo.document();
+    return doc->isEmpty() && !Memo.property("korvexHasLines").toBool() ? 0 : doc->blockCount();
+}
+
+std::string TMemoLines::Get(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    return FromQString(Memo.document()->findBlockByNumber(index).text());
+}
+
+void TMemoLines::Put(int index, const std::string& s)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    QTextCursor cursor(Memo.document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(ToQString(s));
+}
+
+void TMemoLines::Insert(int index, const std::string& s)
+{
+    const int count = GetCount();
+    Memo.setProperty("korvexHasLines", true);
+    if (count == 0) {
+        Memo.setPlainText(ToQString(s));
+        return;
+    }
+    if (index >= count) {
+        QTextCursor cursor(Memo.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(ToQString(s));
+        Memo.moveCursor(QTextCursor::End);
+        return;
+    }
+    QTextCursor cursor(Memo.document()->findBlockByNumber(std::max(index, 0)));
+    cursor.insertText(ToQString(s) + '\n');
+}
+
+void TMemoLines::Delete(int index)
+{
+    const int count = GetCount();
+    if (index < 0 || index >= count)
+        return;
+    if (count == 1) {
+        Clear();
+        return;
+    }
+    const QTextBlock block = Memo.document()->findBlockByNumber(index);
+    QTextCursor cursor(block);
+    if (index < count - 1) {
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::PreviousBlock);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+}
+
+void TMemoLines::Clear()
+{
+    Memo.clear();
+    Memo.setProperty("korvexHasLines", false);
+}
+
+// TfrmMain ------------------------------------------------------------------
+
+TfrmMain::TProviderSlot::~TProviderSlot()
+{
+    if (Installed)
+        SetMainWindowProvider(nullptr);
+}
+
+TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
+{
+    setObjectName("frmMain");
+    setWindowTitle("Vardane's Korvex");
+    resize(800, 601);
+    MoveToScreenCenter(*this);
+    BuildLayout();
+    BuildMenus();
+    BuildToolBars();
+    HistoryList = new TMRUManager(this); // owned as a component
+    HistoryList->SetRecentMenu(Menu("RecentFiles1"));
+    HistoryList->OnClick = [this](TObject*, const std::string&, const std::string&, std::int32_t) {
+        AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
+    };
+    OpenAppDialog = new QFileDialog(this); // owned by the window, shown by the project commands
+    OpenAppDialog->setObjectName("OpenAppDialog");
+    JavaParser = new TSyntaxMemoParser(this); // owned as a component
+    JavaParser->SetName("JavaParser");
+    if (!JavaParser->LoadFromResource(JavaParserResource))
+        throw Exception(std::string("Resource ") + JavaParserResource + " not found");
+    AttachCommands();
+    OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
+    FormCreate();
+    frmMain = this;
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+    FormDestroy();
+}
+
+void TfrmMain::BuildLayout()
+{
+    AppView = new TTreeView;
+    AppView->setObjectName("AppView");
+    UnitPopup = new TPopupMenu(AppView);
+    UnitPopup->setObjectName("UnitPopup");
+    Project = PageWithLayout(AppView);
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setObjectName("ScrollBox1");
+    Parameters = PageWithLayout(ScrollBox1);
+    EventView = PageWithLayout(nullptr);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->addTab(Project, "Project");
+    PageControl1->addTab(Parameters, "Properties");
+    PageControl1->addTab(EventView, "Events");
+    Properties = new QDockWidget("Application Manager", this);
+    Properties->setObjectName("Properties");
+    Properties->setWidget(PageControl1);
+    addDockWidget(Qt::LeftDockWidgetArea, Properties);
+
+    tabFlowViewer = new QTabWidget;
+    tabFlowViewer->setObjectName("tabFlowViewer");
+    tabFlowViewer->setTabPosition(QTabWidget::South);
+    Flowchart = PageWithLayout(tabFlowViewer);
+    Flowchart->setObjectName("Flowchart");
+    setCentralWidget(Flowchart);
+
+    memoInformation = new QPlainTextEdit;
+    memoInformation->setObjectName("memoInformation");
+    memoInformation->setReadOnly(true);
+    memoInformation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FMessageLines = std::make_unique<TMemoLines>(*memoInformation);
+    PalleteTab = PageWithLayout(nullptr);
+    DebugInfo = PageWithLayout(memoInformation);
+    StatusTabs = new QTabWidget;
+    StatusTabs->setObjectName("StatusTabs");
+    StatusTabs->addTab(PalleteTab, "Component Palette");
+    StatusTabs->addTab(DebugInfo, "Messages");
+    Components = new QDockWidget(this);
+    Components->setObjectName("Components");
+    Components->setWidget(StatusTabs);
+    addDockWidget(Qt::BottomDockWidgetArea, Components);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    // Panel 0 takes what the 50 pixels of panel 1 leave.
+    for (QLabel*& panel : StatusPanels) {
+        panel = new QLabel;
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumWidth(0);
+    }
+    StatusBar1->addWidget(StatusPanels[0], 1);
+    StatusBar1->addWidget(StatusPanels[1]);
+    StatusPanels[1]->setFixedWidth(50);
+    setStatusBar(StatusBar1);
+}
+
+void TfrmMain::AttachCommand(const std::string& name, std::function<void()> handler)
+{
+    QAction* item = Item(name);
+    const QVariant startsEnabled = item->property("StartsEnabled");
+    item->setEnabled(!startsEnabled.isValid() || startsEnabled.toBool());
+    QObject::connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
+
+void TfrmMain::ShowPanelTab(QDockWidget* panel, QTabWidget* tabs, int index)
+{
+    tabs->setCurrentIndex(index);
+    panel->show();
+}
+
+void TfrmMain::AttachCommands()
+{
+    AttachCommand("Exit1", [this] { close(); });
+    AttachCommand("AdvancedProperties1", [this] { AdvancedProperties1Click(); });
+    AttachCommand("ProjectView1", [this] { ShowPanelTab(Properties, PageControl1, 0); });
+    AttachCommand("Properties1", [this] { ShowPanelTab(Properties, PageControl1, 1); });
+    AttachCommand("Events1", [this] { ShowPanelTab(Properties, PageControl1, 2); });
+    AttachCommand("StandardToolbar1", [this] { StandardTB->show(); });
+    AttachCommand("FlowchartElementsToolbar1", [this] { ToolsTB->show(); });
+    AttachCommand("Messages1", [this] { ShowPanelTab(Components, StatusTabs, 1); });
+    AttachCommand("ComponentPallete2", [this] { ShowPanelTab(Components, StatusTabs, 0); });
+    AttachCommand("About1", [this] { About1Click(); });
+}
+
+void TfrmMain::AdvancedProperties1Click()
+{
+    TEnvOpts form(this);
+    ShowModal(form);
+}
+
+void TfrmMain::About1Click()
+{
+    TAboutBox box(this);
+    ShowModal(box);
+}
+
+void TfrmMain::SetStatusHandler(std::function<void(const std::string&)> handler)
+{
+    StatusHandler() = handler ? std::move(handler) : SetSplashStatus;
+}
+
+void TfrmMain::AddMessage(const std::string& text)
+{
+    FMessageLines->Add(text);
+}
+
+TClassLookup* TfrmMain::GetClassLookup()
+{
+    return FClassRegistry.get();
+}
+
+void TfrmMain::OpenProcedurePage(TMosProcedure*)
+{
+    TheDebugLog().Log("OpenProcedurePage: " + PieceAbsentText(TIdePiece::ProjectTree));
+}
+
+void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
+{
+    FProject = std::move(project);
+    if (FProject)
+        setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
+}
+
+bool TfrmMain::CloseProject()
+{
+    FProject.reset();
+    return true;
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    return CloseProject();
+}
+
+// Start-up ------------------------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    FRegistration = TWindowRegistration(
+        "TfrmMain", "Vardane's Korvex",
+        [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            try {
+                return Perform(msg, wParam, lParam);
+            } catch (...) {
+                HandleException();
+                return 0;
+            }
+        },
+        this);
+    SetMainWindowProvider(this);
+    FProvider.Installed = true;
+
+    if (QAction* servlet = Item("NewJavaServlet1")) {
+        Menu("New1")->removeAction(servlet);
+        FItems.erase("NewJavaServlet1");
+        delete servlet;
+    }
+    if (qApp)
+        qApp->installEventFilter(this);
+    Status("Initialising debugger engine...");
+    FDebugMenu = std::make_unique<VDCodeDebugMenu>(Item("Run3"), Item("StepOver1"), Item("TraceInto1"),
+                                                   Item("ProgramReset1"));
+    Status("Loading platform options...");
+    LoadPlatformOptions();
+    Status("Building history menu...");
+    LoadHistory();
+    Status("Loading Java class info...");
+    FClassRegistry = std::make_unique<TClassRegistry>(this);
+    FIconList = std::make_unique<TIconList>();
+    Status("Intiailising flowchart engine...");
+    FPageStack = std::make_unique<VDDisplayPageStack>();
+    UpdateForActivePage();
+    Status("Building component pallete...");
+    BuildComponentPalette();
+    FSelectedUnit = nullptr;
+    FSelectedProcedure = nullptr;
+    FTableEditor = nullptr;
+    PostMessage(Handle(), MsgStartup, 0, 0);
+    Status("Loading help system...");
+    try {
+        InitHelp();
+    } catch (const std::exception& e) {
+        AddMessage(std::string("Help system creation error: ") + e.what());
+    }
+    FTreeUpdating = false;
+}
+
+void TfrmMain::LoadPlatformOptions()
+{
+    VDOptions* options = GetOptions();
+    if (!options)
+        throw Exception("The options are not available.");
+    FGridUpdating = false;
+    FShowStartup = options->ShowStartupScreen;
+    FProjectsFolder = options->DefaultProjectPath;
+    if (FProjectsFolder.empty()) {
+        FProjectsFolder = AddBackSlashL(InstallationDirectory()) + "Projects/";
+        options->DefaultProjectPath = FProjectsFolder;
+        FileUtil::ForceDirectories(FProjectsFolder);
+    }
+    OpenAppDialog->setDirectory(ToQString(FProjectsFolder));
+}
+
+void TfrmMain::LoadHistory()
+{
+    if (KorvexKeyExists()) {
+        TRegIniFile ini(KorvexKey, OptionsRootKey());
+        HistoryList->LoadFromRegistry(ini, HistorySection);
+    }
+    HistoryList->UpdateRecentMenu();
+    Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
+}
+
+void TfrmMain::SaveHistory()
+{
+    try {
+        if (!KorvexKeyExists())
+            return;
+        TRegIniFile ini(KorvexKey, OptionsRootKey());
+        HistoryList->SaveToRegistry(ini, HistorySection);
+    } catch (const std::exception& e) {
+        TheDebugLog().Log(std::string("Recent files not saved: ") + e.what());
+    }
+}
+
+void TfrmMain::BuildComponentPalette()
+{
+    FDesigner = nullptr;
+    FDefaultDesigner = nullptr;
+    auto* note = new QLabel(ToQString(PieceAbsentText(TIdePiece::WindowDesigner)));
+    note->setObjectName("PaletteAbsent");
+    PalleteTab->layout()->addWidget(note);
+}
+
+void TfrmMain::UpdateForActivePage()
+{
+    UpdateInsertButtons();
+}
+
+void TfrmMain::UpdateInsertButtons()
+{
+    // Without a chart shown (and without the chart control) nothing can be
+    // inserted.
+    for (QAction* button : ToolsTB->actions())
+        button->setEnabled(false);
+}
+
+void TfrmMain::StartProjectCommand(QAction*)
+{
+    AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
+}
+
+// Shut-down -----------------------------------------------------------------
+
+void TfrmMain::FreePages()
+{
+    while (tabFlowViewer->count() > 0) {
+        QWidget* page = tabFlowViewer->widget(0);
+        tabFlowViewer->removeTab(0);
+        delete page;
+    }
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    FRegistration.Reset();
+    if (FProvider.Installed) {
+        SetMainWindowProvider(nullptr);
+        FProvider.Installed = false;
+    }
+    if (qApp)
+        qApp->removeEventFilter(this);
+    SaveHistory();
+    FreeClassWizard();
+    FreePages();
+    FreeVariablesWindows();
+    FProject.reset();
+    FDebugMenu.reset();
+    FIconList.reset();
+    if (FClassRegistry) {
+        try {
+            FClassRegistry->SaveIndexes();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+        FClassRegistry.reset();
+    }
+    FPageStack.reset();
+}
+
+// Events --------------------------------------------------------------------
+
+void TfrmMain::ApplicationShowHint(QWidget* control, QString& hint)
+{
+    if (control && control->inherits("VDFlowChart"))
+        ChartShowHint(control, hint);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+        return false;
+    auto* control = static_cast<QWidget*>(watched);
+    if (!control->inherits("VDFlowChart"))
+        return false;
+    QString hint = control->toolTip();
+    ApplicationShowHint(control, hint);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, control);
+    return true;
+}

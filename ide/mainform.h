@@ -1,0 +1,202 @@
+#pragma once
+// The one main window: it owns the IDE's user interface, builds its parts in
+// order when made (FormCreate), hears the numbered messages of the window
+// table under "TfrmMain" (Dispatch) and releases its parts in order when it
+// goes (FormDestroy).
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ide/absentpieces.h"
+#include "ide/messages/korvexmessages.h"
+#include "model/mainaccessors.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/form.h"
+
+class QDockWidget;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class TClassRegistry;
+class TIconList;
+class TMRUManager;
+class TMosApplication;
+class TMosProcedure;
+class TMosUnit;
+class TPopupMenu;
+class TSymbol;
+class TSyntaxMemoParser;
+class TTreeView;
+class VDFlowChart;
+
+// The lines of a read-only memo as TStrings: code handed "the Messages
+// page's lines" appends there and Clear empties it. No objects are kept.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(QPlainTextEdit& memo) : Memo(memo) {}
+    int GetCount() const override;
+    std::string Get(int index) const override;
+    void Put(int index, const std::string& s) override;
+    void* GetObject(int) const override { return nullptr; }
+    void PutObject(int, void*) override {}
+    void Insert(int index, const std::string& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+
+private:
+    QPlainTextEdit& Memo;
+};
+
+class TfrmMain : public TForm<QMainWindow>, public TMainWindowProvider {
+public:
+    explicit TfrmMain(QWidget* owner = nullptr);
+    ~TfrmMain() override;
+
+    std::string ClassName() const override { return "TfrmMain"; }
+
+    void AddMessage(const std::string& text);
+    TStrings& MessageLines() { return *FMessageLines; }
+
+    // The window table's handle of this window (null before FormCreate and
+    // from the start of FormDestroy).
+    HWND Handle() const { return FRegistration.Handle(); }
+    // Handles the system's numbered messages; every other message gets the
+    // inherited handling (result 0).
+    void Dispatch(TMessage& message);
+
+    // The open project (owned); the project commands make and free it.
+    TMosApplication* GetProject() const { return FProject.get(); }
+    void SetProject(std::unique_ptr<TMosApplication> project);
+    // May the window close: frees the project.
+    bool CloseProject();
+
+    // The table editor window while it exists (message 7024 forgets it).
+    QWidget* GetTableEditor() const { return FTableEditor; }
+    void SetTableEditor(QWidget* editor) { FTableEditor = editor; }
+
+    // Items of the menu bar and the tool bars by their names.
+    QAction* Item(const std::string& name) const;
+    QMenu* Menu(const std::string& name) const;
+
+    // Main-window accessors.
+    TfrmMain* GetMainForm() override { return this; }
+    QWidget* GetMainFormWidget() override { return this; }
+    TMosApplication* GetCurrentApp() override { return FProject.get(); }
+    TMosUnit* GetCurrentUnit() override { return FCurrentUnit; }
+    TMosProcedure* GetCurrentProc() override { return FCurrentProcedure; }
+    VDFlowChart* GetCurrentChart() override { return FCurrentChart; }
+    TClassRegistry* GetClassRegistry() override { return FClassRegistry.get(); }
+    TClassLookup* GetClassLookup() override;
+    TIconList* GetIconList() override { return FIconList.get(); }
+    void OpenProcedurePage(TMosProcedure* procedure) override;
+
+    // Where FormCreate writes its steps: the splash screen's status line,
+    // unless replaced (an empty handler puts it back).
+    static void SetStatusHandler(std::function<void(const std::string&)> handler);
+
+    // Components, by area.
+    QMenuBar* MainMenu1;
+    QToolBar* StandardTB;
+    QToolBar* ToolsTB;
+    QDockWidget* Properties;
+    QTabWidget* PageControl1;
+    QWidget* Project;
+    TTreeView* AppView;
+    TPopupMenu* UnitPopup;
+    QWidget* Parameters;
+    QScrollArea* ScrollBox1;
+    QWidget* EventView;
+    QWidget* Flowchart;
+    QTabWidget* tabFlowViewer;
+    QDockWidget* Components;
+    QTabWidget* StatusTabs;
+    QWidget* PalleteTab;
+    QWidget* DebugInfo;
+    QPlainTextEdit* memoInformation;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanels[2];
+    QFileDialog* OpenAppDialog;
+    TMRUManager* HistoryList;
+    TSyntaxMemoParser* JavaParser; // owned as a component
+
+protected:
+    void WndProc(TMessage& message) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    void BuildToolBars();
+    void AttachCommands();
+    void AttachCommand(const std::string& name, std::function<void()> handler);
+    void ShowPanelTab(QDockWidget* panel, QTabWidget* tabs, int index);
+
+    void FormCreate();
+    void FormDestroy();
+    bool FormCloseQuery();
+    void LoadPlatformOptions();
+    void LoadHistory();
+    void SaveHistory();
+    void BuildComponentPalette();
+    void UpdateForActivePage();
+    void UpdateInsertButtons();
+    void FreePages();
+    void ApplicationShowHint(QWidget* control, QString& hint);
+    void StartProjectCommand(QAction* item);
+    void AdvancedProperties1Click();
+    void About1Click();
+
+    // Handlers of the numbered messages.
+    void OnOpenCalledProcedure(TMessage& message);
+    void OnOpenProcedure(TMessage& message);
+    void OnStartup(TMessage& message);
+    void OnUpdateSymbolNameTable(TMessage& message);
+    void OnDebugBreakpoint(TMessage& message);
+    void OnDebugStarted(TMessage& message);
+    void OnDebugTerminated(TMessage& message);
+    void OnStartRemoteConsole(TMessage& message);
+    void OnDatabaseDesignerClosed(TMessage& message);
+    void OnAbsentHandler(TMessage& message);
+
+    // The main window's state.
+    TMosUnit* FCurrentUnit = nullptr;
+    TMosProcedure* FCurrentProcedure = nullptr;
+    VDFlowChart* FCurrentChart = nullptr;
+    std::string FProjectsFolder;
+    bool FShowStartup = false;
+    bool FGridUpdating = false;
+    void* FDesigner = nullptr;        // the designer whose form the grids show
+    void* FDefaultDesigner = nullptr; // the designer made at start-up
+    std::unique_ptr<VDCodeDebugMenu> FDebugMenu;
+    QWidget* FTableEditor = nullptr;
+    std::unique_ptr<VDDisplayPageStack> FPageStack;
+    std::unique_ptr<TMosApplication> FProject;
+    TMosUnit* FSelectedUnit = nullptr;
+    TMosProcedure* FSelectedProcedure = nullptr;
+    bool FTreeUpdating = false;
+    std::unique_ptr<TClassRegistry> FClassRegistry;
+    std::unique_ptr<TIconList> FIconList;
+    TSymbol* FMainFormSymbol = nullptr;
+
+    std::unique_ptr<TMemoLines> FMessageLines;
+    std::map<std::string, QAction*> FItems;
+    std::map<std::string, QMenu*> FMenus;
+    bool FDestroyed = false;
+    // Last, so that a FormCreate that fails leaves the table and the
+    // accessors first.
+    TWindowRegistration FRegistration;
+    struct TProviderSlot {
+        bool Installed = false;
+        ~TProviderSlot();
+    } FProvider;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;

@@ -1,0 +1,58 @@
+#include "ide/pieces.h"
+
+#include <array>
+
+namespace {
+
+struct TPieceEntry {
+    TIdePiece Piece;
+    const char* Name;
+    bool Present;
+};
+
+// The one record of what this build holds.
+constexpr std::array<TPieceEntry, 18> Pieces{{
+    {TIdePiece::ChartControl, "The flowchart control", false},
+    {TIdePiece::CodeView, "The code view", false},
+    {TIdePiece::PageHistory, "The page history", false},
+    {TIdePiece::PrintPreview, "Print preview", false},
+    {TIdePiece::ChartPrinting, "Chart printing", false},
+    {TIdePiece::VariableManager, "The variable manager", false},
+    {TIdePiece::ElementDialogs, "The flowchart element dialogs", false},
+    {TIdePiece::WindowDesigner, "The window designer", false},
+    {TIdePiece::Debugger, "The debugger", false},
+    {TIdePiece::TableEditor, "The table editor", false},
+    {TIdePiece::Wizards, "The wizards", false},
+    {TIdePiece::Redistributable, "The redistributable JAR", false},
+    {TIdePiece::HelpBridges, "The help system", false},
+    {TIdePiece::ClassWizard, "The class wizard", false},
+    {TIdePiece::ProjectCommands, "Opening and creating projects", false},
+    {TIdePiece::BuildCommands, "Building and running", false},
+    {TIdePiece::ProjectTree, "The project tree", false},
+    {TIdePiece::BlackboxManager, "The Blackbox Manager", false},
+}};
+
+const TPieceEntry& Entry(TIdePiece piece)
+{
+    for (const TPieceEntry& entry : Pieces)
+        if (entry.Piece == piece)
+            return entry;
+    return Pieces.front();
+}
+
+} // namespace
+
+bool IsPiecePresent(TIdePiece piece)
+{
+    return Entry(piece).Present;
+}
+
+std::string PieceName(TIdePiece piece)
+{
+    return Entry(piece).Name;
+}
+
+std::string PieceAbsentText(TIdePiece piece)
+{
+    return PieceName(piece) + " is not available in this build.";
+}

@@ -1,0 +1,117 @@
+#include "ide/startup.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <memory>
+
+#include "editor/javatables/javatables.h"
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartclipboard.h"
+#include "foundation/browsefolder.h"
+#include "foundation/ststrl.h"
+#include "ide/mainform.h"
+#include "ide/pieces.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/embeddedjavaservices.h"
+#include "javatools/vdformcache.h"
+#include "javatools/vdjavavm.h"
+#include "model/objectmanager.h"
+#include "model/splash.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/params.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/windowhandle.h"
+#include "platform/win/namemap.h"
+
+void TProcessObjects::Step(const std::function<void()>& make, std::function<void()> release)
+{
+    make();
+    if (release)
+        Releases.push_back(std::move(release));
+}
+
+TProcessObjects::TProcessObjects()
+{
+    try {
+        // The old blackbox class names and the chart peer list come with
+        // the pieces that hold them.
+        Step([] { TheDebugLog(); }, {});
+        Step(CreateOptions, [] {
+            try {
+                DestroyOptions();
+            } catch (const std::exception& e) {
+                ShowException(e);
+            }
+        });
+        Step(CreateJavaVM, DestroyJavaVM);
+        Step([] { GetFlowChartClipBoard(); }, [] { GetFlowChartClipBoard().Reset(); });
+        Step([] { ObjectManager(); }, {});
+        Step(CreateSystem, DestroySystem);
+        Step(InstallJavaServices, RemoveJavaServices);
+        Step(InstallChartServices, RemoveChartServices);
+        Step(InstallFormCacheFactory, RemoveFormCacheFactory);
+        Step(RegisterJavaParserResource, {});
+        Step(
+            [] {
+                SetHelpContextHandler([](int) {
+                    if (frmMain)
+                        frmMain->AddMessage(PieceAbsentText(TIdePiece::HelpBridges));
+                });
+            },
+            [] { SetHelpContextHandler({}); });
+    } catch (...) {
+        ReleaseAll();
+        throw;
+    }
+}
+
+TProcessObjects::~TProcessObjects()
+{
+    ReleaseAll();
+}
+
+void TProcessObjects::ReleaseAll()
+{
+    while (!Releases.empty()) {
+        const std::function<void()> release = std::move(Releases.back());
+        Releases.pop_back();
+        release();
+    }
+}
+
+std::string RemoteConsoleProgram(const std::string& jreFolder)
+{
+    return MapInstallationPath(AddBackSlashL(jreFolder) + "bin\\java.exe");
+}
+
+std::string RemoteConsoleArguments(const std::string& classPath)
+{
+    // Quoted as one word: installation paths may hold blanks.
+    return "\"-Djava.class.path=" + classPath + "\" vardane.tools.VDRemoteConsole";
+}
+
+int KorvexMain(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments())
+        arguments.push_back(FromQString(argument));
+    SetProgramArguments(std::move(arguments));
+    try {
+        TProcessObjects objects;
+        SetApplicationTitle("Korvex");
+        ShowSplash(3);
+        auto window = std::make_unique<TfrmMain>();
+        FreeSplash();
+        SetMainForm(window.get());
+        window->showMaximized();
+        QApplication::exec();
+        SetMainForm(nullptr);
+        window.reset();
+    } catch (...) {
+        FreeSplash();
+        HandleException();
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include <QApplication>
+#include <QMetaObject>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ide/startup.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/wintable/windowtable.h"
+#include "tests/foundation/settingstest.h"
+
+namespace {
+
+class TEntryTest : public TSettingsTest {
+protected:
+    void SetUp() override
+    {
+        TSettingsTest::SetUp();
+        const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
+        SetEnv("KORVEX_INSTALL_DIR", std::string(build ? build : KORVEX_BUILD_DIR_FALLBACK) + "/korvex");
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
+    }
+};
+
+} // namespace
+
+TEST_F(TEntryTest, ProgramStartsShowsItsWindowAndWritesTheOptionsBackAfterItCloses)
+{
+    const bool ok = InNewProcess([] {
+        CreateOptions();
+        GetOptions()->ShowStartupScreen = false;
+        GetOptions()->DefaultProjectPath = "/nowhere/kept";
+        DestroyOptions();
+
+        std::atomic<bool> sawWindow{false};
+        std::thread closer([&] {
+            for (int i = 0; i < 600 && !FindWindow("TfrmMain", nullptr); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sawWindow = FindWindow("TfrmMain", nullptr) != nullptr;
+            QMetaObject::invokeMethod(qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+        });
+        char name[] = "korvex";
+        char* argv[] = {name, nullptr};
+        const int result = KorvexMain(1, argv);
+        closer.join();
+        if (result != 0 || !sawWindow || GetOptions() != nullptr || FindWindow("TfrmMain", nullptr))
+            return false;
+        // The options went back to the registry at the end: read them afresh.
+        CreateOptions();
+        const bool kept = GetOptions()->DefaultProjectPath == "/nowhere/kept" && !GetOptions()->ShowStartupScreen;
+        DestroyOptions();
+        return kept;
+    });
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(TEntryTest, ReleasingTheProcessObjectsWritesTheOptionsBack)
+{
+    const bool ok = InNewProcess([] {
+        {
+            TProcessObjects objects;
+            if (!GetOptions())
+                return false;
+            GetOptions()->TargetDir = "/written/at/the/end";
+        }
+        if (GetOptions())
+            return false;
+        CreateOptions();
+        const bool written = GetOptions()->TargetDir == "/written/at/the/end";
+        DestroyOptions();
+        return written;
+    });
+    EXPECT_TRUE(ok);
+}
