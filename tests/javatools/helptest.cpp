@@ -446,11 +446,28 @@ std::vector<TWrapperCase> WrapperCases()
 
 TEST(HelpTest, PagesAndAnchorsAreFoundInTheInstallationsArchives) { RUN_IN_OWN_PROCESS(RunDocumentedInstallation); }
 
-[[noreturn]] void RunInstallationWithoutHelpFile()
+struct TUselessHelpFile {
+    const char* Name;
+    const char* Text; // null: no help file
+};
+
+void PrintTo(const TUselessHelpFile& c, std::ostream* out) { *out << c.Name; }
+
+const TUselessHelpFile* CurrentHelpFile = nullptr;
+
+[[noreturn]] void RunInstallationWithUselessHelpFile()
 {
     TChildChecks check;
     const std::string installation = MakeInstallation();
     AddHelpClasses(installation);
+    if (CurrentHelpFile->Text)
+        WriteWholeFile(installation + "/help/version-doc.txt", CurrentHelpFile->Text);
+    // Archives nobody names are not read.
+    MakeArchive(installation + "/help/KorvexHelp.jar", {{"help/Korvex_API/TOC.html", "<html></html>"}});
+    MakeArchive(installation + "/help/jdk-docs.zip",
+                {{"docs/api/element-list", "java.base\n"},
+                 {"docs/api/index.html", "<html></html>"},
+                 {"docs/api/java.base/java/lang/StringBuilder.html", StringBuilderPage}});
     StartMachineIn(installation);
     check.Equal(Raised(InitHelp), "", "InitHelp");
     for (const auto& c : WrapperCases())
@@ -460,7 +477,21 @@ TEST(HelpTest, PagesAndAnchorsAreFoundInTheInstallationsArchives) { RUN_IN_OWN_P
     check.Exit();
 }
 
-TEST(HelpTest, WithoutAHelpFileNothingIsFound) { RUN_IN_OWN_PROCESS(RunInstallationWithoutHelpFile); }
+class UselessHelpFileTest : public ::testing::TestWithParam<TUselessHelpFile> {};
+
+TEST_P(UselessHelpFileTest, NothingIsFound)
+{
+    CurrentHelpFile = &GetParam();
+    RUN_IN_OWN_PROCESS(RunInstallationWithUselessHelpFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UselessHelpFileTest,
+    ::testing::Values(TUselessHelpFile{"NoHelpFile", nullptr},
+                      TUselessHelpFile{"UnknownKeysAndLoneWords",
+                                       "korvex: KorvexHelp.jar\nKorvex:\njdk:\nHelp KorvexHelp.jar\n\n"},
+                      TUselessHelpFile{"LaterLineNamesNothing", "jdk: jdk-docs.zip\njdk:\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Every wrapper raises its own text while its class is not there.
 void CheckWrappersRaise(TChildChecks& check, bool factoryThere)
