@@ -1,0 +1,43 @@
+package vardane.tools.javadoc;
+
+import java.net.URL;
+
+/**
+ * The IDE's help documents. A product document's pages are resources of the
+ * help archives on the class path ("help/<document>/<page>.html"); the
+ * document "jdk_API" is the JDK documentation archive named by the property
+ * "Korvex.jdk.doc". A document without a page opens at its "index" page.
+ */
+public class HelpFactory {
+    static final String JDK_DOCUMENT = "jdk_API";
+    private static final String DEFAULT_PAGE = "index";
+
+    private HelpFactory() {
+    }
+
+    public static boolean displayHelp(String document) {
+        return displayHelp(document, DEFAULT_PAGE);
+    }
+
+    public static boolean displayHelp(String document, String page) {
+        try {
+            URL url = find(document, page);
+            if (url == null)
+                return false;
+            HelpWindow.show(url);
+            return true;
+        } catch (RuntimeException e) {
+            return false;
+        }
+    }
+
+    private static URL find(String document, String page) {
+        if (!HelpArchive.isPlainName(document) || !HelpArchive.isPlainName(page))
+            return null;
+        if (JDK_DOCUMENT.equals(document)) {
+            HelpArchive archive = HelpArchive.jdkDocumentation();
+            return archive == null ? null : archive.rootPage(page + ".html");
+        }
+        return ClassLoader.getSystemResource("help/" + document + "/" + page + ".html");
+    }
+}

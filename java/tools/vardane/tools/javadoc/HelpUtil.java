@@ -1,0 +1,116 @@
+package vardane.tools.javadoc;
+
+import java.net.URL;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * Java documentation of a class, member, constructor or method, from the
+ * JDK documentation archive. Parameter lists come as the IDE writes them,
+ * "(int,_java.lang.String)"; the anchor is looked for in the forms that
+ * javadoc has written over the years: "m(int,java.lang.String)",
+ * "m-int-java.lang.String-" and "m(int, java.lang.String)".
+ */
+public class HelpUtil {
+    private HelpUtil() {
+    }
+
+    /** The installation folder, against which a relative archive path is read. */
+    public static void init(String exeFolder) {
+        HelpArchive.setExeFolder(exeFolder);
+    }
+
+    public static boolean displayHelpOnClass(String className) {
+        return show(className, null);
+    }
+
+    public static boolean displayHelpOnMember(String className, String member) {
+        if (!HelpArchive.isIdentifier(member))
+            return false;
+        return show(className, List.of(member));
+    }
+
+    public static boolean displayHelpOnConstructor(String className, String parameterList) {
+        List<String> types = parameterTypes(parameterList);
+        if (types == null || className == null)
+            return false;
+        String simpleName = className.substring(className.lastIndexOf('.') + 1);
+        List<String> anchors = new ArrayList<>();
+        anchors.add("<init>" + modernParameters(types));
+        anchors.addAll(olderAnchors(simpleName, types));
+        return show(className, anchors);
+    }
+
+    public static boolean displayHelpOnMethod(String className, String method, String parameterList) {
+        List<String> types = parameterTypes(parameterList);
+        if (types == null || !HelpArchive.isIdentifier(method))
+            return false;
+        List<String> anchors = new ArrayList<>();
+        anchors.add(method + modernParameters(types));
+        anchors.addAll(olderAnchors(method, types));
+        return show(className, anchors);
+    }
+
+    private static boolean show(String className, List<String> anchors) {
+        try {
+            HelpArchive archive = HelpArchive.jdkDocumentation();
+            URL page = archive == null ? null : archive.classPage(className, anchors);
+            if (page == null)
+                return false;
+            HelpWindow.show(page);
+            return true;
+        } catch (RuntimeException e) {
+            return false;
+        }
+    }
+
+    // "(int,_java.lang.String)" gives int and java.lang.String; null for a
+    // text that is no parameter list.
+    static List<String> parameterTypes(String list) {
+        if (list == null)
+            return null;
+        String text = list.trim();
+        if (text.length() < 2 || text.charAt(0) != '(' || text.charAt(text.length() - 1) != ')')
+            return null;
+        List<String> types = new ArrayList<>();
+        String inner = text.substring(1, text.length() - 1).trim();
+        if (inner.isEmpty())
+            return types;
+        String[] parts = inner.split(",", -1);
+        for (int i = 0; i < parts.length; i++) {
+            // The IDE's separator is ",_"; a blank after the comma is read as well.
+            String type = parts[i].trim();
+            if (i > 0 && type.startsWith("_"))
+                type = type.substring(1).trim();
+            if (!isTypeText(type))
+                return null;
+            types.add(type);
+        }
+        return types;
+    }
+
+    // A qualified name with "[]" pairs after it.
+    private static boolean isTypeText(String type) {
+        String name = type;
+        while (name.endsWith("[]"))
+            name = name.substring(0, name.length() - 2);
+        if (name.isEmpty())
+            return false;
+        for (String part : name.split("\\.", -1)) {
+            if (part.isEmpty() || part.indexOf(' ') >= 0)
+                return false;
+        }
+        return true;
+    }
+
+    private static String modernParameters(List<String> types) {
+        return "(" + String.join(",", types) + ")";
+    }
+
+    private static List<String> olderAnchors(String name, List<String> types) {
+        StringBuilder dashed = new StringBuilder(name).append('-');
+        for (String type : types)
+            dashed.append(type.replace("[]", ":A")).append('-');
+        return List.of(dashed.toString(), name + "(" + String.join(", ", types) + ")");
+    }
+}
