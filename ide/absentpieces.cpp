@@ -19,11 +19,6 @@ void VDCodeDebugMenu::DisableAll()
             item->setEnabled(false);
 }
 
-void InitHelp()
-{
-    throw Exception(PieceAbsentText(TIdePiece::HelpBridges));
-}
-
 void FreeVariablesWindows() {}
 
 void FreeClassWizard() {}

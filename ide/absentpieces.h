@@ -24,9 +24,6 @@ private:
 // Page history.
 class VDDisplayPageStack {};
 
-// Help bridges: InitHelp raises the absence as its failure.
-void InitHelp();
-
 // Variable manager and class wizard: nothing to free while they are absent.
 void FreeVariablesWindows();
 void FreeClassWizard();

@@ -28,6 +28,7 @@
 #include "ide/envopts.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/javahelp.h"
 #include "model/aboutbox.h"
 #include "model/classregistry.h"
 #include "model/iconlist.h"
@@ -283,6 +284,11 @@ void TfrmMain::AttachCommands()
     AttachCommand("Messages1", [this] { ShowPanelTab(Components, StatusTabs, 1); });
     AttachCommand("ComponentPallete2", [this] { ShowPanelTab(Components, StatusTabs, 0); });
     AttachCommand("About1", [this] { About1Click(); });
+    AttachCommand("Contents1", [] { ShowApiContents(); });
+    AttachCommand("Index1", [] { ShowApiIndex(); });
+    AttachCommand("SearchforHelpOn1", [] { ShowHelpSearch(); });
+    AttachCommand("UserManual1", [] { ShowUserManual(); });
+    AttachCommand("JavaAPI1", [] { ShowJdkApiHelp(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

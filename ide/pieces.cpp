@@ -24,7 +24,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::TableEditor, "The table editor", false},
     {TIdePiece::Wizards, "The wizards", false},
     {TIdePiece::Redistributable, "The redistributable JAR", false},
-    {TIdePiece::HelpBridges, "The help system", false},
+    {TIdePiece::HelpBridges, "The help system", true},
     {TIdePiece::ClassWizard, "The class wizard", false},
     {TIdePiece::ProjectCommands, "Opening and creating projects", false},
     {TIdePiece::BuildCommands, "Building and running", false},

@@ -10,9 +10,9 @@
 #include "foundation/browsefolder.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
-#include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/embeddedjavaservices.h"
+#include "javatools/javahelp.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
 #include "model/objectmanager.h"
@@ -52,14 +52,9 @@ TProcessObjects::TProcessObjects()
         Step(InstallChartServices, RemoveChartServices);
         Step(InstallFormCacheFactory, RemoveFormCacheFactory);
         Step(RegisterJavaParserResource, {});
-        Step(
-            [] {
-                SetHelpContextHandler([](int) {
-                    if (frmMain)
-                        frmMain->AddMessage(PieceAbsentText(TIdePiece::HelpBridges));
-                });
-            },
-            [] { SetHelpContextHandler({}); });
+        // The help documents have no context numbers: a dialog's Help
+        // button opens the user manual.
+        Step([] { SetHelpContextHandler([](int) { ShowUserManual(); }); }, [] { SetHelpContextHandler({}); });
     } catch (...) {
         ReleaseAll();
         throw;

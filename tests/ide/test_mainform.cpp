@@ -109,11 +109,11 @@ const TExpectedItem ExpectedMenu[] = {
     {"Tools1", "ApplicationProperties1", "Application Properties", "Ctrl+A", "", false},
     {"Tools1", "ConfigureTools1", "Customize &Tools", "", "", false},
     {"Tools1", "ConfigureShortcutKeys1", "&Configure Shortcut Keys", "", "", false},
-    {"Help1", "Contents1", "&Contents", "", "", false},
-    {"Help1", "Index1", "&Index", "", "", false},
-    {"Help1", "SearchforHelpOn1", "&Search for Help On...", "", "", false},
-    {"Help1", "UserManual1", "User Manual", "", "", false},
-    {"Help1", "JavaAPI1", "Java API", "", "", false},
+    {"Help1", "Contents1", "&Contents", "", "", true},
+    {"Help1", "Index1", "&Index", "", "", true},
+    {"Help1", "SearchforHelpOn1", "&Search for Help On...", "", "", true},
+    {"Help1", "UserManual1", "User Manual", "", "", true},
+    {"Help1", "JavaAPI1", "Java API", "", "", true},
     {"Help1", "Tutorial1", "&Tutorials", "", "", false},
     {"Help1", "LiveUpdates1", "&Live Updates", "", "", false},
     {"Help1", "Commands1", "Co&mmands", "", "", false},
@@ -290,9 +290,8 @@ TEST_F(TMainFormTest, SplashShowsTheCreationStepsInOrder)
 TEST_F(TMainFormTest, StartupWithoutArgumentsWritesTheFirstLineOnceAndShowsNoDialog)
 {
     Make();
-    // The help bridges are absent: their failure line is written at creation.
-    const std::vector<std::string> atCreation = {
-        "Help system creation error: The help system is not available in this build."};
+    // This test makes no Java machine, so the help system fails at creation.
+    const std::vector<std::string> atCreation = {"Help system creation error: Unable to load JVM"};
     EXPECT_EQ(Lines(), atCreation) << "the start-up message must wait for the loop";
     Settle();
     Settle();
