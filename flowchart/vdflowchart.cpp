@@ -129,7 +129,7 @@ VDFlowChart::VDFlowChart(QWidget* owner, VDProcFlowChartModel* model) : TCustomC
     QObject::connect(&PressTimer, &QTimer::timeout, this, [this] { Guarded([this] { AutoScrollStep(); }); });
     HintTimer.setSingleShot(true);
     QObject::connect(&HintTimer, &QTimer::timeout, this, [this] {
-        if (LastMoveTick != HintRetryTick || !underMouse())
+        if (LastMoveTick != HintRetryTick)
             return;
         QHelpEvent help(QEvent::ToolTip, QPoint(MousePoint.X, MousePoint.Y), mapToGlobal(QPoint(MousePoint.X, MousePoint.Y)));
         QCoreApplication::sendEvent(this, &help);
@@ -174,8 +174,9 @@ void VDFlowChart::ModelDestroyed()
 {
     DeleteAllNodes();
     Model = nullptr;
-    BackBuffer = QImage();
+    // The canvas paints on the buffer: it goes first.
     BufferCanvas.reset();
+    BackBuffer = QImage();
     QWidget::update();
 }
 
@@ -976,6 +977,12 @@ void VDFlowChart::mouseReleaseEvent(QMouseEvent* e)
     });
     if (button == mbLeft)
         EndPress();
+}
+
+void VDFlowChart::MouseLeave()
+{
+    TCustomControl::MouseLeave();
+    HintTimer.stop();
 }
 
 void VDFlowChart::MouseClick()

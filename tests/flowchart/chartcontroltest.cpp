@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -590,6 +591,26 @@ TEST_F(ChartControlTest, TheModelMakesAndDeletesDrawnNodes)
     EXPECT_EQ(Chart->GetNodes().size(), before);
 }
 
+TEST_F(ChartControlTest, ProcedureRemovedUnderAnOpenPageLeavesAnEmptyControl)
+{
+    Chart->CreateStartAndEnd("");
+    Chart->InsertElement("a", "", End(), 0, veAssignment, "(@1=1)");
+    Open();
+    Unit->RemoveProcedure(Proc);
+    Proc = nullptr;
+    Chart = nullptr;
+    Main.Proc = nullptr;
+    EXPECT_EQ(Control->GetModel(), nullptr);
+    EXPECT_TRUE(Control->GetFlowNodes().empty());
+    EXPECT_EQ(Control->getSelected(), nullptr);
+    Control->Invalidate();
+    QTest::keyClick(Control, Qt::Key_Delete);
+    QTest::keyClick(Control, Qt::Key_V, Qt::ControlModifier);
+    Drag(QPoint(10, 10), QPoint(200, 200));
+    EXPECT_EQ(Control->getStartSelectedInterval(), -1);
+    Page.reset();
+}
+
 // ------------------------------------------------------------ the debugger menu
 
 TEST_F(ChartControlTest, PopupItemsFollowTheElementPeer)
@@ -668,6 +689,61 @@ TEST_F(ChartControlTest, HintsAfterHalfASecondOfRestForClippedNodes)
     Now += 600;
     EXPECT_FALSE(ask(b, text, info));
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(ChartControlTest, TooltipEventShowsTheDueHint)
+{
+    Chart->CreateStartAndEnd("");
+    VDFlowNodeModel* a = Chart->InsertElement("a", std::string(300, 'y'), End(), 0, veAssignment, "(@1=1)");
+    Open();
+    const QPoint at = Centre(Drawn(a));
+    QTest::mouseMove(Control, at);
+    QHelpEvent early(QEvent::ToolTip, at, Control->mapToGlobal(at));
+    QApplication::sendEvent(Control, &early);
+    EXPECT_FALSE(QToolTip::isVisible());
+    Now += 500;
+    QHelpEvent due(QEvent::ToolTip, at, Control->mapToGlobal(at));
+    QApplication::sendEvent(Control, &due);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "a\n" + std::string(300, 'y'));
+    QToolTip::hideText();
+}
+
+TEST_F(IntervalTest, OtherModifiersDoNothing)
+{
+    Control->setSelected(Drawn(C));
+    const std::vector<int> before = Kinds();
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_Delete, Qt::ControlModifier},
+        {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_X, Qt::AltModifier},
+        {Qt::Key_X, Qt::NoModifier},
+        {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier},
+    };
+    for (const auto& [key, modifiers] : keys)
+        QTest::keyClick(Control, key, modifiers);
+    EXPECT_EQ(Kinds(), before);
+    QTest::keyClick(Control, Qt::Key_V, Qt::ControlModifier); // nothing was copied
+    EXPECT_EQ(Kinds(), before);
+    // A double click opens no editor yet and changes nothing.
+    QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(A)));
+    QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(A)));
+    EXPECT_EQ(Kinds(), before);
+    EXPECT_FALSE(Control->IsMouseDown());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(ChartControlTest, FailingHelpIsShownNotThrownThroughTheEventLoop)
+{
+    Chart->CreateStartAndEnd("");
+    VDFlowNodeModel* call = Chart->InsertElement("", "call", End(), 0, veProcedureCall, "$1()");
+    Open();
+    ChartHooks().ShowHelpOnMethod = [](TMethodInfo*, const TMosType&) { throw Exception("Unable to load help"); };
+    Click(Drawn(call));
+    QTest::keyClick(Control, Qt::Key_F1);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Unable to load help.");
 }
 
 TEST_F(ChartControlTest, F1OnCallsReachesTheHelpHook)
