@@ -422,6 +422,7 @@ TEST_F(IntervalTest, AutoScrollAfterRestOutsideTheViewport)
     Now += 50;
     QTest::mouseMove(Control, RowPoint(2, 40));
     QCursor::setPos(Page->viewport()->mapToGlobal(QPoint(100, Page->viewport()->height() + 30)));
+    QApplication::processEvents();
     Control->AutoScrollStep();
     EXPECT_EQ(Page->verticalScrollBar()->value(), 0); // not yet at rest
     Now += 100;

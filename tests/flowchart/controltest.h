@@ -103,6 +103,9 @@ protected:
         RemoveChartServices();
         SetMainWindowProvider(nullptr);
         RegistryTest::TearDown();
+        // Window-system events still queued (a moved cursor) must not reach
+        // the next test's application.
+        QApplication::processEvents();
         App.reset();
     }
 
