@@ -714,9 +714,12 @@ void VDFlowChart::Draw()
 
 void VDFlowChart::Draw(TCanvas& canvas)
 {
-    for (VDFlowNode* node : FlowNodes)
+    for (VDFlowNode* node : FlowNodes) {
         if (node->OrderIndex >= 0)
             node->DrawWithConnectors(canvas);
+        else if (node->GetBodyButton())
+            node->GetBodyButton()->hide(); // not placed: its button shows nowhere
+    }
 }
 
 void VDFlowChart::Paint(TCanvas& canvas)

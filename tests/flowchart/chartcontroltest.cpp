@@ -263,6 +263,13 @@ TEST_F(ChartControlTest, BodyButtonsOnlyOnCasesProcedureCallsAndInlineCode)
     call->AuxID = 4242;
     Drawn(call)->ShowBody();
     EXPECT_EQ(Main.OpenedProcedures.size(), 1u);
+
+    // A call cut off from the chain is not placed and shows no button.
+    EXPECT_TRUE(callNode->GetBodyButton()->isVisible());
+    call->GetPrevious()->NextID = method->ID;
+    Control->Invalidate();
+    EXPECT_EQ(callNode->OrderIndex, -1);
+    EXPECT_FALSE(callNode->GetBodyButton()->isVisible());
 }
 
 TEST_F(ChartControlTest, DebuggerPicturesReplaceTheIcon)
