@@ -234,6 +234,18 @@ TEST_F(ChartControlTest, BoxFrameAndSelectionAtZoomOne)
     EXPECT_EQ(BufferPixel(x - 5, box.Top - 1), clWhite);
 }
 
+TEST_F(ChartControlTest, HitTestLeavesOutTheRightAndBottomEdges)
+{
+    Open();
+    const VDFlowNode* start = Control->getFirstNode();
+    const std::vector<std::pair<TPoint, const VDFlowNode*>> cases = {
+        {{52, 10}, start},      {{273, 43}, start},          {{274, 27}, nullptr}, {{51, 27}, nullptr},
+        {{163, 44}, nullptr},   {{163, 9}, nullptr},         {{163, 54}, Drawn(End())},
+    };
+    for (const auto& [point, node] : cases)
+        EXPECT_EQ(Control->GetNodeFromPoint(point), node) << point.X << "," << point.Y;
+}
+
 TEST_F(ChartControlTest, BodyButtonsOnlyOnCasesProcedureCallsAndInlineCode)
 {
     Chart->CreateStartAndEnd("");
