@@ -1,6 +1,8 @@
 #include "flowchart/chartservices.h"
 
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/vdflowchart.h"
+#include "language/flowchartpeer.h"
 #include "language/displaytext.h"
 #include "language/procedurepeer.h"
 #include "language/ptoken.h"
@@ -45,10 +47,12 @@ void InstallChartServices()
     SetUnitPeerFactory(
         [](TMosUnit* unit) -> std::unique_ptr<TMosUnitPeerBase> { return std::make_unique<TMosUnitPeer>(unit); });
     SetNodeReferenceCollector(CollectNodeReferences);
+    SetChartControlAccess(&FlowChartControlAccess());
 }
 
 void RemoveChartServices()
 {
+    SetChartControlAccess(nullptr);
     SetNodeReferenceCollector(nullptr);
     SetUnitPeerFactory(nullptr);
     SetProcedurePeerFactory(nullptr);

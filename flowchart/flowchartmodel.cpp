@@ -1,4 +1,5 @@
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/vdflowchart.h"
 
 #include <algorithm>
 
@@ -125,6 +126,8 @@ VDProcFlowChartModel::VDProcFlowChartModel(TMosProcedurePeer* procedurePeer) : P
 
 VDProcFlowChartModel::~VDProcFlowChartModel()
 {
+    if (FlowChart)
+        FlowChart->ModelDestroyed();
     ProcedurePeer = nullptr;
     Nodes.clear();
 }
@@ -145,6 +148,8 @@ VDFlowNodeModel* VDProcFlowChartModel::AddNode(std::unique_ptr<VDFlowNodeModel> 
 {
     Nodes.push_back(node.get());
     VDFlowNodeModel* added = VDFlowChartModel::AddNode(std::move(node));
+    if (FlowChart)
+        FlowChart->CreateNode(added);
     AddNodeReferences(this, added);
     SetModified(true);
     return added;
@@ -153,6 +158,9 @@ VDFlowNodeModel* VDProcFlowChartModel::AddNode(std::unique_ptr<VDFlowNodeModel> 
 void VDProcFlowChartModel::RemoveNode(VDFlowNodeModel* node)
 {
     RemoveNodeReferences(this, node);
+    // The drawn node reads its model while it goes.
+    if (FlowChart)
+        FlowChart->DeleteNode(node);
     Nodes.erase(std::remove(Nodes.begin(), Nodes.end(), node), Nodes.end());
     VDFlowChartModel::RemoveNode(node);
     SetModified(true);
@@ -222,6 +230,8 @@ VDFlowNodeModel* VDProcFlowChartModel::CreateStartAndEnd(const std::string& name
     start->SetNext(end);
     end->SetPrevious(start);
     FirstNode = start;
+    if (FlowChart)
+        FlowChart->setSelected(FlowChart->GetElementByID(start->ID));
     return start;
 }
 

@@ -80,6 +80,8 @@ public:
     void SetFlowChart(VDFlowChart* chart) { FlowChart = chart; }
 
     void SetModified(bool modified);
+    std::uint32_t GetProperties() const { return Properties.GetWord(); }
+    void SetProperties(std::uint32_t properties) { Properties.SetWord(properties); }
 
     // Editing. Each insertion goes before the anchor and returns the new
     // node (a block's start) or null when refused.

@@ -1,0 +1,7 @@
+#include "flowchart/charthooks.h"
+
+TChartHooks& ChartHooks()
+{
+    static TChartHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,523 @@
+#include "flowchart/vdflownode.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "flowchart/chartpictures.h"
+#include "flowchart/charthooks.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/vdflowchart.h"
+#include "language/displaytext.h"
+#include "language/flowchartpeer.h"
+#include "language/ptoken.h"
+#include "model/classregistry.h"
+#include "model/iconlist.h"
+#include "model/inlinecode.h"
+#include "model/mainaccessors.h"
+#include "model/mosunit.h"
+#include "model/objectmanager.h"
+#include "platform/ui/bitmap.h"
+#include "platform/ui/application.h"
+#include "platform/ui/canvas.h"
+
+namespace {
+
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Yellow = 0x00FFFF;
+
+int Scaled(float zoom, int value) { return static_cast<int>(value * zoom); }
+
+// A text much longer than any text area is clipped without measuring it all.
+constexpr size_t MeasuredLength = 2000;
+
+bool IsWiderThan(const TCanvas& canvas, const std::string& text, int width)
+{
+    if (text.size() > MeasuredLength)
+        return true;
+    return canvas.TextWidth(text) > width;
+}
+
+std::string DrawnPart(const std::string& text)
+{
+    return text.size() > MeasuredLength ? text.substr(0, MeasuredLength) : text;
+}
+
+void SetFont(TCanvas& canvas, int pixels, bool bold)
+{
+    QFont font = canvas.Font.GetQFont();
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(bold);
+    font.setItalic(false);
+    canvas.Font.SetQFont(font);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the element
+
+VDFlowElement::VDFlowElement(VDFlowChart* chart, VDFlowNodeModel* model) : Chart(chart), Model(model) {}
+
+VDFlowElement::~VDFlowElement() { delete BodyButton.data(); }
+
+void VDFlowElement::CreateBodyButton()
+{
+    const std::uint8_t kind = GetKind();
+    if (kind != veCase && kind != veProcedureCall && kind != veInlineCode)
+        return;
+    // The control owns the button through Qt; the element frees it first.
+    auto* button = new QPushButton(Chart);
+    button->setIcon(QIcon(QPixmap::fromImage(ChartPicture(BodyButtonPicture))));
+    button->setIconSize(QSize(26, 18));
+    button->setToolTip("Click to see procedure body");
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(0, 0, 32, 32);
+    button->hide();
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        try {
+            ShowBody();
+        } catch (...) {
+            HandleException();
+        }
+    });
+    BodyButton = button;
+}
+
+void VDFlowElement::ShowBody()
+{
+    TMosUnit* unit = Chart->getUnit();
+    if (!unit)
+        return;
+    switch (GetKind()) {
+    case veCase:
+    case veProcedureCall:
+        if (TMosProcedure* procedure = unit->FindProcedure(GetBodyID()))
+            OpenProcedurePage(procedure);
+        break;
+    case veInlineCode:
+        if (VDInlineCode* code = unit->FindInlineCode(GetBodyID()))
+            OpenInlineCodePage(code);
+        break;
+    default:
+        break;
+    }
+}
+
+void VDFlowElement::SetDescription(const std::string& text)
+{
+    Model->Description = text;
+    if (VDProcFlowChartModel* chart = Chart->GetModel())
+        chart->SetModified(true);
+}
+
+void VDFlowElement::SetByteCode(const std::string& text)
+{
+    VDProcFlowChartModel* chart = Chart->GetModel();
+    if (chart)
+        RemoveNodeReferences(chart, Model);
+    Model->ByteCode = text;
+    if (chart) {
+        AddNodeReferences(chart, Model);
+        chart->SetModified(true);
+    }
+}
+
+// ------------------------------------------------------------ the drawn node
+
+VDFlowNode::VDFlowNode(VDFlowChart* chart, VDFlowNodeModel* model) : VDFlowElement(chart, model)
+{
+    CreateBodyButton();
+    Chart->addNode(this);
+}
+
+VDFlowNode::~VDFlowNode() { Chart->removeNode(this); }
+
+VDFlowNode* VDFlowNode::GetPrev() const { return Model->PrevID ? Chart->GetElementByID(Model->PrevID) : nullptr; }
+
+VDFlowNode* VDFlowNode::GetNext() const { return Model->NextID ? Chart->GetElementByID(Model->NextID) : nullptr; }
+
+VDFlowNode* VDFlowNode::GetBranch() const
+{
+    return Model->BranchID ? Chart->GetElementByID(Model->BranchID) : nullptr;
+}
+
+void VDFlowNode::SetPrev(const VDFlowNode* node) { Model->PrevID = node ? node->GetID() : 0; }
+
+void VDFlowNode::SetNext(const VDFlowNode* node) { Model->NextID = node ? node->GetID() : 0; }
+
+VDFlowNode* VDFlowNode::GetBlockEnd() const { return BlockStart ? BlockStart->BlockEnd : nullptr; }
+
+VDFlowNode* VDFlowNode::GetStepEnd() const
+{
+    if (IsBlockStart() && BlockEnd)
+        return BlockEnd;
+    return const_cast<VDFlowNode*>(this);
+}
+
+VDFlowNode* VDFlowNode::GetAfterStep() const { return GetStepEnd()->GetNext(); }
+
+VDFlowElementPeer* VDFlowNode::GetElementPeer() const
+{
+    VDFlowChartPeer* peer = Chart->getPeer();
+    return peer ? peer->GetElementPeer(GetID()) : nullptr;
+}
+
+void VDFlowNode::ResetLayout()
+{
+    X = Y = RightX = Column = Row = 0;
+    BlockStart = BlockEnd = nullptr;
+    OrderIndex = -1;
+}
+
+int VDFlowNode::BoxLeft() const
+{
+    return static_cast<int>(X) + (Chart->ScreenMode ? Scaled(Chart->Zoom, 52) : 0);
+}
+
+int VDFlowNode::BoxTop() const { return static_cast<int>(Y) + Scaled(Chart->Zoom, 10); }
+
+TRect VDFlowNode::GetBoxRect() const
+{
+    return Bounds(BoxLeft(), BoxTop(), Scaled(Chart->Zoom, 222), Scaled(Chart->Zoom, 34));
+}
+
+bool VDFlowNode::InPrintBand() const
+{
+    const TRect& band = Chart->PrintBand;
+    return Column >= band.Left && Column < band.Right && Row >= band.Top && Row < band.Bottom;
+}
+
+void VDFlowNode::Draw(TCanvas& canvas)
+{
+    const float zoom = Chart->Zoom;
+    const bool screen = Chart->ScreenMode;
+    if (screen)
+        Dirty = true;
+    else if (!InPrintBand())
+        return;
+    QPainter* painter = canvas.Painter();
+    if (!painter)
+        return;
+    const bool red = screen && Chart->getSelected() == this;
+    canvas.Pen.Color = red ? Red : clBlack;
+    canvas.Pen.Width = std::max(1, Scaled(zoom, 1));
+    canvas.Pen.Style = psSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsClear;
+
+    const TRect box = GetBoxRect();
+    const int inset = red ? 2 : 1;
+    const TRect inside = box.Inflated(-inset, -inset);
+    int textWidth = 0;
+    const int textHeight = Scaled(zoom, 18) - 2;
+    const std::int32_t first = Chart->getStartSelectedInterval();
+    const std::int32_t last = Chart->getEndSelectedInterval();
+    InInterval = first >= 0 && OrderIndex >= first && OrderIndex <= last;
+    const bool yellow = InInterval && screen;
+
+    if (GetShape() == 1) {
+        const qreal corner = Scaled(zoom, 20) / 2.0;
+        if (yellow) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(255, 255, 0));
+            painter->drawRoundedRect(QRectF(inside.Left, inside.Top, inside.Width(), inside.Height()), corner, corner);
+            painter->restore();
+        }
+        painter->save();
+        painter->setPen(QPen(QColor(red ? 255 : 0, 0, 0), canvas.Pen.Width <= 1 ? 0 : canvas.Pen.Width));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRect(box.Left, box.Top, box.Width() - 1, box.Height() - 1), corner, corner);
+        if (red)
+            painter->drawRoundedRect(QRect(box.Left + 1, box.Top + 1, box.Width() - 3, box.Height() - 3), corner,
+                                     corner);
+        painter->restore();
+        textWidth = Scaled(zoom, 160) - 2;
+    } else {
+        if (yellow) {
+            canvas.Brush.Color = Yellow;
+            canvas.Brush.Style = bsSolid;
+            canvas.FillRect(inside);
+            canvas.Brush.Style = bsClear;
+        }
+        canvas.Rectangle(box);
+        if (red)
+            canvas.Rectangle(box.Inflated(-1, -1));
+        textWidth = Scaled(zoom, 170) - 2;
+    }
+    DrawIcon(canvas, box.Left, box.Top);
+    DrawTexts(canvas, box.Left, box.Top, textWidth, textHeight);
+}
+
+void VDFlowNode::DrawIcon(TCanvas& canvas, int boxLeft, int boxTop)
+{
+    const float zoom = Chart->Zoom;
+    QImage picture;
+    VDFlowChartPeer* chartPeer = Chart->getPeer();
+    VDFlowElementPeer* peer = chartPeer ? chartPeer->FindElementPeer(GetID()) : nullptr;
+    if (peer && VDFlowElementPeer::GetCurrent() == peer)
+        picture = ChartPicture(CurrentElementPicture);
+    else if (peer && peer->HasBreakpoint())
+        picture = ChartPicture(BreakpointPicture);
+    else if (TIconList* icons = GetIconList())
+        if (TBitmap* bitmap = icons->GetImage(GetIcon()))
+            picture = bitmap->Image();
+    if (picture.isNull())
+        return;
+    const int left = boxLeft + Scaled(zoom, 10);
+    const int top = boxTop + Scaled(zoom, 1);
+    const QRect target(left, top, Scaled(zoom, picture.width()), Scaled(zoom, picture.height()));
+    canvas.Painter()->drawImage(target, picture);
+}
+
+void VDFlowNode::DrawTexts(TCanvas& canvas, int boxLeft, int boxTop, int textWidth, int textHeight)
+{
+    const float zoom = Chart->Zoom;
+    const bool screen = Chart->ScreenMode;
+    const int left = boxLeft + Scaled(zoom, 52);
+    canvas.Brush.Style = bsClear;
+
+    SetFont(canvas, Scaled(zoom, 11), true);
+    canvas.Font.SetColor(clBlack);
+    const int nameTop = boxTop + Scaled(zoom, 3);
+    canvas.TextRect(Bounds(left, nameTop, textWidth, textHeight), left, nameTop, DrawnPart(GetName()));
+    bool clipped = IsWiderThan(canvas, GetName(), textWidth);
+
+    canvas.Pen.Color = clBlack;
+    SetFont(canvas, Scaled(zoom, 8), false);
+    const int descriptionTop = boxTop + Scaled(zoom, 16);
+    canvas.TextRect(Bounds(left, descriptionTop, textWidth, textHeight), left, descriptionTop,
+                    DrawnPart(GetDescription()));
+    clipped = clipped || IsWiderThan(canvas, GetDescription(), textWidth);
+    if (screen)
+        TextClipped = clipped;
+}
+
+void VDFlowNode::DrawWithConnectors(TCanvas& canvas)
+{
+    Draw(canvas);
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = std::max(1, Scaled(Chart->Zoom, 1));
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    switch (GetKind()) {
+    case veEnd:
+        break;
+    case veDecision:
+    case veRepeatForCount:
+    case veRepeatWhile:
+    case veRepeatUntil:
+    case veFindMatch:
+        DrawConnector(canvas, 3);
+        DrawConnector(canvas, 1);
+        break;
+    case veEndNoDecision:
+        DrawConnector(canvas, 2);
+        break;
+    case veCase:
+    case veMethodCall:
+    case veProcedureCall:
+    case veInlineCode:
+        if (BodyButton)
+            DrawConnector(canvas, 2);
+        DrawConnector(canvas, 1);
+        break;
+    default:
+        DrawConnector(canvas, 1);
+        break;
+    }
+}
+
+void VDFlowNode::DrawConnector(TCanvas& canvas, int mode)
+{
+    if (!canvas.Painter())
+        return;
+    switch (mode) {
+    case 1:
+        DrawDown(canvas);
+        break;
+    case 2:
+        DrawSide(canvas);
+        break;
+    case 3:
+        DrawBlock(canvas);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// Arrowheads of half size `half`: tip at (x, y), pointing down, left or right.
+void ArrowDown(TCanvas& canvas, int x, int top, int half)
+{
+    for (int i = 0; i <= half; ++i) {
+        canvas.MoveTo(x - i, top - i);
+        canvas.LineTo(x + i, top - i);
+    }
+}
+
+void ArrowLeft(TCanvas& canvas, int tip, int mid, int half)
+{
+    for (int i = 0; i <= half; ++i) {
+        canvas.MoveTo(tip + i, mid - i);
+        canvas.LineTo(tip + i, mid + i);
+    }
+}
+
+void ArrowRight(TCanvas& canvas, int tip, int mid, int half)
+{
+    for (int i = 0; i <= half; ++i) {
+        canvas.MoveTo(tip - i, mid - i);
+        canvas.LineTo(tip - i, mid + i);
+    }
+}
+
+} // namespace
+
+void VDFlowNode::DrawDown(TCanvas& canvas)
+{
+    const VDFlowNode* next = GetNext();
+    if (!next || next->OrderIndex < 0)
+        return;
+    if (!Chart->ScreenMode && !InPrintBand() && !next->InPrintBand())
+        return;
+    const float zoom = Chart->Zoom;
+    const int x = BoxLeft() + Scaled(zoom, 111);
+    const int top = next->BoxTop();
+    canvas.MoveTo(x, static_cast<int>(Y) + Scaled(zoom, 44));
+    canvas.LineTo(x, top);
+    ArrowDown(canvas, x, top, Scaled(zoom, 5));
+}
+
+void VDFlowNode::DrawSide(TCanvas& canvas)
+{
+    const float zoom = Chart->Zoom;
+    const int mid = BoxTop() + Scaled(zoom, 17);
+    const int half = Scaled(zoom, 5);
+    if (BodyButton) {
+        if (!Chart->ScreenMode)
+            return;
+        const int end = BoxLeft() - Scaled(zoom, 10);
+        canvas.MoveTo(BoxLeft(), mid);
+        canvas.LineTo(end, mid);
+        ArrowLeft(canvas, end, mid, half);
+        BodyButton->setGeometry(static_cast<int>(X) + Scaled(zoom, 10), static_cast<int>(Y) + Scaled(zoom, 10),
+                                Scaled(zoom, 32), Scaled(zoom, 32));
+        BodyButton->show();
+        return;
+    }
+    const VDFlowNode* next = GetNext();
+    if (!next || next->OrderIndex < 0)
+        return;
+    if (!Chart->ScreenMode && !InPrintBand() && !next->InPrintBand())
+        return;
+    const int end = next->GetBoxRect().Right;
+    canvas.MoveTo(BoxLeft(), mid);
+    canvas.LineTo(end, mid);
+    ArrowLeft(canvas, end, mid, half);
+}
+
+void VDFlowNode::DrawBlock(TCanvas& canvas)
+{
+    const float zoom = Chart->Zoom;
+    const int half = Scaled(zoom, 5);
+    const TRect box = GetBoxRect();
+    const int mid = box.Top + Scaled(zoom, 17);
+    if (const VDFlowNode* branch = GetBranch()) {
+        if (branch->OrderIndex < 0)
+            return;
+        if (!Chart->ScreenMode && !InPrintBand() && !branch->InPrintBand())
+            return;
+        const int tip = branch->GetBoxRect().Left;
+        canvas.MoveTo(box.Right, mid);
+        canvas.LineTo(tip, mid);
+        ArrowRight(canvas, tip, mid, half);
+        return;
+    }
+    const VDFlowNode* end = BlockEnd;
+    if (!end || end->OrderIndex < 0)
+        return;
+    const TRect endBox = end->GetBoxRect();
+    const int endMid = endBox.Top + Scaled(zoom, 17);
+    if (Chart->ScreenMode) {
+        const int right = static_cast<int>(RightX) - 1;
+        canvas.MoveTo(box.Right, mid);
+        canvas.LineTo(right, mid);
+        canvas.LineTo(right, endMid);
+        canvas.LineTo(endBox.Right, endMid);
+        if (GetKind() == veRepeatUntil)
+            ArrowLeft(canvas, box.Right, mid, half);
+        else
+            ArrowLeft(canvas, endBox.Right, endMid, half);
+        return;
+    }
+    // In print the line could cross pages: numbered stubs at both ends.
+    auto number = [&](int left, const TRect& at) {
+        SetFont(canvas, Scaled(zoom, 8), true);
+        canvas.Brush.Color = clWhite;
+        canvas.Brush.Style = bsSolid;
+        const std::string text = std::to_string(BlockNumber);
+        canvas.TextOut(left, at.Top + (at.Height() - canvas.TextHeight(text)) / 2, text);
+    };
+    if (InPrintBand()) {
+        for (int i = 0; i <= half; ++i) {
+            canvas.MoveTo(box.Right + half - i, mid - i);
+            canvas.LineTo(box.Right + half - i, mid + i);
+        }
+        number(box.Right + Scaled(zoom, 10), box);
+    }
+    if (end->InPrintBand()) {
+        ArrowLeft(canvas, endBox.Right, endMid, half);
+        number(endBox.Right + Scaled(zoom, 10), endBox);
+    }
+}
+
+void VDFlowNode::Redraw(bool toScreen)
+{
+    TCanvas& canvas = Chart->GetFlowChartCanvas();
+    if (canvas.Painter()) {
+        canvas.Brush.Color = clWhite;
+        canvas.Brush.Style = bsSolid;
+        canvas.FillRect(GetBoxRect());
+        Draw(canvas);
+    }
+    if (toScreen)
+        CopyToScreen();
+}
+
+void VDFlowNode::CopyToScreen()
+{
+    Dirty = false;
+    Chart->CopyRectToScreen(GetBoxRect());
+}
+
+void VDFlowNode::OpenEditor() {}
+
+void VDFlowNode::ShowCallHelp()
+{
+    const auto& help = ChartHooks().ShowHelpOnMethod;
+    TClassRegistry* registry = Chart->getClassRegistry();
+    if (const auto call = P_ProcedureCall::Parse(GetByteCode())) {
+        const TMosUnit* unit = Chart->getUnit();
+        if (!unit)
+            return;
+        const TMosType type = unit->GetClassType();
+        TMethodInfo* method = registry ? registry->FindMethodById(type.ClassName, call->GetId()) : nullptr;
+        if (help)
+            help(method, type);
+        return;
+    }
+    const auto call = P_MethodCall::Parse(GetByteCode());
+    if (!call)
+        return;
+    TSymbol* symbol = ResolveSymbol(call->GetTarget(), Chart->getLocals(), Chart->getGlobals());
+    if (!symbol)
+        return;
+    const TMosType type = symbol->GetType();
+    TMethodInfo* method = registry ? registry->FindMethodById(type.ClassName, call->GetCall()->GetId()) : nullptr;
+    if (help)
+        help(method, type);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The drawn nodes of a chart control. VDFlowElement ties the control to one
+// node model: its texts, kind, shape, icon and body id, and the button that
+// opens the body of a case, a procedure call or inline code. VDFlowNode adds
+// what the control's layout gives it (slot, row, column, block, layout
+// index) and draws itself and its connectors at the control's zoom.
+#include <QPointer>
+#include <QPushButton>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "flowchart/flownodemodel.h"
+#include "platform/ui/rect.h"
+
+class TCanvas;
+class VDFlowChart;
+class VDFlowElementPeer;
+
+class VDFlowElement {
+public:
+    VDFlowElement(VDFlowChart* chart, VDFlowNodeModel* model);
+    virtual ~VDFlowElement();
+    VDFlowElement(const VDFlowElement&) = delete;
+    VDFlowElement& operator=(const VDFlowElement&) = delete;
+
+    void CreateBodyButton();
+    // Opens the procedure or inline code the element's body id names.
+    void ShowBody();
+
+    const std::string& GetName() const { return Model->Name; }
+    const std::string& GetDescription() const { return Model->Description; }
+    const std::string& GetByteCode() const { return Model->ByteCode; }
+    std::uint8_t GetKind() const { return Model->Kind; }
+    std::uint8_t GetShape() const { return Model->Shape; }
+    std::int32_t GetIcon() const { return Model->Icon; }
+    std::int32_t GetBodyID() const { return Model->AuxID; }
+    bool IsBlockStart() const { return Model->IsBlockStart(); }
+    void SetDescription(const std::string& text);
+    void SetByteCode(const std::string& text);
+
+    VDFlowNodeModel* GetModel() const { return Model; }
+    VDFlowChart* GetChart() const { return Chart; }
+    QPushButton* GetBodyButton() const { return BodyButton; }
+
+protected:
+    VDFlowChart* Chart;
+    VDFlowNodeModel* Model;
+    QPointer<QPushButton> BodyButton;
+};
+
+class VDFlowNode : public VDFlowElement {
+public:
+    VDFlowNode(VDFlowChart* chart, VDFlowNodeModel* model);
+    ~VDFlowNode() override;
+
+    VDFlowNode* GetPrev() const;
+    VDFlowNode* GetNext() const;
+    VDFlowNode* GetBranch() const;
+    void SetPrev(const VDFlowNode* node);
+    void SetNext(const VDFlowNode* node);
+
+    VDFlowNode* GetBlockStart() const { return BlockStart; }
+    void SetBlockStart(VDFlowNode* node) { BlockStart = node; }
+    void SetBlockEnd(VDFlowNode* node) { BlockEnd = node; }
+    // The end of the innermost block holding the node (its own for a start).
+    VDFlowNode* GetBlockEnd() const;
+    // The last node of the step that begins here: a block's end, else itself.
+    VDFlowNode* GetStepEnd() const;
+    VDFlowNode* GetAfterStep() const;
+
+    std::int32_t GetID() const { return Model->ID; }
+    // Made in the chart's peer when missing; null without a chart peer.
+    VDFlowElementPeer* GetElementPeer() const;
+
+    void Draw(TCanvas& canvas);
+    void DrawWithConnectors(TCanvas& canvas);
+    void DrawConnector(TCanvas& canvas, int mode);
+    void Redraw(bool toScreen);
+    void CopyToScreen();
+
+    // Re-editing the element on a double click (not built yet: nothing).
+    void OpenEditor();
+    // F1 on a call element: help on the called procedure or method.
+    void ShowCallHelp();
+
+    // The box in control pixels: BL, BT, 222 x 34 at the zoom.
+    TRect GetBoxRect() const;
+    // Forgets the results of an earlier layout.
+    void ResetLayout();
+
+    float X = 0;
+    float Y = 0;
+    float RightX = 0;
+    float Column = 0;
+    float Row = 0;
+    VDFlowNode* BlockStart = nullptr;
+    VDFlowNode* BlockEnd = nullptr;
+    std::int32_t OrderIndex = -1;
+    bool InInterval = false;
+    bool Dirty = false;
+    bool TextClipped = false;
+    std::int32_t BlockNumber = 0;
+
+private:
+    int BoxLeft() const;
+    int BoxTop() const;
+    bool InPrintBand() const;
+    void DrawIcon(TCanvas& canvas, int boxLeft, int boxTop);
+    void DrawTexts(TCanvas& canvas, int boxLeft, int boxTop, int textWidth, int textHeight);
+    void DrawDown(TCanvas& canvas);
+    void DrawSide(TCanvas& canvas);
+    void DrawBlock(TCanvas& canvas);
+};
