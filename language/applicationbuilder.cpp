@@ -212,7 +212,9 @@ void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedu
                                      symbol->GetValueStream());
         return;
     }
-    std::string classText = symbol->GetTypeName();
+    // Sanitised also when the registry lacks the class: a name with blanks
+    // (the constants unit's) is never Java.
+    std::string classText = SanitizeIdentifier(symbol->GetTypeName());
     TClassRegistry* registry = GetClassRegistry();
     if (TClassInfo* info = registry ? registry->FindClass(symbol->GetTypeName()) : nullptr) {
         typeText = Builder->GetJavaTypeName(tcClass, info->GetClassName());

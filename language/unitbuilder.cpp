@@ -1,5 +1,11 @@
 #include "language/unitbuilder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "language/flowchartpeer.h"
@@ -29,6 +35,42 @@ std::string TrimLine(const std::string& text)
     while (last > first && IsBlankOrControl(text[last - 1]))
         --last;
     return text.substr(first, last - first);
+}
+
+// The file replaced whole through a temporary file beside it, so a failed
+// write leaves the old file. No flush to the disk: a generated source is
+// made again by the next build, and the flush would cost more than the
+// generation. Empty, or the reason of the failure.
+std::string ReplaceFile(const std::string& path, const std::string& text)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.korvex-source-XXXXXX";
+    const int handle = ::mkstemp(pattern.data());
+    if (handle < 0)
+        return std::strerror(errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(handle, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int writeError = done == text.size() ? 0 : (errno ? errno : EIO);
+    // Readable like any source file (mkstemp makes it private).
+    (void)::fchmod(handle, 0644);
+    const bool closed = ::close(handle) == 0;
+    if (writeError != 0 || !closed) {
+        ::unlink(pattern.c_str());
+        return std::strerror(writeError != 0 ? writeError : EIO);
+    }
+    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(pattern.c_str());
+        return std::strerror(renameError);
+    }
+    return {};
 }
 
 } // namespace
@@ -153,11 +195,9 @@ bool VDUnitBuilder::WriteJavaSource(std::string* error)
         ++lineNumber;
     }
     const std::string path = GetSourcePath();
-    try {
-        SaveFileAtomically(path, text);
-    } catch (const std::exception& e) {
+    if (const std::string reason = ReplaceFile(path, text); !reason.empty()) {
         if (error)
-            *error = "The Java file " + path + " could not be written: " + e.what();
+            *error = "The Java file " + path + " could not be written: " + reason;
         return false;
     }
     std::error_code ignored;
