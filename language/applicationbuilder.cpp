@@ -8,6 +8,7 @@
 #include "foundation/stregini.h"
 #include "foundation/ststrl.h"
 #include "language/javabuilder.h"
+#include "language/flowchartpeer.h"
 #include "language/javaemit.h"
 #include "language/procedurepeer.h"
 #include "language/pstatement.h"
@@ -94,6 +95,19 @@ TMosProcedurePeer* PeerOf(const TMosProcedure* procedure)
     return dynamic_cast<TMosProcedurePeer*>(procedure->GetPeer());
 }
 
+// Lines of the last build name lines of a file about to be replaced: an
+// element that gets no line now must not keep its old one.
+void ForgetJavaLines(TMosUnit* unit)
+{
+    for (TMosProcedure* procedure : unit->GetProcedures()) {
+        TMosProcedurePeer* peer = PeerOf(procedure);
+        if (!peer || !peer->GetChartPeer())
+            continue;
+        for (const auto& [id, element] : peer->GetChartPeer()->GetElementPeers())
+            element->ResetLine();
+    }
+}
+
 void ProcessMessages()
 {
     if (QCoreApplication::instance())
@@ -134,6 +148,7 @@ bool VDApplicationBuilder::BuildUnit(TMosUnit* unit, int kind)
     }
     Unit = unit;
     StreamDamaged = false;
+    ForgetJavaLines(unit);
     CreateBuilder(kind, unit->IsMainUnit());
     Builder->SetSuperClass(unit->GetParentClassName());
     for (const auto& [id, symbol] : unit->GetSymbols()->GetSymbolList())

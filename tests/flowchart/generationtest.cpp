@@ -4,6 +4,9 @@
 // output and the map from Java lines back to chart elements are checked.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressBar>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "language/flowchartpeer.h"
 #include "language/javabuilder.h"
 #include "language/procedurepeer.h"
+#include "model/buildapp.h"
 #include "model/inlinecodestore.h"
 #include "model/mosapplication.h"
 #include "model/projectseams.h"
@@ -280,6 +284,19 @@ TEST_F(GenerationTest, ConsoleProgramIsGeneratedCompiledRunAndMappedBack)
     ASSERT_GT(log.GetCount(), 1);
     EXPECT_EQ(log[0], "Generating Token Stream: Hello.Run");
     EXPECT_EQ(log[1], "Generating Token Stream: Hello.Square");
+    {
+        // Nothing changed since: nothing compiled, the bar full.
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        static QApplication application(argc, argv);
+        TfrmBuildApp progress(nullptr, "Hello");
+        log.Clear();
+        GenerateAllTokenStreams(Project.get(), &progress, &log);
+        EXPECT_EQ(log.GetCount(), 0);
+        EXPECT_EQ(progress.Tokenise->maximum(), 1);
+        EXPECT_EQ(progress.Tokenise->value(), 1);
+    }
 
     VDApplicationBuilder builder;
     builder.SetOutputFolder(Output);

@@ -322,6 +322,12 @@ TEST_F(GenerationTest, StatementsCarryTheirElementsIntoTheLineMap)
     EXPECT_EQ(builder->GetLineMap().size(), 3u) << "return(Result) has no element";
     EXPECT_EQ(builder->GetElementAtLine(1), nullptr);
     EXPECT_EQ(builder->GetLines(), nullptr) << "only the line map stays after the build";
+
+    // The next build without the first element: it loses its line.
+    SetCode(calc, Bytes().U8(1).U8(2));
+    Build();
+    EXPECT_EQ(first->GetLine(), -1);
+    EXPECT_TRUE(dynamic_cast<VDJavaBuilder*>(Unit->GetPeer())->GetLineMap().empty());
 }
 
 TEST_F(GenerationTest, MatchesOnFloatsAreIfChainsWithTheirOwnFirstCase)
