@@ -467,3 +467,35 @@ TEST_F(GenerationTest, ProjectGenerationGoesThroughTheInstalledCall)
     EXPECT_FALSE(std::filesystem::exists(Folder + "Tiny.java"));
     EXPECT_NE(log.GetText().find("unknown opcode 99"), std::string::npos) << log.GetText();
 }
+
+TEST_F(GenerationTest, MatchInsideACaseBranchStartsItsOwnChain)
+{
+    TMosProcedure* outer = Proc->CreateCaseBranch("\"x\"");
+    TMosProcedure* innerA = Proc->CreateCaseBranch("\"a\"");
+    TMosProcedure* innerB = Proc->CreateCaseBranch("\"b\"");
+    Bytes nested;
+    nested.U8(1);
+    Text(nested.U8(14), T("({t})")).U8(0);
+    Text(nested.U8(15), "(\"a\")").U8(0).I32(innerA->GetId());
+    Text(nested.U8(15), "(\"b\")").U8(0).I32(innerB->GetId());
+    nested.U8(17).U8(2);
+    SetCode(outer, nested);
+    Bytes b;
+    b.U8(1);
+    Text(b.U8(14), T("({s})")).U8(0);
+    Text(b.U8(15), "(\"w\")").U8(0).I32(innerA->GetId());
+    Text(b.U8(15), "(\"x\")").U8(0).I32(outer->GetId());
+    Text(b.U8(15), "(\"y\")").U8(0).I32(innerB->GetId());
+    b.U8(17).U8(2);
+    SetCode(Proc, b);
+    const std::vector<std::string> method = Method(Build(), "public void sell()");
+    const std::vector<std::string> expected = {
+        "if (s.equals (( \"w\" ))) {", "} // End Find Match For",
+        "else if (s.equals (( \"x\" ))) {",
+        "if (t.equals (( \"a\" ))) {", "} // End Find Match For",
+        "else if (t.equals (( \"b\" ))) {", "} // End Find Match For",
+        "} // End Find Match For",
+        "else if (s.equals (( \"y\" ))) {", "} // End Find Match For",
+    };
+    EXPECT_NE(std::search(method.begin(), method.end(), expected.begin(), expected.end()), method.end());
+}
