@@ -12,6 +12,7 @@
 #include "language/javaemit.h"
 #include "language/procedurepeer.h"
 #include "language/pstatement.h"
+#include "model/formcachebase.h"
 #include "model/mosapplication.h"
 #include "model/peers.h"
 #include "model/projectseams.h"
@@ -498,4 +499,77 @@ TEST_F(GenerationTest, MatchInsideACaseBranchStartsItsOwnChain)
         "else if (s.equals (( \"y\" ))) {", "} // End Find Match For",
     };
     EXPECT_NE(std::search(method.begin(), method.end(), expected.begin(), expected.end()), method.end());
+}
+
+namespace {
+
+// The form cache and designer service as the window designer installs
+// them; the designer is only handed back, never used here.
+class OneFormCache : public VDFormCacheBase {
+public:
+    CPanelcraft* GetDesigner(TMosUnit* unit) const override { return unit == Form ? Designer : nullptr; }
+    void SetDesigner(TMosUnit*, CPanelcraft*) override {}
+    void RemoveDesigner(TMosUnit*) override {}
+    int GetCount() const override { return Form ? 1 : 0; }
+    TMosUnit* GetUnitAt(int index) const override { return index == 0 ? Form : nullptr; }
+    static inline TMosUnit* Form = nullptr;
+    static inline CPanelcraft* Designer = nullptr;
+};
+
+class InitCodeService : public TFormDesignerService {
+public:
+    CPanelcraft* LoadJavaPanelcraft(const std::string&, TMosUnit*) override { return nullptr; }
+    void SaveCurrentForm(CPanelcraft*, const std::string&, const std::string&) override {}
+    void UpdateAllSymbols(CPanelcraft*) override {}
+    void RenameComponent(CPanelcraft*, void*, const std::string&, const std::string&) override {}
+    bool GetInitCode(CPanelcraft* designer, const std::string& formName, TStringList* lines) override
+    {
+        Asked.push_back(formName);
+        if (designer != OneFormCache::Designer)
+            return false;
+        lines->Clear();
+        lines->Add("setTitle(\"" + formName + "\");");
+        lines->Add("setSize(300,200);");
+        return true;
+    }
+    std::vector<std::string> Asked;
+};
+
+} // namespace
+
+TEST_F(GenerationTest, FormInitializationComesFromTheDesignerBeforeTheFirstStatement)
+{
+    SetFormCacheFactory([] { return std::make_unique<OneFormCache>(); });
+    InitCodeService service;
+    SetFormDesignerService(&service);
+    int opaque = 0;
+    {
+        TMosApplication project;
+        TMosUnit* form = project.CreateUnit("Window", false);
+        form->GetFlags().Set(ufFormUnit);
+        OneFormCache::Form = form;
+        OneFormCache::Designer = reinterpret_cast<CPanelcraft*>(&opaque);
+        TMosProcedure* init = form->CreateProcedure("Initialize", "Initialize", false, false, acPublic, nullptr);
+        TSymbol* width = AddSymbol(*form->GetSymbols(), "width", scPublic, tcInteger, "Integer");
+        Bytes b;
+        b.U8(1);
+        VDFlowElementPeer* put = Element(init, 1, 1);
+        Text(b.U8(18), "(" + width->GetReference() + "=3)").U8(2);
+        SetCode(init, b);
+        ASSERT_TRUE(Builder.BuildUnit(form, 1)) << Messages.GetText();
+        const std::vector<std::string> lines = TrimmedLines(Folder + "Window.java");
+        const std::vector<std::string> method = Method(lines, "public void Initialize()");
+        ASSERT_GE(method.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(method.begin() + 3, method.begin() + 6),
+                  (std::vector<std::string>{"setTitle(\"Window\");", "setSize(300,200);", "this.width=(int)(3);"}));
+        EXPECT_EQ(dynamic_cast<VDJavaBuilder*>(form->GetPeer())->GetLineMap().size(), 1u)
+            << "the initialisation lines belong to no element";
+        EXPECT_EQ(lines.at(put->GetLine() - 1), "this.width=(int)(3);");
+        EXPECT_EQ(Messages.GetCount(), 0);
+    }
+    OneFormCache::Form = nullptr;
+    OneFormCache::Designer = nullptr;
+    SetFormDesignerService(nullptr);
+    SetFormCacheFactory({});
+    EXPECT_EQ(service.Asked, std::vector<std::string>{"Window"});
 }
