@@ -210,7 +210,9 @@ void VDApplicationBuilder::DeclareProcedure(TMosProcedure* procedure)
     const TFlag& flags = procedure->GetFlags();
     Builder->EmitMethodHeader(SanitizeIdentifier(procedure->GetName()), parameters, procedure->GetAccess(),
                               resultType, flags.Test(pfConstructor), flags.Test(pfStatic));
-    TranslateProcedure(procedure);
+    // A header without a body is no Java either.
+    if (!TranslateProcedure(procedure))
+        Damaged(procedure, 0, "it does not begin with Start");
 }
 
 void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedure)
@@ -391,7 +393,8 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             TMosProcedure* body = Unit->FindProcedure(caseId);
             if (body && body != procedure && !Translating(body)) {
                 Active.push_back(body);
-                TranslateProcedure(body);
+                if (!TranslateProcedure(body))
+                    Damaged(body, 0, "it does not begin with Start");
                 Active.pop_back();
             }
             if (StreamDamaged)

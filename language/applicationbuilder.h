@@ -40,7 +40,8 @@ public:
     // messages, when a token stream is damaged (that unit's file is then not
     // written) or the file could not be written; a missing template raises.
     bool BuildUnit(TMosUnit* unit, int codeTemplateKind);
-    // False, with nothing emitted, when the stream does not begin with Start.
+    // False, with nothing emitted, when the stream does not begin with Start
+    // (the build then reports the stream as damaged).
     bool TranslateProcedure(TMosProcedure* procedure);
     // One text operand at the position into TextOperand; false, with the
     // position unchanged, when the stream ends inside it.

@@ -402,6 +402,7 @@ TEST_F(GenerationTest, DamagedStreamsStopWithAMessageAndKeepTheOldFile)
     cases.push_back({"no End", Text(Bytes().U8(1).U8(18), T("({n}=1)"))});
     cases.push_back({"case without its procedure id", Text(Bytes().U8(1).U8(15), "(1)").U8(0).U8(7)});
     cases.push_back({"comment without its pad", Text(Bytes().U8(1).U8(20), "x")});
+    cases.push_back({"no Start", Bytes().U8(18).U8(2)});
     const std::string path = Folder + "Shop.java";
     for (const TCase& c : cases) {
         SaveFileAtomically(path, "old source");
