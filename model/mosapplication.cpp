@@ -354,17 +354,18 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
     }
     if (progress)
         progress->Source->setMaximum(static_cast<int>(Units.size()));
+    bool whole = true;
     for (TMosUnit* unit : std::vector<TMosUnit*>(Units)) {
         if (!unit->IsJavaSource()) {
             if (log)
                 log->Add("Creating Java Code: " + unit->GetName());
-            build(builder, unit, CodeTemplateKind);
+            whole = build(builder, unit, CodeTemplateKind, log) && whole;
         }
         if (progress)
             progress->Source->setValue(progress->Source->value() + 1);
         ProcessPendingMessages();
     }
-    return true;
+    return whole;
 }
 
 void TMosApplication::FillTreeView(TTreeNodes* view) const

@@ -102,7 +102,8 @@ public:
     // Build support.
     void ResolveClassAliases();
     void ResolveSymbolTableAliases(TSymbolTable* table);
-    // False (and the reason on the log) when Java generation is not there.
+    // False (and the reason on the log) when Java generation is not there or
+    // a unit's Java could not be made whole; the other units are still made.
     bool GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* progress, TStrings* log);
     void FillTreeView(TTreeNodes* view) const;
 

@@ -11,6 +11,8 @@
 
 class CPanelcraft;
 class TMosUnit;
+class TStringList;
+class TStrings;
 class VDApplicationBuilder;
 
 // VDSystem::SetProperty: every backslash of the value becomes "/".
@@ -31,12 +33,23 @@ public:
     virtual void UpdateAllSymbols(CPanelcraft* designer) = 0;
     virtual void RenameComponent(CPanelcraft* designer, void* object, const std::string& componentName,
                                  const std::string& className) = 0;
+    // The Java lines that build the form, into lines (cleared first); false
+    // when the designer cannot give them.
+    virtual bool GetInitCode(CPanelcraft* designer, const std::string& formName, TStringList* lines)
+    {
+        (void)designer;
+        (void)formName;
+        (void)lines;
+        return false;
+    }
 };
 // Null removes it.
 void SetFormDesignerService(TFormDesignerService* service);
 TFormDesignerService* GetFormDesignerService();
 
-// VDApplicationBuilder::BuildUnit (unit, code-template kind).
-using TBuildUnitCall = std::function<void(VDApplicationBuilder* builder, TMosUnit* unit, int codeTemplateKind)>;
+// VDApplicationBuilder::BuildUnit (unit, code-template kind): false when the
+// unit's Java could not be made whole, with the reason added to the log.
+using TBuildUnitCall =
+    std::function<bool(VDApplicationBuilder* builder, TMosUnit* unit, int codeTemplateKind, TStrings* log)>;
 void SetBuildUnitCall(TBuildUnitCall call);
 const TBuildUnitCall& GetBuildUnitCall();

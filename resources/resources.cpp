@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "resources/codetemplates.h"
 #include "resources/strtable.h"
 #include "resources/versioninfo.h"
 
@@ -11,5 +12,6 @@ void RegisterKorvexResources()
     std::call_once(once, [] {
         RegisterStringTables();
         RegisterVersionInfo();
+        RegisterCodeTemplates();
     });
 }

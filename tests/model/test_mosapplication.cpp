@@ -361,8 +361,9 @@ TEST_F(ProjectTest, GenerateJavaSaysWhenGenerationIsMissing)
     EXPECT_EQ(log[0], "Java generation is not available in this build");
 
     std::vector<std::string> built;
-    SetBuildUnitCall([&](VDApplicationBuilder*, TMosUnit* unit, int kind) {
+    SetBuildUnitCall([&](VDApplicationBuilder*, TMosUnit* unit, int kind, TStrings*) {
         built.push_back(unit->GetName() + "/" + std::to_string(kind));
+        return true;
     });
     project.CreateUnit("Source", false)->GetFlags().Set(ufJavaSource);
     log.Clear();

@@ -1,0 +1,527 @@
+#include "language/applicationbuilder.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QProgressBar>
+#include <filesystem>
+
+#include "foundation/stregini.h"
+#include "foundation/ststrl.h"
+#include "language/javabuilder.h"
+#include "language/flowchartpeer.h"
+#include "language/javaemit.h"
+#include "language/procedurepeer.h"
+#include "language/pstatement.h"
+#include "model/buildapp.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/identifiers.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/projectseams.h"
+#include "model/symbol.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/win/fixedpath.h"
+
+namespace {
+
+// Opcodes of the token stream.
+enum : std::uint8_t {
+    opPad = 0,
+    opStart = 1,
+    opEnd = 2,
+    opDecision = 3,
+    opEndDecision = 4,
+    opNoDecision = 5,
+    opEndNoDecision = 6,
+    opNothing = 7,
+    opFor = 8,
+    opEndFor = 9,
+    opWhile = 10,
+    opEndWhile = 11,
+    opRepeat = 12,
+    opEndRepeat = 13,
+    opFindMatch = 14,
+    opCase = 15,
+    opDefault = 16,
+    opEndOfMatch = 17,
+    opAssignment = 18,
+    opCall = 19,
+    opComment = 20,
+    opEndCase = 21,
+    opInlineCode = 22,
+};
+
+const char* const MainKey = "SOFTWARE\\Vardane\\Korvex";
+
+std::vector<std::uint8_t> StreamBytes(const TMosProcedure* procedure)
+{
+    const std::vector<std::uint8_t>& bytes = procedure->GetCode().Bytes();
+    if (bytes.empty())
+        return {opStart, opEnd};
+    return bytes;
+}
+
+bool ReadInt32(const std::vector<std::uint8_t>& stream, std::size_t& position, std::int32_t& value)
+{
+    if (stream.size() - position < 4)
+        return false;
+    std::uint32_t word = 0;
+    for (int i = 3; i >= 0; --i)
+        word = (word << 8) | stream[position + static_cast<std::size_t>(i)];
+    value = static_cast<std::int32_t>(word);
+    position += 4;
+    return true;
+}
+
+// The text stored at the start of a value stream (int32 length, the bytes);
+// empty when the stored length does not fit the stream.
+std::string StoredText(const TMemoryStream& value)
+{
+    const std::vector<std::uint8_t>& bytes = value.Bytes();
+    std::size_t position = 0;
+    std::int32_t length = 0;
+    if (!ReadInt32(bytes, position, length) || length < 0 ||
+        static_cast<std::size_t>(length) > bytes.size() - position)
+        return {};
+    return std::string(bytes.begin() + 4, bytes.begin() + 4 + length);
+}
+
+TMosProcedurePeer* PeerOf(const TMosProcedure* procedure)
+{
+    return dynamic_cast<TMosProcedurePeer*>(procedure->GetPeer());
+}
+
+// Lines of the last build name lines of a file about to be replaced: an
+// element that gets no line now must not keep its old one.
+void ForgetJavaLines(TMosUnit* unit)
+{
+    for (TMosProcedure* procedure : unit->GetProcedures()) {
+        TMosProcedurePeer* peer = PeerOf(procedure);
+        if (!peer || !peer->GetChartPeer())
+            continue;
+        for (const auto& [id, element] : peer->GetChartPeer()->GetElementPeers())
+            element->ResetLine();
+    }
+}
+
+void ProcessMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+VDApplicationBuilder::VDApplicationBuilder()
+{
+    // The classes folder of the class registry: set once, beside the program.
+    try {
+        TStRegIni registry("MACHINE", false);
+        if (!registry.KeyExists(MainKey))
+            registry.CreateKey(MainKey);
+        registry.SetCurSubKey(MainKey);
+        if (!registry.ReadString("Class Path", "").empty())
+            return;
+        const std::string folder = AddBackSlashL(InstallationDirectory()) + "classes/";
+        registry.WriteString("Class Path", folder);
+        std::filesystem::create_directories(folder);
+    } catch (const std::exception&) {
+        // A registry or folder that cannot be written leaves the options'
+        // own default in force; generation does not need the setting.
+    }
+}
+
+VDApplicationBuilder::~VDApplicationBuilder() = default;
+
+bool VDApplicationBuilder::BuildUnit(TMosUnit* unit, int kind)
+{
+    if (kind == 2 && !unit->GetFlags().Test(ufAppletClass))
+        kind = 1;
+    if (kind != 1 && kind != 2) {
+        if (Messages)
+            Messages->Add("No code template of kind " + std::to_string(kind) + " for " + unit->GetName());
+        return false;
+    }
+    Unit = unit;
+    StreamDamaged = false;
+    ForgetJavaLines(unit);
+    CreateBuilder(kind, unit->IsMainUnit());
+    Builder->SetSuperClass(unit->GetParentClassName());
+    for (const auto& [id, symbol] : unit->GetSymbols()->GetSymbolList())
+        DeclareSymbol(symbol, nullptr);
+    for (TMosProcedure* procedure : std::vector<TMosProcedure*>(unit->GetProcedures()))
+        DeclareProcedure(procedure);
+    if (StreamDamaged) {
+        if (Messages)
+            Messages->Add("The Java file of " + unit->GetName() + " was not written");
+        Builder->ClearLines();
+        return false;
+    }
+    Builder->ReplaceMarkers();
+    std::string error;
+    const bool written = Builder->WriteJavaSource(&error);
+    Builder->ClearLines();
+    if (!written && Messages)
+        Messages->Add(error);
+    return written;
+}
+
+void VDApplicationBuilder::CreateBuilder(int kind, bool mainUnit)
+{
+    Unit->SetPeer(nullptr);
+    auto builder = std::make_unique<VDJavaBuilder>(Unit);
+    Builder = builder.get();
+    Builder->SetMessages(Messages);
+    Builder->SetFileExtension(".java");
+    Builder->SetSourceFolder(OutputFolder);
+    Unit->SetPeer(std::move(builder));
+    const int templateId = kind == 2 ? 105 : (mainUnit ? 104 : 103);
+    Builder->LoadCodeTemplate(templateId);
+}
+
+void VDApplicationBuilder::DeclareProcedure(TMosProcedure* procedure)
+{
+    const bool hasCode = ProcedureHasCode(procedure);
+    if (TMosProcedurePeer* peer = PeerOf(procedure))
+        peer->SetGenerated(hasCode);
+    if (!hasCode)
+        return;
+    std::string parameters;
+    for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList()) {
+        if (symbol->GetScope() != scParameter)
+            continue;
+        if (!parameters.empty())
+            parameters += " , ";
+        parameters += SanitizeIdentifier(Builder->GetJavaTypeName(symbol->GetTypeCode(), symbol->GetTypeName()));
+        if (symbol->IsArray())
+            parameters += "[]";
+        parameters += " " + SanitizeIdentifier(symbol->GetName());
+    }
+    std::string resultType;
+    if (const TSymbol* result = procedure->GetResult()) {
+        resultType = SanitizeIdentifier(Builder->GetJavaTypeName(result->GetTypeCode(), result->GetTypeName()));
+        if (result->IsArray())
+            resultType += "[]";
+    }
+    const TFlag& flags = procedure->GetFlags();
+    Builder->EmitMethodHeader(SanitizeIdentifier(procedure->GetName()), parameters, procedure->GetAccess(),
+                              resultType, flags.Test(pfConstructor), flags.Test(pfStatic));
+    // A header without a body is no Java either.
+    if (!TranslateProcedure(procedure))
+        Damaged(procedure, 0, "it does not begin with Start");
+}
+
+void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedure)
+{
+    if (symbol->IsBuiltIn())
+        return;
+    std::string typeText = Builder->GetJavaTypeName(symbol->GetTypeCode(), symbol->GetTypeName());
+    const std::string name = SanitizeIdentifier(symbol->GetName());
+    if (symbol->GetTypeCode() != tcClass) {
+        if (symbol->IsArray())
+            Builder->DeclareArray(name, SanitizeIdentifier(typeText), symbol->GetScope(), symbol->GetArraySize());
+        else
+            Builder->DeclareVariable(name, SanitizeIdentifier(typeText), symbol->GetScope(),
+                                     symbol->GetValueStream());
+        return;
+    }
+    // Sanitised also when the registry lacks the class: a name with blanks
+    // (the constants unit's) is never Java.
+    std::string classText = SanitizeIdentifier(symbol->GetTypeName());
+    TClassRegistry* registry = GetClassRegistry();
+    if (TClassInfo* info = registry ? registry->FindClass(symbol->GetTypeName()) : nullptr) {
+        typeText = Builder->GetJavaTypeName(tcClass, info->GetClassName());
+        classText = SanitizeIdentifier(info->GetClassName());
+    }
+    TMemoryStream& stream = *symbol->GetValueStream();
+    if (stream.GetSize() == 0) {
+        const std::uint8_t empty[5] = {0, 0, 0, 0, 0};
+        stream.WriteBuffer(empty, 5);
+        stream.SetPosition(0);
+    }
+    const std::string value = StoredText(stream);
+    const bool dotted = !value.empty() && value[0] == '.';
+    std::string valueText;
+    if (!value.empty()) {
+        const std::unique_ptr<P_Call> call = P_Call::Parse(value);
+        valueText = classText + (call ? CallArgumentsToJava(call.get(), procedure, Unit) : value);
+    }
+    if (symbol->IsArray())
+        Builder->DeclareObjectArray(name, SanitizeIdentifier(typeText), symbol->GetScope(), symbol->GetArraySize());
+    else
+        Builder->DeclareObject(name, SanitizeIdentifier(typeText), symbol->GetScope(), valueText, dotted);
+}
+
+bool VDApplicationBuilder::ReadText(const std::vector<std::uint8_t>& stream, std::size_t& position)
+{
+    std::size_t at = position;
+    std::int32_t length = 0;
+    if (!ReadInt32(stream, at, length) || length < 0 || static_cast<std::size_t>(length) > stream.size() - at)
+        return false;
+    TextOperand.assign(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                       stream.begin() + static_cast<std::ptrdiff_t>(at) + length);
+    position = at + static_cast<std::size_t>(length);
+    return true;
+}
+
+bool VDApplicationBuilder::Damaged(TMosProcedure* procedure, std::size_t position, const std::string& reason)
+{
+    StreamDamaged = true;
+    if (Messages)
+        Messages->Add("The token stream of " + Unit->GetName() + "." + procedure->GetCaption() +
+                      " is damaged at byte " + std::to_string(position) + ": " + reason);
+    Builder->SetCurrentElementPeer(nullptr);
+    return true;
+}
+
+bool VDApplicationBuilder::TranslateProcedure(TMosProcedure* procedure)
+{
+    const std::vector<std::uint8_t> stream = StreamBytes(procedure);
+    if (stream[0] != opStart)
+        return false;
+    const TFlag& flags = procedure->GetFlags();
+    const bool caseBranch = flags.Test(pfCaseBranch);
+    if (caseBranch) {
+        Builder->BeginCaseBody();
+    } else {
+        Builder->BeginMethodBody();
+        const bool inherited = flags.Test(pfInherited);
+        if (procedure->IsConstructor() && inherited)
+            Builder->EmitInheritedCall(procedure, Unit);
+        Builder->BeginTryBlock();
+        for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList()) {
+            if (symbol->GetScope() == scLocal)
+                DeclareSymbol(symbol, procedure);
+        }
+        if (!procedure->IsConstructor() && inherited)
+            Builder->EmitInheritedCall(procedure, Unit);
+    }
+    if (procedure->GetName() == "Initialize" && Unit->GetFlags().Test(ufFormUnit))
+        Builder->EmitFormInitialization(Unit);
+    std::size_t position = 1;
+    if (Interpret(procedure, stream, position)) {
+        if (caseBranch)
+            Builder->EndCaseBody();
+        else
+            Builder->EndMethodBody(procedure->GetResult() != nullptr);
+    }
+    return true;
+}
+
+// The walk from the position to the End opcode; false when the stream is
+// damaged (reported), so that nothing pretends the method is whole.
+bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector<std::uint8_t>& stream,
+                                     std::size_t& position)
+{
+    TMosProcedurePeer* peer = PeerOf(procedure);
+    std::unique_ptr<P_SwitchStatement> subject;
+    bool firstCase = true;
+    while (position < stream.size()) {
+        if (stream[position] == opEnd)
+            return true;
+        VDFlowElementPeer* element = peer ? peer->FindByCodeOffset(static_cast<std::int32_t>(position)) : nullptr;
+        Builder->SetCurrentElementPeer(element);
+        const std::size_t opcodeAt = position;
+        const std::uint8_t opcode = stream[position++];
+        auto text = [&]() { return ReadText(stream, position); };
+        switch (opcode) {
+        case opPad:
+        case opStart:
+        case opNothing:
+            break;
+        case opDecision:
+        case opWhile:
+        case opEndRepeat: {
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            const std::unique_ptr<P_BooleanExpression> tree = P_BooleanExpression::Parse(TextOperand);
+            if (tree && opcode == opDecision)
+                Builder->BeginIf(tree.get(), procedure);
+            else if (tree && opcode == opWhile)
+                Builder->BeginWhile(tree.get(), procedure);
+            else if (tree)
+                Builder->EndRepeat(tree.get(), procedure);
+            break;
+        }
+        case opEndDecision:
+            Builder->EndIf();
+            break;
+        case opNoDecision:
+            Builder->BeginElse();
+            break;
+        case opEndNoDecision:
+            Builder->EndElse();
+            break;
+        case opFor: {
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            if (const auto tree = P_ForStatement::Parse(TextOperand))
+                Builder->BeginFor(tree.get(), procedure);
+            break;
+        }
+        case opEndFor:
+            Builder->EndFor();
+            break;
+        case opEndWhile:
+            Builder->EndWhile();
+            break;
+        case opRepeat:
+            Builder->BeginRepeat();
+            break;
+        case opFindMatch:
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            subject = P_SwitchStatement::Parse(TextOperand);
+            firstCase = true;
+            if (subject)
+                Builder->BeginSwitch(subject.get(), procedure);
+            break;
+        case opCase: {
+            std::int32_t caseId = 0;
+            if (!text() || position >= stream.size() || (++position, !ReadInt32(stream, position, caseId)))
+                return !Damaged(procedure, opcodeAt, "a case runs past the end");
+            if (subject) {
+                if (const auto value = P_SimpleExpression::Parse(TextOperand)) {
+                    Builder->BeginCase(value.get(), procedure, subject.get(), firstCase);
+                    firstCase = false;
+                }
+            }
+            TMosProcedure* body = Unit->FindProcedure(caseId);
+            if (body && body != procedure && !Translating(body)) {
+                Active.push_back(body);
+                if (!TranslateProcedure(body))
+                    Damaged(body, 0, "it does not begin with Start");
+                Active.pop_back();
+            }
+            if (StreamDamaged)
+                return false;
+            Builder->SetCurrentElementPeer(element);
+            if (subject)
+                Builder->EndCase(subject.get(), procedure);
+            break;
+        }
+        case opDefault:
+            if (subject)
+                Builder->BeginDefault(subject.get(), procedure);
+            break;
+        case opEndOfMatch:
+            if (subject)
+                Builder->EndSwitch(subject.get(), procedure);
+            subject.reset();
+            break;
+        case opAssignment: {
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            if (const auto tree = P_AssignmentStatement::Parse(TextOperand))
+                Builder->EmitAssignment(tree.get(), procedure);
+            break;
+        }
+        case opCall: {
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            if (const auto call = P_ProcedureCall::Parse(TextOperand))
+                Builder->EmitProcedureCall(call.get(), procedure);
+            else if (const auto method = P_MethodCall::Parse(TextOperand))
+                Builder->EmitMethodCall(method.get(), procedure);
+            break;
+        }
+        case opComment:
+            if (!text() || position >= stream.size())
+                return !Damaged(procedure, opcodeAt, "a comment runs past the end");
+            ++position;
+            Builder->AppendComment(TextOperand);
+            break;
+        case opEndCase:
+            if (subject)
+                Builder->EndCase(subject.get(), procedure);
+            break;
+        case opInlineCode:
+            if (!text())
+                return !Damaged(procedure, opcodeAt, "a text runs past the end");
+            Builder->EmitInlineCode(TextOperand);
+            break;
+        default:
+            return !Damaged(procedure, opcodeAt, "unknown opcode " + std::to_string(opcode));
+        }
+        Builder->SetCurrentElementPeer(nullptr);
+    }
+    return !Damaged(procedure, position, "the stream has no End");
+}
+
+bool VDApplicationBuilder::Translating(const TMosProcedure* procedure) const
+{
+    return std::find(Active.begin(), Active.end(), procedure) != Active.end();
+}
+
+// ------------------------------------------------------------ installation
+
+void InstallJavaGeneration()
+{
+    SetBuildUnitCall([](VDApplicationBuilder* builder, TMosUnit* unit, int kind, TStrings* log) {
+        if (builder) {
+            builder->SetMessages(log);
+            return builder->BuildUnit(unit, kind);
+        }
+        VDApplicationBuilder own;
+        own.SetMessages(log);
+        return own.BuildUnit(unit, kind);
+    });
+}
+
+void RemoveJavaGeneration() { SetBuildUnitCall({}); }
+
+// ------------------------------------------------------------ token streams
+
+void GenerateAllTokenStreams(TMosApplication* project, TfrmBuildApp* progress, TStrings* log)
+{
+    TChartList list;
+    CollectProjectCharts(project, list);
+    RegenerateTokenStreams(list, progress, log);
+}
+
+void CollectProjectCharts(TMosApplication* project, TChartList& list)
+{
+    const std::unique_ptr<TStringList> names = project->GetUnitNames();
+    for (int i = 0; i < names->GetCount(); ++i) {
+        if (TMosUnit* unit = project->FindUnit(names->Get(i)))
+            CollectUnitCharts(unit, list);
+    }
+}
+
+void CollectUnitCharts(TMosUnit* unit, TChartList& list)
+{
+    for (TMosProcedure* procedure : unit->GetProcedures())
+        CollectProcedureChart(procedure, list);
+}
+
+void CollectProcedureChart(TMosProcedure* procedure, TChartList& list)
+{
+    TMosProcedurePeerBase* peer = procedure->GetPeer();
+    if (peer && peer->GetChartModel() && peer->IsChartModified())
+        list.push_back(procedure);
+}
+
+void RegenerateTokenStreams(const TChartList& list, TfrmBuildApp* progress, TStrings* log)
+{
+    QProgressBar* bar = progress ? progress->Tokenise : nullptr;
+    const int maximum = list.empty() ? 1 : static_cast<int>(list.size());
+    if (bar)
+        bar->setMaximum(maximum);
+    int done = 0;
+    for (TMosProcedure* procedure : list) {
+        if (log)
+            log->Add("Generating Token Stream: " + procedure->GetUnit()->GetName() + "." + procedure->GetCaption());
+        procedure->GetPeer()->CompileByteCode();
+        ++done;
+        if (bar)
+            bar->setValue(done);
+        ProcessMessages();
+    }
+    if (bar)
+        bar->setValue(maximum);
+    ProcessMessages();
+}

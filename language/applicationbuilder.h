@@ -1,0 +1,84 @@
+#pragma once
+// VDApplicationBuilder: one unit of the program model into its Java source
+// file. It gives the unit a fresh Java builder as its peer, loads the code
+// template, declares the members, writes every procedure's header and
+// interprets its compiled token stream into the builder's operations; the
+// builder then writes the file and keeps which Java line belongs to which
+// flowchart element. Also the build's first stage, which brings the token
+// streams of changed charts up to date, and the installation of the
+// generator behind the project's GenerateJava.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class P_SwitchStatement;
+class TMosApplication;
+class TMosProcedure;
+class TMosUnit;
+class TStrings;
+class TSymbol;
+class TfrmBuildApp;
+class VDJavaBuilder;
+
+class VDApplicationBuilder {
+public:
+    // Makes sure the classes-folder setting exists.
+    VDApplicationBuilder();
+    ~VDApplicationBuilder();
+    VDApplicationBuilder(const VDApplicationBuilder&) = delete;
+    VDApplicationBuilder& operator=(const VDApplicationBuilder&) = delete;
+
+    // Where the messages of a build go (the Messages page); may be null.
+    void SetMessages(TStrings* messages) { Messages = messages; }
+    // The folder the sources go to, with its delimiter; empty (the default)
+    // is the current folder.
+    void SetOutputFolder(const std::string& folder) { OutputFolder = folder; }
+
+    // The unit's Java file from its code template: kind 1 for window and
+    // console applications, 2 for applets. False, with the reason on the
+    // messages, when a token stream is damaged (that unit's file is then not
+    // written) or the file could not be written; a missing template raises.
+    bool BuildUnit(TMosUnit* unit, int codeTemplateKind);
+    // False, with nothing emitted, when the stream does not begin with Start
+    // (the build then reports the stream as damaged).
+    bool TranslateProcedure(TMosProcedure* procedure);
+    // One text operand at the position into TextOperand; false, with the
+    // position unchanged, when the stream ends inside it.
+    bool ReadText(const std::vector<std::uint8_t>& stream, std::size_t& position);
+
+    VDJavaBuilder* GetBuilder() const { return Builder; }
+    const std::string& GetTextOperand() const { return TextOperand; }
+
+private:
+    void CreateBuilder(int kind, bool mainUnit);
+    void DeclareSymbol(TSymbol* symbol, TMosProcedure* procedure);
+    void DeclareProcedure(TMosProcedure* procedure);
+    bool Interpret(TMosProcedure* procedure, const std::vector<std::uint8_t>& stream, std::size_t& position);
+    bool Damaged(TMosProcedure* procedure, std::size_t position, const std::string& reason);
+    bool Translating(const TMosProcedure* procedure) const;
+
+    TMosUnit* Unit = nullptr;
+    VDJavaBuilder* Builder = nullptr;
+    std::string TextOperand;
+    TStrings* Messages = nullptr;
+    std::string OutputFolder;
+    bool StreamDamaged = false;
+    // The case branches being translated, innermost last.
+    std::vector<const TMosProcedure*> Active;
+};
+
+// Installs the generator as the project's BuildUnit call (start-up), and
+// removes it (shut-down).
+void InstallJavaGeneration();
+void RemoveJavaGeneration();
+
+// The build's first stage: every chart changed since its stream was last
+// compiled, collected first, then compiled one after the other. Charts are
+// listed by their procedures, whose peers hold and compile them.
+using TChartList = std::vector<TMosProcedure*>;
+void GenerateAllTokenStreams(TMosApplication* project, TfrmBuildApp* progress, TStrings* log);
+void CollectProjectCharts(TMosApplication* project, TChartList& list);
+void CollectUnitCharts(TMosUnit* unit, TChartList& list);
+void CollectProcedureChart(TMosProcedure* procedure, TChartList& list);
+void RegenerateTokenStreams(const TChartList& list, TfrmBuildApp* progress, TStrings* log);

@@ -1,0 +1,339 @@
+// The road from charts to a running program: a console application made in
+// code, whose procedures use every element kind, is turned into token
+// streams and Java, compiled with the JDK's javac and run with java; its
+// output and the map from Java lines back to chart elements are checked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartmodel.h"
+#include "language/applicationbuilder.h"
+#include "language/flowchartpeer.h"
+#include "language/javabuilder.h"
+#include "language/procedurepeer.h"
+#include "model/buildapp.h"
+#include "model/inlinecodestore.h"
+#include "model/mosapplication.h"
+#include "model/projectseams.h"
+#include "platform/rtl/stringlist.h"
+#include "tests/model/registrytest.h"
+
+namespace {
+
+class PageStore : public TInlineCodeStore {
+public:
+    int AddPage(const TStrings& lines) override
+    {
+        Pages[++Counter].Assign(lines);
+        return Counter;
+    }
+    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
+    TStrings* GetLines(int id) override
+    {
+        const auto found = Pages.find(id);
+        return found == Pages.end() ? nullptr : &found->second;
+    }
+    int SaveToFile(const std::string&) override { return 1; }
+    void LoadFromFile(const std::string&, TStringList*) override {}
+
+    int Counter = 0;
+    std::map<int, TStringList> Pages;
+};
+
+std::string BuildInstallation()
+{
+    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
+        return std::string(build) + "/korvex";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
+}
+
+// The command's standard output and its exit status.
+std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {"cannot start " + command, -1};
+    std::array<char, 4096> buffer{};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    return {output, ::pclose(pipe)};
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
+
+class GenerationTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        OpenRegistry();
+        InstallChartServices();
+        InstallJavaGeneration();
+        SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<PageStore>(); });
+        Output = Path("out") + "/";
+        std::filesystem::create_directories(Output);
+
+        // The blackbox as the registry knows it.
+        Console = std::make_unique<TMosUnit>(ConsoleClass, ConsoleClass, false, ukExternal, "");
+        TMosProcedure* println = Console->CreateProcedure("println", "Write Line", false, false, acPublic, nullptr);
+        AddSymbol(*println->GetLocals(), "text", scParameter, tcString, "String");
+        ASSERT_TRUE(Registry->RegisterUnit(Console.get(), true));
+        PrintlnId = Registry->FindMethod(ConsoleClass, "Write Line")->GetId();
+
+        Project = std::make_unique<TMosApplication>();
+        Project->SetTitle("Hello");
+        Project->SetKind(akConsoleApplication);
+        Main = Project->CreateMainUnit("Hello", Run_);
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        Console.reset();
+        SetInlineCodeStoreFactory({});
+        RemoveJavaGeneration();
+        RemoveChartServices();
+        RegistryTest::TearDown();
+    }
+
+    TSymbol* Member(const std::string& name, std::uint8_t scope, std::uint8_t code, const std::string& type)
+    {
+        TSymbol* symbol = AddSymbol(*Main->GetSymbols(), name, scope, code, type);
+        References[name] = symbol->GetReference();
+        return symbol;
+    }
+    TSymbol* Local(TMosProcedure* procedure, const std::string& name, std::uint8_t scope, std::uint8_t code,
+                   const std::string& type)
+    {
+        TSymbol* symbol = AddSymbol(*procedure->GetLocals(), name, scope, code, type);
+        References[name] = symbol->GetReference();
+        return symbol;
+    }
+    // Names in braces replaced by references; {println} is the blackbox method.
+    std::string T(std::string text) const
+    {
+        for (const auto& [name, reference] : References) {
+            const std::string key = "{" + name + "}";
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, key.size(), reference);
+        }
+        return text;
+    }
+    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
+
+    // Element, then the Java line it must map to ("" for none).
+    void Expect(VDFlowNodeModel* node, const std::string& line) { Expected.emplace_back(node, line); }
+
+    VDFlowNodeModel* Put(VDProcFlowChartModel* chart, VDFlowNodeModel* anchor, const std::string& code,
+                         const std::string& java)
+    {
+        VDFlowNodeModel* node = chart->InsertElement("Put", "put", anchor, 0, veAssignment, T(code));
+        Expect(node, java);
+        return node;
+    }
+    VDFlowNodeModel* Say(VDProcFlowChartModel* chart, VDFlowNodeModel* anchor, const std::string& argument,
+                         const std::string& java)
+    {
+        VDFlowNodeModel* node = chart->InsertElement("Call", "say", anchor, 0, veMethodCall,
+                                                     T("{con}$" + std::to_string(PrintlnId) + "(" + argument + ")"));
+        Expect(node, java);
+        return node;
+    }
+    // A block with its end (which never maps).
+    VDFlowNodeModel* Block(VDProcFlowChartModel* chart, VDFlowNodeModel* anchor, std::uint8_t kind,
+                           const std::string& code, const std::string& java)
+    {
+        VDFlowNodeModel* start = chart->InsertBlock("block", T(code), anchor, 0, kind);
+        Expect(start, kind == veRepeatUntil ? "" : java);
+        Expect(start->GetNext(), kind == veRepeatUntil ? java : "");
+        return start;
+    }
+    TMosProcedure* CaseBody(TMosProcedure* parent, VDFlowNodeModel* match, const std::string& value)
+    {
+        TMosProcedure* body = parent->CreateCaseBranch(value);
+        VDFlowNodeModel* node =
+            ChartOf(parent)->InsertElement("Case ", value, BlockEnd(match), body->GetId(), veCase, "(" + value + ")");
+        Expect(node, "");
+        ChartOf(body)->CreateStartAndEnd("");
+        return body;
+    }
+    // The end node of a block, wherever its body reaches.
+    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
+    {
+        const std::uint8_t kind = BlockEndKind(start->Kind);
+        VDFlowNodeModel* node = start->GetNext();
+        while (node && node->Kind != kind)
+            node = node->GetNext();
+        return node;
+    }
+    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
+
+    // The program: every element kind, locals, a parameter, members, a
+    // constant, an array, the blackbox, a procedure call and inline Java.
+    void MakeProgram()
+    {
+        Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+        Member("count", scPrivate, tcInteger, "Integer");
+        Member("LIMIT", scConstant, tcInteger, "Integer");
+        Member("names", scPublic, tcString, "String")->SetArray(true);
+        Main->GetSymbols()->FindByName("names")->SetArraySize(3);
+        Member("total", scPublic, tcFloat, "Float");
+
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
+        Local(Square, "n", scParameter, tcInteger, "Integer");
+        VDProcFlowChartModel* square = ChartOf(Square);
+        square->CreateStartAndEnd("");
+        References["Result"] = Square->GetResult()->GetReference();
+        Put(square, EndOf(Square), "({Result}={n}*{n})", "Result=(int)(n * n);");
+
+        Local(Run_, "i", scLocal, tcInteger, "Integer");
+        Local(Run_, "s", scLocal, tcString, "String");
+        References["square"] = "$" + std::to_string(Square->GetId());
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        chart->CreateStartAndEnd("");
+        VDFlowNodeModel* end = EndOf(Run_);
+
+        Put(chart, end, "({i}=0)", "i=(int)(0);");
+        Say(chart, end, "\"Hello\"", "this.con.println(\"Hello\");");
+        VDFlowNodeModel* loop = Block(chart, end, veRepeatForCount, "{i}=0;{i}<3;{i}={i}+1", "for(i=(int)(0);i<3;i=(int)(i + 1))");
+        Put(chart, BlockEnd(loop), "({names}[{i}]=\"n\"+{i})", "this.names[i]=\"n\" + i;");
+        Say(chart, BlockEnd(loop), "{names}[{i}]", "this.con.println(this.names[i]);");
+        VDFlowNodeModel* during = Block(chart, end, veRepeatWhile, "{i}>0", "while(i>0)");
+        Put(chart, BlockEnd(during), "({i}={i}-1)", "i=(int)(i - 1);");
+        VDFlowNodeModel* until = Block(chart, end, veRepeatUntil, "{i}>=2", "}while(!(i>=2)); // End Repeat Until");
+        Put(chart, BlockEnd(until), "({i}={i}+1)", "i=(int)(i + 1);");
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", T("{i}==2"), end);
+        Expect(choice, "");
+        Expect(choice->GetNext(), "");
+        Expect(choice->GetBranch(), "else");
+        Expect(choice->GetBranch()->GetNext(), "");
+        VDFlowNodeModel* yesEnd = choice->GetNext();
+        VDFlowNodeModel* noEnd = choice->GetBranch()->GetNext();
+        Say(chart, yesEnd, "\"two\"", "this.con.println(\"two\");");
+        Say(chart, noEnd, "\"other\"", "this.con.println(\"other\");");
+        VDFlowNodeModel* test = Block(chart, end, veDecision, "({count}<5)&&({i}!=0)", "");
+        Put(chart, BlockEnd(test), "({count}={count}+7+{LIMIT})", "this.count=(int)(this.count + 7 + this.LIMIT);");
+        VDFlowNodeModel* call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
+        Expect(call, "square(4);");
+        Put(chart, end, "({i}={square}(3))", "i=(int)(square(3));");
+        VDFlowNodeModel* numbers = Block(chart, end, veFindMatch, "({i})", "switch(i){");
+        TMosProcedure* two = CaseBody(Run_, numbers, "2");
+        TMosProcedure* nine = CaseBody(Run_, numbers, "9");
+        Say(ChartOf(two), EndOf(two), "\"two again\"", "this.con.println(\"two again\");");
+        Say(ChartOf(nine), EndOf(nine), "\"nine\"", "this.con.println(\"nine\");");
+        Put(chart, end, "({s}=\"b\")", "s=\"b\";");
+        VDFlowNodeModel* words = Block(chart, end, veFindMatch, "({s})", "");
+        TMosProcedure* a = CaseBody(Run_, words, "\"a\"");
+        TMosProcedure* b = CaseBody(Run_, words, "\"b\"");
+        Say(ChartOf(a), EndOf(a), "\"an a\"", "this.con.println(\"an a\");");
+        Say(ChartOf(b), EndOf(b), "\"a b\"", "this.con.println(\"a b\");");
+        TStringList page;
+        page.Add("System.out.println(\"inline \" + i);");
+        const int pageId = Main->GetInlineCodeStore()->AddPage(page);
+        Expect(chart->InsertInlineCode(std::to_string(pageId), pageId, end), "");
+        Put(chart, end, "({total}={i}/2)", "this.total=(float)(i / 2);");
+        Say(chart, end, "\"t\"+{total}", "this.con.println(\"t\" + this.total);");
+        Say(chart, end, "\"c\"+{count}", "this.con.println(\"c\" + this.count);");
+    }
+
+    std::string Output;
+    std::unique_ptr<TMosUnit> Console;
+    std::unique_ptr<TMosApplication> Project;
+    TMosUnit* Main = nullptr;
+    TMosProcedure* Run_ = nullptr;
+    TMosProcedure* Square = nullptr;
+    std::int32_t PrintlnId = 0;
+    std::map<std::string, std::string> References;
+    std::vector<std::pair<VDFlowNodeModel*, std::string>> Expected;
+};
+
+} // namespace
+
+TEST_F(GenerationTest, ConsoleProgramIsGeneratedCompiledRunAndMappedBack)
+{
+    MakeProgram();
+    TStringList log;
+    GenerateAllTokenStreams(Project.get(), nullptr, &log);
+    ASSERT_GT(log.GetCount(), 1);
+    EXPECT_EQ(log[0], "Generating Token Stream: Hello.Run");
+    EXPECT_EQ(log[1], "Generating Token Stream: Hello.Square");
+    {
+        // Nothing changed since: nothing compiled, the bar full.
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        static QApplication application(argc, argv);
+        TfrmBuildApp progress(nullptr, "Hello");
+        log.Clear();
+        GenerateAllTokenStreams(Project.get(), &progress, &log);
+        EXPECT_EQ(log.GetCount(), 0);
+        EXPECT_EQ(progress.Tokenise->maximum(), 1);
+        EXPECT_EQ(progress.Tokenise->value(), 1);
+    }
+
+    VDApplicationBuilder builder;
+    builder.SetOutputFolder(Output);
+    log.Clear();
+    ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+    const std::string source = Output + "Hello.java";
+    ASSERT_TRUE(std::filesystem::exists(source));
+
+    const std::string jdk = BuildInstallation() + "/JRE/bin/";
+    const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
+    const auto [compiled, compileStatus] =
+        RunCommand(jdk + "javac -nowarn -cp " + Output + ":" + jar + " -d " + Output + " " + source);
+    ASSERT_EQ(compileStatus, 0) << compiled << "\n" << RunCommand("cat -n " + source).first;
+    const auto [ran, runStatus] = RunCommand(jdk + "java -cp " + Output + ":" + jar + " Hello");
+    EXPECT_EQ(runStatus, 0);
+    EXPECT_EQ(ran, "Hello\nn0\nn1\nn2\ntwo\nnine\na b\ninline 9\nt4.0\nc7\n");
+
+    // Every element: its Java line (or none), and back from the line.
+    auto* unitBuilder = dynamic_cast<VDJavaBuilder*>(Main->GetPeer());
+    ASSERT_NE(unitBuilder, nullptr);
+    const std::vector<std::string> lines = FileLines(source);
+    std::size_t mapped = 0;
+    for (const auto& [node, java] : Expected) {
+        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
+        VDFlowElementPeer* element = chart->GetChartPeer()->FindElementPeer(node->ID);
+        ASSERT_NE(element, nullptr) << java;
+        if (java.empty()) {
+            EXPECT_EQ(element->GetLine(), -1) << "kind " << int(node->Kind);
+            continue;
+        }
+        const std::int32_t line = element->GetLine();
+        ASSERT_GE(line, 1) << java;
+        ASSERT_LE(static_cast<std::size_t>(line), lines.size());
+        EXPECT_EQ(Trimmed(lines[line - 1]), java);
+        EXPECT_EQ(unitBuilder->GetElementAtLine(line), element) << java;
+        ++mapped;
+    }
+    EXPECT_EQ(unitBuilder->GetLineMap().size(), mapped) << "nothing else maps back to the chart";
+    EXPECT_TRUE(dynamic_cast<TMosProcedurePeer*>(Square->GetPeer())->IsGenerated());
+}
