@@ -1,7 +1,6 @@
 #include "ide/absentpieces.h"
 
 #include <QAction>
-#include <QString>
 
 #include "ide/pieces.h"
 #include "platform/rtl/exception.h"
@@ -22,8 +21,3 @@ void VDCodeDebugMenu::DisableAll()
 void FreeVariablesWindows() {}
 
 void FreeClassWizard() {}
-
-bool ChartShowHint(QWidget*, QString&)
-{
-    return false;
-}

@@ -5,8 +5,6 @@
 #include <string>
 
 class QAction;
-class QString;
-class QWidget;
 
 // Debugger interface: without it the debugger menu group keeps the four
 // Run items disabled.
@@ -27,7 +25,3 @@ class VDDisplayPageStack {};
 // Variable manager and class wizard: nothing to free while they are absent.
 void FreeVariablesWindows();
 void FreeClassWizard();
-
-// Flowchart control: the hint a chart computes for the point under the
-// mouse; false, leaving the hint as it is, while there is no chart control.
-bool ChartShowHint(QWidget* chart, QString& hint);

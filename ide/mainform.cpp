@@ -21,6 +21,7 @@
 
 #include "editor/javatables/javatables.h"
 #include "editor/syntaxmemoparser.h"
+#include "flowchart/charthooks.h"
 #include "foundation/fileutil.h"
 #include "foundation/inifiles.h"
 #include "foundation/mrumanager.h"
@@ -48,6 +49,32 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
+
+// The flowchart editor's F1 reaches the help system through its hooks, set
+// only once the help system has started.
+void SetChartHelpHooks(bool on)
+{
+    TChartHooks& hooks = ChartHooks();
+    if (!on) {
+        hooks.ShowHelpOnType = {};
+        hooks.ShowHelpOnMember = {};
+        hooks.ShowHelpOnConstructor = {};
+        hooks.ShowHelpOnMethod = {};
+        hooks.ShowHelpOnProcedure = {};
+        return;
+    }
+    hooks.ShowHelpOnType = [](const TMosType& t) { ShowHelpOnType(t.TypeCode, t.ClassName, t.IsArray); };
+    hooks.ShowHelpOnMember = [](const std::string& member, const TMosType& t) {
+        ShowHelpOnMember(member, t.TypeCode, t.ClassName, t.IsArray);
+    };
+    hooks.ShowHelpOnConstructor = [](TMethodInfo* constructor, const TMosType& t) {
+        ShowHelpOnConstructor(t.ClassName, constructor);
+    };
+    hooks.ShowHelpOnMethod = [](TMethodInfo* method, const TMosType& t) {
+        ShowHelpOnMethod(method, t.TypeCode, t.ClassName, t.IsArray);
+    };
+    hooks.ShowHelpOnProcedure = [](TMosProcedure* procedure) { ShowHelpOnProcedure(procedure); };
+}
 
 constexpr const char* KorvexKey = "Software\\Vardane\\Korvex";
 constexpr const char* HistorySection = "HistoryList";
@@ -364,8 +391,6 @@ void TfrmMain::FormCreate()
         FItems.erase("NewJavaServlet1");
         delete servlet;
     }
-    if (qApp)
-        qApp->installEventFilter(this);
     Status("Initialising debugger engine...");
     FDebugMenu = std::make_unique<VDCodeDebugMenu>(Item("Run3"), Item("StepOver1"), Item("TraceInto1"),
                                                    Item("ProgramReset1"));
@@ -388,6 +413,7 @@ void TfrmMain::FormCreate()
     Status("Loading help system...");
     try {
         InitHelp();
+        SetChartHelpHooks(true);
     } catch (const std::exception& e) {
         AddMessage(std::string("Help system creation error: ") + e.what());
     }
@@ -480,8 +506,7 @@ void TfrmMain::FormDestroy()
         SetMainWindowProvider(nullptr);
         FProvider.Installed = false;
     }
-    if (qApp)
-        qApp->removeEventFilter(this);
+    SetChartHelpHooks(false);
     SaveHistory();
     FreeClassWizard();
     FreePages();
@@ -498,25 +523,4 @@ void TfrmMain::FormDestroy()
         FClassRegistry.reset();
     }
     FPageStack.reset();
-}
-
-// Events --------------------------------------------------------------------
-
-void TfrmMain::ApplicationShowHint(QWidget* control, QString& hint)
-{
-    if (control && control->inherits("VDFlowChart"))
-        ChartShowHint(control, hint);
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
-        return false;
-    auto* control = static_cast<QWidget*>(watched);
-    if (!control->inherits("VDFlowChart"))
-        return false;
-    QString hint = control->toolTip();
-    ApplicationShowHint(control, hint);
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, control);
-    return true;
 }

@@ -128,7 +128,6 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -148,7 +147,6 @@ private:
     void UpdateForActivePage();
     void UpdateInsertButtons();
     void FreePages();
-    void ApplicationShowHint(QWidget* control, QString& hint);
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();
     void About1Click();

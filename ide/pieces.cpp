@@ -12,7 +12,7 @@ struct TPieceEntry {
 
 // The one record of what this build holds.
 constexpr std::array<TPieceEntry, 18> Pieces{{
-    {TIdePiece::ChartControl, "The flowchart control", false},
+    {TIdePiece::ChartControl, "The flowchart control", true},
     {TIdePiece::CodeView, "The code view", false},
     {TIdePiece::PageHistory, "The page history", false},
     {TIdePiece::PrintPreview, "Print preview", false},

@@ -15,6 +15,7 @@
 #include "javatools/javahelp.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
+#include "language/applicationbuilder.h"
 #include "model/objectmanager.h"
 #include "model/splash.h"
 #include "model/vdoptions.h"
@@ -50,6 +51,7 @@ TProcessObjects::TProcessObjects()
         Step(CreateSystem, DestroySystem);
         Step(InstallJavaServices, RemoveJavaServices);
         Step(InstallChartServices, RemoveChartServices);
+        Step(InstallJavaGeneration, RemoveJavaGeneration);
         Step(InstallFormCacheFactory, RemoveFormCacheFactory);
         Step(RegisterJavaParserResource, {});
         // The help documents have no context numbers: a dialog's Help
