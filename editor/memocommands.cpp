@@ -295,12 +295,11 @@ void TCustomSyntaxMemo::MoveVertically(bool down, bool extend)
     if (!target) {
         if (!down)
             return;
-        if (line->EndsWithCR()) {
-            FKeepColumn = false;
+        // A kept column left set here would move the next selection, whoever
+        // sets it, to that column.
+        FKeepColumn = false;
+        if (line->EndsWithCR())
             SelectTo(anchor, chars, extend);
-            return;
-        }
-        FKeepColumn = track && !extend;
         return;
     }
     const std::int32_t targetStart = down ? start + line->Len : start - target->Len;
