@@ -13,6 +13,7 @@ protected:
         TMemoTest::SetUp();
         Parent->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get()));
+        SetClientSize(600, 300);
         Memo->setFocus();
     }
     TTextStore& Store() const { return *Memo->GetTextBuffer(); }
