@@ -15,14 +15,16 @@ protected:
     void SetUp() override
     {
         EnsureMemoApplication();
+        SavedInterval = QApplication::doubleClickInterval();
         QApplication::setDoubleClickInterval(DoubleClickTime());
         TMemoInput::SetUp();
     }
     void TearDown() override
     {
         TMemoInput::TearDown();
-        QApplication::setDoubleClickInterval(400);
+        QApplication::setDoubleClickInterval(SavedInterval);
     }
+    int SavedInterval = 400;
     virtual int DoubleClickTime() const { return 5000; }
 
     void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
