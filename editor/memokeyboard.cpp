@@ -126,6 +126,7 @@ void TCustomSyntaxMemo::KeyDown(std::uint16_t& key, TShiftState shift)
         return;
     SetUI();
     FChangeReasons |= crTyped;
+    FKeyHandled = false; // the flag lives from one key-down to its key press
     if (TMacroKeywords* templates = MacroList(FSettings->CodeTemplates)) {
         if (templates->KeyPressed(this, key, FKeyHandled, shift)) {
             if (FKeyHandled)

@@ -351,3 +351,16 @@ TEST_F(TMemoCommands, CaretAfterTheLineEndFillsWithBlanksWhenTyping)
         EXPECT_EQ(Memo->GetCaretControl().GetVisibleColumn(), 3);
     }
 }
+
+TEST_F(TMemoCommands, ACommandKeySwallowsOnlyItsOwnCharacter)
+{
+    Put("ab");
+    Select(2, 2);
+    Key(Qt::Key_Left); // no character follows
+    Type("x");
+    EXPECT_EQ(Text(), "axb");
+    Key(Qt::Key_Backspace); // its character 8 is swallowed, not typed
+    EXPECT_EQ(Text(), "ab");
+    Type("y");
+    EXPECT_EQ(Text(), "ayb");
+}
