@@ -264,17 +264,32 @@ void TKeyboardActionContoller::LoadFromStream(TStream& stream)
         ActionNames.AddObject(SReadShortString(stream), ActionObject(action));
     }
     Store = std::make_unique<TKeyStore>(this);
+    struct TPair {
+        TShortCut Key1;
+        TShortCut Key2;
+        std::int32_t Action;
+    };
+    std::vector<TPair> singles;
+    std::vector<std::vector<TPair>> sequences; // runs under one first key
     const std::int32_t pairs = SReadLongint(stream);
     for (std::int32_t i = 0; i < pairs; ++i) {
-        const TShortCut key1 = SReadWord(stream);
-        const TShortCut key2 = SReadWord(stream);
-        DefineKeyAction(key1, key2, SReadLongint(stream));
+        TPair pair{};
+        pair.Key1 = SReadWord(stream);
+        pair.Key2 = SReadWord(stream);
+        pair.Action = SReadLongint(stream);
+        if (pair.Key2 == 0)
+            singles.push_back(pair);
+        else if (!sequences.empty() && sequences.back().front().Key1 == pair.Key1)
+            sequences.back().push_back(pair);
+        else
+            sequences.push_back({pair});
     }
+    // The stored order lists the sequences of the last first key first:
+    // replayed last run first, the map stores again as it was read.
+    for (const TPair& pair : singles)
+        DefineKeyAction(pair.Key1, pair.Key2, pair.Action);
+    for (auto run = sequences.rbegin(); run != sequences.rend(); ++run)
+        for (const TPair& pair : *run)
+            DefineKeyAction(pair.Key1, pair.Key2, pair.Action);
     Store->Current = nullptr;
-}
-
-TKeyboardActionContoller& defKeyController()
-{
-    static TKeyboardActionContoller controller;
-    return controller;
 }

@@ -84,6 +84,6 @@ private:
     std::uint8_t Active = 0;
 };
 
-// The library's default key map, copied into every settings object when it
-// is reset; the editor's commands fill it.
+// The library's default key map (the editor's commands and their names),
+// copied into every settings object when it is reset.
 TKeyboardActionContoller& defKeyController();

@@ -253,9 +253,21 @@ void TCustomSyntaxMemo::DoReplaceSel(const char* text, std::int32_t count)
         ~TTransaction() { Memo.UndoTransEnd(utReplaceSel); }
     } transaction{*this};
     const bool recording = !FUndoReplaying && !FUndoPending;
+    std::string filled;
     try {
         if (!FBulkLoading)
             FReplacing = true;
+        if (!FBulkLoading && FCaretBeyondEOL && FSelection.Start == FSelection.End) {
+            // Typing beyond the line end fills the gap with blanks first.
+            FCaretBeyondEOL = false;
+            std::int32_t lineStart = 0;
+            const TLine* line = FTextStore->LineFromPos(FSelection.End, &lineStart);
+            FormPadding(line ? CharOffsetToColumn(LineEndOffset(line), line) : 0, FCaretVirtualCol, filled, true);
+            if (text)
+                filled.append(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+            text = filled.c_str();
+            count = static_cast<std::int32_t>(filled.size());
+        }
         if (recording) {
             const std::string source = text ? std::string(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count))
                                             : std::string();

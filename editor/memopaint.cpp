@@ -477,6 +477,14 @@ void TCustomSyntaxMemo::Paint(TCanvas& canvas)
     DoPaint(data);
     if (FShowFocusLine)
         DrawFocusLine(*painter);
+    if (FMarginDragging && FDragX >= LeftRefPoint()) {
+        // The margin line being dragged; a repaint erases it.
+        painter->save();
+        painter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        painter->setPen(Qt::black);
+        painter->drawLine(FDragX, 0, FDragX, Get_ClientHeight());
+        painter->restore();
+    }
     UpdateCaret();
     if (FCaretShown && FCaretPhase) {
         painter->save();
@@ -494,15 +502,27 @@ void TCustomSyntaxMemo::Paint(TCanvas& canvas)
 void TCustomSyntaxMemo::UpdateCaret()
 {
     FCaretShown = false;
-    if (IsDesigning() || !hasFocus())
+    if (IsDesigning() || !(hasFocus() || FOLEDragging))
         return;
     TPoint point;
-    PosFromIndex(FSelection.End, point);
-    if (CanProcessCaretAfterEOL() && FCaretBeyondEOL)
-        point.X = LeftRefPoint() + (FCaretVirtualCol - FLeftColumn) * FCharWidth;
+    if (FOLEDragging && FDropIndex >= 0) {
+        PosFromIndex(FDropIndex, point);
+    } else {
+        PosFromIndex(FSelection.End, point);
+        if (CanProcessCaretAfterEOL() && FCaretBeyondEOL)
+            point.X = LeftRefPoint() + (FCaretVirtualCol - FLeftColumn) * FCharWidth;
+    }
     if (point.Y < 0 || point.Y >= Get_ClientHeight() || point.X < LeftRefPoint() || point.X > Get_ClientWidth())
         return;
-    FCaretRect = TRect{point.X, point.Y, point.X + 2, point.Y + FLineHeight};
+    std::int32_t width = 2;
+    if (!FInsertMode && (FSettings->Options & smoBlockOverwriteCursor)) {
+        // As wide as the character under the caret.
+        const char under = CharAt(FSelection.End);
+        width = under && under != '\r' && !FFixedPitch
+                    ? SpanWidth(&under, 1, 0, false)
+                    : FCharWidth;
+    }
+    FCaretRect = TRect{point.X, point.Y, point.X + width, point.Y + FLineHeight};
     FCaretShown = true;
     if (!FCaretTimer) {
         FCaretTimer = std::make_unique<QTimer>();

@@ -4,14 +4,6 @@
 // exported, nothing painted). Each part that builds one removes it here.
 #include "editor/syntaxmemo.h"
 
-// Keyboard, mouse, templates, key map and block indent.
-void TCustomSyntaxMemo::SetUI() {}
-void TCustomSyntaxMemo::MakeMoveSet() {}
-LRESULT TCustomSyntaxMemo::WMLButtonDblClk(WPARAM, LPARAM) { return 0; }
-LRESULT TCustomSyntaxMemo::WMDropFiles(WPARAM, LPARAM) { return 0; }
-void TCustomSyntaxMemo::DoIndent(WPARAM, LPARAM) {}
-void TCustomSyntaxMemo::DoUndent(WPARAM) {}
-
 // Find and replace.
 std::int32_t TCustomSyntaxMemo::DoFindText(unsigned, const char*) { return -1; }
 void TCustomSyntaxMemo::DoReplaceText(unsigned, const char*) {}

@@ -5,8 +5,66 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"
 
+namespace {
+
+// Texts 4146-4193: the editor commands' names.
+constexpr const char* ActionNames[48] = {
+    "Cursor left",
+    "Cursor right",
+    "Line start",
+    "Line end",
+    "Up one line",
+    "Down one line",
+    "Up one page",
+    "Down one page",
+    "Move to word before",
+    "Move to word after",
+    "Document start",
+    "Document end",
+    "Cut to clipboard",
+    "Copy to clipboard",
+    "Paste from clipboard",
+    "Delete character at cursor",
+    "Delete character before caret",
+    "Indent selected block",
+    "Un-indent selected block",
+    "Toggle insert/overwrite mode",
+    "Set Bookmark 0",
+    "Set Bookmark 1",
+    "Set Bookmark 2",
+    "Set Bookmark 3",
+    "Set Bookmark 4",
+    "Set Bookmark 5",
+    "Set Bookmark 6",
+    "Set Bookmark 7",
+    "Set Bookmark 8",
+    "Set Bookmark 9",
+    "Goto Bookmark 0",
+    "Goto Bookmark 1",
+    "Goto Bookmark 2",
+    "Goto Bookmark 3",
+    "Goto Bookmark 4",
+    "Goto Bookmark 5",
+    "Goto Bookmark 6",
+    "Goto Bookmark 7",
+    "Goto Bookmark 8",
+    "Goto Bookmark 9",
+    "Delete current line",
+    "Undo",
+    "Redo",
+    "Delete previous word",
+    "Print selection",
+    "Delete next word",
+    "Scroll display up one line",
+    "Scroll display down one line",
+};
+
+} // namespace
+
 std::string SMLoadStr(int id)
 {
+    if (id >= 4146 && id <= 4193)
+        return ActionNames[id - 4146];
     switch (id) {
     case SM_CUSTOM_LANGUAGE: return "<Custom language>";
     case SM_BAD_TRANSACTION: return "Bad transaction log entry";

@@ -213,7 +213,8 @@ bool TSynMemoDropTarget::HandleEvent(QEvent* event)
             Memo->SetDragOverState(false);
             Memo->HideDropCaret();
         }
-        if (!ok || effect == DROPEFFECT_NONE) {
+        // Only a copy or a move counts; a refused drop leaves the source alone.
+        if (!ok || (effect != DROPEFFECT_COPY && effect != DROPEFFECT_MOVE)) {
             e->ignore();
         } else {
             e->setDropAction(static_cast<Qt::DropAction>(effect));
@@ -241,11 +242,18 @@ std::int32_t TSynMemoDragSource::QueryContinueDrag(bool escapePressed, int keySt
     return (keyState & MK_LBUTTON) ? 0 : DRAGDROP_S_DROP;
 }
 
-int TSynMemoDragSource::StartDrag(QWidget* source, TSynMemoDragSite* memo)
+int TSynMemoDragSource::StartDrag(QWidget* source, TSynMemoDragSite* memo, int allowed, const QMimeData** offered)
 {
-    if (!source || !memo)
+    if (!source || !memo || !(allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
         return DROPEFFECT_NONE;
     auto* drag = new QDrag(source); // Qt frees it when the drag ends
-    drag->setMimeData(new TSynMemoDataObject(memo)); // owned by the drag
-    return static_cast<int>(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction));
+    auto* data = new TSynMemoDataObject(memo); // owned by the drag
+    drag->setMimeData(data);
+    if (offered)
+        *offered = data;
+    const auto actions = static_cast<Qt::DropActions>(allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE));
+    const int effect = static_cast<int>(drag->exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction));
+    if (offered)
+        *offered = nullptr;
+    return effect & allowed;
 }

@@ -119,9 +119,10 @@ public:
     std::string ClassName() const override { return "TSynMemoDragSource"; }
     static std::int32_t QueryContinueDrag(bool escapePressed, int keyState);
     static std::int32_t GiveFeedback(int /*effect*/) { return DRAGDROP_S_USEDEFAULTCURSORS; }
-    // Drags the editor's selection from the widget; the effect the drop
-    // target chose (none, copy or move).
-    static int StartDrag(QWidget* source, TSynMemoDragSite* memo);
+    // Drags the editor's selection from the widget with the allowed effects;
+    // the effect the drop target chose (none, copy or move). The data object
+    // offered is told through offered while the drag runs.
+    static int StartDrag(QWidget* source, TSynMemoDragSite* memo, int allowed, const QMimeData** offered = nullptr);
 };
 
 // Text at the widget boundary: UTF-8 in, the program's 8-bit text out.

@@ -133,11 +133,20 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(QWidget* owner) : TControl<QAbstractScrollA
     FFullRepaint = true;
     DoUndoNotify(6, 0, nullptr);
     DoUndoNotify(8, 0, nullptr);
-    for (const int key : {VK_BACK, VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})
-        FMoveKeys.Include(key);
+    MakeMoveSet();
 
-    if (!IsDesigning())
+    FDoubleClickTime = QApplication::doubleClickInterval();
+    viewport()->setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    if (!IsDesigning()) {
         FDropTarget = std::make_unique<TSynMemoDropTarget>();
+        FDropTarget->Memo = this;
+        FDropTarget->OnDrop = [this](const std::string& value, int method, const QMimeData* source, int& effect,
+                                     TSourceTypes action) { OnTextDropped(value, method, source, effect, action); };
+        FDropTarget->OnDragOver = [this](TObject* sender, const QMimeData* data, int& effect, QPoint at) {
+            DoOLEDragOver(sender, data, effect, at);
+        };
+    }
 
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) { ScrollAction(true, action); });
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) { ScrollAction(false, action); });
@@ -495,7 +504,6 @@ bool TCustomSyntaxMemo::viewportEvent(QEvent* e)
         case QEvent::DragMove:
         case QEvent::DragLeave:
         case QEvent::Drop:
-            // Dropping comes in with the mouse input; until then nothing is taken.
             if (FDropTarget && FDropTarget->OnDrop)
                 return FDropTarget->HandleEvent(e);
             e->ignore();
@@ -625,21 +633,6 @@ bool TCustomSyntaxMemo::focusNextPrevChild(bool next)
     if (WndProc(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB)
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
-}
-
-void TCustomSyntaxMemo::keyPressEvent(QKeyEvent* e)
-{
-    const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (isReturn && !(WndProc(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)) {
-        e->ignore(); // the dialog's default button takes it
-        return;
-    }
-    TControl<QAbstractScrollArea>::keyPressEvent(e);
-    // A Tab the control wants must not reach the parent, which would move
-    // the focus on.
-    const bool isTab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
-    if (isTab && (WndProc(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB))
-        e->accept();
 }
 
 // Keys the steps leave are not the scroll area's to scroll with.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "editor/caretcontrol.h"
+#include "editor/codetemplates.h"
+#include "editor/commandaction.h"
 #include "editor/smsettings.h"
 #include "editor/syntaxmemoparser.h"
 #include "editor/synmemodrop.h"
@@ -27,6 +29,7 @@ class QFontMetrics;
 class QMimeData;
 class QPainter;
 class QPaintDevice;
+class QInputMethodEvent;
 class QTimer;
 class TEdStream;
 class TLineTrackManager;
@@ -55,6 +58,7 @@ enum : std::uint8_t {
     crView = 0x04,
     crStyles = 0x08,
     crScrolled = 0x10,
+    crInsertMode = 0x20,
     crOptions = 0x40,
     crTyped = 0x80,
 };
@@ -170,6 +174,8 @@ class TCustomSyntaxMemo : public TControl<QAbstractScrollArea>,
                           public TSyntaxMemoParserSite,
                           public TTextStoreEditor,
                           public TSM_CaretSite,
+                          public TMacroEditor,
+                          public TSynMemoDragSite,
                           private TUndoReplayer {
 public:
     using TBreakpointEvent = std::function<void(TObject* Sender, TSM_BreakpointData* BreakpointData)>;
@@ -198,7 +204,7 @@ public:
     TTextStore* GetTextBuffer() const { return FTextStore; }
     std::int32_t GetNumChars() const { return FTextStore ? FTextStore->GetNumChars() : 0; }
     TUndoStack* GetUndoStack() const { return FTextStore ? FTextStore->GetUndoStack() : nullptr; }
-    int GetLineHeight() const { return FLineHeight; }
+    int GetLineHeight() const override { return FLineHeight; }
     std::int32_t GetLHExtra() const { return FLHExtra; }
     void SetLHExtra(std::int32_t value);
     virtual void DoBreakpointFree(TObject* sender, TSM_BreakpointData* data);
@@ -240,7 +246,7 @@ public:
     void SetDefTabStop(std::int32_t value);
     std::string GetTabColumns() const;
     void SetTabColumns(const std::string& value);
-    TSyntaxMemoOptions GetOptions() const { return FSettings->Options & SyntaxMemoOptionBits; }
+    TSyntaxMemoOptions GetOptions() const override { return FSettings->Options & SyntaxMemoOptionBits; }
     void SetOptions(TSyntaxMemoOptions value);
     bool GetWordWrap() const { return (FSettings->Options & smoWordWrap) != 0; }
     void SetWordWrap(bool value);
@@ -370,7 +376,7 @@ public:
     void SetCaretBeyondEOL(bool value) override { FCaretBeyondEOL = value; }
     std::int32_t GetCaretVirtualCol() const override { return FCaretVirtualCol; }
     void SetCaretVirtualCol(std::int32_t column) override { FCaretVirtualCol = column; }
-    bool CanProcessCaretAfterEOL() const override { return (FSettings->Options & smoCaretAfterEOL) != 0; }
+    bool CanProcessCaretAfterEOL() const override { return FFixedPitch && (FSettings->Options & smoCaretAfterEOL) != 0; }
     std::int32_t ColumnOfOffset(const TLine* line, std::int32_t offset) const override
     {
         return CharOffsetToColumn(offset, line);
@@ -504,14 +510,87 @@ public:
     bool RenderPage(TCanvas& canvas, const TRect& rect, std::int32_t pageNo);
     bool GetPrinting() const { return FPrinting; }
 
-    // ---- pieces that later parts of the control build ----
+    // ---- commands ----
+    // Actions above the last command do nothing; Extend keeps the anchor.
+    virtual void ExecuteCommand(int action, int data, bool extend);
+    // The line exists and its end lies at or beyond the display column.
+    bool IsCaretWithinLine(std::int32_t column, const TLine* line) const;
+    bool GetInsMode() const { return FInsertMode; }
+    void SetInsMode(bool value);
+
+    // ---- keyboard, code templates and numbered bookmarks ----
+    void KeyRecognised(TObject* sender, int& actionCode);
     void MakeMoveSet();
+    const TSet256& GetMoveKeys() const { return FMoveKeys; }
+    // The blanks between two display columns; unless buildOnly they are
+    // inserted at the selection.
+    void FormPadding(std::int32_t fromCol, std::int32_t toCol, std::string& pad, bool buildOnly);
+    void TemplateFire(TObject* sender, const std::string& name, std::string& value);
+    // Index 0-9, else ESyntaxMemo "Bookmark index range error"; lines and
+    // columns from 1 (line -1: the caret's).
+    void SetBookmark(int index, std::int32_t lineNo, std::int32_t col);
+    void JumpToBookmark(int index);
+    bool IsBookmarkSet(int index, std::int32_t& lineNo, std::int32_t& col);
+    void ClearBookmark(int index);
+    // The code-template engine's view of the control.
+    bool IsWordStartChar(char c) const override { return IsWordStart(c); }
+    bool GetHideSelection() const override { return HideSelection; }
+    void SetHideSelection(bool value) override { HideSelection = value; }
+    QWidget* GetWidget() override;
+    QPoint PosFromChar(std::int32_t index) const override;
+    void SetFocus() override { setFocus(); }
+
+    // ---- mouse, words, drag and drop ----
+    void SelectAtPos(int x, int y, std::int32_t index);
+    void DoSelectWord();
+    bool IsWordStart(char c) const;
+    bool IsWordChar(char c) const override;
+    // -1 when there is no word before (after) the caret.
+    std::int32_t WordBefore();
+    std::int32_t WordAfter();
+    std::uint8_t GetTokenAtCursorPos();
+    std::uint8_t GetTokenAtCharPos(std::int32_t index);
+    std::string GetTokenTextAtCursorPos();
+    void SetToCursor(TCursor cursor);
+    TCursor GetViewCursor() const;
+    void OnTextDropped(const std::string& text, int effect, const QMimeData* source, int& result,
+                       TSourceTypes sourceTypes);
+    void OLE_SHOWPOS(int screenX, int screenY);
+    void DoOLEDragOver(TObject* sender, const QMimeData* dataObject, int& dwEffect, QPoint atPoint);
+    // What follows a drag of the selection once QDrag ended with effect
+    // (none, copy or move).
+    void OLEDragFinished(int effect);
+    // Drags the selection out; the effect the drop ended with.
+    virtual int StartOLEDrag();
+    bool GetOLEDragging() const { return FOLEDragging; }
+    std::int32_t GetDropIndex() const { return FDropIndex; }
+    bool GetOverHyperlink() const { return FOverHyperlink; }
+    bool GetDragScrolling() const;
+    int GetClickState() const { return FClickState; }
+
+    // ---- the drop target's view of the control ----
+    void SetDropPoint(QPoint point) override;
+    void SetDragOverState(bool value) override;
+    void ShowDropCaret(QPoint point) override;
+    void HideDropCaret() override;
+    void DataDrop(TSourceTypes& offered) override;
+    std::string GetSelText() const override;
+
+    // ---- block indent ----
     void DoIndent(WPARAM wParam, LPARAM lParam);
     void DoUndent(WPARAM wParam);
+
+    // ---- pieces that later parts of the control build ----
     std::int32_t DoFindText(unsigned options, const char* text);
     void DoReplaceText(unsigned options, const char* text);
     LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
+    // WM_DROPFILES: the names in drop order and the point in client
+    // coordinates ((-1, -1) outside).
+    struct TDropFiles {
+        TStringList Names;
+        TPoint Point;
+    };
 
     // ---- published scalars ----
     std::string About;
@@ -588,7 +667,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void DefaultKeyPress(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void KeyDown(std::uint16_t& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoEnter() override;
     void DoExit() override;
 
@@ -644,6 +730,31 @@ protected:
     bool FNoScrollIntoView = false;
     bool FCaretCreated = false;
     bool FPrinting = false;
+    bool FInsertMode = true;
+
+    // Keyboard.
+    bool FKeyHandled = false;
+    bool FShiftDown = false;
+
+    // Mouse and drag and drop.
+    int FClickState = 4;
+    std::int64_t FLastClickTick = 0;
+    int FDoubleClickTime = 500;
+    std::int32_t FPrevClickLine = -1;
+    bool FSelecting = false;
+    bool FDragPending = false;
+    bool FOLEDragging = false;
+    std::int32_t FDropIndex = -1;
+    TPoint FDragPoint;
+    const QMimeData* FOwnDataObject = nullptr;
+    bool FOwnDropOpened = false;
+    bool FMarginHover = false;
+    bool FMarginDragging = false;
+    bool FDraggingRightMargin = false;
+    std::int32_t FDragColumn = 0;
+    std::int32_t FDragX = -1;
+    bool FOverHyperlink = false;
+    TPoint FLastMousePos;
 
     // Editing, undo and highlighting.
     bool FReplacing = false;
@@ -715,6 +826,34 @@ private:
     void RestoreScreen();
     void BlinkCaret();
     void UpdateCaret();
+
+    // Commands.
+    void SelectTo(std::int32_t anchor, std::int32_t caret, bool extend);
+    std::int32_t LineEndOffset(const TLine* line) const;
+    std::int32_t ColumnAt(std::int32_t index);
+    void MoveVertically(bool down, bool extend);
+    void MoveByPage(bool down, bool extend);
+    void DeleteCommand();
+    void BackspaceCommand();
+    void DeleteWordCommand(bool previous, bool extend);
+    char CharAt(std::int32_t index) const;
+    bool IsWordish(char c) const { return IsWordChar(c) || IsWordStart(c); }
+
+    // Keyboard.
+    void TypeChar(char c);
+    void TabToColumn();
+    void CheckBookmarkIndex(int index) const;
+    TLine* FindBookmarkLine(int index, std::int32_t& lineNo) const;
+
+    // Mouse.
+    void AutoScroll(int x, int y);
+    void DragScrollStep();
+    std::int32_t RowOf(int y, TLine*& line, std::int32_t& rowStart);
+    std::string CollectToken(std::int32_t index);
+    void UpdateHover(int x, int y);
+    std::unique_ptr<QTimer> FDragScrollTimer;
+    int FScrollDX = 0;
+    int FScrollDY = 0;
 
     std::unique_ptr<QTimer> FCaretTimer;
     bool FCaretPhase = true;

@@ -3,7 +3,9 @@
 
 #include <random>
 
+#include "editor/commandaction.h"
 #include "editor/compressor.h"
+#include "editor/smsettings.h"
 #include "lexhelp.h"
 
 namespace {
@@ -212,4 +214,17 @@ TEST_F(JavaTables, TruncatedPropertyDataRaisesWithTheComponentName)
             EXPECT_EQ(std::string(e.GetMessage()).rfind("JavaParser: ", 0), 0u) << e.GetMessage();
         }
     }
+}
+
+TEST_F(JavaTables, CarryTheDefaultKeyMap)
+{
+    TKeyboardActionContoller& map = *Parser.Settings->KeyMap;
+    TShortCut key1 = 0;
+    TShortCut key2 = 0;
+    ASSERT_TRUE(map.GetFirstKeyPair(caLEFT, key1, key2));
+    EXPECT_EQ(key1, VK_LEFT);
+    ASSERT_TRUE(map.GetFirstKeyPair(caBLOCKIND, key1, key2));
+    EXPECT_EQ(key1, ShortCut('K', ssCtrl));
+    EXPECT_EQ(key2, 'I');
+    EXPECT_EQ(map.GetActionCodeName(caREDO), "Redo");
 }

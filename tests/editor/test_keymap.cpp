@@ -195,3 +195,24 @@ TEST(KeyMap, ALongFirstLevelIsWalkedWithoutDeepRecursion)
     back.LoadFromStream(s);
     EXPECT_EQ(back.GetNumKeyPairs(200), 8);
 }
+
+TEST(KeyMap, MapsWithSeveralSequenceKeysStoreAgainAsRead)
+{
+    TKeyboardActionContoller map;
+    map.DefineKeyAction(ShortCut('K', ssCtrl), 'I', 1);
+    map.DefineKeyAction(VK_LEFT, 0, 2);
+    map.DefineKeyAction(ShortCut('Q', ssCtrl), '0', 3);
+    map.DefineKeyAction(ShortCut('K', ssCtrl), 'U', 4);
+    map.DefineKeyAction(ShortCut('W', ssCtrl), 'X', 5);
+    TMemoryStream first;
+    map.SaveToStream(first);
+    first.SetPosition(0);
+    TKeyboardActionContoller back;
+    back.LoadFromStream(first);
+    TMemoryStream second;
+    back.SaveToStream(second);
+    EXPECT_EQ(second.Bytes(), first.Bytes());
+    std::int32_t action = 0;
+    EXPECT_TRUE(back.IsKeyActionDefined(ShortCut('Q', ssCtrl), '0', action));
+    EXPECT_EQ(action, 3);
+}

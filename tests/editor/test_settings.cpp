@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string BytesOf(const TSM_Settings& settings)
+std::string BytesOf(const TSM_Base& settings)
 {
     TMemoryStream s;
     settings.SaveToStream(s);
@@ -79,10 +79,11 @@ TEST(Settings, FreshStreamFixture)
     head += LE(0); // K = 0
     ASSERT_GE(bytes.size(), head.size());
     EXPECT_EQ(bytes.substr(0, head.size()), head);
-    // The macro tables' empty forms, the key map, then the gutter font.
+    // The macro tables' empty forms, the library's default key map, then
+    // the gutter font.
     const std::string autoReplace = LE(0) + Str("Ctrl+J") + LE(1) + "\x20;,:.=()[]\\{Return}\\{Tab}\\{Space}";
     const std::string templates = LE(0) + Str("Ctrl+J") + LE(1);
-    const std::string keyMap = LE(0) + LE(0);
+    const std::string keyMap = BytesOf(defKeyController());
     const std::string gutter = Str("MS Sans Serif") + LE(8) + "\x01" + LE(-2147483640) + std::string(1, '\0');
     EXPECT_EQ(bytes.substr(head.size()), autoReplace + templates + keyMap + gutter);
 

@@ -598,7 +598,7 @@ TEST_F(RegistryStyles, StylesAndKeysRoundTripThroughTheRegistry)
     EXPECT_THROW(p.StylesToRegistry(), ESyntaxMemo);
     p.UseRegistry = true;
     p.RegistryKey = "Software\\Korvex\\Test";
-    p.Settings->KeyMap->DefineKeyAction(ShortCut('K', ssCtrl), 0, 7);
+    p.Settings->KeyMap->DefineKeyAction(ShortCut('F', ssCtrl), 0, 7);
     p.Settings->GutterWidth = 55;
     p.StylesToRegistry();
 
@@ -609,7 +609,7 @@ TEST_F(RegistryStyles, StylesAndKeysRoundTripThroughTheRegistry)
     q.StylesFromRegistry(true, "");
     EXPECT_EQ(q.Settings->GutterWidth, 55);
     std::int32_t action = -1;
-    EXPECT_TRUE(q.Settings->KeyMap->IsKeyActionDefined(ShortCut('K', ssCtrl), 0, action));
+    EXPECT_TRUE(q.Settings->KeyMap->IsKeyActionDefined(ShortCut('F', ssCtrl), 0, action));
     EXPECT_EQ(action, 7);
 }
 
