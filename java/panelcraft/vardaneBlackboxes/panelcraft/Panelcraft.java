@@ -1,0 +1,982 @@
+package vardaneBlackboxes.panelcraft;
+
+import java.awt.Component;
+import java.awt.GraphicsEnvironment;
+import java.awt.event.KeyAdapter;
+import java.awt.event.KeyEvent;
+import java.awt.event.MouseAdapter;
+import java.awt.event.MouseEvent;
+import java.beans.BeanInfo;
+import java.beans.EventSetDescriptor;
+import java.beans.IntrospectionException;
+import java.beans.Introspector;
+import java.beans.PropertyDescriptor;
+import java.beans.PropertyEditor;
+import java.beans.PropertyEditorManager;
+import java.io.BufferedReader;
+import java.io.File;
+import java.io.IOException;
+import java.io.Writer;
+import java.lang.reflect.Method;
+import java.net.URL;
+import java.net.URLClassLoader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import javax.swing.JButton;
+import javax.swing.JFrame;
+import javax.swing.JPanel;
+import javax.swing.JTabbedPane;
+import javax.swing.JTextField;
+import javax.swing.SwingUtilities;
+import javax.swing.UIManager;
+
+/**
+ * The window designer. The IDE calls it on its main thread through JNI; the
+ * user's actions arrive on the event thread. It reaches the IDE only through
+ * the natives, which send messages that the IDE's main thread handles, so
+ * no IDE call here ever waits for the event thread, and no action holds the
+ * state lock while it calls a native.
+ */
+public class Panelcraft {
+    /** A property of the selection, as the IDE's property grid shows it. */
+    public static class JVDJavaType {
+        public String jtPropertyName;
+        public String jtClassName;
+        public String jtCurrentValue;
+        public boolean jtDefault;
+        public String[] jtEnum;
+    }
+
+    /** One listener method of the selection, as the IDE's event grid shows it. */
+    public static class JVDEventType {
+        public String etEventName;
+        public String etListener;
+        public boolean etDefault;
+        public String returnType;
+        public String[] paramTypes;
+        public String[] params;
+    }
+
+    public static final String PALETTE_TITLE = "VardaneComponentPallete";
+    public static final String FORM_FILE_MAGIC = "KorvexForm";
+    public static final int FORM_FILE_VERSION = 1;
+
+    private static boolean libraryLoaded;
+    private static volatile String activeForm = "";
+    private static volatile String projectPath = "";
+
+    static {
+        libraryLoaded = loadNatives();
+    }
+
+    // Sending natives block until the IDE's main thread has handled them.
+    native boolean SetCurrentControl(String name);
+    native void NativeDebugOut(String text, int unused);
+    native boolean TriggerDefaultEventHandler();
+    native boolean TriggerDefaultPropertyEditor();
+    native String GetKorvexPath();
+    native void AddNewControl(Object control, String name, String type);
+    native boolean IsNameUsed(String name);
+    native void DeleteControl(String name);
+    native void RemoveCurrentControl(Object control);
+    native long SetPropertyEditorResult(String property, String value);
+    native String IsEventHandled(String event);
+    native long createNewForm();
+    native void notifyFormChanged(String form);
+    native void UpdateSymbolNameTable(Object component);
+    native void CurrentFormMoved();
+    native long CurrentFormResized();
+
+    private final Object lock = new Object();
+    private final String exeFolder;
+    private int lookAndFeel;
+    private final boolean headless = GraphicsEnvironment.isHeadless();
+    private final Map<String, List<Class<?>>> palette = new LinkedHashMap<>();
+    private final Map<String, DesignForm> forms = new LinkedHashMap<>();
+    private DesignForm currentForm;
+    private Object selection;
+    private String errorString = "";
+    private String currentDirectory = "";
+    private JFrame paletteFrame;
+    private JTabbedPane paletteTabs;
+    private Class<?> armedClass; // the palette's choice waiting for a click on a form
+    private PendingEditor pendingEditor;
+
+    /** A property editor that the IDE opened and whose OK is still to come. */
+    public static final class PendingEditor {
+        public final String property;
+        public final String typeName;
+        public final String initialValue;
+        JFrame frame;
+
+        PendingEditor(String property, String typeName, String initialValue) {
+            this.property = property;
+            this.typeName = typeName;
+            this.initialValue = initialValue;
+        }
+    }
+
+    public Panelcraft(String exeFolder, int lookAndFeel) {
+        this.exeFolder = exeFolder == null ? "" : exeFolder;
+        this.lookAndFeel = lookAndFeel;
+        for (Class<?> c : new Class<?>[] {javax.swing.JButton.class, javax.swing.JLabel.class,
+                 javax.swing.JTextField.class, javax.swing.JCheckBox.class, javax.swing.JRadioButton.class,
+                 javax.swing.JComboBox.class, javax.swing.JTextArea.class, javax.swing.JPanel.class})
+            palette.computeIfAbsent("Swing", k -> new ArrayList<>()).add(c);
+        if (!headless)
+            SwingUtilities.invokeLater(this::buildPaletteWindow);
+    }
+
+    // ---- loading --------------------------------------------------------
+
+    private static boolean loadNatives() {
+        try {
+            URL location = Panelcraft.class.getProtectionDomain().getCodeSource().getLocation();
+            File jar = new File(location.toURI());
+            File lib = new File(new File(jar.getParentFile().getParentFile(), "lib"), "libPanelcraft.so");
+            if (lib.isFile()) {
+                System.load(lib.getAbsolutePath());
+                return true;
+            }
+        } catch (Throwable t) {
+            // fall back to the library path
+        }
+        try {
+            System.loadLibrary("Panelcraft");
+            return true;
+        } catch (Throwable t) {
+            return false;
+        }
+    }
+
+    public static boolean loadLibrarySuccess() {
+        return libraryLoaded;
+    }
+
+    public static String getActiveForm() {
+        return activeForm;
+    }
+
+    public static void setProjectPath(String path) {
+        projectPath = path == null ? "" : path;
+    }
+
+    public static String projectPath() {
+        return projectPath;
+    }
+
+    public String ErrorString() {
+        return errorString;
+    }
+
+    public boolean isHeadless() {
+        return headless;
+    }
+
+    public String exeFolder() {
+        return exeFolder;
+    }
+
+    private void debugOut(String text) {
+        if (libraryLoaded)
+            NativeDebugOut(text, 0);
+        else
+            System.err.println("Panelcraft: " + text);
+    }
+
+    // ---- forms ------------------------------------------------------------
+
+    public void NewPanelcraft(String formName) {
+        NewPanelcraft(formName, false, false);
+    }
+
+    public void NewPanelcraft(String formName, boolean mainMenu, boolean statusBar) {
+        DesignForm form = new DesignForm(formName);
+        form.setMainMenu(mainMenu);
+        form.setStatusBar(statusBar);
+        synchronized (lock) {
+            forms.put(formName, form);
+            currentForm = form;
+            selection = form;
+        }
+        activeForm = formName;
+        showForm(form);
+    }
+
+    public void LoadPanelcraft(String path) throws IOException {
+        DesignForm form = readForm(resolve(path));
+        synchronized (lock) {
+            forms.put(form.getName(), form);
+            currentForm = form;
+            selection = form;
+        }
+        activeForm = form.getName();
+        showForm(form);
+    }
+
+    public void DestroyPanelcraft() {
+        List<JFrame> frames = new ArrayList<>();
+        synchronized (lock) {
+            for (DesignForm f : forms.values())
+                if (f.frame != null)
+                    frames.add(f.frame);
+            forms.clear();
+            currentForm = null;
+            selection = null;
+        }
+        if (!headless)
+            SwingUtilities.invokeLater(() -> frames.forEach(JFrame::dispose));
+    }
+
+    public String getFormName() {
+        synchronized (lock) {
+            return currentForm == null ? null : currentForm.getName();
+        }
+    }
+
+    public void SetFormActive(String formName) {
+        synchronized (lock) {
+            DesignForm form = forms.get(formName);
+            if (form == null)
+                return;
+            currentForm = form;
+            selection = form;
+        }
+        activeForm = formName;
+    }
+
+    public void SaveCurrentForm(String path, String formName) throws IOException {
+        DesignForm form;
+        synchronized (lock) {
+            form = formName == null ? currentForm : forms.get(formName);
+            if (form == null)
+                form = currentForm;
+            if (form == null)
+                throw new IOException("No form to save");
+            writeForm(form, resolve(path));
+        }
+    }
+
+    public void SetFormSize(int width, int height) {
+        synchronized (lock) {
+            if (currentForm == null)
+                return;
+            currentForm.setWidth(width);
+            currentForm.setHeight(height);
+        }
+    }
+
+    public void SetFormPosition(int left, int top) {
+        synchronized (lock) {
+            if (currentForm == null)
+                return;
+            currentForm.setLeft(left);
+            currentForm.setTop(top);
+        }
+    }
+
+    public void forceCurrentDirectory(String directory) {
+        currentDirectory = directory == null ? "" : directory;
+    }
+
+    private File resolve(String path) {
+        File f = new File(path.replace('\\', '/'));
+        if (f.isAbsolute() || currentDirectory.isEmpty())
+            return f;
+        return new File(currentDirectory, f.getPath());
+    }
+
+    /** The designer's forms, for the user's form switch. */
+    public List<String> formNames() {
+        synchronized (lock) {
+            return new ArrayList<>(forms.keySet());
+        }
+    }
+
+    public DesignForm form(String formName) {
+        synchronized (lock) {
+            return forms.get(formName);
+        }
+    }
+
+    // ---- palette ----------------------------------------------------------
+
+    public String[] GetCurrentTabs() {
+        synchronized (lock) {
+            return palette.keySet().toArray(new String[0]);
+        }
+    }
+
+    /** The classes on one palette tab, in palette order. */
+    public String[] paletteClasses(String tab) {
+        synchronized (lock) {
+            List<Class<?>> list = palette.get(tab);
+            if (list == null)
+                return new String[0];
+            String[] names = new String[list.size()];
+            for (int i = 0; i < names.length; i++)
+                names[i] = list.get(i).getName();
+            return names;
+        }
+    }
+
+    public void AddComponentToPallete(String tab, String className, String iconFile) {
+        Class<?> cls;
+        try {
+            cls = Class.forName(className, true, classPathLoader());
+        } catch (Throwable t) {
+            debugOut("Cannot load palette class " + className + ": " + t);
+            return;
+        }
+        if (!Component.class.isAssignableFrom(cls)) {
+            debugOut("Palette class " + className + " is not a component");
+            return;
+        }
+        try {
+            cls.getConstructor().newInstance();
+        } catch (Throwable t) {
+            debugOut("Palette class " + className + " cannot be made: " + t);
+            return;
+        }
+        synchronized (lock) {
+            List<Class<?>> list = palette.computeIfAbsent(tab, k -> new ArrayList<>());
+            if (!list.contains(cls))
+                list.add(cls);
+        }
+        if (!headless)
+            SwingUtilities.invokeLater(this::refillPalette);
+    }
+
+    // The IDE widens the class path only by changing the property.
+    private ClassLoader classPathLoader() throws IOException {
+        String path = System.getProperty("java.class.path", "");
+        List<URL> urls = new ArrayList<>();
+        for (String entry : path.split(File.pathSeparator))
+            if (!entry.isEmpty())
+                urls.add(new File(entry).toURI().toURL());
+        return new URLClassLoader(urls.toArray(new URL[0]), Panelcraft.class.getClassLoader());
+    }
+
+    public void ReshowPallete() {
+        if (!headless)
+            SwingUtilities.invokeLater(() -> {
+                buildPaletteWindow();
+                paletteFrame.setVisible(true);
+            });
+    }
+
+    private void buildPaletteWindow() {
+        if (paletteFrame != null)
+            return;
+        paletteFrame = new JFrame(PALETTE_TITLE);
+        paletteTabs = new JTabbedPane();
+        paletteFrame.getContentPane().add(paletteTabs);
+        refillPalette();
+        paletteFrame.setSize(420, 110);
+        paletteFrame.setVisible(true);
+    }
+
+    private void refillPalette() {
+        if (paletteTabs == null)
+            return;
+        paletteTabs.removeAll();
+        for (String tab : GetCurrentTabs()) {
+            JPanel page = new JPanel();
+            for (String className : paletteClasses(tab)) {
+                JButton button = new JButton(className.substring(className.lastIndexOf('.') + 1));
+                button.addActionListener(e -> armPalette(className));
+                page.add(button);
+            }
+            paletteTabs.addTab(tab, page);
+        }
+        paletteTabs.revalidate();
+    }
+
+    /** The user picked a palette entry: the next click on a form places it. */
+    public void armPalette(String className) {
+        synchronized (lock) {
+            armedClass = null;
+            for (List<Class<?>> list : palette.values())
+                for (Class<?> c : list)
+                    if (c.getName().equals(className))
+                        armedClass = c;
+        }
+    }
+
+    // ---- user actions -----------------------------------------------------
+
+    /**
+     * Places a new component of a palette class on the current form at (x, y)
+     * and selects it; null when there is no form or the class is not on the
+     * palette.
+     */
+    public Component placeComponent(String className, int x, int y) {
+        Class<?> cls = null;
+        synchronized (lock) {
+            if (currentForm == null)
+                return null;
+            for (List<Class<?>> list : palette.values())
+                for (Class<?> c : list)
+                    if (c.getName().equals(className))
+                        cls = c;
+        }
+        if (cls == null)
+            return null;
+        Component component;
+        try {
+            component = (Component) cls.getConstructor().newInstance();
+        } catch (Throwable t) {
+            debugOut("Cannot make " + className + ": " + t);
+            return null;
+        }
+        String name = freeName(cls);
+        component.setName(name);
+        Dimension2 size = preferredSize(component);
+        component.setBounds(x, y, size.width, size.height);
+        attachMouse(component);
+        DesignForm form;
+        synchronized (lock) {
+            form = currentForm;
+            if (form == null)
+                return null;
+            form.surface.add(component);
+            selection = component;
+        }
+        if (libraryLoaded) {
+            AddNewControl(component, name, cls.getName());
+            SetCurrentControl(name);
+        }
+        return component;
+    }
+
+    private static final class Dimension2 {
+        final int width;
+        final int height;
+
+        Dimension2(int width, int height) {
+            this.width = width;
+            this.height = height;
+        }
+    }
+
+    private Dimension2 preferredSize(Component component) {
+        try {
+            java.awt.Dimension d = component.getPreferredSize();
+            return new Dimension2(Math.max(d.width, 20), Math.max(d.height, 20));
+        } catch (Throwable t) {
+            return new Dimension2(80, 24);
+        }
+    }
+
+    // A name the form does not have and the IDE's unit does not know yet.
+    private String freeName(Class<?> cls) {
+        String base = cls.getSimpleName();
+        if (base.length() > 1 && base.charAt(0) == 'J' && Character.isUpperCase(base.charAt(1)))
+            base = base.substring(1);
+        base = Character.toLowerCase(base.charAt(0)) + base.substring(1);
+        for (int i = 1;; i++) {
+            String candidate = base + i;
+            boolean taken;
+            synchronized (lock) {
+                taken = currentForm != null && currentForm.hasName(candidate);
+            }
+            if (!taken && !(libraryLoaded && IsNameUsed(candidate)))
+                return candidate;
+        }
+    }
+
+    /** Selects a component of the current form, or the form itself (null). */
+    public void select(Component component) {
+        String name;
+        synchronized (lock) {
+            if (currentForm == null)
+                return;
+            if (component != null && component.getParent() != currentForm.surface)
+                return;
+            selection = component == null ? currentForm : component;
+            name = component == null ? currentForm.getName() : component.getName();
+        }
+        if (libraryLoaded)
+            SetCurrentControl(name);
+    }
+
+    public void moveSelection(int x, int y) {
+        synchronized (lock) {
+            if (selection instanceof Component)
+                ((Component) selection).setLocation(x, y);
+        }
+    }
+
+    /** Deletes the selected component; the form then becomes the selection. */
+    public void deleteSelection() {
+        Component removed;
+        String formName;
+        synchronized (lock) {
+            if (!(selection instanceof Component) || currentForm == null)
+                return;
+            removed = (Component) selection;
+            currentForm.surface.remove(removed);
+            currentForm.handlers.remove(removed.getName());
+            selection = currentForm;
+            formName = currentForm.getName();
+        }
+        if (libraryLoaded) {
+            RemoveCurrentControl(removed);
+            SetCurrentControl(formName);
+        }
+    }
+
+    /** The user brought another form to the front. */
+    public void switchForm(String formName) {
+        synchronized (lock) {
+            DesignForm form = forms.get(formName);
+            if (form == null || form == currentForm)
+                return;
+            currentForm = form;
+            selection = form;
+        }
+        activeForm = formName;
+        if (libraryLoaded)
+            notifyFormChanged(formName);
+    }
+
+    private void attachMouse(Component component) {
+        component.addMouseListener(new MouseAdapter() {
+            @Override
+            public void mousePressed(MouseEvent e) {
+                select(component);
+            }
+        });
+        component.addKeyListener(new KeyAdapter() {
+            @Override
+            public void keyPressed(KeyEvent e) {
+                if (e.getKeyCode() == KeyEvent.VK_DELETE)
+                    deleteSelection();
+            }
+        });
+    }
+
+    private void showForm(DesignForm form) {
+        form.surface.addMouseListener(new MouseAdapter() {
+            @Override
+            public void mousePressed(MouseEvent e) {
+                Class<?> armed;
+                synchronized (lock) {
+                    armed = armedClass;
+                    armedClass = null;
+                }
+                if (armed != null)
+                    placeComponent(armed.getName(), e.getX(), e.getY());
+                else
+                    select(null);
+            }
+        });
+        if (headless)
+            return;
+        SwingUtilities.invokeLater(() -> {
+            JFrame frame = new JFrame(form.getTitle());
+            frame.setDefaultCloseOperation(JFrame.HIDE_ON_CLOSE);
+            frame.getContentPane().add(form.surface);
+            frame.setBounds(form.getLeft(), form.getTop(), form.getWidth(), form.getHeight());
+            form.frame = frame;
+            frame.setVisible(true);
+        });
+    }
+
+    // ---- selection and properties -----------------------------------------
+
+    public Object getCurrentSelection() {
+        synchronized (lock) {
+            return selection;
+        }
+    }
+
+    public void setLookAndFeel(int number) {
+        lookAndFeel = number;
+        if (headless)
+            return;
+        SwingUtilities.invokeLater(() -> {
+            try {
+                UIManager.setLookAndFeel(lookAndFeelClass(number));
+            } catch (Exception e) {
+                debugOut("Look and feel " + number + ": " + e);
+                return;
+            }
+            if (paletteFrame != null)
+                SwingUtilities.updateComponentTreeUI(paletteFrame);
+        });
+    }
+
+    public int lookAndFeel() {
+        return lookAndFeel;
+    }
+
+    /** 0 the cross-platform look, 1 the system's, 2 Nimbus. */
+    static String lookAndFeelClass(int number) {
+        switch (number) {
+            case 1: return UIManager.getSystemLookAndFeelClassName();
+            case 2: return "javax.swing.plaf.nimbus.NimbusLookAndFeel";
+            default: return UIManager.getCrossPlatformLookAndFeelClassName();
+        }
+    }
+
+    public String getStringValue(Object object, String property) {
+        if (object == null || property == null)
+            return null;
+        if (property.equals("name"))
+            return object instanceof Component ? ((Component) object).getName()
+                 : object instanceof DesignForm ? ((DesignForm) object).getName() : null;
+        PropertyDescriptor pd = Beans.property(object.getClass(), property);
+        if (pd == null || pd.getReadMethod() == null)
+            return null;
+        try {
+            return Beans.text(pd.getReadMethod().invoke(object));
+        } catch (Exception e) {
+            return null;
+        }
+    }
+
+    public JVDJavaType[] getProperties() {
+        Object target = getCurrentSelection();
+        if (target == null)
+            return new JVDJavaType[0];
+        List<JVDJavaType> list = new ArrayList<>();
+        BeanInfo info = Beans.info(target.getClass());
+        if (info == null)
+            return new JVDJavaType[0];
+        PropertyDescriptor[] descriptors = info.getPropertyDescriptors();
+        int defaultIndex = info.getDefaultPropertyIndex();
+        for (int i = 0; i < descriptors.length; i++) {
+            PropertyDescriptor pd = descriptors[i];
+            if (pd.getReadMethod() == null || pd.getWriteMethod() == null || pd.getPropertyType() == null)
+                continue;
+            JVDJavaType t = new JVDJavaType();
+            t.jtPropertyName = pd.getName();
+            t.jtClassName = pd.getPropertyType().getTypeName();
+            t.jtCurrentValue = currentText(target, pd);
+            t.jtDefault = i == defaultIndex;
+            String[] tags = Beans.tags(pd);
+            t.jtEnum = tags;
+            list.add(t);
+        }
+        return list.toArray(new JVDJavaType[0]);
+    }
+
+    private String currentText(Object target, PropertyDescriptor pd) {
+        try {
+            Object value = pd.getReadMethod().invoke(target);
+            String tag = Beans.tagOf(pd, value);
+            return tag != null ? tag : Beans.text(value);
+        } catch (Throwable e) {
+            return "";
+        }
+    }
+
+    public String[] getCurrentTags(String property) {
+        Object target = getCurrentSelection();
+        if (target == null || property == null)
+            return null;
+        PropertyDescriptor pd = Beans.property(target.getClass(), property);
+        return pd == null ? null : Beans.tags(pd);
+    }
+
+    public boolean SupportsCustomEditor(String property) {
+        Object target = getCurrentSelection();
+        if (target == null || property == null)
+            return false;
+        PropertyDescriptor pd = Beans.property(target.getClass(), property);
+        PropertyEditor editor = pd == null ? null : Beans.editor(pd);
+        return editor != null && editor.supportsCustomEditor();
+    }
+
+    public boolean isLayoutManager(String typeName) {
+        if (typeName == null)
+            return false;
+        try {
+            return java.awt.LayoutManager.class.isAssignableFrom(
+                Class.forName(typeName, false, Panelcraft.class.getClassLoader()));
+        } catch (Throwable t) {
+            return false;
+        }
+    }
+
+    public void SetPropertyValue(String property, byte value) { setValue(property, value); }
+    public void SetPropertyValue(String property, char value) { setValue(property, value); }
+    public void SetPropertyValue(String property, boolean value) { setValue(property, value); }
+    public void SetPropertyValue(String property, short value) { setValue(property, value); }
+    public void SetPropertyValue(String property, int value) { setValue(property, value); }
+    public void SetPropertyValue(String property, long value) { setValue(property, value); }
+    public void SetPropertyValue(String property, float value) { setValue(property, value); }
+    public void SetPropertyValue(String property, double value) { setValue(property, value); }
+    public void SetPropertyValue(String property, String value) { setValue(property, value); }
+
+    public void SetAsString(String property, String text) {
+        Object target = getCurrentSelection();
+        if (target == null || property == null)
+            return;
+        PropertyDescriptor pd = Beans.property(target.getClass(), property);
+        if (pd == null || pd.getWriteMethod() == null)
+            return;
+        Object value = Beans.fromText(pd, text);
+        if (value != null || !pd.getPropertyType().isPrimitive())
+            write(target, pd, value);
+    }
+
+    private void setValue(String property, Object value) {
+        Object target = getCurrentSelection();
+        if (target == null || property == null)
+            return;
+        if (property.equals("name")) {
+            rename(target, String.valueOf(value));
+            return;
+        }
+        PropertyDescriptor pd = Beans.property(target.getClass(), property);
+        if (pd == null || pd.getWriteMethod() == null)
+            return;
+        Object converted = Beans.coerce(pd.getPropertyType(), value);
+        if (converted == null && pd.getPropertyType().isPrimitive())
+            return;
+        write(target, pd, converted);
+    }
+
+    private void rename(Object target, String newName) {
+        synchronized (lock) {
+            if (target instanceof Component) {
+                Component c = (Component) target;
+                Map<String, String> h = currentForm == null ? null : currentForm.handlers.remove(c.getName());
+                c.setName(newName);
+                if (h != null)
+                    currentForm.handlers.put(newName, h);
+            } else if (target instanceof DesignForm) {
+                ((DesignForm) target).setName(newName);
+            }
+        }
+    }
+
+    private void write(Object target, PropertyDescriptor pd, Object value) {
+        try {
+            pd.getWriteMethod().invoke(target, value);
+        } catch (Throwable t) {
+            debugOut("Cannot set " + pd.getName() + ": " + t);
+        }
+    }
+
+    // ---- property editors -------------------------------------------------
+
+    /** Opens the editor without waiting for it; its OK reports the value. */
+    public void InvokePropertyEditor(String property, String typeName, String currentValue) {
+        PendingEditor editor = new PendingEditor(property, typeName, currentValue);
+        synchronized (lock) {
+            pendingEditor = editor;
+        }
+        if (headless)
+            return;
+        SwingUtilities.invokeLater(() -> {
+            JFrame frame = new JFrame("Property: " + property);
+            JTextField field = new JTextField(currentValue == null ? "" : currentValue, 24);
+            JButton ok = new JButton("OK");
+            ok.addActionListener(e -> propertyEditorOk(field.getText()));
+            JPanel panel = new JPanel();
+            panel.add(field);
+            panel.add(ok);
+            frame.getContentPane().add(panel);
+            frame.pack();
+            editor.frame = frame;
+            frame.setVisible(true);
+        });
+    }
+
+    public PendingEditor pendingEditor() {
+        synchronized (lock) {
+            return pendingEditor;
+        }
+    }
+
+    /** The OK of the open property editor: sets the value and reports it. */
+    public void propertyEditorOk(String value) {
+        PendingEditor editor;
+        synchronized (lock) {
+            editor = pendingEditor;
+            pendingEditor = null;
+        }
+        if (editor == null)
+            return;
+        SetAsString(editor.property, value);
+        if (editor.frame != null)
+            SwingUtilities.invokeLater(editor.frame::dispose);
+        if (libraryLoaded)
+            SetPropertyEditorResult(editor.property, value);
+    }
+
+    // ---- events -----------------------------------------------------------
+
+    public JVDEventType[] getEvents() {
+        return eventsOf(getCurrentSelection());
+    }
+
+    public JVDEventType[] getEvents(String componentName) {
+        return eventsOf(objectNamed(componentName));
+    }
+
+    private Object objectNamed(String componentName) {
+        synchronized (lock) {
+            if (currentForm == null || componentName == null)
+                return null;
+            if (componentName.equals(currentForm.getName()))
+                return currentForm;
+            return currentForm.find(componentName);
+        }
+    }
+
+    private static JVDEventType[] eventsOf(Object target) {
+        if (target == null)
+            return new JVDEventType[0];
+        BeanInfo info = Beans.info(target.getClass());
+        if (info == null)
+            return new JVDEventType[0];
+        List<JVDEventType> list = new ArrayList<>();
+        EventSetDescriptor[] sets = info.getEventSetDescriptors();
+        int defaultSet = info.getDefaultEventIndex();
+        for (int s = 0; s < sets.length; s++) {
+            Method[] methods = sets[s].getListenerMethods();
+            for (int m = 0; m < methods.length; m++) {
+                Method method = methods[m];
+                JVDEventType e = new JVDEventType();
+                e.etEventName = method.getName();
+                e.etListener = sets[s].getListenerType().getName();
+                e.etDefault = s == defaultSet && m == 0;
+                e.returnType = method.getReturnType().getTypeName();
+                Class<?>[] types = method.getParameterTypes();
+                e.paramTypes = new String[types.length];
+                e.params = new String[types.length];
+                for (int p = 0; p < types.length; p++) {
+                    e.paramTypes[p] = types[p].getTypeName();
+                    e.params[p] = p == 0 ? "e" : "e" + p;
+                }
+                list.add(e);
+            }
+        }
+        return list.toArray(new JVDEventType[0]);
+    }
+
+    public void attachEventHandler(String event, String handler) {
+        synchronized (lock) {
+            String component = selectionName();
+            if (component == null || event == null)
+                return;
+            Map<String, String> h = currentForm.handlers.computeIfAbsent(component, k -> new LinkedHashMap<>());
+            if (handler == null || handler.isEmpty())
+                h.remove(event);
+            else
+                h.put(event, handler);
+        }
+    }
+
+    public String GetSelectedEventHandler(String event) {
+        synchronized (lock) {
+            return handlerOf(selectionName(), event);
+        }
+    }
+
+    public String GetSelectedEventHandler(String component, String event) {
+        synchronized (lock) {
+            return handlerOf(component, event);
+        }
+    }
+
+    private String selectionName() {
+        if (currentForm == null || selection == null)
+            return null;
+        return selection instanceof Component ? ((Component) selection).getName() : currentForm.getName();
+    }
+
+    private String handlerOf(String component, String event) {
+        if (currentForm == null || component == null || event == null)
+            return "";
+        Map<String, String> h = currentForm.handlers.get(component);
+        String handler = h == null ? null : h.get(event);
+        return handler == null ? "" : handler;
+    }
+
+    /** Handlers named after a component follow its new name. */
+    public void renameComponentEventHandlers(String oldName, String newName) {
+        if (oldName == null || newName == null)
+            return;
+        synchronized (lock) {
+            for (DesignForm form : forms.values())
+                for (Map<String, String> h : form.handlers.values())
+                    for (Map.Entry<String, String> entry : h.entrySet())
+                        if (entry.getValue().startsWith(oldName + "_"))
+                            entry.setValue(newName + entry.getValue().substring(oldName.length()));
+        }
+    }
+
+    // ---- symbols and generated code ---------------------------------------
+
+    /** Reports every component of the designer's forms to the IDE. */
+    public void UpdateAllSymbols() {
+        List<Component> all = new ArrayList<>();
+        synchronized (lock) {
+            for (DesignForm form : forms.values())
+                all.addAll(form.components());
+        }
+        if (libraryLoaded)
+            for (Component c : all)
+                UpdateSymbolNameTable(c);
+    }
+
+    public String[] GetInitCodeForForm(String formName) {
+        synchronized (lock) {
+            DesignForm form = formName == null ? currentForm : forms.get(formName);
+            if (form == null)
+                return new String[0];
+            return FormCode.lines(form).toArray(new String[0]);
+        }
+    }
+
+    // ---- form files -------------------------------------------------------
+
+    private static void writeForm(DesignForm form, File file) throws IOException {
+        File temp = new File(file.getPath() + ".tmp");
+        try (Writer out = Files.newBufferedWriter(temp.toPath(), StandardCharsets.UTF_8)) {
+            for (String line : FormFile.lines(form))
+                out.write(line + "\n");
+        }
+        Files.move(temp.toPath(), file.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+    }
+
+    private DesignForm readForm(File file) throws IOException {
+        List<String> lines = new ArrayList<>();
+        try (BufferedReader in = Files.newBufferedReader(file.toPath(), StandardCharsets.UTF_8)) {
+            for (String line; (line = in.readLine()) != null;)
+                lines.add(line);
+        } catch (java.nio.charset.MalformedInputException e) {
+            throw new IOException(file + " is not a form file");
+        }
+        DesignForm form = FormFile.read(lines, file.toString(), this::makeComponent);
+        for (Component c : form.components())
+            attachMouse(c);
+        return form;
+    }
+
+    private Component makeComponent(String className) throws IOException {
+        try {
+            Class<?> cls = Class.forName(className, true, classPathLoader());
+            if (!Component.class.isAssignableFrom(cls))
+                throw new IOException(className + " is not a component");
+            return (Component) cls.getConstructor().newInstance();
+        } catch (IOException e) {
+            throw e;
+        } catch (Throwable t) {
+            throw new IOException("Cannot make " + className + ": " + t);
+        }
+    }
+
+    static BeanInfo beanInfo(Class<?> cls) throws IntrospectionException {
+        return Introspector.getBeanInfo(cls);
+    }
+}
