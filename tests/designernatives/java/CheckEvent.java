@@ -1,0 +1,3 @@
+public class CheckEvent extends java.util.EventObject {
+    public CheckEvent(Object source) { super(source); }
+}
