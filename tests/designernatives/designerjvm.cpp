@@ -139,6 +139,7 @@ LRESULT TStandInMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             r.Text = chars;
             env->ReleaseStringUTFChars(name, chars);
             env->DeleteGlobalRef(control);
+            UsedNames.erase(r.Text); // the IDE removes the symbol
         }
         break;
     }

@@ -433,3 +433,69 @@ TEST_F(DesignerNatives, IdeCallsDuringAPlacementDoNotDeadlock)
     env->CallVoidMethod(designer, Method("DestroyPanelcraft", "()V"));
     env->DeleteGlobalRef(designer);
 }
+
+// What a user's actions and a stored form's loading tell the main window.
+TEST_F(DesignerNatives, ActionsAndLoadingReachTheMainWindowInOrder)
+{
+    JNIEnv* env = Env();
+    const jobject designer = env->NewGlobalRef(NewDesigner());
+    env->CallVoidMethod(designer, Method("NewPanelcraft", "(Ljava/lang/String;)V"), Str("Form1"));
+    Main.UsedNames = {"button1"}; // the unit has it already, though the form does not
+    const jmethodID place = Method("placeComponent", "(Ljava/lang/String;II)Ljava/awt/Component;");
+    const jobject button = env->CallObjectMethod(designer, place, Str("javax.swing.JButton"), 5, 5);
+    env->CallObjectMethod(designer, place, Str("javax.swing.JLabel"), 5, 40);
+    env->CallVoidMethod(designer, Method("select", "(Ljava/awt/Component;)V"), button);
+    env->CallVoidMethod(designer, Method("deleteSelection", "()V"));
+    Delivered(); // the IDE handles the removal before the user's next action
+    env->CallVoidMethod(designer, place, Str("javax.swing.JButton"), 5, 70);
+    auto got = Delivered();
+    std::vector<std::string> seen;
+    for (const TRecorded& r : got)
+        seen.push_back(std::to_string(r.Msg) + (r.Text.empty() ? "" : " " + r.Text) + (r.Type.empty() ? "" : " " + r.Type));
+    const std::vector<std::string> expected = {
+        "4029 button1",                          // taken in the unit
+        "4029 button2",                          // free
+        "4029 button2 javax.swing.JButton",      // added
+        "4029 label1", "4029 label1 javax.swing.JLabel",
+        "4029 button1",                          // still taken in the unit
+        "4029 button2", "4029 button2 javax.swing.JButton", // free again after the removal
+        "4025", "4025", "4025", "4030 button2", "4025", "4025",
+    };
+    // Sends arrive at once, posts when the loop runs: compare each kind in order.
+    std::vector<std::string> sent;
+    std::vector<std::string> posted;
+    for (const std::string& s : seen)
+        (s.rfind("4029", 0) == 0 ? sent : posted).push_back(s);
+    std::vector<std::string> expectedSent;
+    std::vector<std::string> expectedPosted;
+    for (const std::string& s : expected)
+        (s.rfind("4029", 0) == 0 ? expectedSent : expectedPosted).push_back(s);
+    EXPECT_EQ(sent, expectedSent);
+    EXPECT_EQ(posted, expectedPosted);
+    for (const TRecorded& r : got)
+        if (r.Msg == MsgRemoveCurrentControl) {
+            EXPECT_TRUE(r.GlobalRef);
+        }
+
+    TTempDir dir;
+    const std::string file = dir.Name() + "/Form1.kxm";
+    env->CallVoidMethod(designer, Method("SaveCurrentForm", "(Ljava/lang/String;Ljava/lang/String;)V"),
+                        Str(file.c_str()), Str("Form1"));
+    ASSERT_FALSE(env->ExceptionCheck());
+    Main.Clear();
+    const jobject loaded = env->NewGlobalRef(NewDesigner());
+    env->CallVoidMethod(loaded, Method("LoadPanelcraft", "(Ljava/lang/String;)V"), Str(file.c_str()));
+    ASSERT_FALSE(env->ExceptionCheck());
+    EXPECT_TRUE(Delivered().empty()) << "loading tells the IDE nothing";
+    env->CallVoidMethod(loaded, Method("UpdateAllSymbols", "()V"));
+    std::vector<std::string> symbols;
+    for (const TRecorded& r : Delivered()) {
+        EXPECT_EQ(r.Msg, MsgUpdateSymbolNameTable);
+        symbols.push_back(r.Text + " " + r.Type);
+    }
+    EXPECT_EQ(symbols, (std::vector<std::string>{"label1 javax.swing.JLabel", "button2 javax.swing.JButton"}));
+    for (const jobject d : {designer, loaded}) {
+        env->CallVoidMethod(d, Method("DestroyPanelcraft", "()V"));
+        env->DeleteGlobalRef(d);
+    }
+}

@@ -298,7 +298,7 @@ public class PanelcraftCheck {
         Panelcraft p = new Panelcraft("/opt/korvex/", 0);
         p.AddComponentToPallete("Checks", "TestBean", "");
         p.NewPanelcraft("frmOrder", true, false);
-        Component ok = p.placeComponent("javax.swing.JButton", 10, 10);
+        p.placeComponent("javax.swing.JButton", 10, 10);
         p.SetAsString("text", "Say \"hi\" \u00e9");
         p.attachEventHandler("actionPerformed", "button1_actionPerformed");
         p.placeComponent("TestBean", 10, 50);
@@ -326,7 +326,6 @@ public class PanelcraftCheck {
                                                        out.getPath()),
                                          null, Arrays.asList(new Source("FrmOrder", code))).call();
         check(compiled, "initialisation code compiles:\n" + code + "\n" + messages);
-        ok.getName();
     }
 
     static void forms() {

@@ -8,11 +8,8 @@ import java.awt.event.MouseAdapter;
 import java.awt.event.MouseEvent;
 import java.beans.BeanInfo;
 import java.beans.EventSetDescriptor;
-import java.beans.IntrospectionException;
-import java.beans.Introspector;
 import java.beans.PropertyDescriptor;
 import java.beans.PropertyEditor;
-import java.beans.PropertyEditorManager;
 import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
@@ -435,7 +432,7 @@ public class Panelcraft {
         }
         String name = freeName(cls);
         component.setName(name);
-        Dimension2 size = preferredSize(component);
+        java.awt.Dimension size = preferredSize(component);
         component.setBounds(x, y, size.width, size.height);
         attachMouse(component);
         DesignForm form;
@@ -453,22 +450,12 @@ public class Panelcraft {
         return component;
     }
 
-    private static final class Dimension2 {
-        final int width;
-        final int height;
-
-        Dimension2(int width, int height) {
-            this.width = width;
-            this.height = height;
-        }
-    }
-
-    private Dimension2 preferredSize(Component component) {
+    private static java.awt.Dimension preferredSize(Component component) {
         try {
             java.awt.Dimension d = component.getPreferredSize();
-            return new Dimension2(Math.max(d.width, 20), Math.max(d.height, 20));
+            return new java.awt.Dimension(Math.max(d.width, 20), Math.max(d.height, 20));
         } catch (Throwable t) {
-            return new Dimension2(80, 24);
+            return new java.awt.Dimension(80, 24);
         }
     }
 
@@ -974,9 +961,5 @@ public class Panelcraft {
         } catch (Throwable t) {
             throw new IOException("Cannot make " + className + ": " + t);
         }
-    }
-
-    static BeanInfo beanInfo(Class<?> cls) throws IntrospectionException {
-        return Introspector.getBeanInfo(cls);
     }
 }
