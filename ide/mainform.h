@@ -115,6 +115,9 @@ public:
     QWidget* ActivePage() const;
     static int PageTag(const QWidget* sheet);
     VDFlowChart* ChartOfPage(QWidget* sheet) const;
+    // The unit of a Java-source page.
+    TMosUnit* JavaUnitOfPage(QWidget* sheet) const;
+    void OpenJavaSourcePage(TMosUnit* unit);
     QWidget* PageOfChart(const VDFlowChart* chart) const;
     void UpdateChartPageCaption(TMosProcedure* procedure);
     void UpdateCaretStatus();

@@ -91,6 +91,21 @@ VDFlowChart* TfrmMain::ChartOfPage(QWidget* sheet) const
     return box ? dynamic_cast<VDFlowChart*>(box->widget()) : nullptr;
 }
 
+namespace {
+
+VDSyntaxMemo* MemoOfPage(QWidget* sheet)
+{
+    return sheet ? sheet->findChild<VDSyntaxMemo*>() : nullptr;
+}
+
+} // namespace
+
+TMosUnit* TfrmMain::JavaUnitOfPage(QWidget* sheet) const
+{
+    VDSyntaxMemo* memo = PageTag(sheet) == tagJavaSource ? MemoOfPage(sheet) : nullptr;
+    return memo ? memo->Unit : nullptr;
+}
+
 QWidget* TfrmMain::PageOfChart(const VDFlowChart* chart) const
 {
     if (!chart)
@@ -202,6 +217,39 @@ void TfrmMain::OpenInlineCodePage(VDInlineCode* code)
     AddMessage(PieceAbsentText(TIdePiece::CodeView));
 }
 
+void TfrmMain::OpenJavaSourcePage(TMosUnit* unit)
+{
+    if (!unit)
+        return;
+    // Found by the editor's unit: a save clears the unit's page bits while
+    // the page stays open.
+    for (int i = 0; i < tabFlowViewer->count(); ++i) {
+        if (JavaUnitOfPage(tabFlowViewer->widget(i)) == unit) {
+            ShowPage(tabFlowViewer->widget(i));
+            return;
+        }
+    }
+    auto* sheet = new QWidget; // owned by the page control once added
+    sheet->setProperty("Tag", tagJavaSource);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* memo = new VDSyntaxMemo(sheet);
+    layout->addWidget(memo);
+    memo->Unit = unit;
+    if (const TStrings* lines = unit->GetJavaLines())
+        memo->Lines.Assign(*lines);
+    memo->Refresh();
+    // The unit's own lines stay with it until the page gives it a copy back.
+    unit->SetJavaSource(&memo->Lines);
+    {
+        const QSignalBlocker blocker(tabFlowViewer);
+        tabFlowViewer->addTab(sheet, ToQString(unit->GetName()));
+    }
+    ShowPage(sheet);
+    unit->GetFlags().Set(ufShownOnPage);
+    unit->GetFlags().Set(ufJavaOnCodePage);
+}
+
 // Closing -------------------------------------------------------------------
 
 void TfrmMain::ClosePage(QWidget* sheet)
@@ -210,6 +258,7 @@ void TfrmMain::ClosePage(QWidget* sheet)
     if (index < 0)
         return;
     VDFlowChart* chart = ChartOfPage(sheet);
+    TMosUnit* javaUnit = JavaUnitOfPage(sheet);
     QWidget* next = ActivePage();
     if (sheet == next) {
         next = nullptr;
@@ -234,6 +283,11 @@ void TfrmMain::ClosePage(QWidget* sheet)
             procedure->GetFlags().Reset(pfPageOpen);
         }
         delete chart;
+    }
+    if (javaUnit) {
+        javaUnit->KeepJavaSource(MemoOfPage(sheet)->Lines);
+        javaUnit->GetFlags().Reset(ufShownOnPage);
+        javaUnit->GetFlags().Reset(ufJavaOnCodePage);
     }
     FreePage(sheet);
 }
@@ -262,6 +316,9 @@ void TfrmMain::CloseUnitPages(TMosUnit* unit)
         return;
     for (TMosProcedure* procedure : unit->GetProcedures())
         CloseProcedurePage(procedure);
+    for (int i = tabFlowViewer->count() - 1; i >= 0; --i)
+        if (JavaUnitOfPage(tabFlowViewer->widget(i)) == unit)
+            ClosePage(tabFlowViewer->widget(i));
     if (FCurrentUnit == unit)
         FCurrentUnit = nullptr;
 }
@@ -440,7 +497,7 @@ void TfrmMain::AppViewDblClick()
         return;
     }
     if (FSelectedUnit && FSelectedUnit->GetFlags().Test(ufJavaSource))
-        AddMessage(PieceAbsentText(TIdePiece::CodeView));
+        OpenJavaSourcePage(FSelectedUnit);
 }
 
 // Editing commands ----------------------------------------------------------

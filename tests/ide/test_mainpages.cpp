@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <fstream>
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartclipboard.h"
@@ -382,6 +384,103 @@ TEST_F(TMainPagesTest, UnitEventsRefillTheTree)
     EXPECT_NE(TreeNode("Store"), nullptr);
     ASSERT_TRUE(Shop->RemoveProcedure(Print));
     EXPECT_EQ(TreeNode(" Print"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class TJavaSourcePageTest : public TMainPagesTest {
+protected:
+    void SetUp() override
+    {
+        TMainPagesTest::SetUp();
+        WriteFile(Path("Src.java"), "class Src {\n    int n;\n}\n");
+        Src = AddUnit("Src");
+        Src->GetFlags().Set(ufJavaSource);
+        Src->LoadJavaSource(Path("Src.java"));
+    }
+    std::string JavaText() const
+    {
+        const TStrings* lines = Src->GetJavaLines();
+        std::string text;
+        for (int i = 0; lines && i < lines->GetCount(); ++i)
+            text += lines->Get(i) + "\n";
+        return text;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TMosUnit* Src = nullptr;
+};
+
+const std::string SrcText = "class Src {\n    int n;\n}\n";
+
+TEST_F(TJavaSourcePageTest, OpensOncePerUnitAndHoldsTheUnitsText)
+{
+    Window->AppView->SetSelected(TreeNode("Src"));
+    Window->AppViewDblClick();
+    Window->OpenJavaSourcePage(Src);
+    ASSERT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Src);
+    EXPECT_TRUE(Src->GetFlags().Test(ufShownOnPage));
+    EXPECT_TRUE(Src->GetFlags().Test(ufJavaOnCodePage));
+    EXPECT_EQ(JavaText(), SrcText);
+    const auto* text = Window->ActivePage()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith("The code view is not available in this build.\nclass Src {"));
+    // Without the code view nothing edits or prints the page; it closes.
+    for (const char* name : {"Cut1", "Copy1", "Paste1", "Delete1", "Find1", "Replace1", "GoTo1", "Print1",
+                             "SaveJavaFile1", "Compile1"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_TRUE(Enabled("ClosePage1"));
+    EXPECT_EQ(Window->GetCurrentChart(), nullptr);
+}
+
+TEST_F(TJavaSourcePageTest, TextSurvivesClosingSavingAndReopening)
+{
+    Window->OpenJavaSourcePage(Src);
+    Window->ClosePage(Window->ActivePage());
+    EXPECT_EQ(Tabs().count(), 0);
+    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
+    EXPECT_FALSE(Src->GetFlags().Test(ufJavaOnCodePage));
+    EXPECT_EQ(JavaText(), SrcText);
+    ASSERT_EQ(Src->WriteJavaSource(Path("Again.java")), 1);
+    // Java files are written with CR LF line ends.
+    EXPECT_EQ(FileText(Path("Again.java")), "class Src {\r\n    int n;\r\n}\r\n");
+
+    Window->OpenJavaSourcePage(Src);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(JavaText(), SrcText);
+}
+
+TEST_F(TJavaSourcePageTest, SavingWithThePageOpenKeepsOnePage)
+{
+    Window->OpenJavaSourcePage(Src);
+    Src->SaveToFile(Path("Src.kxc"));
+    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
+    Window->OpenJavaSourcePage(Src);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(JavaText(), SrcText);
+    Window->ClosePage(Window->ActivePage());
+    EXPECT_EQ(JavaText(), SrcText);
+}
+
+TEST_F(TJavaSourcePageTest, RemovingTheUnitOrTheProjectClosesItsPage)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->OpenJavaSourcePage(Src);
+    ASSERT_TRUE(Project->RemoveUnit(Src));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Shop.Calc"});
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+
+    TMosUnit* other = AddUnit("Other");
+    other->GetFlags().Set(ufJavaSource);
+    Window->OpenJavaSourcePage(other);
+    Window->CloseProject();
+    EXPECT_EQ(Tabs().count(), 0);
 }
 
 } // namespace
