@@ -173,7 +173,8 @@ void TfrmMain::OpenProcedurePage(TMosProcedure* procedure)
     layout->addWidget(box);
     auto* chart = new VDFlowChart(nullptr, model); // owned by the scroll box
     box->setWidget(chart);
-    box->installEventFilter(new TResizeWatcher(box, [this, box] { ChartBoxResize(box); }));
+    // The chart fills what the viewport shows, so it follows the viewport.
+    box->viewport()->installEventFilter(new TResizeWatcher(box, [this, box] { ChartBoxResize(box); }));
     {
         const QSignalBlocker blocker(tabFlowViewer);
         tabFlowViewer->addTab(sheet, QString());

@@ -484,3 +484,38 @@ TEST_F(TJavaSourcePageTest, RemovingTheUnitOrTheProjectClosesItsPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TMainPagesTest, ChartFillsItsPageWhenTheWindowGrows)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->show();
+    Window->resize(700, 500);
+    Settle();
+    auto* box = Window->ActivePage()->findChild<QScrollArea*>("ChartBox");
+    ASSERT_NE(box, nullptr);
+    Window->resize(1400, 1000);
+    Settle();
+    EXPECT_GE(Chart()->width(), box->viewport()->width());
+    EXPECT_GE(Chart()->height(), box->viewport()->height());
+    EXPECT_GT(box->viewport()->width(), 700);
+}
+
+TEST_F(TMainPagesTest, RightClickSelectsTheNodeUnderTheMouse)
+{
+    TTreeView& tree = *Window->AppView;
+    Window->show();
+    Settle();
+    TTreeNode* node = TreeNode("Shop");
+    ASSERT_NE(node, nullptr);
+    tree.expandAll();
+    Settle();
+    const QRect rect = tree.visualRect(node->index());
+    ASSERT_TRUE(rect.isValid());
+    emit tree.customContextMenuRequested(rect.center());
+    EXPECT_EQ(tree.GetSelected(), node);
+    EXPECT_EQ(Window->GetSelectedUnit(), Shop);
+}
+
+} // namespace
