@@ -1,9 +1,12 @@
 #include "ide/absentpieces.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "ide/pieces.h"
 #include "platform/rtl/exception.h"
+#include "platform/ui/qtstring.h"
 
 VDCodeDebugMenu::VDCodeDebugMenu(QAction* run, QAction* stepOver, QAction* traceInto, QAction* programReset)
     : Items{run, stepOver, traceInto, programReset}
@@ -16,6 +19,25 @@ void VDCodeDebugMenu::DisableAll()
     for (QAction* item : Items)
         if (item)
             item->setEnabled(false);
+}
+
+VDSyntaxMemo::VDSyntaxMemo(QWidget* parent) : QWidget(parent), Text(new QPlainTextEdit(this))
+{
+    setObjectName("VDSyntaxMemo");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Text->setReadOnly(true);
+    Text->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(Text);
+    Refresh();
+}
+
+void VDSyntaxMemo::Refresh()
+{
+    QString text = ToQString(PieceAbsentText(TIdePiece::CodeView));
+    for (int i = 0; i < Lines.GetCount(); ++i)
+        text += '\n' + ToQString(Lines.Get(i));
+    Text->setPlainText(text);
 }
 
 void FreeVariablesWindows() {}

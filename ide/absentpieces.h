@@ -2,9 +2,14 @@
 // Stand-ins for the names of pieces this build does not hold (pieces.h
 // records which). Each says it is absent and does nothing else; the change
 // that brings a piece removes its section here.
+#include <QWidget>
 #include <string>
 
+#include "platform/rtl/stringlist.h"
+
 class QAction;
+class QPlainTextEdit;
+class TMosUnit;
 
 // Debugger interface: without it the debugger menu group keeps the four
 // Run items disabled.
@@ -17,6 +22,20 @@ public:
 
 private:
     QAction* Items[4];
+};
+
+// Code view: a read-only page that holds its lines and says the editor is
+// absent. It remembers the unit whose Java text it shows.
+class VDSyntaxMemo : public QWidget {
+public:
+    explicit VDSyntaxMemo(QWidget* parent);
+    TStringList Lines;
+    TMosUnit* Unit = nullptr;
+    // Shows Lines under the absence line.
+    void Refresh();
+
+private:
+    QPlainTextEdit* Text;
 };
 
 // Page history.

@@ -213,6 +213,8 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     if (!JavaParser->LoadFromResource(JavaParserResource))
         throw Exception(std::string("Resource ") + JavaParserResource + " not found");
     AttachCommands();
+    AttachPageCommands();
+    AttachTree();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
     FormCreate();
     frmMain = this;
@@ -345,21 +347,26 @@ TClassLookup* TfrmMain::GetClassLookup()
     return FClassRegistry.get();
 }
 
-void TfrmMain::OpenProcedurePage(TMosProcedure*)
-{
-    TheDebugLog().Log("OpenProcedurePage: " + PieceAbsentText(TIdePiece::ProjectTree));
-}
-
 void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 {
+    CloseProject();
     FProject = std::move(project);
-    if (FProject)
+    if (FProject) {
         setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
+        FProject->AddListener(&FProjectListener);
+    }
+    RefreshProjectTree();
 }
 
 bool TfrmMain::CloseProject()
 {
+    // Pages show the project's objects: they go first.
+    FreePages();
+    FCurrentUnit = nullptr;
+    if (FProject)
+        FProject->RemoveListener(&FProjectListener);
     FProject.reset();
+    RefreshProjectTree();
     return true;
 }
 
@@ -467,34 +474,12 @@ void TfrmMain::BuildComponentPalette()
     PalleteTab->layout()->addWidget(note);
 }
 
-void TfrmMain::UpdateForActivePage()
-{
-    UpdateInsertButtons();
-}
-
-void TfrmMain::UpdateInsertButtons()
-{
-    // Without a chart shown (and without the chart control) nothing can be
-    // inserted.
-    for (QAction* button : ToolsTB->actions())
-        button->setEnabled(false);
-}
-
 void TfrmMain::StartProjectCommand(QAction*)
 {
     AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
 }
 
 // Shut-down -----------------------------------------------------------------
-
-void TfrmMain::FreePages()
-{
-    while (tabFlowViewer->count() > 0) {
-        QWidget* page = tabFlowViewer->widget(0);
-        tabFlowViewer->removeTab(0);
-        delete page;
-    }
-}
 
 void TfrmMain::FormDestroy()
 {
@@ -511,6 +496,8 @@ void TfrmMain::FormDestroy()
     FreeClassWizard();
     FreePages();
     FreeVariablesWindows();
+    if (FProject)
+        FProject->RemoveListener(&FProjectListener);
     FProject.reset();
     FDebugMenu.reset();
     FIconList.reset();

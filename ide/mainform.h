@@ -12,6 +12,8 @@
 #include "ide/absentpieces.h"
 #include "ide/messages/korvexmessages.h"
 #include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/form.h"
 
@@ -33,7 +35,9 @@ class TMosUnit;
 class TPopupMenu;
 class TSymbol;
 class TSyntaxMemoParser;
+class TTreeNode;
 class TTreeView;
+class VDInlineCode;
 class VDFlowChart;
 
 // The lines of a read-only memo as TStrings: code handed "the Messages
@@ -96,6 +100,35 @@ public:
     TClassLookup* GetClassLookup() override;
     TIconList* GetIconList() override { return FIconList.get(); }
     void OpenProcedurePage(TMosProcedure* procedure) override;
+    void OpenInlineCodePage(VDInlineCode* code) override;
+    TSymbolTable* GetCurrentLocals() override;
+    TSymbolTable* GetCurrentGlobals() override;
+    void UpdateAllInsertionEnabled() override { UpdateInsertButtons(); }
+    void CloseChart(VDFlowChart* chart) override { CloseChartPage(chart); }
+
+    // Pages of tabFlowViewer: a sheet's "Tag" property tells its kind.
+    void ClosePage(QWidget* sheet);
+    void CloseChartPage(VDFlowChart* chart);
+    void CloseProcedurePage(TMosProcedure* procedure);
+    // Activates the sheet (or none) and follows it.
+    void ShowPage(QWidget* sheet);
+    QWidget* ActivePage() const;
+    static int PageTag(const QWidget* sheet);
+    VDFlowChart* ChartOfPage(QWidget* sheet) const;
+    // The unit of a Java-source page.
+    TMosUnit* JavaUnitOfPage(QWidget* sheet) const;
+    void OpenJavaSourcePage(TMosUnit* unit);
+    QWidget* PageOfChart(const VDFlowChart* chart) const;
+    void UpdateChartPageCaption(TMosProcedure* procedure);
+    void UpdateCaretStatus();
+
+    // The project tree.
+    void RefreshProjectTree();
+    void ReadTreeSelection();
+    TMosUnit* GetSelectedUnit() const { return FSelectedUnit; }
+    TMosProcedure* GetSelectedProcedure() const { return FSelectedProcedure; }
+    static int AppViewCompare(TTreeNode* node1, TTreeNode* node2);
+    void AppViewDblClick();
 
     // Where FormCreate writes its steps: the splash screen's status line,
     // unless replaced (an empty handler puts it back).
@@ -146,7 +179,19 @@ private:
     void BuildComponentPalette();
     void UpdateForActivePage();
     void UpdateInsertButtons();
+    void EnableInsertButtons(bool on);
+    void DisableInsertButtons();
     void FreePages();
+    void AttachPageCommands();
+    void AttachTree();
+    void FreePage(QWidget* sheet);
+    void ChartBoxResize(QScrollArea* box);
+    void OnProcedureEvent(TMosProcedure* procedure, int event);
+    void OnProjectUnitEvent(int event, TMosProcedure* procedure);
+    void OnProjectEvent(int event, TMosUnit* unit);
+    void CloseUnitPages(TMosUnit* unit);
+    void InlineJavaClick();
+    void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();
     void About1Click();
@@ -179,6 +224,8 @@ private:
     TMosUnit* FSelectedUnit = nullptr;
     TMosProcedure* FSelectedProcedure = nullptr;
     bool FTreeUpdating = false;
+    TMosProcedureListener FProcedureListener;
+    TMosApplicationListener FProjectListener;
     std::unique_ptr<TClassRegistry> FClassRegistry;
     std::unique_ptr<TIconList> FIconList;
     TSymbol* FMainFormSymbol = nullptr;

@@ -28,7 +28,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::ClassWizard, "The class wizard", false},
     {TIdePiece::ProjectCommands, "Opening and creating projects", false},
     {TIdePiece::BuildCommands, "Building and running", false},
-    {TIdePiece::ProjectTree, "The project tree", false},
+    {TIdePiece::ProjectTree, "The project tree", true},
     {TIdePiece::BlackboxManager, "The Blackbox Manager", false},
 }};
 

@@ -461,6 +461,14 @@ int TMosUnit::WriteJavaSource(const std::string& path)
     return 1;
 }
 
+void TMosUnit::KeepJavaSource(const TStrings& lines)
+{
+    auto own = std::make_unique<TStringList>();
+    own->Assign(lines);
+    OwnedJavaLines = std::move(own);
+    JavaLines = OwnedJavaLines.get();
+}
+
 void TMosUnit::LoadJavaSource(const std::string& path)
 {
     auto lines = std::make_unique<TStringList>();

@@ -149,6 +149,8 @@ public:
 
     // Java text of a Java-source unit (a code page's lines are not owned).
     void SetJavaSource(TStrings* lines);
+    // A code page that showed the text goes: the unit keeps a copy of it.
+    void KeepJavaSource(const TStrings& lines);
     TStrings* GetJavaLines() const { return JavaLines; }
     TMosUnitPeerBase* GetPeer() const { return Peer.get(); }
     void SetPeer(std::unique_ptr<TMosUnitPeerBase> peer);

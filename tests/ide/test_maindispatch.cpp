@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "flowchart/chartservices.h"
 #include "ide/messages/korvexmessages.h"
 #include "javatools/vdjavavm.h"
 #include "language/codedebug.h"
@@ -267,8 +268,9 @@ TEST_F(TRemoteConsoleTest, StartThatFailsWritesTheSystemsError)
     EXPECT_EQ(Lines().back(), "Unable to start " + Path("inst") + "/JRE/bin/java: No such file or directory");
 }
 
-TEST_F(TDispatchTest, OpenProcedureMarksItTellsItsUnitAndAsksForItsPage)
+TEST_F(TDispatchTest, OpenProcedureMarksItTellsItsUnitAndOpensItsPage)
 {
+    InstallChartServices();
     auto project = std::make_unique<TMosApplication>();
     auto unit = std::make_unique<TMosUnit>("Unit1", "Unit1", false, 0, "java.lang.Object");
     TMosUnit* unitSeen = unit.get();
@@ -280,14 +282,15 @@ TEST_F(TDispatchTest, OpenProcedureMarksItTellsItsUnitAndAsksForItsPage)
     TMosUnitListener listener;
     listener.Callback = [&](void*, TMosUnit*, int event, TMosProcedure* p) { events.emplace_back(event, p); };
     unitSeen->AddListener(&listener);
-    const std::string tag = "OpenProcedurePage: ";
-    const int before = Occurrences(LogText(), tag);
-
     EXPECT_EQ(Send(MsgOpenProcedure, reinterpret_cast<WPARAM>(procedure)), 0);
 
     unitSeen->RemoveListener(&listener);
     EXPECT_TRUE(procedure->GetFlags().Test(8));
     EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(2, procedure)), events.end());
-    EXPECT_EQ(Occurrences(LogText(), tag), before + 1) << "the page is asked for once";
+    ASSERT_EQ(Window->tabFlowViewer->count(), 1);
+    EXPECT_EQ(FromQString(Window->tabFlowViewer->tabText(0)), "Unit1.Run");
+    EXPECT_EQ(GetCurrentProc(), procedure);
     EXPECT_EQ(GetCurrentApp()->GetUnits().size(), 1u);
+    Window->CloseProject();
+    RemoveChartServices();
 }

@@ -1,0 +1,521 @@
+// The main window's pages, project tree, editing commands and insert
+// buttons over a project made in code with real chart controls.
+#include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <fstream>
+
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartclipboard.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
+#include "model/flag.h"
+#include "model/inlinecode.h"
+#include "model/inlinecodestore.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/peers.h"
+#include "platform/ui/treeview.h"
+#include "tests/ide/mainformtest.h"
+
+namespace {
+
+// Inline-code blocks kept in memory, as a unit's store.
+class TMemoryStore : public TInlineCodeStore {
+public:
+    int AddPage(const TStrings& lines) override
+    {
+        Pages[++Counter].Assign(lines);
+        return Counter;
+    }
+    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
+    TStrings* GetLines(int id) override
+    {
+        const auto found = Pages.find(id);
+        return found == Pages.end() ? nullptr : &found->second;
+    }
+    int SaveToFile(const std::string&) override { return 1; }
+    void LoadFromFile(const std::string&, TStringList*) override {}
+
+private:
+    int Counter = 0;
+    std::map<int, TStringList> Pages;
+};
+
+class TMainPagesTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        InstallChartServices();
+        Make();
+        auto project = std::make_unique<TMosApplication>();
+        project->SetTitle("Shopping");
+        Project = project.get();
+        Window->SetProject(std::move(project));
+        Shop = AddUnit("Shop");
+        Calc = Shop->CreateProcedure("calc", "Calc", false, false, acPublic, nullptr);
+        Total = Shop->CreateProcedure("total", "Total", false, false, acPublic, nullptr);
+        Print = Shop->CreateProcedure("print", "Print", false, false, acPublic, nullptr);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        GetFlowChartClipBoard().Reset();
+        RemoveChartServices();
+        TMainFormTest::TearDown();
+    }
+
+    TMosUnit* AddUnit(const std::string& name)
+    {
+        auto unit = std::make_unique<TMosUnit>(name, "app." + name, false, ukFlowchart, "java.lang.Object");
+        TMosUnit* raw = unit.get();
+        Project->AddUnit(std::move(unit));
+        return raw;
+    }
+    QTabWidget& Tabs() const { return *Window->tabFlowViewer; }
+    std::string ActiveCaption() const
+    {
+        const int index = Tabs().currentIndex();
+        return index < 0 ? std::string("(none)") : FromQString(Tabs().tabText(index));
+    }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> captions;
+        for (int i = 0; i < Tabs().count(); ++i)
+            captions.push_back(FromQString(Tabs().tabText(i)));
+        return captions;
+    }
+    bool Enabled(const char* name) const { return Window->Item(name)->isEnabled(); }
+    VDFlowChart* Chart() const { return Window->GetCurrentChart(); }
+    // Inserts a block of that kind before the chart's End node; returns its start.
+    VDFlowNode* InsertBlock(std::uint8_t kind)
+    {
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        VDFlowNodeModel* model = Chart()->InsertRepeat("x", "(@1)", kind, 0);
+        Chart()->Invalidate();
+        return model ? Chart()->GetElementByID(model->ID) : nullptr;
+    }
+    std::vector<std::string> TreeLines() const
+    {
+        std::vector<std::string> lines;
+        for (TTreeNode* node : Window->AppView->Items().GetNodes()) {
+            std::string indent;
+            for (TTreeNode* p = node->GetParent(); p; p = p->GetParent())
+                indent += "  ";
+            lines.push_back(indent + node->GetText());
+        }
+        return lines;
+    }
+    TTreeNode* TreeNode(const std::string& text) const
+    {
+        for (TTreeNode* node : Window->AppView->Items().GetNodes())
+            if (node->GetText() == text)
+                return node;
+        return nullptr;
+    }
+
+    TMosApplication* Project = nullptr;
+    TMosUnit* Shop = nullptr;
+    TMosProcedure* Calc = nullptr;
+    TMosProcedure* Total = nullptr;
+    TMosProcedure* Print = nullptr;
+};
+
+TEST_F(TMainPagesTest, OpeningAProcedureTwiceGivesOnePageCaptionedAndFlagged)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->OpenProcedurePage(Total);
+    Window->OpenProcedurePage(Calc);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Shop.Calc", "Shop.Total"}));
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+    EXPECT_EQ(Window->GetCurrentProc(), Calc);
+    EXPECT_EQ(Window->GetCurrentUnit(), Shop);
+    ASSERT_NE(Chart(), nullptr);
+    EXPECT_EQ(Chart(), Calc->GetPeer()->GetFlowChart());
+    EXPECT_EQ(Window->GetCurrentLocals(), Calc->GetLocals());
+    EXPECT_EQ(Window->GetCurrentGlobals(), Shop->GetSymbols());
+    EXPECT_TRUE(Calc->GetFlags().Test(pfPageOpen));
+    EXPECT_TRUE(Calc->GetFlags().Test(pfAlwaysMethod));
+    EXPECT_TRUE(Shop->GetFlags().Test(ufShownOnPage));
+    EXPECT_FALSE(Print->GetFlags().Test(pfPageOpen));
+    EXPECT_EQ(FromQString(Window->StatusPanels[0]->text()), Calc->GetDeclarationText());
+    EXPECT_FALSE(Window->StatusPanels[0]->text().isEmpty());
+}
+
+TEST_F(TMainPagesTest, ClosingAPageShowsTheRightOneAndClearsTheProcedureFlag)
+{
+    struct TCase {
+        const char* Name;
+        const char* Activate; // before closing
+        const char* Close;
+        std::vector<std::string> Left;
+        const char* Active;
+    };
+    const std::vector<TCase> cases = {
+        {"active last", "Shop.Print", "Shop.Print", {"Shop.Calc", "Shop.Total"}, "Shop.Total"},
+        {"active first wraps", "Shop.Calc", "Shop.Calc", {"Shop.Total", "Shop.Print"}, "Shop.Print"},
+        {"inactive", "Shop.Print", "Shop.Total", {"Shop.Calc", "Shop.Print"}, "Shop.Print"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (TMosProcedure* p : {Calc, Total, Print})
+            Window->OpenProcedurePage(p);
+        const auto page = [this](const std::string& caption) -> QWidget* {
+            for (int i = 0; i < Tabs().count(); ++i)
+                if (FromQString(Tabs().tabText(i)) == caption)
+                    return Tabs().widget(i);
+            return nullptr;
+        };
+        Window->ShowPage(page(c.Activate));
+        TMosProcedure* closed = Window->ChartOfPage(page(c.Close))->getProcedure();
+        Window->ClosePage(page(c.Close));
+        EXPECT_EQ(Captions(), c.Left);
+        EXPECT_EQ(ActiveCaption(), c.Active);
+        EXPECT_FALSE(closed->GetFlags().Test(pfPageOpen));
+        EXPECT_EQ(closed->GetPeer()->GetFlowChart(), nullptr);
+        EXPECT_EQ(Window->GetCurrentChart(), Window->ChartOfPage(Window->ActivePage()));
+        while (Tabs().count() > 0)
+            Window->ClosePage(Window->ActivePage());
+    }
+}
+
+TEST_F(TMainPagesTest, ClosingTheOnlyPageLeavesNoneAndNoChart)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->Item("ClosePage1")->trigger();
+    EXPECT_EQ(Tabs().count(), 0);
+    EXPECT_EQ(Window->GetCurrentChart(), nullptr);
+    EXPECT_EQ(Window->GetCurrentProc(), nullptr);
+    EXPECT_TRUE(Window->StatusPanels[0]->text().isEmpty());
+    EXPECT_FALSE(Enabled("ClosePage1"));
+    // Closing with no page, or nothing, does nothing.
+    Window->Item("ClosePage1")->trigger();
+    Window->ClosePage(nullptr);
+    Window->OpenProcedurePage(nullptr);
+    Window->CloseProcedurePage(nullptr);
+    Window->CloseChartPage(nullptr);
+    EXPECT_EQ(Tabs().count(), 0);
+}
+
+TEST_F(TMainPagesTest, PagesFollowTheirProcedureRenamedRemovedOrItsUnitRemoved)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->OpenProcedurePage(Total);
+    Calc->SetCaption("Compute");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Shop.Compute", "Shop.Total"}));
+    ASSERT_TRUE(Shop->RemoveProcedure(Total));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Shop.Compute"}));
+    EXPECT_EQ(Window->GetCurrentProc(), Calc);
+
+    TMosUnit* other = AddUnit("Till");
+    TMosProcedure* open = other->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
+    Window->OpenProcedurePage(open);
+    ASSERT_TRUE(Project->RemoveUnit(other));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Shop.Compute"}));
+    EXPECT_EQ(Window->GetCurrentUnit(), Shop);
+
+    Window->CloseProject();
+    EXPECT_EQ(Tabs().count(), 0);
+    EXPECT_EQ(Window->GetCurrentUnit(), nullptr);
+    EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
+}
+
+TEST_F(TMainPagesTest, CommandsAreEnabledByTheActivePageKind)
+{
+    struct TRow {
+        const char* Name;
+        bool NoPage;
+        bool ChartPage;
+    };
+    // Pieces this build lacks keep their commands off: code pages, print
+    // preview, chart printing, the variable manager, building.
+    const std::vector<TRow> rows = {
+        {"Cut1", false, true},       {"Copy1", false, true},     {"Paste1", false, true},
+        {"Delete1", false, true},    {"tbCut", false, true},     {"tbCopy", false, true},
+        {"tbPaste", false, true},    {"tbDelete", false, true},  {"tbStart", false, true},
+        {"tbEnd", false, true},      {"tbForward", false, true}, {"ClosePage1", false, true},
+        {"RefreshScreen1", false, true}, {"Find1", false, false}, {"FindNext1", false, false},
+        {"Replace1", false, false},  {"GoTo1", false, false},    {"Print1", false, false},
+        {"tbPrint", false, false},   {"SaveJavaFile1", false, false}, {"Compile1", false, false},
+        {"tbVariables", false, false}, {"tbBack", false, false},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(Enabled(row.Name), row.NoPage) << row.Name << " with no page";
+    Window->OpenProcedurePage(Calc);
+    for (const TRow& row : rows)
+        EXPECT_EQ(Enabled(row.Name), row.ChartPage) << row.Name << " on a chart page";
+    Window->ClosePage(Window->ActivePage());
+    for (const TRow& row : rows)
+        EXPECT_EQ(Enabled(row.Name), row.NoPage) << row.Name << " after the close";
+}
+
+TEST_F(TMainPagesTest, EditCommandsActOnTheChartShown)
+{
+    Window->OpenProcedurePage(Calc);
+    VDFlowNode* loop = InsertBlock(veRepeatWhile);
+    ASSERT_NE(loop, nullptr);
+    const auto kinds = [this] {
+        std::vector<int> k;
+        for (const VDFlowNodeModel* n = Chart()->GetModel()->GetFirstNode(); n && k.size() < 50; n = n->GetNext())
+            k.push_back(n->Kind);
+        return k;
+    };
+    EXPECT_EQ(kinds(), (std::vector<int>{veStart, veRepeatWhile, veEndRepeatWhile, veEnd}));
+    // Cutting a block asks first.
+    SetDialogAnswerer([](TDialogRequest&) { return mrYes; });
+    Chart()->setSelected(loop);
+    Window->Item("tbCut")->trigger();
+    EXPECT_EQ(kinds(), (std::vector<int>{veStart, veEnd}));
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Window->Item("Paste1")->trigger();
+    EXPECT_EQ(kinds(), (std::vector<int>{veStart, veRepeatWhile, veEndRepeatWhile, veEnd}));
+}
+
+TEST_F(TMainPagesTest, JumpButtonsSelectTheEndsOfTheSelectedBlock)
+{
+    Window->OpenProcedurePage(Calc);
+    VDFlowNode* loop = InsertBlock(veRepeatUntil);
+    ASSERT_NE(loop, nullptr);
+    Chart()->setSelected(loop);
+    Window->Item("tbEnd")->trigger();
+    ASSERT_NE(Chart()->getSelected(), nullptr);
+    EXPECT_EQ(Chart()->getSelected()->GetKind(), veEndRepeatUntil);
+    Window->Item("tbStart")->trigger();
+    EXPECT_EQ(Chart()->getSelected(), loop);
+}
+
+TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
+{
+    const auto enabledButtons = [this] {
+        std::vector<std::string> names;
+        for (QAction* b : Window->ToolsTB->actions())
+            if (b->isEnabled())
+                names.push_back(FromQString(b->objectName()));
+        return names;
+    };
+    EXPECT_TRUE(enabledButtons().empty()) << "no page";
+    Window->OpenProcedurePage(Calc);
+    Chart()->setSelected(Chart()->getFirstNode());
+    EXPECT_TRUE(enabledButtons().empty()) << "Start node";
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    // The dialogs are not in this build and the unit keeps no inline code.
+    EXPECT_TRUE(enabledButtons().empty()) << "End node";
+    VDFlowNode* match = InsertBlock(veFindMatch);
+    ASSERT_NE(match, nullptr);
+    VDFlowNode* endOfMatch = nullptr;
+    for (VDFlowNode* node : Chart()->GetFlowNodes())
+        if (node->GetKind() == veEndOfMatch)
+            endOfMatch = node;
+    ASSERT_NE(endOfMatch, nullptr);
+    Chart()->setSelected(endOfMatch);
+    EXPECT_TRUE(enabledButtons().empty()) << "end of match: only Insert Case, whose dialog is absent";
+    Window->ClosePage(Window->ActivePage());
+    EXPECT_TRUE(enabledButtons().empty()) << "closed";
+}
+
+TEST_F(TMainPagesTest, InsertInlineJavaAddsTheNodeBeforeTheSelection)
+{
+    SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<TMemoryStore>(); });
+    TMosUnit* till = AddUnit("Till");
+    SetInlineCodeStoreFactory({});
+    Calc = till->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
+    Window->OpenProcedurePage(Calc);
+    Chart()->setSelected(Chart()->getFirstNode());
+    EXPECT_FALSE(Enabled("InlineJava")) << "Start node";
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    ASSERT_TRUE(Enabled("InlineJava"));
+    Window->Item("InlineJava")->trigger();
+    const VDFlowNodeModel* start = Chart()->GetModel()->GetFirstNode();
+    ASSERT_NE(start->GetNext(), nullptr);
+    const VDFlowNodeModel* inserted = start->GetNext();
+    EXPECT_EQ(inserted->Kind, veInlineCode);
+    EXPECT_EQ(inserted->GetNext()->Kind, veEnd);
+    ASSERT_EQ(till->GetInlineCodes().size(), 1u);
+    EXPECT_EQ(inserted->AuxID, till->GetInlineCodes().front()->GetId());
+    EXPECT_EQ(Lines().back(), "The code view is not available in this build.");
+}
+
+TEST_F(TMainPagesTest, ProjectTreeShowsUnitsAndProceduresInOrder)
+{
+    TMosUnit* alpha = AddUnit("Alpha");
+    alpha->CreateProcedure("zed", "Zed", false, false, acPublic, nullptr);
+    alpha->CreateProcedure("apple", "apple", false, false, acPublic, nullptr);
+    TMosProcedure* branch = Calc->CreateCaseBranch("Calc_Case1");
+    ASSERT_NE(branch, nullptr);
+    AddUnit("Beta");
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Shopping", "  Alpha", "     apple", "     Zed", "  Beta",
+                                                     "  Shop", "     Calc", "     Print", "     Total"}));
+}
+
+TEST_F(TMainPagesTest, TreeSelectionAndDoubleClickOpenAProcedure)
+{
+    TTreeView& tree = *Window->AppView;
+    tree.SetSelected(TreeNode("Shopping"));
+    EXPECT_EQ(Window->GetSelectedUnit(), nullptr);
+    EXPECT_EQ(Window->GetSelectedProcedure(), nullptr);
+    tree.SetSelected(TreeNode("Shop"));
+    EXPECT_EQ(Window->GetSelectedUnit(), Shop);
+    EXPECT_EQ(Window->GetSelectedProcedure(), nullptr);
+    Window->AppViewDblClick();
+    EXPECT_EQ(Tabs().count(), 0) << "a flowchart unit has no page of its own";
+    tree.SetSelected(TreeNode(" Total"));
+    EXPECT_EQ(Window->GetSelectedProcedure(), Total);
+    EXPECT_EQ(Window->GetSelectedUnit(), Shop);
+    Window->AppViewDblClick();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Shop.Total"});
+    EXPECT_EQ(Window->GetCurrentProc(), Total);
+    // The tree is refilled: its selection is read again.
+    EXPECT_EQ(Window->GetSelectedProcedure(), nullptr);
+}
+
+TEST_F(TMainPagesTest, UnitEventsRefillTheTree)
+{
+    Shop->CreateProcedure("pay", "Pay", false, false, acPublic, nullptr);
+    EXPECT_NE(TreeNode(" Pay"), nullptr);
+    Calc->SetCaption("Compute");
+    EXPECT_NE(TreeNode(" Compute"), nullptr);
+    EXPECT_EQ(TreeNode(" Calc"), nullptr);
+    ASSERT_TRUE(Project->RenameUnit(Shop, "Store"));
+    EXPECT_NE(TreeNode("Store"), nullptr);
+    ASSERT_TRUE(Shop->RemoveProcedure(Print));
+    EXPECT_EQ(TreeNode(" Print"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class TJavaSourcePageTest : public TMainPagesTest {
+protected:
+    void SetUp() override
+    {
+        TMainPagesTest::SetUp();
+        WriteFile(Path("Src.java"), "class Src {\n    int n;\n}\n");
+        Src = AddUnit("Src");
+        Src->GetFlags().Set(ufJavaSource);
+        Src->LoadJavaSource(Path("Src.java"));
+    }
+    std::string JavaText() const
+    {
+        const TStrings* lines = Src->GetJavaLines();
+        std::string text;
+        for (int i = 0; lines && i < lines->GetCount(); ++i)
+            text += lines->Get(i) + "\n";
+        return text;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TMosUnit* Src = nullptr;
+};
+
+const std::string SrcText = "class Src {\n    int n;\n}\n";
+
+TEST_F(TJavaSourcePageTest, OpensOncePerUnitAndHoldsTheUnitsText)
+{
+    Window->AppView->SetSelected(TreeNode("Src"));
+    Window->AppViewDblClick();
+    Window->OpenJavaSourcePage(Src);
+    ASSERT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Src);
+    EXPECT_TRUE(Src->GetFlags().Test(ufShownOnPage));
+    EXPECT_TRUE(Src->GetFlags().Test(ufJavaOnCodePage));
+    EXPECT_EQ(JavaText(), SrcText);
+    const auto* text = Window->ActivePage()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith("The code view is not available in this build.\nclass Src {"));
+    // Without the code view nothing edits or prints the page; it closes.
+    for (const char* name : {"Cut1", "Copy1", "Paste1", "Delete1", "Find1", "Replace1", "GoTo1", "Print1",
+                             "SaveJavaFile1", "Compile1"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_TRUE(Enabled("ClosePage1"));
+    EXPECT_EQ(Window->GetCurrentChart(), nullptr);
+}
+
+TEST_F(TJavaSourcePageTest, TextSurvivesClosingSavingAndReopening)
+{
+    Window->OpenJavaSourcePage(Src);
+    Window->ClosePage(Window->ActivePage());
+    EXPECT_EQ(Tabs().count(), 0);
+    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
+    EXPECT_FALSE(Src->GetFlags().Test(ufJavaOnCodePage));
+    EXPECT_EQ(JavaText(), SrcText);
+    ASSERT_EQ(Src->WriteJavaSource(Path("Again.java")), 1);
+    // Java files are written with CR LF line ends.
+    EXPECT_EQ(FileText(Path("Again.java")), "class Src {\r\n    int n;\r\n}\r\n");
+
+    Window->OpenJavaSourcePage(Src);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(JavaText(), SrcText);
+}
+
+TEST_F(TJavaSourcePageTest, SavingWithThePageOpenKeepsOnePage)
+{
+    Window->OpenJavaSourcePage(Src);
+    Src->SaveToFile(Path("Src.kxc"));
+    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
+    Window->OpenJavaSourcePage(Src);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
+    EXPECT_EQ(JavaText(), SrcText);
+    Window->ClosePage(Window->ActivePage());
+    EXPECT_EQ(JavaText(), SrcText);
+}
+
+TEST_F(TJavaSourcePageTest, RemovingTheUnitOrTheProjectClosesItsPage)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->OpenJavaSourcePage(Src);
+    ASSERT_TRUE(Project->RemoveUnit(Src));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Shop.Calc"});
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+
+    TMosUnit* other = AddUnit("Other");
+    other->GetFlags().Set(ufJavaSource);
+    Window->OpenJavaSourcePage(other);
+    Window->CloseProject();
+    EXPECT_EQ(Tabs().count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TMainPagesTest, ChartFillsItsPageWhenTheWindowGrows)
+{
+    Window->OpenProcedurePage(Calc);
+    Window->show();
+    Window->resize(700, 500);
+    Settle();
+    auto* box = Window->ActivePage()->findChild<QScrollArea*>("ChartBox");
+    ASSERT_NE(box, nullptr);
+    Window->resize(1400, 1000);
+    Settle();
+    EXPECT_GE(Chart()->width(), box->viewport()->width());
+    EXPECT_GE(Chart()->height(), box->viewport()->height());
+    EXPECT_GT(box->viewport()->width(), 700);
+}
+
+TEST_F(TMainPagesTest, RightClickSelectsTheNodeUnderTheMouse)
+{
+    TTreeView& tree = *Window->AppView;
+    Window->show();
+    Settle();
+    TTreeNode* node = TreeNode("Shop");
+    ASSERT_NE(node, nullptr);
+    tree.expandAll();
+    Settle();
+    const QRect rect = tree.visualRect(node->index());
+    ASSERT_TRUE(rect.isValid());
+    emit tree.customContextMenuRequested(rect.center());
+    EXPECT_EQ(tree.GetSelected(), node);
+    EXPECT_EQ(Window->GetSelectedUnit(), Shop);
+}
+
+} // namespace
