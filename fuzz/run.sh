@@ -24,7 +24,8 @@ nice -n 19 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >/
 OUT="$BUILD/fuzz"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are faults too; a sanitizer report ends the run with the input kept.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# A smaller quarantine keeps the sanitizer's own memory well under the limit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 run_one() {
