@@ -19,7 +19,10 @@ if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
 
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_FUZZ=ON >/dev/null
-nice -n 19 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >/dev/null
+if ! nice -n 19 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >"$BUILD/fuzz-build.log" 2>&1; then
+    cat "$BUILD/fuzz-build.log"
+    exit 1
+fi
 
 OUT="$BUILD/fuzz"
 export QT_QPA_PLATFORM=offscreen
