@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -435,8 +436,12 @@ void TSYM_Compiler::DoInclude()
         path = name;
         if (open == '<' && !IncludePath.empty())
             path = IncludePath + (IncludePath.back() == '/' ? "" : "/") + name;
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        // Only a regular file: a device or a pipe would never end the read.
+        std::error_code notFile;
+        std::ifstream file;
+        if (std::filesystem::is_regular_file(path, notFile))
+            file.open(path, std::ios::binary);
+        if (!file.is_open())
             RaiseError(Format(SMParserStr(SM_INCLUDE_OPEN), {std::string(1, open), name, std::string(1, close)}));
         std::ostringstream contents;
         contents << file.rdbuf();

@@ -1,6 +1,7 @@
 // The chart blob inside a procedure record: format 1025 written and read,
 // format 1024 read.
 #include <algorithm>
+#include <limits>
 
 #include "flowchart/flowchartloader.h"
 #include "flowchart/flowchartmodel.h"
@@ -182,6 +183,15 @@ void VDFlowChartLoader1024::ReadElement(TStream& stream, TSaveElement& element)
     stream.ReadUInt8();
 }
 
+// An old element names the node it follows by that node's id less one; the
+// largest id names none (adding one would overflow).
+static VDFlowNodeModel* AnchorOf(VDProcFlowChartModel* chart, std::int32_t selectedId)
+{
+    if (selectedId == std::numeric_limits<std::int32_t>::max())
+        return nullptr;
+    return chart->FindNode(selectedId + 1);
+}
+
 void VDFlowChartLoader1024::Load(TStream& stream, std::int32_t)
 {
     stream.SetPosition(0);
@@ -200,7 +210,7 @@ void VDFlowChartLoader1024::Load(TStream& stream, std::int32_t)
         Log("VDFlowChartLoader1024: Name " + element->Name);
         Log("VDFlowChartLoader1024: Description " + element->Description);
         Log("VDFlowChartLoader1024: ByteCode " + element->ByteCode);
-        if (element->Kind == veStart || Chart->FindNode(element->SelectedID + 1)) {
+        if (element->Kind == veStart || AnchorOf(Chart, element->SelectedID)) {
             Replay(*element);
             continue;
         }
@@ -211,7 +221,7 @@ void VDFlowChartLoader1024::Load(TStream& stream, std::int32_t)
 
 void VDFlowChartLoader1024::Replay(const TSaveElement& element)
 {
-    VDFlowNodeModel* anchor = Chart->FindNode(element.SelectedID + 1);
+    VDFlowNodeModel* anchor = AnchorOf(Chart, element.SelectedID);
     switch (element.Kind) {
     case veStart:
         Chart->CreateStartAndEnd(element.Description);

@@ -80,20 +80,26 @@ bool VDSocketConnection::ReadByte(unsigned char& byte)
         byte = Receive[ReadPos++];
         return true;
     }
-    while (WaitReadable()) {
-        LastReceive = static_cast<int>(::recv(Handle, Receive, sizeof Receive, 0));
-        if (LastReceive < 0 && errno == EINTR)
-            continue;
-        if (LastReceive <= 0) {
-            Running = false;
-            return false;
-        }
-        ReadPos = 1;
-        EndPos = LastReceive;
-        byte = Receive[0];
-        return true;
+    LastReceive = ReceiveSome(Receive, static_cast<int>(sizeof Receive));
+    if (LastReceive <= 0) {
+        Running = false;
+        return false;
     }
-    return false;
+    ReadPos = 1;
+    EndPos = LastReceive;
+    byte = Receive[0];
+    return true;
+}
+
+int VDSocketConnection::ReceiveSome(unsigned char* buffer, int size)
+{
+    while (WaitReadable()) {
+        const ssize_t got = ::recv(Handle, buffer, static_cast<size_t>(size), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return static_cast<int>(got);
+    }
+    return 0;
 }
 
 void VDSocketConnection::Run()

@@ -33,6 +33,11 @@ public:
 
     int Socket() const { return Handle; }
 
+protected:
+    // The next bytes of the link, at most size of them: their count, or 0 or
+    // less when the link has ended. The frame loop reads only through here.
+    virtual int ReceiveSome(unsigned char* buffer, int size);
+
 private:
     bool ReadByte(unsigned char& byte);
     bool WaitReadable();

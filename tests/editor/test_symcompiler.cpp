@@ -108,6 +108,9 @@ TEST(ScriptReader, ErrorsCarryThePlace)
         {"#include x", "** ERROR near line 1, Column 10: #include filename not enclosed in \"...\" or <...>"},
         {"#include \"abc\n", "** ERROR near line 1, Column 14: #include filename missing terminating \""},
         {"#include <nothere.inc>", "** ERROR near line 1, Column 23: Unable to open #include file <nothere.inc>"},
+        // A device would be read for ever, a directory opens as an empty stream.
+        {"#include \"/dev/zero\"", "** ERROR near line 1, Column 21: Unable to open #include file \"/dev/zero\""},
+        {"#include \"/tmp\"", "** ERROR near line 1, Column 16: Unable to open #include file \"/tmp\""},
         {"#endif", "** ERROR near line 1, Column 7: #endif without #ifdef or #ifndef"},
     };
     for (const TCase& c : cases)
