@@ -19,9 +19,11 @@
 #include "editor/edstream.h"
 #include "editor/linetrack.h"
 #include "editor/reparser.h"
+#include "editor/skiptable.h"
 #include "editor/synmemodrop.h"
 #include "editor/syntaxmemostrings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/finddialog.h"
 #include "platform/win/messages.h"
 #include "platform/win/virtualkeys.h"
 #include "resources/memoglyphs.h"
@@ -110,6 +112,7 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(QWidget* owner) : TControl<QAbstractScrollA
     for (std::int32_t i = 0; i < FBufferSize; ++i)
         FIdentity[static_cast<size_t>(i)] = i;
     FEdStream = std::make_unique<TEdStream>(FTextStore);
+    FSkipTable = std::make_unique<TSkipTable>();
     FTrackManager = std::make_unique<TLineTrackManager>();
     FVersion = SyntaxMemoVersion;
     FTemplateList = std::make_unique<TStringList>();
@@ -178,6 +181,9 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo()
     FCellWidths.reset();
     ReleaseFromParsers();
 
+    FFindDialog.reset();
+    FReplaceDialog.reset();
+    FSearchStream.reset();
     UnhookStore(*FTextStore, this);
     FTextStore = nullptr;
     FShownStore.reset();
