@@ -50,9 +50,11 @@ TLineTrackID FirstTrackFrom(const TLine* line)
 
 TMarkID TCustomSyntaxMemo::AddMark(std::int32_t start, std::int32_t length, std::int32_t userData)
 {
-    if (!FTextStore->GetObjectList())
+    if (!FTextStore->GetObjectList()) {
         FTextStore->SetObjectList(std::make_unique<TObjectList>([this](TMarkObject* m) { NewMarkChange(m); },
                                                                 [this](TMarkObject* m) { NewMarkFree(m); }));
+        FMarkList = FTextStore->GetObjectList();
+    }
     TMarkObject* mark = FTextStore->GetObjectList()->AddMark(TChRange{start, start + length}, 0, userData);
     FFullRepaint = true;
     Invalidate();
@@ -213,7 +215,28 @@ void TCustomSyntaxMemo::SetMarkUserData(TMarkID mark, std::int32_t value)
 void TCustomSyntaxMemo::ClearCustomMarks()
 {
     FTextStore->SetObjectList(nullptr);
+    FMarkList = nullptr;
     Perform(WM_SETREDRAW, 1, 0);
+}
+
+void TCustomSyntaxMemo::ReleaseDocumentCallbacks()
+{
+    if (!FTextStore)
+        return;
+    if (TObjectList* list = FTextStore->GetObjectList(); list && list == FMarkList) {
+        list->OnChange = nullptr;
+        list->OnFree = nullptr;
+    }
+    FMarkList = nullptr;
+    for (TLine* line = FTextStore->GetBuffer(); line; line = line->Next) {
+        TLineTrack* track = line->Track.get();
+        if (!track || !track->First || !FTrackManager->HasTrackID(reinterpret_cast<TTrackID>(track->First)))
+            continue;
+        track->OnFreeTrackItem = nullptr;
+        for (const TLineTrackData* item = track->First; item; item = item->Next)
+            if (FTrackManager->HasTrackID(reinterpret_cast<TTrackID>(item)))
+                FTrackManager->RemoveTrackID(reinterpret_cast<TTrackID>(item));
+    }
 }
 
 void TCustomSyntaxMemo::NewMarkChange(TMarkObject* mark)

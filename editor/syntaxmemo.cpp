@@ -184,6 +184,8 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo()
     FFindDialog.reset();
     FReplaceDialog.reset();
     FSearchStream.reset();
+    if (FTextStore->GetEditors().size() > 1)
+        ReleaseDocumentCallbacks();
     UnhookStore(*FTextStore, this);
     FTextStore = nullptr;
     FShownStore.reset();
@@ -276,6 +278,8 @@ void TCustomSyntaxMemo::SetTextBuffer(TTextStore* store)
     try {
         if (store != FTextStore) {
             std::shared_ptr<TTextStore> shared = ShareStore(store);
+            if (FTextStore->GetEditors().size() > 1)
+                ReleaseDocumentCallbacks();
             UnhookStore(*FTextStore, this);
             FShownStore = std::move(shared);
             FTextStore = store;

@@ -43,6 +43,7 @@ class TFindDialog;
 class TReplaceDialog;
 struct TSkipTable;
 struct TMarkObject;
+class TObjectList;
 class TUndoStack;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -946,6 +947,10 @@ private:
     void ApplyReplacements(std::vector<TFoundMatch>& found);
     void ReplaceAllByExpression(TReplaceDialog& dialog, TEdStream& stream, bool down);
     std::string SectionText(int n);
+    // The store may outlive the control when other editors show it: the
+    // mark list and line tracks stop calling back into it.
+    void ReleaseDocumentCallbacks();
+    TObjectList* FMarkList = nullptr; // the mark list this control made
 
     // Commands.
     void SelectTo(std::int32_t anchor, std::int32_t caret, bool extend);

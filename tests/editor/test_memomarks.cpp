@@ -275,4 +275,24 @@ TEST_F(TMemoMarks, DeletingTheTextUnderABookmarkReportsIt)
     EXPECT_EQ(Memo->HasCustomBookmark("late"), 6);
 }
 
+TEST_F(TMemoMarks, AnEditorLeavingASharedDocumentTakesItsCallbacksAlong)
+{
+    Put("one\rtwo\rthree");
+    int calls = 0;
+    {
+        TSyntaxMemo leaving(Parent.get());
+        leaving.SetTextBuffer(Memo->GetTextBuffer());
+        leaving.OnTrackFree = [&](TObject*, TLineTrackID) { ++calls; };
+        leaving.OnMarkFree = [&](TObject*, TMarkID) { ++calls; };
+        leaving.OnMarkChange = [&](TObject*, TMarkID) { ++calls; };
+        ASSERT_NE(leaving.AddLineTrack(2, 0), -1);
+        leaving.AddMark(4, 3, 0);
+        calls = 0;
+    }
+    Delete(3, 8); // the tracked line and the marked text
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Memo->GetFirstLineTrackID(), -1);
+    EXPECT_EQ(Memo->GetFirstMark(), 0);
+}
+
 } // namespace
