@@ -315,6 +315,23 @@ TEST_F(TMemoFind, RegularExpressionReplaceAllUsesTheTemplate)
     EXPECT_EQ(Text(), "<ba> <ba> x");
 }
 
+TEST_F(TMemoFind, PromptedRegularExpressionReplaceExpandsEachMatch)
+{
+    SetText("ab ac ab");
+    Memo->Perform(SMM_REPLACE, sfoRegExpr, 0);
+    TReplaceDialog& d = *Memo->GetReplaceDialog();
+    d.FindEdit()->setText("ab|ac");
+    d.ReplaceEdit()->setText("%2");
+    Select(0, 0);
+    Answers = {mrYes, mrNo, mrYes, mrOk};
+    d.ReplaceButton()->click();
+    EXPECT_EQ(Text(), "b ac b");
+    ASSERT_EQ(Asked.size(), 4u);
+    EXPECT_EQ(Asked[0].Text, "Replace this occurence of 'ab|ac' with 'b' ?");
+    EXPECT_EQ(Asked[1].Text, "Replace this occurence of 'ab|ac' with 'c' ?");
+    EXPECT_EQ(Asked[3].Text, "Search string \"ab|ac\" not found.");
+}
+
 TEST_F(TMemoFind, TheFindDialogSearchesFromItsFieldsAndStepsPastTheLastMatch)
 {
     SetText("Beta beta BETA");
