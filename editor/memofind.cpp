@@ -478,8 +478,10 @@ bool TCustomSyntaxMemo::FindNext(std::int32_t& pos)
         SelectQuietly(TChRange{next, next});
     }
     const std::string find = FLastFind;
-    const auto r = static_cast<std::int32_t>(
-        Perform(SMM_FIND, FLastFindOptions, reinterpret_cast<LPARAM>(find.c_str())));
+    // After a search from a dialog the options lack "search now": repeating
+    // it searches, rather than opening the dialog and reporting a failure.
+    const unsigned options = FLastFindOptions | sfoSearchNow;
+    const auto r = static_cast<std::int32_t>(Perform(SMM_FIND, options, reinterpret_cast<LPARAM>(find.c_str())));
     if (r == -1) {
         DoFindNotFound(find);
         return false;
@@ -492,8 +494,7 @@ bool TCustomSyntaxMemo::FindNext(std::int32_t& pos)
         pos = r;
         match = {r, r + static_cast<std::int32_t>(find.size())};
     }
-    if (FLastFindOptions & sfoSearchNow)
-        Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&match));
+    Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&match));
     return true;
 }
 

@@ -356,6 +356,19 @@ TEST_F(TMemoFind, TheFindDialogSearchesFromItsFieldsAndStepsPastTheLastMatch)
     d->FindNextButton()->click();
     EXPECT_EQ(Selection(), (TChRange{0, 4}));
 
+    // Find next repeats the dialog's search without opening it again.
+    d->DownButton()->setChecked(true);
+    Select(0, 4);
+    d->FindNextButton()->click();
+    EXPECT_EQ(Selection(), (TChRange{5, 9}));
+    d->hide();
+    std::int32_t pos = -1;
+    ASSERT_TRUE(Memo->FindNext(pos));
+    EXPECT_EQ(pos, 10);
+    EXPECT_EQ(Selection(), (TChRange{10, 14}));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(Asked.size(), 1u);
+
     // Opening the Replace dialog closes the Find dialog; the selection is
     // its find text.
     Select(10, 14);
