@@ -419,3 +419,9 @@ void TLineMarks::RemoveMark(std::int32_t pos)
         m = next;
     }
 }
+
+void TObjectList::DeleteMark(TMarkObject* mark)
+{
+    Unlink(mark);
+    delete mark;
+}

@@ -84,6 +84,8 @@ public:
     void Adding(std::int32_t offset, std::int32_t count);
     TMarkObject* NextInRange(const TChRange& range, TMarkObject* after) const;
     void MoveMark(TMarkObject* mark, std::int32_t startPos, std::int32_t endPos);
+    // Unlinks and frees the mark without OnFree.
+    void DeleteMark(TMarkObject* mark);
 
     TMarkObject* GetHead() const { return Head; }
 

@@ -1,10 +1,14 @@
 // The whole document in and out: loading a stream in place of the text and
 // saving the text in the editor's save format.
+#include <memory>
 #include <new>
 
 #include "editor/syntaxmemo.h"
 #include "editor/syntaxmemostrings.h"
 #include "editor/undostack.h"
+#include "editor/smsettings.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"
 #include "platform/win/messages.h"
 
@@ -13,6 +17,7 @@ namespace {
 constexpr const char* NoMemoryText = "Not enough memory for operation";
 constexpr const char* CouldNotSaveText = "Could not save text to stream";
 constexpr int SaveAttempts = 4;
+constexpr const char* CannotOpenText = "File '%s' cannot be opened for reading";
 
 } // namespace
 
@@ -112,4 +117,31 @@ void TCustomSyntaxMemo::SaveToStream(TStream& stream)
             throw EFileSaveError(CouldNotSaveText);
         stream.SetSize(start);
     }
+}
+
+void TCustomSyntaxMemo::LoadFromFile(const std::string& fileName)
+{
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyNone);
+    } catch (const EStreamError&) {
+        throw EFOpenError(Format(CannotOpenText, {fileName}));
+    }
+    TSM_FlagGuard loading(FLoading, true);
+    LoadFromStream(*file);
+    DoUndoNotify(8, 0, nullptr);
+    if (FSettings->Options & smoTitleAsFilename)
+        FPrintTitle = fileName;
+}
+
+void TCustomSyntaxMemo::SaveToFile(const std::string& fileName)
+{
+    TSM_FlagGuard loading(FLoading, true);
+    TMemoryStream text;
+    SaveToStream(text);
+    const auto& bytes = text.Bytes();
+    SaveFileAtomically(fileName, std::string(bytes.begin(), bytes.end()));
+    DoUndoNotify(8, 0, nullptr);
+    if (FSettings->Options & smoTitleAsFilename)
+        FPrintTitle = fileName;
 }

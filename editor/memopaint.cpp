@@ -324,7 +324,7 @@ void TMemoRenderer::DrawMarks(const TLineState& state, const TSM_ExpandedLine& e
         if (right <= left)
             continue;
         const TRect rect{left, y, right, y + LineHeight - 1};
-        const auto id = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(mark));
+        const auto id = reinterpret_cast<TMarkID>(mark);
         if (M.OnDrawMark)
             M.OnDrawMark(&M, P, rect, id);
         else if (M.FMarkDrawHook)

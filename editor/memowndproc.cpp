@@ -104,13 +104,9 @@ LRESULT TCustomSyntaxMemo::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam
             return FLeftColumn;
         NewScrollPos(Int32Of(lParam), FTopLineNo, false, !quiet);
         return 0;
-    case SMM_FIND:
-        if (!lParam)
-            return -1;
-        return DoFindText(static_cast<unsigned>(wParam), reinterpret_cast<const char*>(lParam));
+    case SMM_FIND: return DoFindText(static_cast<unsigned>(wParam), reinterpret_cast<const char*>(lParam));
     case SMM_REPLACE:
-        if (lParam)
-            DoReplaceText(static_cast<unsigned>(wParam), reinterpret_cast<const char*>(lParam));
+        DoReplaceText(static_cast<unsigned>(wParam), reinterpret_cast<const char*>(lParam));
         return 0;
     case SMM_EXPORTBUFFER: return SmmExportBuffer(wParam, lParam);
     case SMM_CANREDO: return FTextStore->CanRedo() ? 1 : 0;

@@ -19,20 +19,23 @@ void MemoSearchPrepare(TSkipTable& table, const std::string& pattern)
     for (char& c : table.UpperPattern)
         c = Upper(c);
     const int n = static_cast<int>(pattern.size());
-    const auto fill = static_cast<std::uint8_t>(n & 0xFF);
+    // A shift is capped at what a byte holds: a shorter shift never skips
+    // a match, a wrapped one would.
+    const auto cap = [](int shift) { return static_cast<std::uint8_t>(std::min(shift, 255)); };
+    const auto fill = cap(n);
     table.ForwardSkip.fill(fill);
     table.BackwardSkip.fill(fill);
     table.ForwardSkipUpper.fill(fill);
     table.BackwardSkipUpper.fill(fill);
     for (int i = 1; i <= n; ++i) {
         const char c = pattern[static_cast<size_t>(i - 1)];
-        const auto skip = static_cast<std::uint8_t>((n - i) & 0xFF);
+        const auto skip = cap(n - i);
         table.ForwardSkip[U(c)] = skip;
         table.ForwardSkipUpper[U(Upper(c))] = skip;
     }
     for (int i = n; i >= 1; --i) {
         const char c = pattern[static_cast<size_t>(i - 1)];
-        const auto skip = static_cast<std::uint8_t>((i - 1) & 0xFF);
+        const auto skip = cap(i - 1);
         table.BackwardSkip[U(c)] = skip;
         table.BackwardSkipUpper[U(Upper(c))] = skip;
     }

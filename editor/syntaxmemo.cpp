@@ -19,9 +19,11 @@
 #include "editor/edstream.h"
 #include "editor/linetrack.h"
 #include "editor/reparser.h"
+#include "editor/skiptable.h"
 #include "editor/synmemodrop.h"
 #include "editor/syntaxmemostrings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/finddialog.h"
 #include "platform/win/messages.h"
 #include "platform/win/virtualkeys.h"
 #include "resources/memoglyphs.h"
@@ -110,6 +112,7 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(QWidget* owner) : TControl<QAbstractScrollA
     for (std::int32_t i = 0; i < FBufferSize; ++i)
         FIdentity[static_cast<size_t>(i)] = i;
     FEdStream = std::make_unique<TEdStream>(FTextStore);
+    FSkipTable = std::make_unique<TSkipTable>();
     FTrackManager = std::make_unique<TLineTrackManager>();
     FVersion = SyntaxMemoVersion;
     FTemplateList = std::make_unique<TStringList>();
@@ -178,6 +181,11 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo()
     FCellWidths.reset();
     ReleaseFromParsers();
 
+    FFindDialog.reset();
+    FReplaceDialog.reset();
+    FSearchStream.reset();
+    if (FTextStore->GetEditors().size() > 1)
+        ReleaseDocumentCallbacks();
     UnhookStore(*FTextStore, this);
     FTextStore = nullptr;
     FShownStore.reset();
@@ -270,6 +278,8 @@ void TCustomSyntaxMemo::SetTextBuffer(TTextStore* store)
     try {
         if (store != FTextStore) {
             std::shared_ptr<TTextStore> shared = ShareStore(store);
+            if (FTextStore->GetEditors().size() > 1)
+                ReleaseDocumentCallbacks();
             UnhookStore(*FTextStore, this);
             FShownStore = std::move(shared);
             FTextStore = store;

@@ -39,6 +39,11 @@ class TMemoryStream;
 class TStream;
 class TSynMemoDropTarget;
 class TSyntaxMemoStrings;
+class TFindDialog;
+class TReplaceDialog;
+struct TSkipTable;
+struct TMarkObject;
+class TObjectList;
 class TUndoStack;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -46,6 +51,20 @@ enum TFlatScrollBarStyle { fssEncarta, fssFLAT, fssREGULAR };
 enum TSaveFormat { sfTEXT, sfRTF, sfHTML, sfUNIX };
 enum TClipCopyFormat : unsigned { smTEXT = 1, smRTF = 2 };
 using TClipCopyFormats = unsigned;
+// A mark as callers see it: the mark's address (0: none).
+using TMarkID = std::intptr_t;
+// A line track's id: its item's address (-1: none).
+using TLineTrackID = std::intptr_t;
+
+// The option word of a search (SMM_FIND's WParam).
+enum : unsigned {
+    sfoSearchNow = 0x08,
+    sfoMatchCase = 0x10,
+    sfoRegExpr = 0x20,
+    sfoWholeWord = 0x40,
+    sfoBackward = 0x80,
+    sfoNoSearch = 0x100,
+};
 // The option set as the settings' option word: one bit per option.
 using TSyntaxMemoOptions = std::uint32_t;
 // The bits of the option word that belong to an option.
@@ -284,7 +303,7 @@ public:
     void SetTemplates(const TSM_Base* value);
     const TSM_ImageList& GetUserGlyphs() const { return FUserGlyphs; }
     void SetUserGlyphs(const TSM_ImageList& value);
-    using TMarkDrawHook = std::function<void(TObject* Sender, QPainter& painter, const TRect& rect, std::int32_t mark)>;
+    using TMarkDrawHook = std::function<void(TObject* Sender, QPainter& painter, const TRect& rect, TMarkID mark)>;
     const TMarkDrawHook& GetMarkDrawHook() const { return FMarkDrawHook; }
     void SetMarkDrawHook(TMarkDrawHook hook);
 
@@ -453,6 +472,85 @@ public:
     // Writes the whole text in SaveFormat from the stream's position.
     virtual void SaveToStream(TStream& stream);
     bool GetLoading() const { return FLoading; }
+    // EFOpenError "File '%s' cannot be opened for reading" when the file
+    // cannot be read; the text is then unchanged.
+    void LoadFromFile(const std::string& fileName);
+    // Written beside the file and renamed over it only once whole, so a
+    // failed save leaves the old file as it was.
+    void SaveToFile(const std::string& fileName);
+
+    // ---- find and replace ----
+    bool FindText(const std::string& text, std::int32_t& pos, std::uint16_t options);
+    bool FindNext(std::int32_t& pos);
+    bool FindReplace(const std::string& find, const std::string& replace, unsigned options, std::string& replaceWith,
+                     std::int32_t& pos);
+    void FormReplaceText(const std::string& templ, std::string& result);
+    void DoReplaceAll(std::int32_t from, std::int32_t limit, const std::string& findText,
+                      const std::string& replaceText, bool matchCase, bool wholeWord, TEdStream& stream);
+    // The match start, or limit + 1 when there is none.
+    std::int32_t BMSearchStream(TEdStream& stream, std::int32_t limit, const std::string& pattern, std::int32_t start,
+                                bool backward, bool matchCase, bool wholeWord, TSkipTable& table);
+    void DoFindNotFound(const std::string& text);
+    void DoFindMessage(TFindDialog& dialog);
+    void DoReplaceMessage(TReplaceDialog& dialog);
+    std::int32_t GetFindRESectionCount() const;
+    std::int32_t GetFindRESection(int index);
+    void TokenTextAtPos(std::int32_t pos, std::int32_t& tokenStart, std::string& text);
+    TFindDialog* GetFindDialog() const;
+    TReplaceDialog* GetReplaceDialog() const;
+    const std::string& GetLastFind() const { return FLastFind; }
+    void SetLastFind(const std::string& text) { FLastFind = text; }
+    unsigned GetLastFindOptions() const { return FLastFindOptions; }
+
+    // ---- marks ----
+    virtual TMarkID AddMark(std::int32_t start, std::int32_t length, std::int32_t userData);
+    void RemoveMark(TMarkID mark);
+    bool IsMarkIDValid(TMarkID mark) const;
+    virtual bool IsMarkPresent(std::int32_t start, std::int32_t length, TMarkID& mark);
+    bool NextMark(TMarkID& mark) const;
+    bool PrevMark(TMarkID& mark) const;
+    TMarkID GetFirstMark() const;
+    TMarkID GetLastMark() const;
+    // -1 for a mark not in the list.
+    virtual std::int32_t GetMarkStartPos(TMarkID mark) const;
+    virtual std::int32_t GetMarkEndPos(TMarkID mark) const;
+    virtual void SetMarkStartPos(TMarkID mark, std::int32_t pos);
+    virtual void SetMarkEndPos(TMarkID mark, std::int32_t pos);
+    void GetMarkExtents(TMarkID mark, std::int32_t& startLine, std::int32_t& startCol, std::int32_t& endLine,
+                        std::int32_t& endCol);
+    void SetMarkExtents(TMarkID mark, std::int32_t startLine, std::int32_t startCol, std::int32_t endLine,
+                        std::int32_t endCol);
+    std::int32_t GetMarkUserData(TMarkID mark) const;
+    void SetMarkUserData(TMarkID mark, std::int32_t value);
+    void ClearCustomMarks();
+    void NewMarkChange(TMarkObject* mark);
+    void NewMarkFree(TMarkObject* mark);
+
+    // ---- line tracks ----
+    TLineTrackID AddLineTrack(std::int32_t lineNo, std::int32_t userData);
+    void RemoveLineTrack(TLineTrackID trackID);
+    bool IsLineTrackIDValid(TLineTrackID trackID) const;
+    std::int32_t GetLineTrackData(TLineTrackID trackID) const;
+    void SetLineTrackData(TLineTrackID trackID, std::int32_t value);
+    TLineTrackID GetFirstLineTrackID() const;
+    TLineTrackID NextLineTrackID(TLineTrackID trackID) const;
+    std::int32_t LineTrackIDToLineNo(TLineTrackID trackID) const;
+    TLineTrackID GetFirstTrackIDOnLine(std::int32_t lineNo);
+    void ClearLineTracks();
+    void DoTrackAdd(TObject* sender, TLineTrackID trackID);
+    void DoTrackRemove(TObject* sender, TLineTrackID trackID);
+
+    // ---- named bookmarks ----
+    // ESyntaxMemo for a name longer than 255 characters (the stream form
+    // could not hold it).
+    void AddCustomBookmark(const std::string& name, std::int32_t pos);
+    void RemoveCustomBookmark(const std::string& name);
+    std::int32_t HasCustomBookmark(const std::string& name) const;
+    void GotoCustomBookmark(const std::string& name);
+    TStrings& GetCustBMList();
+    void CustomBookmarksToStream(TStream& stream) const;
+    // Every pair is read before any is added: a short stream adds nothing.
+    void CustomBookmarksFromStream(TStream& stream);
 
     // ---- undo and redo ----
     void DoUndo();
@@ -580,9 +678,11 @@ public:
     void DoIndent(WPARAM wParam, LPARAM lParam);
     void DoUndent(WPARAM wParam);
 
-    // ---- pieces that later parts of the control build ----
+    // ---- find and replace by message ----
     std::int32_t DoFindText(unsigned options, const char* text);
     void DoReplaceText(unsigned options, const char* text);
+
+    // ---- pieces that later parts of the control build ----
     LRESULT WMLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
     // WM_DROPFILES: the names in drop order and the point in client
@@ -631,9 +731,9 @@ public:
     TCustomBookmarkEvent OnCustomBookmarkFree;
     std::function<int(TObject* Sender, TLineDrawData* LineDrawData)> OnDrawLine;
     std::function<void(TObject* Sender, TSourceTypes& SourceTypes)> OnDataDrop;
-    std::function<void(TObject* Sender, std::int32_t aMark)> OnMarkChange;
-    std::function<void(TObject* Sender, std::int32_t aMark)> OnMarkFree;
-    std::function<void(TObject* Sender, QPainter& Painter, const TRect& Rect, std::int32_t aMark)> OnDrawMark;
+    std::function<void(TObject* Sender, TMarkID aMark)> OnMarkChange;
+    std::function<void(TObject* Sender, TMarkID aMark)> OnMarkFree;
+    std::function<void(TObject* Sender, QPainter& Painter, const TRect& Rect, TMarkID aMark)> OnDrawMark;
     TFilesDroppedEvent OnFilesDropped;
     std::function<void(TObject* Sender, std::int32_t LineNo)> OnGutterClick;
     std::function<void(TObject* Sender, const std::string& HyperData, int HyperType)> OnHyperlinkClick;
@@ -714,6 +814,13 @@ protected:
     std::array<TCustomSyntaxMemoParser*, 6> FParsers{};
     std::string FLastFind;
     std::string FLastReplace;
+    unsigned FLastFindOptions = 0;
+    bool FLastFindRE = false;
+    std::int32_t FLastMatchPos = -1;
+    std::unique_ptr<TEdStream> FSearchStream;
+    std::unique_ptr<TSkipTable> FSkipTable;
+    std::unique_ptr<TFindDialog> FFindDialog;
+    std::unique_ptr<TReplaceDialog> FReplaceDialog;
     TSet256 FMoveKeys;
     TRect FPrintRect{0, 0, 2550, 3300};
     bool FPrintRectAuto = true;
@@ -826,6 +933,24 @@ private:
     void RestoreScreen();
     void BlinkCaret();
     void UpdateCaret();
+
+    // Find and replace.
+    struct TFoundMatch {
+        std::int32_t Start = 0;
+        std::int32_t Length = 0;
+        std::string Replacement;
+    };
+    void OpenDialog(TFindDialog& dialog, const char* text);
+    void FindByExpression(TEdStream& stream, bool down);
+    int AskReplace(const TReplaceDialog& dialog, const std::string& with);
+    bool ReplaceStep(TReplaceDialog& dialog, bool& prompting);
+    void ApplyReplacements(std::vector<TFoundMatch>& found);
+    void ReplaceAllByExpression(TReplaceDialog& dialog, TEdStream& stream, bool down);
+    std::string SectionText(int n);
+    // The store may outlive the control when other editors show it: the
+    // mark list and line tracks stop calling back into it.
+    void ReleaseDocumentCallbacks();
+    TObjectList* FMarkList = nullptr; // the mark list this control made
 
     // Commands.
     void SelectTo(std::int32_t anchor, std::int32_t caret, bool extend);

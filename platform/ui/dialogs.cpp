@@ -94,6 +94,8 @@ int RealMessageBox(const TDialogRequest& request)
         if (request.DefaultButton == kind.Button)
             box.setDefaultButton(qobject_cast<QPushButton*>(button));
     }
+    if (request.Placed)
+        box.move(request.Left, request.Top);
     box.exec();
     for (const auto& [button, result] : results) {
         if (button == box.clickedButton())
@@ -148,6 +150,19 @@ int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgT
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
     return ShowMessageBox(text, CaptionOf(type), type, buttons);
+}
+
+int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int x, int y)
+{
+    TDialogRequest request;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = CaptionOf(type);
+    request.Text = text;
+    request.Placed = true;
+    request.Left = x;
+    request.Top = y;
+    return Show(request);
 }
 
 int ConfirmDialog(const std::string& text)

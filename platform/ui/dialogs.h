@@ -47,6 +47,9 @@ struct TDialogRequest {
     bool IsInput = false; // an input box: the answerer may set Value
     std::string Value;    // an input box's text, in and out
     TMsgDlgButtons DefaultButton = 0; // one of Buttons, or 0: the box's own choice
+    bool Placed = false;              // the box's top-left corner is Left, Top
+    int Left = 0;
+    int Top = 0;
 };
 
 // The answerer returns the TModalResult of the button it "pressed".
@@ -65,6 +68,8 @@ void ShowMessage(const std::string& text);
 // Captioned "Warning", "Error", "Information", "Confirm", or for mtCustom
 // the application title.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same with the box's top-left corner at x, y on the screen.
+int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int x, int y);
 // The application's message box: the caller's caption, type and buttons.
 int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
 // The same with the button that Enter presses.

@@ -1,5 +1,11 @@
 // Loading a whole text into the editor and saving it in each save format.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "editor/syntaxmemostrings.h"
 #include "lexhelp.h"
@@ -266,6 +272,104 @@ TEST_F(TMemoDocument, ARepeatedSaveStartsAgainWhereTheFirstAttemptStarted)
     EXPECT_EQ(fixed.Cuts, 0); // never written twice
     EXPECT_EQ(Text(), "line one\rline two\r");
     EXPECT_FALSE(Memo->GetUpdateLocked());
+}
+
+// A directory of its own for each test, removed with everything in it.
+class TMemoFiles : public TMemoDocument {
+protected:
+    void SetUp() override
+    {
+        TMemoDocument::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "memofilesXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(Dir);
+        TMemoDocument::TearDown();
+    }
+    std::string PathOf(const std::string& name) const { return (Dir / name).string(); }
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::filesystem::path Dir;
+};
+
+TEST_F(TMemoFiles, SaveToFileWritesTheTextAndClearsTheHistory)
+{
+    Put("caf\xc3\xa9\r\tx = 1;");
+    Memo->SetSelLineStyle(lsCRLF);
+    ASSERT_TRUE(Memo->GetModified());
+    const std::string path = PathOf("Out.java");
+    WriteFile(path, "an older and longer text than the new one");
+    Memo->SaveToFile(path);
+    EXPECT_EQ(ReadFile(path), "caf\xc3\xa9\r\n\tx = 1;");
+    EXPECT_FALSE(Memo->GetModified());
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO, 0, 0), 0);
+    EXPECT_FALSE(Memo->GetLoading());
+
+    // The bytes come back as they went.
+    Memo->SetOptions(Memo->GetOptions() | smoTitleAsFilename);
+    Put("other");
+    Memo->LoadFromFile(path);
+    EXPECT_EQ(Text(), "caf\xc3\xa9\r\tx = 1;");
+    EXPECT_EQ(Memo->GetPrintTitle(), path);
+    EXPECT_EQ(Memo->Perform(EM_CANUNDO, 0, 0), 0);
+}
+
+TEST_F(TMemoFiles, AFileThatCannotBeReadLeavesTheText)
+{
+    Put("kept");
+    const std::string names[] = {PathOf("missing.java"), Dir.string()};
+    for (const std::string& name : names) {
+        try {
+            Memo->LoadFromFile(name);
+            ADD_FAILURE() << name;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "File '" + name + "' cannot be opened for reading");
+        }
+        EXPECT_EQ(Text(), "kept");
+        EXPECT_FALSE(Memo->GetLoading());
+    }
+}
+
+TEST_F(TMemoFiles, ASaveThatFailsHalfWayLeavesTheOldFileWhole)
+{
+    const std::string path = PathOf("Keep.java");
+    const std::string old = "class Keep {}\n";
+    WriteFile(path, old);
+    Put(std::string(20000, 'n'));
+    // A file size limit makes the write stop part way, as a full disk does.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        Memo->SaveToFile(path);
+    } catch (const Exception&) {
+        raised = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_FALSE(Memo->GetLoading());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Keep.java"});
 }
 
 } // namespace
