@@ -4,21 +4,6 @@
 // that brings a piece removes its section here.
 #include <string>
 
-class QAction;
-
-// Debugger interface: without it the debugger menu group keeps the four
-// Run items disabled.
-class VDCodeDebugMenu {
-public:
-    VDCodeDebugMenu(QAction* run, QAction* stepOver, QAction* traceInto, QAction* programReset);
-    void EnableRun(bool) {}
-    void EnableReset(bool) {}
-    void DisableAll();
-
-private:
-    QAction* Items[4];
-};
-
 // Page history.
 class VDDisplayPageStack {};
 

@@ -28,6 +28,7 @@
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
 #include "ide/pieces.h"
+#include "javatools/watchlist.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/javahelp.h"
 #include "model/aboutbox.h"
@@ -352,14 +353,18 @@ void TfrmMain::OpenProcedurePage(TMosProcedure*)
 
 void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 {
+    SetWatchListFrm(nullptr);
     FProject = std::move(project);
+    ProjectChangedForDebugger();
     if (FProject)
         setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
 }
 
 bool TfrmMain::CloseProject()
 {
+    SetWatchListFrm(nullptr);
     FProject.reset();
+    ProjectChangedForDebugger();
     return true;
 }
 
@@ -394,6 +399,7 @@ void TfrmMain::FormCreate()
     Status("Initialising debugger engine...");
     FDebugMenu = std::make_unique<VDCodeDebugMenu>(Item("Run3"), Item("StepOver1"), Item("TraceInto1"),
                                                    Item("ProgramReset1"));
+    AttachDebugCommands();
     Status("Loading platform options...");
     LoadPlatformOptions();
     Status("Building history menu...");
@@ -511,6 +517,7 @@ void TfrmMain::FormDestroy()
     FreeClassWizard();
     FreePages();
     FreeVariablesWindows();
+    DetachDebugCommands();
     FProject.reset();
     FDebugMenu.reset();
     FIconList.reset();
