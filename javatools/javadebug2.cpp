@@ -256,16 +256,22 @@ void VDJavaDebug2::ResetState()
     MarkRunning();
 }
 
-std::vector<std::string> VDJavaDebug2::CommandLine() const
+std::string VDJavaDebug2::ProgramFolder() const
 {
-    std::string classPath = ClassPathOfMachine();
-    classPath += classPath.empty() ? "." : ":.";
     std::string folder;
     if (const TMosApplication* project = GetProject())
         folder = project->GetProjectFolder();
-    if (folder.empty())
+    if (folder.empty() || folder == "/")
         folder = std::filesystem::current_path().string();
-    classPath += ":" + WithTrailingSlash(folder);
+    return folder;
+}
+
+std::vector<std::string> VDJavaDebug2::CommandLine() const
+{
+    std::string classPath = ClassPathOfMachine();
+    if (classPath != "." && !classPath.ends_with(":."))
+        classPath += classPath.empty() ? "." : ":.";
+    classPath += ":" + WithTrailingSlash(ProgramFolder());
 
     std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",
                                           "-cp", classPath};
@@ -299,8 +305,13 @@ pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // The program runs in the project folder, where an applet's page is.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, ProgramFolder().c_str());
     pid_t pid = -1;
-    const int status = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    const int status = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (status != 0) {
         error = std::strerror(status);
         return -1;

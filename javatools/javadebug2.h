@@ -79,6 +79,8 @@ public:
     void EndRun();
     bool IsProgramRunning() const { return Server != nullptr; }
     int GetRunNumber() const { return RunNumber; }
+    // The started process, or -1.
+    pid_t GetProcess() const { return Process; }
 
     // The stop report, on the receive thread.
     void ClassLocated(const char* name);
@@ -92,6 +94,8 @@ public:
 
     // The argument array of the debugged program.
     std::vector<std::string> CommandLine() const;
+    // The project folder, where the program runs.
+    std::string ProgramFolder() const;
 
 protected:
     // Starts the program; its process id, or -1 with the reason in error.
