@@ -46,18 +46,16 @@ TWatchListFrm::~TWatchListFrm()
 
 bool TWatchListFrm::TablesAlive(const WatchElement& watch) const
 {
+    bool globalsFound = !watch.GetGlobals();
+    bool localsFound = !watch.GetLocals();
     if (!Project)
-        return false;
+        return globalsFound && localsFound;
     for (const TMosUnit* unit : Project->GetUnits()) {
-        if (unit->GetSymbols() != watch.GetGlobals())
-            continue;
-        if (!watch.GetLocals())
-            return true;
+        globalsFound = globalsFound || unit->GetSymbols() == watch.GetGlobals();
         for (const TMosProcedure* procedure : unit->GetProcedures())
-            if (procedure->GetLocals() == watch.GetLocals())
-                return true;
+            localsFound = localsFound || procedure->GetLocals() == watch.GetLocals();
     }
-    return false;
+    return globalsFound && localsFound;
 }
 
 std::string TWatchListFrm::LineOf(WatchElement& watch) const
