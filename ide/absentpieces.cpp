@@ -1,25 +1,11 @@
 #include "ide/absentpieces.h"
 
-#include <QAction>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "ide/pieces.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/qtstring.h"
-
-VDCodeDebugMenu::VDCodeDebugMenu(QAction* run, QAction* stepOver, QAction* traceInto, QAction* programReset)
-    : Items{run, stepOver, traceInto, programReset}
-{
-    DisableAll();
-}
-
-void VDCodeDebugMenu::DisableAll()
-{
-    for (QAction* item : Items)
-        if (item)
-            item->setEnabled(false);
-}
 
 VDSyntaxMemo::VDSyntaxMemo(QWidget* parent) : QWidget(parent), Text(new QPlainTextEdit(this))
 {

@@ -7,22 +7,8 @@
 
 #include "platform/rtl/stringlist.h"
 
-class QAction;
 class QPlainTextEdit;
 class TMosUnit;
-
-// Debugger interface: without it the debugger menu group keeps the four
-// Run items disabled.
-class VDCodeDebugMenu {
-public:
-    VDCodeDebugMenu(QAction* run, QAction* stepOver, QAction* traceInto, QAction* programReset);
-    void EnableRun(bool) {}
-    void EnableReset(bool) {}
-    void DisableAll();
-
-private:
-    QAction* Items[4];
-};
 
 // Code view: a read-only page that holds its lines and says the editor is
 // absent. It remembers the unit whose Java text it shows.

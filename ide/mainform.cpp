@@ -28,6 +28,7 @@
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
 #include "ide/pieces.h"
+#include "javatools/watchlist.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/javahelp.h"
 #include "model/aboutbox.h"
@@ -351,6 +352,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 {
     CloseProject();
     FProject = std::move(project);
+    ProjectChangedForDebugger();
     if (FProject) {
         setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
         FProject->AddListener(&FProjectListener);
@@ -363,9 +365,11 @@ bool TfrmMain::CloseProject()
     // Pages show the project's objects: they go first.
     FreePages();
     FCurrentUnit = nullptr;
+    SetWatchListFrm(nullptr);
     if (FProject)
         FProject->RemoveListener(&FProjectListener);
     FProject.reset();
+    ProjectChangedForDebugger();
     RefreshProjectTree();
     return true;
 }
@@ -401,6 +405,7 @@ void TfrmMain::FormCreate()
     Status("Initialising debugger engine...");
     FDebugMenu = std::make_unique<VDCodeDebugMenu>(Item("Run3"), Item("StepOver1"), Item("TraceInto1"),
                                                    Item("ProgramReset1"));
+    AttachDebugCommands();
     Status("Loading platform options...");
     LoadPlatformOptions();
     Status("Building history menu...");
@@ -496,6 +501,7 @@ void TfrmMain::FormDestroy()
     FreeClassWizard();
     FreePages();
     FreeVariablesWindows();
+    DetachDebugCommands();
     if (FProject)
         FProject->RemoveListener(&FProjectListener);
     FProject.reset();

@@ -11,6 +11,7 @@
 
 #include "ide/absentpieces.h"
 #include "ide/messages/korvexmessages.h"
+#include "javatools/codedebugmenu.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
@@ -30,6 +31,8 @@ class TClassRegistry;
 class TIconList;
 class TMRUManager;
 class TMosApplication;
+class TWatchListFrm;
+class VDCodeDebug;
 class TMosProcedure;
 class TMosUnit;
 class TPopupMenu;
@@ -204,6 +207,13 @@ private:
     void OnDebugBreakpoint(TMessage& message);
     void OnDebugStarted(TMessage& message);
     void OnDebugTerminated(TMessage& message);
+    // The Run menu group, the watch list and their hooks (maindebug.cpp).
+    void AttachDebugCommands();
+    void DetachDebugCommands();
+    void RunCommand(void (VDCodeDebug::*command)());
+    // A new project gets a new watch list and an idle menu group; none
+    // leaves all four Run items disabled.
+    void ProjectChangedForDebugger();
     void OnStartRemoteConsole(TMessage& message);
     void OnDatabaseDesignerClosed(TMessage& message);
     void OnAbsentHandler(TMessage& message);
@@ -218,6 +228,7 @@ private:
     void* FDesigner = nullptr;        // the designer whose form the grids show
     void* FDefaultDesigner = nullptr; // the designer made at start-up
     std::unique_ptr<VDCodeDebugMenu> FDebugMenu;
+    std::unique_ptr<TWatchListFrm> FWatchList; // of the current project
     QWidget* FTableEditor = nullptr;
     std::unique_ptr<VDDisplayPageStack> FPageStack;
     std::unique_ptr<TMosApplication> FProject;

@@ -20,7 +20,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::VariableManager, "The variable manager", false},
     {TIdePiece::ElementDialogs, "The flowchart element dialogs", false},
     {TIdePiece::WindowDesigner, "The window designer", false},
-    {TIdePiece::Debugger, "The debugger", false},
+    {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},
     {TIdePiece::Wizards, "The wizards", false},
     {TIdePiece::Redistributable, "The redistributable JAR", false},

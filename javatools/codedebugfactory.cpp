@@ -1,0 +1,78 @@
+#include "javatools/codedebugfactory.h"
+
+#include <fstream>
+
+#include "javatools/codedebugmenu.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/javadebug2.h"
+#include "javatools/vdjavavm.h"
+#include "language/flowchartpeer.h"
+#include "model/identifiers.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/stringlist.h"
+
+namespace {
+constexpr const char* NoInProcessDebugger = "The in-process debugger is not available in this build.";
+
+std::string AppletPageName(const TMosApplication* project)
+{
+    return SanitizeIdentifier(project->GetTitle()) + ".html";
+}
+} // namespace
+
+bool UsesSocketDebugger(const std::string& javaVersion) { return javaVersion.compare("1.3") >= 0; }
+
+void WriteAppletPage(const TMosApplication* project)
+{
+    const std::string path = project->GetProjectFolder() + AppletPageName(project);
+    const TMosUnit* main = project->GetMainUnit();
+    const std::string text = "<APPLET CODE=" + SanitizeIdentifier(main ? main->GetName() : std::string()) +
+                             ".class CODEBASE=. WIDTH=" + std::to_string(project->GetAppletWidth()) +
+                             " HEIGHT=" + std::to_string(project->GetAppletHeight()) + "></APPLET>";
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw EFCreateError("Cannot create file \"" + path + "\"");
+    file << text;
+    file.close();
+    if (!file)
+        throw EFCreateError("Cannot create file \"" + path + "\"");
+}
+
+void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,
+                     const std::string& javaVersion, TStrings* messages)
+{
+    project->SetCodeDebug(nullptr);
+    std::string target = mainClassName;
+    if (project->GetKind() == akApplet) {
+        WriteAppletPage(project);
+        target = AppletPageName(project);
+    }
+    VDFlowElementPeer::ForgetCurrent();
+    if (!UsesSocketDebugger(javaVersion)) {
+        TheDebugLog().Log(NoInProcessDebugger);
+        if (messages)
+            messages->Add(NoInProcessDebugger);
+        if (menu)
+            menu->DisableAll();
+        return;
+    }
+    auto debugger = std::make_unique<VDJavaDebug2>(target, project->GetKind(), menu);
+    debugger->SetProject(project);
+    project->SetCodeDebug(std::move(debugger));
+}
+
+void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,
+                     TStrings* messages)
+{
+    CreateCodeDebug(project, mainClassName, menu, GetJavaVM()->GetJavaVersion(), messages);
+}
+
+void EndDebugRun(TMosApplication* project)
+{
+    if (!project)
+        return;
+    if (auto* debugger = dynamic_cast<VDJavaDebug2*>(project->GetCodeDebug()))
+        debugger->EndRun();
+}

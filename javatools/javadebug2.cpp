@@ -1,0 +1,511 @@
+#include "javatools/javadebug2.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "ide/messages/korvexmessages.h"
+#include "javatools/codedebugmenu.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/vdjavavm.h"
+#include "javatools/watchlist.h"
+#include "javatools/wire/socketconnection.h"
+#include "language/displaytext.h"
+#include "language/flowchartpeer.h"
+#include "language/ptoken.h"
+#include "language/unitpeer.h"
+#include "model/identifiers.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "model/symbol.h"
+#include "model/symbolutils.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+
+extern char** environ;
+
+namespace {
+constexpr std::uint16_t AgentPort = 3200;
+constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
+TStrings* DebuggerMessages = nullptr;
+
+void PostToMainWindow(UINT msg, WPARAM wParam)
+{
+    if (HWND main = FindWindow("TfrmMain", nullptr))
+        PostMessage(main, msg, wParam, 0);
+}
+
+// The embedded machine's class path without its trailing separators.
+std::string ClassPathOfMachine()
+{
+    std::string path = GetJavaVM()->GetClassPathOption();
+    while (!path.empty() && path.back() == ':')
+        path.pop_back();
+    return path;
+}
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+} // namespace
+
+void SetDebuggerMessages(TStrings* lines) { DebuggerMessages = lines; }
+
+// ---- VDDebugServer
+
+VDDebugServer::VDDebugServer(VDDebugConnection* connection, VDJavaDebug2* debugger)
+    : Connection(connection), Debugger(debugger)
+{
+}
+
+void VDDebugServer::OnClassLocated(const char* name) { Debugger->ClassLocated(name); }
+void VDDebugServer::OnLineReached(int line) { Debugger->LineReached(line); }
+void VDDebugServer::OnStopped() { Debugger->Stopped(); }
+
+void VDDebugServer::OnValue(const char* text)
+{
+    const std::lock_guard<std::mutex> lock(ReplyMutex);
+    if (Abandoned > 0) {
+        --Abandoned;
+        return;
+    }
+    Reply = text;
+    HasReply = true;
+    ReplyArrived.notify_all();
+}
+
+int VDDebugServer::Send(int length) { return Connection->Send(length); }
+char* VDDebugServer::GetBuffer() { return Connection->GetBuffer(); }
+std::unique_lock<std::mutex> VDDebugServer::LockSend() { return Connection->LockSend(); }
+
+std::string VDDebugServer::RequestValue()
+{
+    {
+        const std::lock_guard<std::mutex> lock(ReplyMutex);
+        HasReply = false;
+        Reply.clear();
+    }
+    if (!SendGetValue())
+        return "???";
+    std::unique_lock<std::mutex> lock(ReplyMutex);
+    if (!ReplyArrived.wait_for(lock, ValueDeadline, [this] { return HasReply; })) {
+        ++Abandoned;
+        return "???";
+    }
+    HasReply = false;
+    return Reply;
+}
+
+// ---- VDJavaDebug2
+
+VDJavaDebug2::VDJavaDebug2(std::string target, int kind, VDCodeDebugMenu* menu)
+    : Target(std::move(target)), Kind(kind), Menu(menu)
+{
+    ResetState();
+}
+
+VDJavaDebug2::~VDJavaDebug2() { StopProgram(); }
+
+bool VDJavaDebug2::CanRun() const { return Menu && Menu->IsRunEnabled(); }
+
+void VDJavaDebug2::EnableRunItems(bool enabled)
+{
+    if (Menu)
+        Menu->EnableRun(enabled);
+}
+
+void VDJavaDebug2::EnableResetItem(bool enabled)
+{
+    if (Menu)
+        Menu->EnableReset(enabled);
+}
+
+void VDJavaDebug2::Run()
+{
+    if (!CanRun())
+        return;
+    EnableRunItems(false);
+    EnableResetItem(true);
+    MarkRunning();
+    ContinueProgram();
+}
+
+void VDJavaDebug2::StepOver()
+{
+    if (!CanRun())
+        return;
+    EnableRunItems(false);
+    EnableResetItem(true);
+    MarkRunning();
+    if (!CurrentElement || !Server)
+        ContinueProgram();
+    else
+        Server->SendStepOver();
+}
+
+void VDJavaDebug2::TraceInto()
+{
+    if (!CanRun())
+        return;
+    EnableRunItems(false);
+    EnableResetItem(true);
+    MarkRunning();
+    if (!CurrentElement || !Server)
+        ContinueProgram();
+    else
+        Server->SendStepInto();
+}
+
+TMosApplication* VDJavaDebug2::GetProject() const { return Project ? Project : GetCurrentApp(); }
+
+void VDJavaDebug2::ProgramReset()
+{
+    StopProgram();
+    ResetState();
+}
+
+void VDJavaDebug2::EndRun() { ProgramReset(); }
+
+void VDJavaDebug2::SendBreakpoint(VDFlowElementPeer* element, bool set)
+{
+    if (!Server || !element)
+        return;
+    const TMosProcedure* procedure = element->GetProcedure();
+    if (!procedure)
+        return;
+    const std::string className = JvmClassName(procedure);
+    const std::string method = JvmMethodName(procedure);
+    const std::string signature = JvmMethodDescriptor(procedure);
+    if (set)
+        Server->SendSetBreakpoint(className.c_str(), method.c_str(), signature.c_str(), element->GetLine());
+    else
+        Server->SendClearBreakpoint(className.c_str(), method.c_str(), signature.c_str(), element->GetLine());
+}
+
+void VDJavaDebug2::SetBreakpoint(VDFlowElementPeer* element) { SendBreakpoint(element, true); }
+void VDJavaDebug2::ClearBreakpoint(VDFlowElementPeer* element) { SendBreakpoint(element, false); }
+
+void VDJavaDebug2::BreakpointReached(TDebugMessage&, TStrings* messageLines)
+{
+    // A stop that arrives after its run ended shows nothing.
+    if (!Server)
+        return;
+    EnableRunItems(true);
+    if (messageLines)
+        messageLines->Add("Breakpoint reached");
+    ShowStop();
+}
+
+void VDJavaDebug2::ProgramTerminated()
+{
+    // Only the notice of the run that is going now ends it; one posted by an
+    // earlier run (or an earlier debugger) finds no ended link here.
+    if (!Server || !LinkEnded)
+        return;
+    StopProgram();
+    ResetState();
+}
+
+void VDJavaDebug2::ContinueProgram()
+{
+    if (!Server)
+        StartProgram();
+    if (Server)
+        Server->SendContinue();
+}
+
+void VDJavaDebug2::MarkRunning()
+{
+    if (TWatchListFrm* watches = GetWatchListFrm())
+        watches->UpdateWatches(true);
+    VDFlowElementPeer::ClearCurrent();
+}
+
+void VDJavaDebug2::ShowStop()
+{
+    if (TWatchListFrm* watches = GetWatchListFrm())
+        watches->UpdateWatches(false);
+    if (VDFlowElementPeer* element = CurrentElement)
+        element->SetCurrent();
+}
+
+void VDJavaDebug2::ResetState()
+{
+    CurrentElement = nullptr;
+    EnableRunItems(true);
+    EnableResetItem(false);
+    MarkRunning();
+}
+
+std::string VDJavaDebug2::ProgramFolder() const
+{
+    std::string folder;
+    if (const TMosApplication* project = GetProject())
+        folder = project->GetProjectFolder();
+    if (folder.empty() || folder == "/")
+        folder = std::filesystem::current_path().string();
+    return folder;
+}
+
+std::vector<std::string> VDJavaDebug2::CommandLine() const
+{
+    std::string classPath = ClassPathOfMachine();
+    if (classPath != "." && !classPath.ends_with(":."))
+        classPath += classPath.empty() ? "." : ":.";
+    classPath += ":" + WithTrailingSlash(ProgramFolder());
+
+    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",
+                                          "-cp", classPath};
+    if (Kind == akApplet) {
+        arguments.insert(arguments.end(), {"sun.applet.AppletViewer", "-Xnosecurity", Target});
+    } else {
+        arguments.push_back(Target);
+    }
+    if (Kind == akConsoleApplication && HasDisplay())
+        arguments.insert(arguments.begin(), {"x-terminal-emulator", "-e"});
+    return arguments;
+}
+
+pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std::string& error)
+{
+    // The agent is found through LD_LIBRARY_PATH: the installation's lib/ first.
+    const std::string lib = std::filesystem::path(GetJavaVM()->GetJreFolder()).parent_path().string() + "/lib";
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0)
+            environment.emplace_back(*entry);
+    const char* old = std::getenv("LD_LIBRARY_PATH");
+    environment.push_back("LD_LIBRARY_PATH=" + lib + (old && *old ? std::string(":") + old : std::string()));
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    // The program runs in the project folder, where an applet's page is.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, ProgramFolder().c_str());
+    pid_t pid = -1;
+    const int status = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) {
+        error = std::strerror(status);
+        return -1;
+    }
+    return pid;
+}
+
+void VDJavaDebug2::ReportFailure(const std::string& text)
+{
+    TheDebugLog().Log(text);
+    if (DebuggerMessages)
+        DebuggerMessages->Add(text);
+}
+
+void VDJavaDebug2::StartProgram()
+{
+    const std::vector<std::string> arguments = CommandLine();
+    std::string error;
+    Process = LaunchProgram(arguments, error);
+    if (Process < 0 && !arguments.empty()) {
+        ReportFailure("Unable to start " + arguments[0] + ": " + error);
+        ResetState();
+        return;
+    }
+    Socket = ConnectLocal(AgentPort);
+    if (Socket < 0) {
+        ReportFailure("Unable to reach the debugger agent on port 3200 of 127.0.0.1: the program was ended");
+        StopProgram();
+        ResetState();
+        return;
+    }
+    Connection = std::make_unique<VDDebugConnection>(Socket);
+    Server = std::make_unique<VDDebugServer>(Connection.get(), this);
+    Connection->SetProtocol(Server.get());
+    ++RunNumber;
+    Stopping = false;
+    LinkEnded = false;
+    StopUnit = nullptr;
+    Receiver = std::thread(&VDJavaDebug2::ReceiveLoop, this, RunNumber);
+    VDFlowChartPeer::ForEachElementPeer([](VDFlowElementPeer* element) { element->ApplyBreakpoint(); });
+}
+
+void VDJavaDebug2::ReceiveLoop(int run)
+{
+    Connection->Run();
+    if (Stopping)
+        return;
+    LinkEnded = true;
+    PostToMainWindow(MsgDebugTerminated, static_cast<WPARAM>(run));
+}
+
+void VDJavaDebug2::StopProgram()
+{
+    Stopping = true;
+    if (Connection)
+        Connection->Stop();
+    if (Socket >= 0) {
+        ::shutdown(Socket, SHUT_RDWR);
+    }
+    if (Receiver.joinable())
+        Receiver.join();
+    if (Socket >= 0) {
+        ::close(Socket);
+        Socket = -1;
+    }
+    Server.reset();
+    Connection.reset();
+    if (Process > 0) {
+        ::kill(Process, SIGKILL);
+        while (::waitpid(Process, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        Process = -1;
+    }
+    StopUnit = nullptr;
+}
+
+// ---- the stop report, on the receive thread
+
+void VDJavaDebug2::ClassLocated(const char* name)
+{
+    CurrentElement = nullptr;
+    StopUnit = nullptr;
+    const TMosApplication* project = GetProject();
+    TMosUnit* unit = project ? project->FindUnitByJavaName(name) : nullptr;
+    if (unit)
+        StopUnit = dynamic_cast<TMosUnitPeer*>(unit->GetPeer());
+    if (!StopUnit && Server)
+        Server->SendResume();
+}
+
+void VDJavaDebug2::LineReached(int line)
+{
+    if (!StopUnit)
+        return;
+    VDFlowElementPeer* element = StopUnit->GetElementAtLine(line);
+    if (!element)
+        return;
+    StopUnit = nullptr;
+    CurrentElement = element;
+    PostToMainWindow(MsgDebugBreakpoint, 0);
+}
+
+void VDJavaDebug2::Stopped()
+{
+    if (!StopUnit)
+        return;
+    StopUnit = nullptr;
+    if (Server)
+        Server->SendStep();
+}
+
+// ---- watches
+
+void VDJavaDebug2::Evaluate(P_Token* expression, TSymbolTable* locals, TSymbolTable* globals, std::string& value)
+{
+    if (!Server) {
+        value = "???";
+        return;
+    }
+    Server->SendBeginEval();
+    if (!EvaluateTree(expression, locals, globals)) {
+        value = "???";
+        return;
+    }
+    value = Server->RequestValue();
+}
+
+bool VDJavaDebug2::PushField(const TSymbol* symbol)
+{
+    const std::string name = SanitizeIdentifier(symbol->GetName());
+    const std::string descriptor = JvmTypeDescriptor(symbol);
+    return Server->SendPushField(name.c_str(), descriptor.c_str());
+}
+
+bool VDJavaDebug2::EvaluateTree(P_Token* token, TSymbolTable* locals, TSymbolTable* globals)
+{
+    if (!token)
+        return false;
+    token = token->Unwrap();
+    if (!token)
+        return false;
+    switch (token->Kind()) {
+    case tkCastTerm:
+        return EvaluateTree(static_cast<P_CastTerm*>(token)->GetOperand(), locals, globals);
+    case tkArrayTerm: {
+        auto* array = static_cast<P_ArrayTerm*>(token);
+        if (!array->GetIndex())
+            return false;
+        if (!EvaluateTree(array->GetArray(), locals, globals) ||
+            !EvaluateTree(array->GetIndex(), locals, globals))
+            return false;
+        Server->SendIndexArray();
+        return true;
+    }
+    case tkCompoundVariable: {
+        auto* compound = static_cast<P_CompoundVariable*>(token);
+        if (!compound->GetQualifier())
+            return EvaluateTree(compound->GetVariable(), locals, globals);
+        if (!EvaluateTree(compound->GetQualifier(), locals, globals))
+            return false;
+        const TSymbol* member = ResolveSymbol(compound->GetVariable(), locals, globals);
+        if (!member)
+            return false;
+        PushField(member);
+        return true;
+    }
+    case tkConstant: {
+        auto* constant = static_cast<P_Constant*>(token);
+        if (constant->GetConstantKind() != ckNumber)
+            return false;
+        Server->SendPushInt(StrToInt(constant->GetText()));
+        return true;
+    }
+    case tkVariable: {
+        const TSymbol* symbol = ResolveSymbol(token, locals, globals);
+        if (!symbol)
+            return false;
+        const std::string name = SanitizeIdentifier(symbol->GetName());
+        switch (symbol->GetScope()) {
+        case 0:
+        case 1:
+            Server->SendPushLocal(name.c_str());
+            return true;
+        case 2:
+        case 3:
+            Server->SendPushLocal("this");
+            if (name != "this")
+                PushField(symbol);
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}

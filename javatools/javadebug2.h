@@ -1,0 +1,136 @@
+#pragma once
+// The socket debugger: starts the built program in the installation's
+// java with the agent, talks to the agent over the debug wire protocol and
+// maps its stop reports to flowchart elements.
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "javatools/wire/debugprotocol.h"
+#include "language/codedebug.h"
+
+class TMosApplication;
+class TMosUnitPeer;
+class TStrings;
+class VDCodeDebugMenu;
+class VDDebugConnection;
+class VDJavaDebug2;
+
+class VDDebugServer : public VDDebugProtocol {
+public:
+    VDDebugServer(VDDebugConnection* connection, VDJavaDebug2* debugger);
+
+    void OnClassLocated(const char* name) override;
+    void OnLineReached(int line) override;
+    void OnStopped() override;
+    void OnValue(const char* text) override;
+    int Send(int length) override;
+    char* GetBuffer() override;
+    std::unique_lock<std::mutex> LockSend() override;
+
+    // The answer of one DBG_GET_VALUE: "???" when none comes within 1000 ms.
+    std::string RequestValue();
+
+private:
+    VDDebugConnection* Connection; // not owned
+    VDJavaDebug2* Debugger;        // not owned
+    std::mutex ReplyMutex;
+    std::condition_variable ReplyArrived;
+    bool HasReply = false;
+    std::string Reply;
+    // Answers still owed to requests that gave up: the agent answers each
+    // request once and in order, so these are dropped when they come.
+    int Abandoned = 0;
+};
+
+class VDJavaDebug2 : public VDCodeDebug {
+public:
+    // kind: 0 window, 1 console, 2 applet.
+    VDJavaDebug2(std::string target, int kind, VDCodeDebugMenu* menu);
+    ~VDJavaDebug2() override;
+
+    void Run() override;
+    void StepOver() override;
+    void TraceInto() override;
+    void ProgramReset() override;
+    void SetBreakpoint(VDFlowElementPeer* element) override;
+    void ClearBreakpoint(VDFlowElementPeer* element) override;
+    void SetProcedureBreakpoint(VDFlowChartPeer*) override {}
+    void ClearProcedureBreakpoint(VDFlowChartPeer*) override {}
+    void BreakpointReached(TDebugMessage& message, TStrings* messageLines) override;
+    void ProgramStarted() override {}
+    void ProgramTerminated() override;
+    VDFlowElementPeer* GetCurrentElement() override { return CurrentElement; }
+    void Evaluate(P_Token* expression, TSymbolTable* locals, TSymbolTable* globals, std::string& value) override;
+
+    bool CanRun() const;
+    void EnableRunItems(bool enabled);
+    void EnableResetItem(bool enabled);
+
+    // Ends a run completely: process ended and reaped, receive thread
+    // joined, connection closed, menu idle. Build calls it before it
+    // replaces any unit peer.
+    void EndRun();
+    bool IsProgramRunning() const { return Server != nullptr; }
+    int GetRunNumber() const { return RunNumber; }
+    // The started process, or -1.
+    pid_t GetProcess() const { return Process; }
+
+    // The stop report, on the receive thread.
+    void ClassLocated(const char* name);
+    void LineReached(int line);
+    void Stopped();
+
+    // The project whose units the stop reports name; without one, the main
+    // window's current project.
+    void SetProject(TMosApplication* project) { Project = project; }
+    TMosApplication* GetProject() const;
+
+    // The argument array of the debugged program.
+    std::vector<std::string> CommandLine() const;
+    // The project folder, where the program runs.
+    std::string ProgramFolder() const;
+
+protected:
+    // Starts the program; its process id, or -1 with the reason in error.
+    virtual pid_t LaunchProgram(const std::vector<std::string>& arguments, std::string& error);
+
+private:
+    void ContinueProgram();
+    void MarkRunning();
+    void ShowStop();
+    void ResetState();
+    void StartProgram();
+    void StopProgram();
+    void ReceiveLoop(int run);
+    void ReportFailure(const std::string& text);
+    void SendBreakpoint(VDFlowElementPeer* element, bool set);
+    bool EvaluateTree(P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
+    bool PushField(const class TSymbol* symbol);
+
+    std::string Target;
+    TMosApplication* Project = nullptr;
+    int Kind;
+    VDCodeDebugMenu* Menu;
+    pid_t Process = -1;
+    int Socket = -1;
+    std::unique_ptr<VDDebugConnection> Connection;
+    std::unique_ptr<VDDebugServer> Server;
+    std::thread Receiver;
+    std::atomic<VDFlowElementPeer*> CurrentElement{nullptr};
+    TMosUnitPeer* StopUnit = nullptr; // receive thread only
+    int RunNumber = 0;
+    std::atomic<bool> Stopping{false};
+    // Set by the receive thread when the agent ended the link of this run.
+    std::atomic<bool> LinkEnded{false};
+};
+
+// Where the debugger writes what went wrong with a run besides the debug
+// log: the main window's Messages lines (null: the log alone).
+void SetDebuggerMessages(TStrings* lines);

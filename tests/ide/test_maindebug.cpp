@@ -1,0 +1,97 @@
+// The main window's Run menu group, its routing of the Run commands to the
+// project's debugger, and the watch list it keeps for the current project.
+#include <QAction>
+#include <QListWidget>
+
+#include "flowchart/charthooks.h"
+#include "ide/pieces.h"
+#include "javatools/watchlist.h"
+#include "language/codedebug.h"
+#include "mainformtest.h"
+#include "model/mosapplication.h"
+
+namespace {
+
+class TCountingDebugger : public VDCodeDebug {
+public:
+    void Run() override { Calls.push_back("run"); }
+    void StepOver() override { Calls.push_back("step over"); }
+    void TraceInto() override { Calls.push_back("trace into"); }
+    void ProgramReset() override { Calls.push_back("reset"); }
+    void SetBreakpoint(VDFlowElementPeer*) override {}
+    void ClearBreakpoint(VDFlowElementPeer*) override {}
+    void SetProcedureBreakpoint(VDFlowChartPeer*) override {}
+    void ClearProcedureBreakpoint(VDFlowChartPeer*) override {}
+    void BreakpointReached(TDebugMessage&, TStrings*) override {}
+    void ProgramStarted() override {}
+    void ProgramTerminated() override {}
+    VDFlowElementPeer* GetCurrentElement() override { return nullptr; }
+    void Evaluate(P_Token*, TSymbolTable*, TSymbolTable*, std::string& value) override { value = "42"; }
+    std::vector<std::string> Calls;
+};
+
+class TMainDebugTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        Make();
+        Settle();
+    }
+    std::vector<bool> RunItems() const
+    {
+        std::vector<bool> state;
+        for (const char* name : {"Run3", "StepOver1", "TraceInto1", "ProgramReset1"})
+            state.push_back(Window->Item(name)->isEnabled());
+        return state;
+    }
+};
+
+} // namespace
+
+TEST_F(TMainDebugTest, TheRunItemsFollowTheCurrentProject)
+{
+    EXPECT_TRUE(IsPiecePresent(TIdePiece::Debugger));
+    EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(GetWatchListFrm(), nullptr);
+    Window->SetProject(std::make_unique<TMosApplication>());
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+    ASSERT_NE(GetWatchListFrm(), nullptr);
+    EXPECT_EQ(GetWatchListFrm()->windowTitle(), "Watch List");
+    Window->CloseProject();
+    EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(GetWatchListFrm(), nullptr);
+}
+
+TEST_F(TMainDebugTest, RunCommandsReachTheProjectsDebuggerOrSayBuildingIsMissing)
+{
+    Window->SetProject(std::make_unique<TMosApplication>());
+    const int before = Window->MessageLines().GetCount();
+    Window->Item("Run3")->trigger();
+    ASSERT_EQ(Window->MessageLines().GetCount(), before + 1);
+    EXPECT_EQ(Window->MessageLines()[before], PieceAbsentText(TIdePiece::BuildCommands));
+
+    auto project = std::make_unique<TMosApplication>();
+    auto debugger = std::make_unique<TCountingDebugger>();
+    TCountingDebugger* seen = debugger.get();
+    project->SetCodeDebug(std::move(debugger));
+    Window->SetProject(std::move(project));
+    for (const char* name : {"Run3", "StepOver1", "TraceInto1"})
+        Window->Item(name)->trigger();
+    Window->Item("ProgramReset1")->setEnabled(true);
+    Window->Item("ProgramReset1")->trigger();
+    EXPECT_EQ(seen->Calls, (std::vector<std::string>{"run", "step over", "trace into", "reset"}));
+}
+
+TEST_F(TMainDebugTest, TheFlowchartEditorsHookAddsAWatchThatTheDebuggerEvaluates)
+{
+    auto project = std::make_unique<TMosApplication>();
+    project->SetCodeDebug(std::make_unique<TCountingDebugger>());
+    Window->SetProject(std::move(project));
+    ASSERT_TRUE(ChartHooks().AddWatch);
+    ChartHooks().AddWatch("7");
+    TWatchListFrm* watches = GetWatchListFrm();
+    ASSERT_NE(watches, nullptr);
+    ASSERT_EQ(watches->ListBox1->count(), 1);
+    EXPECT_EQ(watches->ListBox1->item(0)->text().toStdString(), "7: 42");
+}

@@ -1,0 +1,110 @@
+// An applet project made in code runs in the applet viewer under a
+// virtual X server and stops at a breakpoint in its init procedure.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "debuggerfixture.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const AppletClass = "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet";
+
+// An X server of its own for the test's life; DISPLAY names it.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const std::string display = ":" + std::to_string(90 + ::getpid() % 500);
+        std::vector<std::string> words = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+            Server = -1;
+            return;
+        }
+        ::setenv("DISPLAY", display.c_str(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ~VirtualDisplay()
+    {
+        ::unsetenv("DISPLAY");
+        if (Server > 0) {
+            ::kill(Server, SIGTERM);
+            ::waitpid(Server, nullptr, 0);
+        }
+    }
+    bool Running() const { return Server > 0; }
+
+private:
+    pid_t Server = -1;
+};
+
+TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
+{
+    // The applet base class as the registry knows it.
+    auto base = std::make_unique<TMosUnit>(AppletClass, AppletClass, false, ukExternal, "");
+    base->CreateProcedure("init", "Initialise", false, false, acPublic, nullptr);
+    base->CreateProcedure("start", "Start", false, false, acPublic, nullptr);
+    ASSERT_TRUE(Registry->RegisterUnit(base.get(), true));
+
+    Project = std::make_unique<TMosApplication>();
+    Project->SetTitle("Demo");
+    Project->SetKind(akApplet);
+    Project->SetProjectPath(Folder + "Demo.kxp");
+    Main = Project->CreateApplet("Demo", 200, 100);
+    ASSERT_NE(Main, nullptr);
+    TMosProcedure* init = nullptr;
+    for (TMosProcedure* procedure : Main->GetProcedures())
+        if (procedure->GetName() == "init")
+            init = procedure;
+    ASSERT_NE(init, nullptr);
+    References["k"] = AddSymbol(*init->GetLocals(), "k", scLocal, tcInteger, "Integer")->GetReference();
+    VDProcFlowChartModel* chart = ChartOf(init);
+    if (!chart->GetFirstNode())
+        chart->CreateStartAndEnd("");
+    VDFlowNodeModel* put = chart->InsertElement("Put", "put", EndOf(init), 0, veAssignment, T("({k}=5)"));
+
+    TStringList log;
+    GenerateAllTokenStreams(Project.get(), nullptr, &log);
+    VDApplicationBuilder builder;
+    builder.SetOutputFolder(Folder);
+    ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+    const std::string jdk = BuildInstallation() + "/JRE/bin/";
+    const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
+    const auto [compiled, status] =
+        RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder + " " + Folder + "Demo.java");
+    ASSERT_EQ(status, 0) << compiled;
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Demo", &menu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(put)->SetBreakpoint();
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(put));
+    debugger->ProgramReset();
+    EXPECT_EQ(menu.State(), Idle);
+    Project.reset();
+}
+
+TEST(AppletViewer, TheViewerLoadsUnderTheSystemsClassName)
+{
+    const auto [output, status] = RunCommand(BuildInstallation() + "/JRE/bin/java -cp " + BuildInstallation() +
+                                             "/classes/VardaneTools.jar sun.applet.AppletViewer -Xnosecurity");
+    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    EXPECT_NE(output.find("usage: AppletViewer"), std::string::npos) << output;
+}
+
+} // namespace

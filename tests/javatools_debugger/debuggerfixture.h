@@ -1,0 +1,254 @@
+#pragma once
+// What the debugger's tests share: the build tree's installation and its
+// machine, a console project made in code, a window of class "TfrmMain"
+// that hands 6024 and 6026 to the debugger as the main window does, and the
+// Run menu group over four actions.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartmodel.h"
+#include "javatools/codedebugfactory.h"
+#include "javatools/codedebugmenu.h"
+#include "javatools/javadebug2.h"
+#include "javatools/vdjavavm.h"
+#include "javatools/watchlist.h"
+#include "language/applicationbuilder.h"
+#include "language/flowchartpeer.h"
+#include "language/procedurepeer.h"
+#include "language/ptoken.h"
+#include "model/mosapplication.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/wintable/windowtable.h"
+#include "tests/model/registrytest.h"
+
+
+
+inline constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;
+constexpr UINT MsgDebugTerminated = WM_USER + 5002;
+
+inline std::string BuildInstallation()
+{
+    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
+        return std::string(build) + "/korvex";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
+}
+
+inline std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {"cannot start " + command, -1};
+    std::array<char, 4096> buffer{};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    return {output, ::pclose(pipe)};
+}
+
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+class Menu {
+public:
+    Menu() : Group(&Run, &Step, &Trace, &Reset) {}
+    // Run, Step Over, Trace Into, Program Reset.
+    std::array<bool, 4> State() const
+    {
+        return {Run.isEnabled(), Step.isEnabled(), Trace.isEnabled(), Reset.isEnabled()};
+    }
+    QAction Run, Step, Trace, Reset;
+    VDCodeDebugMenu Group;
+};
+
+constexpr std::array<bool, 4> Idle{true, true, true, false};
+constexpr std::array<bool, 4> Going{false, false, false, true};
+constexpr std::array<bool, 4> Halted{true, true, true, true};
+
+class DebuggerTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        App();
+        RegistryTest::SetUp();
+        OpenRegistry();
+        {
+            // The machine lives for the process; it is made from the build
+            // tree's installation whatever this test's installation is.
+            const std::string scratch = Install;
+            ::setenv("KORVEX_INSTALL_DIR", BuildInstallation().c_str(), 1);
+            const std::string saved = GetOptions()->InstallationPath;
+            GetOptions()->InstallationPath = BuildInstallation();
+            GetJavaVM();
+            GetOptions()->InstallationPath = saved;
+            ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+        }
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        InstallChartServices();
+        InstallJavaGeneration();
+        Folder = Path("project") + "/";
+        std::filesystem::create_directories(Folder);
+        Project = std::make_unique<TMosApplication>();
+        Project->SetTitle("Hello");
+        Project->SetKind(akConsoleApplication);
+        Project->SetProjectPath(Folder + "Hello.kxp");
+        Main = Project->CreateMainUnit("Hello", Run_);
+        Window = RegisterWindow("TfrmMain", "", [this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+            VDCodeDebug* debug = Override ? Override : GetCodeDebug(Project.get());
+            if (!debug) {
+                Messages.Add("Error: Debugger does not exist");
+                return 0;
+            }
+            if (msg == MsgDebugBreakpoint) {
+                TDebugMessage record;
+                record.Msg = msg;
+                ++Stops;
+                debug->BreakpointReached(record, &Messages);
+            } else if (msg == MsgDebugTerminated) {
+                ++Ends;
+                debug->ProgramTerminated();
+            }
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        SetWatchListFrm(nullptr);
+        Watches.reset();
+        Project.reset();
+        UnregisterWindow(Window);
+        RemoveJavaGeneration();
+        RemoveChartServices();
+        RegistryTest::TearDown();
+    }
+
+    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
+    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
+    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
+    {
+        const std::uint8_t kind = BlockEndKind(start->Kind);
+        VDFlowNodeModel* node = start->GetNext();
+        while (node && node->Kind != kind)
+            node = node->GetNext();
+        return node;
+    }
+    std::string T(std::string text) const
+    {
+        for (const auto& [name, reference] : References) {
+            const std::string key = "{" + name + "}";
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, key.size(), reference);
+        }
+        return text;
+    }
+    VDFlowElementPeer* PeerOf(VDFlowNodeModel* node) const
+    {
+        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
+        return chart->GetChartPeer()->FindElementPeer(node->ID);
+    }
+
+    // Run: i=0; for i=0..2: total[i]=i*2; square(4); i=i+1.
+    // Square: Result=n*n.
+    void MakeProgram()
+    {
+        TSymbol* total = AddSymbol(*Main->GetSymbols(), "total", scPublic, tcInteger, "Integer");
+        total->SetArray(true);
+        total->SetArraySize(3);
+        References["total"] = total->GetReference();
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
+        References["n"] = AddSymbol(*Square->GetLocals(), "n", scParameter, tcInteger, "Integer")->GetReference();
+        References["Result"] = Square->GetResult()->GetReference();
+        ChartOf(Square)->CreateStartAndEnd("");
+        InSquare = ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
+
+        References["i"] = AddSymbol(*Run_->GetLocals(), "i", scLocal, tcInteger, "Integer")->GetReference();
+        References["square"] = "$" + std::to_string(Square->GetId());
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        chart->CreateStartAndEnd("");
+        VDFlowNodeModel* end = EndOf(Run_);
+        First = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}=0)"));
+        Loop = chart->InsertBlock("block", T("{i}=0;{i}<3;{i}={i}+1"), end, 0, veRepeatForCount);
+        InLoop = chart->InsertElement("Put", "put", BlockEnd(Loop), 0, veAssignment, T("({total}[{i}]={i}*2)"));
+        Call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
+        Last = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}={i}+1)"));
+    }
+
+    void GenerateAndCompile()
+    {
+        TStringList log;
+        GenerateAllTokenStreams(Project.get(), nullptr, &log);
+        VDApplicationBuilder builder;
+        builder.SetOutputFolder(Folder);
+        ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+        const std::string jdk = BuildInstallation() + "/JRE/bin/";
+        const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
+        const auto [compiled, status] =
+            RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder + " " + Folder + "Hello.java");
+        ASSERT_EQ(status, 0) << compiled;
+    }
+
+    // Handles the window table's messages until the condition holds.
+    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > milliseconds)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    bool WaitForStop()
+    {
+        const int before = Stops;
+        return WaitFor([&] { return Stops > before; });
+    }
+
+    std::string WatchLine(int row) const { return Watches->ListBox1->item(row)->text().toStdString(); }
+    void AddWatch(const std::string& code, TSymbolTable* locals)
+    {
+        std::unique_ptr<P_Token> tree = P_SimpleExpression::Parse(T(code));
+        ASSERT_NE(tree, nullptr) << code;
+        Watches->AddWatch(code, std::move(tree), locals, Main->GetSymbols());
+    }
+
+    std::string Folder;
+    std::unique_ptr<TMosApplication> Project;
+    TMosUnit* Main = nullptr;
+    TMosProcedure* Run_ = nullptr;
+    TMosProcedure* Square = nullptr;
+    VDFlowNodeModel* First = nullptr;
+    VDFlowNodeModel* Loop = nullptr;
+    VDFlowNodeModel* InLoop = nullptr;
+    VDFlowNodeModel* Call = nullptr;
+    VDFlowNodeModel* Last = nullptr;
+    VDFlowNodeModel* InSquare = nullptr;
+    std::map<std::string, std::string> References;
+    std::unique_ptr<TWatchListFrm> Watches;
+    HWND Window = nullptr;
+    // The debugger the window's messages go to when not the project's.
+    VDCodeDebug* Override = nullptr;
+    TStringList Messages;
+    int Stops = 0;
+    int Ends = 0;
+};
+

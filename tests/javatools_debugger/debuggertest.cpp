@@ -1,0 +1,225 @@
+// The debugger's choice, the applet page, the Run menu group and a real
+// debugging session: a console project made in code is generated,
+// compiled and run under java with the agent, stopped at a breakpoint,
+// watched, stepped and ended.
+#include <gtest/gtest.h>
+
+#include "debuggerfixture.h"
+
+namespace {
+
+TEST(DebuggerChoice, VersionTextsPickTheSocketDebuggerFromOnePointThree)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1.3", true}, {"1.3.1", true}, {"1.4.0", true}, {"10", true}, {"17", true}, {"17.0.2", true},
+        {"1.2.2", false}, {"", false}, {"1.2", false},
+    };
+    for (const auto& [version, socket] : cases)
+        EXPECT_EQ(UsesSocketDebugger(version), socket) << '"' << version << '"';
+}
+
+TEST_F(DebuggerTest, TheEmbeddedJdkGetsTheSocketDebugger)
+{
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    EXPECT_NE(dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug()), nullptr);
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_FALSE(std::filesystem::exists(Folder + "Hello.html")) << "a console project writes no page";
+}
+
+TEST_F(DebuggerTest, AnOldMachineGetsNoDebuggerAndRunStaysDisabled)
+{
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, "1.2.2", &Messages);
+    EXPECT_EQ(Project->GetCodeDebug(), nullptr);
+    ASSERT_EQ(Messages.GetCount(), 1);
+    EXPECT_EQ(Messages[0], "The in-process debugger is not available in this build.");
+    EXPECT_EQ(menu.State(), (std::array<bool, 4>{false, false, false, false}));
+}
+
+TEST_F(DebuggerTest, AnAppletProjectWritesItsPageAtEveryBuild)
+{
+    auto applet = std::make_unique<TMosApplication>();
+    applet->SetTitle("Demo");
+    applet->SetProjectPath(Folder + "Demo.kxp");
+    applet->SetKind(akApplet);
+    applet->CreateApplet("Demo", 400, 300);
+    ASSERT_EQ(applet->GetKind(), akApplet);
+    Menu menu;
+    CreateCodeDebug(applet.get(), "Demo", &menu.Group, "17", &Messages);
+    EXPECT_EQ(FileText(Folder + "Demo.html"), "<APPLET CODE=Demo.class CODEBASE=. WIDTH=400 HEIGHT=300></APPLET>");
+    std::ofstream(Folder + "Demo.html") << "stale text that is longer than the page itself, to be truncated.........";
+    CreateCodeDebug(applet.get(), "Demo", &menu.Group, "17", &Messages);
+    EXPECT_EQ(FileText(Folder + "Demo.html"), "<APPLET CODE=Demo.class CODEBASE=. WIDTH=400 HEIGHT=300></APPLET>");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(applet->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    const std::vector<std::string> line = debugger->CommandLine();
+    ASSERT_GE(line.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(line.end() - 3, line.end()),
+              (std::vector<std::string>{"sun.applet.AppletViewer", "-Xnosecurity", "Demo.html"}));
+}
+
+TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndEndsTheClassPathWithTheProjectFolder)
+{
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, "17", &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    const std::vector<std::string> line = debugger->CommandLine();
+    ASSERT_EQ(line.size(), 6u);
+    EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
+    EXPECT_EQ(line[1], "-Xdebug");
+    EXPECT_EQ(line[2], "-XrunRookwatch");
+    EXPECT_EQ(line[3], "-cp");
+    EXPECT_TRUE(line[4].ends_with(":.:" + Folder)) << line[4];
+    EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
+    EXPECT_EQ(line[5], "Hello");
+}
+
+TEST_F(DebuggerTest, WatchesShowTextsAloneWithoutADebuggerOrWhileRunning)
+{
+    MakeProgram();
+    Watches = std::make_unique<TWatchListFrm>(nullptr, Project.get());
+    SetWatchListFrm(Watches.get());
+    EXPECT_EQ(Watches->windowTitle(), "Watch List");
+    EXPECT_EQ(Watches->ListBox1->objectName(), "ListBox1");
+    AddWatch("{i}", Run_->GetLocals());
+    ASSERT_EQ(Watches->ListBox1->count(), 1);
+    EXPECT_EQ(WatchLine(0), "{i}");
+
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, "17", &Messages);
+    Watches->UpdateWatches(true);
+    EXPECT_EQ(WatchLine(0), "{i}");
+    // A debugger without a program answers "???".
+    Watches->UpdateWatches(false);
+    EXPECT_EQ(WatchLine(0), "{i}: ???");
+    // A watch whose procedure went shows its text alone from then on.
+    ASSERT_TRUE(Main->RemoveProcedure(Run_));
+    Run_ = nullptr;
+    Watches->UpdateWatches(false);
+    EXPECT_EQ(WatchLine(0), "{i}");
+}
+
+TEST_F(DebuggerTest, AConsoleProgramStopsAtABreakpointIsWatchedSteppedAndEnded)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    Watches = std::make_unique<TWatchListFrm>(nullptr, Project.get());
+    SetWatchListFrm(Watches.get());
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    ASSERT_EQ(menu.State(), Idle);
+
+    PeerOf(InLoop)->SetBreakpoint();
+    ASSERT_GE(PeerOf(InLoop)->GetLine(), 1);
+    debugger->Run();
+    EXPECT_EQ(menu.State(), Going);
+    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
+    EXPECT_EQ(VDFlowElementPeer::GetCurrent(), PeerOf(InLoop));
+    EXPECT_EQ(menu.State(), Halted);
+    ASSERT_EQ(Messages.GetCount(), 1);
+    EXPECT_EQ(Messages[0], "Breakpoint reached");
+
+    AddWatch("{i}", Run_->GetLocals());
+    AddWatch("{total}[{i}]", Run_->GetLocals());
+    AddWatch("{total}[3.5]", Run_->GetLocals());
+    AddWatch("{i}+1", Run_->GetLocals());
+    EXPECT_EQ(WatchLine(0), "{i}: 0");
+    EXPECT_EQ(WatchLine(1), "{total}[{i}]: 0");
+    EXPECT_EQ(WatchLine(2), "{total}[3.5]") << "the conversion error leaves the text alone";
+    EXPECT_EQ(WatchLine(3), "{i}+1: ???");
+
+    // Step Over: the loop's head comes next.
+    debugger->StepOver();
+    EXPECT_EQ(WatchLine(0), "{i}") << "while running, texts alone";
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Loop));
+
+    // The breakpoint moves to the call, sent at once while stopped.
+    PeerOf(InLoop)->ClearBreakpoint();
+    PeerOf(Call)->SetBreakpoint();
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Call));
+    EXPECT_EQ(WatchLine(0), "{i}: 3");
+    AddWatch("{total}[2]", Run_->GetLocals());
+    EXPECT_EQ(WatchLine(4), "{total}[2]: 4");
+
+    // Trace Into: the called procedure's element.
+    debugger->TraceInto();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
+
+    // To the end: the link closes, 6026 returns to idle.
+    debugger->Run();
+    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_EQ(debugger->GetProcess(), -1);
+
+    // A second run, reset while stopped: java is ended and reaped.
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop());
+    const pid_t java = debugger->GetProcess();
+    ASSERT_GT(java, 0);
+    debugger->ProgramReset();
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_FALSE(debugger->IsProgramRunning());
+    EXPECT_EQ(::kill(java, 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "ended and reaped";
+    // The stale notice of that run, if one was posted, ends nothing now.
+    debugger->ProgramTerminated();
+    EXPECT_EQ(menu.State(), Idle);
+}
+
+TEST_F(DebuggerTest, ARebuildWhileStoppedEndsTheRunFirst)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(First)->SetBreakpoint();
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop());
+    const pid_t java = debugger->GetProcess();
+
+    EndDebugRun(Project.get());
+    EXPECT_FALSE(debugger->IsProgramRunning());
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_EQ(::kill(java, 0), -1);
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    // No notice of the ended run reaches the new debugger as an end.
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(menu.State(), Idle);
+}
+
+TEST_F(DebuggerTest, AProgramThatCannotStartIsReportedAndLeavesTheMenuIdle)
+{
+    class Unstartable : public VDJavaDebug2 {
+    public:
+        using VDJavaDebug2::VDJavaDebug2;
+        pid_t LaunchProgram(const std::vector<std::string>&, std::string& error) override
+        {
+            error = "No such file or directory";
+            return -1;
+        }
+    };
+    Menu menu;
+    Unstartable debugger("Hello", akConsoleApplication, &menu.Group);
+    debugger.SetProject(Project.get());
+    SetDebuggerMessages(&Messages);
+    debugger.Run();
+    SetDebuggerMessages(nullptr);
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_FALSE(debugger.IsProgramRunning());
+    EXPECT_NE(Messages.GetText().find("Unable to start "), std::string::npos) << Messages.GetText();
+    EXPECT_NE(Messages.GetText().find("No such file or directory"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// The frames the debugger sends, pinned against a stand-in agent that
+// listens on the agent's port and speaks the same protocol: breakpoints
+// before the first continue, the frames of a watch, the answers to stop
+// reports, and answers that come too late.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "debuggerfixture.h"
+#include "javatools/wire/socketconnection.h"
+
+namespace {
+
+class StandInAgent : public VDDebugProtocol {
+public:
+    StandInAgent()
+    {
+        Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3200);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Bound = ::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(Listener, 1) == 0;
+        Thread = std::thread([this] { Serve(); });
+    }
+    ~StandInAgent() override
+    {
+        ::shutdown(Listener, SHUT_RDWR);
+        if (Connection)
+            Connection->Stop();
+        if (Peer >= 0)
+            ::shutdown(Peer, SHUT_RDWR);
+        Thread.join();
+        ::close(Listener);
+        if (Peer >= 0)
+            ::close(Peer);
+    }
+
+    // Waits until n frames have come; all of them so far.
+    std::vector<std::string> Frames(std::size_t n)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Arrived.wait_for(lock, std::chrono::seconds(5), [&] { return Received.size() >= n; });
+        return Received;
+    }
+    std::vector<std::string> TakeFrames(std::size_t n)
+    {
+        std::vector<std::string> frames = Frames(n);
+        const std::lock_guard<std::mutex> lock(Mutex);
+        Received.clear();
+        return frames;
+    }
+    // Whatever came within a short while, taken.
+    std::vector<std::string> Quiet()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::lock_guard<std::mutex> lock(Mutex);
+        std::vector<std::string> frames = std::move(Received);
+        Received.clear();
+        return frames;
+    }
+
+    void OnContinue() override { Note("continue"); }
+    void OnStepInto() override { Note("step into"); }
+    void OnStepOver() override { Note("step over"); }
+    void OnSetBreakpoint(const char* c, const char* m, const char* s, int line) override
+    {
+        Note(std::string("set ") + c + " " + m + " " + s + " " + std::to_string(line));
+    }
+    void OnClearBreakpoint(const char* c, const char* m, const char* s, int line) override
+    {
+        Note(std::string("clear ") + c + " " + m + " " + s + " " + std::to_string(line));
+    }
+    void OnResume() override { Note("resume"); }
+    void OnStep() override { Note("step"); }
+    void OnBeginEval() override { Note("begin"); }
+    void OnPushLocal(const char* name) override { Note(std::string("local ") + name); }
+    void OnPushField(const char* name, const char* signature) override
+    {
+        Note(std::string("field ") + name + " " + signature);
+    }
+    void OnPushInt(int value) override { Note("int " + std::to_string(value)); }
+    void OnIndexArray() override { Note("index"); }
+    void OnGetValue() override
+    {
+        Note("get");
+        const int request = ++Requests;
+        if (AnswerLate && request == 1)
+            return; // answered with the next one
+        if (AnswerLate && request == 2)
+            SendValue("first");
+        SendValue(request == 2 && AnswerLate ? "second" : "7");
+    }
+
+    int Send(int length) override { return Connection->Send(length); }
+    char* GetBuffer() override { return Connection->GetBuffer(); }
+    std::unique_lock<std::mutex> LockSend() override { return Connection->LockSend(); }
+
+    bool Bound = false;
+    std::atomic<bool> AnswerLate{false};
+    // From now on the first request is answered only with the second.
+    void AnswerLateFromNow()
+    {
+        Requests = 0;
+        AnswerLate = true;
+    }
+
+private:
+    void Serve()
+    {
+        Peer = ::accept(Listener, nullptr, nullptr);
+        if (Peer < 0)
+            return;
+        Connection = std::make_unique<VDDebugConnection>(Peer);
+        Connection->SetProtocol(this);
+        Connection->Run();
+    }
+    void Note(const std::string& frame)
+    {
+        const std::lock_guard<std::mutex> lock(Mutex);
+        Received.push_back(frame);
+        Arrived.notify_all();
+    }
+
+    int Listener = -1;
+    int Peer = -1;
+    std::unique_ptr<VDDebugConnection> Connection;
+    std::thread Thread;
+    std::mutex Mutex;
+    std::condition_variable Arrived;
+    std::vector<std::string> Received;
+    std::atomic<int> Requests{0};
+};
+
+// A debugger whose program is the stand-in agent: nothing is started.
+class AgentOnlyDebugger : public VDJavaDebug2 {
+public:
+    using VDJavaDebug2::VDJavaDebug2;
+    pid_t LaunchProgram(const std::vector<std::string>&, std::string&) override { return 0; }
+};
+
+class FrameTest : public DebuggerTest {
+protected:
+    void SetUp() override
+    {
+        DebuggerTest::SetUp();
+        MakeProgram();
+        TStringList log;
+        GenerateAllTokenStreams(Project.get(), nullptr, &log);
+        VDApplicationBuilder builder;
+        builder.SetOutputFolder(Folder);
+        ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+        Agent = std::make_unique<StandInAgent>();
+        ASSERT_TRUE(Agent->Bound) << "port 3200 is taken";
+        // The project's own debugger: the element peers send through it.
+        Items = std::make_unique<Menu>();
+        auto debugger = std::make_unique<AgentOnlyDebugger>("Hello", akConsoleApplication, &Items->Group);
+        debugger->SetProject(Project.get());
+        Debugger = debugger.get();
+        Project->SetCodeDebug(std::move(debugger));
+    }
+    void TearDown() override
+    {
+        Project->SetCodeDebug(nullptr);
+        Agent.reset();
+        DebuggerTest::TearDown();
+    }
+    // The frames a breakpoint on the element sends.
+    std::string SetFrame(VDFlowNodeModel* node, const std::string& method)
+    {
+        return "set Hello " + method + " " + std::to_string(PeerOf(node)->GetLine());
+    }
+    // The agent's side: its connection's protocol object sends the report.
+    void Report(const std::string& className, const std::vector<int>& lines, bool stopped = true)
+    {
+        if (!className.empty())
+            Agent->SendClassLocated(className.c_str());
+        for (int line : lines)
+            Agent->SendLineReached(line);
+        if (stopped)
+            Agent->SendStopped();
+    }
+
+    std::unique_ptr<Menu> Items; // made once the application exists
+    std::unique_ptr<StandInAgent> Agent;
+    AgentOnlyDebugger* Debugger = nullptr; // the project's
+};
+
+TEST_F(FrameTest, EveryBreakpointReachesTheAgentBeforeTheFirstContinue)
+{
+    PeerOf(InLoop)->SetBreakpoint();
+    PeerOf(InSquare)->SetBreakpoint();
+    Debugger->StepOver(); // from idle, like Run
+    const std::vector<std::string> frames = Agent->TakeFrames(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2], "continue");
+    std::vector<std::string> sets(frames.begin(), frames.begin() + 2);
+    std::sort(sets.begin(), sets.end());
+    for (const std::string& set : sets)
+        EXPECT_EQ(set.rfind("set Hello ", 0), 0u) << set;
+    EXPECT_NE(sets[0].find(" " + std::to_string(PeerOf(InLoop)->GetLine())), std::string::npos);
+    EXPECT_EQ(Items->State(), Going);
+    // Set while running: sent at once.
+    PeerOf(Last)->SetBreakpoint();
+    const std::vector<std::string> more = Agent->TakeFrames(1);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_TRUE(more[0].ends_with(" " + std::to_string(PeerOf(Last)->GetLine()))) << more[0];
+}
+
+TEST_F(FrameTest, StopReportsResumeStepOrStopAtTheFirstMappedLine)
+{
+    Debugger->Run();
+    ASSERT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"continue"});
+    const int inLoop = PeerOf(InLoop)->GetLine();
+    const int call = PeerOf(Call)->GetLine();
+
+    // A library class, a unit-less class: resumed, nothing shown.
+    Report("java.lang.String", {inLoop});
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"resume"});
+    // Lines of the unit that belong to no element: one more step.
+    Report("Hello", {1, 100000});
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"step"});
+    // Out of order: lines before any class, a stop without a class.
+    Report("", {inLoop}, false);
+    Report("", {}, true);
+    EXPECT_TRUE(Agent->Quiet().empty());
+    EXPECT_EQ(Stops, 0);
+
+    // Two mapped lines: the first is the stop.
+    Report("Hello", {inLoop, call});
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(Debugger->GetCurrentElement(), PeerOf(InLoop));
+    EXPECT_EQ(Items->State(), Halted);
+    EXPECT_TRUE(Agent->Quiet().empty());
+
+    Debugger->TraceInto();
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"step into"});
+    Report("Hello", {call});
+    ASSERT_TRUE(WaitForStop());
+    Debugger->StepOver();
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"step over"});
+}
+
+TEST_F(FrameTest, AWatchOnAnArrayElementSendsItsPathAndLateAnswersAreDropped)
+{
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    Report("Hello", {PeerOf(InLoop)->GetLine()});
+    ASSERT_TRUE(WaitForStop());
+
+    std::string value;
+    std::unique_ptr<P_Token> tree = P_SimpleExpression::Parse(T("{total}[{i}]"));
+    ASSERT_NE(tree, nullptr);
+    Debugger->Evaluate(tree.get(), Run_->GetLocals(), Main->GetSymbols(), value);
+    EXPECT_EQ(value, "7");
+    EXPECT_EQ(Agent->TakeFrames(6), (std::vector<std::string>{"begin", "local this", "field total [I", "local i",
+                                                               "index", "get"}));
+
+    // The first answer comes after its request gave up: it is not taken
+    // for the answer of the next one.
+    Agent->AnswerLateFromNow();
+    std::unique_ptr<P_Token> i = P_SimpleExpression::Parse(T("{i}"));
+    const auto started = std::chrono::steady_clock::now();
+    Debugger->Evaluate(i.get(), Run_->GetLocals(), Main->GetSymbols(), value);
+    EXPECT_EQ(value, "???");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    Debugger->Evaluate(i.get(), Run_->GetLocals(), Main->GetSymbols(), value);
+    EXPECT_EQ(value, "second");
+}
+
+TEST_F(FrameTest, TheAgentClosingTheLinkReturnsToIdleAndAStaleNoticeEndsNoNewerRun)
+{
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    EXPECT_EQ(Items->State(), Going);
+    Agent.reset(); // the link closes
+    ASSERT_TRUE(WaitFor([&] { return Ends > 0; }));
+    EXPECT_FALSE(Debugger->IsProgramRunning());
+    EXPECT_EQ(Items->State(), Idle);
+
+    // A new run; a notice of the old one must not end it.
+    Agent = std::make_unique<StandInAgent>();
+    ASSERT_TRUE(Agent->Bound);
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    Debugger->ProgramTerminated();
+    EXPECT_TRUE(Debugger->IsProgramRunning());
+    EXPECT_EQ(Items->State(), Going);
+}
+
+} // namespace
