@@ -252,7 +252,9 @@ void TCustomSyntaxMemo::Print()
     RunPrintJob(data, true);
 }
 
-void TCustomSyntaxMemo::PrintSelection()
+// The selection's lines, 1-based; a selection ending at a line start
+// leaves that line out.
+void TCustomSyntaxMemo::SelectionPrintLines(TRenderData& data) const
 {
     TChRange range;
     Normalise(FSelection, range);
@@ -261,11 +263,16 @@ void TCustomSyntaxMemo::PrintSelection()
     std::int32_t lastNo = 0;
     FTextStore->LineFromPos(range.Start, nullptr, &firstNo);
     FTextStore->LineFromPos(range.End, &lastStart, &lastNo);
-    TRenderData data;
-    data.Printing = 1;
     data.Selection = 1;
     data.FirstLine = firstNo + 1;
     data.LastLine = lastNo + (range.End == lastStart ? 0 : 1);
+}
+
+void TCustomSyntaxMemo::PrintSelection()
+{
+    TRenderData data;
+    data.Printing = 1;
+    SelectionPrintLines(data);
     RunPrintJob(data, true);
 }
 
@@ -285,18 +292,11 @@ void TCustomSyntaxMemo::PrintSelectionInLine(std::int32_t& y)
     Normalise(FSelection, range);
     if (range.Start == range.End)
         return;
-    std::int32_t firstNo = 0;
-    std::int32_t lastStart = 0;
-    std::int32_t lastNo = 0;
-    FTextStore->LineFromPos(range.Start, nullptr, &firstNo);
-    FTextStore->LineFromPos(range.End, &lastStart, &lastNo);
     TRenderData data;
     data.Printing = 1;
     data.Inline = 1;
-    data.Selection = 1;
     data.Position = y;
-    data.FirstLine = firstNo + 1;
-    data.LastLine = lastNo + (range.End == lastStart ? 0 : 1);
+    SelectionPrintLines(data);
     RunPrintJob(data, false);
     y = data.Position;
 }

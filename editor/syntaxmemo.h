@@ -930,6 +930,7 @@ protected:
 private:
     friend class TMemoRenderer;
     void RunPrintJob(TRenderData& data, bool ownJob);
+    void SelectionPrintLines(TRenderData& data) const;
     void RestoreScreen();
     void BlinkCaret();
     void UpdateCaret();

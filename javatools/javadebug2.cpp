@@ -139,23 +139,28 @@ void VDJavaDebug2::EnableResetItem(bool enabled)
         Menu->EnableReset(enabled);
 }
 
-void VDJavaDebug2::Run()
+// The three run commands share their start: refused unless Run is enabled,
+// then the menu group shows a running program.
+bool VDJavaDebug2::BeginRunning()
 {
     if (!CanRun())
-        return;
+        return false;
     EnableRunItems(false);
     EnableResetItem(true);
     MarkRunning();
-    ContinueProgram();
+    return true;
+}
+
+void VDJavaDebug2::Run()
+{
+    if (BeginRunning())
+        ContinueProgram();
 }
 
 void VDJavaDebug2::StepOver()
 {
-    if (!CanRun())
+    if (!BeginRunning())
         return;
-    EnableRunItems(false);
-    EnableResetItem(true);
-    MarkRunning();
     if (!CurrentElement || !Server)
         ContinueProgram();
     else
@@ -164,11 +169,8 @@ void VDJavaDebug2::StepOver()
 
 void VDJavaDebug2::TraceInto()
 {
-    if (!CanRun())
+    if (!BeginRunning())
         return;
-    EnableRunItems(false);
-    EnableResetItem(true);
-    MarkRunning();
     if (!CurrentElement || !Server)
         ContinueProgram();
     else

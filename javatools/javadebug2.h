@@ -104,6 +104,7 @@ protected:
 private:
     void ContinueProgram();
     void MarkRunning();
+    bool BeginRunning();
     void ShowStop();
     void ResetState();
     void StartProgram();
