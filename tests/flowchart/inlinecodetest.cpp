@@ -116,6 +116,19 @@ TEST_F(InlineCodeTest, TheLaterOfTwoPagesUnderOneIdWins)
     EXPECT_EQ(LinesOf(cache.GetLines(2)), std::vector<std::string>{"second"});
 }
 
+TEST_F(InlineCodeTest, AUnitPathWithBackslashesFindsTheFileBesideIt)
+{
+    std::string unit = Dir.File("Shop.kxc");
+    unit[unit.rfind('/')] = '\\';
+    VDInlineCodeCache cache;
+    cache.AddPage(ListOf({"x++;"}));
+    cache.SaveToFile(unit);
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("Shop.ilc")));
+    VDInlineCodeCache back;
+    back.LoadFromFile(unit, nullptr);
+    EXPECT_EQ(LinesOf(back.GetLines(1)), std::vector<std::string>{"x++;"});
+}
+
 TEST_F(InlineCodeTest, AMissingFileReadsAsAnEmptyCache)
 {
     VDInlineCodeCache cache;
