@@ -24,9 +24,6 @@ private:
     QPlainTextEdit* Text;
 };
 
-// Page history.
-class VDDisplayPageStack {};
-
 // Variable manager and class wizard: nothing to free while they are absent.
 void FreeVariablesWindows();
 void FreeClassWizard();

@@ -22,6 +22,7 @@
 #include "editor/javatables/javatables.h"
 #include "editor/syntaxmemoparser.h"
 #include "flowchart/charthooks.h"
+#include "flowchart/displaypages.h"
 #include "foundation/fileutil.h"
 #include "foundation/inifiles.h"
 #include "foundation/mrumanager.h"

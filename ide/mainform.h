@@ -33,6 +33,7 @@ class TMRUManager;
 class TMosApplication;
 class TWatchListFrm;
 class VDCodeDebug;
+class VDDisplayPageStack;
 class TMosProcedure;
 class TMosUnit;
 class TPopupMenu;
