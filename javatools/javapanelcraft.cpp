@@ -8,7 +8,9 @@
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
+#include "model/identifiers.h"
 #include "model/mosunit.h"
+#include "model/objectmanager.h"
 #include "model/projectseams.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
@@ -746,7 +748,31 @@ void LogMissing(const char* operation)
 
 } // namespace
 
-void CJavaPanelcraft::DeleteComponent(const std::string&) { LogMissing("DeleteComponent"); }
+TSymbol* CJavaPanelcraft::MappedComponent(const std::string& componentName) const
+{
+    const auto entry = Components.find(CaptionToIdentifier(componentName));
+    return entry == Components.end() ? nullptr : entry->second;
+}
+
+TSymbol* CJavaPanelcraft::AddComponent(void* component, const std::string& componentName,
+                                       const std::string& className)
+{
+    TSymbol* symbol = CPanelcraft::AddComponent(component, componentName, className);
+    if (!symbol || !component)
+        return symbol;
+    Components[CaptionToIdentifier(componentName)] = symbol;
+    AddDesignerSymbolReference(this, symbol);
+    return symbol;
+}
+
+void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
+{
+    const auto entry = Components.find(CaptionToIdentifier(componentName));
+    if (entry == Components.end())
+        return;
+    RemoveDesignerSymbolReference(this, entry->second);
+    Components.erase(entry);
+}
 
 int CJavaPanelcraft::RenameSelection(const std::string&)
 {
@@ -756,11 +782,39 @@ int CJavaPanelcraft::RenameSelection(const std::string&)
     return 0;
 }
 
-void CJavaPanelcraft::RemoveComponent(void*) { LogMissing("RemoveComponent"); }
-
-void CJavaPanelcraft::RenameComponent(void*, const std::string&, const std::string&)
+void CJavaPanelcraft::RemoveComponent(void* component)
 {
-    LogMissing("RenameComponent");
+    if (!component)
+        return;
+    TJniLocalFrame frame(Env);
+    const jmethodID method = Method("getStringValue", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;");
+    if (!method)
+        return;
+    const auto name = static_cast<jstring>(
+        Env->CallObjectMethod(Designer, method, static_cast<jobject>(component), JText("name")));
+    if (TakeJavaError())
+        return;
+    const auto entry = Components.find(CaptionToIdentifier(Text(name)));
+    if (entry == Components.end())
+        return;
+    TSymbol* symbol = entry->second;
+    Components.erase(entry);
+    // The manager must not keep counting uses of a symbol that is freed.
+    RemoveDesignerSymbolReference(this, symbol);
+    if (GetUnit())
+        GetUnit()->GetSymbols()->RemoveSymbol(symbol);
+}
+
+void CJavaPanelcraft::RenameComponent(void*, const std::string& componentName, const std::string& className)
+{
+    TSymbol* symbol = FindComponentSymbol(componentName, className);
+    if (!symbol)
+        return;
+    const std::string identifier = CaptionToIdentifier(componentName);
+    if (Components[identifier] == symbol)
+        return;
+    Components[identifier] = symbol;
+    AddDesignerSymbolReference(this, symbol);
 }
 
 TMosProcedure* CJavaPanelcraft::AttachEventHandler(const std::string&, const std::string&, const symbol_list&,

@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -62,8 +63,13 @@ public:
     std::unique_ptr<TStringList> GetCurrentTabs() override;
     void AddComponentToPallete(const std::string& tab, const std::string& className,
                                const std::string& iconFile) override;
+    // The member symbol, also mapped when the designer gave its object.
+    TSymbol* AddComponent(void* component, const std::string& componentName,
+                          const std::string& className) override;
+    // Forgets the component; its member symbol stays in the unit.
     void DeleteComponent(const std::string& componentName) override;
     int RenameSelection(const std::string& newName) override;
+    // component: the Java component object; its member symbol goes.
     void RemoveComponent(void* component) override;
     void RenameComponent(void* component, const std::string& componentName, const std::string& className) override;
     void UpdateAllSymbols() override;
@@ -75,6 +81,8 @@ public:
     // The events of one named component.
     void GetEvents(const std::string& componentName, TStringList* list);
     bool IsBusy() const { return Busy != 0; }
+    // The mapped member symbol of a component name, or null.
+    TSymbol* MappedComponent(const std::string& componentName) const;
     // The designer object (a global reference, owned by the bridge).
     jobject GetDesignerObject() const { return Designer; }
 
@@ -103,6 +111,8 @@ private:
     jobject Designer = nullptr;   // global reference
     jclass DesignerClass = nullptr; // global reference
     std::uint8_t Busy = 0;
+    // Component identifier to its member symbol (the unit owns the symbols).
+    std::map<std::string, TSymbol*> Components;
 };
 
 std::unique_ptr<CJavaPanelcraft> CreateJavaPanelcraft();

@@ -15,12 +15,29 @@
 #include "javatoolstest.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
+#include "model/objectmanager.h"
+#include "model/symbol.h"
 #include "model/projectseams.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
 
 const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+const char* const ButtonClass = "javax.swing.JButton";
+
+// A named Swing button as the designer would place it (a global reference).
+jobject NamedButton(const std::string& name)
+{
+    JNIEnv* env = MachineEnv();
+    const jclass buttonClass = env->FindClass("javax/swing/JButton");
+    const jobject button = env->NewObject(buttonClass, env->GetMethodID(buttonClass, "<init>", "()V"));
+    env->CallVoidMethod(button, env->GetMethodID(buttonClass, "setName", "(Ljava/lang/String;)V"),
+                        env->NewStringUTF(name.c_str()));
+    const jobject global = env->NewGlobalRef(button);
+    env->DeleteLocalRef(button);
+    env->DeleteLocalRef(buttonClass);
+    return global;
+}
 
 std::vector<std::string> Lines(const TStringList& list)
 {
@@ -210,6 +227,65 @@ TEST_F(JavaPanelcraftTest, ProjectReachesTheDesignerThroughTheInstalledService)
     EXPECT_FALSE(service->GetInitCode(nullptr, "frmService", &code));
     RemoveJavaFormDesignerService();
     EXPECT_EQ(GetFormDesignerService(), nullptr);
+}
+
+TEST_F(JavaPanelcraftTest, RemovedComponentTakesItsMemberAndUsesAlong)
+{
+    TMosUnit* unit = AddForm("frmRemove");
+    const auto designer = NewJavaPanelcraft("frmRemove", unit, true);
+    const jobject button = NamedButton("OK button");
+    TSymbol* symbol = designer->AddComponent(button, "OK button", ButtonClass);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(designer->MappedComponent("OK button"), symbol);
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 1);
+
+    designer->RemoveComponent(button);
+    EXPECT_EQ(designer->MappedComponent("OK button"), nullptr);
+    EXPECT_EQ(designer->FindComponentSymbol("OK button", ButtonClass), nullptr);
+    EXPECT_FALSE(ObjectManager().HasEntry(symbol)) << "no count is kept for the freed symbol";
+    MachineEnv()->DeleteGlobalRef(button);
+}
+
+TEST_F(JavaPanelcraftTest, DeletedComponentLeavesItsMemberWithoutTheDesignersUse)
+{
+    TMosUnit* unit = AddForm("frmDelete");
+    const auto designer = NewJavaPanelcraft("frmDelete", unit, true);
+    const jobject button = NamedButton("Cancel");
+    TSymbol* symbol = designer->AddComponent(button, "Cancel", ButtonClass);
+    ASSERT_NE(symbol, nullptr);
+    designer->DeleteComponent("Cancel");
+    EXPECT_EQ(designer->MappedComponent("Cancel"), nullptr);
+    EXPECT_EQ(designer->FindComponentSymbol("Cancel", ButtonClass), symbol);
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 0);
+    designer->DeleteComponent("Cancel"); // no longer mapped: nothing happens
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 0);
+    MachineEnv()->DeleteGlobalRef(button);
+}
+
+TEST_F(JavaPanelcraftTest, ComponentWithoutObjectGetsAMemberButNoEntry)
+{
+    const auto designer = NewJavaPanelcraft("frmNoObject", AddForm("frmNoObject"), true);
+    TSymbol* symbol = designer->AddComponent(nullptr, "Label", "javax.swing.JLabel");
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(designer->MappedComponent("Label"), nullptr);
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 0);
+}
+
+TEST_F(JavaPanelcraftTest, LoadedComponentsAreBoundToTheirMembersByCaptionAndClass)
+{
+    TMosUnit* unit = AddForm("frmBound");
+    auto member = std::make_unique<TSymbol>("btnGo", true, false, false, scPublic, ButtonClass, tcClass, "Go");
+    TSymbol* symbol = member.get();
+    ASSERT_TRUE(unit->GetSymbols()->AddSymbol(member));
+    const auto designer = NewJavaPanelcraft("frmBound", unit, true);
+    designer->RenameComponent(nullptr, "Go", ButtonClass);
+    EXPECT_EQ(designer->MappedComponent("Go"), symbol);
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 1);
+    designer->RenameComponent(nullptr, "Go", "javax.swing.JLabel"); // another class: not this member
+    designer->RenameComponent(nullptr, "Stop", ButtonClass);       // no member at all
+    EXPECT_EQ(designer->MappedComponent("Stop"), nullptr);
+    EXPECT_EQ(ObjectManager().GetUseCount(symbol), 1);
+    designer->DeleteComponent("Go");
 }
 
 } // namespace
