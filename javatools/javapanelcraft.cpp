@@ -774,11 +774,65 @@ void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
     Components.erase(entry);
 }
 
-int CJavaPanelcraft::RenameSelection(const std::string&)
+int CJavaPanelcraft::RenameSelection(const std::string& newName)
 {
     if (Busy)
         return 1;
-    LogMissing("RenameSelection");
+    if (newName.empty())
+        return 0;
+    try {
+        return RenameSelectionTo(newName);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+int CJavaPanelcraft::RenameSelectionTo(const std::string& newName)
+{
+    TJniLocalFrame frame(Env);
+    const jmethodID selectionMethod = Method("getCurrentSelection", "()Ljava/lang/Object;");
+    if (!selectionMethod)
+        return 0;
+    const jobject selection = Env->CallObjectMethod(Designer, selectionMethod);
+    if (TakeJavaError() || !selection)
+        return 0;
+    const jclass formClass = Env->FindClass("vardaneBlackboxes/panelcraft/DesignForm");
+    TakeJavaError();
+    if (formClass && Env->IsInstanceOf(selection, formClass)) {
+        RenameForm(newName);
+        SetStringValue("name", newName);
+        return 0;
+    }
+    const jmethodID valueMethod = Method("getStringValue", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;");
+    if (!valueMethod)
+        return 0;
+    const auto name = static_cast<jstring>(Env->CallObjectMethod(Designer, valueMethod, selection, JText("name")));
+    if (TakeJavaError())
+        return 0;
+    const std::string current = Text(name);
+    if (current == newName)
+        return 0;
+    const std::string identifier = CaptionToIdentifier(newName);
+    if (Components.count(identifier)) {
+        PreviousName = current;
+        return 255;
+    }
+    const auto entry = Components.find(CaptionToIdentifier(current));
+    if (entry == Components.end())
+        return 0;
+    TSymbol* symbol = entry->second;
+    // Through the table, so that lookups by name follow the rename.
+    TSymbolTable* table = GetUnit() ? GetUnit()->GetSymbols() : nullptr;
+    if (table && !table->RenameSymbol(symbol, identifier)) {
+        PreviousName = current;
+        return 255;
+    }
+    if (!table)
+        symbol->SetName(identifier);
+    symbol->SetCaption(newName);
+    Components.erase(entry);
+    Components[identifier] = symbol;
+    SetStringValue("name", newName);
     return 0;
 }
 

@@ -68,6 +68,8 @@ public:
                           const std::string& className) override;
     // Forgets the component; its member symbol stays in the unit.
     void DeleteComponent(const std::string& componentName) override;
+    // 0 done or nothing to do, 1 busy, 255 name taken (by another
+    // component, or by another member of the unit).
     int RenameSelection(const std::string& newName) override;
     // component: the Java component object; its member symbol goes.
     void RemoveComponent(void* component) override;
@@ -92,6 +94,7 @@ private:
     void CreateDesigner();
     void StartForm(const std::string& formName, bool startForm);
     void ReleaseJava();
+    int RenameSelectionTo(const std::string& newName);
     // The method of the designer class, or null (nothing left pending).
     jmethodID Method(const char* name, const char* signature);
     jmethodID StaticMethod(const char* name, const char* signature);

@@ -288,4 +288,16 @@ TEST_F(JavaPanelcraftTest, LoadedComponentsAreBoundToTheirMembersByCaptionAndCla
     designer->DeleteComponent("Go");
 }
 
+TEST_F(JavaPanelcraftTest, RenamingTheSelectedFormRenamesItsUnit)
+{
+    TMosUnit* unit = AddForm("frmBefore");
+    const auto designer = NewJavaPanelcraft("frmBefore", unit, true);
+    EXPECT_EQ(designer->RenameSelection(""), 0);
+    EXPECT_EQ(designer->GetFormName(), "frmBefore");
+    EXPECT_EQ(designer->RenameSelection("frmAfter"), 0);
+    EXPECT_EQ(designer->GetFormName(), "frmAfter");
+    EXPECT_EQ(designer->GetSelectedName(), "frmAfter");
+    EXPECT_EQ(unit->GetName(), "frmAfter");
+}
+
 } // namespace
