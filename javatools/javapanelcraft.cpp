@@ -737,16 +737,7 @@ void CJavaPanelcraft::GetInitCode(const std::string& formName, TStringList* list
     }
 }
 
-// -------------------------------------------- component bookkeeping (not yet)
-
-namespace {
-
-void LogMissing(const char* operation)
-{
-    Log(std::string("CJavaPanelcraft: ") + operation + " is not available in this build");
-}
-
-} // namespace
+// ------------------------------------------------- component bookkeeping
 
 TSymbol* CJavaPanelcraft::MappedComponent(const std::string& componentName) const
 {
@@ -874,14 +865,43 @@ void CJavaPanelcraft::RenameComponent(void*, const std::string& componentName, c
 TMosProcedure* CJavaPanelcraft::AttachEventHandler(const std::string&, const std::string&, const symbol_list&,
                                                    const std::string&)
 {
-    LogMissing("AttachEventHandler");
+    Log("CJavaPanelcraft: AttachEventHandler is not available in this build");
     return nullptr;
 }
 
-TMosProcedure* CJavaPanelcraft::GetSelectedEventHandler(const std::string&, const std::string&)
+TMosProcedure* CJavaPanelcraft::GetSelectedEventHandler(const std::string& eventName,
+                                                        const std::string& parameterTypes)
 {
-    LogMissing("GetSelectedEventHandler");
-    return nullptr;
+    TJniLocalFrame frame(Env);
+    const jmethodID method = Method("GetSelectedEventHandler", "(Ljava/lang/String;)Ljava/lang/String;");
+    if (!method)
+        return nullptr;
+    const auto handler = static_cast<jstring>(Env->CallObjectMethod(Designer, method, JText(eventName)));
+    if (TakeJavaError())
+        return nullptr;
+    return HandlerProcedure(Text(handler), parameterTypes);
+}
+
+TMosProcedure* CJavaPanelcraft::GetSelectedEventHandler(const std::string& componentName, const std::string& eventName,
+                                                        const std::string& parameterTypes)
+{
+    TJniLocalFrame frame(Env);
+    const jmethodID method =
+        Method("GetSelectedEventHandler", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    if (!method)
+        return nullptr;
+    const auto handler =
+        static_cast<jstring>(Env->CallObjectMethod(Designer, method, JText(componentName), JText(eventName)));
+    if (TakeJavaError())
+        return nullptr;
+    return HandlerProcedure(Text(handler), parameterTypes);
+}
+
+TMosProcedure* CJavaPanelcraft::HandlerProcedure(const std::string& handlerName, const std::string& parameterTypes) const
+{
+    if (handlerName.empty() || !GetUnit())
+        return nullptr;
+    return GetUnit()->FindProcedureBySignature(handlerName, parameterTypes);
 }
 
 // -------------------------------------------------------------- factories

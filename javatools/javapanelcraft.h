@@ -80,6 +80,9 @@ public:
                                       const symbol_list& parameters, const std::string& caption) override;
     TMosProcedure* GetSelectedEventHandler(const std::string& eventName, const std::string& parameterTypes) override;
 
+    // The procedure handling the event of the named component, or null.
+    TMosProcedure* GetSelectedEventHandler(const std::string& componentName, const std::string& eventName,
+                                           const std::string& parameterTypes);
     // The events of one named component.
     void GetEvents(const std::string& componentName, TStringList* list);
     bool IsBusy() const { return Busy != 0; }
@@ -95,6 +98,7 @@ private:
     void StartForm(const std::string& formName, bool startForm);
     void ReleaseJava();
     int RenameSelectionTo(const std::string& newName);
+    TMosProcedure* HandlerProcedure(const std::string& handlerName, const std::string& parameterTypes) const;
     // The method of the designer class, or null (nothing left pending).
     jmethodID Method(const char* name, const char* signature);
     jmethodID StaticMethod(const char* name, const char* signature);

@@ -300,4 +300,27 @@ TEST_F(JavaPanelcraftTest, RenamingTheSelectedFormRenamesItsUnit)
     EXPECT_EQ(unit->GetName(), "frmAfter");
 }
 
+// The designer keeps handler names; the unit's procedure of that name and
+// parameter types is the handler.
+TEST_F(JavaPanelcraftTest, SelectedEventHandlerIsTheUnitsProcedureOfThatSignature)
+{
+    TMosUnit* unit = AddForm("frmHandled");
+    const auto designer = NewJavaPanelcraft("frmHandled", unit, true);
+    TMosProcedure* handler = unit->CreateProcedure("frmHandledClosing", "frmHandled closing", false, false, 3, nullptr);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(designer->GetSelectedEventHandler("windowClosing", ""), nullptr) << "no handler yet";
+
+    JNIEnv* env = MachineEnv();
+    const jclass designerClass = env->GetObjectClass(designer->GetDesignerObject());
+    env->CallVoidMethod(designer->GetDesignerObject(),
+                        env->GetMethodID(designerClass, "attachEventHandler", "(Ljava/lang/String;Ljava/lang/String;)V"),
+                        env->NewStringUTF("windowClosing"), env->NewStringUTF("frmHandledClosing"));
+    env->DeleteLocalRef(designerClass);
+
+    EXPECT_EQ(designer->GetSelectedEventHandler("windowClosing", ""), handler);
+    EXPECT_EQ(designer->GetSelectedEventHandler("frmHandled", "windowClosing", ""), handler);
+    EXPECT_EQ(designer->GetSelectedEventHandler("windowClosing", "int"), nullptr) << "other parameter types";
+    EXPECT_EQ(designer->GetSelectedEventHandler("windowOpened", ""), nullptr);
+}
+
 } // namespace
