@@ -123,6 +123,19 @@ void TSymbolTable::RemoveSymbol(TSymbol* symbol)
         RemoveById(symbol->GetId());
 }
 
+bool TSymbolTable::RenameSymbol(TSymbol* symbol, const std::string& newName)
+{
+    if (!symbol || FindById(symbol->GetId()) != symbol)
+        return false;
+    void* holder = nullptr;
+    if (Names->Exists(newName, holder) && holder != symbol)
+        return false;
+    Unindex(symbol);
+    symbol->SetName(newName);
+    Names->Add(newName, symbol);
+    return true;
+}
+
 void TSymbolTable::Clear()
 {
     const bool wasOn = NotifyOn;

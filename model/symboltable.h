@@ -50,6 +50,9 @@ public:
     // Event 3, then the symbol is freed (a view only drops it).
     bool RemoveById(std::int32_t id);
     void RemoveSymbol(TSymbol* symbol);
+    // Gives a symbol of this table a new name with the index following;
+    // false (nothing changed) when another symbol holds that name.
+    bool RenameSymbol(TSymbol* symbol, const std::string& newName);
     // Frees every symbol without event 3; the last id stays.
     void Clear();
 

@@ -68,6 +68,28 @@ TEST_F(SymbolTableTest, NamesAreCaseSensitiveAndRefusedNamesUseUpIds)
     EXPECT_EQ(t.FindById(1)->GetOwner(), &t);
 }
 
+TEST_F(SymbolTableTest, RenamedSymbolIsFoundByItsNewNameOnly)
+{
+    TSymbolTable t;
+    Add(t, "okButton");
+    Add(t, "cancelButton");
+    TSymbol* symbol = t.FindByName("okButton");
+    ASSERT_TRUE(t.RenameSymbol(symbol, "goButton"));
+    EXPECT_EQ(t.FindByName("goButton"), symbol);
+    EXPECT_EQ(symbol->GetId(), 1);
+    EXPECT_EQ(t.FindByName("okButton"), nullptr);
+    auto reuse = Var("okButton");
+    EXPECT_TRUE(t.AddSymbol(reuse)) << "the old name is free again";
+    auto clash = Var("goButton");
+    EXPECT_FALSE(t.AddSymbol(clash)) << "the new name is taken";
+    EXPECT_FALSE(t.RenameSymbol(symbol, "cancelButton"));
+    EXPECT_EQ(symbol->GetName(), "goButton");
+    t.RemoveSymbol(symbol);
+    EXPECT_EQ(t.FindByName("goButton"), nullptr);
+    TSymbol other("stranger", true, false, false, scLocal, "", tcInteger, "stranger");
+    EXPECT_FALSE(t.RenameSymbol(&other, "x")) << "a symbol of no table";
+}
+
 TEST_F(SymbolTableTest, StoredClashesAreRenamed)
 {
     auto s = Stored({{"a", 1}, {"a", 2}, {"a", 3}});
