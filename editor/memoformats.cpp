@@ -106,6 +106,37 @@ void ForEachSelectedPart(const TTextStore& store, const TChRange& range, Visit v
     }
 }
 
+// The part [from, to) of a styled record as runs of one format byte each.
+template <typename Visit>
+void ForEachStyleRun(const TLine& line, std::int32_t from, std::int32_t to, Visit visit)
+{
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t end = at + 1;
+        while (end < to && line.Format[end] == line.Format[at])
+            ++end;
+        visit(line.Format[at], at, end);
+        at = end;
+    }
+}
+
+struct TStyleSwitch {
+    std::uint8_t Bit;
+    const char* On;
+    const char* Off;
+};
+
+// The switches of the bold, italic and underline bits that differ between
+// the style written last and the next one.
+void WriteStyleSwitches(TStream& stream, const TStyleSwitch (&switches)[3], std::uint8_t next, std::uint8_t& current)
+{
+    for (const auto& sw : switches) {
+        const bool on = (next & sw.Bit) != 0;
+        if (on != ((current & sw.Bit) != 0))
+            Write(stream, on ? sw.On : sw.Off);
+    }
+    current = next & 7;
+}
+
 } // namespace
 
 // ---- import ----
@@ -206,29 +237,16 @@ void TCustomSyntaxMemo::DoExportHTML(TStream& stream)
             WriteCRLF(stream);
             return;
         }
-        for (std::int32_t at = from; at < to;) {
-            std::int32_t end = at + 1;
-            while (end < to && line.Format[end] == line.Format[at])
-                ++end;
-            const TFormatEntry& entry = FSettings->Formats[FSettings->GetMapEntry(line.Format[at])];
+        ForEachStyleRun(line, from, to, [&](std::uint8_t format, std::int32_t at, std::int32_t end) {
+            const TFormatEntry& entry = FSettings->Formats[FSettings->GetMapEntry(format)];
             if (entry.Foreground != color) {
                 color = entry.Foreground;
                 Write(stream, Printf("</FONT><FONT COLOR=\"#%.6x\">", HtmlColor(color)));
             }
-            static constexpr struct {
-                std::uint8_t Bit;
-                const char* On;
-                const char* Off;
-            } tags[] = {{1, "<B>", "</B>"}, {2, "<I>", "</I>"}, {4, "<U>", "</U>"}};
-            for (const auto& tag : tags) {
-                const bool on = (entry.FontStyle & tag.Bit) != 0;
-                if (on != ((style & tag.Bit) != 0))
-                    Write(stream, on ? tag.On : tag.Off);
-            }
-            style = entry.FontStyle & 7;
+            static constexpr TStyleSwitch tags[] = {{1, "<B>", "</B>"}, {2, "<I>", "</I>"}, {4, "<U>", "</U>"}};
+            WriteStyleSwitches(stream, tags, entry.FontStyle, style);
             Write(stream, HtmlEscape(line.Text.get() + at, end - at));
-            at = end;
-        }
+        });
         WriteCRLF(stream);
     });
     Write(stream, "</PRE></FONT></BODY></HTML>");
@@ -284,22 +302,11 @@ void TCustomSyntaxMemo::DoExportRTF(TStream& stream)
             WriteCRLF(stream);
             return;
         }
-        for (std::int32_t at = from; at < to;) {
-            std::int32_t end = at + 1;
-            while (end < to && line.Format[end] == line.Format[at])
-                ++end;
-            const TFormatEntry& entry = FSettings->Formats[FSettings->GetMapEntry(line.Format[at])];
-            static constexpr struct {
-                std::uint8_t Bit;
-                const char* On;
-                const char* Off;
-            } switches[] = {{1, "\\b1 ", "\\b0 "}, {2, "\\i1 ", "\\i0 "}, {4, "\\ul1 ", "\\ul0 "}};
-            for (const auto& sw : switches) {
-                const bool on = (entry.FontStyle & sw.Bit) != 0;
-                if (on != ((style & sw.Bit) != 0))
-                    Write(stream, on ? sw.On : sw.Off);
-            }
-            style = entry.FontStyle & 7;
+        ForEachStyleRun(line, from, to, [&](std::uint8_t format, std::int32_t at, std::int32_t end) {
+            const TFormatEntry& entry = FSettings->Formats[FSettings->GetMapEntry(format)];
+            static constexpr TStyleSwitch switches[] = {
+                {1, "\\b1 ", "\\b0 "}, {2, "\\i1 ", "\\i0 "}, {4, "\\ul1 ", "\\ul0 "}};
+            WriteStyleSwitches(stream, switches, entry.FontStyle, style);
             const TColor fg = ColorToRGB(entry.Foreground);
             if (fg != foreground) {
                 foreground = fg;
@@ -313,8 +320,7 @@ void TCustomSyntaxMemo::DoExportRTF(TStream& stream)
                 Write(stream, Printf("\\cb%d ", index < 0 ? 1 : index));
             }
             Write(stream, RtfEscape(line.Text.get() + at, end - at));
-            at = end;
-        }
+        });
         WriteCRLF(stream);
     });
     Write(stream, "}}");

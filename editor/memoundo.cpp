@@ -215,38 +215,20 @@ void TCustomSyntaxMemo::ReplayFinished()
 
 void TCustomSyntaxMemo::DoUndo()
 {
-    if (!FTextStore->CanUndo())
-        return;
-    FInUndoGroup = false;
-    if (FRedrawOn)
-        FUpdateLocked = true;
-    DoUndoNotify(7, 0, nullptr);
-    FUndoReplaying = true;
-    TChRange selection = FSelection;
-    bool ok = false;
-    try {
-        ok = FTextStore->Undo(selection, this);
-    } catch (...) {
-        ReplayFinished();
-        if (FRedrawOn)
-            FUpdateLocked = false;
-        throw;
-    }
-    if (!ok)
-        Beep();
-    ReplayFinished();
-    ParseText();
-    CaretInView(FSelection.End);
-    if (FRedrawOn)
-        FUpdateLocked = false;
-    FChangeReasons |= crText | crSelection;
-    DoChange();
+    if (FTextStore->CanUndo())
+        ReplayHistory(false);
 }
 
 void TCustomSyntaxMemo::DoReDo()
 {
-    if (!FTextStore->CanRedo())
-        return;
+    if (FTextStore->CanRedo())
+        ReplayHistory(true);
+}
+
+// Undo and redo replay the store's history the same way; only an undo
+// re-parses afterwards.
+void TCustomSyntaxMemo::ReplayHistory(bool redo)
+{
     FInUndoGroup = false;
     if (FRedrawOn)
         FUpdateLocked = true;
@@ -255,7 +237,7 @@ void TCustomSyntaxMemo::DoReDo()
     TChRange selection = FSelection;
     bool ok = false;
     try {
-        ok = FTextStore->Redo(selection, this);
+        ok = redo ? FTextStore->Redo(selection, this) : FTextStore->Undo(selection, this);
     } catch (...) {
         ReplayFinished();
         if (FRedrawOn)
@@ -265,6 +247,8 @@ void TCustomSyntaxMemo::DoReDo()
     if (!ok)
         Beep();
     ReplayFinished();
+    if (!redo)
+        ParseText();
     CaretInView(FSelection.End);
     if (FRedrawOn)
         FUpdateLocked = false;

@@ -1044,6 +1044,7 @@ private:
     void ReplayGroupDone() override;
     void SelectQuietly(const TChRange& range);
     void ReplayFinished();
+    void ReplayHistory(bool redo);
     std::vector<std::unique_ptr<TUndoStack>> FDetachedStacks;
 
     TWindowRegistration FRegistration;
