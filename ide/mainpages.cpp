@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int tagJavaSource = 0;
-constexpr int tagGeneratedJava = 2;
 constexpr int tagChart = 3;
 
 // Hands the scroll box's resizes to the main window.

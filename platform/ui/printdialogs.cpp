@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/qtstring.h"
 
 namespace {
 
@@ -19,8 +20,14 @@ QPrinter& ProgramPrinter()
 
 bool ExecutePrintDialog(QWidget* parent)
 {
-    QPrintDialog dialog(&ProgramPrinter(), parent);
-    return ShowModal(dialog) == mrOk;
+    QPrinter& printer = ProgramPrinter();
+    QPrintDialog dialog(&printer, parent);
+    if (ShowModal(dialog) != mrOk)
+        return false;
+    // A job prepares its output from the printer's file name: a file chosen
+    // in the dialog (or none, for a printer) must reach it.
+    Printer().SetOutputFileName(FromQString(printer.outputFileName()));
+    return true;
 }
 
 bool ExecutePrinterSetupDialog(QWidget* parent)
