@@ -137,37 +137,7 @@ public:
     static int AppViewCompare(TTreeNode* node1, TTreeNode* node2);
     void AppViewDblClick();
 
-    // Where FormCreate writes its steps: the splash screen's status line,
-    // unless replaced (an empty handler puts it back).
-    static void SetStatusHandler(std::function<void(const std::string&)> handler);
-
-    // Components, by area.
-    QMenuBar* MainMenu1;
-    QToolBar* StandardTB;
-    QToolBar* ToolsTB;
-    QDockWidget* Properties;
-    QTabWidget* PageControl1;
-    QWidget* Project;
-    TTreeView* AppView;
-    TPopupMenu* UnitPopup;
-    QWidget* Parameters;
-    QScrollArea* ScrollBox1;
-    QWidget* EventView;
-    QWidget* Flowchart;
-    QTabWidget* tabFlowViewer;
-    QDockWidget* Components;
-    QTabWidget* StatusTabs;
-    QWidget* PalleteTab;
-    QWidget* DebugInfo;
-    QPlainTextEdit* memoInformation;
-    QStatusBar* StatusBar1;
-    QLabel* StatusPanels[2];
-    QFileDialog* OpenAppDialog;
-    TMRUManager* HistoryList;
-    TSyntaxMemoParser* JavaParser; // owned as a component
-
     // Page history and code view
-public:
     void CloseInlineCodePage(VDInlineCode* code);
     VDInlineCode* InlineCodeOfPage(QWidget* sheet) const;
     // The editor of a code page (tags 0 to 2), or null.
@@ -201,6 +171,36 @@ private:
     void PrintSetup1Click();
     VDInlineCodeListener FInlineCodeListener;
     // End of page history and code view
+
+public:
+    // Where FormCreate writes its steps: the splash screen's status line,
+    // unless replaced (an empty handler puts it back).
+    static void SetStatusHandler(std::function<void(const std::string&)> handler);
+
+    // Components, by area.
+    QMenuBar* MainMenu1;
+    QToolBar* StandardTB;
+    QToolBar* ToolsTB;
+    QDockWidget* Properties;
+    QTabWidget* PageControl1;
+    QWidget* Project;
+    TTreeView* AppView;
+    TPopupMenu* UnitPopup;
+    QWidget* Parameters;
+    QScrollArea* ScrollBox1;
+    QWidget* EventView;
+    QWidget* Flowchart;
+    QTabWidget* tabFlowViewer;
+    QDockWidget* Components;
+    QTabWidget* StatusTabs;
+    QWidget* PalleteTab;
+    QWidget* DebugInfo;
+    QPlainTextEdit* memoInformation;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanels[2];
+    QFileDialog* OpenAppDialog;
+    TMRUManager* HistoryList;
+    TSyntaxMemoParser* JavaParser; // owned as a component
 
 protected:
     void WndProc(TMessage& message) override;
