@@ -2,27 +2,11 @@
 // Stand-ins for the names of pieces this build does not hold (pieces.h
 // records which). Each says it is absent and does nothing else; the change
 // that brings a piece removes its section here.
-#include <QWidget>
-#include <string>
+class QWidget;
 
-#include "platform/rtl/stringlist.h"
-
-class QPlainTextEdit;
-class TMosUnit;
-
-// Code view: a read-only page that holds its lines and says the editor is
-// absent. It remembers the unit whose Java text it shows.
-class VDSyntaxMemo : public QWidget {
-public:
-    explicit VDSyntaxMemo(QWidget* parent);
-    TStringList Lines;
-    TMosUnit* Unit = nullptr;
-    // Shows Lines under the absence line.
-    void Refresh();
-
-private:
-    QPlainTextEdit* Text;
-};
+// Goto Line: raises that the dialog is absent; with the dialog, true and
+// the line entered when the user pressed OK.
+bool ShowGotoLineDialog(QWidget* owner, int& line);
 
 // Variable manager and class wizard: nothing to free while they are absent.
 void FreeVariablesWindows();

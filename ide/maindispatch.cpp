@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "flowchart/vdsyntaxmemo.h"
 #include "ide/mainform.h"
 #include "ide/pieces.h"
 #include "ide/startup.h"
@@ -48,8 +49,8 @@ void TfrmMain::Dispatch(TMessage& message)
     case MsgPropertyEditorResult:
     case MsgCreateNewForm:
     case MsgFormChanged:
-    case MsgDeleteControl:
-    case MsgEditorStateChanged: OnAbsentHandler(message); return;
+    case MsgDeleteControl: OnAbsentHandler(message); return;
+    case MsgEditorStateChanged: OnEditorStateChanged(); return;
     case MsgUpdateSymbolNameTable: OnUpdateSymbolNameTable(message); return;
     case MsgDebugBreakpoint: OnDebugBreakpoint(message); return;
     case MsgDebugStarted: OnDebugStarted(message); return;

@@ -12,10 +12,12 @@
 #include "ide/absentpieces.h"
 #include "ide/messages/korvexmessages.h"
 #include "javatools/codedebugmenu.h"
+#include "model/inlinecode.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/form.h"
 
 class QDockWidget;
@@ -43,6 +45,7 @@ class TTreeNode;
 class TTreeView;
 class VDInlineCode;
 class VDFlowChart;
+class VDSyntaxMemo;
 
 // The lines of a read-only memo as TStrings: code handed "the Messages
 // page's lines" appends there and Clear empties it. No objects are kept.
@@ -134,6 +137,42 @@ public:
     static int AppViewCompare(TTreeNode* node1, TTreeNode* node2);
     void AppViewDblClick();
 
+    // Page history and code view
+    void CloseInlineCodePage(VDInlineCode* code);
+    VDInlineCode* InlineCodeOfPage(QWidget* sheet) const;
+    // The editor of a code page (tags 0 to 2), or null.
+    static VDSyntaxMemo* CodeEditorOfPage(QWidget* sheet);
+    // Sets an editor up as every code page shows it.
+    void SetUpCodeEditor(VDSyntaxMemo* editor);
+    VDDisplayPageStack* GetPageStack() const { return FPageStack.get(); }
+    // The editor's text to a Java file of the user's choice (File > Save
+    // Java File, which no command enables).
+    void SaveJavaFile1Click();
+    TSaveDialog UnitSave;
+
+private:
+    void AttachCodeViewCommands();
+    void OnEditorStateChanged();
+    void UpdateFindNext();
+    void RecordPageInHistory(VDInlineCode* code);
+    void UpdateBackButton();
+    // Gives back what a code page's editor held before the sheet goes.
+    void ReleaseCodePage(QWidget* sheet);
+    void DetachInlineCodeEditor(QWidget* sheet);
+    // The block's procedure while it is still its unit's, else null.
+    static TMosProcedure* LiveProcedureOf(const VDInlineCode* code);
+    // Before the procedure goes: its blocks' pages close and leave the history.
+    void ForgetInlineCodeOf(TMosProcedure* procedure);
+    void Find1Click();
+    void FindNext1Click();
+    void Replace1Click();
+    void GoTo1Click();
+    void Print1Click();
+    void PrintSetup1Click();
+    VDInlineCodeListener FInlineCodeListener;
+    // End of page history and code view
+
+public:
     // Where FormCreate writes its steps: the splash screen's status line,
     // unless replaced (an empty handler puts it back).
     static void SetStatusHandler(std::function<void(const std::string&)> handler);

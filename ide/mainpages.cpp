@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int tagJavaSource = 0;
-constexpr int tagGeneratedJava = 2;
 constexpr int tagChart = 3;
 
 // Hands the scroll box's resizes to the main window.
@@ -89,21 +88,6 @@ VDFlowChart* TfrmMain::ChartOfPage(QWidget* sheet) const
         return nullptr;
     auto* box = sheet->findChild<QScrollArea*>("ChartBox");
     return box ? dynamic_cast<VDFlowChart*>(box->widget()) : nullptr;
-}
-
-namespace {
-
-VDSyntaxMemo* MemoOfPage(QWidget* sheet)
-{
-    return sheet ? sheet->findChild<VDSyntaxMemo*>() : nullptr;
-}
-
-} // namespace
-
-TMosUnit* TfrmMain::JavaUnitOfPage(QWidget* sheet) const
-{
-    VDSyntaxMemo* memo = PageTag(sheet) == tagJavaSource ? MemoOfPage(sheet) : nullptr;
-    return memo ? memo->Unit : nullptr;
 }
 
 QWidget* TfrmMain::PageOfChart(const VDFlowChart* chart) const
@@ -211,46 +195,6 @@ void TfrmMain::ChartBoxResize(QScrollArea* box)
         chart->Resize();
 }
 
-void TfrmMain::OpenInlineCodePage(VDInlineCode* code)
-{
-    if (!code)
-        return;
-    AddMessage(PieceAbsentText(TIdePiece::CodeView));
-}
-
-void TfrmMain::OpenJavaSourcePage(TMosUnit* unit)
-{
-    if (!unit)
-        return;
-    // Found by the editor's unit: a save clears the unit's page bits while
-    // the page stays open.
-    for (int i = 0; i < tabFlowViewer->count(); ++i) {
-        if (JavaUnitOfPage(tabFlowViewer->widget(i)) == unit) {
-            ShowPage(tabFlowViewer->widget(i));
-            return;
-        }
-    }
-    auto* sheet = new QWidget; // owned by the page control once added
-    sheet->setProperty("Tag", tagJavaSource);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* memo = new VDSyntaxMemo(sheet);
-    layout->addWidget(memo);
-    memo->Unit = unit;
-    if (const TStrings* lines = unit->GetJavaLines())
-        memo->Lines.Assign(*lines);
-    memo->Refresh();
-    // The unit's own lines stay with it until the page gives it a copy back.
-    unit->SetJavaSource(&memo->Lines);
-    {
-        const QSignalBlocker blocker(tabFlowViewer);
-        tabFlowViewer->addTab(sheet, ToQString(unit->GetName()));
-    }
-    ShowPage(sheet);
-    unit->GetFlags().Set(ufShownOnPage);
-    unit->GetFlags().Set(ufJavaOnCodePage);
-}
-
 // Closing -------------------------------------------------------------------
 
 void TfrmMain::ClosePage(QWidget* sheet)
@@ -259,7 +203,6 @@ void TfrmMain::ClosePage(QWidget* sheet)
     if (index < 0)
         return;
     VDFlowChart* chart = ChartOfPage(sheet);
-    TMosUnit* javaUnit = JavaUnitOfPage(sheet);
     QWidget* next = ActivePage();
     if (sheet == next) {
         next = nullptr;
@@ -285,16 +228,13 @@ void TfrmMain::ClosePage(QWidget* sheet)
         }
         delete chart;
     }
-    if (javaUnit) {
-        javaUnit->KeepJavaSource(MemoOfPage(sheet)->Lines);
-        javaUnit->GetFlags().Reset(ufShownOnPage);
-        javaUnit->GetFlags().Reset(ufJavaOnCodePage);
-    }
+    ReleaseCodePage(sheet);
     FreePage(sheet);
 }
 
 void TfrmMain::FreePage(QWidget* sheet)
 {
+    DetachInlineCodeEditor(sheet);
     delete sheet;
 }
 
@@ -317,9 +257,12 @@ void TfrmMain::CloseUnitPages(TMosUnit* unit)
         return;
     for (TMosProcedure* procedure : unit->GetProcedures())
         CloseProcedurePage(procedure);
-    for (int i = tabFlowViewer->count() - 1; i >= 0; --i)
-        if (JavaUnitOfPage(tabFlowViewer->widget(i)) == unit)
-            ClosePage(tabFlowViewer->widget(i));
+    for (int i = tabFlowViewer->count() - 1; i >= 0; --i) {
+        QWidget* sheet = tabFlowViewer->widget(i);
+        const VDInlineCode* code = InlineCodeOfPage(sheet);
+        if (JavaUnitOfPage(sheet) == unit || (code && code->GetUnit() == unit))
+            ClosePage(sheet);
+    }
     if (FCurrentUnit == unit)
         FCurrentUnit = nullptr;
 }
@@ -346,6 +289,7 @@ void TfrmMain::UpdateForActivePage()
     FCurrentProcedure = nullptr;
     QWidget* page = ActivePage();
     FCurrentChart = ChartOfPage(page);
+    VDInlineCode* code = InlineCodeOfPage(page);
     std::string status;
     if (FCurrentChart) {
         FCurrentProcedure = FCurrentChart->getProcedure();
@@ -353,21 +297,27 @@ void TfrmMain::UpdateForActivePage()
             FCurrentUnit = FCurrentProcedure->GetUnit();
             status = FCurrentProcedure->GetDeclarationText();
         }
+    } else if (TMosProcedure* owner = LiveProcedureOf(code)) {
+        status = owner->GetDeclarationText();
     }
+    RecordPageInHistory(code);
     StatusPanels[0]->setText(ToQString(status));
     UpdateInsertButtons();
 
     const bool chart = FCurrentChart != nullptr;
     const int tag = PageTag(page);
-    const bool codePage = tag >= tagJavaSource && tag <= tagGeneratedJava && IsPiecePresent(TIdePiece::CodeView);
+    const bool codePage = CodeEditorOfPage(page) != nullptr;
+    const bool inlineCode = code != nullptr;
     const auto enable = [this](const char* name, bool on) {
         if (QAction* item = Item(name))
             item->setEnabled(on);
     };
     enable("tbPrint", chart && IsPiecePresent(TIdePiece::ChartPrinting));
-    enable("Print1", chart && IsPiecePresent(TIdePiece::PrintPreview));
+    // File > Print does nothing on an inline-code page.
+    enable("Print1", (codePage && !inlineCode) || (chart && IsPiecePresent(TIdePiece::PrintPreview)));
+    enable("PrintSetup1", page != nullptr);
     for (const char* name : {"tbCut", "tbCopy", "tbPaste", "tbDelete", "Cut1", "Copy1", "Paste1", "Delete1"})
-        enable(name, chart);
+        enable(name, chart || inlineCode);
     for (const char* name : {"tbStart", "tbEnd", "tbForward"})
         enable(name, chart);
     enable("tbVariables", IsPiecePresent(TIdePiece::VariableManager));
@@ -378,13 +328,8 @@ void TfrmMain::UpdateForActivePage()
     enable("Find1", codePage);
     enable("Replace1", codePage);
     enable("GoTo1", codePage && IsPiecePresent(TIdePiece::PrintPreview));
+    UpdateFindNext();
     UpdateCaretStatus();
-}
-
-void TfrmMain::UpdateCaretStatus()
-{
-    if (FCurrentChart)
-        StatusPanels[1]->clear();
 }
 
 // Listeners -----------------------------------------------------------------
@@ -401,6 +346,8 @@ void TfrmMain::OnProjectUnitEvent(int event, TMosProcedure* procedure)
 {
     const bool refills = event == ueNotifyOn || event == ueProcedureAdded || event == ueProcedureRemoved ||
                          event == ueCaptionChanged || event == ueUnitRenamed;
+    if (event == ueProcedureRemoved)
+        ForgetInlineCodeOf(procedure);
     if (!refills || (procedure && procedure->IsCaseBranch()))
         return;
     RefreshProjectTree();
@@ -511,10 +458,6 @@ void TfrmMain::AttachPageCommands()
                 (FCurrentChart->*operation)();
         };
     };
-    AttachCommand("Cut1", onChart(&VDFlowChart::Cut));
-    AttachCommand("Copy1", onChart(&VDFlowChart::Copy));
-    AttachCommand("Paste1", onChart(&VDFlowChart::Paste));
-    AttachCommand("Delete1", onChart(&VDFlowChart::DeleteElement));
     AttachCommand("RefreshScreen1", onChart(&VDFlowChart::Invalidate));
     for (const auto& [button, item] : {std::pair{"tbCut", "Cut1"}, std::pair{"tbCopy", "Copy1"},
                                        std::pair{"tbPaste", "Paste1"}, std::pair{"tbDelete", "Delete1"}}) {
@@ -529,6 +472,7 @@ void TfrmMain::AttachPageCommands()
             node->ShowBody();
     });
     AttachCommand("InlineJava", [this] { InlineJavaClick(); });
+    AttachCodeViewCommands();
 }
 
 void TfrmMain::JumpInBlock(bool toEnd)

@@ -13,8 +13,8 @@ struct TPieceEntry {
 // The one record of what this build holds.
 constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::ChartControl, "The flowchart control", true},
-    {TIdePiece::CodeView, "The code view", false},
-    {TIdePiece::PageHistory, "The page history", false},
+    {TIdePiece::CodeView, "The code view", true},
+    {TIdePiece::PageHistory, "The page history", true},
     {TIdePiece::PrintPreview, "Print preview", false},
     {TIdePiece::ChartPrinting, "Chart printing", false},
     {TIdePiece::VariableManager, "The variable manager", false},

@@ -7,6 +7,7 @@
 #include "editor/javatables/javatables.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartclipboard.h"
+#include "flowchart/inlinecodecache.h"
 #include "foundation/browsefolder.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
@@ -16,6 +17,7 @@
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
+#include "model/inlinecodestore.h"
 #include "model/objectmanager.h"
 #include "model/splash.h"
 #include "model/vdoptions.h"
@@ -51,6 +53,8 @@ TProcessObjects::TProcessObjects()
         Step(CreateSystem, DestroySystem);
         Step(InstallJavaServices, RemoveJavaServices);
         Step(InstallChartServices, RemoveChartServices);
+        // Units keep their inline code in editors from the first unit on.
+        Step(InstallInlineCodeCache, [] { SetInlineCodeStoreFactory({}); });
         Step(InstallJavaGeneration, RemoveJavaGeneration);
         Step(InstallFormCacheFactory, RemoveFormCacheFactory);
         Step(RegisterJavaParserResource, {});

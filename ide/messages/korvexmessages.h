@@ -31,9 +31,10 @@ constexpr UINT MsgDebugStarted = WM_USER + 5001;       // 6025
 constexpr UINT MsgDebugTerminated = WM_USER + 5002;    // 6026
 constexpr UINT MsgStartRemoteConsole = WM_USER + 5003; // 6027
 
-// From the table editor and the code editors.
+// From the table editor.
 constexpr UINT MsgDatabaseDesignerClosed = WM_USER + 6000; // 7024
-constexpr UINT MsgEditorStateChanged = WM_USER + 9000;     // 10024, WParam: the editor
+// 10024 (MsgEditorStateChanged), the code editors' caret report, is declared
+// with the editor that posts it (flowchart/vdsyntaxmemo.h).
 
 // LParam of 4029 (with a non-zero WParam) and of 4036: two texts of the
 // sender, (modified) UTF-8, valid only until the send returns.

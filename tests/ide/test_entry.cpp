@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ide/startup.h"
+#include "model/inlinecodestore.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
@@ -60,11 +61,11 @@ TEST_F(TEntryTest, ReleasingTheProcessObjectsWritesTheOptionsBack)
     const bool ok = InNewProcess([] {
         {
             TProcessObjects objects;
-            if (!GetOptions())
+            if (!GetOptions() || !CreateInlineCodeStore(nullptr))
                 return false;
             GetOptions()->TargetDir = "/written/at/the/end";
         }
-        if (GetOptions())
+        if (GetOptions() || CreateInlineCodeStore(nullptr))
             return false;
         CreateOptions();
         const bool written = GetOptions()->TargetDir == "/written/at/the/end";

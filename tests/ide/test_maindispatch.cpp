@@ -88,7 +88,7 @@ TEST_F(TDispatchTest, NumbersWithoutWorkAnswerZeroAndChangeNothing)
 
 TEST_F(TDispatchTest, MessagesOfAbsentPiecesAnswerZeroAndWriteOneLogLineEach)
 {
-    const UINT numbers[] = {4025, 4026, 4027, 4029, 4030, 4032, 4034, 4035, 4038, 10024};
+    const UINT numbers[] = {4025, 4026, 4027, 4029, 4030, 4032, 4034, 4035, 4038};
     for (UINT n : numbers) {
         const std::string tag = "Message " + std::to_string(n) + " ";
         const int before = Occurrences(LogText(), tag);

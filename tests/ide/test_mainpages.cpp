@@ -3,13 +3,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QScrollArea>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <fstream>
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartclipboard.h"
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
 #include "model/flag.h"
@@ -20,86 +19,12 @@
 #include "model/mosunit.h"
 #include "model/peers.h"
 #include "platform/ui/treeview.h"
-#include "tests/ide/mainformtest.h"
+#include "tests/ide/mainpagestest.h"
 
 namespace {
 
-// Inline-code blocks kept in memory, as a unit's store.
-class TMemoryStore : public TInlineCodeStore {
-public:
-    int AddPage(const TStrings& lines) override
-    {
-        Pages[++Counter].Assign(lines);
-        return Counter;
-    }
-    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
-    TStrings* GetLines(int id) override
-    {
-        const auto found = Pages.find(id);
-        return found == Pages.end() ? nullptr : &found->second;
-    }
-    int SaveToFile(const std::string&) override { return 1; }
-    void LoadFromFile(const std::string&, TStringList*) override {}
-
-private:
-    int Counter = 0;
-    std::map<int, TStringList> Pages;
-};
-
-class TMainPagesTest : public TMainFormTest {
+class TMainPagesTest : public TMainPagesFixture {
 protected:
-    void SetUp() override
-    {
-        TMainFormTest::SetUp();
-        InstallChartServices();
-        Make();
-        auto project = std::make_unique<TMosApplication>();
-        project->SetTitle("Shopping");
-        Project = project.get();
-        Window->SetProject(std::move(project));
-        Shop = AddUnit("Shop");
-        Calc = Shop->CreateProcedure("calc", "Calc", false, false, acPublic, nullptr);
-        Total = Shop->CreateProcedure("total", "Total", false, false, acPublic, nullptr);
-        Print = Shop->CreateProcedure("print", "Print", false, false, acPublic, nullptr);
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        GetFlowChartClipBoard().Reset();
-        RemoveChartServices();
-        TMainFormTest::TearDown();
-    }
-
-    TMosUnit* AddUnit(const std::string& name)
-    {
-        auto unit = std::make_unique<TMosUnit>(name, "app." + name, false, ukFlowchart, "java.lang.Object");
-        TMosUnit* raw = unit.get();
-        Project->AddUnit(std::move(unit));
-        return raw;
-    }
-    QTabWidget& Tabs() const { return *Window->tabFlowViewer; }
-    std::string ActiveCaption() const
-    {
-        const int index = Tabs().currentIndex();
-        return index < 0 ? std::string("(none)") : FromQString(Tabs().tabText(index));
-    }
-    std::vector<std::string> Captions() const
-    {
-        std::vector<std::string> captions;
-        for (int i = 0; i < Tabs().count(); ++i)
-            captions.push_back(FromQString(Tabs().tabText(i)));
-        return captions;
-    }
-    bool Enabled(const char* name) const { return Window->Item(name)->isEnabled(); }
-    VDFlowChart* Chart() const { return Window->GetCurrentChart(); }
-    // Inserts a block of that kind before the chart's End node; returns its start.
-    VDFlowNode* InsertBlock(std::uint8_t kind)
-    {
-        Chart()->setSelected(Chart()->GetChartEndNode());
-        VDFlowNodeModel* model = Chart()->InsertRepeat("x", "(@1)", kind, 0);
-        Chart()->Invalidate();
-        return model ? Chart()->GetElementByID(model->ID) : nullptr;
-    }
     std::vector<std::string> TreeLines() const
     {
         std::vector<std::string> lines;
@@ -119,11 +44,6 @@ protected:
         return nullptr;
     }
 
-    TMosApplication* Project = nullptr;
-    TMosUnit* Shop = nullptr;
-    TMosProcedure* Calc = nullptr;
-    TMosProcedure* Total = nullptr;
-    TMosProcedure* Print = nullptr;
 };
 
 TEST_F(TMainPagesTest, OpeningAProcedureTwiceGivesOnePageCaptionedAndFlagged)
@@ -225,35 +145,6 @@ TEST_F(TMainPagesTest, PagesFollowTheirProcedureRenamedRemovedOrItsUnitRemoved)
     EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
 }
 
-TEST_F(TMainPagesTest, CommandsAreEnabledByTheActivePageKind)
-{
-    struct TRow {
-        const char* Name;
-        bool NoPage;
-        bool ChartPage;
-    };
-    // Pieces this build lacks keep their commands off: code pages, print
-    // preview, chart printing, the variable manager, building.
-    const std::vector<TRow> rows = {
-        {"Cut1", false, true},       {"Copy1", false, true},     {"Paste1", false, true},
-        {"Delete1", false, true},    {"tbCut", false, true},     {"tbCopy", false, true},
-        {"tbPaste", false, true},    {"tbDelete", false, true},  {"tbStart", false, true},
-        {"tbEnd", false, true},      {"tbForward", false, true}, {"ClosePage1", false, true},
-        {"RefreshScreen1", false, true}, {"Find1", false, false}, {"FindNext1", false, false},
-        {"Replace1", false, false},  {"GoTo1", false, false},    {"Print1", false, false},
-        {"tbPrint", false, false},   {"SaveJavaFile1", false, false}, {"Compile1", false, false},
-        {"tbVariables", false, false}, {"tbBack", false, false},
-    };
-    for (const TRow& row : rows)
-        EXPECT_EQ(Enabled(row.Name), row.NoPage) << row.Name << " with no page";
-    Window->OpenProcedurePage(Calc);
-    for (const TRow& row : rows)
-        EXPECT_EQ(Enabled(row.Name), row.ChartPage) << row.Name << " on a chart page";
-    Window->ClosePage(Window->ActivePage());
-    for (const TRow& row : rows)
-        EXPECT_EQ(Enabled(row.Name), row.NoPage) << row.Name << " after the close";
-}
-
 TEST_F(TMainPagesTest, EditCommandsActOnTheChartShown)
 {
     Window->OpenProcedurePage(Calc);
@@ -289,6 +180,38 @@ TEST_F(TMainPagesTest, JumpButtonsSelectTheEndsOfTheSelectedBlock)
     EXPECT_EQ(Chart()->getSelected(), loop);
 }
 
+TEST_F(TMainPagesTest, BackReturnsThroughThePagesShownBefore)
+{
+    EXPECT_FALSE(Enabled("tbBack"));
+    for (TMosProcedure* p : {Calc, Total, Print})
+        Window->OpenProcedurePage(p);
+    ASSERT_TRUE(Enabled("tbBack"));
+    Window->Item("tbBack")->trigger();
+    EXPECT_EQ(ActiveCaption(), "Shop.Total");
+    Window->Item("tbBack")->trigger();
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+    EXPECT_FALSE(Enabled("tbBack")) << "going back consumes the history";
+
+    // A removed procedure is passed over.
+    Window->OpenProcedurePage(Total);
+    Window->OpenProcedurePage(Print);
+    ASSERT_TRUE(Shop->RemoveProcedure(Total));
+    Window->Item("tbBack")->trigger();
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+    EXPECT_FALSE(Enabled("tbBack"));
+
+    // Closed pages open again, newest first.
+    while (Tabs().count() > 0)
+        Window->ClosePage(Window->ActivePage());
+    ASSERT_TRUE(Enabled("tbBack"));
+    Window->Item("tbBack")->trigger();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Shop.Print"});
+    Window->Item("tbBack")->trigger();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Shop.Print", "Shop.Calc"}));
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+    EXPECT_FALSE(Enabled("tbBack"));
+}
+
 TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
 {
     const auto enabledButtons = [this] {
@@ -318,9 +241,9 @@ TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
     EXPECT_TRUE(enabledButtons().empty()) << "closed";
 }
 
-TEST_F(TMainPagesTest, InsertInlineJavaAddsTheNodeBeforeTheSelection)
+TEST_F(TMainPagesTest, InsertInlineJavaAddsTheNodeBeforeTheSelectionAndOpensItsPage)
 {
-    SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<TMemoryStore>(); });
+    InstallInlineCodeCache();
     TMosUnit* till = AddUnit("Till");
     SetInlineCodeStoreFactory({});
     Calc = till->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
@@ -330,14 +253,17 @@ TEST_F(TMainPagesTest, InsertInlineJavaAddsTheNodeBeforeTheSelection)
     Chart()->setSelected(Chart()->GetChartEndNode());
     ASSERT_TRUE(Enabled("InlineJava"));
     Window->Item("InlineJava")->trigger();
-    const VDFlowNodeModel* start = Chart()->GetModel()->GetFirstNode();
-    ASSERT_NE(start->GetNext(), nullptr);
-    const VDFlowNodeModel* inserted = start->GetNext();
+    ASSERT_EQ(till->GetInlineCodes().size(), 1u);
+    VDInlineCode* code = till->GetInlineCodes().front().get();
+    const VDFlowNodeModel* inserted = Calc->GetPeer()->GetChartModel()->GetFirstNode()->GetNext();
+    ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(inserted->Kind, veInlineCode);
     EXPECT_EQ(inserted->GetNext()->Kind, veEnd);
-    ASSERT_EQ(till->GetInlineCodes().size(), 1u);
-    EXPECT_EQ(inserted->AuxID, till->GetInlineCodes().front()->GetId());
-    EXPECT_EQ(Lines().back(), "The code view is not available in this build.");
+    EXPECT_EQ(inserted->AuxID, code->GetId());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Till.Open", "Till.Inline Code: 1"}));
+    EXPECT_EQ(ActiveCaption(), "Till.Inline Code: 1");
+    EXPECT_EQ(Window->InlineCodeOfPage(Window->ActivePage()), code);
+    EXPECT_EQ(Window->CodeEditorOfPage(Window->ActivePage()), code->GetSyntaxMemo());
 }
 
 TEST_F(TMainPagesTest, ProjectTreeShowsUnitsAndProceduresInOrder)
@@ -390,97 +316,15 @@ TEST_F(TMainPagesTest, UnitEventsRefillTheTree)
 
 namespace {
 
-class TJavaSourcePageTest : public TMainPagesTest {
-protected:
-    void SetUp() override
-    {
-        TMainPagesTest::SetUp();
-        WriteFile(Path("Src.java"), "class Src {\n    int n;\n}\n");
-        Src = AddUnit("Src");
-        Src->GetFlags().Set(ufJavaSource);
-        Src->LoadJavaSource(Path("Src.java"));
-    }
-    std::string JavaText() const
-    {
-        const TStrings* lines = Src->GetJavaLines();
-        std::string text;
-        for (int i = 0; lines && i < lines->GetCount(); ++i)
-            text += lines->Get(i) + "\n";
-        return text;
-    }
-    static void WriteFile(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    TMosUnit* Src = nullptr;
-};
-
-const std::string SrcText = "class Src {\n    int n;\n}\n";
-
-TEST_F(TJavaSourcePageTest, OpensOncePerUnitAndHoldsTheUnitsText)
+TEST_F(TMainPagesTest, DoubleClickOpensAJavaSourceUnitsPage)
 {
+    TMosUnit* src = AddUnit("Src");
+    src->GetFlags().Set(ufJavaSource);
     Window->AppView->SetSelected(TreeNode("Src"));
     Window->AppViewDblClick();
-    Window->OpenJavaSourcePage(Src);
-    ASSERT_EQ(Captions(), std::vector<std::string>{"Src"});
-    EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Src);
-    EXPECT_TRUE(Src->GetFlags().Test(ufShownOnPage));
-    EXPECT_TRUE(Src->GetFlags().Test(ufJavaOnCodePage));
-    EXPECT_EQ(JavaText(), SrcText);
-    const auto* text = Window->ActivePage()->findChild<QPlainTextEdit*>();
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->toPlainText().startsWith("The code view is not available in this build.\nclass Src {"));
-    // Without the code view nothing edits or prints the page; it closes.
-    for (const char* name : {"Cut1", "Copy1", "Paste1", "Delete1", "Find1", "Replace1", "GoTo1", "Print1",
-                             "SaveJavaFile1", "Compile1"})
-        EXPECT_FALSE(Enabled(name)) << name;
-    EXPECT_TRUE(Enabled("ClosePage1"));
-    EXPECT_EQ(Window->GetCurrentChart(), nullptr);
-}
-
-TEST_F(TJavaSourcePageTest, TextSurvivesClosingSavingAndReopening)
-{
-    Window->OpenJavaSourcePage(Src);
-    Window->ClosePage(Window->ActivePage());
-    EXPECT_EQ(Tabs().count(), 0);
-    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
-    EXPECT_FALSE(Src->GetFlags().Test(ufJavaOnCodePage));
-    EXPECT_EQ(JavaText(), SrcText);
-    ASSERT_EQ(Src->WriteJavaSource(Path("Again.java")), 1);
-    // Java files are written with CR LF line ends.
-    EXPECT_EQ(FileText(Path("Again.java")), "class Src {\r\n    int n;\r\n}\r\n");
-
-    Window->OpenJavaSourcePage(Src);
+    Window->AppViewDblClick();
     EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
-    EXPECT_EQ(JavaText(), SrcText);
-}
-
-TEST_F(TJavaSourcePageTest, SavingWithThePageOpenKeepsOnePage)
-{
-    Window->OpenJavaSourcePage(Src);
-    Src->SaveToFile(Path("Src.kxc"));
-    EXPECT_FALSE(Src->GetFlags().Test(ufShownOnPage));
-    Window->OpenJavaSourcePage(Src);
-    EXPECT_EQ(Captions(), std::vector<std::string>{"Src"});
-    EXPECT_EQ(JavaText(), SrcText);
-    Window->ClosePage(Window->ActivePage());
-    EXPECT_EQ(JavaText(), SrcText);
-}
-
-TEST_F(TJavaSourcePageTest, RemovingTheUnitOrTheProjectClosesItsPage)
-{
-    Window->OpenProcedurePage(Calc);
-    Window->OpenJavaSourcePage(Src);
-    ASSERT_TRUE(Project->RemoveUnit(Src));
-    EXPECT_EQ(Captions(), std::vector<std::string>{"Shop.Calc"});
-    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
-
-    TMosUnit* other = AddUnit("Other");
-    other->GetFlags().Set(ufJavaSource);
-    Window->OpenJavaSourcePage(other);
-    Window->CloseProject();
-    EXPECT_EQ(Tabs().count(), 0);
+    EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), src);
 }
 
 } // namespace
