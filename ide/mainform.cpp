@@ -205,9 +205,6 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     BuildToolBars();
     HistoryList = new TMRUManager(this); // owned as a component
     HistoryList->SetRecentMenu(Menu("RecentFiles1"));
-    HistoryList->OnClick = [this](TObject*, const std::string&, const std::string&, std::int32_t) {
-        AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
-    };
     OpenAppDialog = new QFileDialog(this); // owned by the window, shown by the project commands
     OpenAppDialog->setObjectName("OpenAppDialog");
     JavaParser = new TSyntaxMemoParser(this); // owned as a component
@@ -215,6 +212,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     if (!JavaParser->LoadFromResource(JavaParserResource))
         throw Exception(std::string("Resource ") + JavaParserResource + " not found");
     AttachCommands();
+    AttachProjectCommands();
     AttachPageCommands();
     AttachTree();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
@@ -294,6 +292,7 @@ void TfrmMain::AttachCommand(const std::string& name, std::function<void()> hand
     QAction* item = Item(name);
     const QVariant startsEnabled = item->property("StartsEnabled");
     item->setEnabled(!startsEnabled.isValid() || startsEnabled.toBool());
+    item->setProperty("Attached", true);
     QObject::connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
 }
 
@@ -347,32 +346,6 @@ void TfrmMain::AddMessage(const std::string& text)
 TClassLookup* TfrmMain::GetClassLookup()
 {
     return FClassRegistry.get();
-}
-
-void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
-{
-    CloseProject();
-    FProject = std::move(project);
-    ProjectChangedForDebugger();
-    if (FProject) {
-        setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
-        FProject->AddListener(&FProjectListener);
-    }
-    RefreshProjectTree();
-}
-
-bool TfrmMain::CloseProject()
-{
-    // Pages show the project's objects: they go first.
-    FreePages();
-    FCurrentUnit = nullptr;
-    SetWatchListFrm(nullptr);
-    if (FProject)
-        FProject->RemoveListener(&FProjectListener);
-    FProject.reset();
-    ProjectChangedForDebugger();
-    RefreshProjectTree();
-    return true;
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -478,11 +451,6 @@ void TfrmMain::BuildComponentPalette()
     auto* note = new QLabel(ToQString(PieceAbsentText(TIdePiece::WindowDesigner)));
     note->setObjectName("PaletteAbsent");
     PalleteTab->layout()->addWidget(note);
-}
-
-void TfrmMain::StartProjectCommand(QAction*)
-{
-    AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
 }
 
 // Shut-down -----------------------------------------------------------------
