@@ -404,6 +404,8 @@ void TfrmMain::FormCreate()
         AddMessage(std::string("Help system creation error: ") + e.what());
     }
     FTreeUpdating = false;
+    // Every command is attached by now: without a project they are off.
+    EnableProjectCommands(false);
 }
 
 void TfrmMain::LoadPlatformOptions()

@@ -564,5 +564,4 @@ void TfrmMain::AttachProjectCommands()
     HistoryList->OnClick = [this](TObject*, const std::string& path, const std::string&, std::int32_t) {
         HistoryListClick(path);
     };
-    EnableProjectCommands(FProject != nullptr);
 }

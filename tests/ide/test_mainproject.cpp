@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
+#include <functional>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/chartservices.h"
@@ -450,19 +451,29 @@ TEST_F(TMainProjectTest, BackupFolderThatCannotBeMadeIsReportedAndTheProjectStay
 TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothing)
 {
     const std::string path = SavedConsole("Hello");
+    const std::string whole = FileText(path);
     ASSERT_TRUE(Window->CloseProject());
-    fs::remove(Path("work/Hello.kxc")); // the second unit: the first is read already
     const std::vector<std::string> recentBefore = Recent();
-    Boxes.clear();
-    AnswerOpenDialog(path);
-    Window->Item("LoadApplication1")->trigger();
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Type, mtError);
-    EXPECT_EQ(Project(), nullptr);
-    EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
-    EXPECT_FALSE(fs::exists(Path("work/backup")));
-    EXPECT_EQ(Recent(), recentBefore);
-    EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        // The second unit: the first is read already, so the project is half filled.
+        {"unit file missing", [&] { fs::remove(Path("work/Hello.kxc")); }},
+        {"project file cut short", [&] { WriteText(path, whole.substr(0, 520)); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        damage();
+        Boxes.clear();
+        AnswerOpenDialog(path);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Project(), nullptr);
+        EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
+        EXPECT_EQ(Window->tabFlowViewer->count(), 0);
+        EXPECT_FALSE(fs::exists(Path("work/backup")));
+        EXPECT_EQ(Recent(), recentBefore);
+        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    }
 }
 
 TEST_F(TMainProjectTest, AFileThatIsNoProjectLoadsAsAnEmptyProject)
@@ -474,6 +485,8 @@ TEST_F(TMainProjectTest, AFileThatIsNoProjectLoadsAsAnEmptyProject)
     ASSERT_NE(Project(), nullptr);
     EXPECT_TRUE(Project()->GetUnits().empty());
     EXPECT_TRUE(fs::exists(Path("work/backup/Notes.mpj")));
+    // Listed as read, though there is no such file.
+    EXPECT_FALSE(fs::exists(Path("work/backup/Notes.res")));
 }
 
 // Closing -------------------------------------------------------------------
