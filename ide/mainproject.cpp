@@ -56,6 +56,19 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// A new project is built with notifications off; they come back on however
+// the building ends, which fills the project tree once.
+class TNotifyOnAtEnd {
+public:
+    explicit TNotifyOnAtEnd(TMosApplication& project) : Project(project) {}
+    ~TNotifyOnAtEnd() { Project.SetNotify(true); }
+    TNotifyOnAtEnd(const TNotifyOnAtEnd&) = delete;
+    TNotifyOnAtEnd& operator=(const TNotifyOnAtEnd&) = delete;
+
+private:
+    TMosApplication& Project;
+};
+
 // What the main form's constructor text holds.
 struct TMainFormShape {
     std::string Title;
@@ -401,11 +414,11 @@ void TfrmMain::NewConsoleApplication1Click()
     if (name.empty())
         return;
     TMosApplication* project = StartNewProject(name, akConsoleApplication);
+    const TNotifyOnAtEnd notifyOn(*project);
     TMosProcedure* run = nullptr;
     TMosUnit* main = project->CreateMainUnit(name, run);
     OpenProcedurePage(run);
     AddClassSymbol(*main, "mainconsole", "Main Console", ConsoleClass, "()");
-    project->SetNotify(true);
 }
 
 void TfrmMain::NewJavaApplet1Click()
@@ -416,10 +429,12 @@ void TfrmMain::NewJavaApplet1Click()
     if (ShowModal(dialog) != mrOk)
         return;
     const std::string name = FromQString(dialog.edAppletName->text());
+    if (name.empty())
+        return; // no class without a name, as for a console application
     TMosApplication* project = StartNewProject(name, akApplet);
+    const TNotifyOnAtEnd notifyOn(*project);
     FCurrentUnit = project->CreateApplet(name, static_cast<std::int32_t>(dialog.edWidth->GetValue()),
                                          static_cast<std::int32_t>(dialog.edHeight->GetValue()));
-    project->SetNotify(true);
 }
 
 void TfrmMain::NewApplication1Click()
@@ -433,6 +448,7 @@ void TfrmMain::NewApplication1Click()
     if (title.empty())
         return;
     TMosApplication* project = StartNewProject(title, akWindowApplication);
+    const TNotifyOnAtEnd notifyOn(*project);
     TMosProcedure* run = nullptr;
     TMosUnit* main = project->CreateMainUnit(title, run);
     OpenProcedurePage(run);
@@ -455,7 +471,6 @@ void TfrmMain::NewApplication1Click()
         progress.Advance(1);
         CreateMainFormDesigner();
     }
-    project->SetNotify(true);
 }
 
 void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)

@@ -344,6 +344,9 @@ TEST_F(TMainProjectTest, CancelledWindowDialogCreatesNothing)
 
 TEST_F(TMainProjectTest, NewAppletStoresItsSizeAndMakesItsMainUnitCurrentWithoutAPage)
 {
+    ModalAnswer = [](QWidget&) { return static_cast<int>(mrOk); }; // no name
+    Window->Item("NewJavaApplet1")->trigger();
+    EXPECT_EQ(Project(), nullptr);
     ModalAnswer = [](QWidget& form) {
         auto& dialog = dynamic_cast<TfrmNewApplet&>(form);
         dialog.edAppletName->setText("Bouncer");
