@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +40,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/formposition.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qtstring.h"
@@ -205,8 +205,9 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     BuildToolBars();
     HistoryList = new TMRUManager(this); // owned as a component
     HistoryList->SetRecentMenu(Menu("RecentFiles1"));
-    OpenAppDialog = new QFileDialog(this); // owned by the window, shown by the project commands
-    OpenAppDialog->setObjectName("OpenAppDialog");
+    OpenAppDialog = std::make_unique<TOpenDialog>();
+    OpenAppDialog->SetTitle("Open A Korvex Project");
+    OpenAppDialog->SetFilter("Korvex Project Files|*.mpj|All Files|*.*");
     JavaParser = new TSyntaxMemoParser(this); // owned as a component
     JavaParser->SetName("JavaParser");
     if (!JavaParser->LoadFromResource(JavaParserResource))
@@ -421,7 +422,7 @@ void TfrmMain::LoadPlatformOptions()
         options->DefaultProjectPath = FProjectsFolder;
         FileUtil::ForceDirectories(FProjectsFolder);
     }
-    OpenAppDialog->setDirectory(ToQString(FProjectsFolder));
+    OpenAppDialog->SetInitialDir(FProjectsFolder);
 }
 
 void TfrmMain::LoadHistory()

@@ -19,7 +19,6 @@
 #include "platform/ui/form.h"
 
 class QDockWidget;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -30,6 +29,7 @@ class QToolBar;
 class TClassRegistry;
 class TIconList;
 class TMRUManager;
+class TOpenDialog;
 class TMosApplication;
 class TWatchListFrm;
 class VDCodeDebug;
@@ -161,7 +161,7 @@ public:
     QPlainTextEdit* memoInformation;
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[2];
-    QFileDialog* OpenAppDialog;
+    std::unique_ptr<TOpenDialog> OpenAppDialog; // the project open dialog
     TMRUManager* HistoryList;
     TSyntaxMemoParser* JavaParser; // owned as a component
 

@@ -361,13 +361,10 @@ void TfrmMain::LoadProjectWithDialog()
 {
     if (!CloseProject())
         return;
-    TOpenDialog dialog;
-    dialog.SetTitle("Open A Korvex Project");
-    dialog.SetFilter("Korvex Project Files|*.mpj|All Files|*.*");
-    dialog.SetInitialDir(FProjectsFolder);
-    if (!dialog.Execute(this))
+    OpenAppDialog->SetInitialDir(FProjectsFolder);
+    if (!OpenAppDialog->Execute(this))
         return;
-    const std::string path = dialog.GetFileName();
+    const std::string path = OpenAppDialog->GetFileName();
     if (!OpenProject(path))
         return;
     if (FProject->GetKind() == akWindowApplication)

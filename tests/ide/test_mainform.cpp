@@ -12,6 +12,7 @@
 #include "mainformtest.h"
 #include "model/splash.h"
 #include "model/startupfrm.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/win/resource.h"
 
@@ -354,8 +355,7 @@ TEST_F(TMainFormTest, EmptyDefaultProjectPathMakesProjectsInTheInstallation)
     const std::string folder = Path("deep/er/inst") + "/Projects/";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(GetOptions()->DefaultProjectPath, folder);
-    EXPECT_EQ(std::filesystem::path(Text(w.OpenAppDialog->directory().absolutePath())),
-              std::filesystem::path(Path("deep/er/inst") + "/Projects"));
+    EXPECT_EQ(w.OpenAppDialog->GetInitialDir(), folder);
 }
 
 TEST_F(TMainFormTest, GivenDefaultProjectPathIsKept)

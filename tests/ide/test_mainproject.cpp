@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
@@ -589,7 +590,14 @@ TEST_F(TMainProjectTest, TheWatchListHooksReachTheCurrentProjectsWatchListOnly)
     ASSERT_NE(watches, nullptr);
     ChartHooks().ShowWatchList();
     EXPECT_TRUE(watches->isVisible());
-    BoxAnswer = mrNo;
+    ChartHooks().AddWatch("7");
+    EXPECT_EQ(watches->ListBox1->count(), 1);
+    // A new project gets its own, empty list.
+    Project()->GetFlags().Reset(apModified);
+    NewConsole("Again");
+    ASSERT_NE(GetWatchListFrm(), nullptr);
+    ChartHooks().AddWatch("8");
+    EXPECT_EQ(GetWatchListFrm()->ListBox1->count(), 1);
     ASSERT_TRUE(Window->CloseProject());
     EXPECT_EQ(GetWatchListFrm(), nullptr);
     EXPECT_FALSE(ChartHooks().ShowWatchList);
