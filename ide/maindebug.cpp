@@ -33,24 +33,6 @@ void TfrmMain::AttachDebugCommands()
     attach("TraceInto1", &VDCodeDebug::TraceInto);
     attach("ProgramReset1", &VDCodeDebug::ProgramReset);
     SetDebuggerMessages(FMessageLines.get());
-
-    TChartHooks& hooks = ChartHooks();
-    hooks.ShowWatchList = [this] {
-        if (!FWatchList)
-            return;
-        FWatchList->show();
-        FWatchList->raise();
-        FWatchList->activateWindow();
-    };
-    hooks.AddWatch = [this](const std::string& expression) {
-        if (!FWatchList)
-            return;
-        TSymbolTable* locals = GetCurrentLocals();
-        TSymbolTable* globals = GetCurrentGlobals();
-        std::unique_ptr<P_Token> tree = P_SimpleExpression::Parse(expression);
-        const std::string text = tree ? TokenToDisplayText(tree.get(), locals, globals) : expression;
-        FWatchList->AddWatch(text, std::move(tree), locals, globals);
-    };
 }
 
 void TfrmMain::DetachDebugCommands()
@@ -65,6 +47,9 @@ void TfrmMain::DetachDebugCommands()
 
 void TfrmMain::ProjectChangedForDebugger()
 {
+    TChartHooks& hooks = ChartHooks();
+    hooks.ShowWatchList = {};
+    hooks.AddWatch = {};
     SetWatchListFrm(nullptr);
     FWatchList.reset();
     if (!FDebugMenu)
@@ -77,4 +62,19 @@ void TfrmMain::ProjectChangedForDebugger()
     SetWatchListFrm(FWatchList.get());
     FDebugMenu->EnableRun(true);
     FDebugMenu->EnableReset(false);
+    // "Display Watch" and the expression builder's "Add Watch" reach this
+    // project's watch list.
+    TWatchListFrm* watches = FWatchList.get();
+    hooks.ShowWatchList = [watches] {
+        watches->show();
+        watches->raise();
+        watches->activateWindow();
+    };
+    hooks.AddWatch = [this, watches](const std::string& expression) {
+        TSymbolTable* locals = GetCurrentLocals();
+        TSymbolTable* globals = GetCurrentGlobals();
+        std::unique_ptr<P_Token> tree = P_SimpleExpression::Parse(expression);
+        const std::string text = tree ? TokenToDisplayText(tree.get(), locals, globals) : expression;
+        watches->AddWatch(text, std::move(tree), locals, globals);
+    };
 }

@@ -98,7 +98,7 @@ void TfrmMain::OnStartup(TMessage&)
     AddMessage("Initialising System" + std::string(static_cast<std::size_t>(std::max(count, 0)), '.'));
     if (count >= 1) {
         AddMessage("Loading " + ParamStr(1));
-        StartProjectCommand(Item("LoadApplication1"));
+        OpenProject(ParamStr(1));
         return;
     }
     if (!FShowStartup)

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +40,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/formposition.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qtstring.h"
@@ -205,16 +205,15 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     BuildToolBars();
     HistoryList = new TMRUManager(this); // owned as a component
     HistoryList->SetRecentMenu(Menu("RecentFiles1"));
-    HistoryList->OnClick = [this](TObject*, const std::string&, const std::string&, std::int32_t) {
-        AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
-    };
-    OpenAppDialog = new QFileDialog(this); // owned by the window, shown by the project commands
-    OpenAppDialog->setObjectName("OpenAppDialog");
+    OpenAppDialog = std::make_unique<TOpenDialog>();
+    OpenAppDialog->SetTitle("Open A Korvex Project");
+    OpenAppDialog->SetFilter("Korvex Project Files|*.mpj|All Files|*.*");
     JavaParser = new TSyntaxMemoParser(this); // owned as a component
     JavaParser->SetName("JavaParser");
     if (!JavaParser->LoadFromResource(JavaParserResource))
         throw Exception(std::string("Resource ") + JavaParserResource + " not found");
     AttachCommands();
+    AttachProjectCommands();
     AttachPageCommands();
     AttachTree();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
@@ -294,6 +293,7 @@ void TfrmMain::AttachCommand(const std::string& name, std::function<void()> hand
     QAction* item = Item(name);
     const QVariant startsEnabled = item->property("StartsEnabled");
     item->setEnabled(!startsEnabled.isValid() || startsEnabled.toBool());
+    item->setProperty("Attached", true);
     QObject::connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
 }
 
@@ -347,32 +347,6 @@ void TfrmMain::AddMessage(const std::string& text)
 TClassLookup* TfrmMain::GetClassLookup()
 {
     return FClassRegistry.get();
-}
-
-void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
-{
-    CloseProject();
-    FProject = std::move(project);
-    ProjectChangedForDebugger();
-    if (FProject) {
-        setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
-        FProject->AddListener(&FProjectListener);
-    }
-    RefreshProjectTree();
-}
-
-bool TfrmMain::CloseProject()
-{
-    // Pages show the project's objects: they go first.
-    FreePages();
-    FCurrentUnit = nullptr;
-    SetWatchListFrm(nullptr);
-    if (FProject)
-        FProject->RemoveListener(&FProjectListener);
-    FProject.reset();
-    ProjectChangedForDebugger();
-    RefreshProjectTree();
-    return true;
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -431,6 +405,8 @@ void TfrmMain::FormCreate()
         AddMessage(std::string("Help system creation error: ") + e.what());
     }
     FTreeUpdating = false;
+    // Every command is attached by now: without a project they are off.
+    EnableProjectCommands(false);
 }
 
 void TfrmMain::LoadPlatformOptions()
@@ -446,7 +422,7 @@ void TfrmMain::LoadPlatformOptions()
         options->DefaultProjectPath = FProjectsFolder;
         FileUtil::ForceDirectories(FProjectsFolder);
     }
-    OpenAppDialog->setDirectory(ToQString(FProjectsFolder));
+    OpenAppDialog->SetInitialDir(FProjectsFolder);
 }
 
 void TfrmMain::LoadHistory()
@@ -478,11 +454,6 @@ void TfrmMain::BuildComponentPalette()
     auto* note = new QLabel(ToQString(PieceAbsentText(TIdePiece::WindowDesigner)));
     note->setObjectName("PaletteAbsent");
     PalleteTab->layout()->addWidget(note);
-}
-
-void TfrmMain::StartProjectCommand(QAction*)
-{
-    AddMessage(PieceAbsentText(TIdePiece::ProjectCommands));
 }
 
 // Shut-down -----------------------------------------------------------------

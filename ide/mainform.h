@@ -21,7 +21,6 @@
 #include "platform/ui/form.h"
 
 class QDockWidget;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -32,6 +31,7 @@ class QToolBar;
 class TClassRegistry;
 class TIconList;
 class TMRUManager;
+class TOpenDialog;
 class TMosApplication;
 class TWatchListFrm;
 class VDCodeDebug;
@@ -84,8 +84,10 @@ public:
 
     // The open project (owned); the project commands make and free it.
     TMosApplication* GetProject() const { return FProject.get(); }
+    // Frees the project before, without asking; null leaves none.
     void SetProject(std::unique_ptr<TMosApplication> project);
-    // May the window close: frees the project.
+    // False when the user keeps the project (Cancel, or a save that did
+    // not happen); afterwards there is none.
     bool CloseProject();
 
     // The table editor window while it exists (message 7024 forgets it).
@@ -198,9 +200,38 @@ public:
     QPlainTextEdit* memoInformation;
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[2];
-    QFileDialog* OpenAppDialog;
+    std::unique_ptr<TOpenDialog> OpenAppDialog; // the project open dialog
     TMRUManager* HistoryList;
     TSyntaxMemoParser* JavaParser; // owned as a component
+
+    // Project commands (mainproject.cpp).
+    // Saves through Save As when the project has no path yet, and records
+    // the path written.
+    void SaveProject();
+    // False when the user kept the open project or the file did not load
+    // (then no project is open).
+    bool OpenProject(const std::string& path);
+    void EnableProjectCommands(bool on);
+    void AddRecentProject(const std::string& path);
+    void LoadProjectWithDialog();
+
+private:
+    void AttachProjectCommands();
+    bool WriteProject();
+    bool SaveBeforeClose();
+    void SaveApplicationAs1Click();
+    void BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead);
+    void TakeLoadedDesigner();
+    void HistoryListClick(const std::string& path);
+    TMosApplication* StartNewProject(const std::string& title, std::uint8_t kind);
+    void NewApplication1Click();
+    void NewConsoleApplication1Click();
+    void NewJavaApplet1Click();
+    void AddMainFormCalls(TMosProcedure* run, const std::string& formName);
+    void CreateMainFormDesigner();
+    void ApplicationProperties1Click();
+    void EditAppletProperties();
+    void EditMainFormProperties();
 
 protected:
     void WndProc(TMessage& message) override;

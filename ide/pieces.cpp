@@ -26,7 +26,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::Redistributable, "The redistributable JAR", false},
     {TIdePiece::HelpBridges, "The help system", true},
     {TIdePiece::ClassWizard, "The class wizard", false},
-    {TIdePiece::ProjectCommands, "Opening and creating projects", false},
+    {TIdePiece::ProjectCommands, "Opening and creating projects", true},
     {TIdePiece::BuildCommands, "Building and running", false},
     {TIdePiece::ProjectTree, "The project tree", true},
     {TIdePiece::BlackboxManager, "The Blackbox Manager", false},

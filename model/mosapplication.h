@@ -154,6 +154,11 @@ public:
     std::int32_t GetCodeTemplateKind() const { return CodeTemplateKind; }
     std::int32_t GetAppletWidth() const { return AppletWidth; }
     std::int32_t GetAppletHeight() const { return AppletHeight; }
+    void SetAppletSize(std::int32_t width, std::int32_t height)
+    {
+        AppletWidth = width;
+        AppletHeight = height;
+    }
 
 private:
     void ForwardUnitEvent(int event, TMosProcedure* procedure);

@@ -12,6 +12,7 @@
 #include "mainformtest.h"
 #include "model/splash.h"
 #include "model/startupfrm.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/win/resource.h"
 
@@ -47,13 +48,13 @@ struct TExpectedItem {
 
 const TExpectedItem ExpectedMenu[] = {
     {"File1", "New1", "&New", "", "", true},
-    {"New1", "NewApplication1", "&Window Application", "Ctrl+W", "", false},
-    {"New1", "NewConsoleApplication1", "&Console Application", "Ctrl+J", "", false},
-    {"New1", "NewJavaApplet1", "&Java Applet", "Ctrl+A", "", false},
+    {"New1", "NewApplication1", "&Window Application", "Ctrl+W", "", true},
+    {"New1", "NewConsoleApplication1", "&Console Application", "Ctrl+J", "", true},
+    {"New1", "NewJavaApplet1", "&Java Applet", "Ctrl+A", "", true},
     {"New1", "JavaClass1", "J&ava Class", "", "", false},
     {"New1", "NewUnit1", "&Unit", "", "", false},
     {"New1", "Form1", "&Form", "", "", false},
-    {"File1", "LoadApplication1", "&Load Application", "", "", false},
+    {"File1", "LoadApplication1", "&Load Application", "", "", true},
     {"File1", "LoadJavaFile1", "Load Java File", "", "", false},
     {"File1", "SaveApplication1", "&Save Application", "", "", false},
     {"File1", "SaveApplicationAs1", "Save Application &As", "", "", false},
@@ -106,7 +107,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Tools1", "BlackboxWizard1", "&Blackbox Header Wizard", "", "", false},
     {"Tools1", "DatabaseDesigner1", "&Database Designer", "", "", false},
     {"Tools1", "AdvancedProperties1", "Advanced &Properties", "", "", true},
-    {"Tools1", "ApplicationProperties1", "Application Properties", "Ctrl+A", "", false},
+    {"Tools1", "ApplicationProperties1", "Application Properties", "Ctrl+A", "", true},
     {"Tools1", "ConfigureTools1", "Customize &Tools", "", "", false},
     {"Tools1", "ConfigureShortcutKeys1", "&Configure Shortcut Keys", "", "", false},
     {"Help1", "Contents1", "&Contents", "", "", true},
@@ -228,7 +229,8 @@ TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsDisabledWithHintsAndCaptions)
         EXPECT_EQ(Text(standard[i]->objectName()), ExpectedStandard[i].Name);
         EXPECT_EQ(Text(standard[i]->toolTip()), ExpectedStandard[i].Hint);
         EXPECT_EQ(Text(standard[i]->property("Caption").toString()), ExpectedStandard[i].Caption);
-        EXPECT_FALSE(standard[i]->isEnabled());
+        // New, Open and Save work without a project.
+        EXPECT_EQ(standard[i]->isEnabled(), i < 3);
     }
     const QList<QAction*> insert = w.ToolsTB->actions();
     ASSERT_EQ(insert.size(), static_cast<int>(std::size(ExpectedInsertHints)));
@@ -307,10 +309,13 @@ TEST_F(TMainFormTest, StartupWithArgumentsWritesOneDotEachAndLoadsOnlyTheFirst)
     Make();
     Settle();
     const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "Initialising System..");
     EXPECT_EQ(lines[2], "Loading /p/first.mpj");
-    EXPECT_EQ(lines[3], "Opening and creating projects is not available in this build.");
+    // There is no such file: its error is shown and no project is open.
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("/p/first.mpj"), std::string::npos);
+    EXPECT_EQ(GetCurrentApp(), nullptr);
     EXPECT_TRUE(Forms.empty());
 }
 
@@ -329,14 +334,16 @@ TEST_F(TMainFormTest, StartupFormOkWithoutChoiceShowsItAgainThenRunsTheChoice)
     GetOptions()->ShowStartupScreen = true;
     int shown = 0;
     ModalAnswer = [&](QWidget& form) {
-        auto& startup = dynamic_cast<TStartupFrm&>(form);
-        startup.StartupOptions->SetItemIndex(shown++ == 0 ? -1 : 3);
-        return mrOk;
+        auto* startup = dynamic_cast<TStartupFrm*>(&form);
+        if (!startup)
+            return static_cast<int>(mrCancel); // Load Application's file dialog
+        startup->StartupOptions->SetItemIndex(shown++ == 0 ? -1 : 3);
+        return static_cast<int>(mrOk);
     };
     Make();
     Settle();
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(Lines().back(), "Opening and creating projects is not available in this build.");
+    EXPECT_EQ(Forms, (std::vector<std::string>{"TStartupFrm", "TStartupFrm", "QFileDialog"}));
     EXPECT_EQ(GetCurrentApp(), nullptr);
 }
 
@@ -348,8 +355,7 @@ TEST_F(TMainFormTest, EmptyDefaultProjectPathMakesProjectsInTheInstallation)
     const std::string folder = Path("deep/er/inst") + "/Projects/";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(GetOptions()->DefaultProjectPath, folder);
-    EXPECT_EQ(std::filesystem::path(Text(w.OpenAppDialog->directory().absolutePath())),
-              std::filesystem::path(Path("deep/er/inst") + "/Projects"));
+    EXPECT_EQ(w.OpenAppDialog->GetInitialDir(), folder);
 }
 
 TEST_F(TMainFormTest, GivenDefaultProjectPathIsKept)

@@ -1,0 +1,579 @@
+// The main window's project commands: new window and console applications
+// and applets, loading (with a backup of the files read), the recent-files
+// list, saving, closing and the application's properties.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <filesystem>
+#include <system_error>
+
+#include "controls/rxspinedit.h"
+#include "flowchart/flownodemodel.h"
+#include "flowchart/vdflowchart.h"
+#include "foundation/mrumanager.h"
+#include "foundation/ststrl.h"
+#include "ide/mainform.h"
+#include "ide/pieces.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/vdjavavm.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/formcachebase.h"
+#include "model/identifiers.h"
+#include "model/loading.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/newapplet.h"
+#include "model/newapplication.h"
+#include "model/peers.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+const char* const SaveBeforeClosing = "Save the current project before closing?";
+const char* const FormParentClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
+const char* const MainFormName = "MainForm";
+constexpr int CustomPosition = 5;
+
+// The hourglass while a save runs, taken back however the save ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A new project is built with notifications off; they come back on however
+// the building ends, which fills the project tree once.
+class TNotifyOnAtEnd {
+public:
+    explicit TNotifyOnAtEnd(TMosApplication& project) : Project(project) {}
+    ~TNotifyOnAtEnd() { Project.SetNotify(true); }
+    TNotifyOnAtEnd(const TNotifyOnAtEnd&) = delete;
+    TNotifyOnAtEnd& operator=(const TNotifyOnAtEnd&) = delete;
+
+private:
+    TMosApplication& Project;
+};
+
+// What the main form's constructor text holds.
+struct TMainFormShape {
+    std::string Title;
+    int Position = 0; // the position combo's index; 5 is custom
+    int Top = 0;
+    int Left = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+int NumberOr0(const std::string& word)
+{
+    int value = 0;
+    return TryStrToInt(Trim(word), value) ? value : 0;
+}
+
+std::string BuildMainFormText(const TMainFormShape& shape)
+{
+    const std::string head = "(\"" + shape.Title + "\"";
+    if (shape.Position == CustomPosition)
+        return head + "," + std::to_string(shape.Top) + "," + std::to_string(shape.Left) + "," +
+               std::to_string(shape.Width) + "," + std::to_string(shape.Height) + ")";
+    return head + "," + std::to_string(shape.Width) + "," + std::to_string(shape.Height) + "," +
+           std::to_string(shape.Position) + ")";
+}
+
+// The words between the brackets, split at every comma: a title holding a
+// comma ends there. Words that are no numbers read as 0.
+TMainFormShape ParseMainFormText(std::string text)
+{
+    if (!text.empty() && text.front() == '(')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == ')')
+        text.pop_back();
+    std::vector<std::string> words;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type comma = text.find(',', start);
+        words.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    const auto word = [&words](std::size_t i) { return i < words.size() ? words[i] : std::string(); };
+    TMainFormShape shape;
+    for (const char c : word(0))
+        if (c != '"')
+            shape.Title += c;
+    if (words.size() == 5) {
+        shape.Position = CustomPosition;
+        shape.Top = NumberOr0(word(1));
+        shape.Left = NumberOr0(word(2));
+        shape.Width = NumberOr0(word(3));
+        shape.Height = NumberOr0(word(4));
+        return shape;
+    }
+    shape.Width = NumberOr0(word(1));
+    shape.Height = NumberOr0(word(2));
+    shape.Position = NumberOr0(word(3));
+    if (shape.Position < 0 || shape.Position > CustomPosition)
+        shape.Position = 0;
+    return shape;
+}
+
+TMainFormShape ShapeOfDialog(const TfrmNewApplication& dialog)
+{
+    TMainFormShape shape;
+    shape.Title = FromQString(dialog.edTitle->text());
+    shape.Position = dialog.cbPos->currentIndex();
+    shape.Top = static_cast<int>(dialog.edTop->GetValue());
+    shape.Left = static_cast<int>(dialog.edLeft->GetValue());
+    shape.Width = static_cast<int>(dialog.edWidth->GetValue());
+    shape.Height = static_cast<int>(dialog.edHeight->GetValue());
+    return shape;
+}
+
+void ShowShapeInDialog(TfrmNewApplication& dialog, const TMainFormShape& shape)
+{
+    dialog.edTitle->setText(ToQString(shape.Title));
+    dialog.cbPos->setCurrentIndex(shape.Position);
+    dialog.edTop->SetValue(shape.Top);
+    dialog.edLeft->SetValue(shape.Left);
+    dialog.edWidth->SetValue(shape.Width);
+    dialog.edHeight->SetValue(shape.Height);
+}
+
+void WriteValueText(TSymbol& symbol, const std::string& text)
+{
+    TMemoryStream* stream = symbol.GetValueStream();
+    stream->Clear();
+    WriteStringToStream(text, stream);
+    stream->SetPosition(0);
+}
+
+// The stored text, or empty when the stream holds none that can be read.
+std::string ReadValueText(const TSymbol& symbol)
+{
+    TMemoryStream* stream = symbol.GetValueStream();
+    const std::int64_t kept = stream->GetPosition();
+    std::string text;
+    try {
+        stream->SetPosition(0);
+        text = ReadStringFromStream(stream);
+    } catch (const std::exception&) {
+        text.clear();
+    }
+    stream->SetPosition(kept);
+    return text;
+}
+
+// A symbol of the class, with its constructor text, in a table that the
+// new project has just made: a refusal there is a fault of the program.
+TSymbol* AddClassSymbol(TMosUnit& unit, const std::string& name, const std::string& caption,
+                        const std::string& className, const std::string& constructorText)
+{
+    auto symbol = std::make_unique<TSymbol>(name, false, false, false, scPublic, className, tcClass, caption);
+    WriteValueText(*symbol, constructorText);
+    TSymbol* added = symbol.get();
+    if (!unit.GetSymbols()->AddSymbol(symbol))
+        throw Exception("The symbol " + name + " could not be added to " + unit.GetName() + ".");
+    return added;
+}
+
+VDFlowChart* ChartOf(TMosProcedure* procedure)
+{
+    TMosProcedurePeerBase* peer = procedure ? procedure->GetPeer() : nullptr;
+    return peer ? peer->GetFlowChart() : nullptr;
+}
+
+// Folder of the project file with its separator.
+std::string FolderOf(const std::string& path)
+{
+    return AddBackSlashL(JustPathnameL(path));
+}
+
+} // namespace
+
+// Making a project current -------------------------------------------------
+
+void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
+{
+    if (FProject) {
+        // Its pages show its objects, and the listener and the watch list
+        // point at it: all go while the project still exists.
+        FProject->RemoveListener(&FProjectListener);
+        FreePages();
+        std::unique_ptr<TMosApplication> old = std::move(FProject);
+        ProjectChangedForDebugger();
+        old.reset();
+        // The tree's nodes point at the freed units.
+        RefreshProjectTree();
+    }
+    FCurrentUnit = nullptr;
+    FCurrentProcedure = nullptr;
+    FCurrentChart = nullptr;
+    FMainFormSymbol = nullptr;
+    FSelectedUnit = nullptr;
+    FSelectedProcedure = nullptr;
+    FProject = std::move(project);
+    ProjectChangedForDebugger();
+    if (!FProject) {
+        EnableProjectCommands(false);
+        FDesigner = FDefaultDesigner;
+        RefreshProjectTree();
+        if (FClassRegistry)
+            FClassRegistry->UnloadClassInfos(true);
+        return;
+    }
+    setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
+    EnableProjectCommands(true);
+    FProject->AddListener(&FProjectListener);
+}
+
+void TfrmMain::EnableProjectCommands(bool on)
+{
+    // Only the commands this build holds: the others stay disabled.
+    for (const char* name : {"JavaClass1", "NewUnit1", "Form1", "AddUnit2", "RemoveUnit2", "SaveApplication1",
+                             "SaveApplicationAs1", "CloseApplication1", "tbBuild", "tbRun"}) {
+        QAction* item = Item(name);
+        if (item)
+            item->setEnabled(on && item->property("Attached").toBool());
+    }
+}
+
+bool TfrmMain::CloseProject()
+{
+    if (!FProject)
+        return true;
+    if (FProject->IsModified()) {
+        const int answer = ConfirmDialog(SaveBeforeClosing);
+        if (answer == mrCancel || answer == mrNone)
+            return false;
+        if (answer == mrYes && !SaveBeforeClose())
+            return false;
+    }
+    SetProject(nullptr);
+    return true;
+}
+
+bool TfrmMain::SaveBeforeClose()
+{
+    try {
+        return WriteProject();
+    } catch (const std::exception& e) {
+        // Not written: the project stays so that nothing is lost.
+        ShowException(e);
+        return false;
+    }
+}
+
+// Saving --------------------------------------------------------------------
+
+bool TfrmMain::WriteProject()
+{
+    if (!FProject)
+        return false;
+    const TWaitCursor wait;
+    if (!FProject->Save(FProjectsFolder))
+        return false;
+    AddRecentProject(FProject->GetProjectPath());
+    return true;
+}
+
+void TfrmMain::SaveProject()
+{
+    WriteProject();
+}
+
+void TfrmMain::SaveApplicationAs1Click()
+{
+    const TWaitCursor wait;
+    if (FProject && FProject->SaveAs(FProjectsFolder))
+        AddRecentProject(FProject->GetProjectPath());
+}
+
+void TfrmMain::AddRecentProject(const std::string& path)
+{
+    HistoryList->Remove(path);
+    HistoryList->Add(path, 0);
+    HistoryList->UpdateRecentMenu();
+    Item("RecentFiles1")->setEnabled(true);
+}
+
+// Opening -------------------------------------------------------------------
+
+bool TfrmMain::OpenProject(const std::string& path)
+{
+    if (!CloseProject())
+        return false;
+    // The designer's Java side finds the project's files through it.
+    GetJavaVM()->SetProperty("project.path", JustPathnameL(path));
+    SetProject(std::make_unique<TMosApplication>());
+    TStringList filesRead;
+    bool loaded = false;
+    try {
+        loaded = FProject->LoadFromFile(path, &filesRead);
+    } catch (const std::exception& e) {
+        // A half-filled project must not be saved over the file later.
+        ShowException(e);
+        SetProject(nullptr);
+        return false;
+    }
+    // The title is known only now.
+    setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
+    if (loaded)
+        BackupProjectFiles(path, filesRead);
+    return loaded;
+}
+
+void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = FolderOf(projectPath) + "backup/";
+    std::error_code error;
+    if (!fs::is_directory(folder, error) && !fs::create_directory(folder, error)) {
+        ShowMessage("Cannot create " + folder + " directory.");
+        return;
+    }
+    for (int i = filesRead.GetCount() - 1; i >= 0; --i) {
+        const std::string file = filesRead.Get(i);
+        if (!fs::is_regular_file(file, error))
+            continue; // listed without being there, as the resource file may be
+        const std::string target = folder + JustFilenameL(file);
+        if (!fs::copy_file(file, target, fs::copy_options::overwrite_existing, error))
+            TheDebugLog().Log("Backup of " + file + " failed: " + error.message());
+    }
+}
+
+void TfrmMain::LoadProjectWithDialog()
+{
+    if (!CloseProject())
+        return;
+    OpenAppDialog->SetInitialDir(FProjectsFolder);
+    if (!OpenAppDialog->Execute(this))
+        return;
+    const std::string path = OpenAppDialog->GetFileName();
+    if (!OpenProject(path))
+        return;
+    if (FProject->GetKind() == akWindowApplication)
+        TakeLoadedDesigner();
+    AddRecentProject(path);
+}
+
+void TfrmMain::TakeLoadedDesigner()
+{
+    VDFormCacheBase* cache = FProject->GetFormCache();
+    CPanelcraft* designer = cache ? cache->GetDesigner(FCurrentUnit) : nullptr;
+    if (!designer && cache && cache->GetCount() > 0)
+        designer = cache->GetDesigner(cache->GetUnitAt(0));
+    // Without a form's designer the default one stays.
+    if (designer)
+        FDesigner = designer;
+}
+
+void TfrmMain::HistoryListClick(const std::string& path)
+{
+    if (OpenProject(path))
+        AddRecentProject(path);
+}
+
+// New projects --------------------------------------------------------------
+
+TMosApplication* TfrmMain::StartNewProject(const std::string& title, std::uint8_t kind)
+{
+    auto project = std::make_unique<TMosApplication>();
+    // Built with notifications off, so the tree is filled once at the end.
+    project->SetNotify(false);
+    project->SetTitle(title);
+    project->SetKind(kind);
+    TMosApplication* made = project.get();
+    SetProject(std::move(project));
+    return made;
+}
+
+void TfrmMain::NewConsoleApplication1Click()
+{
+    if (!CloseProject())
+        return;
+    const std::string name = InputBox("New Console Application", "Application Name", "");
+    if (name.empty())
+        return;
+    TMosApplication* project = StartNewProject(name, akConsoleApplication);
+    const TNotifyOnAtEnd notifyOn(*project);
+    TMosProcedure* run = nullptr;
+    TMosUnit* main = project->CreateMainUnit(name, run);
+    OpenProcedurePage(run);
+    AddClassSymbol(*main, "mainconsole", "Main Console", ConsoleClass, "()");
+}
+
+void TfrmMain::NewJavaApplet1Click()
+{
+    if (!CloseProject())
+        return;
+    TfrmNewApplet dialog(this);
+    if (ShowModal(dialog) != mrOk)
+        return;
+    const std::string name = FromQString(dialog.edAppletName->text());
+    if (name.empty())
+        return; // no class without a name, as for a console application
+    TMosApplication* project = StartNewProject(name, akApplet);
+    const TNotifyOnAtEnd notifyOn(*project);
+    FCurrentUnit = project->CreateApplet(name, static_cast<std::int32_t>(dialog.edWidth->GetValue()),
+                                         static_cast<std::int32_t>(dialog.edHeight->GetValue()));
+}
+
+void TfrmMain::NewApplication1Click()
+{
+    if (!CloseProject())
+        return;
+    TfrmNewApplication dialog(this);
+    if (ShowModal(dialog) != mrOk)
+        return;
+    const std::string title = Trim(FromQString(dialog.edApplicationName->text()));
+    if (title.empty())
+        return;
+    TMosApplication* project = StartNewProject(title, akWindowApplication);
+    const TNotifyOnAtEnd notifyOn(*project);
+    TMosProcedure* run = nullptr;
+    TMosUnit* main = project->CreateMainUnit(title, run);
+    OpenProcedurePage(run);
+    const std::string formName = "Frm" + title;
+    TMosUnit* form = project->CreateFormUnit(formName);
+    if (!form)
+        AddMessage("The form unit " + formName + " was not created: the class " + FormParentClass +
+                   " is not in the class registry.");
+    FMainFormSymbol =
+        AddClassSymbol(*main, MainFormName, "Main Form", formName, BuildMainFormText(ShapeOfDialog(dialog)));
+    if (form)
+        AddMainFormCalls(run, formName);
+    TMethodInfo* initialize = form ? FClassRegistry->FindMethod(formName, "Initialize") : nullptr;
+    if (initialize)
+        OpenProcedurePage(form->FindProcedure(initialize->GetId()));
+    QCoreApplication::processEvents();
+    {
+        TfrmLoading progress(this, 4);
+        progress.show();
+        progress.Advance(1);
+        CreateMainFormDesigner();
+    }
+}
+
+void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)
+{
+    TMethodInfo* initialize = FClassRegistry->FindMethod(formName, "Initialize");
+    TMethodInfo* show = FClassRegistry->FindMethod(formName, "Show");
+    VDFlowChart* chart = ChartOf(run);
+    if (!initialize || !show || !chart) {
+        AddMessage("The run procedure does not call the main form: " +
+                   std::string(chart ? "the class " + formName + " has no method Initialize or Show."
+                                     : PieceAbsentText(TIdePiece::ChartControl)));
+        return;
+    }
+    const std::string& symbol = FMainFormSymbol->GetReference();
+    chart->setSelected(chart->GetChartEndNode());
+    chart->InsertMethodCall("", "Main Form.Initialize()", symbol + initialize->GetReference() + "()", veMethodCall, 0);
+    chart->InsertMethodCall("", "Main Form.Show()", symbol + show->GetReference() + "()", veMethodCall, 0);
+    chart->Invalidate();
+}
+
+void TfrmMain::CreateMainFormDesigner()
+{
+    // The form's designer, its look and feel and the grids come with the
+    // window designer; the project and its units stand without the form.
+    AddMessage("Form creation error: " + PieceAbsentText(TIdePiece::WindowDesigner));
+}
+
+// Application properties ----------------------------------------------------
+
+void TfrmMain::ApplicationProperties1Click()
+{
+    if (!FProject)
+        return;
+    if (FProject->GetKind() == akApplet)
+        EditAppletProperties();
+    else if (FProject->GetKind() == akWindowApplication)
+        EditMainFormProperties();
+}
+
+void TfrmMain::EditAppletProperties()
+{
+    TfrmNewApplet dialog(this);
+    dialog.edAppletName->setText(ToQString(FProject->GetTitle()));
+    dialog.edWidth->SetValue(FProject->GetAppletWidth());
+    dialog.edHeight->SetValue(FProject->GetAppletHeight());
+    if (ShowModal(dialog) != mrOk)
+        return;
+    FProject->SetAppletSize(static_cast<std::int32_t>(dialog.edWidth->GetValue()),
+                            static_cast<std::int32_t>(dialog.edHeight->GetValue()));
+    FProject->GetFlags().Set(apModified);
+}
+
+void TfrmMain::EditMainFormProperties()
+{
+    // Found each time: a loaded project has no symbol remembered.
+    TMosUnit* main = FProject->GetMainUnit();
+    TSymbol* symbol = main ? main->GetSymbols()->FindByName(MainFormName) : nullptr;
+    if (!symbol) {
+        AddMessage("The main unit has no symbol " + std::string(MainFormName) + ".");
+        return;
+    }
+    TfrmNewApplication dialog(this);
+    dialog.edApplicationName->setText(ToQString(FProject->GetTitle()));
+    dialog.cbMainMenu->setChecked(false);
+    dialog.cbStatusBar->setChecked(false);
+    ShowShapeInDialog(dialog, ParseMainFormText(ReadValueText(*symbol)));
+    if (ShowModal(dialog) != mrOk)
+        return;
+    WriteValueText(*symbol, BuildMainFormText(ShapeOfDialog(dialog)));
+    FProject->GetFlags().Set(apModified);
+}
+
+// Commands ------------------------------------------------------------------
+
+void TfrmMain::StartProjectCommand(QAction* item)
+{
+    if (!item)
+        return;
+    if (item->isEnabled()) {
+        item->trigger();
+        return;
+    }
+    if (item == Item("NewApplication1"))
+        AddMessage("Creating window applications is not available in this build.");
+}
+
+void TfrmMain::AttachProjectCommands()
+{
+    AttachCommand("NewApplication1", [this] { NewApplication1Click(); });
+    AttachCommand("NewConsoleApplication1", [this] { NewConsoleApplication1Click(); });
+    AttachCommand("NewJavaApplet1", [this] { NewJavaApplet1Click(); });
+    AttachCommand("LoadApplication1", [this] { LoadProjectWithDialog(); });
+    AttachCommand("SaveApplication1", [this] { SaveProject(); });
+    AttachCommand("SaveApplicationAs1", [this] { SaveApplicationAs1Click(); });
+    AttachCommand("CloseApplication1", [this] { CloseProject(); });
+    AttachCommand("ApplicationProperties1", [this] { ApplicationProperties1Click(); });
+    QAction* newApplication = Item("NewApplication1");
+    AttachCommand("ToolButton1", [newApplication] { newApplication->trigger(); });
+    AttachCommand("ToolButton2", [this] { LoadProjectWithDialog(); });
+    QAction* save = Item("SaveApplication1");
+    AttachCommand("ToolButton3", [save] { save->trigger(); });
+    // The window application's run chart needs the chart control.
+    const bool charts = IsPiecePresent(TIdePiece::ChartControl);
+    newApplication->setEnabled(charts);
+    Item("ToolButton1")->setEnabled(charts);
+    HistoryList->OnClick = [this](TObject*, const std::string& path, const std::string&, std::int32_t) {
+        HistoryListClick(path);
+    };
+}

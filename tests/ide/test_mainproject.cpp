@@ -1,0 +1,789 @@
+// The main window's project commands on a real window: new projects made
+// through their dialogs, saved, loaded and backed up in a temporary folder,
+// closed with and without the save question, and the application's
+// properties.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <filesystem>
+#include <functional>
+
+#include "controls/rxspinedit.h"
+#include "flowchart/chartservices.h"
+#include "flowchart/charthooks.h"
+#include "flowchart/flowchartclipboard.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
+#include "foundation/mrumanager.h"
+#include "ide/pieces.h"
+#include "javatools/vdjavavm.h"
+#include "javatools/watchlist.h"
+#include "model/classregistry.h"
+#include "model/identifiers.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/newapplet.h"
+#include "model/newapplication.h"
+#include "model/peers.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/rtl/stream.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/treeview.h"
+#include "tests/ide/mainformtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+const char* const SaveQuestion = "Save the current project before closing?";
+
+struct TWindowAnswer {
+    std::string Name = "Demo";
+    std::string Title = "Demo";
+    int Position = 0;
+    int Top = 0;
+    int Left = 0;
+    int Width = 380;
+    int Height = 240;
+};
+
+class TMainProjectTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        InstallChartServices();
+        GetOptions()->DefaultProjectPath = Path("projects/");
+        fs::create_directories(Path("projects"));
+        fs::create_directories(Path("work"));
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            if (request.IsInput)
+                request.Value = InputAnswer;
+            return BoxAnswer;
+        });
+        BeforeMake();
+        Make();
+        Settle();
+        QObject::connect(Window->AppView->Items().GetModel(), &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex& parent) {
+                             if (!parent.isValid())
+                                 ++TreeFills;
+                         });
+    }
+    void TearDown() override
+    {
+        if (FormUnit)
+            GetClassRegistry()->UnregisterTemporary(FormClass);
+        Window.reset();
+        FormUnit.reset();
+        SetFileDialogAnswerer({});
+        GetFlowChartClipBoard().Reset();
+        RemoveChartServices();
+        TMainFormTest::TearDown();
+    }
+
+    virtual void BeforeMake() {}
+    // The blackbox form class, with the method "Show" that forms inherit.
+    void RegisterFormClass()
+    {
+        FormUnit = std::make_unique<TMosUnit>("Form", FormClass, false, ukFlowchart, "java.lang.Object");
+        FormUnit->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
+        ASSERT_TRUE(GetClassRegistry()->RegisterUnit(FormUnit.get(), true));
+    }
+    void AnswerWindowDialog(const TWindowAnswer& answer)
+    {
+        ModalAnswer = [this, answer](QWidget& form) {
+            auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+            if (!dialog)
+                return FileAnswer(form);
+            Shown = {FromQString(dialog->edApplicationName->text()), FromQString(dialog->edTitle->text()),
+                     dialog->cbPos->currentIndex(), static_cast<int>(dialog->edTop->GetValue()),
+                     static_cast<int>(dialog->edLeft->GetValue()), static_cast<int>(dialog->edWidth->GetValue()),
+                     static_cast<int>(dialog->edHeight->GetValue())};
+            ShownMenuChecks = dialog->cbMainMenu->isChecked() || dialog->cbStatusBar->isChecked();
+            dialog->edApplicationName->setText(ToQString(answer.Name));
+            dialog->edTitle->setText(ToQString(answer.Title));
+            dialog->cbPos->setCurrentIndex(answer.Position);
+            dialog->edTop->SetValue(answer.Top);
+            dialog->edLeft->SetValue(answer.Left);
+            dialog->edWidth->SetValue(answer.Width);
+            dialog->edHeight->SetValue(answer.Height);
+            return static_cast<int>(WindowDialogResult);
+        };
+    }
+    // The Save As dialog gets SaveAsPath, or Cancel when it is empty.
+    int FileAnswer(QWidget& form)
+    {
+        auto* dialog = dynamic_cast<QFileDialog*>(&form);
+        if (!dialog || SaveAsPath.empty())
+            return static_cast<int>(mrCancel);
+        SaveAsTitles.push_back(FromQString(dialog->windowTitle()));
+        dialog->selectFile(ToQString(SaveAsPath));
+        return static_cast<int>(mrOk);
+    }
+    void AnswerFilesOnly()
+    {
+        ModalAnswer = [this](QWidget& form) { return FileAnswer(form); };
+    }
+    void AnswerOpenDialog(const std::string& path)
+    {
+        SetFileDialogAnswerer([this, path](TFileDialogRequest& request) {
+            OpenRequests.push_back(request);
+            request.Files = {path};
+            return true;
+        });
+    }
+    TMosApplication* Project() const { return Window->GetProject(); }
+    TMosApplication& NewConsole(const std::string& name)
+    {
+        InputAnswer = name;
+        Window->Item("NewConsoleApplication1")->trigger();
+        EXPECT_NE(Project(), nullptr);
+        return *Project();
+    }
+    // A console project written to work/<name>.mpj.
+    std::string SavedConsole(const std::string& name)
+    {
+        NewConsole(name);
+        SaveAsPath = Path("work/" + name + ".mpj");
+        AnswerFilesOnly();
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_FALSE(Project()->IsModified());
+        return SaveAsPath;
+    }
+    std::vector<std::string> UnitNames() const
+    {
+        std::vector<std::string> names;
+        for (const TMosUnit* unit : Project()->GetUnits())
+            names.push_back(unit->GetName());
+        return names;
+    }
+    std::vector<std::string> ChartTexts(TMosProcedure* procedure) const
+    {
+        std::vector<std::string> texts;
+        VDProcFlowChartModel* model = procedure->GetPeer()->GetChartModel();
+        for (VDFlowNodeModel* node = model->GetFirstNode(); node && texts.size() < 20; node = node->GetNext())
+            texts.push_back(node == model->GetFirstNode() ? "Start" : !node->GetNext() ? "End" : node->Description);
+        return texts;
+    }
+    std::string ActiveCaption() const
+    {
+        const QTabWidget& tabs = *Window->tabFlowViewer;
+        return tabs.currentIndex() < 0 ? "(none)" : FromQString(tabs.tabText(tabs.currentIndex()));
+    }
+    static std::string ValueText(const TSymbol* symbol)
+    {
+        TMemoryStream* stream = symbol->GetValueStream();
+        stream->SetPosition(0);
+        const std::string text = ReadStringFromStream(stream);
+        stream->SetPosition(0);
+        return text;
+    }
+    std::vector<std::string> Recent() const
+    {
+        std::vector<std::string> items;
+        TStrings& strings = Window->HistoryList->GetStrings();
+        for (int i = 0; i < strings.GetCount(); ++i)
+            items.push_back(strings.Get(i));
+        return items;
+    }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> texts;
+        for (const TDialogRequest& box : Boxes)
+            if (box.Text == SaveQuestion)
+                texts.push_back(box.Text);
+        return texts;
+    }
+    bool Enabled(const char* name) const { return Window->Item(name)->isEnabled(); }
+    std::vector<bool> ProjectItems() const
+    {
+        std::vector<bool> state;
+        for (const char* name : {"SaveApplication1", "SaveApplicationAs1", "CloseApplication1", "Run3", "StepOver1",
+                                 "TraceInto1", "ProgramReset1"})
+            state.push_back(Enabled(name));
+        return state;
+    }
+    bool HasLine(const std::string& text) const
+    {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    std::unique_ptr<TMosUnit> FormUnit;
+    std::string InputAnswer;
+    int BoxAnswer = mrOk;
+    int WindowDialogResult = mrOk;
+    std::string SaveAsPath;
+    std::vector<std::string> SaveAsTitles;
+    std::vector<TFileDialogRequest> OpenRequests;
+    TWindowAnswer Shown;
+    bool ShownMenuChecks = false;
+    int TreeFills = 0;
+};
+
+} // namespace
+
+// New console application ---------------------------------------------------
+
+TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFillsTheTreeOnce)
+{
+    EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    TMosApplication& project = NewConsole("Hello");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].IsInput);
+    EXPECT_EQ(Boxes[0].Caption, "New Console Application");
+    EXPECT_EQ(Boxes[0].Text, "Application Name");
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Hello Constants", "Hello"}));
+    EXPECT_EQ(project.GetKind(), akConsoleApplication);
+    const TSymbol* console = project.GetMainUnit()->GetSymbols()->FindByName("mainconsole");
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->GetCaption(), "Main Console");
+    EXPECT_EQ(console->GetTypeName(), "vardaneBlackboxes.programControl.Console");
+    EXPECT_EQ(console->GetTypeCode(), tcClass);
+    EXPECT_EQ(console->GetScope(), scPublic);
+    EXPECT_EQ(ValueText(console), "()");
+    EXPECT_EQ(ActiveCaption(), "Hello.Run");
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
+    EXPECT_EQ(ProjectItems(), (std::vector<bool>{true, true, true, true, true, true, false}));
+    // Commands of pieces this build lacks stay off.
+    EXPECT_FALSE(Enabled("NewUnit1"));
+    EXPECT_EQ(TreeFills, 1);
+    EXPECT_TRUE(project.GetNotify());
+}
+
+TEST_F(TMainProjectTest, ConsoleNameCancelledOrEmptyCreatesNothingAfterClosingTheOldProject)
+{
+    for (const int answer : {static_cast<int>(mrCancel), static_cast<int>(mrOk)}) {
+        SCOPED_TRACE(answer);
+        NewConsole("Old").GetFlags().Reset(apModified);
+        BoxAnswer = answer;
+        InputAnswer = "";
+        Window->Item("NewConsoleApplication1")->trigger();
+        BoxAnswer = mrOk;
+        EXPECT_EQ(Project(), nullptr);
+        EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
+        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    }
+}
+
+// New window application ----------------------------------------------------
+
+TEST_F(TMainProjectTest, NewWindowApplicationBuildsItsFormUnitMainFormAndRunChart)
+{
+    ASSERT_TRUE(IsPiecePresent(TIdePiece::ChartControl));
+    ASSERT_TRUE(Enabled("NewApplication1"));
+    RegisterFormClass();
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Demo Constants", "Demo", "FrmDemo"}));
+    TMosUnit* main = Project()->GetMainUnit();
+    const TSymbol* mainForm = main->GetSymbols()->FindByName("MainForm");
+    ASSERT_NE(mainForm, nullptr);
+    EXPECT_EQ(mainForm->GetCaption(), "Main Form");
+    EXPECT_EQ(mainForm->GetTypeName(), "FrmDemo");
+    EXPECT_EQ(mainForm->GetScope(), scPublic);
+    EXPECT_FALSE(mainForm->IsWritable());
+    EXPECT_EQ(ValueText(mainForm), "(\"Demo\",380,240,0)");
+    TMosProcedure* run = main->GetProcedures().front();
+    EXPECT_EQ(ChartTexts(run),
+              (std::vector<std::string>{"Start", "Main Form.Initialize()", "Main Form.Show()", "End"}));
+    VDFlowNodeModel* initialize = run->GetPeer()->GetChartModel()->GetFirstNode()->GetNext();
+    TMosUnit* form = Project()->FindUnit("FrmDemo");
+    EXPECT_EQ(initialize->ByteCode, "#" + std::to_string(mainForm->GetId()) + "$" +
+                                        std::to_string(form->GetProcedures().back()->GetId()) + "()");
+    EXPECT_EQ(initialize->Kind, veMethodCall);
+    EXPECT_EQ(ActiveCaption(), "FrmDemo.Initialize");
+    EXPECT_TRUE(HasLine("Form creation error: The window designer is not available in this build."));
+    EXPECT_EQ(TreeFills, 1);
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Demo");
+}
+
+TEST_F(TMainProjectTest, UserDefinedPositionWritesTopAndLeftFirst)
+{
+    RegisterFormClass();
+    AnswerWindowDialog({"Demo", "Demo", 5, 30, 40, 500, 300});
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(ValueText(Project()->GetMainUnit()->GetSymbols()->FindByName("MainForm")),
+              "(\"Demo\",30,40,500,300)");
+}
+
+TEST_F(TMainProjectTest, WithoutTheFormClassNoFormIsMadeAndTheRunChartStaysEmpty)
+{
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Demo Constants", "Demo"}));
+    EXPECT_EQ(ChartTexts(Project()->GetMainUnit()->GetProcedures().front()),
+              (std::vector<std::string>{"Start", "End"}));
+    EXPECT_TRUE(HasLine("The form unit FrmDemo was not created: the class " + std::string(FormClass) +
+                        " is not in the class registry."));
+    EXPECT_EQ(ActiveCaption(), "Demo.Run");
+}
+
+TEST_F(TMainProjectTest, CancelledWindowDialogCreatesNothing)
+{
+    WindowDialogResult = mrCancel;
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    EXPECT_EQ(Project(), nullptr);
+}
+
+// New applet ----------------------------------------------------------------
+
+TEST_F(TMainProjectTest, NewAppletStoresItsSizeAndMakesItsMainUnitCurrentWithoutAPage)
+{
+    ModalAnswer = [](QWidget&) { return static_cast<int>(mrOk); }; // no name
+    Window->Item("NewJavaApplet1")->trigger();
+    EXPECT_EQ(Project(), nullptr);
+    ModalAnswer = [](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmNewApplet&>(form);
+        dialog.edAppletName->setText("Bouncer");
+        dialog.edWidth->SetValue(300);
+        dialog.edHeight->SetValue(200);
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewJavaApplet1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetKind(), akApplet);
+    EXPECT_EQ(Project()->GetAppletWidth(), 300);
+    EXPECT_EQ(Project()->GetAppletHeight(), 200);
+    ASSERT_NE(Project()->GetMainUnit(), nullptr);
+    EXPECT_EQ(GetCurrentUnit(), Project()->GetMainUnit());
+    EXPECT_EQ(Window->tabFlowViewer->count(), 0);
+}
+
+// Saving, loading, recent files and the backup ------------------------------
+
+TEST_F(TMainProjectTest, SaveAsksForAPathOnceAndPutsItFirstInTheRecentList)
+{
+    const std::string path = SavedConsole("Hello");
+    EXPECT_EQ(SaveAsTitles, std::vector<std::string>{"Save Current Application As"});
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(Path("work/Hello.kxc")));
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+    EXPECT_EQ(Recent().front(), path);
+    EXPECT_TRUE(Enabled("RecentFiles1"));
+
+    // With a path, no dialog; the path moves back to the top.
+    Window->AddRecentProject(Path("other.mpj"));
+    Project()->GetFlags().Set(apModified);
+    Window->Item("ToolButton3")->trigger();
+    EXPECT_EQ(SaveAsTitles.size(), 1u);
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_EQ(Recent(), (std::vector<std::string>{path, Path("other.mpj")}));
+
+    SaveAsPath = Path("work/Copy.mpj");
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_TRUE(fs::exists(SaveAsPath));
+    EXPECT_EQ(Recent().front(), SaveAsPath);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRecordsThePath)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    fs::create_directories(Path("work/backup"));
+    WriteText(Path("work/backup/Hello.kxc"), "old");
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_EQ(OpenRequests.size(), 1u);
+    EXPECT_EQ(OpenRequests[0].Title, "Open A Korvex Project");
+    EXPECT_EQ(OpenRequests[0].Filter, "Korvex Project Files|*.mpj|All Files|*.*");
+    EXPECT_EQ(OpenRequests[0].InitialDir, Path("projects/"));
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Hello Constants", "Hello"}));
+    EXPECT_NE(Project()->GetMainUnit()->GetSymbols()->FindByName("mainconsole"), nullptr);
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
+    for (const char* name : {"Hello.mpj", "Hello.kxc", "Hello Constants.kxc"})
+        EXPECT_EQ(FileText(Path("work/backup/") + name), FileText(Path("work/") + name)) << name;
+    EXPECT_EQ(Recent().front(), path);
+}
+
+TEST_F(TMainProjectTest, RecentFilesItemOpensItsProjectAfterAskingAboutTheModifiedOne)
+{
+    const std::string first = SavedConsole("First");
+    SavedConsole("Second");
+    Project()->GetFlags().Set(apModified);
+    QMenu* recent = Window->Menu("RecentFiles1");
+    const auto itemFor = [recent](const std::string& path) -> QAction* {
+        for (QAction* item : recent->actions())
+            if (FromQString(item->text()).find(path) != std::string::npos)
+                return item;
+        return nullptr;
+    };
+    ASSERT_NE(itemFor(first), nullptr);
+    BoxAnswer = mrCancel;
+    itemFor(first)->trigger();
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Project()->GetTitle(), "Second");
+
+    BoxAnswer = mrNo;
+    itemFor(first)->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetTitle(), "First");
+    EXPECT_EQ(Recent().front(), first);
+}
+
+TEST_F(TMainProjectTest, BackupFolderThatCannotBeMadeIsReportedAndTheProjectStays)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    WriteText(Path("work/backup"), "a plain file");
+    Boxes.clear();
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/ directory.");
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetUnits().size(), 2u);
+}
+
+TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothing)
+{
+    const std::string path = SavedConsole("Hello");
+    const std::string whole = FileText(path);
+    ASSERT_TRUE(Window->CloseProject());
+    const std::vector<std::string> recentBefore = Recent();
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        // The second unit: the first is read already, so the project is half filled.
+        {"unit file missing", [&] { fs::remove(Path("work/Hello.kxc")); }},
+        {"project file cut short", [&] { WriteText(path, whole.substr(0, 520)); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        damage();
+        Boxes.clear();
+        AnswerOpenDialog(path);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Project(), nullptr);
+        EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
+        EXPECT_EQ(Window->tabFlowViewer->count(), 0);
+        EXPECT_FALSE(fs::exists(Path("work/backup")));
+        EXPECT_EQ(Recent(), recentBefore);
+        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    }
+}
+
+TEST_F(TMainProjectTest, AFileThatIsNoProjectLoadsAsAnEmptyProject)
+{
+    // The right magic, but format mark 2.
+    WriteText(Path("work/Notes.mpj"), std::string("MOSAPP\0\0\x02", 9) + std::string(600, '\0'));
+    AnswerOpenDialog(Path("work/Notes.mpj"));
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_TRUE(Project()->GetUnits().empty());
+    EXPECT_TRUE(fs::exists(Path("work/backup/Notes.mpj")));
+    // Listed as read, though there is no such file.
+    EXPECT_FALSE(fs::exists(Path("work/backup/Notes.res")));
+}
+
+// Closing -------------------------------------------------------------------
+
+TEST_F(TMainProjectTest, CloseAsksOnlyAboutAModifiedProjectAndKeepsItUnlessClosingIsSafe)
+{
+    struct TCase {
+        const char* Name;
+        bool Modified;
+        int Answer;
+        std::string SaveAs; // empty: the Save As dialog is cancelled
+        bool Closed;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {"unmodified", false, mrCancel, "", true, false},
+        {"cancel", true, mrCancel, "", false, false},
+        {"no", true, mrNo, "", true, false},
+        {"yes", true, mrYes, "work/Kept.mpj", true, true},
+        {"yes, save as cancelled", true, mrYes, "", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(Path("work/Kept.mpj"));
+        NewConsole("Kept").GetFlags().Assign(apModified, c.Modified);
+        Boxes.clear();
+        BoxAnswer = c.Answer;
+        SaveAsPath = c.SaveAs.empty() ? "" : Path(c.SaveAs);
+        AnswerFilesOnly();
+        EXPECT_EQ(Window->CloseProject(), c.Closed);
+        BoxAnswer = mrOk;
+        EXPECT_EQ(Questions().size(), c.Modified ? 1u : 0u);
+        EXPECT_EQ(Project() == nullptr, c.Closed);
+        EXPECT_EQ(fs::exists(Path("work/Kept.mpj")), c.Written);
+        Window->SetProject(nullptr);
+    }
+}
+
+TEST_F(TMainProjectTest, YesWithASaveThatFailsShowsTheErrorAndKeepsTheProject)
+{
+    NewConsole("Lost");
+    Project()->SetProjectPath(Path("missing/folder/Lost.mpj"));
+    Boxes.clear();
+    BoxAnswer = mrYes;
+    EXPECT_FALSE(Window->CloseProject());
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Type, mtError);
+    EXPECT_NE(Project(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TMainProjectTest, ExitWithAModifiedProjectAndCancelKeepsTheWindowAndTheProject)
+{
+    Window->show();
+    NewConsole("Busy");
+    BoxAnswer = mrCancel;
+    Window->Item("Exit1")->trigger();
+    Settle();
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_NE(Project(), nullptr);
+    EXPECT_EQ(Questions().size(), 1u);
+}
+
+TEST_F(TMainProjectTest, CloseClearsWhatPointedIntoTheProject)
+{
+    RegisterFormClass();
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(GetCurrentUnit(), nullptr);
+    ASSERT_NE(GetCurrentProc(), nullptr);
+    BoxAnswer = mrNo;
+    Window->Item("CloseApplication1")->trigger();
+    EXPECT_EQ(Project(), nullptr);
+    EXPECT_EQ(GetCurrentUnit(), nullptr);
+    EXPECT_EQ(GetCurrentProc(), nullptr);
+    EXPECT_EQ(GetCurrentChart(), nullptr);
+    EXPECT_EQ(Window->GetSelectedUnit(), nullptr);
+    EXPECT_EQ(Window->tabFlowViewer->count(), 0);
+    // A later window application reads its own main form, not the freed one.
+    AnswerWindowDialog({"Next", "Next", 0, 0, 0, 200, 100});
+    Window->Item("NewApplication1")->trigger();
+    AnswerWindowDialog({"Next", "Next", 0, 0, 0, 200, 100});
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_EQ(Shown.Width, 200);
+    EXPECT_EQ(Shown.Height, 100);
+}
+
+// The watch list ------------------------------------------------------------
+
+TEST_F(TMainProjectTest, TheWatchListHooksReachTheCurrentProjectsWatchListOnly)
+{
+    EXPECT_FALSE(ChartHooks().ShowWatchList);
+    EXPECT_FALSE(ChartHooks().AddWatch);
+    NewConsole("Watched");
+    ASSERT_TRUE(ChartHooks().ShowWatchList);
+    TWatchListFrm* watches = GetWatchListFrm();
+    ASSERT_NE(watches, nullptr);
+    ChartHooks().ShowWatchList();
+    EXPECT_TRUE(watches->isVisible());
+    ChartHooks().AddWatch("7");
+    EXPECT_EQ(watches->ListBox1->count(), 1);
+    // A new project gets its own, empty list.
+    Project()->GetFlags().Reset(apModified);
+    NewConsole("Again");
+    ASSERT_NE(GetWatchListFrm(), nullptr);
+    ChartHooks().AddWatch("8");
+    EXPECT_EQ(GetWatchListFrm()->ListBox1->count(), 1);
+    ASSERT_TRUE(Window->CloseProject());
+    EXPECT_EQ(GetWatchListFrm(), nullptr);
+    EXPECT_FALSE(ChartHooks().ShowWatchList);
+    EXPECT_FALSE(ChartHooks().AddWatch);
+}
+
+// Application properties ----------------------------------------------------
+
+TEST_F(TMainProjectTest, AppletPropertiesRoundTripTheSize)
+{
+    ModalAnswer = [](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmNewApplet&>(form);
+        dialog.edAppletName->setText("Bouncer");
+        dialog.edWidth->SetValue(300);
+        dialog.edHeight->SetValue(200);
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewJavaApplet1")->trigger();
+    Project()->GetFlags().Reset(apModified);
+    int shownWidth = 0;
+    int shownHeight = 0;
+    ModalAnswer = [&](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmNewApplet&>(form);
+        shownWidth = static_cast<int>(dialog.edWidth->GetValue());
+        shownHeight = static_cast<int>(dialog.edHeight->GetValue());
+        dialog.edWidth->SetValue(640);
+        dialog.edHeight->SetValue(480);
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_EQ(shownWidth, 300);
+    EXPECT_EQ(shownHeight, 200);
+    EXPECT_EQ(Project()->GetAppletWidth(), 640);
+    EXPECT_EQ(Project()->GetAppletHeight(), 480);
+    EXPECT_TRUE(Project()->IsModified());
+}
+
+TEST_F(TMainProjectTest, MainFormTextIsReadIntoTheDialogWhateverItHolds)
+{
+    RegisterFormClass();
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    TSymbol* mainForm = Project()->GetMainUnit()->GetSymbols()->FindByName("MainForm");
+    ASSERT_NE(mainForm, nullptr);
+    struct TCase {
+        std::string Text;
+        TWindowAnswer Expected; // name, title, position, top, left, width, height
+    };
+    const TCase cases[] = {
+        {"(\"Demo\",380,240,2)", {"Demo", "Demo", 2, 0, 0, 380, 240}},
+        {"(\"Demo\",10,20,500,300)", {"Demo", "Demo", 5, 10, 20, 500, 300}},
+        {"(\"Big, Small\",380,240,0)", {"Demo", "Big", 5, 0, 380, 240, 0}},
+        {"", {"Demo", "", 0, 0, 0, 0, 0}},
+        {"(\"T\"", {"Demo", "T", 0, 0, 0, 0, 0}},
+        {"\"T\",7,eight,9", {"Demo", "T", 0, 0, 0, 7, 0}},
+        {"(\"T\",1,2,77)", {"Demo", "T", 0, 0, 0, 1, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TMemoryStream* stream = mainForm->GetValueStream();
+        stream->Clear();
+        WriteStringToStream(c.Text, stream);
+        WindowDialogResult = mrCancel;
+        AnswerWindowDialog({});
+        Window->Item("ApplicationProperties1")->trigger();
+        EXPECT_EQ(Shown.Name, c.Expected.Name);
+        EXPECT_EQ(Shown.Title, c.Expected.Title);
+        EXPECT_EQ(Shown.Position, c.Expected.Position);
+        EXPECT_EQ(Shown.Top, c.Expected.Top);
+        EXPECT_EQ(Shown.Left, c.Expected.Left);
+        EXPECT_EQ(Shown.Width, c.Expected.Width);
+        EXPECT_EQ(Shown.Height, c.Expected.Height);
+        EXPECT_FALSE(ShownMenuChecks);
+        EXPECT_EQ(ValueText(mainForm), c.Text) << "Cancel changes nothing";
+    }
+    // Streams that hold no readable text read as empty.
+    for (const std::string& bytes : {std::string("\x02"), std::string("\xff\xff\x00\x00", 4)}) {
+        TMemoryStream* stream = mainForm->GetValueStream();
+        stream->Clear();
+        stream->WriteBytes(bytes);
+        Window->Item("ApplicationProperties1")->trigger();
+        EXPECT_EQ(Shown.Title, "");
+        EXPECT_EQ(Shown.Width, 0);
+    }
+}
+
+TEST_F(TMainProjectTest, MainFormTextIsRebuiltOnOkAlsoForALoadedProject)
+{
+    RegisterFormClass();
+    AnswerWindowDialog({});
+    Window->Item("NewApplication1")->trigger();
+    SaveAsPath = Path("work/Demo.mpj");
+    Window->SaveProject();
+    ASSERT_TRUE(fs::exists(SaveAsPath));
+    AnswerOpenDialog(SaveAsPath);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->GetKind(), akWindowApplication);
+
+    AnswerWindowDialog({"Ignored", "Shown Title", 5, 7, 8, 640, 480});
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_EQ(Shown.Title, "Demo");
+    EXPECT_EQ(Shown.Width, 380);
+    const TSymbol* mainForm = Project()->GetMainUnit()->GetSymbols()->FindByName("MainForm");
+    EXPECT_EQ(ValueText(mainForm), "(\"Shown Title\",7,8,640,480)");
+    EXPECT_EQ(Project()->GetTitle(), "Demo");
+
+    AnswerWindowDialog({"Ignored", "Again", 3, 0, 0, 100, 50});
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_EQ(Shown.Position, 5);
+    EXPECT_EQ(Shown.Top, 7);
+    EXPECT_EQ(ValueText(mainForm), "(\"Again\",100,50,3)");
+}
+
+TEST_F(TMainProjectTest, ApplicationPropertiesOfAConsoleApplicationOrNoProjectDoNothing)
+{
+    EXPECT_TRUE(Enabled("ApplicationProperties1"));
+    Window->Item("ApplicationProperties1")->trigger();
+    NewConsole("Plain");
+    Forms.clear();
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_TRUE(Forms.empty());
+}
+
+// Start-up ------------------------------------------------------------------
+
+TEST_F(TMainProjectTest, TheStartupDialogsChoiceRunsTheCommand)
+{
+    Window.reset();
+    GetOptions()->ShowStartupScreen = true;
+    InputAnswer = "Started";
+    ModalAnswer = [](QWidget& form) {
+        dynamic_cast<TStartupFrm&>(form).StartupOptions->SetItemIndex(1);
+        return static_cast<int>(mrOk);
+    };
+    Make();
+    Settle();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetTitle(), "Started");
+    EXPECT_EQ(Project()->GetKind(), akConsoleApplication);
+}
+
+TEST_F(TMainProjectTest, TheCommandLineOpensItsProject)
+{
+    const std::string path = SavedConsole("Argued");
+    Window.reset();
+    SetProgramArguments({"korvex", path});
+    Make();
+    Settle();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetTitle(), "Argued");
+}
+
+// The embedded machine ------------------------------------------------------
+
+namespace {
+
+// The machine is made once per process, with the first window: the
+// installation's JDK must be named before.
+class TProjectPathTest : public TMainProjectTest {
+protected:
+    void BeforeMake() override
+    {
+        const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
+        const std::string installation = std::string(build ? build : KORVEX_BUILD_DIR_FALLBACK) + "/korvex";
+        SetEnv("KORVEX_INSTALL_DIR", installation);
+        GetOptions()->InstallationPath = installation;
+    }
+};
+
+} // namespace
+
+TEST_F(TProjectPathTest, LoadingTellsTheEmbeddedMachineTheProjectsFolder)
+{
+    ASSERT_NE(GetJavaVM()->GetEnv(), nullptr) << "no JDK at " << GetOptions()->InstallationPath;
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    JNIEnv* env = GetJavaVM()->GetEnv();
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID get = env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+    auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, env->NewStringUTF("project.path")));
+    ASSERT_NE(value, nullptr);
+    const char* chars = env->GetStringUTFChars(value, nullptr);
+    EXPECT_EQ(std::string(chars), Path("work"));
+    env->ReleaseStringUTFChars(value, chars);
+}
