@@ -224,6 +224,9 @@ void TAssignFrm::BuildWindow()
     ExprView = new TSimpleExpression(Panel1, Globals, Locals);
     ExprView->SetName("ExprView");
     ExprView->setGeometry(13, 32, 476, 25);
+    // A press in the strip hands the focus to the scroll bar, or leaves it in
+    // a value box that is being edited; the strip never takes it by a click.
+    ExprView->setFocusPolicy(Qt::TabFocus);
     ScrollBar1 = Named(new QScrollBar(Qt::Horizontal, Panel1), "ScrollBar1");
     ScrollBar1->setGeometry(14, 58, 475, 16);
     ScrollBar1->setFocusPolicy(Qt::StrongFocus);
