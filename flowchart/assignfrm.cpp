@@ -276,6 +276,13 @@ void TAssignFrm::WireEvents()
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { Guarded([this] { ExprViewChange(); }); });
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { Guarded([this, v] { ScrollBarMoved(v); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { FocusScrollBar(); });
+    // Entering the bottom panel from elsewhere puts the focus on the scroll
+    // bar; its buttons keep a focus they were given.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool entering = now && Panel1->isAncestorOf(now) && !(old && Panel1->isAncestorOf(old));
+        if (entering && now != ScrollBar1 && !qobject_cast<QPushButton*>(now) && !MoveMode)
+            FocusScrollBar();
+    });
 
     for (TTreeView* view : {LocalView, GlobalView}) {
         connect(view, &QTreeView::doubleClicked, this, [this, view](const QModelIndex& index) {
@@ -812,10 +819,6 @@ bool TAssignFrm::eventFilter(QObject* watched, QEvent* event)
                 ConstExit(static_cast<QWidget*>(watched));
             break;
         }
-        case QEvent::FocusIn:
-            if (watched == Panel1)
-                FocusScrollBar();
-            break;
         default:
             break;
         }

@@ -513,7 +513,8 @@ TEST_F(AssignFrmTest, MethodsNeedTheParametersDialog)
     DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money"})); // an object: the beep only
     EXPECT_TRUE(Boxes.empty());
     DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money", "total"}));
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The method-call parameters dialog is not available in this build."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"The method-call parameters dialog is not available in this build."}));
     EXPECT_EQ(Code(), "");
 }
 
