@@ -209,8 +209,9 @@ void TSimpleExpression::Edit()
 {
     if (!Cursor)
         return;
-    // Method calls and indexed array terms reopen their own dialogs through
-    // the node edit operations; a constant goes back to the builder's box.
+    // Method calls and indexed array terms stay as they are until the node
+    // edit operations can reopen their dialogs; a constant goes back to the
+    // builder's value box.
     const std::unique_ptr<P_Constant> constant = ParseLiteral(Cursor->ByteCode);
     if (!constant || !OnEditConstant)
         return;
