@@ -580,6 +580,13 @@ TEST_F(AssignFrmTest, KeysInsertOperatorsBracketsAndValues)
     QTest::mouseClick(form.MulBtn, Qt::LeftButton);
     QTest::mouseClick(form.LParenBtn, Qt::LeftButton);
     EXPECT_EQ(Code(), "( 72 % ) * (");
+    // Enter in a value box: the window stays open, the release commits it.
+    Type("5");
+    ASSERT_TRUE(form.ConstNum->hasFocus());
+    QTest::keyClick(form.ConstNum, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.ConstNum->hasFocus());
+    EXPECT_EQ(Code(), "( 72 % ) * ( 5");
 }
 
 TEST_F(AssignFrmTest, ValueBoxesAsATable)
