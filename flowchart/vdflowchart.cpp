@@ -12,6 +12,7 @@
 #include <chrono>
 #include <limits>
 
+#include "flowchart/assignfrm.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/flowchartmodel.h"
 #include "language/flowchartpeer.h"
@@ -1074,8 +1075,6 @@ void VDFlowChart::CreatePopupMenu()
     RemoveBreakpointItem = PopupMenu->addAction("Remove Breakpoint");
     EvaluateItem = PopupMenu->addAction("Evaluate");
     DisplayWatchItem = PopupMenu->addAction("Display Watch");
-    // The expression builder that evaluates is not part of this build yet.
-    EvaluateItem->setEnabled(false);
     QObject::connect(PopupMenu.get(), &QMenu::aboutToShow, this, [this] { Guarded([this] { MenuPopup(); }); });
     QObject::connect(SetBreakpointItem, &QAction::triggered, this, [this] { Guarded([this] { OnSetBreakPoint(); }); });
     QObject::connect(RemoveBreakpointItem, &QAction::triggered, this,
@@ -1095,6 +1094,7 @@ void VDFlowChart::MenuPopup()
         RemoveBreakpointItem->setEnabled(peer->HasBreakpoint());
         SetBreakpointItem->setEnabled(!peer->HasBreakpoint());
     }
+    EvaluateItem->setEnabled(true);
     DisplayWatchItem->setEnabled(true);
 }
 
@@ -1118,7 +1118,11 @@ void VDFlowChart::OnClearBreakPoint()
     PopupNode = nullptr;
 }
 
-void VDFlowChart::OnEvaluate() {}
+void VDFlowChart::OnEvaluate()
+{
+    TAssignFrm form(this, GetCurrentGlobals(), GetCurrentLocals(), amEvaluate, tcNone, "", false);
+    ShowModal(form);
+}
 
 void VDFlowChart::OnDisplayWatch()
 {

@@ -1,0 +1,838 @@
+// The expression builder over a real class registry (project classes in
+// its temporary registry, a packaged class with constants, an interface
+// list), real symbol tables and a debugger that answers Evaluate. Nested
+// dialogs are answered by the modal answerer, which acts on the dialog and
+// closes it; the builder under test is shown, never run modally.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/rxspinedit.h"
+#include "flowchart/assignfrm.h"
+#include "flowchart/charthooks.h"
+#include "flowchart/simpleexpression.h"
+#include "language/codedebug.h"
+#include "language/ptoken.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/mosapplication.h"
+#include "platform/rtl/stream.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/treeview.h"
+#include "tests/flowchart/controltest.h"
+#include "tests/model/modeltest.h"
+
+namespace {
+
+class TValueDebug : public TRecordingDebug {
+public:
+    explicit TValueDebug(std::vector<std::string>& calls) : TRecordingDebug(calls) {}
+    void Evaluate(P_Token* expression, TSymbolTable*, TSymbolTable*, std::string& value) override
+    {
+        Calls.push_back("evaluate " + expression->ToString());
+        value = Value;
+    }
+    std::string Value = "255";
+};
+
+std::string InterfaceList(const std::string& name, const std::string& implementor)
+{
+    Bytes b;
+    b.Fill(32, 'H').I32(1).Str(name).I32(1).Str(implementor);
+    return b.Data;
+}
+
+// A node and its subtree as text: "a(b,c)".
+std::string One(const TTreeNode* node)
+{
+    if (!node)
+        return "";
+    std::string out = node->GetText();
+    if (node->HasChildren()) {
+        out += "(";
+        for (const TTreeNode* n = node->GetFirstChild(); n; n = n->GetNextSibling())
+            out += (n == node->GetFirstChild() ? "" : ",") + One(n);
+        out += ")";
+    }
+    return out;
+}
+
+// A level of a tree as text: "a(b,c),d".
+std::string Shape(const TTreeNode* first)
+{
+    std::string out;
+    for (const TTreeNode* n = first; n; n = n->GetNextSibling()) {
+        if (!out.empty())
+            out += ",";
+        out += n->GetText();
+        if (n->HasChildren())
+            out += "(" + Shape(n->GetFirstChild()) + ")";
+    }
+    return out;
+}
+
+TTreeNode* FindNode(TTreeView* view, const std::vector<std::string>& path)
+{
+    TTreeNode* node = view->Items().GetFirstNode();
+    TTreeNode* found = nullptr;
+    for (const std::string& step : path) {
+        while (node && node->GetText() != step)
+            node = node->GetNextSibling();
+        if (!node)
+            return nullptr;
+        found = node;
+        node = node->GetFirstChild();
+    }
+    return found;
+}
+
+class AssignFrmTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        App = std::make_unique<TApplication>(Argc, Argv);
+        RegistryTest::SetUp();
+        std::ofstream(Classes + "/shapes.itfl", std::ios::binary) << InterfaceList("acme.Shape", "acme.Box");
+        OpenRegistry();
+        Main.Registry = Registry.get();
+        SetMainWindowProvider(&Main);
+        Project = std::make_unique<TMosApplication>();
+        auto debug = std::make_unique<TValueDebug>(DebugCalls);
+        Debug = debug.get();
+        Project->SetCodeDebug(std::move(debug));
+        Main.App = Project.get();
+        MakeClasses();
+        MakeTables();
+        Main.Locals = &Locals;
+        Main.Globals = &Globals;
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetModalAnswerer({});
+        ChartHooks() = TChartHooks();
+        Main.Locals = Main.Globals = nullptr;
+        Main.App = nullptr;
+        Main.Registry = nullptr;
+        Project.reset();
+        CloseRegistry();
+        Units.clear();
+        SetMainWindowProvider(nullptr);
+        RegistryTest::TearDown();
+        QApplication::processEvents();
+        App.reset();
+    }
+
+    TMosUnit* Unit(const std::string& name, const std::string& className)
+    {
+        Units.push_back(std::make_unique<TMosUnit>(name, className, false, ukFlowchart, ""));
+        return Units.back().get();
+    }
+    static TSymbol* Member(TMosUnit* unit, const std::string& name, std::uint8_t code, const std::string& type,
+                           bool isArray = false, std::uint8_t scope = scPublic)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, isArray, scope, type, code, name);
+        TSymbol* added = symbol.get();
+        return unit->GetSymbols()->AddSymbol(symbol) ? added : nullptr;
+    }
+    static void Method(TMosUnit* unit, const std::string& name, std::uint8_t code, const std::string& type)
+    {
+        auto result = std::make_unique<TSymbol>("result", true, false, false, scLocal, type, code, "Result");
+        unit->CreateProcedure(name, name, false, false, acPublic, std::move(result));
+    }
+
+    void MakeClasses()
+    {
+        TMosUnit* text = Unit("String", "java.lang.String");
+        Method(text, "length", tcInteger, "Integer");
+        TMosUnit* money = Unit("Money", "acme.Money");
+        Member(money, "cents", tcInteger, "Integer");
+        Method(money, "total", tcInteger, "Integer");
+        Method(money, "twice", tcClass, "acme.Money");
+        TMosUnit* holder = Unit("Holder", "acme.Holder");
+        Member(holder, "items", tcInteger, "Integer", true);
+        Member(holder, "money", tcClass, "acme.Money");
+        Member(holder, "label", tcString, "String");
+        TMosUnit* a = Unit("A", "acme.A");
+        Member(a, "b", tcClass, "acme.B");
+        Member(a, "n", tcInteger, "Integer");
+        TMosUnit* b = Unit("B", "acme.B");
+        Member(b, "a", tcClass, "acme.A");
+        Member(b, "m", tcInteger, "Integer");
+        Unit("Shape", "acme.Shape");
+        for (const auto& unit : Units)
+            ASSERT_TRUE(Registry->RegisterUnit(unit.get(), true));
+        Registry->FindClass("acme.Money")->GetOperators()->Supported = (1u << opAdd) | (1u << opMultiply);
+
+        TMosUnit* colors = Unit("Colors", "acme.Colors");
+        Member(colors, "RED", tcInteger, "Integer", false, scConstant);
+        Member(colors, "NAME", tcString, "String", false, scConstant);
+        Member(colors, "level", tcInteger, "Integer");
+        ASSERT_TRUE(Registry->RegisterUnit(colors, false));
+    }
+
+    TSymbol* Local(const std::string& name, std::uint8_t code, const std::string& type, bool isArray = false)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, isArray, scLocal, type, code, name);
+        TSymbol* added = symbol.get();
+        return Locals.AddSymbol(symbol) ? added : nullptr;
+    }
+
+    void MakeTables()
+    {
+        Local("count", tcInteger, "Integer");       // @1
+        Local("small", tcByte, "Byte");             // @2
+        Local("flag", tcBoolean, "Boolean");        // @3
+        Local("letter", tcCharacter, "Character");  // @4
+        Local("name", tcString, "String");          // @5
+        Local("obj", tcClass, "java.lang.Object");  // @6
+        Local("nums", tcInteger, "Integer", true);  // @7
+        Local("holder", tcClass, "acme.Holder");    // @8
+        Local("money", tcClass, "acme.Money");      // @9
+        Local("shape", tcClass, "acme.Shape");      // @10
+        Local("a", tcClass, "acme.A");              // @11
+        Local("real", tcFloat, "Float");            // @12
+        auto total = std::make_unique<TSymbol>("total", true, false, false, scPublic, "Integer", tcInteger, "total");
+        Globals.AddSymbol(total);
+    }
+
+    TAssignFrm& Open(std::uint8_t code, const std::string& className = "", bool isArray = false, int mode = amAssign)
+    {
+        Form = std::make_unique<TAssignFrm>(nullptr, &Globals, &Locals, mode, code, className, isArray);
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        QApplication::processEvents();
+        return *Form;
+    }
+
+    // A key as the user types it: to the control that has the focus.
+    void Type(const std::string& keys)
+    {
+        for (const char c : keys) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
+            QTest::keyClick(target, c);
+        }
+    }
+    void Leave() { Form->ScrollBar1->setFocus(Qt::TabFocusReason); }
+
+    void DoubleClick(TTreeView* view, TTreeNode* node)
+    {
+        ASSERT_NE(node, nullptr);
+        view->scrollTo(node->index());
+        const QPoint at = view->visualRect(node->index()).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void DoubleClickConstant()
+    {
+        const QPoint at = Form->lbConst->visualItemRect(Form->lbConst->item(0)).center();
+        QTest::mouseClick(Form->lbConst->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(Form->lbConst->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    std::string Code() const { return Form->ExprView->getByteCode(); }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> captions;
+        for (const auto& token : Form->ExprView->GetTokens())
+            captions.push_back(token->Caption);
+        return captions;
+    }
+    unsigned OperatorMask() const
+    {
+        unsigned mask = 0;
+        int bit = 0;
+        for (QToolButton* b : {Form->AddBtn, Form->SubBtn, Form->MulBtn, Form->DivBtn, Form->ModBtn, Form->AndBtn,
+                               Form->OrBtn})
+            mask |= b->isEnabled() ? 1u << bit++ : (bit++, 0u);
+        return mask;
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const TDialogRequest& r : Boxes)
+            texts.push_back(r.Text);
+        return texts;
+    }
+
+    int Argc = 1;
+    char Arg0[8] = "korvex";
+    char* Argv[2] = {Arg0, nullptr};
+    std::unique_ptr<TApplication> App;
+    TMainStandIn Main;
+    std::vector<std::string> DebugCalls;
+    TValueDebug* Debug = nullptr;
+    std::unique_ptr<TMosApplication> Project;
+    std::vector<std::unique_ptr<TMosUnit>> Units;
+    TSymbolTable Locals;
+    TSymbolTable Globals;
+    std::unique_ptr<TAssignFrm> Form;
+};
+
+} // namespace
+
+// ------------------------------------------------------------ the window
+
+TEST_F(AssignFrmTest, WindowHasItsNamedControlsAndModeCaption)
+{
+    TAssignFrm& form = Open(tcInteger);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Put Value into Variable");
+    EXPECT_TRUE(form.windowFlags() & Qt::Tool);
+    for (const char* name : {"AddBtn", "SubBtn", "MulBtn", "DivBtn", "ModBtn", "AndBtn", "OrBtn", "LParenBtn",
+                             "RParenBtn", "EditBtn", "DeleteBtn", "MoveBtn", "PageControl1", "LocalView", "GlobalView",
+                             "FuncTree", "tvTypes", "lbConst", "Label1", "ConstEdit", "ConstNum", "Label2", "EvalEdit",
+                             "CheckBox1", "Panel1", "SourceLabel", "ExprView", "ScrollBar1", "NewVarBtn", "OKBtn",
+                             "CancelBtn"})
+        EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(form.ModBtn->toolTip().toStdString(), "Modulus\nReturns the remainder after a division");
+    EXPECT_EQ(form.OKBtn->text().toStdString(), "Problem!");
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+    EXPECT_FALSE(form.NewVarBtn->isEnabled());
+    EXPECT_FALSE(form.EditBtn->isEnabled());
+    EXPECT_TRUE(form.Label2->isHidden());
+    EXPECT_EQ(form.SourceLabel->text().toStdString(), " Put Expression into Variable");
+    form.SetVariableName("Count");
+    EXPECT_EQ(form.SourceLabel->text().toStdString(), "Put Expression into Variable Count");
+    EXPECT_EQ(form.ExprView->geometry(), QRect(13, 32, 476, 25));
+    std::vector<std::string> pages;
+    for (int i = 0; i < form.PageControl1->count(); ++i)
+        pages.push_back(form.PageControl1->tabText(i).toStdString());
+    EXPECT_EQ(pages, (std::vector<std::string>{"Locals", "Globals", "Functions", "Constants"}));
+
+    Open(tcInteger, "", false, amForLoop);
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Repeat from expression to expression by index");
+    EXPECT_EQ(Form->SourceLabel->text().toStdString(), "Enter expression");
+}
+
+TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
+{
+    struct TCase {
+        const char* Name;
+        std::uint8_t Code;
+        std::string Class;
+        bool IsArray;
+        std::string Box; // "num", "text" or ""
+        long double Min, Max;
+        unsigned Operators;
+        std::string LocalTree;
+        std::string FuncTree;
+    };
+    const std::string all = "a(b(m),n),count,flag,holder(items,label,money(cents)),letter,money(cents),name,nums,"
+                            "obj,real,shape,small";
+    const std::vector<TCase> cases{
+        {"Boolean", tcBoolean, "", false, "", 0, 0, 0x00, "flag", ""},
+        {"Byte", tcByte, "", false, "num", -128, 127, 0x7F, "small", ""},
+        {"Character", tcCharacter, "", false, "text", 0, 0, 0x00, "letter", ""},
+        {"Short", tcShort, "", false, "num", -32768, 32767, 0x7F, "small", ""},
+        {"Integer", tcInteger, "", false, "num", 0, 0, 0x7F,
+         "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,small",
+         "holder(label(length),money(total)),money(total),name(length)"},
+        {"Float", tcFloat, "", false, "num", 0, 0, 0x7F,
+         "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,real,small",
+         "holder(label(length),money(total)),money(total),name(length)"},
+        {"String", tcString, "", false, "text", 0, 0, 0x01, "holder(label),name,obj", ""},
+        {"class with operators", tcClass, "acme.Money", false, "", 0, 0, 0x05, "holder(money),money,obj",
+         "holder(money(twice)),money(twice)"},
+        {"interface", tcClass, "acme.Shape", false, "", 0, 0, 0x00, "obj,shape", ""},
+        {"unknown class", tcClass, "acme.Nowhere", false, "", 0, 0, 0x00, "obj", ""},
+        {"array", tcInteger, "", true, "", 0, 0, 0x00, "holder(items),nums", ""},
+        {"None", tcNone, "", false, "", 0, 0, 0x00, all,
+         "holder(label(length),money(total,twice)),money(total,twice),name(length)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAssignFrm& form = Open(c.Code, c.Class, c.IsArray);
+        EXPECT_EQ(!form.ConstNum->isHidden(), c.Box == "num");
+        EXPECT_EQ(!form.ConstEdit->isHidden(), c.Box == "text");
+        EXPECT_EQ(!form.Label1->isHidden(), !c.Box.empty());
+        if (c.Box == "num") {
+            EXPECT_EQ(form.ConstNum->GetMinValue(), c.Min);
+            EXPECT_EQ(form.ConstNum->GetMaxValue(), c.Max);
+            EXPECT_EQ(form.ConstNum->GetValueType(), c.Code == tcFloat ? vtFloat : vtInt);
+        }
+        if (c.Box == "text") {
+            EXPECT_EQ(form.ConstEdit->maxLength(), c.Code == tcCharacter ? 1 : 32767);
+        }
+        EXPECT_EQ(OperatorMask(), c.Operators);
+        const int shrink = c.Box.empty() ? 44 : 0;
+        EXPECT_EQ(form.Panel1->y(), 212 - shrink);
+        EXPECT_EQ(form.height(), 331 - shrink);
+        EXPECT_EQ(Shape(form.LocalView->Items().GetFirstNode()), c.LocalTree);
+        EXPECT_EQ(Shape(form.FuncTree->Items().GetFirstNode()), c.FuncTree);
+        EXPECT_EQ(Shape(form.GlobalView->Items().GetFirstNode()),
+                  (c.Code == tcInteger || c.Code == tcFloat || c.Code == tcNone) && !c.IsArray ? "total" : "");
+    }
+}
+
+TEST_F(AssignFrmTest, MutuallyReferringClassesFillFiniteTrees)
+{
+    // acme.A has a member of acme.B, which has a member of acme.A.
+    TAssignFrm& form = Open(tcNone);
+    EXPECT_EQ(One(FindNode(form.LocalView, {"a"})), "a(b(m),n)");
+    EXPECT_EQ(One(FindNode(form.FuncTree, {"holder"})), "holder(label(length),money(total,twice))");
+    // Deeper chains of distinct classes are still entered.
+    TSymbolTable chain;
+    auto b = std::make_unique<TSymbol>("bee", true, false, false, scLocal, "acme.B", tcClass, "bee");
+    chain.AddSymbol(b);
+    TAssignFrm other(nullptr, nullptr, &chain, amAssign, tcInteger, "", false);
+    EXPECT_EQ(Shape(other.LocalView->Items().GetFirstNode()), "bee(a(n),m)");
+}
+
+TEST_F(AssignFrmTest, MissingTablesGiveEmptyTrees)
+{
+    TAssignFrm form(nullptr, nullptr, nullptr, amAssign, tcInteger, "", false);
+    EXPECT_EQ(form.LocalView->Items().GetCount(), 0);
+    EXPECT_EQ(form.GlobalView->Items().GetCount(), 0);
+    form.SetByteCode("7");
+    EXPECT_EQ(form.ExprView->getByteCode(), "7");
+}
+
+// ------------------------------------------------------------ picking variables
+
+TEST_F(AssignFrmTest, PickedVariablesGiveTheirReferences)
+{
+    struct TCase {
+        std::uint8_t Code;
+        std::string Class;
+        std::vector<std::string> Path;
+        std::string Reference;
+        std::string Caption;
+    };
+    const std::vector<TCase> cases{
+        {tcInteger, "", {"count"}, "@1", "count"},
+        {tcInteger, "", {"holder", "money", "cents"}, "@8.#2.#1", "UNKNOWN_SYMBOL"},
+        {tcInteger, "", {"a", "b", "m"}, "@11.#1.#2", "UNKNOWN_SYMBOL"},
+        {tcString, "", {"obj"}, "\\(\\(java.lang.String\\) @6\\)", "obj"},
+        {tcString, "", {"name"}, "@5", "name"},
+        {tcClass, "acme.Money", {"obj"}, "\\(\\(acme.Money\\) @6\\)", "obj"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Reference);
+        TAssignFrm& form = Open(c.Code, c.Class);
+        DoubleClick(form.LocalView, FindNode(form.LocalView, c.Path));
+        EXPECT_EQ(Code(), c.Reference);
+        EXPECT_EQ(form.OKBtn->text().toStdString(), "Finished");
+        EXPECT_TRUE(form.ScrollBar1->hasFocus());
+        EXPECT_EQ(form.ScrollBar1->maximum(), 1);
+    }
+    // A global, and a node that only holds members (not selectable): nothing.
+    TAssignFrm& form = Open(tcInteger);
+    DoubleClick(form.GlobalView, FindNode(form.GlobalView, {"total"}));
+    DoubleClick(form.LocalView, FindNode(form.LocalView, {"holder"}));
+    EXPECT_EQ(Code(), "#1");
+}
+
+TEST_F(AssignFrmTest, ArrayAsksForItsIndex)
+{
+    std::vector<std::string> prompts;
+    int answer = mrOk;
+    SetModalAnswerer([&](QWidget& widget) {
+        auto& prompt = dynamic_cast<TAssignFrm&>(widget);
+        prompts.push_back(prompt.windowTitle().toStdString() + " | " + prompt.SourceLabel->text().toStdString());
+        EXPECT_EQ(prompt.TargetType, TMosType(tcInteger, "", false));
+        EXPECT_EQ(prompt.pos(), Form->pos() + QPoint(24, 24));
+        if (answer != mrOk)
+            return answer;
+        prompt.SetByteCode("@1 + 1");
+        prompt.OKBtn->click();
+        return prompt.result();
+    });
+    struct TCase {
+        std::uint8_t Code;
+        int Answer;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases{
+        {tcInteger, mrOk, "@7[@1 + 1]"},
+        {tcInteger, mrCancel, ""},
+        {tcNone, mrOk, "@7[@1 + 1]"},
+        {tcNone, mrCancel, "@7"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Code) + "/" + std::to_string(c.Answer));
+        answer = c.Answer;
+        TAssignFrm& form = Open(c.Code);
+        DoubleClick(form.LocalView, FindNode(form.LocalView, {"nums"}));
+        EXPECT_EQ(Code(), c.Expected);
+    }
+    EXPECT_EQ(prompts.size(), 4u);
+    EXPECT_EQ(prompts[0], "Enter element index for array. | Put Expression into Variable Index");
+    // An array target takes the array itself.
+    TAssignFrm& form = Open(tcInteger, "", true);
+    DoubleClick(form.LocalView, FindNode(form.LocalView, {"nums"}));
+    EXPECT_EQ(Code(), "@7");
+    EXPECT_EQ(prompts.size(), 4u);
+}
+
+TEST_F(AssignFrmTest, FreeBuilderTakesTheFirstTypeAndBecomesFreeWhenEmptied)
+{
+    TAssignFrm& form = Open(tcNone);
+    EXPECT_EQ(form.ResultType.TypeCode, tcNone);
+    Type("(");
+    EXPECT_EQ(form.ResultType.TypeCode, tcNone); // a bracket has no type
+    DoubleClick(form.LocalView, FindNode(form.LocalView, {"count"}));
+    EXPECT_EQ(form.ResultType.TypeCode, tcInteger);
+    EXPECT_EQ(Shape(form.GlobalView->Items().GetFirstNode()), "total");
+    EXPECT_FALSE(FindNode(form.LocalView, {"flag"})); // refilled for an Integer
+    EXPECT_FALSE(form.ConstNum->isHidden());
+    form.ExprView->SetPos(0);
+    QTest::mouseClick(form.DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(form.ResultType.TypeCode, tcInteger); // one token left
+    QTest::keyClick(form.ScrollBar1, Qt::Key_Delete);
+    EXPECT_EQ(form.ExprView->GetCount(), 0);
+    EXPECT_EQ(form.ResultType.TypeCode, tcNone);
+    EXPECT_TRUE(FindNode(form.LocalView, {"flag"}));
+    // A fixed builder stays what it was.
+    TAssignFrm& fixed = Open(tcInteger);
+    fixed.SetByteCode("@1");
+    fixed.ExprView->SetPos(0);
+    QTest::mouseClick(fixed.DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(fixed.ResultType, TMosType(tcInteger, "", false));
+}
+
+TEST_F(AssignFrmTest, MethodsNeedTheParametersDialog)
+{
+    TAssignFrm& form = Open(tcInteger);
+    DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money"})); // an object: the beep only
+    EXPECT_TRUE(Boxes.empty());
+    DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money", "total"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"The method-call parameters dialog is not available in this build."}));
+    EXPECT_EQ(Code(), "");
+}
+
+// ------------------------------------------------------------ class constants
+
+TEST_F(AssignFrmTest, ClassConstantBecomesABuiltInGlobalOnce)
+{
+    TAssignFrm& form = Open(tcInteger);
+    TTreeNode* colors = FindNode(form.tvTypes, {"acme", "Colors"});
+    ASSERT_NE(colors, nullptr);
+    form.tvTypes->SetSelected(colors);
+    ASSERT_EQ(form.lbConst->count(), 1); // NAME is no Integer, level no constant
+    EXPECT_EQ(form.lbConst->item(0)->text().toStdString(), "RED");
+    DoubleClickConstant();
+    TSymbol* added = Globals.FindByName("acme.Colors.RED");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsBuiltIn());
+    EXPECT_FALSE(added->IsWritable());
+    EXPECT_EQ(added->GetScope(), scConstant);
+    EXPECT_EQ(added->GetCaption(), "Colors.RED");
+    const auto& bytes = added->GetValueStream()->Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("\x04\0\0\0.RED", 8));
+    EXPECT_EQ(Code(), "#" + std::to_string(added->GetId()));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Colors.RED"}));
+
+    const int count = Globals.GetCount();
+    DoubleClickConstant();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Attempt to add duplicate node to TStTree."}));
+    EXPECT_EQ(Globals.GetCount(), count);
+    EXPECT_EQ(form.ExprView->GetCount(), 1);
+}
+
+TEST_F(AssignFrmTest, ConstantsNeedAKnownClassAndAType)
+{
+    TAssignFrm& form = Open(tcNone);
+    form.tvTypes->SetSelected(FindNode(form.tvTypes, {"acme", "Colors"}));
+    EXPECT_EQ(form.lbConst->count(), 0); // a free builder lists none
+    TAssignFrm& text = Open(tcString);
+    text.tvTypes->SetSelected(FindNode(text.tvTypes, {"acme", "Colors"}));
+    ASSERT_EQ(text.lbConst->count(), 1);
+    EXPECT_EQ(text.lbConst->item(0)->text().toStdString(), "NAME");
+    text.tvTypes->SetSelected(FindNode(text.tvTypes, {"Integer"}));
+    EXPECT_EQ(text.lbConst->count(), 0);
+}
+
+// ------------------------------------------------------------ keys and value boxes
+
+TEST_F(AssignFrmTest, KeysInsertOperatorsBracketsAndValues)
+{
+    TAssignFrm& form = Open(tcInteger);
+    Leave();
+    Type("(7");
+    EXPECT_TRUE(form.ConstNum->hasFocus());
+    Type("2");
+    EXPECT_EQ(form.ConstNum->GetText(), "72");
+    Leave();
+    Type("%)");
+    EXPECT_EQ(Code(), "( 72 % )");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"(", "72", "MOD", ")"}));
+    EXPECT_EQ(form.ConstNum->GetText(), "0");
+    EXPECT_EQ(form.ScrollBar1->maximum(), 4);
+    EXPECT_EQ(form.ScrollBar1->value(), 4);
+    QTest::mouseClick(form.MulBtn, Qt::LeftButton);
+    QTest::mouseClick(form.LParenBtn, Qt::LeftButton);
+    EXPECT_EQ(Code(), "( 72 % ) * (");
+    // Enter in a value box: the window stays open, the release commits it.
+    Type("5");
+    ASSERT_TRUE(form.ConstNum->hasFocus());
+    QTest::keyClick(form.ConstNum, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.ConstNum->hasFocus());
+    EXPECT_EQ(Code(), "( 72 % ) * ( 5");
+}
+
+TEST_F(AssignFrmTest, ValueBoxesAsATable)
+{
+    struct TCase {
+        const char* Name;
+        std::uint8_t Code;
+        std::function<void()> Steps;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases{
+        {"byte 7 is cast", tcByte, [this] { Type("7"); }, "\\(\\(byte\\) 7\\)"},
+        {"untouched number box gives 0", tcInteger,
+         [this] { Form->ConstNum->setFocus(Qt::TabFocusReason); }, "0"},
+        {"float takes the point", tcFloat, [this] { Type("2.5"); }, "2.5"},
+        {"empty character box adds nothing", tcCharacter,
+         [this] { Form->ConstEdit->setFocus(Qt::TabFocusReason); }, ""},
+        {"character box keeps one letter", tcCharacter, [this] { Type("ab"); }, "'a'"},
+        {"empty string box adds the empty string", tcString,
+         [this] { Form->ConstEdit->setFocus(Qt::TabFocusReason); }, "\"\""},
+        {"letters start a string", tcString, [this] { Type("Hi"); }, "\"Hi\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(c.Code);
+        Leave();
+        c.Steps();
+        Leave();
+        EXPECT_EQ(Code(), c.Expected);
+    }
+}
+
+TEST_F(AssignFrmTest, TypedTextsBecomeJavaLiteralsShownAsTyped)
+{
+    // Tab and line feed are written as escapes, which the display keeps.
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {"say \"hi\"", "say \"hi\""},
+        {"back\\slash", "back\\slash"},
+        {"tab\there", "tab\\there"},
+        {"line\nfeed", "line\\nfeed"},
+        {std::string("bell\x07", 5), std::string("bell\x07", 5)},
+        {"caf\xe9 \xff\x80", "caf\xe9 \xff\x80"},
+        {"it's", "it's"},
+        {"\\u0041", "\\u0041"}};
+    for (const auto& [text, shown] : texts) {
+        SCOPED_TRACE(text);
+        TAssignFrm& form = Open(tcString);
+        form.ConstEdit->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+        form.ConstEdit->setFocus(Qt::TabFocusReason);
+        Leave();
+        ASSERT_EQ(form.ExprView->GetCount(), 1);
+        EXPECT_EQ(Captions()[0], shown);
+        const auto term = P_PrimitiveTerm::Parse(Code());
+        ASSERT_NE(term, nullptr);
+        EXPECT_TRUE(form.ExprView->ParseExpr());
+        EXPECT_EQ(form.ConstEdit->text().toStdString(), "");
+    }
+    for (const char c : {'\'', '\\', '"', 'x', '\xe9'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+        TAssignFrm& form = Open(tcCharacter);
+        form.ConstEdit->setText(QString(QChar::fromLatin1(c)));
+        form.ConstEdit->setFocus(Qt::TabFocusReason);
+        Leave();
+        ASSERT_EQ(form.ExprView->GetCount(), 1);
+        EXPECT_EQ(Captions()[0], std::string(1, c));
+    }
+}
+
+TEST_F(AssignFrmTest, ValidationRefusesOperatorsOnlyForClasses)
+{
+    TAssignFrm& flag = Open(tcBoolean);
+    Leave();
+    Type("+");
+    EXPECT_EQ(Code(), "+"); // no button enabled, yet the key is valid
+    TAssignFrm& text = Open(tcString);
+    Leave();
+    Type("-+*");
+    EXPECT_EQ(Code(), "+");
+    TAssignFrm& money = Open(tcClass, "acme.Money");
+    Leave();
+    Type("+-*/%&|()");
+    EXPECT_EQ(Code(), "+ * ( )");
+    (void)flag;
+    (void)text;
+    (void)money;
+}
+
+TEST_F(AssignFrmTest, UnparsableByteCodeAddsNothing)
+{
+    TAssignFrm& form = Open(tcInteger);
+    for (const std::string& bad : {std::string("(@1 + 2"), std::string(")("), std::string("\x01\xff\x80#@$", 6),
+                                   std::string("@1 +"), std::string("\"open")}) {
+        form.SetByteCode(bad);
+        EXPECT_EQ(form.ExprView->GetCount(), 0) << bad;
+    }
+    form.SetByteCode("(@1 + #1) * 2");
+    EXPECT_EQ(Code(), "( @1 + #1 ) * 2");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"(", "count", "+", "total", ")", "*", "2"}));
+}
+
+TEST_F(AssignFrmTest, ConstantTokenGoesBackIntoTheBoxAndReturns)
+{
+    TAssignFrm& form = Open(tcString);
+    form.SetByteCode("@5 + \"abc\"");
+    form.ExprView->SetPos(2);
+    QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+    EXPECT_EQ(Code(), "@5 +");
+    EXPECT_EQ(form.ConstEdit->text().toStdString(), "abc");
+    EXPECT_TRUE(form.ConstEdit->hasFocus());
+    // The release of the click that follows only clears the flag.
+    QTest::mouseClick(form.ExprView, Qt::LeftButton, Qt::NoModifier, QPoint(6, 12));
+    EXPECT_TRUE(form.ConstEdit->hasFocus());
+    Leave();
+    EXPECT_EQ(Code(), "@5 + \"abc\"");
+    // A variable is left alone.
+    form.ExprView->SetPos(0);
+    QTest::mouseClick(form.EditBtn, Qt::LeftButton);
+    EXPECT_EQ(Code(), "@5 + \"abc\"");
+}
+
+// ------------------------------------------------------------ moving and finishing
+
+TEST_F(AssignFrmTest, MoveTakesTheMarkedTokenToTheNextCursor)
+{
+    for (const int target : {0, 3}) {
+        SCOPED_TRACE(target);
+        TAssignFrm& form = Open(tcInteger);
+        form.SetByteCode("1 + 2");
+        form.ScrollBar1->setValue(1);
+        EXPECT_TRUE(form.MoveBtn->isEnabled());
+        QTest::mouseClick(form.MoveBtn, Qt::LeftButton);
+        EXPECT_TRUE(form.IsMoveMode());
+        EXPECT_FALSE(form.LocalView->isEnabled());
+        EXPECT_FALSE(form.OKBtn->isEnabled());
+        EXPECT_TRUE(form.ExprView->isEnabled());
+        EXPECT_TRUE(form.ScrollBar1->isEnabled());
+        EXPECT_FALSE(form.ScrollBar1->hasTracking());
+        form.ScrollBar1->setValue(target);
+        EXPECT_FALSE(form.IsMoveMode());
+        EXPECT_TRUE(form.LocalView->isEnabled());
+        EXPECT_FALSE(form.NewVarBtn->isEnabled());
+        EXPECT_EQ(Code(), target == 0 ? "+ 1 2" : "1 2 +");
+    }
+}
+
+TEST_F(AssignFrmTest, CursorButtonsFollowTheStrip)
+{
+    TAssignFrm& form = Open(tcInteger);
+    form.SetByteCode("7");
+    EXPECT_FALSE(form.EditBtn->isEnabled());
+    form.ExprView->SetPos(0);
+    EXPECT_TRUE(form.EditBtn->isEnabled());
+    EXPECT_TRUE(form.DeleteBtn->isEnabled());
+    EXPECT_FALSE(form.MoveBtn->isEnabled()); // a single token
+    QTest::mouseClick(form.ExprView, Qt::LeftButton, Qt::NoModifier, QPoint(400, 12));
+    EXPECT_FALSE(form.DeleteBtn->isEnabled());
+    EXPECT_EQ(form.ScrollBar1->value(), 1);
+}
+
+TEST_F(AssignFrmTest, FinishingGivesTheTextCaptionAndType)
+{
+    TAssignFrm& form = Open(tcNone);
+    form.SetByteCode("@1 * 2");
+    EXPECT_EQ(form.OKBtn->text().toStdString(), "Finished");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(form.ResultByteCode, "@1 * 2");
+    EXPECT_EQ(form.ResultCaption, "count * 2");
+    EXPECT_EQ(form.ResultType.TypeCode, tcInteger);
+    EXPECT_FALSE(form.ResultType.IsArray);
+
+    TAssignFrm& open = Open(tcInteger);
+    open.SetByteCode("@1 +");
+    EXPECT_EQ(open.OKBtn->text().toStdString(), "Problem!");
+    open.OKBtnClick();
+    EXPECT_TRUE(open.isVisible());
+    EXPECT_EQ(open.ResultByteCode, "");
+    open.ConstNum->setFocus(Qt::TabFocusReason);
+    Type("3");
+    open.OKBtnClick(); // the box still has the focus: the window stays
+    EXPECT_TRUE(open.isVisible());
+}
+
+TEST_F(AssignFrmTest, EvaluateModeShowsValuesAndAddsAWatch)
+{
+    std::vector<std::string> watches;
+    ChartHooks().AddWatch = [&](const std::string& code) { watches.push_back(code); };
+    TAssignFrm& form = Open(tcNone, "", false, amEvaluate);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Enter Expression to Evaluate");
+    EXPECT_FALSE(form.EvalEdit->isHidden());
+    EXPECT_FALSE(form.CheckBox1->isHidden());
+    EXPECT_EQ(form.Panel1->y(), 212);
+    DoubleClick(form.LocalView, FindNode(form.LocalView, {"count"}));
+    EXPECT_EQ(form.OKBtn->text().toStdString(), "Add Watch");
+    EXPECT_EQ(form.EvalEdit->text().toStdString(), "255");
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(form.EvalEdit->text().toStdString(), "000000FF");
+    Debug->Value = "1.5";
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(form.EvalEdit->text().toStdString(), "1.5"); // no integer: unchanged
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(watches, (std::vector<std::string>{"@1"}));
+
+    Project->SetCodeDebug(nullptr);
+    TAssignFrm& idle = Open(tcNone, "", false, amEvaluate);
+    idle.SetByteCode("7");
+    EXPECT_EQ(idle.EvalEdit->text().toStdString(), "debugger inactive");
+}
+
+TEST_F(AssignFrmTest, HelpKeysAskForTheSymbolTypeAndTheConstant)
+{
+    std::vector<std::string> asked;
+    ChartHooks().ShowHelpOnType = [&](const TMosType& t) { asked.push_back("type " + t.ClassName); };
+    ChartHooks().ShowHelpOnMember = [&](const std::string& m, const TMosType& t) {
+        asked.push_back(m + " of " + t.ClassName);
+    };
+    TAssignFrm& form = Open(tcString);
+    form.LocalView->SetSelected(FindNode(form.LocalView, {"name"}));
+    QTest::keyClick(form.LocalView, Qt::Key_F1);
+    form.tvTypes->SetSelected(FindNode(form.tvTypes, {"acme", "Colors"}));
+    form.lbConst->setCurrentRow(0);
+    QTest::keyClick(form.lbConst, Qt::Key_F1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"type java.lang.String", "NAME of acme.Colors"}));
+}
+
+// ------------------------------------------------------------ the chart's Evaluate item
+
+using ChartEvaluateTest = ChartControlTest;
+
+TEST_F(ChartEvaluateTest, EvaluateItemOpensTheBuilderInEvaluateMode)
+{
+    TSymbolTable locals;
+    Main.Locals = &locals;
+    Main.Globals = Unit->GetSymbols();
+    Chart->CreateStartAndEnd("");
+    Open();
+    std::vector<std::string> opened;
+    SetModalAnswerer([&](QWidget& widget) {
+        auto& form = dynamic_cast<TAssignFrm&>(widget);
+        opened.push_back(std::to_string(form.GetMode()) + " " + std::to_string(form.TargetType.TypeCode));
+        return static_cast<int>(mrCancel);
+    });
+    EXPECT_TRUE(Control->GetEvaluateItem()->isEnabled());
+    Control->GetEvaluateItem()->trigger();
+    SetModalAnswerer({});
+    EXPECT_EQ(opened, (std::vector<std::string>{"7 9"}));
+}
