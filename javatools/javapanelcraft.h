@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "javatools/panelcraft.h"
 
@@ -85,6 +86,13 @@ public:
                                            const std::string& parameterTypes);
     // The events of one named component.
     void GetEvents(const std::string& componentName, TStringList* list);
+    // The designer's uses of the procedures that handle the component's
+    // events: recorded as the designer names them now, released as they
+    // were recorded (the designer may already have forgotten them).
+    void RecordHandlerUses(TSymbol* component);
+    void ReleaseHandlerUses(TSymbol* component);
+    // The uses this designer holds of the procedure for handled events.
+    int HandlerUseCount(const TMosProcedure* procedure) const;
     bool IsBusy() const { return Busy != 0; }
     // The mapped member symbol of a component name, or null.
     TSymbol* MappedComponent(const std::string& componentName) const;
@@ -99,6 +107,11 @@ private:
     void ReleaseJava();
     int RenameSelectionTo(const std::string& newName);
     TMosProcedure* HandlerProcedure(const std::string& handlerName, const std::string& parameterTypes) const;
+    TMosProcedure* CreateHandler(const std::string& handlerName, const std::string& caption,
+                                 const symbol_list& parameters);
+    void HoldHandler(const std::string& component, const std::string& eventName, TMosProcedure* procedure);
+    void DropHandler(const std::string& component, const std::string& eventName);
+    void MoveHandlerUses(const std::string& oldComponent, const std::string& newComponent);
     // The method of the designer class, or null (nothing left pending).
     jmethodID Method(const char* name, const char* signature);
     jmethodID StaticMethod(const char* name, const char* signature);
@@ -120,6 +133,9 @@ private:
     std::uint8_t Busy = 0;
     // Component identifier to its member symbol (the unit owns the symbols).
     std::map<std::string, TSymbol*> Components;
+    // (component identifier, event name) to the handler whose use this
+    // designer holds: only uses it holds are ever withdrawn.
+    std::map<std::pair<std::string, std::string>, TMosProcedure*> HandlerUses;
 };
 
 std::unique_ptr<CJavaPanelcraft> CreateJavaPanelcraft();
