@@ -100,6 +100,16 @@ std::string JavaProperty(const std::string& name)
     return value ? JStringToText(env, value) : "<null>";
 }
 
+void SetJavaProperty(const std::string& name, const std::string& value)
+{
+    JNIEnv* env = GetJavaVM()->GetEnv();
+    TJniLocalFrame frame(env);
+    const jclass system = env->FindClass("java/lang/System");
+    const jmethodID set =
+        env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    env->CallStaticObjectMethod(system, set, TextToJString(env, name), TextToJString(env, value));
+}
+
 TProcessResult RunProgram(const std::vector<std::string>& arguments)
 {
     TProcessResult result;

@@ -28,6 +28,8 @@ JNIEnv* MachineEnv();
 
 // System.getProperty of the machine; "<null>" when unset.
 std::string JavaProperty(const std::string& name);
+// System.setProperty of the process's machine.
+void SetJavaProperty(const std::string& name, const std::string& value);
 
 // Runs a program with an argument array; its standard output and exit code.
 struct TProcessResult {

@@ -112,16 +112,6 @@ std::unique_ptr<TMosUnit> FormUnit(const std::string& name)
     return unit;
 }
 
-void SetJavaProperty(const std::string& name, const std::string& value)
-{
-    JNIEnv* env = GetJavaVM()->GetEnv();
-    TJniLocalFrame frame(env);
-    const jclass system = env->FindClass("java/lang/System");
-    const jmethodID set =
-        env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
-    env->CallStaticObjectMethod(system, set, TextToJString(env, name), TextToJString(env, value));
-}
-
 // What each factory raises ("" when it made a designer).
 struct TFactoryTexts {
     std::string Create, New, Load;
