@@ -77,6 +77,9 @@ public:
     void RenameComponent(void* component, const std::string& componentName, const std::string& className) override;
     void UpdateAllSymbols() override;
     void GetInitCode(const std::string& formName, TStringList* list) override;
+    // The selection's event handled by the procedure of that name, made
+    // (or the current handler renamed) when there is none; null for an
+    // empty name or a procedure that returns a value (nothing changes then).
     TMosProcedure* AttachEventHandler(const std::string& eventName, const std::string& handlerName,
                                       const symbol_list& parameters, const std::string& caption) override;
     TMosProcedure* GetSelectedEventHandler(const std::string& eventName, const std::string& parameterTypes) override;
