@@ -753,9 +753,23 @@ TSymbol* CJavaPanelcraft::AddComponent(void* component, const std::string& compo
     TSymbol* symbol = CPanelcraft::AddComponent(component, componentName, className);
     if (!symbol || !component)
         return symbol;
-    Components[CaptionToIdentifier(componentName)] = symbol;
-    AddDesignerSymbolReference(this, symbol);
+    Bind(CaptionToIdentifier(componentName), symbol);
     return symbol;
+}
+
+bool CJavaPanelcraft::Bind(const std::string& identifier, TSymbol* symbol)
+{
+    TSymbol*& entry = Components[identifier];
+    if (entry == symbol)
+        return false;
+    // A replaced member gives up the uses it had through this entry.
+    if (entry) {
+        ReleaseHandlerUses(entry);
+        RemoveDesignerSymbolReference(this, entry);
+    }
+    entry = symbol;
+    AddDesignerSymbolReference(this, symbol);
+    return true;
 }
 
 void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
@@ -862,12 +876,9 @@ void CJavaPanelcraft::RenameComponent(void*, const std::string& componentName, c
     TSymbol* symbol = FindComponentSymbol(componentName, className);
     if (!symbol)
         return;
-    const std::string identifier = CaptionToIdentifier(componentName);
     // A component reported again keeps the uses it has.
-    if (Components[identifier] == symbol)
+    if (!Bind(CaptionToIdentifier(componentName), symbol))
         return;
-    Components[identifier] = symbol;
-    AddDesignerSymbolReference(this, symbol);
     try {
         RecordHandlerUses(symbol);
     } catch (const Exception& e) {

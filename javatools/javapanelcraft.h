@@ -109,6 +109,9 @@ private:
     void StartForm(const std::string& formName, bool startForm);
     void ReleaseJava();
     int RenameSelectionTo(const std::string& newName);
+    // Maps the identifier to the member with this designer's use; false
+    // when it was mapped to that member already.
+    bool Bind(const std::string& identifier, TSymbol* symbol);
     TMosProcedure* HandlerProcedure(const std::string& handlerName, const std::string& parameterTypes) const;
     TMosProcedure* CreateHandler(const std::string& handlerName, const std::string& caption,
                                  const symbol_list& parameters);

@@ -529,7 +529,7 @@ TEST_F(DesignerBookkeepingTest, LoadedComponentsAreBoundWithTheirHandlers)
 TEST_F(DesignerBookkeepingTest, FormCodeNamesTheIdesMembers)
 {
     const auto gauge = Place(GaugeClass);
-    const char* const names[] = {"Grand Total (net)", "a_b", "Caf\xe9 1", "Total $"};
+    const char* const names[] = {"Grand Total (net)", "a_b", "Caf\xe9 1", "Total $", "Tip!!!!!!!!!!"};
     for (const char* name : names) {
         ASSERT_EQ(Designer->RenameSelection(name), 0) << name;
         TStringList code;
