@@ -9,11 +9,13 @@
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/identifiers.h"
+#include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/objectmanager.h"
 #include "model/projectseams.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/symbolutils.h"
 #include "model/vdoptions.h"
 #include "platform/win/fixedpath.h"
 
@@ -751,9 +753,23 @@ TSymbol* CJavaPanelcraft::AddComponent(void* component, const std::string& compo
     TSymbol* symbol = CPanelcraft::AddComponent(component, componentName, className);
     if (!symbol || !component)
         return symbol;
-    Components[CaptionToIdentifier(componentName)] = symbol;
-    AddDesignerSymbolReference(this, symbol);
+    Bind(CaptionToIdentifier(componentName), symbol);
     return symbol;
+}
+
+bool CJavaPanelcraft::Bind(const std::string& identifier, TSymbol* symbol)
+{
+    TSymbol*& entry = Components[identifier];
+    if (entry == symbol)
+        return false;
+    // A replaced member gives up the uses it had through this entry.
+    if (entry) {
+        ReleaseHandlerUses(entry);
+        RemoveDesignerSymbolReference(this, entry);
+    }
+    entry = symbol;
+    AddDesignerSymbolReference(this, symbol);
+    return true;
 }
 
 void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
@@ -761,6 +777,7 @@ void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
     const auto entry = Components.find(CaptionToIdentifier(componentName));
     if (entry == Components.end())
         return;
+    ReleaseHandlerUses(entry->second);
     RemoveDesignerSymbolReference(this, entry->second);
     Components.erase(entry);
 }
@@ -790,8 +807,10 @@ int CJavaPanelcraft::RenameSelectionTo(const std::string& newName)
     const jclass formClass = Env->FindClass("vardaneBlackboxes/panelcraft/DesignForm");
     TakeJavaError();
     if (formClass && Env->IsInstanceOf(selection, formClass)) {
+        const std::string oldName = GetFormName();
         RenameForm(newName);
         SetStringValue("name", newName);
+        MoveHandlerUses(CaptionToIdentifier(oldName), CaptionToIdentifier(newName));
         return 0;
     }
     const jmethodID valueMethod = Method("getStringValue", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;");
@@ -823,6 +842,7 @@ int CJavaPanelcraft::RenameSelectionTo(const std::string& newName)
     symbol->SetCaption(newName);
     Components.erase(entry);
     Components[identifier] = symbol;
+    MoveHandlerUses(CaptionToIdentifier(current), identifier);
     SetStringValue("name", newName);
     return 0;
 }
@@ -845,6 +865,7 @@ void CJavaPanelcraft::RemoveComponent(void* component)
     TSymbol* symbol = entry->second;
     Components.erase(entry);
     // The manager must not keep counting uses of a symbol that is freed.
+    ReleaseHandlerUses(symbol);
     RemoveDesignerSymbolReference(this, symbol);
     if (GetUnit())
         GetUnit()->GetSymbols()->RemoveSymbol(symbol);
@@ -855,18 +876,125 @@ void CJavaPanelcraft::RenameComponent(void*, const std::string& componentName, c
     TSymbol* symbol = FindComponentSymbol(componentName, className);
     if (!symbol)
         return;
-    const std::string identifier = CaptionToIdentifier(componentName);
-    if (Components[identifier] == symbol)
+    // A component reported again keeps the uses it has.
+    if (!Bind(CaptionToIdentifier(componentName), symbol))
         return;
-    Components[identifier] = symbol;
-    AddDesignerSymbolReference(this, symbol);
+    try {
+        RecordHandlerUses(symbol);
+    } catch (const Exception& e) {
+        Log(e.GetMessage());
+    }
 }
 
-TMosProcedure* CJavaPanelcraft::AttachEventHandler(const std::string&, const std::string&, const symbol_list&,
-                                                   const std::string&)
+void CJavaPanelcraft::RecordHandlerUses(TSymbol* component)
 {
-    Log("CJavaPanelcraft: AttachEventHandler is not available in this build");
-    return nullptr;
+    if (!component)
+        return;
+    const std::string& name = component->GetCaption();
+    TStringList events;
+    GetEvents(name, &events);
+    for (int i = 0; i < events.GetCount(); ++i) {
+        auto* info = static_cast<TVDEventInfo*>(events.GetObject(i));
+        const std::string signature = ParameterTypesText(info->Parameters->GetSymbolList());
+        if (TMosProcedure* handler = GetSelectedEventHandler(name, events.Get(i), signature))
+            HoldHandler(CaptionToIdentifier(name), events.Get(i), handler);
+    }
+    for (int i = 0; i < events.GetCount(); ++i)
+        delete static_cast<TVDEventInfo*>(events.GetObject(i));
+}
+
+void CJavaPanelcraft::ReleaseHandlerUses(TSymbol* component)
+{
+    if (!component)
+        return;
+    const std::string identifier = CaptionToIdentifier(component->GetCaption());
+    auto entry = HandlerUses.lower_bound({identifier, std::string()});
+    while (entry != HandlerUses.end() && entry->first.first == identifier) {
+        RemoveDesignerProcedureReference(this, entry->second);
+        entry = HandlerUses.erase(entry);
+    }
+}
+
+int CJavaPanelcraft::HandlerUseCount(const TMosProcedure* procedure) const
+{
+    int count = 0;
+    for (const auto& [key, handler] : HandlerUses)
+        count += handler == procedure ? 1 : 0;
+    return count;
+}
+
+void CJavaPanelcraft::HoldHandler(const std::string& component, const std::string& eventName,
+                                  TMosProcedure* procedure)
+{
+    DropHandler(component, eventName);
+    AddDesignerProcedureReference(this, procedure);
+    HandlerUses[{component, eventName}] = procedure;
+}
+
+void CJavaPanelcraft::DropHandler(const std::string& component, const std::string& eventName)
+{
+    const auto entry = HandlerUses.find({component, eventName});
+    if (entry == HandlerUses.end())
+        return;
+    RemoveDesignerProcedureReference(this, entry->second);
+    HandlerUses.erase(entry);
+}
+
+void CJavaPanelcraft::MoveHandlerUses(const std::string& oldComponent, const std::string& newComponent)
+{
+    if (oldComponent == newComponent)
+        return;
+    auto entry = HandlerUses.lower_bound({oldComponent, std::string()});
+    while (entry != HandlerUses.end() && entry->first.first == oldComponent) {
+        HandlerUses[{newComponent, entry->first.second}] = entry->second;
+        entry = HandlerUses.erase(entry);
+    }
+}
+
+TMosProcedure* CJavaPanelcraft::AttachEventHandler(const std::string& eventName, const std::string& handlerName,
+                                                   const symbol_list& parameters, const std::string& caption)
+{
+    const std::string signature = ParameterTypesText(parameters);
+    TMosProcedure* current = GetSelectedEventHandler(eventName, signature);
+    TMosProcedure* named = handlerName.empty() ? nullptr : HandlerProcedure(handlerName, signature);
+    // A procedure that returns a value cannot handle an event.
+    if (named && named->GetResult())
+        return nullptr;
+    const std::string component = CaptionToIdentifier(GetSelectedName());
+    if (current) {
+        // Only a use this designer holds is withdrawn; another user's stays.
+        DropHandler(component, eventName);
+        if (!named && !handlerName.empty())
+            named = current;
+    } else if (!named && !handlerName.empty()) {
+        named = CreateHandler(handlerName, caption, parameters);
+    }
+    if (named) {
+        named->SetName(handlerName);
+        named->SetCaption(caption);
+        HoldHandler(component, eventName, named);
+    } else {
+        DropHandler(component, eventName);
+    }
+    TJniLocalFrame frame(Env);
+    CallVoid(true, "attachEventHandler", "(Ljava/lang/String;Ljava/lang/String;)V", JText(eventName),
+             JText(handlerName));
+    return named;
+}
+
+TMosProcedure* CJavaPanelcraft::CreateHandler(const std::string& handlerName, const std::string& caption,
+                                              const symbol_list& parameters)
+{
+    if (!GetUnit())
+        return nullptr;
+    TMosProcedure* handler = GetUnit()->CreateProcedure(handlerName, caption, false, false, acPrivate, nullptr);
+    for (const auto& [id, parameter] : parameters) {
+        auto copy = std::make_unique<TSymbol>(parameter->GetName(), true, false, parameter->IsArray(), ParameterScope,
+                                              parameter->GetTypeName(), parameter->GetTypeCode(),
+                                              parameter->GetCaption());
+        handler->GetLocals()->AddSymbol(copy);
+    }
+    return handler;
 }
 
 TMosProcedure* CJavaPanelcraft::GetSelectedEventHandler(const std::string& eventName,

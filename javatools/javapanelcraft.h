@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "javatools/panelcraft.h"
 
@@ -76,6 +77,9 @@ public:
     void RenameComponent(void* component, const std::string& componentName, const std::string& className) override;
     void UpdateAllSymbols() override;
     void GetInitCode(const std::string& formName, TStringList* list) override;
+    // The selection's event handled by the procedure of that name, made
+    // (or the current handler renamed) when there is none; null for an
+    // empty name or a procedure that returns a value (nothing changes then).
     TMosProcedure* AttachEventHandler(const std::string& eventName, const std::string& handlerName,
                                       const symbol_list& parameters, const std::string& caption) override;
     TMosProcedure* GetSelectedEventHandler(const std::string& eventName, const std::string& parameterTypes) override;
@@ -85,6 +89,13 @@ public:
                                            const std::string& parameterTypes);
     // The events of one named component.
     void GetEvents(const std::string& componentName, TStringList* list);
+    // The designer's uses of the procedures that handle the component's
+    // events: recorded as the designer names them now, released as they
+    // were recorded (the designer may already have forgotten them).
+    void RecordHandlerUses(TSymbol* component);
+    void ReleaseHandlerUses(TSymbol* component);
+    // The uses this designer holds of the procedure for handled events.
+    int HandlerUseCount(const TMosProcedure* procedure) const;
     bool IsBusy() const { return Busy != 0; }
     // The mapped member symbol of a component name, or null.
     TSymbol* MappedComponent(const std::string& componentName) const;
@@ -98,7 +109,15 @@ private:
     void StartForm(const std::string& formName, bool startForm);
     void ReleaseJava();
     int RenameSelectionTo(const std::string& newName);
+    // Maps the identifier to the member with this designer's use; false
+    // when it was mapped to that member already.
+    bool Bind(const std::string& identifier, TSymbol* symbol);
     TMosProcedure* HandlerProcedure(const std::string& handlerName, const std::string& parameterTypes) const;
+    TMosProcedure* CreateHandler(const std::string& handlerName, const std::string& caption,
+                                 const symbol_list& parameters);
+    void HoldHandler(const std::string& component, const std::string& eventName, TMosProcedure* procedure);
+    void DropHandler(const std::string& component, const std::string& eventName);
+    void MoveHandlerUses(const std::string& oldComponent, const std::string& newComponent);
     // The method of the designer class, or null (nothing left pending).
     jmethodID Method(const char* name, const char* signature);
     jmethodID StaticMethod(const char* name, const char* signature);
@@ -120,6 +139,9 @@ private:
     std::uint8_t Busy = 0;
     // Component identifier to its member symbol (the unit owns the symbols).
     std::map<std::string, TSymbol*> Components;
+    // (component identifier, event name) to the handler whose use this
+    // designer holds: only uses it holds are ever withdrawn.
+    std::map<std::pair<std::string, std::string>, TMosProcedure*> HandlerUses;
 };
 
 std::unique_ptr<CJavaPanelcraft> CreateJavaPanelcraft();

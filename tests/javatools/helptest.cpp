@@ -24,118 +24,11 @@
 
 namespace {
 
-using TFiles = std::map<std::string, std::string>;
-
-void WriteFiles(const std::string& folder, const TFiles& files)
-{
-    for (const auto& [name, text] : files) {
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        std::filesystem::create_directories(path.parent_path());
-        WriteWholeFile(path.string(), text);
-    }
-}
-
-std::string JdkTool(const std::string& name) { return BuildInstallation() + "/JRE/bin/" + name; }
-
-// An archive of the files, made by the JDK's jar tool.
-void MakeArchive(const std::string& archive, const TFiles& files)
-{
-    const std::string content = MakeScratchFolder("archive");
-    WriteFiles(content, files);
-    const TProcessResult made =
-        RunProgram({JdkTool("jar"), "--create", "--no-manifest", "--file", archive, "-C", content, "."});
-    if (made.ExitCode != 0)
-        throw std::runtime_error("jar failed: " + made.Output);
-}
-
-// Classes compiled from the sources (by file name) into an archive.
-void MakeClassArchive(const std::string& archive, const TFiles& sources)
-{
-    const std::string folder = MakeScratchFolder("sources");
-    WriteFiles(folder, sources);
-    std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-d", folder + "/out"};
-    for (const auto& [name, text] : sources)
-        command.push_back(folder + "/" + name);
-    const TProcessResult compiled = RunProgram(command);
-    if (compiled.ExitCode != 0)
-        throw std::runtime_error("javac failed: " + compiled.Output);
-    const TProcessResult made =
-        RunProgram({JdkTool("jar"), "--create", "--no-manifest", "--file", archive, "-C", folder + "/out", "."});
-    if (made.ExitCode != 0)
-        throw std::runtime_error("jar failed: " + made.Output);
-}
-
-// An installation with the build's Java runtime and an empty classes folder.
-std::string MakeInstallation(bool withRuntime = true)
-{
-    const std::string installation = MakeScratchFolder("installation");
-    std::filesystem::create_directories(installation + "/classes");
-    std::filesystem::create_directories(installation + "/help");
-    if (withRuntime)
-        std::filesystem::create_directory_symlink(std::filesystem::canonical(BuildInstallation() + "/JRE"),
-                                                  installation + "/JRE");
-    return installation;
-}
-
 void AddHelpClasses(const std::string& installation)
 {
     std::filesystem::create_symlink(BuildInstallation() + "/classes/VardaneTools.jar",
                                     installation + "/classes/VardaneTools.jar");
 }
-
-// Makes this process's machine from the installation, without a display.
-void StartMachineIn(const std::string& installation)
-{
-    ::setenv("KORVEX_INSTALL_DIR", installation.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    CreateOptions();
-    CreateJavaVM();
-}
-
-// The text of the Exception the call raised; "" when it raised none.
-std::string Raised(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.GetMessage();
-    } catch (const std::exception& e) {
-        return std::string("<other> ") + e.what();
-    }
-    return "";
-}
-
-// Checks in a child process: each failure is written to the error stream,
-// which the parent shows, and makes the exit code 1.
-class TChildChecks {
-public:
-    template <typename A, typename B>
-    void Equal(const A& actual, const B& expected, const std::string& what)
-    {
-        if (actual == expected)
-            return;
-        std::cerr << std::boolalpha << what << ": got \"" << actual << "\", wanted \"" << expected << "\"\n";
-        Failed = true;
-    }
-    void True(bool condition, const std::string& what) { Equal(condition, true, what); }
-    [[noreturn]] void Exit()
-    {
-        std::cerr.flush();
-        std::error_code ignored;
-        std::filesystem::remove_all(ScratchRoot(), ignored);
-        std::_Exit(Failed ? 1 : 0);
-    }
-
-private:
-    bool Failed = false;
-};
-
-#define RUN_IN_OWN_PROCESS(scenario)                                                                              \
-    do {                                                                                                          \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                           \
-        EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");                                                \
-    } while (false)
 
 const std::string HelpFactoryMissing = "Unable to load vardane.tools.javadoc.HelpFactory";
 const std::string DisplayHelpMissing = "Unable to load vardane.tools.javadoc.HelpFactory.displayHelp(String)";

@@ -288,6 +288,27 @@ TEST_F(JavaPanelcraftTest, LoadedComponentsAreBoundToTheirMembersByCaptionAndCla
     designer->DeleteComponent("Go");
 }
 
+// Two members may carry the same caption; the entry's last member holds
+// the designer's use, the one it replaced gives it up.
+TEST_F(JavaPanelcraftTest, ReboundComponentMovesTheUseToItsNewMember)
+{
+    TMosUnit* unit = AddForm("frmRebound");
+    auto button = std::make_unique<TSymbol>("btnGo", true, false, false, scPublic, ButtonClass, tcClass, "Go");
+    auto label = std::make_unique<TSymbol>("lblGo", true, false, false, scPublic, "javax.swing.JLabel", tcClass, "Go");
+    TSymbol* first = button.get();
+    TSymbol* second = label.get();
+    ASSERT_TRUE(unit->GetSymbols()->AddSymbol(button));
+    ASSERT_TRUE(unit->GetSymbols()->AddSymbol(label));
+    const auto designer = NewJavaPanelcraft("frmRebound", unit, true);
+    designer->RenameComponent(nullptr, "Go", ButtonClass);
+    designer->RenameComponent(nullptr, "Go", "javax.swing.JLabel");
+    EXPECT_EQ(designer->MappedComponent("Go"), second);
+    EXPECT_EQ(ObjectManager().GetUseCount(first), 0);
+    EXPECT_EQ(ObjectManager().GetUseCount(second), 1);
+    designer->DeleteComponent("Go");
+    EXPECT_EQ(ObjectManager().GetUseCount(second), 0);
+}
+
 TEST_F(JavaPanelcraftTest, RenamingTheSelectedFormRenamesItsUnit)
 {
     TMosUnit* unit = AddForm("frmBefore");

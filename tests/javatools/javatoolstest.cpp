@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/vdoptions.h"
+#include "platform/rtl/exception.h"
 
 extern char** environ;
 
@@ -97,6 +100,16 @@ std::string JavaProperty(const std::string& name)
     return value ? JStringToText(env, value) : "<null>";
 }
 
+void SetJavaProperty(const std::string& name, const std::string& value)
+{
+    JNIEnv* env = GetJavaVM()->GetEnv();
+    TJniLocalFrame frame(env);
+    const jclass system = env->FindClass("java/lang/System");
+    const jmethodID set =
+        env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    env->CallStaticObjectMethod(system, set, TextToJString(env, name), TextToJString(env, value));
+}
+
 TProcessResult RunProgram(const std::vector<std::string>& arguments)
 {
     TProcessResult result;
@@ -166,4 +179,78 @@ TScopedEnv::~TScopedEnv()
         ::setenv(Name.c_str(), OldValue.c_str(), 1);
     else
         ::unsetenv(Name.c_str());
+}
+
+void WriteFiles(const std::string& folder, const TFiles& files)
+{
+    for (const auto& [name, text] : files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(path.parent_path());
+        WriteWholeFile(path.string(), text);
+    }
+}
+
+std::string JdkTool(const std::string& name) { return BuildInstallation() + "/JRE/bin/" + name; }
+
+// An archive of the files, made by the JDK's jar tool.
+void MakeArchive(const std::string& archive, const TFiles& files)
+{
+    const std::string content = MakeScratchFolder("archive");
+    WriteFiles(content, files);
+    const TProcessResult made =
+        RunProgram({JdkTool("jar"), "--create", "--no-manifest", "--file", archive, "-C", content, "."});
+    if (made.ExitCode != 0)
+        throw std::runtime_error("jar failed: " + made.Output);
+}
+
+// Classes compiled from the sources (by file name) into an archive.
+void MakeClassArchive(const std::string& archive, const TFiles& sources)
+{
+    const std::string folder = MakeScratchFolder("sources");
+    WriteFiles(folder, sources);
+    std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-d", folder + "/out"};
+    for (const auto& [name, text] : sources)
+        command.push_back(folder + "/" + name);
+    const TProcessResult compiled = RunProgram(command);
+    if (compiled.ExitCode != 0)
+        throw std::runtime_error("javac failed: " + compiled.Output);
+    const TProcessResult made =
+        RunProgram({JdkTool("jar"), "--create", "--no-manifest", "--file", archive, "-C", folder + "/out", "."});
+    if (made.ExitCode != 0)
+        throw std::runtime_error("jar failed: " + made.Output);
+}
+
+// An installation with the build's Java runtime and an empty classes folder.
+std::string MakeInstallation(bool withRuntime)
+{
+    const std::string installation = MakeScratchFolder("installation");
+    std::filesystem::create_directories(installation + "/classes");
+    std::filesystem::create_directories(installation + "/help");
+    if (withRuntime)
+        std::filesystem::create_directory_symlink(std::filesystem::canonical(BuildInstallation() + "/JRE"),
+                                                  installation + "/JRE");
+    return installation;
+}
+
+// Makes this process's machine from the installation, without a display.
+void StartMachineIn(const std::string& installation)
+{
+    ::setenv("KORVEX_INSTALL_DIR", installation.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    CreateOptions();
+    CreateJavaVM();
+}
+
+// The text of the Exception the call raised; "" when it raised none.
+std::string Raised(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.GetMessage();
+    } catch (const std::exception& e) {
+        return std::string("<other> ") + e.what();
+    }
+    return "";
 }

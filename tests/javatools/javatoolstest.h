@@ -4,6 +4,11 @@
 // embedded machine a process may make.
 #include <jni.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,8 @@ JNIEnv* MachineEnv();
 
 // System.getProperty of the machine; "<null>" when unset.
 std::string JavaProperty(const std::string& name);
+// System.setProperty of the process's machine.
+void SetJavaProperty(const std::string& name, const std::string& value);
 
 // Runs a program with an argument array; its standard output and exit code.
 struct TProcessResult {
@@ -48,3 +55,50 @@ private:
     bool HadValue;
     std::string OldValue;
 };
+
+// File name (relative) to its text.
+using TFiles = std::map<std::string, std::string>;
+void WriteFiles(const std::string& folder, const TFiles& files);
+// A tool of the build's JDK.
+std::string JdkTool(const std::string& name);
+// An archive of the files, made by the JDK's jar tool.
+void MakeArchive(const std::string& archive, const TFiles& files);
+// Classes compiled from the sources (by file name) into an archive.
+void MakeClassArchive(const std::string& archive, const TFiles& sources);
+// An installation with the build's Java runtime and an empty classes folder.
+std::string MakeInstallation(bool withRuntime = true);
+// Makes this process's machine from the installation, without a display.
+void StartMachineIn(const std::string& installation);
+// The text of the Exception the call raised; "" when it raised none.
+std::string Raised(const std::function<void()>& call);
+
+// Checks in a child process: each failure is written to the error stream,
+// which the parent shows, and makes the exit code 1.
+class TChildChecks {
+public:
+    template <typename A, typename B>
+    void Equal(const A& actual, const B& expected, const std::string& what)
+    {
+        if (actual == expected)
+            return;
+        std::cerr << std::boolalpha << what << ": got \"" << actual << "\", wanted \"" << expected << "\"\n";
+        Failed = true;
+    }
+    void True(bool condition, const std::string& what) { Equal(condition, true, what); }
+    [[noreturn]] void Exit()
+    {
+        std::cerr.flush();
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchRoot(), ignored);
+        std::_Exit(Failed ? 1 : 0);
+    }
+
+private:
+    bool Failed = false;
+};
+
+#define RUN_IN_OWN_PROCESS(scenario)                                                                              \
+    do {                                                                                                          \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                           \
+        EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");                                                \
+    } while (false)

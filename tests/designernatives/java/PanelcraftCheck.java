@@ -307,7 +307,8 @@ public class PanelcraftCheck {
         String[] lines = p.GetInitCodeForForm("frmOrder");
         StringBuilder src = new StringBuilder();
         src.append("public class FrmOrder extends vardaneBlackboxes.windowsAndDialogBoxes.Form {\n");
-        src.append("    javax.swing.JButton button1;\n    TestBean testBean1;\n");
+        // Members under the IDE's names for the components.
+        src.append("    javax.swing.JButton _button1;\n    TestBean _testBean1;\n");
         src.append("    public FrmOrder() {\n");
         for (String line : lines)
             src.append("        ").append(line).append('\n');

@@ -12,7 +12,8 @@ import java.util.Map;
 /**
  * The Java lines that build a form inside its generated class, which
  * extends the run-time Form (a JFrame) and declares each component as a
- * member; each attached handler is a method of that class.
+ * member; each attached handler is a method of that class. Members and
+ * methods carry the names the IDE's generator gives them.
  */
 final class FormCode {
     private FormCode() {}
@@ -26,9 +27,9 @@ final class FormCode {
         if (form.isMainMenu())
             out.add("setJMenuBar(new javax.swing.JMenuBar());");
         for (Component c : form.components()) {
-            String name = c.getName();
+            String name = memberName(c.getName());
             out.add(name + " = new " + c.getClass().getCanonicalName() + "();");
-            out.add(name + ".setName(" + literal(name) + ");");
+            out.add(name + ".setName(" + literal(c.getName()) + ");");
             out.add(name + ".setBounds(" + c.getX() + ", " + c.getY() + ", " + c.getWidth() + ", " + c.getHeight()
                     + ");");
             for (PropertyDescriptor pd : Beans.changed(c, FormFile.fresh(c))) {
@@ -41,7 +42,7 @@ final class FormCode {
                 }
             }
             out.add("getContentPane().add(" + name + ");");
-            Map<String, String> handlers = form.handlers.get(name);
+            Map<String, String> handlers = form.handlers.get(c.getName());
             if (handlers != null && !handlers.isEmpty())
                 listeners(out, c, handlers);
         }
@@ -60,7 +61,8 @@ final class FormCode {
             if (!used || set.getAddListenerMethod() == null)
                 continue;
             String listener = set.getListenerType().getCanonicalName();
-            out.add(c.getName() + "." + set.getAddListenerMethod().getName() + "(new " + listener + "() {");
+            out.add(memberName(c.getName()) + "." + set.getAddListenerMethod().getName() + "(new " + listener
+                    + "() {");
             for (Method m : methods)
                 out.add("    " + method(m, handlers.get(m.getName())));
             out.add("});");
@@ -88,10 +90,67 @@ final class FormCode {
         boolean returns = m.getReturnType() != void.class;
         b.append(" { ");
         if (handler != null)
-            b.append(returns ? "return " : "").append(handler).append('(').append(args).append("); ");
+            b.append(returns ? "return " : "").append(methodName(handler)).append('(').append(args).append("); ");
         else if (returns)
             b.append("return ").append(defaultValue(m.getReturnType())).append("; ");
         return b.append('}').toString();
+    }
+
+    private static final String REPLACED_IN_METHODS = " ';:,<>/?\\[]{}=-+|~`!@#$%^&*()\"";
+
+    /** The Java name of the procedure that the IDE names so. */
+    static String methodName(String handler) {
+        StringBuilder b = new StringBuilder(handler.trim());
+        for (int i = 0; i < b.length(); i++)
+            if (REPLACED_IN_METHODS.indexOf(b.charAt(i)) >= 0)
+                b.setCharAt(i, '_');
+        return b.toString();
+    }
+
+    /**
+     * The name of the IDE's member for a component of that name: "_", the
+     * name with every sign, blank or letter beyond ASCII as "_", and, when
+     * any was replaced, "_" and the replaced characters' codes as one
+     * base-64 number.
+     */
+    static String memberName(String componentName) {
+        StringBuilder b = new StringBuilder("_");
+        java.math.BigInteger number = null;
+        for (char c : componentName.trim().toCharArray()) {
+            int digit = replacedDigit(c > 255 ? '?' : c);
+            if (digit < 0) {
+                b.append(c);
+                continue;
+            }
+            b.append('_');
+            number = (number == null ? java.math.BigInteger.ZERO : number)
+                .shiftLeft(6).add(java.math.BigInteger.valueOf(digit));
+        }
+        if (number == null)
+            return b.toString();
+        b.append('_');
+        if (number.signum() == 0)
+            return b.toString();
+        StringBuilder digits = new StringBuilder();
+        for (java.math.BigInteger n = number; n.signum() > 0; n = n.shiftRight(6))
+            digits.insert(0, base64Digit(n.intValue() & 63));
+        return b.append(digits).toString();
+    }
+
+    private static int replacedDigit(int c) {
+        if (c <= 32 || c >= 128) return 0;
+        if (c <= 47) return c - 32;
+        if (c >= 58 && c <= 64) return c - 42;
+        if (c >= 91 && c <= 96) return c - 68;
+        if (c >= 123 && c <= 126) return c - 94;
+        return -1;
+    }
+
+    private static String base64Digit(int digit) {
+        if (digit < 10) return String.valueOf((char) ('0' + digit));
+        if (digit < 36) return String.valueOf((char) ('A' + digit - 10));
+        if (digit < 61) return String.valueOf((char) ('a' + digit - 36));
+        return "z" + (char) ('0' + digit - 61);
     }
 
     private static String defaultValue(Class<?> type) {
