@@ -13,25 +13,10 @@
 #include "language/ptoken.h"
 #include "model/mosapplication.h"
 
-void TfrmMain::RunCommand(void (VDCodeDebug::*command)())
-{
-    if (VDCodeDebug* debug = GetCodeDebug(FProject.get())) {
-        (debug->*command)();
-        return;
-    }
-    // Without a debugger the command would build first.
-    AddMessage(PieceAbsentText(TIdePiece::BuildCommands));
-}
-
 void TfrmMain::AttachDebugCommands()
 {
-    const auto attach = [this](const char* name, void (VDCodeDebug::*command)()) {
-        QObject::connect(Item(name), &QAction::triggered, this, [this, command] { RunCommand(command); });
-    };
-    attach("Run3", &VDCodeDebug::Run);
-    attach("StepOver1", &VDCodeDebug::StepOver);
-    attach("TraceInto1", &VDCodeDebug::TraceInto);
-    attach("ProgramReset1", &VDCodeDebug::ProgramReset);
+    // The four Run items are the build commands' (mainbuild.cpp).
+    AttachBuildCommands();
     SetDebuggerMessages(FMessageLines.get());
 
     TChartHooks& hooks = ChartHooks();
@@ -67,6 +52,9 @@ void TfrmMain::ProjectChangedForDebugger()
 {
     SetWatchListFrm(nullptr);
     FWatchList.reset();
+    // A Build enables Distribute for its project only.
+    if (QAction* distribute = Item("Distribute1"))
+        distribute->setEnabled(false);
     if (!FDebugMenu)
         return;
     if (!FProject) {

@@ -351,6 +351,8 @@ TClassLookup* TfrmMain::GetClassLookup()
 
 void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 {
+    if (FBuilding)
+        return;
     CloseProject();
     FProject = std::move(project);
     ProjectChangedForDebugger();
@@ -363,6 +365,8 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 
 bool TfrmMain::CloseProject()
 {
+    if (FBuilding)
+        return false;
     // Pages show the project's objects: they go first.
     FreePages();
     FCurrentUnit = nullptr;

@@ -88,7 +88,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Forms1", "NewForm1", "&New Form", "", "", false},
     {"Forms1", "EditForm1", "&Edit Form", "", "", false},
     {"Project1", "Compile1", "&Compile Unit", "", "", false},
-    {"Project1", "Build1", "&Build", "Ctrl+B", "", false},
+    {"Project1", "Build1", "&Build", "Ctrl+B", "", true},
     {"Project1", "Distribute1", "&Distribute", "", "", false},
     {"Project1", "GenerateJavaandEditSource1", "&Generate Java and View Source", "", "", false},
     {"Run2", "Run3", "&Run", "F9", "", false},
@@ -214,7 +214,7 @@ TEST_F(TMainFormTest, CtrlAOfApplicationPropertiesOnlyShowsInTheMenu)
     EXPECT_EQ(w.Item("ApplicationProperties1")->shortcutContext(), Qt::WidgetShortcut);
 }
 
-TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsDisabledWithHintsAndCaptions)
+TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsWithHintsAndCaptionsAndOnlyBuildEnabled)
 {
     TfrmMain& w = Make();
     EXPECT_EQ(Text(w.StandardTB->windowTitle()), "Standard");
@@ -228,7 +228,9 @@ TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsDisabledWithHintsAndCaptions)
         EXPECT_EQ(Text(standard[i]->objectName()), ExpectedStandard[i].Name);
         EXPECT_EQ(Text(standard[i]->toolTip()), ExpectedStandard[i].Hint);
         EXPECT_EQ(Text(standard[i]->property("Caption").toString()), ExpectedStandard[i].Caption);
-        EXPECT_FALSE(standard[i]->isEnabled());
+        // Build acts on whatever project there is; the rest wait for a page,
+        // a project or their pieces.
+        EXPECT_EQ(standard[i]->isEnabled(), std::string(ExpectedStandard[i].Name) == "tbBuild");
     }
     const QList<QAction*> insert = w.ToolsTB->actions();
     ASSERT_EQ(insert.size(), static_cast<int>(std::size(ExpectedInsertHints)));
