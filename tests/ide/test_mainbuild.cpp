@@ -241,6 +241,16 @@ protected:
             state.push_back(Window->Item(name)->isEnabled());
         return state;
     }
+    // Waits until the window has handled the next stop (message 6024).
+    bool WaitForStop()
+    {
+        const auto stops = [this] {
+            const std::vector<std::string> lines = Lines();
+            return std::count(lines.begin(), lines.end(), "Breakpoint reached");
+        };
+        const auto before = stops();
+        return WaitFor([&] { return stops() > before; });
+    }
     static std::string Cwd() { return std::filesystem::current_path().string(); }
 
     std::string StartDirectory;
@@ -526,19 +536,22 @@ TEST_F(TMainDebugRunTest, ABreakpointStopsTheProgramThenStepTraceAndResetAct)
     Trigger("Run3");
     EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, true}));
     EXPECT_FALSE(Window->Item("tbRun")->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() == PeerOf(InLoop); }))
-        << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
     EXPECT_EQ(Lines().back(), "Breakpoint reached");
     EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(Window->GetCurrentProc(), Run) << "the stopped procedure's chart is shown";
 
     Trigger("StepOver1");
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() == PeerOf(Loop); }));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Loop));
     PeerOf(InLoop)->ClearBreakpoint();
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() == PeerOf(Call); }));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Call));
     Trigger("TraceInto1");
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() == PeerOf(InSquare); }));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
 
     const pid_t java = debugger->GetProcess();
     ASSERT_GT(java, 0);
@@ -556,7 +569,8 @@ TEST_F(TMainDebugRunTest, BuildWhileStoppedAtABreakpointEndsTheRunFirst)
     ASSERT_NE(debugger, nullptr);
     PeerOf(First)->SetBreakpoint();
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() == PeerOf(First); }));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(First));
     const pid_t java = debugger->GetProcess();
 
     Trigger("Build1");
@@ -568,7 +582,8 @@ TEST_F(TMainDebugRunTest, BuildWhileStoppedAtABreakpointEndsTheRunFirst)
     // The new build's debugger stops at the same element.
     auto* next = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return next->GetCurrentElement() == PeerOf(First); }));
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(next->GetCurrentElement(), PeerOf(First));
     Trigger("ProgramReset1");
     EXPECT_FALSE(next->IsProgramRunning());
 }
