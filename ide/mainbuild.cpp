@@ -3,14 +3,11 @@
 // Distribute, and the Run menu's Run, Step Over, Trace Into and Program
 // Reset.
 #include <QAction>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "flowchart/displaypages.h"
 #include "foundation/ststrl.h"

@@ -356,6 +356,30 @@ TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
     EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
 }
 
+TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly)
+{
+    MakeProject();
+    Trigger("Build1");
+    ASSERT_NE(Project()->GetCodeDebug(), nullptr) << Window->MessageLines().GetText();
+    const VDCodeDebugBase* debugger = Project()->GetCodeDebug();
+    std::filesystem::remove(Folder + "Hello.class");
+
+    OpenChart(Run);
+    const std::size_t before = Lines().size();
+    Window->Compile1Click();
+    EXPECT_EQ(Lines().size(), before) << "a chart page is no Java-source page";
+
+    Window->OpenJavaSourcePage(Main);
+    Window->Compile1Click();
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+              (std::vector<std::string>{"Executing JavaC: Hello", "JavaC Completed: Hello"}))
+        << "the page is not cleared and no other unit is compiled";
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class"));
+    EXPECT_EQ(Project()->GetCodeDebug(), debugger) << "the debugger stays";
+    EXPECT_TRUE(CompilerOutput.empty());
+}
+
 TEST_F(TMainBuildTest, ACompilerThatDidNotRunIsAFailedBuild)
 {
     // No machine: the model's Java services have no compiler.
@@ -495,6 +519,21 @@ TEST_F(TMainBuildTest, NothingReplacesTheProjectOrBuildsAgainWhileABuildRuns)
     EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u);
     EXPECT_FALSE(Window->IsBuilding());
     EXPECT_TRUE(Window->CloseProject()) << "once the build has ended";
+}
+
+TEST_F(TMainBuildTest, GenerateJavaOnAPageThatLeadsToNoChartEnds)
+{
+    MakeProject();
+    // An inline-code page whose history holds no chart: the walk back ends.
+    auto* sheet = new QWidget;
+    sheet->setProperty("Tag", 1);
+    Window->tabFlowViewer->addTab(sheet, "Inline");
+    Window->ShowPage(sheet);
+    Window->AddMessage("gone");
+    Window->GenerateJavaandEditSource1Click();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(GeneratedViews().empty());
+    EXPECT_EQ(Window->ActivePage(), sheet);
 }
 
 TEST_F(TMainBuildTest, DistributeOutlivesNeitherItsProjectNorTheProject)
