@@ -146,7 +146,6 @@ void TfrmMain::AttachBuildCommands()
     AttachCommand("Compile1", guarded([this] { Compile1Click(); }));
     AttachCommand("GenerateJavaandEditSource1", guarded([this] { GenerateJavaandEditSource1Click(); }));
     AttachCommand("Distribute1", guarded([this] { Distribute1Click(); }));
-    Item("Distribute1")->setEnabled(false);
     Item("GenerateJavaandEditSource1")->setEnabled(false);
     // The Run menu group sets the four items' states; "R" follows Run and
     // "G" its menu item.
@@ -186,7 +185,7 @@ void TfrmMain::Build1Click()
     BuildProject();
 }
 
-bool TfrmMain::BuildProject()
+void TfrmMain::BuildProject()
 {
     TMosApplication* project = FProject.get();
     const std::string folder = project->GetProjectFolder();
@@ -216,21 +215,27 @@ bool TfrmMain::BuildProject()
 
     TMosUnit* main = project->GetMainUnit();
     project->SetCodeDebug(nullptr);
-    // A failed build leaves no debugger, so the next Run builds again.
     built = built && main && CompileUnit(main);
-    if (built)
-        CreateCodeDebug(project, SanitizeIdentifier(main->GetName()), FDebugMenu.get(), FMessageLines.get());
-    else if (FDebugMenu) {
-        FDebugMenu->EnableRun(true);
-        FDebugMenu->EnableReset(false);
-    }
+    MakeDebugger(built ? main : nullptr);
     progress.Exec->setValue(2);
     directory.Keep();
     if (!built)
-        return false;
+        return;
     AddMessage("Building Complete: " + folder + project->GetTitle());
     Item("Distribute1")->setEnabled(IsPiecePresent(TIdePiece::Redistributable));
-    return true;
+}
+
+void TfrmMain::MakeDebugger(TMosUnit* main)
+{
+    if (main) {
+        CreateCodeDebug(FProject.get(), SanitizeIdentifier(main->GetName()), FDebugMenu.get(), FMessageLines.get());
+        return;
+    }
+    // A failed build leaves no debugger, so the next Run builds again.
+    if (FDebugMenu) {
+        FDebugMenu->EnableRun(true);
+        FDebugMenu->EnableReset(false);
+    }
 }
 
 bool TfrmMain::CompileUnit(TMosUnit* unit)

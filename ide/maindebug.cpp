@@ -5,10 +5,8 @@
 
 #include "flowchart/charthooks.h"
 #include "ide/mainform.h"
-#include "ide/pieces.h"
 #include "javatools/javadebug2.h"
 #include "javatools/watchlist.h"
-#include "language/codedebug.h"
 #include "language/displaytext.h"
 #include "language/ptoken.h"
 #include "model/mosapplication.h"

@@ -242,7 +242,9 @@ public:
 private:
     void AttachBuildCommands();
     bool EnsureProjectFolder();
-    bool BuildProject();
+    void BuildProject();
+    // The debugger of the main unit's class; none after a failed build.
+    void MakeDebugger(TMosUnit* main);
     void DebugCommand(void (VDCodeDebug::*command)());
     void ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile);
     bool FBuilding = false;
