@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 
@@ -378,6 +379,17 @@ TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly
     EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class"));
     EXPECT_EQ(Project()->GetCodeDebug(), debugger) << "the debugger stays";
     EXPECT_TRUE(CompilerOutput.empty());
+
+    // The compiler's notes (warnings are off by default) are shown but are
+    // no failure; an error is.
+    std::ofstream(Folder + "Hello.java", std::ios::trunc)
+        << "public class Hello {\n  public static void main(String[] a) { Integer x = new Integer(5); }\n}\n";
+    EXPECT_TRUE(Window->CompileUnit(Main)) << Window->MessageLines().GetText();
+    ASSERT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_NE(CompilerOutput[0].find("deprecated"), std::string::npos) << CompilerOutput[0];
+    std::ofstream(Folder + "Hello.java", std::ios::trunc) << "public class Hello {\n  int x = ;\n}\n";
+    EXPECT_FALSE(Window->CompileUnit(Main));
+    EXPECT_EQ(CompilerOutput.size(), 2u);
 }
 
 TEST_F(TMainBuildTest, ACompilerThatDidNotRunIsAFailedBuild)
