@@ -11,7 +11,7 @@ endfunction()
 
 # One test executable per test directory; each test is its own CTest test.
 function(korvex_test_dir name)
-  cmake_parse_arguments(T "" "" "LIBS;LOCK;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -21,6 +21,13 @@ function(korvex_test_dir name)
   # One value per property: a list would be split into further property names.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
              ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  # LOCK_FILTER (a GoogleTest filter) gives the lock to the matching tests only.
+  if(T_LOCK AND T_LOCK_FILTER)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${T_LOCK_FILTER}" PROPERTIES ${_props})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${T_LOCK_FILTER}"
+                         PROPERTIES ${_props} RESOURCE_LOCK ${T_LOCK})
+    return()
+  endif()
   if(T_LOCK)
     list(APPEND _props RESOURCE_LOCK ${T_LOCK})
   endif()

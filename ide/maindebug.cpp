@@ -5,33 +5,16 @@
 
 #include "flowchart/charthooks.h"
 #include "ide/mainform.h"
-#include "ide/pieces.h"
 #include "javatools/javadebug2.h"
 #include "javatools/watchlist.h"
-#include "language/codedebug.h"
 #include "language/displaytext.h"
 #include "language/ptoken.h"
 #include "model/mosapplication.h"
 
-void TfrmMain::RunCommand(void (VDCodeDebug::*command)())
-{
-    if (VDCodeDebug* debug = GetCodeDebug(FProject.get())) {
-        (debug->*command)();
-        return;
-    }
-    // Without a debugger the command would build first.
-    AddMessage(PieceAbsentText(TIdePiece::BuildCommands));
-}
-
 void TfrmMain::AttachDebugCommands()
 {
-    const auto attach = [this](const char* name, void (VDCodeDebug::*command)()) {
-        QObject::connect(Item(name), &QAction::triggered, this, [this, command] { RunCommand(command); });
-    };
-    attach("Run3", &VDCodeDebug::Run);
-    attach("StepOver1", &VDCodeDebug::StepOver);
-    attach("TraceInto1", &VDCodeDebug::TraceInto);
-    attach("ProgramReset1", &VDCodeDebug::ProgramReset);
+    // The four Run items are the build commands' (mainbuild.cpp).
+    AttachBuildCommands();
     SetDebuggerMessages(FMessageLines.get());
 }
 
@@ -52,6 +35,9 @@ void TfrmMain::ProjectChangedForDebugger()
     hooks.AddWatch = {};
     SetWatchListFrm(nullptr);
     FWatchList.reset();
+    // A Build enables Distribute for its project only.
+    if (QAction* distribute = Item("Distribute1"))
+        distribute->setEnabled(false);
     if (!FDebugMenu)
         return;
     if (!FProject) {

@@ -281,13 +281,46 @@ private:
     // The Run menu group, the watch list and their hooks (maindebug.cpp).
     void AttachDebugCommands();
     void DetachDebugCommands();
-    void RunCommand(void (VDCodeDebug::*command)());
     // A new project gets a new watch list and an idle menu group; none
     // leaves all four Run items disabled.
     void ProjectChangedForDebugger();
     void OnStartRemoteConsole(TMessage& message);
     void OnDatabaseDesignerClosed(TMessage& message);
     void OnAbsentHandler(TMessage& message);
+
+    // Build commands: Build, Compile Unit, Generate Java and View Source,
+    // Distribute and the Run menu (mainbuild.cpp).
+public:
+    void Build1Click();
+    void Compile1Click();
+    void GenerateJavaandEditSource1Click();
+    void Distribute1Click();
+    void Run1Click();
+    void StepOver();
+    void TraceInto();
+    void ProgramReset();
+    // Compiles the unit's generated Java file into the project folder; false
+    // when the compiler reported errors or did not run.
+    bool CompileUnit(TMosUnit* unit);
+    // While a build runs (it pumps messages), nothing starts another build
+    // or replaces or closes the project.
+    bool IsBuilding() const { return FBuilding; }
+    // The private folder of the generated-Java view (made on first use).
+    std::string GeneratedJavaFolder();
+private:
+    void AttachBuildCommands();
+    bool EnsureProjectFolder();
+    void BuildProject();
+    // The debugger of the main unit's class; none after a failed build.
+    void MakeDebugger(TMosUnit* main);
+    void DebugCommand(void (VDCodeDebug::*command)());
+    void ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile);
+    bool FBuilding = false;
+    // Removed with the window (mode 0700, under $TMPDIR).
+    struct TPrivateFolder {
+        std::string Path;
+        ~TPrivateFolder();
+    } FGeneratedJavaFolder;
 
     // The main window's state.
     TMosUnit* FCurrentUnit = nullptr;

@@ -210,6 +210,9 @@ std::string FolderOf(const std::string& path)
 
 void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
 {
+    // A running build uses the project and its debugger.
+    if (FBuilding)
+        return;
     if (FProject) {
         // Its pages show its objects, and the listener and the watch list
         // point at it: all go while the project still exists.
@@ -255,6 +258,8 @@ void TfrmMain::EnableProjectCommands(bool on)
 
 bool TfrmMain::CloseProject()
 {
+    if (FBuilding)
+        return false;
     if (!FProject)
         return true;
     if (FProject->IsModified()) {

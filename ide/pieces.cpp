@@ -27,7 +27,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::HelpBridges, "The help system", true},
     {TIdePiece::ClassWizard, "The class wizard", false},
     {TIdePiece::ProjectCommands, "Opening and creating projects", true},
-    {TIdePiece::BuildCommands, "Building and running", false},
+    {TIdePiece::BuildCommands, "Building and running", true},
     {TIdePiece::ProjectTree, "The project tree", true},
     {TIdePiece::BlackboxManager, "The Blackbox Manager", false},
 }};

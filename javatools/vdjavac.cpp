@@ -1,5 +1,8 @@
 #include "javatools/vdjavac.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "foundation/ststrl.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
@@ -82,10 +85,35 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
     return arguments;
 }
 
+std::string AbsoluteClassPath(const std::string& classPath, const std::string& currentFolder)
+{
+    std::string result;
+    std::size_t start = 0;
+    while (start <= classPath.size()) {
+        const std::size_t end = std::min(classPath.find(':', start), classPath.size());
+        const std::string entry = classPath.substr(start, end - start);
+        if (entry.empty() || entry.front() == '/')
+            result += entry;
+        else if (entry == ".")
+            result += currentFolder;
+        else
+            result += AddBackSlashL(currentFolder) + entry;
+        if (end == classPath.size())
+            break;
+        result += ':';
+        start = end + 1;
+    }
+    return result;
+}
+
 jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAddition, const std::string& sourceFile)
 {
-    const auto arguments = CompilerArgumentList(TCompilerSwitches::FromOptions(), GetJavaVM()->GetClassPathOption(),
-                                                CurrentProjectFolder(), classPathAddition, sourceFile);
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    const std::string classPath = GetJavaVM()->GetClassPathOption();
+    const auto arguments =
+        CompilerArgumentList(TCompilerSwitches::FromOptions(), error ? classPath : AbsoluteClassPath(classPath, current),
+                             CurrentProjectFolder(), classPathAddition, sourceFile);
     return TextsToJStringArray(env, arguments);
 }
 

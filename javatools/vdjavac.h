@@ -28,6 +28,12 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
                                               const std::string& classPathAddition,
                                               const std::string& sourceFile);
 
+// The class path with its relative entries made absolute against the
+// folder: the machine's "user.dir" stays where the program started while
+// the IDE changes its current directory, so the compiler would look for "."
+// in one folder and read from the other. Empty entries stay as they are.
+std::string AbsoluteClassPath(const std::string& classPath, const std::string& currentFolder);
+
 // That list for the program's settings and machine as a Java String[];
 // null when Java could not make it.
 jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAddition,

@@ -122,7 +122,7 @@ TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)
         std::array<bool, 5> On;
     };
     // Pieces this build lacks keep their commands off: print preview and
-    // Goto Line, chart printing, the variable manager, building.
+    // Goto Line, chart printing, the variable manager.
     const std::vector<TRow> rows = {
         {"Cut1", {false, true, false, true, false}},      {"Copy1", {false, true, false, true, false}},
         {"Paste1", {false, true, false, true, false}},    {"Delete1", {false, true, false, true, false}},
@@ -134,7 +134,7 @@ TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)
         {"Find1", {false, false, true, true, true}},      {"Replace1", {false, false, true, true, true}},
         {"FindNext1", {false, false, false, false, false}}, {"GoTo1", {false, false, false, false, false}},
         {"Print1", {false, false, true, false, true}},    {"tbPrint", {false, false, false, false, false}},
-        {"SaveJavaFile1", {false, false, false, false, false}}, {"Compile1", {false, false, false, false, false}},
+        {"SaveJavaFile1", {false, false, false, false, false}}, {"Compile1", {false, false, true, false, false}},
         {"tbVariables", {false, false, false, false, false}},
     };
     const char* const kinds[] = {"no page", "chart page", "Java-source page", "inline-code page",

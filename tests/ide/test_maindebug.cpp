@@ -2,6 +2,7 @@
 // project's debugger, and the watch list it keeps for the current project.
 #include <QAction>
 #include <QListWidget>
+#include <filesystem>
 
 #include "flowchart/charthooks.h"
 #include "ide/pieces.h"
@@ -63,15 +64,18 @@ TEST_F(TMainDebugTest, TheRunItemsFollowTheCurrentProject)
     EXPECT_EQ(GetWatchListFrm(), nullptr);
 }
 
-TEST_F(TMainDebugTest, RunCommandsReachTheProjectsDebuggerOrSayBuildingIsMissing)
+TEST_F(TMainDebugTest, RunCommandsReachTheProjectsDebuggerOrStopWhenTheBuildIsCancelled)
 {
     Window->SetProject(std::make_unique<TMosApplication>());
     const int before = Window->MessageLines().GetCount();
     Window->Item("Run3")->trigger();
-    ASSERT_EQ(Window->MessageLines().GetCount(), before + 1);
-    EXPECT_EQ(Window->MessageLines()[before], PieceAbsentText(TIdePiece::BuildCommands));
+    EXPECT_EQ(Forms, (std::vector<std::string>{"QFileDialog"})) << "the build first asks where to save";
+    EXPECT_EQ(Window->MessageLines().GetCount(), before);
 
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::create_directories(Path("saved"));
     auto project = std::make_unique<TMosApplication>();
+    project->SetProjectPath(Path("saved/Demo.mpj"));
     auto debugger = std::make_unique<TCountingDebugger>();
     TCountingDebugger* seen = debugger.get();
     project->SetCodeDebug(std::move(debugger));
@@ -81,6 +85,8 @@ TEST_F(TMainDebugTest, RunCommandsReachTheProjectsDebuggerOrSayBuildingIsMissing
     Window->Item("ProgramReset1")->setEnabled(true);
     Window->Item("ProgramReset1")->trigger();
     EXPECT_EQ(seen->Calls, (std::vector<std::string>{"run", "step over", "trace into", "reset"}));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(Path("saved"))) << "the project folder is current";
+    std::filesystem::current_path(start);
 }
 
 TEST_F(TMainDebugTest, TheFlowchartEditorsHookAddsAWatchThatTheDebuggerEvaluates)

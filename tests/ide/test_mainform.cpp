@@ -89,7 +89,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Forms1", "NewForm1", "&New Form", "", "", false},
     {"Forms1", "EditForm1", "&Edit Form", "", "", false},
     {"Project1", "Compile1", "&Compile Unit", "", "", false},
-    {"Project1", "Build1", "&Build", "Ctrl+B", "", false},
+    {"Project1", "Build1", "&Build", "Ctrl+B", "", true},
     {"Project1", "Distribute1", "&Distribute", "", "", false},
     {"Project1", "GenerateJavaandEditSource1", "&Generate Java and View Source", "", "", false},
     {"Run2", "Run3", "&Run", "F9", "", false},
@@ -215,7 +215,7 @@ TEST_F(TMainFormTest, CtrlAOfApplicationPropertiesOnlyShowsInTheMenu)
     EXPECT_EQ(w.Item("ApplicationProperties1")->shortcutContext(), Qt::WidgetShortcut);
 }
 
-TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsDisabledWithHintsAndCaptions)
+TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsWithHintsAndCaptionsAndOnlyBuildEnabled)
 {
     TfrmMain& w = Make();
     EXPECT_EQ(Text(w.StandardTB->windowTitle()), "Standard");

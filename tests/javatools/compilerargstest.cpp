@@ -48,4 +48,18 @@ TEST(CompilerArgumentsTest, AFolderWithBlanksStaysOneArgument)
     EXPECT_EQ(arguments, (TArgs{"-classpath", ".:/my work/", "-g", "-nowarn", "-d", "/my work/", "/my work/My Demo.java"}));
 }
 
+TEST(CompilerArgumentsTest, RelativeClassPathEntriesFollowTheCurrentFolder)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/k/classes/a.jar:.:", "/k/classes/a.jar:/work/demo:"},
+        {".", "/work/demo"},
+        {"lib/b.jar:/abs/c.jar", "/work/demo/lib/b.jar:/abs/c.jar"},
+        {"::.", "::/work/demo"},
+        {"", ""},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(AbsoluteClassPath(path, "/work/demo"), expected) << '"' << path << '"';
+    EXPECT_EQ(AbsoluteClassPath("./x.jar", "/work/demo/"), "/work/demo/./x.jar");
+}
+
 } // namespace

@@ -1,0 +1,378 @@
+// The commands that turn the open project into a compiled Java program and
+// run or debug it: Build, Compile Unit, Generate Java and View Source,
+// Distribute, and the Run menu's Run, Step Over, Trace Into and Program
+// Reset.
+#include <QAction>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "flowchart/displaypages.h"
+#include "flowchart/vdsyntaxmemo.h"
+#include "foundation/ststrl.h"
+#include "ide/mainform.h"
+#include "ide/pieces.h"
+#include "javatools/codedebugfactory.h"
+#include "language/applicationbuilder.h"
+#include "language/codedebug.h"
+#include "language/unitpeer.h"
+#include "model/buildapp.h"
+#include "model/identifiers.h"
+#include "model/javadebug.h"
+#include "model/javaservices.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+constexpr const char* NoDebugger = "Error: Debugger does not exist";
+constexpr int tagInlineCode = 1;
+constexpr int tagGeneratedJava = 2;
+constexpr int tagChart = 3;
+
+// Puts the current directory back when left, unless the command keeps the
+// one it made current (the project folder after Build and Run).
+class TCurrentDirectory {
+public:
+    TCurrentDirectory() { Saved = std::filesystem::current_path(Error); }
+    ~TCurrentDirectory()
+    {
+        if (!Kept && !Saved.empty())
+            std::filesystem::current_path(Saved, Error);
+    }
+    TCurrentDirectory(const TCurrentDirectory&) = delete;
+    TCurrentDirectory& operator=(const TCurrentDirectory&) = delete;
+
+    bool Change(const std::string& folder)
+    {
+        std::filesystem::current_path(folder, Error);
+        return !Error;
+    }
+    void Keep() { Kept = true; }
+
+private:
+    std::filesystem::path Saved;
+    std::error_code Error;
+    bool Kept = false;
+};
+
+class TBuildingFlag {
+public:
+    explicit TBuildingFlag(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBuildingFlag() { Flag = false; }
+    TBuildingFlag(const TBuildingFlag&) = delete;
+    TBuildingFlag& operator=(const TBuildingFlag&) = delete;
+
+private:
+    bool& Flag;
+};
+
+// Creates the project's resource file empty and names it to the machine.
+void CreateResourceFile(const std::string& path)
+{
+    { TFileStream created(path, fmCreate); }
+    GetJavaServices().SetSystemProperty("Korvex.res.file", path);
+}
+
+// The compiler failed when it did not run or reported an error; warnings
+// and notes are no failure.
+bool CompilerFailed(const TStrings& lines)
+{
+    static const std::regex error(R"((^|:\d+: )error: |^\d+ errors?$)");
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const std::string line = lines.Get(i);
+        if (line == SCompilerNotAvailable || std::regex_search(line, error))
+            return true;
+    }
+    return false;
+}
+
+TMosUnitPeer* UnitPeerOf(TMosUnit* unit)
+{
+    if (auto* peer = dynamic_cast<TMosUnitPeer*>(unit->GetPeer()))
+        return peer;
+    auto peer = std::make_unique<TMosUnitPeer>(unit);
+    TMosUnitPeer* made = peer.get();
+    unit->SetPeer(std::move(peer));
+    return made;
+}
+
+// Runs a command and shows what escapes it, as the application does for
+// an event handler.
+template <typename Command>
+void Guarded(Command&& command)
+{
+    try {
+        command();
+    } catch (...) {
+        HandleException();
+    }
+}
+
+} // namespace
+
+TfrmMain::TPrivateFolder::~TPrivateFolder()
+{
+    if (Path.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(Path, error);
+}
+
+std::string TfrmMain::GeneratedJavaFolder()
+{
+    if (!FGeneratedJavaFolder.Path.empty())
+        return FGeneratedJavaFolder.Path;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvex-java-XXXXXX";
+    // mkdtemp makes the folder with mode 0700.
+    if (!::mkdtemp(pattern.data()))
+        throw Exception("The folder for generated Java could not be created: " + pattern);
+    FGeneratedJavaFolder.Path = AddBackSlashL(pattern);
+    return FGeneratedJavaFolder.Path;
+}
+
+void TfrmMain::AttachBuildCommands()
+{
+    const auto guarded = [](auto command) { return [command] { Guarded(command); }; };
+    AttachCommand("Build1", guarded([this] { Build1Click(); }));
+    AttachCommand("tbBuild", guarded([this] { Build1Click(); }));
+    AttachCommand("Compile1", guarded([this] { Compile1Click(); }));
+    AttachCommand("GenerateJavaandEditSource1", guarded([this] { GenerateJavaandEditSource1Click(); }));
+    AttachCommand("Distribute1", guarded([this] { Distribute1Click(); }));
+    Item("GenerateJavaandEditSource1")->setEnabled(false);
+    // The Run menu group sets the four items' states; "R" follows Run and
+    // "G" its menu item.
+    const auto attach = [this](const char* name, auto command) {
+        QObject::connect(Item(name), &QAction::triggered, this, [command] { Guarded(command); });
+    };
+    attach("Run3", [this] { Run1Click(); });
+    attach("tbRun", [this] { Run1Click(); });
+    attach("tbGenerateAndView", [this] { GenerateJavaandEditSource1Click(); });
+    attach("StepOver1", [this] { StepOver(); });
+    attach("TraceInto1", [this] { TraceInto(); });
+    attach("ProgramReset1", [this] { ProgramReset(); });
+    const auto follow = [this](const char* item, const char* button) {
+        Item(button)->setEnabled(Item(item)->isEnabled());
+        QObject::connect(Item(item), &QAction::enabledChanged, Item(button), &QAction::setEnabled);
+    };
+    follow("Run3", "tbRun");
+    follow("GenerateJavaandEditSource1", "tbGenerateAndView");
+}
+
+// Build ----------------------------------------------------------------------
+
+bool TfrmMain::EnsureProjectFolder()
+{
+    if (FProject->GetProjectFolder().empty())
+        SaveProject();
+    return FProject && !FProject->GetProjectFolder().empty();
+}
+
+void TfrmMain::Build1Click()
+{
+    if (!FProject || FBuilding)
+        return;
+    TBuildingFlag building(FBuilding);
+    if (!EnsureProjectFolder())
+        return;
+    BuildProject();
+}
+
+void TfrmMain::BuildProject()
+{
+    TMosApplication* project = FProject.get();
+    const std::string folder = project->GetProjectFolder();
+    CreateResourceFile(folder + project->GetResourceFileName());
+    project->ResolveClassAliases();
+
+    TfrmBuildApp progress(this, "Application");
+    FMessageLines->Clear();
+    AddMessage("Building: " + project->GetTitle());
+    progress.show();
+    // Generation replaces the unit peers that a running program's receive
+    // thread reads: the run ends first.
+    EndDebugRun(project);
+    GenerateAllTokenStreams(project, &progress, FMessageLines.get());
+
+    TCurrentDirectory directory;
+    directory.Change(folder);
+    bool built = false;
+    {
+        VDApplicationBuilder builder;
+        builder.SetOutputFolder(folder);
+        built = project->GenerateJava(&builder, &progress, FMessageLines.get());
+    }
+    progress.Source->setValue(progress.Source->maximum());
+    progress.Exec->setMaximum(2);
+    progress.Exec->setValue(1);
+
+    TMosUnit* main = project->GetMainUnit();
+    project->SetCodeDebug(nullptr);
+    built = built && main && CompileUnit(main);
+    MakeDebugger(built ? main : nullptr);
+    progress.Exec->setValue(2);
+    directory.Keep();
+    if (!built)
+        return;
+    AddMessage("Building Complete: " + folder + project->GetTitle());
+    Item("Distribute1")->setEnabled(IsPiecePresent(TIdePiece::Redistributable));
+}
+
+void TfrmMain::MakeDebugger(TMosUnit* main)
+{
+    if (main) {
+        CreateCodeDebug(FProject.get(), SanitizeIdentifier(main->GetName()), FDebugMenu.get(), FMessageLines.get());
+        return;
+    }
+    // A failed build leaves no debugger, so the next Run builds again.
+    if (FDebugMenu) {
+        FDebugMenu->EnableRun(true);
+        FDebugMenu->EnableReset(false);
+    }
+}
+
+bool TfrmMain::CompileUnit(TMosUnit* unit)
+{
+    if (!unit || !FProject)
+        return false;
+    TMosUnitPeer* peer = UnitPeerOf(unit);
+    peer->SetOutputFolder(FProject->GetProjectFolder());
+    TStringList messages;
+    peer->Compile(FMessageLines.get(), &messages);
+    if (messages.GetCount() > 0) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < messages.GetCount(); ++i)
+            lines.push_back(messages.Get(i));
+        TfrmJavaDebug window(this, peer->GetJavaFileName(), lines);
+    }
+    return !CompilerFailed(messages);
+}
+
+void TfrmMain::Compile1Click()
+{
+    if (!FProject || FBuilding)
+        return;
+    TBuildingFlag building(FBuilding);
+    if (!EnsureProjectFolder())
+        return;
+    if (TMosUnit* unit = JavaUnitOfPage(ActivePage()))
+        CompileUnit(unit);
+}
+
+// Generate Java and View Source ---------------------------------------------
+
+void TfrmMain::GenerateJavaandEditSource1Click()
+{
+    if (!FProject || FBuilding || !ActivePage())
+        return;
+    FProject->ResolveClassAliases();
+    FMessageLines->Clear();
+    // An inline-code page goes back to the chart it belongs to; the walk is
+    // bounded by the history, which need not lead to a chart.
+    for (std::size_t left = FPageStack ? FPageStack->GetHistory().size() : 0;
+         left > 0 && PageTag(ActivePage()) == tagInlineCode; --left)
+        FPageStack->GoBack();
+    if (PageTag(ActivePage()) != tagChart || !FCurrentProcedure)
+        return;
+    TBuildingFlag building(FBuilding);
+    TMosProcedure* procedure = FCurrentProcedure;
+    TMosUnit* unit = procedure->GetUnit();
+    AddMessage("Generating Token Stream: " + unit->GetName() + "." + procedure->GetCaption());
+    unit->GenerateTokenStreams();
+
+    const std::string folder = GeneratedJavaFolder();
+    TCurrentDirectory directory;
+    if (!directory.Change(folder))
+        throw Exception("The folder for generated Java could not be entered: " + folder);
+    try {
+        CreateResourceFile(FProject->GetProjectFolder() + FProject->GetResourceFileName());
+    } catch (const Exception&) {
+        throw Exception(SResourceFileError);
+    }
+    AddMessage("Creating Java Code: " + unit->GetName());
+    // The unit's new peer replaces the one a running program is read through.
+    EndDebugRun(FProject.get());
+    {
+        VDApplicationBuilder builder;
+        builder.SetMessages(FMessageLines.get());
+        builder.SetOutputFolder(folder);
+        builder.BuildUnit(unit, FProject->GetCodeTemplateKind());
+    }
+    AddMessage("Building Complete: " + FProject->GetTitle());
+    ShowGeneratedJava(unit, folder + ForceExtensionL(SanitizeIdentifier(unit->GetName()), "java"));
+}
+
+void TfrmMain::ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile)
+{
+    QWidget* sheet = nullptr;
+    for (int i = 0; i < tabFlowViewer->count() && !sheet; ++i)
+        if (PageTag(tabFlowViewer->widget(i)) == tagGeneratedJava)
+            sheet = tabFlowViewer->widget(i);
+    if (!sheet) {
+        sheet = new QWidget; // owned by the tab widget
+        sheet->setProperty("Tag", tagGeneratedJava);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* editor = new VDSyntaxMemo(sheet);
+        SetUpCodeEditor(editor);
+        layout->addWidget(editor);
+        tabFlowViewer->addTab(sheet, ToQString(unit->GetName()));
+    }
+    tabFlowViewer->setTabText(tabFlowViewer->indexOf(sheet), ToQString(unit->GetName()));
+    ShowPage(sheet);
+    VDSyntaxMemo* memo = sheet->findChild<VDSyntaxMemo*>();
+    memo->LoadFromFile(javaFile);
+}
+
+// Distribute -----------------------------------------------------------------
+
+void TfrmMain::Distribute1Click()
+{
+    if (!FProject)
+        return;
+    AddMessage(PieceAbsentText(TIdePiece::Redistributable));
+}
+
+// Run menu -------------------------------------------------------------------
+
+void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
+{
+    if (!FProject || FBuilding)
+        return;
+    // As a click on the Build button: what it raises is shown there.
+    if (FProject->GetProjectFolder().empty() || !GetCodeDebug(FProject.get()))
+        Guarded([this] { Build1Click(); });
+    if (!FProject || FProject->GetProjectFolder().empty())
+        return;
+    TCurrentDirectory directory;
+    if (directory.Change(FProject->GetProjectFolder()))
+        directory.Keep();
+    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
+        (debug->*command)();
+    else
+        AddMessage(NoDebugger);
+}
+
+void TfrmMain::Run1Click() { DebugCommand(&VDCodeDebug::Run); }
+
+void TfrmMain::StepOver() { DebugCommand(&VDCodeDebug::StepOver); }
+
+void TfrmMain::TraceInto() { DebugCommand(&VDCodeDebug::TraceInto); }
+
+void TfrmMain::ProgramReset()
+{
+    if (!FProject)
+        return;
+    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
+        debug->ProgramReset();
+    else
+        AddMessage(NoDebugger);
+}

@@ -1,0 +1,641 @@
+// The main window's Build, Compile Unit, Generate Java and View Source,
+// Distribute and Run menu commands on a console project made in code: the
+// Messages lines, the files in the project folder, the compiler output
+// window, the failures, and a real debugging run through the window.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartmodel.h"
+#include "editor/syntaxmemostrings.h"
+#include "flowchart/vdsyntaxmemo.h"
+#include "ide/pieces.h"
+#include "javatools/codedebugfactory.h"
+#include "javatools/embeddedjavaservices.h"
+#include "javatools/javadebug2.h"
+#include "javatools/vdjavavm.h"
+#include "language/applicationbuilder.h"
+#include "language/flowchartpeer.h"
+#include "language/procedurepeer.h"
+#include "language/unitpeer.h"
+#include "mainformtest.h"
+#include "model/buildapp.h"
+#include "model/javadebug.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "model/symbol.h"
+
+namespace {
+
+std::string BuildInstallation()
+{
+    const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
+    return std::string(build && *build ? build : KORVEX_BUILD_DIR_FALLBACK) + "/korvex";
+}
+
+// The highest value and maximum each bar of a build's progress form showed.
+class TProgressWatch : public QObject {
+public:
+    struct TBar {
+        int Value = -1;
+        int Maximum = -1;
+    };
+    TProgressWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TProgressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::map<std::string, TBar> Bars;
+    int Shows = 0;
+    std::function<void()> OnShow;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* form = dynamic_cast<TfrmBuildApp*>(object);
+        if (!form || event->type() != QEvent::Show)
+            return false;
+        ++Shows;
+        const auto watch = [this](const char* name, QProgressBar* bar) {
+            QObject::connect(bar, &QProgressBar::valueChanged, this, [this, name, bar](int value) {
+                TBar& seen = Bars[name];
+                if (value >= seen.Value) {
+                    seen.Value = value;
+                    seen.Maximum = bar->maximum();
+                }
+            });
+        };
+        watch("Tokenise", form->Tokenise);
+        watch("Source", form->Source);
+        watch("Exec", form->Exec);
+        if (OnShow)
+            OnShow();
+        return false;
+    }
+};
+
+class TMainBuildTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        SetEnv("TMPDIR", Path("tmp"));
+        std::filesystem::create_directories(Path("tmp"));
+        StartDirectory = std::filesystem::current_path().string();
+        InstallChartServices();
+        InstallJavaGeneration();
+        Folder = Path("project") + "/";
+        std::filesystem::create_directories(Folder);
+        ModalAnswer = [this](QWidget& form) {
+            if (auto* output = dynamic_cast<TfrmJavaDebug*>(&form))
+                CompilerOutput.push_back(output->memoOutput->toPlainText().toStdString());
+            return mrCancel;
+        };
+        // The window's help system would make the machine first.
+        if (WithMachine())
+            StartMachine();
+        Make();
+        Settle();
+    }
+    virtual bool WithMachine() const { return false; }
+    void TearDown() override
+    {
+        std::filesystem::current_path(StartDirectory);
+        Window.reset();
+        RemoveJavaServices();
+        RemoveJavaGeneration();
+        RemoveChartServices();
+        TMainFormTest::TearDown();
+    }
+
+    // The embedded machine of the build tree's installation, with its
+    // compiler as the model's Java services.
+    static void StartMachine()
+    {
+        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
+        ::setenv("KORVEX_INSTALL_DIR", BuildInstallation().c_str(), 1);
+        const std::string saved = GetOptions()->InstallationPath;
+        GetOptions()->InstallationPath = BuildInstallation();
+        GetJavaVM();
+        GetOptions()->InstallationPath = saved;
+        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+        InstallJavaServices();
+    }
+
+    static TSymbol* AddSymbol(TSymbolTable& table, const std::string& name, std::uint8_t scope)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, false, scope, "Integer", tcInteger, name);
+        TSymbol* added = symbol.get();
+        return table.AddSymbol(symbol) ? added : nullptr;
+    }
+    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
+    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
+    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
+    {
+        const std::uint8_t kind = BlockEndKind(start->Kind);
+        VDFlowNodeModel* node = start->GetNext();
+        while (node && node->Kind != kind)
+            node = node->GetNext();
+        return node;
+    }
+    static VDFlowElementPeer* PeerOf(VDFlowNodeModel* node)
+    {
+        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
+        return chart->GetChartPeer()->FindElementPeer(node->ID);
+    }
+    std::string T(std::string text) const
+    {
+        for (const auto& [name, reference] : References) {
+            const std::string key = "{" + name + "}";
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, key.size(), reference);
+        }
+        return text;
+    }
+
+    // "Hello": Run puts 0 into i, counts i from 0 to 2 putting i*2 into
+    // total[i], calls Square with 4 and adds 1 to i; Square puts n*n into
+    // its result. Saved into the project folder unless told otherwise.
+    void MakeProject(bool saved = true, const std::string& lastElement = "({i}={i}+1)")
+    {
+        auto project = std::make_unique<TMosApplication>();
+        project->SetTitle("Hello");
+        project->SetKind(akConsoleApplication);
+        Main = project->CreateMainUnit("Hello", Run);
+        // Saved before the charts are drawn, which the build then compiles.
+        if (saved) {
+            project->SetProjectPath(Folder + "Hello.mpj");
+            project->Save(Folder);
+        }
+        TSymbol* total = AddSymbol(*Main->GetSymbols(), "total", scPublic);
+        total->SetArray(true);
+        total->SetArraySize(3);
+        References["total"] = total->GetReference();
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
+        References["n"] = AddSymbol(*Square->GetLocals(), "n", scParameter)->GetReference();
+        References["Result"] = Square->GetResult()->GetReference();
+        ChartOf(Square)->CreateStartAndEnd("");
+        InSquare = ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
+
+        References["i"] = AddSymbol(*Run->GetLocals(), "i", scLocal)->GetReference();
+        References["square"] = "$" + std::to_string(Square->GetId());
+        VDProcFlowChartModel* chart = ChartOf(Run);
+        chart->CreateStartAndEnd("");
+        VDFlowNodeModel* end = EndOf(Run);
+        First = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}=0)"));
+        Loop = chart->InsertBlock("block", T("{i}=0;{i}<3;{i}={i}+1"), end, 0, veRepeatForCount);
+        InLoop = chart->InsertElement("Put", "put", BlockEnd(Loop), 0, veAssignment, T("({total}[{i}]={i}*2)"));
+        Call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
+        Last = chart->InsertElement("Put", "put", end, 0, veAssignment, T(lastElement));
+        Window->SetProject(std::move(project));
+    }
+    TMosApplication* Project() const { return Window->GetProject(); }
+    void Trigger(const char* name) { Window->Item(name)->trigger(); }
+    std::vector<std::string> LinesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines())
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+    bool HasLine(const std::string& text) const
+    {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    QWidget* OpenChart(TMosProcedure* procedure)
+    {
+        Window->OpenProcedurePage(procedure);
+        return Window->ActivePage();
+    }
+    std::vector<QWidget*> GeneratedViews() const
+    {
+        std::vector<QWidget*> views;
+        for (int i = 0; i < Window->tabFlowViewer->count(); ++i)
+            if (TfrmMain::PageTag(Window->tabFlowViewer->widget(i)) == 2)
+                views.push_back(Window->tabFlowViewer->widget(i));
+        return views;
+    }
+    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > milliseconds)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    std::vector<bool> RunItems() const
+    {
+        std::vector<bool> state;
+        for (const char* name : {"Run3", "StepOver1", "TraceInto1", "ProgramReset1"})
+            state.push_back(Window->Item(name)->isEnabled());
+        return state;
+    }
+    // Waits until the window has handled the next stop (message 6024).
+    bool WaitForStop()
+    {
+        const auto stops = [this] {
+            const std::vector<std::string> lines = Lines();
+            return std::count(lines.begin(), lines.end(), "Breakpoint reached");
+        };
+        const auto before = stops();
+        return WaitFor([&] { return stops() > before; });
+    }
+    static std::string Cwd() { return std::filesystem::current_path().string(); }
+
+    std::string StartDirectory;
+    std::string Folder;
+    std::vector<std::string> CompilerOutput;
+    std::map<std::string, std::string> References;
+    TMosUnit* Main = nullptr;
+    TMosProcedure* Run = nullptr;
+    TMosProcedure* Square = nullptr;
+    VDFlowNodeModel* First = nullptr;
+    VDFlowNodeModel* Loop = nullptr;
+    VDFlowNodeModel* InLoop = nullptr;
+    VDFlowNodeModel* Call = nullptr;
+    VDFlowNodeModel* Last = nullptr;
+    VDFlowNodeModel* InSquare = nullptr;
+};
+
+// With the embedded machine and its compiler.
+class TMainCompileTest : public TMainBuildTest {
+protected:
+    bool WithMachine() const override { return true; }
+};
+
+// The same, with port 3200 of the debugger agent.
+class TMainDebugRunTest : public TMainCompileTest {};
+
+} // namespace
+
+TEST_F(TMainCompileTest, BuildWritesEveryStageMakesTheFilesAndTheDebugger)
+{
+    MakeProject();
+    EXPECT_TRUE(IsPiecePresent(TIdePiece::BuildCommands));
+    TProgressWatch progress;
+    Trigger("tbBuild");
+    EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Building: Hello");
+    std::vector<std::string> stages;
+    for (const std::string& line : lines) {
+        const std::string stage = line.substr(0, line.find(": ") + 2);
+        if (stages.empty() || stages.back() != stage)
+            stages.push_back(stage);
+    }
+    const std::vector<std::string> expected = {"Building: ",        "Generating Token Stream: ", "Creating Java Code: ",
+                                               "Executing JavaC: ", "JavaC Completed: ",         "Building Complete: "};
+    EXPECT_EQ(stages, expected) << Window->MessageLines().GetText();
+    EXPECT_EQ(lines.back(), "Building Complete: " + Folder + "Hello");
+    EXPECT_EQ(LinesStartingWith("Generating Token Stream: "),
+              (std::vector<std::string>{"Generating Token Stream: Hello.Run", "Generating Token Stream: Hello.Square"}))
+        << "the chart models in the project's order";
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(Folder + "Hello.res"));
+    EXPECT_EQ(std::filesystem::file_size(Folder + "Hello.res"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.java"));
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class"));
+    EXPECT_NE(dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug()), nullptr);
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(Cwd(), std::filesystem::path(Folder).parent_path().string()) << "the project folder stays current";
+
+    EXPECT_EQ(progress.Shows, 1);
+    for (const char* bar : {"Tokenise", "Source", "Exec"}) {
+        EXPECT_GT(progress.Bars[bar].Maximum, 0) << bar;
+        EXPECT_EQ(progress.Bars[bar].Value, progress.Bars[bar].Maximum) << bar;
+    }
+    EXPECT_EQ(progress.Bars["Exec"].Maximum, 2);
+    // The redistributable JAR is absent: Distribute stays off.
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
+
+    // A second Build replaces the debugger and truncates the resource file.
+    std::ofstream(Folder + "Hello.res") << "old";
+    const VDCodeDebugBase* first = Project()->GetCodeDebug();
+    Trigger("Build1");
+    EXPECT_EQ(std::filesystem::file_size(Folder + "Hello.res"), 0u);
+    EXPECT_NE(Project()->GetCodeDebug(), nullptr);
+    EXPECT_NE(Project()->GetCodeDebug(), first);
+    EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u) << "the page is cleared first";
+}
+
+TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
+{
+    MakeProject(true, "({i}=\"text\")");
+    Trigger("Build1");
+    ASSERT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_NE(CompilerOutput[0].find("Hello.java"), std::string::npos) << CompilerOutput[0];
+    EXPECT_NE(CompilerOutput[0].find("error"), std::string::npos) << CompilerOutput[0];
+    std::vector<std::string> errors;
+    for (const std::string& line : Lines())
+        if (line.find(": error: ") != std::string::npos)
+            errors.push_back(line);
+    EXPECT_FALSE(errors.empty()) << Window->MessageLines().GetText();
+    EXPECT_TRUE(LinesStartingWith("Building Complete: ").empty());
+    EXPECT_TRUE(LinesStartingWith("JavaC Completed: ").empty());
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false})) << "Run builds again";
+
+    // Run builds again, shows the errors again and finds no debugger.
+    CompilerOutput.clear();
+    Trigger("Run3");
+    EXPECT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
+}
+
+TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly)
+{
+    MakeProject();
+    Trigger("Build1");
+    ASSERT_NE(Project()->GetCodeDebug(), nullptr) << Window->MessageLines().GetText();
+    const VDCodeDebugBase* debugger = Project()->GetCodeDebug();
+    std::filesystem::remove(Folder + "Hello.class");
+
+    OpenChart(Run);
+    const std::size_t before = Lines().size();
+    Window->Compile1Click();
+    EXPECT_EQ(Lines().size(), before) << "a chart page is no Java-source page";
+
+    Window->OpenJavaSourcePage(Main);
+    Window->Compile1Click();
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+              (std::vector<std::string>{"Executing JavaC: Hello", "JavaC Completed: Hello"}))
+        << "the page is not cleared and no other unit is compiled";
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class"));
+    EXPECT_EQ(Project()->GetCodeDebug(), debugger) << "the debugger stays";
+    EXPECT_TRUE(CompilerOutput.empty());
+
+    // The compiler's notes (warnings are off by default) are shown but are
+    // no failure; an error is.
+    std::ofstream(Folder + "Hello.java", std::ios::trunc)
+        << "public class Hello {\n  public static void main(String[] a) { Integer x = new Integer(5); }\n}\n";
+    EXPECT_TRUE(Window->CompileUnit(Main)) << Window->MessageLines().GetText();
+    ASSERT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_NE(CompilerOutput[0].find("deprecated"), std::string::npos) << CompilerOutput[0];
+    std::ofstream(Folder + "Hello.java", std::ios::trunc) << "public class Hello {\n  int x = ;\n}\n";
+    EXPECT_FALSE(Window->CompileUnit(Main));
+    EXPECT_EQ(CompilerOutput.size(), 2u);
+}
+
+TEST_F(TMainBuildTest, ACompilerThatDidNotRunIsAFailedBuild)
+{
+    // No machine: the model's Java services have no compiler.
+    MakeProject();
+    Trigger("Build1");
+    EXPECT_TRUE(HasLine("Executing JavaC: Hello"));
+    EXPECT_TRUE(HasLine(SCompilerNotAvailable));
+    EXPECT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_TRUE(LinesStartingWith("Building Complete: ").empty());
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.java")) << "generation ran";
+}
+
+TEST_F(TMainBuildTest, ANeverSavedProjectWhoseSaveIsCancelledIsNotBuilt)
+{
+    MakeProject(false);
+    Window->AddMessage("kept");
+    Forms.clear();
+    Trigger("Build1");
+    EXPECT_EQ(Forms, (std::vector<std::string>{"QFileDialog"})) << "Save As was asked";
+    EXPECT_EQ(Lines().back(), "kept");
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+    EXPECT_TRUE(Project()->GetProjectFolder().empty());
+
+    Forms.clear();
+    Window->Compile1Click();
+    EXPECT_EQ(Forms, (std::vector<std::string>{"QFileDialog"}));
+    Window->Run1Click();
+    EXPECT_EQ(Lines().back(), "kept") << "Run stops when the build found no folder";
+    EXPECT_EQ(Cwd(), StartDirectory);
+}
+
+TEST_F(TMainBuildTest, ResetWithoutADebuggerAndCommandsWithoutAProjectSayLittle)
+{
+    EXPECT_FALSE(Window->Item("ProgramReset1")->isEnabled());
+    const std::size_t before = Lines().size();
+    for (auto command : {&TfrmMain::Build1Click, &TfrmMain::Compile1Click, &TfrmMain::GenerateJavaandEditSource1Click,
+                         &TfrmMain::Distribute1Click, &TfrmMain::Run1Click, &TfrmMain::StepOver,
+                         &TfrmMain::TraceInto, &TfrmMain::ProgramReset})
+        (Window.get()->*command)();
+    EXPECT_EQ(Lines().size(), before);
+    EXPECT_TRUE(Forms.empty());
+
+    MakeProject();
+    Window->ProgramReset();
+    EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr) << "Program Reset never builds";
+}
+
+TEST_F(TMainBuildTest, AResourceFileThatCannotBeMadeStopsBuildAndGenerate)
+{
+    MakeProject();
+    std::filesystem::remove(Folder + "Hello.res");
+    std::filesystem::create_directory(Folder + "Hello.res");
+    Window->AddMessage("kept");
+    Trigger("Build1");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Lines().back(), "kept") << "nothing else was done";
+    EXPECT_FALSE(std::filesystem::exists(Folder + "Hello.java"));
+    EXPECT_EQ(Cwd(), StartDirectory);
+
+    OpenChart(Run);
+    Trigger("GenerateJavaandEditSource1");
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Text.find(SResourceFileError), 0u) << Boxes[1].Text;
+    EXPECT_EQ(Cwd(), StartDirectory) << "the directory comes back on the failing path too";
+    EXPECT_TRUE(GeneratedViews().empty());
+}
+
+TEST_F(TMainBuildTest, ARemovedProjectFolderIsReportedWithoutACrash)
+{
+    MakeProject();
+    std::filesystem::remove_all(Folder);
+    Trigger("Run3");
+    EXPECT_FALSE(Boxes.empty());
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+    EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
+}
+
+TEST_F(TMainBuildTest, GenerateJavaShowsTheUnitFromAPrivateFolderAndReloadsTheSamePage)
+{
+    MakeProject();
+    OpenChart(Run);
+    const std::string before = Cwd();
+    Trigger("tbGenerateAndView");
+    EXPECT_EQ(Cwd(), before);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Generating Token Stream: Hello.Run", "Creating Java Code: Hello",
+                                                 "Building Complete: Hello"}));
+    ASSERT_EQ(GeneratedViews().size(), 1u);
+    QWidget* view = GeneratedViews()[0];
+    EXPECT_EQ(Window->ActivePage(), view);
+    EXPECT_EQ(Window->tabFlowViewer->tabText(Window->tabFlowViewer->indexOf(view)), "Hello");
+    auto* memo = view->findChild<VDSyntaxMemo*>();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_NE(memo->Lines().GetText().find("public class Hello"), std::string::npos) << memo->Lines().GetText();
+
+    const std::string folder = Window->GeneratedJavaFolder();
+    EXPECT_EQ(folder.rfind(Path("tmp") + "/", 0), 0u) << folder;
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Hello.java"));
+    EXPECT_FALSE(std::filesystem::exists(Folder + "Hello.java")) << "the project folder gets no Java file";
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+
+    // From the chart again: the same view, reloaded.
+    OpenChart(Square);
+    Trigger("GenerateJavaandEditSource1");
+    EXPECT_EQ(GeneratedViews(), (std::vector<QWidget*>{view}));
+    EXPECT_EQ(Window->ActivePage(), view);
+
+    // On the view itself: the page is cleared and nothing else happens.
+    Window->AddMessage("gone");
+    Window->GenerateJavaandEditSource1Click();
+    EXPECT_TRUE(Lines().empty());
+
+    Window.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "removed with the window";
+}
+
+TEST_F(TMainBuildTest, NothingReplacesTheProjectOrBuildsAgainWhileABuildRuns)
+{
+    MakeProject();
+    TProgressWatch progress;
+    bool closed = true;
+    progress.OnShow = [&] {
+        Window->Build1Click();
+        Window->Run1Click();
+        closed = Window->CloseProject();
+        Window->SetProject(nullptr);
+    };
+    Window->Build1Click();
+    EXPECT_EQ(progress.Shows, 1);
+    EXPECT_FALSE(closed);
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u);
+    EXPECT_FALSE(Window->IsBuilding());
+    EXPECT_TRUE(Window->CloseProject()) << "once the build has ended";
+}
+
+TEST_F(TMainBuildTest, GenerateJavaOnAPageThatLeadsToNoChartEnds)
+{
+    MakeProject();
+    // An inline-code page whose history holds no chart: the walk back ends.
+    auto* sheet = new QWidget;
+    sheet->setProperty("Tag", 1);
+    Window->tabFlowViewer->addTab(sheet, "Inline");
+    Window->ShowPage(sheet);
+    Window->AddMessage("gone");
+    Window->GenerateJavaandEditSource1Click();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(GeneratedViews().empty());
+    EXPECT_EQ(Window->ActivePage(), sheet);
+}
+
+TEST_F(TMainBuildTest, DistributeOutlivesNeitherItsProjectNorTheProject)
+{
+    Window->Item("Distribute1")->setEnabled(true);
+    MakeProject();
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled()) << "a new project starts without it";
+    Window->CloseProject();
+    const std::size_t before = Lines().size();
+    Window->Distribute1Click();
+    EXPECT_EQ(Lines().size(), before);
+}
+
+// A real debugging run through the window: java with the agent on
+// 127.0.0.1 port 3200.
+
+TEST_F(TMainDebugRunTest, RunOnANeverBuiltProjectBuildsAndRunsToTheEnd)
+{
+    MakeProject();
+    Trigger("Run3");
+    EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(Cwd(), std::filesystem::path(Folder).parent_path().string());
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(Window->Item("tbRun")->isEnabled());
+}
+
+TEST_F(TMainDebugRunTest, ABreakpointStopsTheProgramThenStepTraceAndResetAct)
+{
+    MakeProject();
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    PeerOf(InLoop)->SetBreakpoint();
+    PeerOf(Call)->SetBreakpoint();
+
+    Trigger("Run3");
+    EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(Window->Item("tbRun")->isEnabled());
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
+    EXPECT_EQ(Lines().back(), "Breakpoint reached");
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(Window->GetCurrentProc(), Run) << "the stopped procedure's chart is shown";
+
+    Trigger("StepOver1");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Loop));
+    PeerOf(InLoop)->ClearBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Call));
+    Trigger("TraceInto1");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
+
+    const pid_t java = debugger->GetProcess();
+    ASSERT_GT(java, 0);
+    Trigger("ProgramReset1");
+    EXPECT_FALSE(debugger->IsProgramRunning());
+    EXPECT_EQ(::kill(java, 0), -1);
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+}
+
+TEST_F(TMainDebugRunTest, BuildWhileStoppedAtABreakpointEndsTheRunFirst)
+{
+    MakeProject();
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(First)->SetBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(First));
+    const pid_t java = debugger->GetProcess();
+
+    Trigger("Build1");
+    EXPECT_EQ(::kill(java, 0), -1) << "the stopped program was ended and reaped";
+    EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello"));
+    ASSERT_NE(Project()->GetCodeDebug(), nullptr);
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+
+    // The new build's debugger stops at the same element.
+    auto* next = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(next->GetCurrentElement(), PeerOf(First));
+    Trigger("ProgramReset1");
+    EXPECT_FALSE(next->IsProgramRunning());
+}
