@@ -249,11 +249,15 @@ void TfrmMain::EnableProjectCommands(bool on)
 {
     // Only the commands this build holds: the others stay disabled.
     for (const char* name : {"JavaClass1", "NewUnit1", "Form1", "AddUnit2", "RemoveUnit2", "SaveApplication1",
-                             "SaveApplicationAs1", "CloseApplication1", "tbBuild", "tbRun"}) {
+                             "SaveApplicationAs1", "CloseApplication1", "tbBuild"}) {
         QAction* item = Item(name);
         if (item)
             item->setEnabled(on && item->property("Attached").toBool());
     }
+    // "R" otherwise follows Run, whose state the Run menu group keeps.
+    QAction* run = Item("Run3");
+    if (QAction* button = Item("tbRun"))
+        button->setEnabled(on && run && run->isEnabled());
 }
 
 bool TfrmMain::CloseProject()

@@ -210,7 +210,7 @@ protected:
     {
         std::vector<bool> state;
         for (const char* name : {"SaveApplication1", "SaveApplicationAs1", "CloseApplication1", "Run3", "StepOver1",
-                                 "TraceInto1", "ProgramReset1"})
+                                 "TraceInto1", "ProgramReset1", "tbBuild", "tbRun"})
             state.push_back(Enabled(name));
         return state;
     }
@@ -238,7 +238,7 @@ protected:
 
 TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFillsTheTreeOnce)
 {
-    EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
     TMosApplication& project = NewConsole("Hello");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(Boxes[0].IsInput);
@@ -255,7 +255,8 @@ TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFi
     EXPECT_EQ(ValueText(console), "()");
     EXPECT_EQ(ActiveCaption(), "Hello.Run");
     EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
-    EXPECT_EQ(ProjectItems(), (std::vector<bool>{true, true, true, true, true, true, false}));
+    // "R" follows Run.
+    EXPECT_EQ(ProjectItems(), (std::vector<bool>{true, true, true, true, true, true, false, true, true}));
     // Commands of pieces this build lacks stay off.
     EXPECT_FALSE(Enabled("NewUnit1"));
     EXPECT_EQ(TreeFills, 1);
@@ -273,7 +274,7 @@ TEST_F(TMainProjectTest, ConsoleNameCancelledOrEmptyCreatesNothingAfterClosingTh
         BoxAnswer = mrOk;
         EXPECT_EQ(Project(), nullptr);
         EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
-        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
     }
 }
 
@@ -476,7 +477,7 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
         EXPECT_EQ(Window->tabFlowViewer->count(), 0);
         EXPECT_FALSE(fs::exists(Path("work/backup")));
         EXPECT_EQ(Recent(), recentBefore);
-        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false}));
+        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
     }
 }
 
