@@ -60,12 +60,6 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
 } // namespace
 
 void SetDebuggerMessages(TStrings* lines) { DebuggerMessages = lines; }
@@ -282,8 +276,10 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
     } else {
         arguments.push_back(Target);
     }
-    if (Kind == akConsoleApplication && HasDisplay())
-        arguments.insert(arguments.begin(), {"x-terminal-emulator", "-e"});
+    // Without a terminal emulator the program still runs, with the IDE's streams.
+    if (Kind == akConsoleApplication)
+        if (const std::string terminal = TerminalEmulator(); !terminal.empty())
+            arguments.insert(arguments.begin(), {terminal, "-e"});
     return arguments;
 }
 

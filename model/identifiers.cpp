@@ -333,15 +333,22 @@ std::string FindOnPath(const std::string& program)
     return {};
 }
 
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+} // namespace
+
 std::string TerminalEmulator()
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    if (!HasDisplay())
         return {};
     std::string found = FindOnPath("x-terminal-emulator");
     return found.empty() ? FindOnPath("xterm") : found;
 }
-
-} // namespace
 
 bool LaunchProgram(const std::string& programPath, const std::string& arguments)
 {

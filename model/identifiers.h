@@ -51,6 +51,10 @@ private:
 
 void AppendBase64Digit(std::string& text, int digit);
 
+// The terminal emulator a console program gets when there is a display
+// (x-terminal-emulator, else xterm, from PATH); empty when there is none.
+std::string TerminalEmulator();
+
 // Starts the program with the arguments (split as a Windows command line
 // splits them) in a terminal of its own when there is a display and a
 // terminal emulator, else with this program's standard streams. The child

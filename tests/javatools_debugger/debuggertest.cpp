@@ -4,6 +4,9 @@
 // watched, stepped and ended.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "debuggerfixture.h"
 
 namespace {
@@ -74,6 +77,75 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndEndsTheClassPathWithTheProjec
     EXPECT_TRUE(line[4].ends_with(":.:" + Folder)) << line[4];
     EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
     EXPECT_EQ(line[5], "Hello");
+}
+
+// Sets an environment variable for one scope (unset when the value is null).
+class TEnvironmentValue {
+public:
+    TEnvironmentValue(const char* name, const char* value) : Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            Old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~TEnvironmentValue()
+    {
+        if (Old)
+            ::setenv(Name.c_str(), Old->c_str(), 1);
+        else
+            ::unsetenv(Name.c_str());
+    }
+
+private:
+    std::string Name;
+    std::optional<std::string> Old;
+};
+
+TEST_F(DebuggerTest, AConsoleProgramGetsATerminalOnlyWhenThereIsADisplayAndATerminalEmulator)
+{
+    const std::string bin = Path("bin");
+    std::filesystem::create_directories(bin + "/both");
+    std::filesystem::create_directories(bin + "/xterm");
+    std::filesystem::create_directories(bin + "/none");
+    for (const std::string& program : {bin + "/both/x-terminal-emulator", bin + "/both/xterm", bin + "/xterm/xterm"}) {
+        std::ofstream(program) << "#!/bin/sh\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    struct TCase {
+        const char* Display;
+        std::string Path;
+        std::string Terminal;
+    };
+    const std::vector<TCase> cases = {
+        {":5", bin + "/both", bin + "/both/x-terminal-emulator"},
+        {":5", bin + "/xterm", bin + "/xterm/xterm"},
+        {":5", bin + "/none", ""},
+        {nullptr, bin + "/both", ""},
+        {"", bin + "/both", ""},
+    };
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, "17", &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    const TEnvironmentValue noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const TCase& c : cases) {
+        const TEnvironmentValue display("DISPLAY", c.Display);
+        const TEnvironmentValue path("PATH", c.Path.c_str());
+        const std::vector<std::string> line = debugger->CommandLine();
+        const std::string where = std::string("DISPLAY=") + (c.Display ? c.Display : "(unset)") + " PATH=" + c.Path;
+        if (c.Terminal.empty()) {
+            ASSERT_EQ(line.size(), 6u) << where;
+            EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
+        } else {
+            ASSERT_EQ(line.size(), 8u) << where;
+            EXPECT_EQ(line[0], c.Terminal) << where;
+            EXPECT_EQ(line[1], "-e") << where;
+            EXPECT_EQ(line[2], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
+        }
+    }
 }
 
 TEST_F(DebuggerTest, WatchesShowTextsAloneWithoutADebuggerOrWhileRunning)
