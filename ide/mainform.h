@@ -265,6 +265,9 @@ private:
     void OnProjectEvent(int event, TMosUnit* unit);
     void CloseUnitPages(TMosUnit* unit);
     void InlineJavaClick();
+    // Flowchart element inserts
+    void AttachInsertCommands();
+    void btnInsertCaseClick();
     void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();

@@ -47,13 +47,13 @@ private:
     std::function<void()> OnResize;
 };
 
-// Buttons whose dialogs this build holds. Inline code needs no dialog but
-// a place to keep the block's text: the unit's inline-code store.
+// Buttons whose dialogs this build holds are attached. Inline code needs no
+// dialog but a place to keep the block's text: the unit's inline-code store.
 bool InsertButtonUsable(const QAction* button, const TMosUnit* unit)
 {
     if (button->objectName() == "InlineJava")
         return unit && unit->GetInlineCodeStore();
-    return IsPiecePresent(TIdePiece::ElementDialogs);
+    return button->property("Attached").toBool();
 }
 
 std::string Lowered(const std::string& text)
@@ -472,6 +472,7 @@ void TfrmMain::AttachPageCommands()
             node->ShowBody();
     });
     AttachCommand("InlineJava", [this] { InlineJavaClick(); });
+    AttachInsertCommands();
     AttachCodeViewCommands();
 }
 

@@ -11,14 +11,13 @@ struct TPieceEntry {
 };
 
 // The one record of what this build holds.
-constexpr std::array<TPieceEntry, 18> Pieces{{
+constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::ChartControl, "The flowchart control", true},
     {TIdePiece::CodeView, "The code view", true},
     {TIdePiece::PageHistory, "The page history", true},
     {TIdePiece::PrintPreview, "Print preview", false},
     {TIdePiece::ChartPrinting, "Chart printing", false},
     {TIdePiece::VariableManager, "The variable manager", false},
-    {TIdePiece::ElementDialogs, "The flowchart element dialogs", false},
     {TIdePiece::WindowDesigner, "The window designer", false},
     {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},

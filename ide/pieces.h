@@ -13,7 +13,6 @@ enum class TIdePiece {
     PrintPreview,     // print preview and Goto Line
     ChartPrinting,
     VariableManager,
-    ElementDialogs,   // the flowchart element dialogs
     WindowDesigner,   // designer bridge, palette and the designer's messages
     Debugger,         // the debugger interface and the debuggers
     TableEditor,

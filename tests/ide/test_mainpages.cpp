@@ -236,7 +236,7 @@ TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
             endOfMatch = node;
     ASSERT_NE(endOfMatch, nullptr);
     Chart()->setSelected(endOfMatch);
-    EXPECT_TRUE(enabledButtons().empty()) << "end of match: only Insert Case, whose dialog is absent";
+    EXPECT_EQ(enabledButtons(), std::vector<std::string>{"btnInsertCase"}) << "end of match";
     Window->ClosePage(Window->ActivePage());
     EXPECT_TRUE(enabledButtons().empty()) << "closed";
 }
