@@ -84,6 +84,9 @@ public:
     QToolButton* CommentButton;
     std::unique_ptr<TImageList> IconList;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     struct TRow {
         std::unique_ptr<TVDParamInfo> Info;
