@@ -22,6 +22,7 @@
 
 #include "controls/rxspinedit.h"
 #include "flowchart/charthooks.h"
+#include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "foundation/stbase.h"
 #include "foundation/stconst.h"
@@ -59,8 +60,6 @@ const std::array<const char*, 8> ModeCaptions{
 // The seven operators: the caption the strip validates and the key typed.
 const std::array<const char*, OperatorCount> OperatorCaptions{"+", "-", "*", "/", "MOD", "AND", "OR"};
 constexpr std::array<char, OperatorCount> OperatorKeys{'+', '-', '*', '/', '%', '&', '|'};
-
-const char* const ParamsDialogAbsent = "The method-call parameters dialog is not available in this build.";
 
 template <class F>
 void Guarded(F&& step)
@@ -602,16 +601,29 @@ void TAssignFrm::ListDblClick(TTreeView*, TTreeNode* node)
 
 void TAssignFrm::FuncTreeDblClick(TTreeNode* node)
 {
-    const bool isMethod =
-        node && node->GetParent() &&
-        std::any_of(MethodObjs.begin(), MethodObjs.end(), [node](const auto& m) { return m.get() == node->GetData(); });
-    if (!isMethod) {
+    const auto found = node && node->GetParent() ? std::find_if(MethodObjs.begin(), MethodObjs.end(),
+                                                                [node](const auto& m) { return m.get() == node->GetData(); })
+                                                 : MethodObjs.end();
+    if (found == MethodObjs.end()) {
         QApplication::beep();
         return;
     }
-    // The call's arguments come from the parameters dialog, which this build
-    // lacks: without it there is no call to add.
-    ShowInformation(ParamsDialogAbsent);
+    TMethodInfo* method = (*found)->Method;
+    TfrmParams params(this, Globals, Locals, method);
+    if (ShowModal(params) != mrOk)
+        return;
+    std::string reference = params.CallByteCode.substr(0, params.CallByteCode.find('\x14'));
+    TTreeNode* object = node->GetParent();
+    reference = static_cast<TSymbol*>(object->GetData())->GetReference() + reference;
+    for (TTreeNode* outer = object->GetParent(); outer; outer = outer->GetParent())
+        reference = static_cast<TSymbol*>(outer->GetData())->GetReference() + "." + reference;
+    const TSymbol* result = method->GetResult();
+    if (result && !IsFree() && NeedsObjectCast(result, ResultType.TypeCode, ResultType.ClassName))
+        reference = "\\(\\(" + JavaSourceTypeText(ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray) +
+                    "\\) " + reference + "\\)";
+    if (result && !AskIndex(result, reference))
+        return;
+    AddTerm(reference);
 }
 
 void TAssignFrm::TypesChange(TTreeNode* node)

@@ -24,6 +24,7 @@
 #include "controls/rxspinedit.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/charthooks.h"
+#include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "language/codedebug.h"
 #include "language/ptoken.h"
@@ -507,15 +508,23 @@ TEST_F(AssignFrmTest, FreeBuilderTakesTheFirstTypeAndBecomesFreeWhenEmptied)
     EXPECT_EQ(fixed.ResultType, TMosType(tcInteger, "", false));
 }
 
-TEST_F(AssignFrmTest, MethodsNeedTheParametersDialog)
+TEST_F(AssignFrmTest, MethodsAreCalledThroughTheParametersDialog)
 {
+    std::vector<std::string> asked;
+    SetModalAnswerer([&](QWidget& widget) {
+        auto& params = dynamic_cast<TfrmParams&>(widget);
+        asked.push_back(params.windowTitle().toStdString());
+        params.OKBtn->click();
+        return params.result();
+    });
     TAssignFrm& form = Open(tcInteger);
     DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money"})); // an object: the beep only
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(asked.empty());
     DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"money", "total"}));
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::string>{"The method-call parameters dialog is not available in this build."}));
-    EXPECT_EQ(Code(), "");
+    DoubleClick(form.FuncTree, FindNode(form.FuncTree, {"holder", "money", "total"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Enter Parameters for total", "Enter Parameters for total"}));
+    EXPECT_EQ(Code(), "@9$1() @8.#2$1()");
+    EXPECT_TRUE(Boxes.empty());
 }
 
 // ------------------------------------------------------------ class constants

@@ -1,0 +1,451 @@
+// The method-call parameters dialog: its rows, its results, re-editing a
+// call, the picker and the class ellipsis, and the expression builder's
+// method pick that opens it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "controls/tooledit.h"
+#include "controls/vdspinedit.h"
+#include "flowchart/assignfrm.h"
+#include "flowchart/paramsfrm.h"
+#include "flowchart/simpleexpression.h"
+#include "flowchart/variabledialogs.h"
+#include "language/javaliteral.h"
+#include "language/ptoken.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/treeview.h"
+#include "tests/flowchart/dialogtest.h"
+
+namespace {
+
+class ParamsFrmTest : public DialogTest {
+protected:
+    TfrmParams& Open(const std::string& className, const std::string& method, bool withLocals = true)
+    {
+        TMethodInfo* info = Method(className, method);
+        EXPECT_NE(info, nullptr) << method;
+        Form = std::make_unique<TfrmParams>(nullptr, &Globals, withLocals ? &Locals : nullptr, info);
+        return *Form;
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        DialogTest::TearDown();
+    }
+    QLineEdit* Edit(int row) const { return qobject_cast<QLineEdit*>(Form->GetEditor(row)); }
+    std::string Code(int row) const { return Form->GetParamInfo(row).ByteCode; }
+
+    std::unique_ptr<TfrmParams> Form;
+};
+
+} // namespace
+
+TEST_F(ParamsFrmTest, EachParameterTypeGetsItsEditorAndInitialTokenText)
+{
+    TfrmParams& form = Open("acme.Store", "mix");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Enter Parameters for mix");
+    EXPECT_TRUE(form.windowFlags() & Qt::Tool);
+    EXPECT_EQ(form.size(), QSize(384, 222));
+    EXPECT_EQ(form.ParamWnd->geometry(), QRect(9, 8, 365, 170));
+    struct TCase {
+        const char* Kind; // "edit", "spin", "combo"
+        bool Enabled;
+        std::string ByteCode;
+    };
+    const std::vector<TCase> cases{
+        {"edit", false, ""},                     // Boolean: only through the picker
+        {"spin", true, "\\(\\(byte\\) 0\\)"},    // Byte
+        {"edit", true, ""},                      // Character
+        {"spin", true, "0"},                     // Short
+        {"spin", true, "0"},                     // Integer
+        {"spin", true, "0.00"},                  // Float: the spin edit's float text
+        {"edit", true, "\"\""},                  // String: the empty string literal
+        {"combo", true, ""},                     // class: through the ellipsis
+        {"spin", false, "0"},                    // Integer array
+        {"edit", true, "\"\""},                  // Character array
+        {"edit", false, ""},                     // type code 7
+        {"edit", false, ""},                     // type code 9
+    };
+    ASSERT_EQ(form.GetRowCount(), static_cast<int>(cases.size()));
+    for (int i = 0; i < form.GetRowCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TCase& c = cases[static_cast<size_t>(i)];
+        QWidget* editor = form.GetEditor(i);
+        const bool spin = dynamic_cast<TVDSpinEdit*>(editor) != nullptr;
+        const bool combo = dynamic_cast<TComboEdit*>(editor) != nullptr;
+        EXPECT_EQ(spin, std::string(c.Kind) == "spin");
+        EXPECT_EQ(combo, std::string(c.Kind) == "combo");
+        EXPECT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+        EXPECT_EQ(editor->isEnabled(), c.Enabled);
+        EXPECT_EQ(Code(i), c.ByteCode);
+        EXPECT_EQ(form.GetParamInfo(i).FromExpression, 0);
+        EXPECT_EQ(form.GetParamInfo(i).IsComment, 0);
+        EXPECT_EQ(form.GetParamInfo(i).Binding->Editor, editor);
+        EXPECT_FALSE(form.GetButton(i)->isHidden());
+        EXPECT_EQ(form.GetButton(i)->size(), QSize(editor->height(), editor->height()));
+        EXPECT_EQ(form.GetButton(i)->y(), editor->y());
+    }
+    auto* byte = dynamic_cast<TVDSpinEdit*>(form.GetEditor(1));
+    EXPECT_EQ(byte->GetMaxValue(), 255);
+    EXPECT_EQ(byte->GetMinValue(), 0);
+    EXPECT_FALSE(byte->GetAllowText());
+    EXPECT_EQ(byte->GetButtonKind(), bkStandard);
+    for (const int row : {3, 4, 5})
+        EXPECT_TRUE(dynamic_cast<TVDSpinEdit*>(form.GetEditor(row))->GetAllowText()) << row;
+    EXPECT_EQ(dynamic_cast<TVDSpinEdit*>(form.GetEditor(5))->GetValueType(), vtFloat);
+    EXPECT_EQ(Edit(2)->maxLength(), 1);
+    EXPECT_EQ(Edit(9)->maxLength(), 5);
+    auto* combo = dynamic_cast<TComboEdit*>(form.GetEditor(7));
+    EXPECT_FALSE(combo->GetDirectInput());
+    EXPECT_EQ(combo->GetGlyphKind(), gkEllipsis);
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+    // The Comment row closes the rows and never counts.
+    EXPECT_EQ(form.CommentLabel->text().toStdString(), "Comment");
+    EXPECT_TRUE(form.CommentButton->isHidden());
+    EXPECT_FALSE(form.CommentButton->isEnabled());
+    EXPECT_GT(form.CommentEdit->y(), form.GetEditor(11)->y());
+    // The picker glyph is the image list's seventh picture.
+    EXPECT_FALSE(form.IconList->GetImage(6).isNull());
+}
+
+TEST_F(ParamsFrmTest, OkFollowsEveryChangeOfARow)
+{
+    TfrmParams& form = Open("acme.Store", "three");
+    EXPECT_FALSE(form.OKBtn->isEnabled()); // the Character row is empty
+    Edit(2)->setText("x");
+    EXPECT_EQ(Code(2), "'x'");
+    EXPECT_TRUE(form.OKBtn->isEnabled());
+    Edit(0)->setText("");
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+    Edit(0)->setText("12");
+    EXPECT_TRUE(form.OKBtn->isEnabled());
+    Edit(1)->setText("");
+    EXPECT_EQ(Code(1), "\"\""); // an empty text is still a string
+    EXPECT_TRUE(form.OKBtn->isEnabled());
+    Edit(2)->setText("");
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+    form.CommentEdit->setText("never part of the call");
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+}
+
+TEST_F(ParamsFrmTest, OkJoinsTheArgumentsIntoTheCallAndItsWords)
+{
+    TfrmParams& none = Open("acme.Money", "total");
+    EXPECT_EQ(none.GetRowCount(), 0);
+    EXPECT_TRUE(none.OKBtn->isEnabled());
+    QTest::mouseClick(none.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(none.result(), mrOk);
+    EXPECT_EQ(none.CallByteCode, "$4()");
+    EXPECT_EQ(none.CallDisplayText, "total ()");
+
+    TfrmParams& form = Open("acme.Store", "three");
+    Edit(0)->setText("5");
+    Edit(1)->setText("hi");
+    Edit(2)->setText("x");
+    form.CommentEdit->setText("comment");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(form.CallByteCode, "$6(5,\"hi\",'x')");
+    EXPECT_EQ(form.CallDisplayText, "three (5, hi, x)");
+}
+
+TEST_F(ParamsFrmTest, ACallThatDoesNotParseKeepsTheDialogOpen)
+{
+    TfrmParams& form = Open("acme.Store", "three");
+    form.show();
+    Edit(2)->setText("x");
+    for (const char* bad : {"abc", "1 +", "(", "1 2"}) {
+        SCOPED_TRACE(bad);
+        Edit(0)->setText(bad);
+        ASSERT_TRUE(form.OKBtn->isEnabled());
+        QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.result(), mrNone);
+        EXPECT_EQ(form.CallByteCode, "");
+        EXPECT_EQ(form.CallDisplayText, "");
+    }
+    Edit(0)->setText("7");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), mrOk);
+}
+
+TEST_F(ParamsFrmTest, TypedTextsBecomeLiteralsThatParseBack)
+{
+    const std::vector<std::string> texts{"say \"hi\"", "back\\slash", "caf\xe9 \xff\x80", "it's", "tab\there", ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        TfrmParams& form = Open("acme.Store", "three");
+        Edit(1)->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+        EXPECT_EQ(Code(1), QuoteJavaString(text));
+        EXPECT_EQ(UnquoteJavaLiteral(Code(1)).size(), text.size() + (text.find('\t') != std::string::npos ? 1 : 0));
+        Edit(2)->setText(QString(QChar::fromLatin1(text.empty() ? '\\' : text[0])));
+        form.OKBtnClick();
+        EXPECT_EQ(form.result(), mrOk);
+        EXPECT_NE(P_ProcedureCall::Parse(form.CallByteCode), nullptr);
+    }
+    for (const char c : {'\'', '\\', '"', '\xe9'}) {
+        TfrmParams& form = Open("acme.Store", "three");
+        Edit(2)->setText(QString(QChar::fromLatin1(c)));
+        EXPECT_EQ(Code(2), QuoteJavaChar(c));
+        form.OKBtnClick();
+        EXPECT_EQ(form.result(), mrOk) << static_cast<int>(static_cast<unsigned char>(c));
+    }
+}
+
+TEST_F(ParamsFrmTest, SetByteCodeFillsTheFirstRowsOnly)
+{
+    TfrmParams& form = Open("acme.Store", "three");
+    Edit(2)->setText("z");
+    form.SetByteCode("$6(@1 + 1,\"a\\\"b\")");
+    EXPECT_EQ(Code(0), "@1 + 1");
+    EXPECT_EQ(Code(1), "\"a\\\"b\"");
+    EXPECT_EQ(Code(2), "'z'");
+    EXPECT_EQ(form.GetParamInfo(0).FromExpression, 1);
+    EXPECT_EQ(form.GetParamInfo(2).FromExpression, 0);
+    EXPECT_EQ(Edit(0)->text().toStdString(), "count + 1");
+    EXPECT_EQ(Edit(1)->text().toStdString(), "a\"b");
+    EXPECT_EQ(Edit(2)->text().toStdString(), "z");
+    EXPECT_TRUE(form.OKBtn->isEnabled());
+    // Not a call, or an empty one: the rows stay; extra arguments are ignored.
+    for (const char* other : {"@1 +", "$6(", "", "\x01\xff", "$6()"})
+        form.SetByteCode(other);
+    EXPECT_EQ(Code(0), "@1 + 1");
+    form.SetByteCode("$6(1,2,3,4,5)");
+    EXPECT_EQ(Code(2), "3");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.CallByteCode, "$6(1,2,3)");
+}
+
+TEST_F(ParamsFrmTest, PickerSetsTheRowFromTheBuilderAndTypingReplacesIt)
+{
+    std::vector<std::string> loaded;
+    SetModalAnswerer([&](QWidget& widget) {
+        auto& builder = dynamic_cast<TAssignFrm&>(widget);
+        EXPECT_EQ(builder.GetMode(), amParameter);
+        EXPECT_EQ(builder.TargetType, TMosType(tcInteger, "Integer", false));
+        loaded.push_back(builder.ExprView->getByteCode());
+        if (builder.ExprView->GetCount() == 0)
+            builder.SetByteCode("@1 * #1");
+        builder.OKBtn->click();
+        return builder.result();
+    });
+    TfrmParams& form = Open("acme.Store", "three");
+    QTest::mouseClick(form.GetButton(0), Qt::LeftButton);
+    EXPECT_EQ(Code(0), "@1 * #1");
+    EXPECT_EQ(form.GetParamInfo(0).FromExpression, 1);
+    EXPECT_EQ(Edit(0)->text().toStdString(), "count * total");
+    QTest::mouseClick(form.GetButton(0), Qt::LeftButton); // the builder starts from the row
+    EXPECT_EQ(loaded, (std::vector<std::string>{"", "@1 * #1"}));
+    Edit(0)->setText("9");
+    EXPECT_EQ(Code(0), "9");
+    EXPECT_EQ(form.GetParamInfo(0).FromExpression, 0);
+    // Cancel leaves the row as it was.
+    SetModalAnswerer([](QWidget&) { return static_cast<int>(mrCancel); });
+    QTest::mouseClick(form.GetButton(0), Qt::LeftButton);
+    EXPECT_EQ(Code(0), "9");
+    // Without locals there are no pickers.
+    TfrmParams& bare = Open("acme.Store", "three", false);
+    for (int i = 0; i < bare.GetRowCount(); ++i)
+        EXPECT_TRUE(bare.GetButton(i)->isHidden());
+}
+
+TEST_F(ParamsFrmTest, ClassEllipsisGivesTheNewVariable)
+{
+    for (const int scope : {0, 1}) {
+        SCOPED_TRACE(scope);
+        SetModalAnswerer([&](QWidget& widget) {
+            if (auto* params = dynamic_cast<TfrmParams*>(&widget)) {
+                params->OKBtn->click();
+                return params->result();
+            }
+            auto& add = dynamic_cast<TAddClass&>(widget);
+            EXPECT_EQ(add.VariableClass, "acme.Money");
+            EXPECT_FALSE(add.ConstantMode);
+            add.VarName->setText(scope ? "Purse" : "Wallet");
+            if (scope)
+                add.ScopeGroup->Button(1)->click();
+            add.MethodListDblClick(0);
+            add.OKBtn->click();
+            return add.result();
+        });
+        TfrmParams& form = Open("acme.Store", "mix");
+        dynamic_cast<TComboEdit*>(form.GetEditor(7))->DoClick();
+        const TSymbol* made = scope ? Globals.FindByName("_Purse") : Locals.FindByName("_Wallet");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Code(7), (scope ? "#" : "@") + std::to_string(made->GetId()));
+        EXPECT_EQ(form.GetParamInfo(7).FromExpression, 1);
+        EXPECT_EQ(Edit(7)->text().toStdString(), scope ? "Purse" : "Wallet");
+    }
+}
+
+TEST_F(ParamsFrmTest, LabelsFollowLabelGroupAndPushTheirEditors)
+{
+    TfrmParams& form = Open("acme.Store", "three");
+    EXPECT_EQ(form.LabelGroup->GetCaption(), "Label By:");
+    EXPECT_EQ(form.LabelGroup->GetItemIndex(), lbType);
+    const std::vector<std::string> expected[] = {
+        {"Integer", "String", "Character"},
+        {"first", "second", "third"},
+        {"Integer (first)", "String (second)", "Character (third)"},
+    };
+    for (const int mode : {lbName, lbBoth, lbType, lbBoth}) {
+        SCOPED_TRACE(mode);
+        form.LabelGroup->Button(mode)->click();
+        int widest = 0;
+        for (int i = 0; i < form.GetRowCount(); ++i) {
+            QLabel* label = form.GetLabel(i);
+            QWidget* editor = form.GetEditor(i);
+            EXPECT_EQ(label->text().toStdString(), expected[mode][static_cast<size_t>(i)]);
+            EXPECT_EQ(editor->x(), label->x() + label->width() + 8);
+            EXPECT_EQ(editor->width(), form.ParamWnd->width() - editor->x() - 65);
+            EXPECT_EQ(form.GetButton(i)->x(), editor->x() + editor->width() + 5);
+            EXPECT_NEAR(label->y() + label->height() / 2, editor->y() + editor->height() / 2, 2);
+            widest = std::max(widest, label->width());
+        }
+        // A longer label makes its own row's editor narrower, no other row's.
+        EXPECT_LT(form.GetEditor(2)->width(), form.GetEditor(0)->width());
+    }
+}
+
+TEST_F(ParamsFrmTest, FortyParametersAreAllReachable)
+{
+    TMosUnit* big = Unit("Big", "acme.Big");
+    std::vector<TParam> params;
+    for (int i = 0; i < 40; ++i)
+        params.push_back({"p" + std::to_string(i), tcInteger, "Integer"});
+    Proc(big, "many", false, nullptr, params);
+    ASSERT_TRUE(Registry->RegisterUnit(big, true));
+    TfrmParams& form = Open("acme.Big", "many");
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.GetRowCount(), 40);
+    EXPECT_GT(form.ParamWnd->verticalScrollBar()->maximum(), 0);
+    for (QWidget* target : {form.GetEditor(39), static_cast<QWidget*>(form.CommentEdit)}) {
+        form.ParamWnd->ensureWidgetVisible(target);
+        const QRect shown = QRect(target->mapTo(form.ParamWnd->viewport(), QPoint(0, 0)), target->size());
+        EXPECT_TRUE(form.ParamWnd->viewport()->rect().contains(shown));
+    }
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.CallByteCode.substr(0, 8), "$1(0,0,0");
+}
+
+TEST_F(ParamsFrmTest, AProcedureGivesItsOwnMethodRecord)
+{
+    TMosUnit* unit = Unit("Calc", "acme.Calc");
+    TMosProcedure* proc = Proc(unit, "add", false, Result(tcInteger, "Integer"),
+                               {{"left", tcInteger, "Integer"}, {"right", tcInteger, "Integer"}});
+    proc->SetCaption("Add Numbers");
+    Add(*proc->GetLocals(), "scratch", tcInteger, "Integer");
+    TfrmParams form(nullptr, &Globals, &Locals, proc);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Enter Parameters for Add Numbers");
+    ASSERT_EQ(form.GetRowCount(), 2); // the local is no parameter
+    form.LabelGroup->Button(lbName)->click();
+    EXPECT_EQ(form.GetLabel(1)->text().toStdString(), "right");
+    qobject_cast<QLineEdit*>(form.GetEditor(1))->setText("3");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.CallByteCode, proc->GetReference() + "(0,3)");
+    EXPECT_EQ(form.CallDisplayText, "Add Numbers (0, 3)");
+}
+
+// ------------------------------------------------------------ the builder's method pick
+
+namespace {
+
+class MethodPickTest : public DialogTest {
+protected:
+    void TearDown() override
+    {
+        Builder.reset();
+        DialogTest::TearDown();
+    }
+    TAssignFrm& Open(std::uint8_t code, const std::string& className = "", bool isArray = false)
+    {
+        Builder = std::make_unique<TAssignFrm>(nullptr, &Globals, &Locals, amAssign, code, className, isArray);
+        Builder->show();
+        return *Builder;
+    }
+    TTreeNode* Find(const std::vector<std::string>& path)
+    {
+        TTreeNode* node = Builder->FuncTree->Items().GetFirstNode();
+        TTreeNode* found = nullptr;
+        for (const std::string& step : path) {
+            while (node && node->GetText() != step)
+                node = node->GetNextSibling();
+            if (!node)
+                return nullptr;
+            found = node;
+            node = node->GetFirstChild();
+        }
+        return found;
+    }
+    std::unique_ptr<TAssignFrm> Builder;
+};
+
+} // namespace
+
+TEST_F(MethodPickTest, AMethodOfAMemberObjectAddsItsCall)
+{
+    std::vector<std::string> asked;
+    SetModalAnswerer([&](QWidget& widget) {
+        if (auto* params = dynamic_cast<TfrmParams*>(&widget)) {
+            asked.push_back(params->windowTitle().toStdString());
+            if (params->GetRowCount() > 0)
+                params->SetByteCode("$2(@1)");
+            params->OKBtn->click();
+            return params->result();
+        }
+        auto& prompt = dynamic_cast<TAssignFrm&>(widget);
+        asked.push_back(prompt.windowTitle().toStdString());
+        prompt.SetByteCode("0");
+        prompt.OKBtn->click();
+        return prompt.result();
+    });
+    struct TCase {
+        std::uint8_t Code;
+        std::string Class;
+        std::vector<std::string> Path;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases{
+        {tcInteger, "", {"shop", "store", "plus"}, "@4.#1$2(@1)"},
+        {tcInteger, "", {"store", "plus"}, "@3$2(@1)"},
+        {tcInteger, "", {"store", "items"}, "@3$3()[0]"},
+        {tcString, "", {"store", "any"}, "\\(\\(java.lang.String\\) @3$4()\\)"},
+        {tcNone, "", {"store", "any"}, "@3$4()"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TAssignFrm& form = Open(c.Code, c.Class);
+        TTreeNode* node = Find(c.Path);
+        ASSERT_NE(node, nullptr);
+        form.FuncTreeDblClick(node);
+        EXPECT_EQ(form.ExprView->getByteCode(), c.Expected);
+        EXPECT_EQ(form.OKBtn->text().toStdString(), "Finished");
+    }
+    EXPECT_EQ(asked[0], "Enter Parameters for plus");
+    EXPECT_EQ(asked[3], "Enter element index for array.");
+}
+
+TEST_F(MethodPickTest, ObjectsAndCancelAddNothing)
+{
+    int opened = 0;
+    SetModalAnswerer([&](QWidget&) {
+        ++opened;
+        return static_cast<int>(mrCancel);
+    });
+    TAssignFrm& form = Open(tcInteger);
+    form.FuncTreeDblClick(Find({"store"})); // an object: only the beep
+    EXPECT_EQ(opened, 0);
+    form.FuncTreeDblClick(Find({"store", "plus"}));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form.ExprView->GetCount(), 0);
+    EXPECT_TRUE(Boxes.empty());
+}
