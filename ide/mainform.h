@@ -268,6 +268,9 @@ private:
     // Flowchart element inserts
     void AttachInsertCommands();
     void btnInsertCaseClick();
+    void btnInsertSwitchClick();
+    void btnInsertAssignmentClick();
+    TSymbol* PickVariable(std::string& caption);
     void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();

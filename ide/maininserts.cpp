@@ -6,17 +6,84 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/variabledialogs.h"
 #include "flowchart/vdflowchart.h"
 #include "ide/mainform.h"
 #include "language/displaytext.h"
 #include "language/pstatement.h"
+#include "language/ptoken.h"
 #include "model/mosprocedure.h"
 #include "model/symbol.h"
+#include "model/symboltable.h"
 #include "platform/ui/dialogs.h"
 
 void TfrmMain::AttachInsertCommands()
 {
+    AttachCommand("btnInsertSwitch", [this] { btnInsertSwitchClick(); });
     AttachCommand("btnInsertCase", [this] { btnInsertCaseClick(); });
+    AttachCommand("btnInsertAssignment", [this] { btnInsertAssignmentClick(); });
+}
+
+// The variable picker over the current page's tables: the chosen symbol
+// (null when none was chosen) and its caption.
+TSymbol* TfrmMain::PickVariable(std::string& caption)
+{
+    const TSymbolTable* locals = GetCurrentLocals();
+    const TSymbolTable* globals = GetCurrentGlobals();
+    TfrmSetValue picker(this, locals ? &locals->GetSymbolList() : nullptr,
+                        globals ? &globals->GetSymbolList() : nullptr);
+    if (ShowModal(picker) != mrOk)
+        return nullptr;
+    caption = picker.SelectedCaption;
+    return picker.SelectedSymbol;
+}
+
+void TfrmMain::btnInsertSwitchClick()
+{
+    if (!FCurrentChart)
+        return;
+    std::string caption;
+    TSymbol* subject = PickVariable(caption);
+    if (!subject)
+        return;
+    const std::string reference = subject->GetReference();
+    const std::int32_t value = reference.starts_with("@") ? subject->GetId() : -subject->GetId();
+    FCurrentChart->InsertRepeat(caption, "(" + reference + ")", veFindMatch, value);
+}
+
+void TfrmMain::btnInsertAssignmentClick()
+{
+    if (!FCurrentChart)
+        return;
+    std::string caption;
+    TSymbol* symbol = PickVariable(caption);
+    if (!symbol)
+        return;
+    std::string target = symbol->GetReference();
+    if (symbol->IsArray()) {
+        TAssignFrm index(this, GetCurrentGlobals(), GetCurrentLocals(), amAssign, tcInteger, "", false);
+        index.SetVariableName("Index");
+        index.setWindowTitle("Enter element index for array.");
+        if (ShowModal(index) != mrOk)
+            return;
+        target += "[" + index.ResultByteCode + "]";
+    }
+    TMosType type;
+    std::string display;
+    {
+        const std::unique_ptr<P_ArrayTerm> term = P_ArrayTerm::Parse(target);
+        if (!term)
+            return;
+        type = GetExpressionType(term.get(), GetCurrentLocals(), GetCurrentGlobals());
+        display = TokenToDisplayText(term.get(), GetCurrentLocals(), GetCurrentGlobals());
+    }
+    TAssignFrm builder(this, GetCurrentGlobals(), GetCurrentLocals(), amAssign, type.TypeCode, type.ClassName,
+                       type.IsArray);
+    builder.SetVariableName(display);
+    if (ShowModal(builder) != mrOk)
+        return;
+    FCurrentChart->InsertMethodCall(display, builder.ResultCaption, "(" + target + "=" + builder.ResultByteCode + ")",
+                                    veAssignment, 0);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/variabledialogs.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/ui/dialogs.h"
@@ -45,6 +46,39 @@ protected:
                 found.push_back(node->GetModel());
         return found;
     }
+    TSymbol* Add(TSymbolTable* table, const std::string& name, std::uint8_t scope, bool isArray)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, isArray, scope, "Integer", tcInteger, name);
+        TSymbol* raw = symbol.get();
+        return table->AddSymbol(symbol) ? raw : nullptr;
+    }
+    // Answers the picker with the symbol and each builder with the next of
+    // the values (recording the builders' titles, variable names and types).
+    void Answer(TSymbol* picked, std::vector<std::string> values)
+    {
+        SetModalAnswerer([this, picked, values](QWidget& shown) mutable {
+            if (auto* picker = dynamic_cast<TfrmSetValue*>(&shown)) {
+                Shown.push_back("picker");
+                if (!picked)
+                    return int(mrCancel);
+                picker->SelectedSymbol = picked;
+                picker->SelectedCaption = picked->GetCaption();
+                return int(mrOk);
+            }
+            auto* builder = dynamic_cast<TAssignFrm*>(&shown);
+            if (!builder)
+                return int(mrCancel);
+            Shown.push_back(FromQString(builder->windowTitle()) + " / " +
+                            FromQString(builder->SourceLabel->text()) + " / " +
+                            std::to_string(builder->TargetType.TypeCode));
+            if (values.empty() || values.front().empty())
+                return int(mrCancel);
+            builder->ResultByteCode = builder->ResultCaption = values.front();
+            values.erase(values.begin());
+            return int(mrOk);
+        });
+    }
+    std::vector<std::string> Shown;
     TSymbol* Count = nullptr;
 };
 
@@ -108,6 +142,87 @@ TEST_F(TMainInsertTest, InsertCaseAddsNothingWhenCancelledOrWhenTheSubjectIsUnkn
         EXPECT_TRUE(NodesOfKind(veCase).empty()) << c.Subject;
         EXPECT_EQ(Shop->GetProcedures().size(), procedures) << c.Subject;
     }
+}
+
+TEST_F(TMainInsertTest, InsertPutValueIntoPicksTheTargetThenBuildsTheValue)
+{
+    TSymbol* nums = Add(Calc->GetLocals(), "nums", scLocal, true);
+    TSymbol* total = Add(Shop->GetSymbols(), "total", scPublic, false);
+    ASSERT_TRUE(nums && total);
+    const std::string count = "@" + std::to_string(Count->GetId());
+    const std::string numsRef = "@" + std::to_string(nums->GetId());
+    const std::string totalRef = "#" + std::to_string(total->GetId());
+    struct TCase {
+        TSymbol* Target;
+        std::vector<std::string> Values;
+        std::string ByteCode; // empty: nothing inserted
+        std::size_t Dialogs;
+    };
+    const std::vector<TCase> cases = {
+        {Count, {"1"}, "(" + count + "=1)", 2},
+        {total, {"@" + std::to_string(Count->GetId())}, "(" + totalRef + "=" + count + ")", 2},
+        {nums, {"2", "5"}, "(" + numsRef + "[2]=5)", 3},
+        {nums, {""}, "", 2},     // index cancelled
+        {Count, {""}, "", 2},    // value cancelled
+        {nullptr, {"1"}, "", 1}, // picker cancelled
+    };
+    for (const TCase& c : cases) {
+        Shown.clear();
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        const std::size_t before = NodesOfKind(veAssignment).size();
+        Answer(c.Target, c.Values);
+        Window->Item("btnInsertAssignment")->trigger();
+        const std::string name = c.Target ? c.Target->GetName() : "(none)";
+        EXPECT_EQ(Shown.size(), c.Dialogs) << name;
+        const std::vector<const VDFlowNodeModel*> nodes = NodesOfKind(veAssignment);
+        if (c.ByteCode.empty()) {
+            EXPECT_EQ(nodes.size(), before) << name;
+            continue;
+        }
+        ASSERT_EQ(nodes.size(), before + 1) << name;
+        EXPECT_EQ(nodes.back()->ByteCode, c.ByteCode) << name;
+    }
+}
+
+TEST_F(TMainInsertTest, TheArrayIndexIsAskedAsAnIntegerAndTheValueForTheElementsType)
+{
+    TSymbol* nums = Add(Calc->GetLocals(), "nums", scLocal, true);
+    ASSERT_NE(nums, nullptr);
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Answer(nums, {"2", "5"});
+    Window->Item("btnInsertAssignment")->trigger();
+    ASSERT_EQ(Shown.size(), 3u);
+    EXPECT_EQ(Shown[1].substr(0, Shown[1].find(" / ")), "Enter element index for array.");
+    EXPECT_TRUE(Shown[1].ends_with(" / 4")) << Shown[1];
+    EXPECT_TRUE(Shown[2].ends_with(" / 4")) << Shown[2];
+}
+
+TEST_F(TMainInsertTest, InsertFindMatchForTakesTheSubjectsReferenceAndSignedId)
+{
+    TSymbol* total = Add(Shop->GetSymbols(), "total", scPublic, false);
+    ASSERT_NE(total, nullptr);
+    const std::vector<std::pair<TSymbol*, std::string>> cases = {
+        {Count, "(@" + std::to_string(Count->GetId()) + ")"},
+        {total, "(#" + std::to_string(total->GetId()) + ")"},
+    };
+    for (const auto& [subject, byteCode] : cases) {
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Answer(subject, {});
+        Window->Item("btnInsertSwitch")->trigger();
+        const std::vector<const VDFlowNodeModel*> matches = NodesOfKind(veFindMatch);
+        ASSERT_FALSE(matches.empty());
+        const VDFlowNodeModel* match = matches.back();
+        for (const VDFlowNodeModel* m : matches)
+            if (m->ByteCode == byteCode)
+                match = m;
+        EXPECT_EQ(match->ByteCode, byteCode);
+        EXPECT_EQ(match->AuxID, subject == Count ? Count->GetId() : -total->GetId());
+    }
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    const std::size_t before = NodesOfKind(veFindMatch).size();
+    Answer(nullptr, {});
+    Window->Item("btnInsertSwitch")->trigger();
+    EXPECT_EQ(NodesOfKind(veFindMatch).size(), before);
 }
 
 } // namespace
