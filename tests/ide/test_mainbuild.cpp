@@ -3,7 +3,6 @@
 // Messages lines, the files in the project folder, the compiler output
 // window, the failures, and a real debugging run through the window.
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -32,6 +31,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
+#include "tests/platform_ui/eventwait.h"
 
 namespace {
 
@@ -227,14 +227,7 @@ protected:
     }
     static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > milliseconds)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return WaitForCondition(condition, milliseconds);
     }
     std::vector<bool> RunItems() const
     {

@@ -5,7 +5,6 @@
 // Run menu group over four actions.
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <array>
@@ -31,6 +30,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/model/registrytest.h"
+#include "tests/platform_ui/eventwait.h"
 
 
 
@@ -208,14 +208,7 @@ protected:
     // Handles the window table's messages until the condition holds.
     static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > milliseconds)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return WaitForCondition(condition, milliseconds);
     }
     bool WaitForStop()
     {
