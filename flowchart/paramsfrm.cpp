@@ -214,6 +214,11 @@ void TfrmParams::CentreLabel(QLabel* label, const QWidget* editor) const
 void TfrmParams::BuildRows()
 {
     ShowPickers = Locals != nullptr;
+    // Without a method record there is nothing to call: OK never parses.
+    if (!Method) {
+        OwnMethod = std::make_unique<TMethodInfo>();
+        Method = OwnMethod.get();
+    }
     setWindowTitle(windowTitle() + " " + ToQString(Method->GetCaption()));
     const int x = RowGap;
     int y = RowGap;

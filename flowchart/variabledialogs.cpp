@@ -462,7 +462,10 @@ void TAddVariableDialog::rgScopeClick()
     ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex());
 }
 
-void TAddVariableDialog::rgScopeModClick() { ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex()); }
+void TAddVariableDialog::rgScopeModClick()
+{
+    ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex());
+}
 
 bool TAddVariableDialog::HasName() const
 {

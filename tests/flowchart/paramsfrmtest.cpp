@@ -175,6 +175,12 @@ TEST_F(ParamsFrmTest, ACallThatDoesNotParseKeepsTheDialogOpen)
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), mrOk);
+    // No method record: nothing to call.
+    TfrmParams none(nullptr, &Globals, &Locals, static_cast<TMethodInfo*>(nullptr));
+    EXPECT_EQ(none.GetRowCount(), 0);
+    none.OKBtnClick();
+    EXPECT_EQ(none.result(), mrNone);
+    EXPECT_EQ(none.CallByteCode, "");
 }
 
 TEST_F(ParamsFrmTest, TypedTextsBecomeLiteralsThatParseBack)
@@ -299,7 +305,6 @@ TEST_F(ParamsFrmTest, LabelsFollowLabelGroupAndPushTheirEditors)
     for (const int mode : {lbName, lbBoth, lbType, lbBoth}) {
         SCOPED_TRACE(mode);
         form.LabelGroup->Button(mode)->click();
-        int widest = 0;
         for (int i = 0; i < form.GetRowCount(); ++i) {
             QLabel* label = form.GetLabel(i);
             QWidget* editor = form.GetEditor(i);
@@ -308,7 +313,6 @@ TEST_F(ParamsFrmTest, LabelsFollowLabelGroupAndPushTheirEditors)
             EXPECT_EQ(editor->width(), form.ParamWnd->width() - editor->x() - 65);
             EXPECT_EQ(form.GetButton(i)->x(), editor->x() + editor->width() + 5);
             EXPECT_NEAR(label->y() + label->height() / 2, editor->y() + editor->height() / 2, 2);
-            widest = std::max(widest, label->width());
         }
         // A longer label makes its own row's editor narrower, no other row's.
         EXPECT_LT(form.GetEditor(2)->width(), form.GetEditor(0)->width());

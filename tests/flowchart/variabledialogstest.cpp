@@ -344,7 +344,8 @@ TEST_F(VariableDialogsTest, ScopeGroupsGiveTheScopeCodes)
     TfrmAddArray array(nullptr);
     EXPECT_EQ(native.windowTitle().toStdString(), "Add native type variable");
     EXPECT_EQ(array.windowTitle().toStdString(), "Create an array variable");
-    for (TAddVariableDialog* form : {static_cast<TAddVariableDialog*>(&native), static_cast<TAddVariableDialog*>(&array)}) {
+    for (TAddVariableDialog* form :
+         {static_cast<TAddVariableDialog*>(&native), static_cast<TAddVariableDialog*>(&array)}) {
         EXPECT_EQ(form->ScopeCode, 0);
         EXPECT_FALSE(form->rgScopeMod->isEnabled());
         // While Local the modifier counts for nothing.
