@@ -128,6 +128,7 @@ void TfrmParams::BuildWindow()
     ParamWnd = Named(new QScrollArea(this), "ParamWnd");
     ParamWnd->setGeometry(9, 8, 365, 170);
     ParamWnd->setWidgetResizable(false);
+    ParamWnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RowsPanel = new QWidget();
     RowsPanel->resize(ParamWnd->width() - 4, ParamWnd->height() - 4);
     ParamWnd->setWidget(RowsPanel);

@@ -1,6 +1,7 @@
 // The variable dialogs: picking a variable, creating a class-typed variable
 // with its constructor call, and the native and array variable dialogs.
 #include <QGroupBox>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,18 @@ TEST_F(VariableDialogsTest, ConstructorsAreFilteredByScopeAndMode)
     EXPECT_TRUE(form.MethodList->horizontalHeader()->isHidden());
     EXPECT_EQ(form.MethodList->item(0, 1)->text().toStdString(), "Money");
     EXPECT_EQ(form.ConstructorAt(3), nullptr);
+    // The selected row in the highlight colour, the others in the window's.
+    form.show();
+    form.MethodList->selectRow(1);
+    const QImage shot = form.MethodList->viewport()->grab().toImage();
+    const QPalette palette = form.MethodList->palette();
+    const auto at = [&](int row) { return shot.pixelColor(32 + 300, row * 32 + 30); };
+    const auto either = [&](const QColor& c, QPalette::ColorRole role) {
+        return c == palette.color(QPalette::Active, role) || c == palette.color(QPalette::Inactive, role);
+    };
+    EXPECT_TRUE(either(at(1), QPalette::Highlight)) << at(1).name().toStdString();
+    EXPECT_TRUE(either(at(0), QPalette::Base)) << at(0).name().toStdString();
+    EXPECT_NE(at(0), at(1));
 }
 
 TEST_F(VariableDialogsTest, OkNeedsANameAndAnAcceptedConstructorInEitherOrder)
