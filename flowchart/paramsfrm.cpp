@@ -106,7 +106,7 @@ TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* loca
 TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMosProcedure* procedure)
     : QDialog(owner),
       Method(nullptr),
-      OwnMethod(std::make_unique<TMethodInfo>(procedure)),
+      OwnMethod(procedure ? std::make_unique<TMethodInfo>(procedure) : nullptr),
       Globals(globals),
       Locals(locals)
 {

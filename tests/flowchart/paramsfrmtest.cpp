@@ -181,6 +181,10 @@ TEST_F(ParamsFrmTest, ACallThatDoesNotParseKeepsTheDialogOpen)
     none.OKBtnClick();
     EXPECT_EQ(none.result(), mrNone);
     EXPECT_EQ(none.CallByteCode, "");
+    TfrmParams noProcedure(nullptr, &Globals, &Locals, static_cast<TMosProcedure*>(nullptr));
+    EXPECT_EQ(noProcedure.GetRowCount(), 0);
+    noProcedure.OKBtnClick();
+    EXPECT_EQ(noProcedure.result(), mrNone);
 }
 
 TEST_F(ParamsFrmTest, TypedTextsBecomeLiteralsThatParseBack)
