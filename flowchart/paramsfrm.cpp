@@ -96,7 +96,7 @@ std::string EditorText(const QWidget* editor)
 
 // ------------------------------------------------------------ construction
 
-TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMethodInfo* method)
+TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, const TMethodInfo* method)
     : QDialog(owner), Method(method), Globals(globals), Locals(locals)
 {
     BuildWindow();
