@@ -175,6 +175,23 @@ TEST_F(ParamsFrmTest, ACallThatDoesNotParseKeepsTheDialogOpen)
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), mrOk);
+    // Text that is no number in any number row.
+    TMosUnit* unit = Unit("Nums", "acme.Nums");
+    Proc(unit, "n", false, nullptr,
+         {{"s", tcShort, "Short"}, {"i", tcInteger, "Integer"}, {"f", tcFloat, "Float"}});
+    ASSERT_TRUE(Registry->RegisterUnit(unit, true));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        TfrmParams& numbers = Open("acme.Nums", "n");
+        Edit(row)->setText("twelve");
+        EXPECT_TRUE(numbers.OKBtn->isEnabled());
+        numbers.OKBtnClick();
+        EXPECT_EQ(numbers.result(), mrNone);
+        EXPECT_EQ(numbers.CallByteCode, "");
+        Edit(row)->setText("12");
+        numbers.OKBtnClick();
+        EXPECT_EQ(numbers.result(), mrOk);
+    }
     // No method record: nothing to call.
     TfrmParams none(nullptr, &Globals, &Locals, static_cast<TMethodInfo*>(nullptr));
     EXPECT_EQ(none.GetRowCount(), 0);
