@@ -601,8 +601,8 @@ void TAssignFrm::ListDblClick(TTreeView*, TTreeNode* node)
 
 void TAssignFrm::FuncTreeDblClick(TTreeNode* node)
 {
-    const auto found = node && node->GetParent() ? std::find_if(MethodObjs.begin(), MethodObjs.end(),
-                                                                [node](const auto& m) { return m.get() == node->GetData(); })
+    const auto isNode = [node](const auto& m) { return m.get() == node->GetData(); };
+    const auto found = node && node->GetParent() ? std::find_if(MethodObjs.begin(), MethodObjs.end(), isNode)
                                                  : MethodObjs.end();
     if (found == MethodObjs.end()) {
         QApplication::beep();

@@ -96,7 +96,7 @@ std::string EditorText(const QWidget* editor)
 
 // ------------------------------------------------------------ construction
 
-TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMethodInfo* method)
+TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, const TMethodInfo* method)
     : QDialog(owner), Method(method), Globals(globals), Locals(locals)
 {
     BuildWindow();
@@ -106,7 +106,7 @@ TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* loca
 TfrmParams::TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMosProcedure* procedure)
     : QDialog(owner),
       Method(nullptr),
-      OwnMethod(std::make_unique<TMethodInfo>(procedure)),
+      OwnMethod(procedure ? std::make_unique<TMethodInfo>(procedure) : nullptr),
       Globals(globals),
       Locals(locals)
 {
@@ -128,6 +128,7 @@ void TfrmParams::BuildWindow()
     ParamWnd = Named(new QScrollArea(this), "ParamWnd");
     ParamWnd->setGeometry(9, 8, 365, 170);
     ParamWnd->setWidgetResizable(false);
+    ParamWnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RowsPanel = new QWidget();
     RowsPanel->resize(ParamWnd->width() - 4, ParamWnd->height() - 4);
     ParamWnd->setWidget(RowsPanel);
@@ -214,6 +215,11 @@ void TfrmParams::CentreLabel(QLabel* label, const QWidget* editor) const
 void TfrmParams::BuildRows()
 {
     ShowPickers = Locals != nullptr;
+    // Without a method record there is nothing to call: OK never parses.
+    if (!Method) {
+        OwnMethod = std::make_unique<TMethodInfo>();
+        Method = OwnMethod.get();
+    }
     setWindowTitle(windowTitle() + " " + ToQString(Method->GetCaption()));
     const int x = RowGap;
     int y = RowGap;

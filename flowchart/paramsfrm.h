@@ -46,7 +46,7 @@ enum : int { lbType = 0, lbName = 1, lbBoth = 2 };
 class TfrmParams : public QDialog {
 public:
     // For a method record, which stays the caller's.
-    TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMethodInfo* method);
+    TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, const TMethodInfo* method);
     // For a procedure: the dialog makes and owns the method record.
     TfrmParams(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, TMosProcedure* procedure);
     ~TfrmParams() override;
@@ -107,7 +107,7 @@ private:
     TRow* RowOfButton(const QToolButton* button);
     void CentreLabel(QLabel* label, const QWidget* editor) const;
 
-    TMethodInfo* Method;
+    const TMethodInfo* Method;
     std::unique_ptr<TMethodInfo> OwnMethod;
     TSymbolTable* Globals;
     TSymbolTable* Locals;

@@ -309,7 +309,6 @@ void TAddClass::BuildWindow()
 
     connect(VarName, &QLineEdit::textChanged, this, [this] { Guarded([this] { VarNameChange(); }); });
     ScopeGroup->OnClick = [this](TObject*) { Guarded([this] { ScopeGroupClick(); }); };
-    AccessGroup->OnClick = [this](TObject*) { Guarded([this] { AccessGroupClick(); }); };
     connect(MethodList, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { Guarded([this, row] { MethodListDblClick(row); }); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
@@ -377,8 +376,6 @@ void TAddClass::ScopeGroupClick()
     }
     AccessGroup->setEnabled(ScopeGroup->GetItemIndex() == 1);
 }
-
-void TAddClass::AccessGroupClick() {}
 
 void TAddClass::OKBtnClick()
 {
@@ -462,7 +459,10 @@ void TAddVariableDialog::rgScopeClick()
     ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex());
 }
 
-void TAddVariableDialog::rgScopeModClick() { ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex()); }
+void TAddVariableDialog::rgScopeModClick()
+{
+    ScopeCode = ScopeCodeOf(rgScope->GetItemIndex(), rgScopeMod->GetItemIndex());
+}
 
 bool TAddVariableDialog::HasName() const
 {

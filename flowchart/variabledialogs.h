@@ -81,7 +81,6 @@ public:
     void MethodListDblClick(int row);
     void VarNameChange();
     void ScopeGroupClick();
-    void AccessGroupClick();
     void OKBtnClick();
     void CancelBtnClick();
 

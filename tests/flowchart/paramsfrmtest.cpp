@@ -175,6 +175,33 @@ TEST_F(ParamsFrmTest, ACallThatDoesNotParseKeepsTheDialogOpen)
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), mrOk);
+    // Text that is no number in any number row.
+    TMosUnit* unit = Unit("Nums", "acme.Nums");
+    Proc(unit, "n", false, nullptr,
+         {{"s", tcShort, "Short"}, {"i", tcInteger, "Integer"}, {"f", tcFloat, "Float"}});
+    ASSERT_TRUE(Registry->RegisterUnit(unit, true));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        TfrmParams& numbers = Open("acme.Nums", "n");
+        Edit(row)->setText("twelve");
+        EXPECT_TRUE(numbers.OKBtn->isEnabled());
+        numbers.OKBtnClick();
+        EXPECT_EQ(numbers.result(), mrNone);
+        EXPECT_EQ(numbers.CallByteCode, "");
+        Edit(row)->setText("12");
+        numbers.OKBtnClick();
+        EXPECT_EQ(numbers.result(), mrOk);
+    }
+    // No method record: nothing to call.
+    TfrmParams none(nullptr, &Globals, &Locals, static_cast<TMethodInfo*>(nullptr));
+    EXPECT_EQ(none.GetRowCount(), 0);
+    none.OKBtnClick();
+    EXPECT_EQ(none.result(), mrNone);
+    EXPECT_EQ(none.CallByteCode, "");
+    TfrmParams noProcedure(nullptr, &Globals, &Locals, static_cast<TMosProcedure*>(nullptr));
+    EXPECT_EQ(noProcedure.GetRowCount(), 0);
+    noProcedure.OKBtnClick();
+    EXPECT_EQ(noProcedure.result(), mrNone);
 }
 
 TEST_F(ParamsFrmTest, TypedTextsBecomeLiteralsThatParseBack)
@@ -299,7 +326,6 @@ TEST_F(ParamsFrmTest, LabelsFollowLabelGroupAndPushTheirEditors)
     for (const int mode : {lbName, lbBoth, lbType, lbBoth}) {
         SCOPED_TRACE(mode);
         form.LabelGroup->Button(mode)->click();
-        int widest = 0;
         for (int i = 0; i < form.GetRowCount(); ++i) {
             QLabel* label = form.GetLabel(i);
             QWidget* editor = form.GetEditor(i);
@@ -308,7 +334,6 @@ TEST_F(ParamsFrmTest, LabelsFollowLabelGroupAndPushTheirEditors)
             EXPECT_EQ(editor->width(), form.ParamWnd->width() - editor->x() - 65);
             EXPECT_EQ(form.GetButton(i)->x(), editor->x() + editor->width() + 5);
             EXPECT_NEAR(label->y() + label->height() / 2, editor->y() + editor->height() / 2, 2);
-            widest = std::max(widest, label->width());
         }
         // A longer label makes its own row's editor narrower, no other row's.
         EXPECT_LT(form.GetEditor(2)->width(), form.GetEditor(0)->width());
