@@ -226,8 +226,8 @@ TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
     Chart()->setSelected(Chart()->getFirstNode());
     EXPECT_TRUE(enabledButtons().empty()) << "Start node";
     Chart()->setSelected(Chart()->GetChartEndNode());
-    // The dialogs are not in this build and the unit keeps no inline code.
-    EXPECT_TRUE(enabledButtons().empty()) << "End node";
+    // The buttons whose dialogs this build holds; the unit keeps no inline code.
+    EXPECT_EQ(enabledButtons(), (std::vector<std::string>{"btnInsertSwitch", "btnInsertAssignment"})) << "End node";
     VDFlowNode* match = InsertBlock(veFindMatch);
     ASSERT_NE(match, nullptr);
     VDFlowNode* endOfMatch = nullptr;
