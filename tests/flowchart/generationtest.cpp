@@ -289,7 +289,9 @@ TEST_F(GenerationTest, ConsoleProgramIsGeneratedCompiledRunAndMappedBack)
         static int argc = 1;
         static char name[] = "test";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        std::unique_ptr<QApplication> application;
+        if (!qApp)
+            application = std::make_unique<QApplication>(argc, argv);
         TfrmBuildApp progress(nullptr, "Hello");
         log.Clear();
         GenerateAllTokenStreams(Project.get(), &progress, &log);

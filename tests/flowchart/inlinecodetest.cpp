@@ -1,6 +1,7 @@
 // The inline-code editors, their cache and its ".ilc" file, over real files
 // and real units.
 #include <QApplication>
+#include <memory>
 #include <filesystem>
 #include <unistd.h>
 
@@ -18,15 +19,6 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (qApp)
-        return;
-    static int argc = 1;
-    static char name[] = "inlinecodetest";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 std::vector<std::string> LinesOf(TStrings* lines)
 {
@@ -59,9 +51,18 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        EnsureApplication();
+        // Each test's own application, gone after the test's widgets (the
+        // derived fixtures' members are destroyed first).
+        if (!qApp)
+            App = std::make_unique<QApplication>(Argc, Argv);
     }
+    std::unique_ptr<QApplication> App;
     TempDir Dir;
+
+private:
+    static inline int Argc = 1;
+    static inline char Name[] = "inlinecodetest";
+    static inline char* Argv[] = {Name, nullptr};
 };
 
 TEST_F(InlineCodeTest, ReadsTheByteFormAndWritesItBackUnchanged)
