@@ -31,6 +31,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
+#include "tests/flowchart/helloprogram.h"
 #include "tests/platform_ui/eventwait.h"
 
 namespace {
@@ -79,7 +80,7 @@ protected:
     }
 };
 
-class TMainBuildTest : public TMainFormTest {
+class TMainBuildTest : public TMainFormTest, protected THelloProgram {
 protected:
     void SetUp() override
     {
@@ -129,40 +130,7 @@ protected:
         InstallJavaServices();
     }
 
-    static TSymbol* AddSymbol(TSymbolTable& table, const std::string& name, std::uint8_t scope)
-    {
-        auto symbol = std::make_unique<TSymbol>(name, true, false, false, scope, "Integer", tcInteger, name);
-        TSymbol* added = symbol.get();
-        return table.AddSymbol(symbol) ? added : nullptr;
-    }
-    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
-    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
-    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
-    {
-        const std::uint8_t kind = BlockEndKind(start->Kind);
-        VDFlowNodeModel* node = start->GetNext();
-        while (node && node->Kind != kind)
-            node = node->GetNext();
-        return node;
-    }
-    static VDFlowElementPeer* PeerOf(VDFlowNodeModel* node)
-    {
-        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
-        return chart->GetChartPeer()->FindElementPeer(node->ID);
-    }
-    std::string T(std::string text) const
-    {
-        for (const auto& [name, reference] : References) {
-            const std::string key = "{" + name + "}";
-            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), reference);
-        }
-        return text;
-    }
-
-    // "Hello": Run puts 0 into i, counts i from 0 to 2 putting i*2 into
-    // total[i], calls Square with 4 and adds 1 to i; Square puts n*n into
-    // its result. Saved into the project folder unless told otherwise.
+    // "Hello", saved into the project folder unless told otherwise.
     void MakeProject(bool saved = true, const std::string& lastElement = "({i}={i}+1)")
     {
         auto project = std::make_unique<TMosApplication>();
@@ -174,27 +142,7 @@ protected:
             project->SetProjectPath(Folder + "Hello.mpj");
             project->Save(Folder);
         }
-        TSymbol* total = AddSymbol(*Main->GetSymbols(), "total", scPublic);
-        total->SetArray(true);
-        total->SetArraySize(3);
-        References["total"] = total->GetReference();
-        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
-        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
-        References["n"] = AddSymbol(*Square->GetLocals(), "n", scParameter)->GetReference();
-        References["Result"] = Square->GetResult()->GetReference();
-        ChartOf(Square)->CreateStartAndEnd("");
-        InSquare = ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
-
-        References["i"] = AddSymbol(*Run->GetLocals(), "i", scLocal)->GetReference();
-        References["square"] = "$" + std::to_string(Square->GetId());
-        VDProcFlowChartModel* chart = ChartOf(Run);
-        chart->CreateStartAndEnd("");
-        VDFlowNodeModel* end = EndOf(Run);
-        First = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}=0)"));
-        Loop = chart->InsertBlock("block", T("{i}=0;{i}<3;{i}={i}+1"), end, 0, veRepeatForCount);
-        InLoop = chart->InsertElement("Put", "put", BlockEnd(Loop), 0, veAssignment, T("({total}[{i}]={i}*2)"));
-        Call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
-        Last = chart->InsertElement("Put", "put", end, 0, veAssignment, T(lastElement));
+        DrawHello(*Main, *Run, lastElement);
         Window->SetProject(std::move(project));
     }
     TMosApplication* Project() const { return Window->GetProject(); }
@@ -251,16 +199,8 @@ protected:
     std::string StartDirectory;
     std::string Folder;
     std::vector<std::string> CompilerOutput;
-    std::map<std::string, std::string> References;
     TMosUnit* Main = nullptr;
     TMosProcedure* Run = nullptr;
-    TMosProcedure* Square = nullptr;
-    VDFlowNodeModel* First = nullptr;
-    VDFlowNodeModel* Loop = nullptr;
-    VDFlowNodeModel* InLoop = nullptr;
-    VDFlowNodeModel* Call = nullptr;
-    VDFlowNodeModel* Last = nullptr;
-    VDFlowNodeModel* InSquare = nullptr;
 };
 
 // With the embedded machine and its compiler.

@@ -29,10 +29,9 @@
 #include "model/mosapplication.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
+#include "tests/flowchart/helloprogram.h"
 #include "tests/model/registrytest.h"
 #include "tests/platform_ui/eventwait.h"
-
-
 
 inline constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;
 constexpr UINT MsgDebugTerminated = WM_USER + 5002;
@@ -81,7 +80,7 @@ constexpr std::array<bool, 4> Idle{true, true, true, false};
 constexpr std::array<bool, 4> Going{false, false, false, true};
 constexpr std::array<bool, 4> Halted{true, true, true, true};
 
-class DebuggerTest : public RegistryTest {
+class DebuggerTest : public RegistryTest, protected THelloProgram {
 protected:
     void SetUp() override
     {
@@ -139,57 +138,7 @@ protected:
         RegistryTest::TearDown();
     }
 
-    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
-    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
-    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
-    {
-        const std::uint8_t kind = BlockEndKind(start->Kind);
-        VDFlowNodeModel* node = start->GetNext();
-        while (node && node->Kind != kind)
-            node = node->GetNext();
-        return node;
-    }
-    std::string T(std::string text) const
-    {
-        for (const auto& [name, reference] : References) {
-            const std::string key = "{" + name + "}";
-            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), reference);
-        }
-        return text;
-    }
-    VDFlowElementPeer* PeerOf(VDFlowNodeModel* node) const
-    {
-        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
-        return chart->GetChartPeer()->FindElementPeer(node->ID);
-    }
-
-    // Run: i=0; for i=0..2: total[i]=i*2; square(4); i=i+1.
-    // Square: Result=n*n.
-    void MakeProgram()
-    {
-        TSymbol* total = AddSymbol(*Main->GetSymbols(), "total", scPublic, tcInteger, "Integer");
-        total->SetArray(true);
-        total->SetArraySize(3);
-        References["total"] = total->GetReference();
-        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
-        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
-        References["n"] = AddSymbol(*Square->GetLocals(), "n", scParameter, tcInteger, "Integer")->GetReference();
-        References["Result"] = Square->GetResult()->GetReference();
-        ChartOf(Square)->CreateStartAndEnd("");
-        InSquare = ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
-
-        References["i"] = AddSymbol(*Run_->GetLocals(), "i", scLocal, tcInteger, "Integer")->GetReference();
-        References["square"] = "$" + std::to_string(Square->GetId());
-        VDProcFlowChartModel* chart = ChartOf(Run_);
-        chart->CreateStartAndEnd("");
-        VDFlowNodeModel* end = EndOf(Run_);
-        First = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}=0)"));
-        Loop = chart->InsertBlock("block", T("{i}=0;{i}<3;{i}={i}+1"), end, 0, veRepeatForCount);
-        InLoop = chart->InsertElement("Put", "put", BlockEnd(Loop), 0, veAssignment, T("({total}[{i}]={i}*2)"));
-        Call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
-        Last = chart->InsertElement("Put", "put", end, 0, veAssignment, T("({i}={i}+1)"));
-    }
+    void MakeProgram() { DrawHello(*Main, *Run_); }
 
     void GenerateAndCompile()
     {
@@ -228,14 +177,6 @@ protected:
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;
     TMosProcedure* Run_ = nullptr;
-    TMosProcedure* Square = nullptr;
-    VDFlowNodeModel* First = nullptr;
-    VDFlowNodeModel* Loop = nullptr;
-    VDFlowNodeModel* InLoop = nullptr;
-    VDFlowNodeModel* Call = nullptr;
-    VDFlowNodeModel* Last = nullptr;
-    VDFlowNodeModel* InSquare = nullptr;
-    std::map<std::string, std::string> References;
     std::unique_ptr<TWatchListFrm> Watches;
     HWND Window = nullptr;
     // The debugger the window's messages go to when not the project's.
