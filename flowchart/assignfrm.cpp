@@ -61,16 +61,6 @@ const std::array<const char*, 8> ModeCaptions{
 const std::array<const char*, OperatorCount> OperatorCaptions{"+", "-", "*", "/", "MOD", "AND", "OR"};
 constexpr std::array<char, OperatorCount> OperatorKeys{'+', '-', '*', '/', '%', '&', '|'};
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
 QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* hint)
 {
     auto* button = new QToolButton(parent);
@@ -80,13 +70,6 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, con
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     return button;
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 TClassRegistry* Registry() { return GetClassRegistry(); }

@@ -41,23 +41,6 @@ constexpr int ButtonGap = 5;
 constexpr int PickerImage = 6;
 constexpr int IconSize = 16;
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 // The picker's glyph: a small sheet with an expression on it.
 QImage PickerGlyph()
 {

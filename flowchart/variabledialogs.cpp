@@ -44,23 +44,6 @@ constexpr int ConstructorRowHeight = 32;
 constexpr int GlyphColumnWidth = 32;
 constexpr int NameColumnWidth = 343;
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void ToolWindow(QDialog* dialog, const char* name, const char* caption)
 {
     dialog->setObjectName(QString::fromLatin1(name));

@@ -59,17 +59,6 @@ public:
     TPaintSuspension& operator=(const TPaintSuspension&) = delete;
 };
 
-// Runs a step of the control from Qt's event loop; nothing raised escapes it.
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
 class TControlAccess : public TChartControlAccess {
 public:
     VDFlowNode* GetElementByID(VDFlowChart* chart, std::int32_t id) override

@@ -30,18 +30,6 @@ HKEY RegistryRootKey(TPlacementRegRoot root)
     }
 }
 
-// Runs a step of the form's events; its error goes to the application's
-// handler so that the form still shows or closes.
-template <typename F>
-void Guarded(F step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
 // A windowed control of the form that can take the focus.
 bool CanFocus(const QWidget& form, QWidget* control)
 {

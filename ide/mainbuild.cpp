@@ -104,18 +104,6 @@ TMosUnitPeer* UnitPeerOf(TMosUnit* unit)
     return made;
 }
 
-// Runs a command and shows what escapes it, as the application does for
-// an event handler.
-template <typename Command>
-void Guarded(Command&& command)
-{
-    try {
-        command();
-    } catch (...) {
-        HandleException();
-    }
-}
-
 } // namespace
 
 TfrmMain::TPrivateFolder::~TPrivateFolder()

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 class TApplication : public QApplication {
 public:
@@ -25,3 +26,15 @@ void ShowException(const std::exception& e);
 void HandleException();
 using TExceptionEvent = std::function<void(const std::exception& e)>;
 void SetOnException(TExceptionEvent handler); // an empty one restores ShowException
+
+// Runs a step of an event handler where Qt delivers it: what it raises goes
+// to HandleException and never unwinds through Qt.
+template <class F>
+void Guarded(F&& step)
+{
+    try {
+        std::forward<F>(step)();
+    } catch (...) {
+        HandleException();
+    }
+}

@@ -5,3 +5,12 @@
 
 QString ToQString(const std::string& s);
 std::string FromQString(const QString& s); // characters beyond Latin-1 become '?'
+
+// Gives a widget built in code its component name, so that tests and
+// look-ups find it by that name.
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
