@@ -25,6 +25,7 @@
 #include "model/mosapplication.h"
 #include "model/projectseams.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/flowchart/helloprogram.h"
 #include "tests/model/registrytest.h"
 
 namespace {
@@ -88,7 +89,8 @@ std::string Trimmed(const std::string& text)
 
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
 
-class GenerationTest : public RegistryTest {
+// Element texts name symbols in braces; {println} is the blackbox method.
+class GenerationTest : public RegistryTest, protected TChartTestHelpers {
 protected:
     void SetUp() override
     {
@@ -135,17 +137,6 @@ protected:
         References[name] = symbol->GetReference();
         return symbol;
     }
-    // Names in braces replaced by references; {println} is the blackbox method.
-    std::string T(std::string text) const
-    {
-        for (const auto& [name, reference] : References) {
-            const std::string key = "{" + name + "}";
-            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), reference);
-        }
-        return text;
-    }
-    static VDProcFlowChartModel* ChartOf(TMosProcedure* procedure) { return procedure->GetPeer()->GetChartModel(); }
 
     // Element, then the Java line it must map to ("" for none).
     void Expect(VDFlowNodeModel* node, const std::string& line) { Expected.emplace_back(node, line); }
@@ -183,16 +174,6 @@ protected:
         ChartOf(body)->CreateStartAndEnd("");
         return body;
     }
-    // The end node of a block, wherever its body reaches.
-    static VDFlowNodeModel* BlockEnd(VDFlowNodeModel* start)
-    {
-        const std::uint8_t kind = BlockEndKind(start->Kind);
-        VDFlowNodeModel* node = start->GetNext();
-        while (node && node->Kind != kind)
-            node = node->GetNext();
-        return node;
-    }
-    static VDFlowNodeModel* EndOf(TMosProcedure* procedure) { return ChartOf(procedure)->GetFirstNode()->GetNext(); }
 
     // The program: every element kind, locals, a parameter, members, a
     // constant, an array, the blackbox, a procedure call and inline Java.
@@ -270,7 +251,6 @@ protected:
     TMosProcedure* Run_ = nullptr;
     TMosProcedure* Square = nullptr;
     std::int32_t PrintlnId = 0;
-    std::map<std::string, std::string> References;
     std::vector<std::pair<VDFlowNodeModel*, std::string>> Expected;
 };
 
