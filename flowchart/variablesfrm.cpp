@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
@@ -251,6 +252,8 @@ void TfrmVariables::BuildWindow()
     Status->setFixedHeight(48);
     column->addWidget(Status);
     EditVar->setEnabled(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmVariables::ConnectHandlers()

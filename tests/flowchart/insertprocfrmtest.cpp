@@ -198,6 +198,18 @@ TEST_F(InsertProcTest, CreatingFromARunningModalLoopEndsItWithOk)
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(InsertProcTest, HelpKeyOnTheListAsksForTheSelectedProcedure)
+{
+    std::vector<TMosProcedure*> asked;
+    ChartHooks().ShowHelpOnProcedure = [&asked](TMosProcedure* p) { asked.push_back(p); };
+    TfrmInsertProc& form = OpenForm();
+    QTest::keyClick(form.ExistingProcList, Qt::Key_F1);
+    ASSERT_TRUE(Select(form.ExistingProcList, "Beta"));
+    QTest::keyClick(form.ExistingProcList, Qt::Key_F1);
+    EXPECT_EQ(asked, std::vector<TMosProcedure*>{Beta});
+    ChartHooks() = TChartHooks();
+}
+
 // ------------------------------------------------------------ TfrmInsertMethod
 
 // Method flag bit 4, handed back as ResultFlag.

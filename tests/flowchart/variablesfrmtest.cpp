@@ -348,6 +348,44 @@ TEST_F(VariablesFrmTest, ARefusedOrCancelledOrHomelessVariableAddsNothing)
     EXPECT_TRUE(Asked.empty());
 }
 
+TEST_F(VariablesFrmTest, DoubleClickAndEnterInATypeTreeAdd)
+{
+    struct TCase {
+        const char* Name;
+        int Page;
+        TTreeView* TfrmVariables::*Tree;
+        bool Opens;
+    };
+    const std::vector<TCase> cases{
+        {"common types", vpCommon, &TfrmVariables::tvTypes, true},
+        {"project classes", vpApplication, &TfrmVariables::AppTypes, true},
+        {"browser", vpRegistry, &TfrmVariables::rbTypes, true},
+        {"All page: Enter adds nothing", vpAll, &TfrmVariables::tvAllVarTypes, false},
+    };
+    TfrmVariables& form = Open();
+    form.show();
+    AnswerAdd({"Nothing", 0, 0, "", 0, mrCancel});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.PageView->setCurrentIndex(c.Page);
+        TTreeView* tree = form.*c.Tree;
+        const std::string path = c.Page == vpApplication ? "acme.Money" : "Integer";
+        ASSERT_TRUE(Select(tree, path));
+        Asked.clear();
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_EQ(Asked.size(), c.Opens ? 1u : 0u);
+        if (!c.Opens)
+            continue;
+        Asked.clear();
+        QApplication::processEvents();
+        const QRect place = tree->visualRect(FindTreeNodeByPath(&tree->Items(), path)->index());
+        ASSERT_FALSE(place.isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        EXPECT_EQ(Asked.size(), 1u);
+    }
+}
+
 // ------------------------------------------------------------ deleting and cleaning up
 
 TEST_F(VariablesFrmTest, OnlyAnUnusedSymbolIsDeletedAndOnlyAfterOk)
