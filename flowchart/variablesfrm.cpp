@@ -563,7 +563,7 @@ void TfrmVariables::DeleteVariable()
         return;
     if (MessageDlg("Are you sure you wish to remove this symbol?", mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
-    // The dialog may have let the table go on without it.
+    // The symbol may have gone while the question was open.
     if (TSymbolTable* owner = symbol == GetSelectedSymbol() ? symbol->GetOwner() : nullptr)
         owner->RemoveSymbol(symbol);
 }

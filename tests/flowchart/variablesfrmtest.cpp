@@ -230,6 +230,20 @@ TEST_F(VariablesFrmTest, WindowHasTheCaptionsPagesAndTreesOfTheRegistries)
     EXPECT_FALSE(TreeNodePathExists(&form.AppTypes->Items(), "tools.Saw"));
 }
 
+TEST_F(VariablesFrmTest, ALargeRegistryIsCopiedWholeIntoEachTree)
+{
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        ASSERT_TRUE(Registry->RegisterUnit(Unit(name, "bulk.p" + std::to_string(i % 30) + "." + name), false));
+    }
+    TfrmVariables& form = Open();
+    const int nodes = Registry->GetTree()->GetCount();
+    EXPECT_GT(nodes, 1530);
+    for (TTreeView* tree : {form.tvTypes, form.rbTypes, form.tvAllVarTypes})
+        EXPECT_EQ(tree->Items().GetCount(), nodes);
+    EXPECT_TRUE(TreeNodePathExists(&form.rbTypes->Items(), "bulk.p29.C1499"));
+}
+
 // ------------------------------------------------------------ adding
 
 TEST_F(VariablesFrmTest, EachDialogPutsTheNewSymbolInTheTableItsScopeNames)
