@@ -542,7 +542,9 @@ TEST_F(VariablesFrmTest, BrowserListsMethodsAndMembersWithTheirStatusLines)
 TEST_F(VariablesFrmTest, HelpKeysReachTheHelpHooks)
 {
     std::vector<std::string> calls;
-    ChartHooks().ShowHelpOnType = [&](const TMosType& t) { calls.push_back("type " + t.ClassName + std::to_string(t.TypeCode)); };
+    ChartHooks().ShowHelpOnType = [&](const TMosType& t) {
+        calls.push_back("type " + t.ClassName + std::to_string(t.TypeCode));
+    };
     ChartHooks().ShowHelpOnMethod = [&](TMethodInfo* m, const TMosType& t) {
         calls.push_back("method " + m->GetName() + " " + t.ClassName);
     };
