@@ -8,6 +8,4 @@ bool ShowGotoLineDialog(QWidget*, int&)
     throw Exception(PieceAbsentText(TIdePiece::PrintPreview));
 }
 
-void FreeVariablesWindows() {}
-
 void FreeClassWizard() {}

@@ -8,6 +8,5 @@ class QWidget;
 // the line entered when the user pressed OK.
 bool ShowGotoLineDialog(QWidget* owner, int& line);
 
-// Variable manager and class wizard: nothing to free while they are absent.
-void FreeVariablesWindows();
+// Class wizard: nothing to free while it is absent.
 void FreeClassWizard();

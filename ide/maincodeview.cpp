@@ -14,6 +14,7 @@
 #include "flowchart/displaypages.h"
 #include "flowchart/vdflowchart.h"
 #include "editor/syntaxmemostrings.h"
+#include "flowchart/variablesfrm.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/mainform.h"
 #include "ide/pieces.h"
@@ -85,6 +86,22 @@ VDSyntaxMemo* TfrmMain::CodeEditorOfPage(QWidget* sheet)
     if (TCodeSheet* code = CodeSheet(sheet))
         return code->Editor;
     return sheet->findChild<VDSyntaxMemo*>();
+}
+
+void TfrmMain::UpdateVariablesContext(QWidget* page, VDInlineCode* code)
+{
+    if (FCurrentChart) {
+        TMosUnit* unit = FCurrentProcedure ? FCurrentProcedure->GetUnit() : nullptr;
+        SetVariablesContext(FCurrentProcedure ? FCurrentProcedure->GetLocals() : nullptr,
+                            unit ? unit->GetSymbols() : nullptr, nullptr);
+        return;
+    }
+    if (TMosProcedure* owner = code ? LiveProcedureOf(code) : nullptr) {
+        SetVariablesContext(owner->GetLocals(), owner->GetUnit() ? owner->GetUnit()->GetSymbols() : nullptr,
+                            CodeEditorOfPage(page));
+        return;
+    }
+    SetVariablesContext(nullptr, nullptr, nullptr);
 }
 
 TMosUnit* TfrmMain::JavaUnitOfPage(QWidget* sheet) const

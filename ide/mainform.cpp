@@ -22,6 +22,7 @@
 #include "editor/syntaxmemoparser.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/displaypages.h"
+#include "flowchart/variablesfrm.h"
 #include "foundation/fileutil.h"
 #include "foundation/inifiles.h"
 #include "foundation/mrumanager.h"
@@ -320,6 +321,9 @@ void TfrmMain::AttachCommands()
     AttachCommand("SearchforHelpOn1", [] { ShowHelpSearch(); });
     AttachCommand("UserManual1", [] { ShowUserManual(); });
     AttachCommand("JavaAPI1", [] { ShowJdkApiHelp(); });
+    AttachCommand("VariableManager1", [] { ShowVariablesWindow(); });
+    AttachCommand("tbVariables", [] { ShowVariablesWindow(); });
+    AttachCommand("MakeaNewVariable1", [this] { Item("VariableManager1")->trigger(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

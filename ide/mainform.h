@@ -270,6 +270,10 @@ private:
     void btnInsertCaseClick();
     void btnInsertSwitchClick();
     void btnInsertAssignmentClick();
+    void InsertProcedureCallClick();
+    void tbInsertMethodClick();
+    // The variable manager follows the page shown.
+    void UpdateVariablesContext(QWidget* page, VDInlineCode* code);
     TSymbol* PickVariable(std::string& caption);
     void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);

@@ -6,6 +6,7 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/insertprocfrm.h"
 #include "flowchart/variabledialogs.h"
 #include "flowchart/vdflowchart.h"
 #include "ide/mainform.h"
@@ -22,6 +23,8 @@ void TfrmMain::AttachInsertCommands()
     AttachCommand("btnInsertSwitch", [this] { btnInsertSwitchClick(); });
     AttachCommand("btnInsertCase", [this] { btnInsertCaseClick(); });
     AttachCommand("btnInsertAssignment", [this] { btnInsertAssignmentClick(); });
+    AttachCommand("InsertProcedureCall", [this] { InsertProcedureCallClick(); });
+    AttachCommand("tbInsertMethod", [this] { tbInsertMethodClick(); });
 }
 
 // The variable picker over the current page's tables: the chosen symbol
@@ -123,4 +126,24 @@ void TfrmMain::btnInsertCaseClick()
     TMosProcedure* branch = FCurrentProcedure->CreateCaseBranch(builder.ResultCaption);
     FCurrentChart->InsertMethodCall("", builder.ResultCaption, "(" + builder.ResultByteCode + ")", veCase,
                                     branch ? branch->GetId() : 0);
+}
+
+void TfrmMain::InsertProcedureCallClick()
+{
+    if (!FCurrentChart)
+        return;
+    TfrmInsertProc dialog(this, GetCurrentLocals(), GetCurrentGlobals(), GetCurrentUnit(), FCurrentChart);
+    ShowModal(dialog);
+}
+
+void TfrmMain::tbInsertMethodClick()
+{
+    if (!FCurrentChart)
+        return;
+    TfrmInsertMethod dialog(this, GetCurrentLocals(), GetCurrentGlobals());
+    if (ShowModal(dialog) != mrOk)
+        return;
+    FCurrentChart->InsertMethodCall("", dialog.ResultCaption, dialog.ResultByteCode, veMethodCall,
+                                    dialog.ResultFlag ? 1 : 0);
+    FCurrentChart->Invalidate();
 }

@@ -301,6 +301,7 @@ void TfrmMain::UpdateForActivePage()
         status = owner->GetDeclarationText();
     }
     RecordPageInHistory(code);
+    UpdateVariablesContext(page, code);
     StatusPanels[0]->setText(ToQString(status));
     UpdateInsertButtons();
 

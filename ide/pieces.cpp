@@ -17,7 +17,7 @@ constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::PageHistory, "The page history", true},
     {TIdePiece::PrintPreview, "Print preview", false},
     {TIdePiece::ChartPrinting, "Chart printing", false},
-    {TIdePiece::VariableManager, "The variable manager", false},
+    {TIdePiece::VariableManager, "The variable manager", true},
     {TIdePiece::WindowDesigner, "The window designer", false},
     {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},

@@ -28,6 +28,7 @@ public:
     VDFlowChart* GetCurrentChart() override { return Chart; }
     TSymbolTable* GetCurrentLocals() override { return Locals; }
     TSymbolTable* GetCurrentGlobals() override { return Globals; }
+    void AddProcedureToCurrentUnit() override { ++ProceduresAdded; }
     void OpenProcedurePage(TMosProcedure* procedure) override { OpenedProcedures.push_back(procedure); }
     void OpenInlineCodePage(VDInlineCode* code) override { OpenedCode.push_back(code); }
     void UpdateAllInsertionEnabled() override { ++InsertionUpdates; }
@@ -42,6 +43,7 @@ public:
     std::vector<TMosProcedure*> OpenedProcedures;
     std::vector<VDInlineCode*> OpenedCode;
     int InsertionUpdates = 0;
+    int ProceduresAdded = 0;
     std::vector<VDFlowChart*> Closed;
 };
 

@@ -135,7 +135,7 @@ TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)
         {"FindNext1", {false, false, false, false, false}}, {"GoTo1", {false, false, false, false, false}},
         {"Print1", {false, false, true, false, true}},    {"tbPrint", {false, false, false, false, false}},
         {"SaveJavaFile1", {false, false, false, false, false}}, {"Compile1", {false, false, true, false, false}},
-        {"tbVariables", {false, false, false, false, false}},
+        {"tbVariables", {true, true, true, true, true}},
     };
     const char* const kinds[] = {"no page", "chart page", "Java-source page", "inline-code page",
                                  "generated-Java view"};

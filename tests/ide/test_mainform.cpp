@@ -98,11 +98,11 @@ const TExpectedItem ExpectedMenu[] = {
     {"Run2", "ProgramReset1", "Program R&eset", "Ctrl+F2", "", false},
     {"Classes1", "Create1", "&Class Wizard", "", "", false},
     {"Classes1", "Manager1", "Blackbox &Manager", "", "", false},
-    {"Classes1", "VariableManager1", "&Variable Manager", "", "", false},
+    {"Classes1", "VariableManager1", "&Variable Manager", "", "", true},
     {"ComponentPallete1", "AddaComponent1", "&Add Component", "", "", false},
     {"ComponentPallete1", "AddPackage1", "Add &Package", "", "", false},
     {"ComponentPallete1", "ConfigurePallete1", "&Configure Pallete", "", "", false},
-    {"Tools1", "MakeaNewVariable1", "&Make a New Variable", "", "", false},
+    {"Tools1", "MakeaNewVariable1", "&Make a New Variable", "", "", true},
     {"Tools1", "RenameaVariable1", "&Rename a Variable", "", "", false},
     {"Tools1", "BlackboxWizard1", "&Blackbox Header Wizard", "", "", false},
     {"Tools1", "DatabaseDesigner1", "&Database Designer", "", "", false},
@@ -229,8 +229,9 @@ TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsWithHintsAndCaptionsAndOnlyBuildEn
         EXPECT_EQ(Text(standard[i]->objectName()), ExpectedStandard[i].Name);
         EXPECT_EQ(Text(standard[i]->toolTip()), ExpectedStandard[i].Hint);
         EXPECT_EQ(Text(standard[i]->property("Caption").toString()), ExpectedStandard[i].Caption);
-        // New, Open and Save work without a project.
-        EXPECT_EQ(standard[i]->isEnabled(), i < 3);
+        // New, Open and Save work without a project, and so does the
+        // variable manager.
+        EXPECT_EQ(standard[i]->isEnabled(), i < 3 || std::string(ExpectedStandard[i].Name) == "tbVariables");
     }
     const QList<QAction*> insert = w.ToolsTB->actions();
     ASSERT_EQ(insert.size(), static_cast<int>(std::size(ExpectedInsertHints)));

@@ -4,7 +4,12 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/insertprocfrm.h"
+#include "flowchart/paramsfrm.h"
 #include "flowchart/variabledialogs.h"
+#include "flowchart/variablesfrm.h"
+#include "model/treeutils.h"
+#include "platform/ui/treeview.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/ui/dialogs.h"
@@ -223,6 +228,78 @@ TEST_F(TMainInsertTest, InsertFindMatchForTakesTheSubjectsReferenceAndSignedId)
     Answer(nullptr, {});
     Window->Item("btnInsertSwitch")->trigger();
     EXPECT_EQ(NodesOfKind(veFindMatch).size(), before);
+}
+
+// ------------------------------------------------------------ calls and the variable manager
+
+TEST_F(TMainInsertTest, InsertProcedureCallLetsTheDialogInsertTheCall)
+{
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    ASSERT_TRUE(Enabled("InsertProcedureCall"));
+    std::vector<std::string> listed;
+    SetModalAnswerer([&listed](QWidget& shown) {
+        if (auto* params = dynamic_cast<TfrmParams*>(&shown)) {
+            params->OKBtn->click();
+            return params->result();
+        }
+        auto& dialog = dynamic_cast<TfrmInsertProc&>(shown);
+        for (TTreeNode* node : dialog.ExistingProcList->Items().GetNodes())
+            listed.push_back(node->GetText());
+        dialog.ExistingProcList->SetSelected(FindTreeNodeByPath(&dialog.ExistingProcList->Items(), "Print"));
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    Window->Item("InsertProcedureCall")->trigger();
+    EXPECT_EQ(listed, (std::vector<std::string>{"Calc", "Print", "Total"}));
+    const std::vector<const VDFlowNodeModel*> calls = NodesOfKind(veProcedureCall);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->AuxID, Print->GetId());
+    EXPECT_EQ(calls[0]->ByteCode, Print->GetReference() + "()");
+}
+
+TEST_F(TMainInsertTest, InsertMethodCallInsertsWhatTheDialogBuiltWithItsFlag)
+{
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    ASSERT_TRUE(Enabled("tbInsertMethod"));
+    int answer = mrCancel;
+    SetModalAnswerer([&answer](QWidget& shown) {
+        auto& dialog = dynamic_cast<TfrmInsertMethod&>(shown);
+        dialog.ResultByteCode = "@1$2(5)";
+        dialog.ResultCaption = "Count.Add 5";
+        dialog.ResultFlag = true;
+        return answer;
+    });
+    Window->Item("tbInsertMethod")->trigger();
+    EXPECT_TRUE(NodesOfKind(veMethodCall).empty());
+    answer = mrOk;
+    Window->Item("tbInsertMethod")->trigger();
+    const std::vector<const VDFlowNodeModel*> calls = NodesOfKind(veMethodCall);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->ByteCode, "@1$2(5)");
+    EXPECT_EQ(calls[0]->Description, "Count.Add 5");
+    EXPECT_EQ(calls[0]->AuxID, 1);
+}
+
+TEST_F(TMainInsertTest, VariableManagerFollowsThePageShownAndGoesWithTheWindow)
+{
+    Window->Item("tbVariables")->trigger();
+    TfrmVariables* manager = VariablesWindow();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(manager->GetLocals(), Calc->GetLocals());
+    EXPECT_EQ(manager->GetGlobals(), Shop->GetSymbols());
+    EXPECT_EQ(manager->GetEditor(), nullptr);
+    Window->OpenProcedurePage(Print);
+    EXPECT_EQ(manager->GetLocals(), Print->GetLocals());
+    Window->Item("VariableManager1")->trigger();
+    Window->Item("MakeaNewVariable1")->trigger();
+    EXPECT_EQ(VariablesWindow(), manager);
+    while (Tabs().count() > 0)
+        Window->ClosePage(Window->ActivePage());
+    EXPECT_EQ(manager->GetLocals(), nullptr);
+    EXPECT_EQ(manager->GetGlobals(), nullptr);
+    Window.reset();
+    EXPECT_EQ(VariablesWindow(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+#include "flowchart/editorselection.h"
+
+#include "editor/syntaxmemo.h"
+
+void ReplaceEditorSelection(TCustomSyntaxMemo* editor, const std::string& text)
+{
+    if (editor)
+        editor->SetSelText(text);
+}
