@@ -15,6 +15,9 @@
 #include "model/symbolutils.h"
 #include "platform/ui/dialogs.h"
 
+// A dialog's OK with an empty result counts as Cancel: the parts around it
+// would otherwise be written without it.
+
 namespace {
 
 TMethodInfo* FindMethod(const std::string& className, std::int32_t id)
@@ -37,7 +40,7 @@ bool EditProcedureCall(QWidget* owner, std::string& byteCode, std::string& capti
         return true;
     TfrmParams params(owner, unit->GetSymbols(), locals, method);
     params.SetByteCode(call->ToString());
-    if (ShowModal(params) != mrOk)
+    if (ShowModal(params) != mrOk || params.CallByteCode.empty())
         return true;
     byteCode = params.CallByteCode;
     caption = params.CallDisplayText;
@@ -59,7 +62,7 @@ bool EditMethodCall(QWidget* owner, std::string& byteCode, std::string& caption,
         return true;
     TfrmParams params(owner, globals, locals, method);
     params.SetByteCode(call->GetCall()->ToString());
-    if (ShowModal(params) != mrOk)
+    if (ShowModal(params) != mrOk || params.CallByteCode.empty())
         return true;
     byteCode = call->GetTarget()->ToString() + params.CallByteCode;
     caption = TokenToDisplayText(call->GetTarget(), locals, globals) + "." + params.CallDisplayText;
@@ -78,7 +81,7 @@ bool EditAssignment(QWidget* owner, std::string& byteCode, std::string& caption,
     TAssignFrm builder(owner, globals, locals, amAssign, type.TypeCode, type.ClassName, type.IsArray);
     builder.SetVariableName(TokenToDisplayText(target, locals, globals));
     builder.SetByteCode(assignment->GetValue()->ToString());
-    if (ShowModal(builder) != mrOk)
+    if (ShowModal(builder) != mrOk || builder.ResultByteCode.empty())
         return true;
     byteCode = "(" + target->ToString() + "=" + builder.ResultByteCode + ")";
     caption = builder.ResultCaption;
@@ -129,7 +132,7 @@ bool EditArrayIndex(QWidget* owner, std::string& byteCode, std::string& caption,
     prompt.SetIndexPrompt(true);
     prompt.setWindowTitle(QStringLiteral("Enter element index for array."));
     prompt.SetByteCode(term->GetIndex()->ToString());
-    if (ShowModal(prompt) != mrOk)
+    if (ShowModal(prompt) != mrOk || prompt.ResultByteCode.empty())
         return true;
     const std::unique_ptr<P_ArrayTerm> edited =
         P_ArrayTerm::Parse(term->GetArray()->ToString() + "[" + prompt.ResultByteCode + "]");
@@ -149,7 +152,7 @@ bool EditCaseValue(QWidget* owner, std::string& byteCode, std::string& caption, 
     byteCode.clear();
     TAssignFrm builder(owner, globals, locals, amCase, typeCode, className, isArray);
     builder.SetByteCode(value->GetValue()->ToString());
-    if (ShowModal(builder) != mrOk)
+    if (ShowModal(builder) != mrOk || builder.ResultByteCode.empty())
         return true;
     byteCode = "(" + builder.ResultByteCode + ")";
     caption = builder.ResultCaption;
