@@ -270,6 +270,12 @@ private:
     void btnInsertCaseClick();
     void btnInsertSwitchClick();
     void btnInsertAssignmentClick();
+    void btnInsertLoopClick();
+    void btnInsertRepeatUntilClick();
+    void btnInsertRepeatWhileClick();
+    void btnInsertIfClick();
+    void btnInsertIfElseClick();
+    void InsertCondition(int mode, std::uint8_t kind);
     TSymbol* PickVariable(std::string& caption);
     void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);

@@ -6,6 +6,8 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
 #include "flowchart/variabledialogs.h"
 #include "flowchart/vdflowchart.h"
 #include "ide/mainform.h"
@@ -22,6 +24,11 @@ void TfrmMain::AttachInsertCommands()
     AttachCommand("btnInsertSwitch", [this] { btnInsertSwitchClick(); });
     AttachCommand("btnInsertCase", [this] { btnInsertCaseClick(); });
     AttachCommand("btnInsertAssignment", [this] { btnInsertAssignmentClick(); });
+    AttachCommand("btnInsertLoop", [this] { btnInsertLoopClick(); });
+    AttachCommand("btnInsertRepeatUntil", [this] { btnInsertRepeatUntilClick(); });
+    AttachCommand("btnInsertRepeatWhile", [this] { btnInsertRepeatWhileClick(); });
+    AttachCommand("btnInsertIf", [this] { btnInsertIfClick(); });
+    AttachCommand("btnInsertIfElse", [this] { btnInsertIfElseClick(); });
 }
 
 // The variable picker over the current page's tables: the chosen symbol
@@ -49,6 +56,7 @@ void TfrmMain::btnInsertSwitchClick()
     const std::string reference = subject->GetReference();
     const std::int32_t value = reference.starts_with("@") ? subject->GetId() : -subject->GetId();
     FCurrentChart->InsertRepeat(caption, "(" + reference + ")", veFindMatch, value);
+    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::btnInsertAssignmentClick()
@@ -63,6 +71,7 @@ void TfrmMain::btnInsertAssignmentClick()
     if (symbol->IsArray()) {
         TAssignFrm index(this, GetCurrentGlobals(), GetCurrentLocals(), amAssign, tcInteger, "", false);
         index.SetVariableName("Index");
+        index.SetIndexPrompt(true);
         index.setWindowTitle("Enter element index for array.");
         if (ShowModal(index) != mrOk)
             return;
@@ -84,6 +93,7 @@ void TfrmMain::btnInsertAssignmentClick()
         return;
     FCurrentChart->InsertMethodCall(display, builder.ResultCaption, "(" + target + "=" + builder.ResultByteCode + ")",
                                     veAssignment, 0);
+    FCurrentChart->Invalidate();
 }
 
 namespace {
@@ -123,4 +133,40 @@ void TfrmMain::btnInsertCaseClick()
     TMosProcedure* branch = FCurrentProcedure->CreateCaseBranch(builder.ResultCaption);
     FCurrentChart->InsertMethodCall("", builder.ResultCaption, "(" + builder.ResultByteCode + ")", veCase,
                                     branch ? branch->GetId() : 0);
+    FCurrentChart->Invalidate();
 }
+
+void TfrmMain::btnInsertLoopClick()
+{
+    if (!FCurrentChart)
+        return;
+    TfrmForLoops loop(this, GetCurrentGlobals(), GetCurrentLocals());
+    if (ShowModal(loop) != mrOk)
+        return;
+    FCurrentChart->InsertRepeat(loop.GetCaption(), loop.LoopByteCode, veRepeatForCount, 0);
+    FCurrentChart->Invalidate();
+}
+
+// A block or a decision whose text is a condition built in the condition
+// dialog; kind veNoKind stands for the decision with an else part.
+void TfrmMain::InsertCondition(int mode, std::uint8_t kind)
+{
+    if (!FCurrentChart)
+        return;
+    TIfExprFrm condition(this, GetCurrentGlobals(), GetCurrentLocals(), mode);
+    if (ShowModal(condition) != mrOk)
+        return;
+    if (kind == veNoKind)
+        FCurrentChart->InsertIfElse(condition.ResultCaption, condition.ResultByteCode);
+    else
+        FCurrentChart->InsertRepeat(condition.ResultCaption, condition.ResultByteCode, kind, 0);
+    FCurrentChart->Invalidate();
+}
+
+void TfrmMain::btnInsertRepeatUntilClick() { InsertCondition(amRepeatUntil, veRepeatUntil); }
+
+void TfrmMain::btnInsertRepeatWhileClick() { InsertCondition(amRepeatUntil, veRepeatWhile); }
+
+void TfrmMain::btnInsertIfClick() { InsertCondition(amDecision, veDecision); }
+
+void TfrmMain::btnInsertIfElseClick() { InsertCondition(amDecision, veNoKind); }
