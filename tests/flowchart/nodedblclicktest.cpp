@@ -255,3 +255,19 @@ TEST_F(NodeDblClickTest, ACaseOfAnUnknownSubjectOpensNothing)
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(Snapshot(), before);
 }
+
+TEST_F(NodeDblClickTest, TheReleaseTakenByTheEditorEndsThePress)
+{
+    const QPoint at = Centre(Drawn(A));
+    SetModalAnswerer([&](QWidget&) {
+        QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, at); // the user lets go over the dialog
+        return int(mrCancel);
+    });
+    QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(Control->IsMouseDown());
+    // Without an editor the double click is a press as before.
+    QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(M)));
+    EXPECT_TRUE(Control->IsMouseDown());
+    QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(M)));
+    EXPECT_FALSE(Control->IsMouseDown());
+}
