@@ -197,6 +197,7 @@ void TfrmForLoops::DoAssign(TComboEdit* field)
         return;
     code = builder.ResultByteCode;
     field->SetText(LoopVariable->GetCaption() + " = " + Trim(builder.ResultCaption));
+    ExprChange();
 }
 
 void TfrmForLoops::EndExprButtonClick()
@@ -207,8 +208,7 @@ void TfrmForLoops::EndExprButtonClick()
         return;
     EndByteCode = condition.ResultByteCode;
     EndExpr->SetText(Trim(condition.ResultCaption));
-    // A condition can come back with the caption it had; the token texts
-    // still decide.
+    // The caption may come back unchanged while the token text did change.
     ExprChange();
 }
 
