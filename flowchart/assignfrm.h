@@ -63,6 +63,8 @@ public:
     ~TAssignFrm() override;
 
     void SetVariableName(const std::string& name);
+    // Asked for an array element's index: titled and placed as that prompt.
+    void SetIndexPrompt(bool on) { IndexPrompt = on; }
     void SetByteCode(const std::string& byteCode);
     void SetResultType(std::uint8_t typeCode, const std::string& className, bool isArray);
     void UpdateOperatorButtons();

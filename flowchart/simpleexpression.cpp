@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "flowchart/charthooks.h"
+#include "flowchart/nodeedit.h"
 #include "language/codedebug.h"
 #include "language/displaytext.h"
 #include "language/ptoken.h"
@@ -209,9 +210,21 @@ void TSimpleExpression::Edit()
 {
     if (!Cursor)
         return;
-    // Method calls and indexed array terms stay as they are until the node
-    // edit operations can reopen their dialogs; a constant goes back to the
-    // builder's value box.
+    std::string code = Cursor->ByteCode;
+    std::string caption;
+    QWidget* owner = GetOwner();
+    if (EditMethodCall(owner, code, caption, Globals, Locals) || EditArrayIndex(owner, code, caption, Globals, Locals)) {
+        if (code.empty())
+            return;
+        Cursor->ByteCode = code;
+        Cursor->Caption = caption;
+        Cursor->Box = Rect(Gap, BoxTop, Gap + BoxWidth(caption), height() - BoxTop);
+        DoChange();
+        DoCursorChange();
+        Invalidate();
+        return;
+    }
+    // A constant goes back to the builder's value box.
     const std::unique_ptr<P_Constant> constant = ParseLiteral(Cursor->ByteCode);
     if (!constant || !OnEditConstant)
         return;

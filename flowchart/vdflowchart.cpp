@@ -958,6 +958,17 @@ void VDFlowChart::EndPress()
     }
 }
 
+void VDFlowChart::DblClickMessage(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft)
+        DblClick();
+    // An editor opened by the double click kept the button's release: a
+    // press begun now would never end.
+    if (button == mbLeft && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    MouseDown(button, shift | ssDouble, x, y);
+}
+
 void VDFlowChart::mouseReleaseEvent(QMouseEvent* e)
 {
     QWidget::mouseReleaseEvent(e);

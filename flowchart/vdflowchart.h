@@ -174,6 +174,7 @@ protected:
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void MouseLeave() override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void DblClickMessage(TMouseButton button, TShiftState shift, int x, int y) override;
     bool event(QEvent* e) override;
 
 private:

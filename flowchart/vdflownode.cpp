@@ -7,14 +7,17 @@
 #include "flowchart/chartpictures.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/nodeedit.h"
 #include "flowchart/vdflowchart.h"
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
+#include "language/pstatement.h"
 #include "language/ptoken.h"
 #include "model/classregistry.h"
 #include "model/iconlist.h"
 #include "model/inlinecode.h"
 #include "model/mainaccessors.h"
+#include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/objectmanager.h"
 #include "platform/ui/bitmap.h"
@@ -494,7 +497,169 @@ void VDFlowNode::CopyToScreen()
     Chart->CopyRectToScreen(GetBoxRect());
 }
 
-void VDFlowNode::OpenEditor() {}
+void VDFlowNode::OpenEditor()
+{
+    switch (GetKind()) {
+    case veDecision:
+        EditDecision(this);
+        break;
+    case veEndDecision:
+        EditDecision(BlockStart);
+        break;
+    case veNoDecision: {
+        const VDFlowNode* after = BlockEnd ? BlockEnd->GetNext() : nullptr;
+        EditDecision(after ? after->BlockStart : nullptr);
+        break;
+    }
+    case veEndNoDecision: {
+        const VDFlowNode* next = GetNext();
+        EditDecision(next ? next->BlockStart : nullptr);
+        break;
+    }
+    case veRepeatForCount:
+        EditFor(this);
+        break;
+    case veEndRepeatForCount:
+        EditFor(BlockStart);
+        break;
+    case veRepeatWhile:
+        EditWhile(this);
+        break;
+    case veEndRepeatWhile:
+        EditWhile(BlockStart);
+        break;
+    case veRepeatUntil:
+        EditUntil(BlockEnd);
+        break;
+    case veEndRepeatUntil:
+        EditUntil(this);
+        break;
+    case veCase:
+        EditCase(this);
+        break;
+    case veAssignment:
+        EditAssignment(this);
+        break;
+    case veMethodCall:
+    case veProcedureCall:
+        EditCall(this);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+bool IsKind(const VDFlowNode* node, std::uint8_t kind) { return node && node->GetKind() == kind; }
+
+// An accepted edit: the code to the node that holds it, the caption to
+// every node of the construct that shows it, then a relayout.
+void WriteBack(VDFlowChart* chart, VDFlowNode* holder, const std::string& code, const std::string& caption,
+               std::initializer_list<VDFlowNode*> captioned)
+{
+    holder->SetByteCode(code);
+    for (VDFlowNode* node : captioned)
+        if (node)
+            node->SetDescription(caption);
+    chart->Invalidate();
+}
+
+} // namespace
+
+void VDFlowNode::EditDecision(VDFlowNode* decision)
+{
+    if (!IsKind(decision, veDecision))
+        return;
+    std::string code = decision->GetByteCode();
+    std::string caption;
+    if (!::EditCondition(Chart, code, caption, Chart->getGlobals(), Chart->getLocals()) || code.empty())
+        return;
+    VDFlowNode* branch = decision->GetBranch();
+    WriteBack(Chart, decision, code, caption,
+              {decision, decision->BlockEnd, branch, branch ? branch->BlockEnd : nullptr});
+}
+
+void VDFlowNode::EditWhile(VDFlowNode* start)
+{
+    if (!IsKind(start, veRepeatWhile))
+        return;
+    std::string code = start->GetByteCode();
+    std::string caption;
+    if (!::EditCondition(Chart, code, caption, Chart->getGlobals(), Chart->getLocals()) || code.empty())
+        return;
+    WriteBack(Chart, start, code, caption, {start, start->BlockEnd});
+}
+
+void VDFlowNode::EditUntil(VDFlowNode* end)
+{
+    if (!IsKind(end, veEndRepeatUntil))
+        return;
+    std::string code = end->GetByteCode();
+    std::string caption;
+    if (!::EditCondition(Chart, code, caption, Chart->getGlobals(), Chart->getLocals()) || code.empty())
+        return;
+    WriteBack(Chart, end, code, caption, {end, end->BlockStart});
+}
+
+void VDFlowNode::EditFor(VDFlowNode* start)
+{
+    if (!IsKind(start, veRepeatForCount))
+        return;
+    std::string code = start->GetByteCode();
+    std::string caption;
+    if (!::EditForLoop(Chart, code, caption, Chart->getGlobals(), Chart->getLocals()) || code.empty())
+        return;
+    WriteBack(Chart, start, code, caption, {start, start->BlockEnd});
+}
+
+void VDFlowNode::EditAssignment(VDFlowNode* node)
+{
+    std::string code = node->GetByteCode();
+    std::string caption;
+    if (!::EditAssignment(Chart, code, caption, Chart->getGlobals(), Chart->getLocals()) || code.empty())
+        return;
+    WriteBack(Chart, node, code, caption, {node});
+}
+
+void VDFlowNode::EditCall(VDFlowNode* node)
+{
+    std::string code = node->GetByteCode();
+    std::string caption;
+    const bool recognised = ::EditProcedureCall(Chart, code, caption, Chart->getUnit(), Chart->getLocals()) ||
+                            ::EditMethodCall(Chart, code, caption, Chart->getGlobals(), Chart->getLocals());
+    if (!recognised || code.empty())
+        return;
+    WriteBack(Chart, node, code, caption, {node});
+}
+
+void VDFlowNode::EditCase(VDFlowNode* node)
+{
+    const VDFlowNode* match = node->BlockStart;
+    if (!IsKind(match, veFindMatch))
+        return;
+    const std::unique_ptr<P_SwitchStatement> subject = P_SwitchStatement::Parse(match->GetByteCode());
+    const TSymbol* symbol =
+        subject ? ResolveSymbol(subject->GetSubject(), Chart->getLocals(), Chart->getGlobals()) : nullptr;
+    if (!symbol)
+        return;
+    const TMosType type = symbol->GetType();
+    std::string code = node->GetByteCode();
+    std::string caption;
+    if (!::EditCaseValue(Chart, code, caption, type.TypeCode, type.ClassName, type.IsArray, Chart->getGlobals(),
+                         Chart->getLocals()) ||
+        code.empty())
+        return;
+    node->SetByteCode(code);
+    node->SetDescription(caption);
+    // A body that is gone leaves nothing to rename; the value still counts.
+    const TMosUnit* unit = Chart->getUnit();
+    if (TMosProcedure* body = unit ? unit->FindProcedure(node->GetBodyID()) : nullptr) {
+        body->SetName("Case " + caption);
+        body->SetCaption(body->GetName());
+    }
+    Chart->Invalidate();
+}
 
 void VDFlowNode::ShowCallHelp()
 {

@@ -79,8 +79,16 @@ public:
     void Redraw(bool toScreen);
     void CopyToScreen();
 
-    // Re-editing the element on a double click (not built yet: nothing).
+    // Re-editing the element on a double click: the dialog of the construct
+    // that holds the clicked node's text.
     void OpenEditor();
+    void EditDecision(VDFlowNode* decision);
+    void EditWhile(VDFlowNode* start);
+    void EditUntil(VDFlowNode* end);
+    void EditFor(VDFlowNode* start);
+    void EditCase(VDFlowNode* node);
+    void EditAssignment(VDFlowNode* node);
+    void EditCall(VDFlowNode* node);
     // F1 on a call element: help on the called procedure or method.
     void ShowCallHelp();
 

@@ -274,6 +274,12 @@ private:
     void tbInsertMethodClick();
     // The variable manager follows the page shown.
     void UpdateVariablesContext(QWidget* page, VDInlineCode* code);
+    void btnInsertLoopClick();
+    void btnInsertRepeatUntilClick();
+    void btnInsertRepeatWhileClick();
+    void btnInsertIfClick();
+    void btnInsertIfElseClick();
+    void InsertCondition(int mode, std::uint8_t kind);
     TSymbol* PickVariable(std::string& caption);
     void JumpInBlock(bool toEnd);
     void StartProjectCommand(QAction* item);

@@ -6,6 +6,8 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/variabledialogs.h"
 #include "flowchart/vdflowchart.h"
@@ -25,6 +27,11 @@ void TfrmMain::AttachInsertCommands()
     AttachCommand("btnInsertAssignment", [this] { btnInsertAssignmentClick(); });
     AttachCommand("InsertProcedureCall", [this] { InsertProcedureCallClick(); });
     AttachCommand("tbInsertMethod", [this] { tbInsertMethodClick(); });
+    AttachCommand("btnInsertLoop", [this] { btnInsertLoopClick(); });
+    AttachCommand("btnInsertRepeatUntil", [this] { btnInsertRepeatUntilClick(); });
+    AttachCommand("btnInsertRepeatWhile", [this] { btnInsertRepeatWhileClick(); });
+    AttachCommand("btnInsertIf", [this] { btnInsertIfClick(); });
+    AttachCommand("btnInsertIfElse", [this] { btnInsertIfElseClick(); });
 }
 
 // The variable picker over the current page's tables: the chosen symbol
@@ -52,6 +59,7 @@ void TfrmMain::btnInsertSwitchClick()
     const std::string reference = subject->GetReference();
     const std::int32_t value = reference.starts_with("@") ? subject->GetId() : -subject->GetId();
     FCurrentChart->InsertRepeat(caption, "(" + reference + ")", veFindMatch, value);
+    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::btnInsertAssignmentClick()
@@ -66,6 +74,7 @@ void TfrmMain::btnInsertAssignmentClick()
     if (symbol->IsArray()) {
         TAssignFrm index(this, GetCurrentGlobals(), GetCurrentLocals(), amAssign, tcInteger, "", false);
         index.SetVariableName("Index");
+        index.SetIndexPrompt(true);
         index.setWindowTitle("Enter element index for array.");
         if (ShowModal(index) != mrOk)
             return;
@@ -87,6 +96,7 @@ void TfrmMain::btnInsertAssignmentClick()
         return;
     FCurrentChart->InsertMethodCall(display, builder.ResultCaption, "(" + target + "=" + builder.ResultByteCode + ")",
                                     veAssignment, 0);
+    FCurrentChart->Invalidate();
 }
 
 namespace {
@@ -126,6 +136,7 @@ void TfrmMain::btnInsertCaseClick()
     TMosProcedure* branch = FCurrentProcedure->CreateCaseBranch(builder.ResultCaption);
     FCurrentChart->InsertMethodCall("", builder.ResultCaption, "(" + builder.ResultByteCode + ")", veCase,
                                     branch ? branch->GetId() : 0);
+    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::InsertProcedureCallClick()
@@ -147,3 +158,37 @@ void TfrmMain::tbInsertMethodClick()
                                     dialog.ResultFlag ? 1 : 0);
     FCurrentChart->Invalidate();
 }
+void TfrmMain::btnInsertLoopClick()
+{
+    if (!FCurrentChart)
+        return;
+    TfrmForLoops loop(this, GetCurrentGlobals(), GetCurrentLocals());
+    if (ShowModal(loop) != mrOk)
+        return;
+    FCurrentChart->InsertRepeat(loop.GetCaption(), loop.LoopByteCode, veRepeatForCount, 0);
+    FCurrentChart->Invalidate();
+}
+
+// A block or a decision whose text is a condition built in the condition
+// dialog; kind veNoKind stands for the decision with an else part.
+void TfrmMain::InsertCondition(int mode, std::uint8_t kind)
+{
+    if (!FCurrentChart)
+        return;
+    TIfExprFrm condition(this, GetCurrentGlobals(), GetCurrentLocals(), mode);
+    if (ShowModal(condition) != mrOk)
+        return;
+    if (kind == veNoKind)
+        FCurrentChart->InsertIfElse(condition.ResultCaption, condition.ResultByteCode);
+    else
+        FCurrentChart->InsertRepeat(condition.ResultCaption, condition.ResultByteCode, kind, 0);
+    FCurrentChart->Invalidate();
+}
+
+void TfrmMain::btnInsertRepeatUntilClick() { InsertCondition(amRepeatUntil, veRepeatUntil); }
+
+void TfrmMain::btnInsertRepeatWhileClick() { InsertCondition(amRepeatUntil, veRepeatWhile); }
+
+void TfrmMain::btnInsertIfClick() { InsertCondition(amDecision, veDecision); }
+
+void TfrmMain::btnInsertIfElseClick() { InsertCondition(amDecision, veNoKind); }

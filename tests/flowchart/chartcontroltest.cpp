@@ -746,9 +746,16 @@ TEST_F(IntervalTest, OtherModifiersDoNothing)
     EXPECT_EQ(Kinds(), before);
     QTest::keyClick(Control, Qt::Key_V, Qt::ControlModifier); // nothing was copied
     EXPECT_EQ(Kinds(), before);
-    // A double click opens no editor yet and changes nothing.
+    // A double click opens the node's editor; cancelled, it changes nothing.
+    int opened = 0;
+    SetModalAnswerer([&](QWidget&) {
+        ++opened;
+        return int(mrCancel);
+    });
     QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(A)));
     QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(A)));
+    SetModalAnswerer({});
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(Kinds(), before);
     EXPECT_FALSE(Control->IsMouseDown());
     EXPECT_TRUE(Boxes.empty());

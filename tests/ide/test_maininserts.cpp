@@ -4,15 +4,17 @@
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/variabledialogs.h"
 #include "flowchart/variablesfrm.h"
-#include "model/treeutils.h"
-#include "platform/ui/treeview.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/treeutils.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {
@@ -186,6 +188,7 @@ TEST_F(TMainInsertTest, InsertPutValueIntoPicksTheTargetThenBuildsTheValue)
         }
         ASSERT_EQ(nodes.size(), before + 1) << name;
         EXPECT_EQ(nodes.back()->ByteCode, c.ByteCode) << name;
+        EXPECT_GE(Chart()->GetElementByID(nodes.back()->ID)->OrderIndex, 0) << name;
     }
 }
 
@@ -222,6 +225,7 @@ TEST_F(TMainInsertTest, InsertFindMatchForTakesTheSubjectsReferenceAndSignedId)
                 match = m;
         EXPECT_EQ(match->ByteCode, byteCode);
         EXPECT_EQ(match->AuxID, subject == Count ? Count->GetId() : -total->GetId());
+        EXPECT_GE(Chart()->GetElementByID(match->ID)->OrderIndex, 0) << "laid out at once";
     }
     Chart()->setSelected(Chart()->GetChartEndNode());
     const std::size_t before = NodesOfKind(veFindMatch).size();
@@ -300,6 +304,66 @@ TEST_F(TMainInsertTest, VariableManagerFollowsThePageShownAndGoesWithTheWindow)
     EXPECT_EQ(manager->GetGlobals(), nullptr);
     Window.reset();
     EXPECT_EQ(VariablesWindow(), nullptr);
+}
+
+TEST_F(TMainInsertTest, ConditionAndLoopButtonsInsertWhatTheirDialogsBuilt)
+{
+    const std::string count = "@" + std::to_string(Count->GetId());
+    const std::string condition = count + "<10";
+    const std::string loop = count + "=0;" + condition + ";" + count + "=" + count + " + 1";
+    struct TCase {
+        std::string Button;
+        std::string Dialog;
+        std::vector<int> Kinds;          // the nodes inserted, in chain order
+        std::vector<std::string> Codes;  // their texts
+        std::string Caption;
+    };
+    const std::string words = "Count Is Less Than 10";
+    const std::vector<TCase> cases{
+        {"btnInsertLoop", "loop", {veRepeatForCount, veEndRepeatForCount}, {loop, ""},
+         "Count = 0 To Count Is Less Than 10 By Count = Count + 1"},
+        {"btnInsertRepeatUntil", "condition 3", {veRepeatUntil, veEndRepeatUntil}, {"", condition}, words},
+        {"btnInsertRepeatWhile", "condition 3", {veRepeatWhile, veEndRepeatWhile}, {condition, ""}, words},
+        {"btnInsertIf", "condition 1", {veDecision, veEndDecision}, {condition, ""}, words},
+        {"btnInsertIfElse", "condition 1", {veDecision, veEndDecision}, {condition, condition}, words},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        for (const bool accept : {false, true}) {
+            Chart()->setSelected(Chart()->GetChartEndNode());
+            const VDFlowNodeModel* before = Chart()->GetChartEndNode()->GetPrev()->GetModel();
+            Shown.clear();
+            SetModalAnswerer([&](QWidget& shown) {
+                if (auto* dialog = dynamic_cast<TfrmForLoops*>(&shown)) {
+                    Shown.push_back("loop");
+                    dialog->SetByteCode(loop);
+                    dialog->OKBtn->click();
+                    return accept ? dialog->result() : int(mrCancel);
+                }
+                auto& dialog = dynamic_cast<TIfExprFrm&>(shown);
+                Shown.push_back("condition " + std::to_string(dialog.GetMode()));
+                dialog.SetByteCode(condition);
+                dialog.OKBtn->click();
+                return accept ? dialog.result() : int(mrCancel);
+            });
+            Window->Item(c.Button)->trigger();
+            EXPECT_EQ(Shown, std::vector<std::string>{c.Dialog});
+            VDFlowNodeModel* first = before->GetNext();
+            if (!accept) {
+                EXPECT_EQ(first, Chart()->GetChartEndNode()->GetModel()) << "cancelled: nothing inserted";
+                continue;
+            }
+            const VDFlowNodeModel* second = first->GetNext();
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ((std::vector<int>{first->Kind, second->Kind}), c.Kinds);
+            EXPECT_EQ((std::vector<std::string>{first->ByteCode, second->ByteCode}), c.Codes);
+            EXPECT_EQ(first->Description, c.Caption);
+            EXPECT_EQ(second->Description, c.Caption);
+            EXPECT_EQ(first->GetBranch() != nullptr, c.Button == "btnInsertIfElse");
+            // Laid out at once: the new nodes have their places in the chart.
+            EXPECT_GE(Chart()->GetElementByID(first->ID)->OrderIndex, 0);
+        }
+    }
 }
 
 } // namespace

@@ -227,8 +227,10 @@ TEST_F(TMainPagesTest, InsertButtonsFollowTheSelectedNode)
     EXPECT_TRUE(enabledButtons().empty()) << "Start node";
     Chart()->setSelected(Chart()->GetChartEndNode());
     // The buttons whose dialogs this build holds; the unit keeps no inline code.
-    EXPECT_EQ(enabledButtons(), (std::vector<std::string>{"btnInsertSwitch", "btnInsertAssignment",
-                                                          "InsertProcedureCall", "tbInsertMethod"}))
+    EXPECT_EQ(enabledButtons(), (std::vector<std::string>{"btnInsertLoop", "btnInsertRepeatUntil", "btnInsertRepeatWhile",
+                                                          "btnInsertIf", "btnInsertIfElse", "btnInsertSwitch",
+                                                          "btnInsertAssignment", "InsertProcedureCall",
+                                                          "tbInsertMethod"}))
         << "End node";
     VDFlowNode* match = InsertBlock(veFindMatch);
     ASSERT_NE(match, nullptr);

@@ -1,0 +1,270 @@
+#include "flowchart/forloopsfrm.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "controls/tooledit.h"
+#include "flowchart/assignfrm.h"
+#include "flowchart/ifexprfrm.h"
+#include "language/displaytext.h"
+#include "language/pstatement.h"
+#include "language/ptoken.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+constexpr int FormWidth = 420;
+constexpr int FormHeight = 372;
+constexpr int SymbolRole = Qt::UserRole + 1;
+
+const char* const NoLoopVariable = "Error: you must enter a valid loop control variable first.";
+const char* const EditHint = "Press here to edit the expression";
+
+template <class F>
+void Guarded(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        HandleException();
+    }
+}
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+TSymbol* SymbolOf(const QListWidgetItem* item)
+{
+    return item ? reinterpret_cast<TSymbol*>(item->data(SymbolRole).value<quintptr>()) : nullptr;
+}
+
+} // namespace
+
+TfrmForLoops::TfrmForLoops(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals)
+    : QDialog(owner), Globals(globals), Locals(locals)
+{
+    setObjectName(QStringLiteral("frmForLoops"));
+    setWindowTitle(QStringLiteral("Enter For Loop Expression"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    BuildWindow();
+    FillLoopVariables(Globals);
+    FillLoopVariables(Locals);
+}
+
+TfrmForLoops::~TfrmForLoops() = default;
+
+QListWidget* TfrmForLoops::AddPage(const char* name, const char* caption)
+{
+    auto* list = Named(new QListWidget(), name);
+    list->setSortingEnabled(true);
+    PageControl1->addTab(list, QString::fromLatin1(caption));
+    connect(list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { Guarded([&] { ListSelect(item); }); });
+    return list;
+}
+
+TComboEdit* TfrmForLoops::AddField(const char* name, const char* label, int top)
+{
+    auto* caption = new QLabel(QString::fromLatin1(label), this);
+    caption->setGeometry(12, top + 3, 80, 18);
+    auto* field = new TComboEdit(this);
+    field->SetName(name);
+    field->SetDirectInput(false);
+    field->SetGlyphKind(gkEllipsis);
+    field->SetButtonHint(EditHint);
+    field->setGeometry(96, top, FormWidth - 108, 24);
+    field->OnChange = [this](TObject*) { Guarded([this] { ExprChange(); }); };
+    return field;
+}
+
+void TfrmForLoops::BuildWindow()
+{
+    setFixedSize(FormWidth, FormHeight);
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("Select Loop Index Variable"), this), "GroupBox1");
+    GroupBox1->setGeometry(8, 8, FormWidth - 16, 210);
+    PageControl1 = Named(new QTabWidget(GroupBox1), "PageControl1");
+    PageControl1->setGeometry(8, 20, FormWidth - 32, 182);
+    ByteList = AddPage("ByteList", "Byte");
+    CharList = AddPage("CharList", "Character");
+    IntList = AddPage("IntList", "Integer");
+    FloatList = AddPage("FloatList", "Decimal Numbers");
+    StringList = AddPage("StringList", "String");
+    ClassList = AddPage("ClassList", "Classes");
+
+    StartExpr = AddField("StartExpr", "Initializer", 228);
+    EndExpr = AddField("EndExpr", "Terminator", 260);
+    StepExpr = AddField("StepExpr", "Step Size", 292);
+    StartExpr->setEnabled(false);
+    StepExpr->setEnabled(false);
+    StartExpr->OnButtonClick = [this](TObject*) { Guarded([this] { DoAssign(StartExpr); }); };
+    StepExpr->OnButtonClick = [this](TObject*) { Guarded([this] { DoAssign(StepExpr); }); };
+    EndExpr->OnButtonClick = [this](TObject*) { Guarded([this] { EndExprButtonClick(); }); };
+
+    OKBtn = Named(new QPushButton(QStringLiteral("&Finished"), this), "OKBtn");
+    OKBtn->setGeometry(FormWidth - 196, FormHeight - 37, 90, 25);
+    OKBtn->setDefault(true);
+    OKBtn->setEnabled(false);
+    CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
+    CancelBtn->setGeometry(FormWidth - 98, FormHeight - 37, 90, 25);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfrmForLoops::showEvent(QShowEvent* e)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(e);
+}
+
+QListWidget* TfrmForLoops::ListOfType(int typeCode) const
+{
+    switch (typeCode) {
+    case tcByte:
+        return ByteList;
+    case tcCharacter:
+        return CharList;
+    case tcInteger:
+        return IntList;
+    case tcFloat:
+        return FloatList;
+    case tcString:
+        return StringList;
+    case tcClass:
+        return ClassList;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmForLoops::FillLoopVariables(TSymbolTable* table)
+{
+    if (!table)
+        return;
+    for (const auto& [id, symbol] : table->GetSymbolList()) {
+        QListWidget* list = ListOfType(symbol->GetTypeCode());
+        if (!list || !symbol->IsAssignable())
+            continue;
+        auto* item = new QListWidgetItem(ToQString(symbol->GetCaption()));
+        item->setData(SymbolRole, QVariant::fromValue(reinterpret_cast<quintptr>(symbol)));
+        list->addItem(item);
+    }
+}
+
+void TfrmForLoops::SetLoopVariable(TSymbol* symbol)
+{
+    LoopVariable = symbol;
+    StartExpr->setEnabled(true);
+    StepExpr->setEnabled(true);
+}
+
+void TfrmForLoops::ListSelect(QListWidgetItem* item)
+{
+    TSymbol* symbol = SymbolOf(item);
+    if (!symbol)
+        return;
+    SetLoopVariable(symbol);
+    DoAssign(StartExpr);
+}
+
+void TfrmForLoops::DoAssign(TComboEdit* field)
+{
+    if (!LoopVariable) {
+        ShowMessage(NoLoopVariable);
+        return;
+    }
+    std::string& code = field == StepExpr ? StepByteCode : StartByteCode;
+    const TMosType type = LoopVariable->GetType();
+    TAssignFrm builder(this, Globals, Locals, amForLoop, type.TypeCode, type.ClassName, type.IsArray);
+    builder.SetByteCode(code);
+    if (ShowModal(builder) != mrOk)
+        return;
+    code = builder.ResultByteCode;
+    field->SetText(LoopVariable->GetCaption() + " = " + Trim(builder.ResultCaption));
+    ExprChange();
+}
+
+void TfrmForLoops::EndExprButtonClick()
+{
+    TIfExprFrm condition(this, Globals, Locals, amDecision);
+    condition.SetByteCode(EndByteCode);
+    if (ShowModal(condition) != mrOk)
+        return;
+    EndByteCode = condition.ResultByteCode;
+    EndExpr->SetText(Trim(condition.ResultCaption));
+    // The caption may come back unchanged while the token text did change.
+    ExprChange();
+}
+
+void TfrmForLoops::ExprChange()
+{
+    // Every field needs its text and the token text behind it: a caption
+    // alone would write a loop without that part.
+    const bool texts = !StartExpr->GetText().empty() && !EndExpr->GetText().empty() && !StepExpr->GetText().empty();
+    const bool codes = !StartByteCode.empty() && !EndByteCode.empty() && !StepByteCode.empty();
+    OKBtn->setEnabled(texts && codes);
+}
+
+std::string TfrmForLoops::GetCaption() const
+{
+    return Trim(StartExpr->GetText()) + " To " + Trim(EndExpr->GetText()) + " By " + Trim(StepExpr->GetText());
+}
+
+void TfrmForLoops::BuildForCode()
+{
+    LoopByteCode.clear();
+    if (!LoopVariable)
+        return;
+    // The variable's own reference: a lookup by name would let a local that
+    // shares a unit-level name be written as a unit reference.
+    const std::string reference = LoopVariable->GetReference();
+    const std::string code =
+        reference + "=" + StartByteCode + ";" + EndByteCode + ";" + reference + "=" + StepByteCode;
+    if (P_ForStatement::Parse(code))
+        LoopByteCode = code;
+}
+
+void TfrmForLoops::OKBtnClick()
+{
+    BuildForCode();
+    if (LoopByteCode.empty()) {
+        setResult(mrNone);
+        return;
+    }
+    done(mrOk);
+}
+
+void TfrmForLoops::SetByteCode(const std::string& byteCode)
+{
+    const std::unique_ptr<P_ForStatement> loop = P_ForStatement::Parse(byteCode);
+    if (!loop)
+        return;
+    const P_AssignmentExpression* init = loop->GetInit();
+    const P_AssignmentExpression* step = loop->GetStep();
+    LoopVariable = ResolveSymbol(init->GetTarget(), Locals, Globals);
+    StartExpr->setEnabled(true);
+    StepExpr->setEnabled(true);
+    StartByteCode = init->GetValue()->ToString();
+    EndByteCode = loop->GetCondition()->ToString();
+    StepByteCode = step->GetValue()->ToString();
+    StartExpr->SetText(TokenListToDisplayText(init, Locals, Globals));
+    EndExpr->SetText(TokenListToDisplayText(loop->GetCondition(), Locals, Globals));
+    StepExpr->SetText(TokenListToDisplayText(step, Locals, Globals));
+    ExprChange();
+}
