@@ -30,23 +30,6 @@ constexpr int SymbolRole = Qt::UserRole + 1;
 const char* const NoLoopVariable = "Error: you must enter a valid loop control variable first.";
 const char* const EditHint = "Press here to edit the expression";
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 TSymbol* SymbolOf(const QListWidgetItem* item)
 {
     return item ? reinterpret_cast<TSymbol*>(item->data(SymbolRole).value<quintptr>()) : nullptr;

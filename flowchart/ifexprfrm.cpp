@@ -29,23 +29,6 @@ constexpr int FormHeight = 380;
 
 const char* const NoDeleteFirst = "Error! You cannot delete the default expression.";
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 bool OffersOrdering(const TMosType& type)
 {
     if (type.IsArray)

@@ -20,29 +20,13 @@
 #include "model/symbolutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 
 namespace {
 
 // Method flag bit 4: handed to the chart as the method call's AuxID.
 constexpr int mfResultFlag = 4;
-
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text)
 {

@@ -59,23 +59,6 @@ constexpr const char* HelpFolder = "c:\\projects\\korvex\\help\\docs\\";
 const std::array<const char*, 7> NativeTypeNames{"Boolean", "Byte",  "Character", "Short",
                                                  "Integer", "Float", "String"};
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        HandleException();
-    }
-}
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* hint)
 {
     auto* button = Named(new QToolButton(parent), name);
