@@ -124,13 +124,18 @@ void VDDebugClient::OnVMInit(jthread)
     if (!env)
         return;
     // Brings the window toolkit up before the program runs. Without a display
-    // there is none to bring up: that is no reason not to debug.
+    // there is none to bring up: that is no reason not to debug. The packed
+    // frame is disposed again: a frame with a live window keeps the machine
+    // from ending when the program's last thread does.
     if (jclass frameClass = env->FindClass("javax/swing/JFrame")) {
         jmethodID init = env->GetMethodID(frameClass, "<init>", "()V");
         jobject frame = init ? env->NewObject(frameClass, init) : nullptr;
         jmethodID pack = frame ? env->GetMethodID(frameClass, "pack", "()V") : nullptr;
+        jmethodID dispose = frame ? env->GetMethodID(frameClass, "dispose", "()V") : nullptr;
         if (pack)
             env->CallVoidMethod(frame, pack);
+        if (dispose && !env->ExceptionCheck())
+            env->CallVoidMethod(frame, dispose);
     }
     env->ExceptionClear();
     jclass threadClass = env->FindClass("java/lang/Thread");

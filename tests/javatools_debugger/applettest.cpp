@@ -2,51 +2,11 @@
 // virtual X server and stops at a breakpoint in its init procedure.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
 #include "debuggerfixture.h"
-
-extern char** environ;
 
 namespace {
 
 const char* const AppletClass = "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet";
-
-// An X server of its own for the test's life; DISPLAY names it.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const std::string display = ":" + std::to_string(90 + ::getpid() % 500);
-        std::vector<std::string> words = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
-            Server = -1;
-            return;
-        }
-        ::setenv("DISPLAY", display.c_str(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    }
-    ~VirtualDisplay()
-    {
-        ::unsetenv("DISPLAY");
-        if (Server > 0) {
-            ::kill(Server, SIGTERM);
-            ::waitpid(Server, nullptr, 0);
-        }
-    }
-    bool Running() const { return Server > 0; }
-
-private:
-    pid_t Server = -1;
-};
 
 TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
 {

@@ -247,6 +247,25 @@ TEST_F(DebuggerTest, AConsoleProgramStopsAtABreakpointIsWatchedSteppedAndEnded)
     EXPECT_EQ(menu.State(), Idle);
 }
 
+// With a display the agent brings the window toolkit up; the program must
+// still end when its last statement has run.
+TEST_F(DebuggerTest, AConsoleProgramWithADisplayEndsByItself)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    debugger->Run();
+    EXPECT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
+    EXPECT_EQ(menu.State(), Idle);
+    debugger->ProgramReset();
+    Project.reset();
+}
+
 TEST_F(DebuggerTest, ARebuildWhileStoppedEndsTheRunFirst)
 {
     MakeProgram();
