@@ -158,6 +158,7 @@ void TfrmMain::tbInsertMethodClick()
                                     dialog.ResultFlag ? 1 : 0);
     FCurrentChart->Invalidate();
 }
+
 void TfrmMain::btnInsertLoopClick()
 {
     if (!FCurrentChart)
