@@ -233,8 +233,10 @@ void TfrmInsertMethod::BuildWindow()
     BitBtn3 = MakeButton(this, "BitBtn3", "Add Variable");
     BitBtn3->setGeometry(8, 296, 100, 25);
     setFixedSize(424, 330);
-    for (TTreeView* tree : {MembersView, MethodView})
+    for (TTreeView* tree : {MembersView, MethodView}) {
         tree->installEventFilter(this);
+        tree->SetShowHint(true);
+    }
 
     connect(MembersView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { Guarded([this] { FillMethods(); }); });

@@ -235,6 +235,11 @@ void TfrmVariables::BuildWindow()
     Status->setFixedHeight(48);
     column->addWidget(Status);
     EditVar->setEnabled(false);
+    PlaceAsDesigned();
+}
+
+void TfrmVariables::PlaceAsDesigned()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -882,6 +887,8 @@ int ShowVariablesDialog()
     w.WindowWasVisible = w.Window && w.Window->isVisible();
     if (w.WindowWasVisible)
         w.Dialog->setGeometry(w.Window->geometry());
+    else
+        w.Dialog->PlaceAsDesigned();
     return ShowModal(*w.Dialog);
 }
 

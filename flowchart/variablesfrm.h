@@ -44,6 +44,8 @@ public:
 
     // Either table and the editor may be null.
     void SetSymbolTables(TSymbolTable* locals, TSymbolTable* globals, TCustomSyntaxMemo* editor);
+    // Centred on the screen, where the window opens.
+    void PlaceAsDesigned();
     TSymbolTable* GetLocals() const { return Locals; }
     TSymbolTable* GetGlobals() const { return Globals; }
     TCustomSyntaxMemo* GetEditor() const { return Editor; }

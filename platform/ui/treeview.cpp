@@ -1,5 +1,8 @@
 #include "platform/ui/treeview.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <algorithm>
 
 #include "platform/rtl/sysutils.h"
@@ -338,4 +341,19 @@ TTreeNode* TTreeView::GetSelected() const
 void TTreeView::SetSelected(TTreeNode* node)
 {
     setCurrentIndex(node ? node->index() : QModelIndex());
+}
+
+bool TTreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !ShowHint)
+        return QTreeView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect place = visualRect(index);
+    if (!index.isValid() || place.left() + sizeHintForIndex(index).width() <= viewport()->width()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(), place);
+    return true;
 }

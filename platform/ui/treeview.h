@@ -141,7 +141,14 @@ public:
     const TTreeNodes& Items() const { return Nodes; }
     TTreeNode* GetSelected() const;
     void SetSelected(TTreeNode* node);
+    // Hints on: an item that does not fit the view shows its whole text as
+    // a tool tip while the mouse rests on it.
+    void SetShowHint(bool on) { ShowHint = on; }
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private:
     TTreeNodes Nodes;
+    bool ShowHint = false;
 };

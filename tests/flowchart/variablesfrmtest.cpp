@@ -3,10 +3,12 @@
 // temporary registry's classes, inserting into a code page, and the two
 // windows that take each other's place.
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -646,11 +648,13 @@ TEST_F(VariablesFrmTest, TheModalWindowTakesTheModelessOnesPlace)
     const QRect modelessPlace = window->geometry();
 
     QRect dialogPlace;
+    QPoint dialogFrameCorner;
     bool hiddenMeanwhile = false;
     SetModalAnswerer([&](QWidget& widget) {
         auto& dialog = dynamic_cast<TfrmVariables&>(widget);
         dialog.show();
         dialogPlace = dialog.geometry();
+        dialogFrameCorner = dialog.frameGeometry().topLeft();
         hiddenMeanwhile = !window->isVisible();
         EXPECT_EQ(dialog.GetGlobals(), &Globals);
         dialog.setGeometry(70, 80, 510, 440);
@@ -663,10 +667,16 @@ TEST_F(VariablesFrmTest, TheModalWindowTakesTheModelessOnesPlace)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->geometry(), QRect(70, 80, 510, 440));
 
-    // A hidden modeless window stays hidden.
+    // A hidden modeless window stays hidden, and the modal one opens where
+    // it was designed to, not where it was last.
     window->hide();
     EXPECT_EQ(ShowVariablesDialog(), mrOk);
     EXPECT_FALSE(window->isVisible());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QRect designed(QPoint(), dialogPlace.size());
+    designed.moveCenter(screen->availableGeometry().center());
+    EXPECT_EQ(dialogFrameCorner, designed.topLeft());
 
     // The context reaches both, and is handed to windows made later.
     SetVariablesContext(nullptr, &Globals, nullptr);

@@ -2,8 +2,13 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
+#include "tests/platform_ui/eventwait.h"
 #include "uitest.h"
 
 namespace {
@@ -70,6 +75,30 @@ TEST_F(TreeViewTest, ViewShowsTextsAndPicturesOfItsImages)
     EXPECT_EQ(qvariant_cast<QImage>(view.model()->data(index, Qt::DecorationRole)).pixelColor(3, 3), QColor(Qt::red));
     view.SetSelected(node);
     EXPECT_EQ(view.GetSelected(), node);
+}
+
+// With hints on, only an item the view cuts off shows its text as a tip.
+TEST_F(TreeViewTest, HintsShowTheWholeTextOfAnItemTheViewCutsOff)
+{
+    TTreeView view;
+    view.resize(120, 80);
+    const std::string longText = "a method name far too long for so narrow a view";
+    view.Items().AddChild(nullptr, "short");
+    view.Items().AddChild(nullptr, longText);
+    view.show();
+    const auto tipAt = [&view](int row) {
+        QToolTip::hideText();
+        WaitForCondition([] { return !QToolTip::isVisible(); }, 2000);
+        const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(1), "") << "hints off";
+    view.SetShowHint(true);
+    EXPECT_EQ(tipAt(1), longText);
+    EXPECT_EQ(tipAt(0), "") << "the short item fits";
+    QToolTip::hideText();
 }
 
 } // namespace
