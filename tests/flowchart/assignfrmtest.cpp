@@ -87,21 +87,6 @@ std::string Shape(const TTreeNode* first)
     return out;
 }
 
-TTreeNode* FindNode(TTreeView* view, const std::vector<std::string>& path)
-{
-    TTreeNode* node = view->Items().GetFirstNode();
-    TTreeNode* found = nullptr;
-    for (const std::string& step : path) {
-        while (node && node->GetText() != step)
-            node = node->GetNextSibling();
-        if (!node)
-            return nullptr;
-        found = node;
-        node = node->GetFirstChild();
-    }
-    return found;
-}
-
 class AssignFrmTest : public RegistryTest {
 protected:
     void SetUp() override
@@ -265,14 +250,6 @@ protected:
             mask |= b->isEnabled() ? 1u << bit++ : (bit++, 0u);
         return mask;
     }
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const TDialogRequest& r : Boxes)
-            texts.push_back(r.Text);
-        return texts;
-    }
-
     int Argc = 1;
     char Arg0[8] = "korvex";
     char* Argv[2] = {Arg0, nullptr};

@@ -18,7 +18,25 @@
 #include "language/flowchartpeer.h"
 #include "model/mosapplication.h"
 #include "platform/ui/application.h"
+#include "platform/ui/treeview.h"
 #include "tests/model/registrytest.h"
+
+// The node reached by the texts of its path from a top node, matched
+// exactly; null when a step is missing.
+inline TTreeNode* FindNode(TTreeView* view, const std::vector<std::string>& path)
+{
+    TTreeNode* node = view->Items().GetFirstNode();
+    TTreeNode* found = nullptr;
+    for (const std::string& step : path) {
+        while (node && node->GetText() != step)
+            node = node->GetNextSibling();
+        if (!node)
+            return nullptr;
+        found = node;
+        node = node->GetFirstChild();
+    }
+    return found;
+}
 
 class TMainStandIn : public TRegistryProvider {
 public:

@@ -151,14 +151,6 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const TDialogRequest& r : Boxes)
-            texts.push_back(r.Text);
-        return texts;
-    }
-
     int Argc = 1;
     char Arg0[8] = "korvex";
     char* Argv[2] = {Arg0, nullptr};

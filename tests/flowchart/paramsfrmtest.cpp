@@ -397,20 +397,7 @@ protected:
         Builder->show();
         return *Builder;
     }
-    TTreeNode* Find(const std::vector<std::string>& path)
-    {
-        TTreeNode* node = Builder->FuncTree->Items().GetFirstNode();
-        TTreeNode* found = nullptr;
-        for (const std::string& step : path) {
-            while (node && node->GetText() != step)
-                node = node->GetNextSibling();
-            if (!node)
-                return nullptr;
-            found = node;
-            node = node->GetFirstChild();
-        }
-        return found;
-    }
+    TTreeNode* Find(const std::vector<std::string>& path) { return FindNode(Builder->FuncTree, path); }
     std::unique_ptr<TAssignFrm> Builder;
 };
 

@@ -33,16 +33,7 @@ TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
         chart->CreateStartAndEnd("");
     VDFlowNodeModel* put = chart->InsertElement("Put", "put", EndOf(init), 0, veAssignment, T("({k}=5)"));
 
-    TStringList log;
-    GenerateAllTokenStreams(Project.get(), nullptr, &log);
-    VDApplicationBuilder builder;
-    builder.SetOutputFolder(Folder);
-    ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
-    const std::string jdk = BuildInstallation() + "/JRE/bin/";
-    const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
-    const auto [compiled, status] =
-        RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder + " " + Folder + "Demo.java");
-    ASSERT_EQ(status, 0) << compiled;
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile("Demo"));
 
     VirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";

@@ -178,7 +178,9 @@ protected:
 
     void MakeProgram() { DrawHello(*Main, *Run_); }
 
-    void GenerateAndCompile()
+    // Generates the project's Java into its folder and compiles the main
+    // class's file with debugging information.
+    void GenerateAndCompile(const std::string& mainClass = "Hello")
     {
         TStringList log;
         GenerateAllTokenStreams(Project.get(), nullptr, &log);
@@ -187,8 +189,8 @@ protected:
         ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
         const std::string jdk = BuildInstallation() + "/JRE/bin/";
         const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
-        const auto [compiled, status] =
-            RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder + " " + Folder + "Hello.java");
+        const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder +
+                                                   " " + Folder + mainClass + ".java");
         ASSERT_EQ(status, 0) << compiled;
     }
 

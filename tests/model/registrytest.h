@@ -106,6 +106,14 @@ protected:
     }
 
     static std::string FileBytes(const std::string& path) { return FileText(path); }
+    // The texts of the message boxes answered so far.
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const TDialogRequest& r : Boxes)
+            texts.push_back(r.Text);
+        return texts;
+    }
 
     std::string Install;
     std::string Classes;
