@@ -25,50 +25,12 @@
 #include "model/mosapplication.h"
 #include "model/projectseams.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
+#include "tests/model/memorystore.h"
 #include "tests/model/registrytest.h"
 
 namespace {
-
-class PageStore : public TInlineCodeStore {
-public:
-    int AddPage(const TStrings& lines) override
-    {
-        Pages[++Counter].Assign(lines);
-        return Counter;
-    }
-    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
-    TStrings* GetLines(int id) override
-    {
-        const auto found = Pages.find(id);
-        return found == Pages.end() ? nullptr : &found->second;
-    }
-    int SaveToFile(const std::string&) override { return 1; }
-    void LoadFromFile(const std::string&, TStringList*) override {}
-
-    int Counter = 0;
-    std::map<int, TStringList> Pages;
-};
-
-std::string BuildInstallation()
-{
-    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
-        return std::string(build) + "/korvex";
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
-}
-
-// The command's standard output and its exit status.
-std::pair<std::string, int> RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {"cannot start " + command, -1};
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    return {output, ::pclose(pipe)};
-}
 
 std::vector<std::string> FileLines(const std::string& path)
 {
@@ -98,7 +60,7 @@ protected:
         OpenRegistry();
         InstallChartServices();
         InstallJavaGeneration();
-        SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<PageStore>(); });
+        SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<MemoryStore>(); });
         Output = Path("out") + "/";
         std::filesystem::create_directories(Output);
 
@@ -287,8 +249,8 @@ TEST_F(GenerationTest, ConsoleProgramIsGeneratedCompiledRunAndMappedBack)
     const std::string source = Output + "Hello.java";
     ASSERT_TRUE(std::filesystem::exists(source));
 
-    const std::string jdk = BuildInstallation() + "/JRE/bin/";
-    const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
+    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+    const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
     const auto [compiled, compileStatus] =
         RunCommand(jdk + "javac -nowarn -cp " + Output + ":" + jar + " -d " + Output + " " + source);
     ASSERT_EQ(compileStatus, 0) << compiled << "\n" << RunCommand("cat -n " + source).first;

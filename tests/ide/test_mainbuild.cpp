@@ -31,16 +31,11 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
+#include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/platform_ui/eventwait.h"
 
 namespace {
-
-std::string BuildInstallation()
-{
-    const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
-    return std::string(build && *build ? build : KORVEX_BUILD_DIR_FALLBACK) + "/korvex";
-}
 
 // The highest value and maximum each bar of a build's progress form showed.
 class TProgressWatch : public QObject {
@@ -121,9 +116,9 @@ protected:
     static void StartMachine()
     {
         const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
-        ::setenv("KORVEX_INSTALL_DIR", BuildInstallation().c_str(), 1);
+        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
         const std::string saved = GetOptions()->InstallationPath;
-        GetOptions()->InstallationPath = BuildInstallation();
+        GetOptions()->InstallationPath = TestInstallationPath();
         GetJavaVM();
         GetOptions()->InstallationPath = saved;
         ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);

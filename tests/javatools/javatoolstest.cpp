@@ -16,6 +16,7 @@
 #include "javatools/vdjavavm.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
+#include "tests/buildtree.h"
 
 extern char** environ;
 
@@ -27,14 +28,6 @@ std::string MakeProcessScratch()
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("no scratch folder");
     return pattern;
-}
-
-std::string FindBuildInstallation()
-{
-    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
-        return std::string(build) + "/korvex";
-    // Run by hand: the test program lies in <build>/tests.
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
 }
 
 // Every process gets its own drive C (the debug log), registry and
@@ -76,7 +69,7 @@ std::string MakeScratchFolder(const std::string& name)
 
 const std::string& BuildInstallation()
 {
-    static const std::string installation = FindBuildInstallation();
+    static const std::string installation = TestInstallationPath();
     return installation;
 }
 

@@ -52,7 +52,7 @@ TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
 
 TEST(AppletViewer, TheViewerLoadsUnderTheSystemsClassName)
 {
-    const auto [output, status] = RunCommand(BuildInstallation() + "/JRE/bin/java -cp " + BuildInstallation() +
+    const auto [output, status] = RunCommand(TestInstallationPath() + "/JRE/bin/java -cp " + TestInstallationPath() +
                                              "/classes/VardaneTools.jar sun.applet.AppletViewer -Xnosecurity");
     EXPECT_EQ(WEXITSTATUS(status), 2) << output;
     EXPECT_NE(output.find("usage: AppletViewer"), std::string::npos) << output;

@@ -33,31 +33,13 @@
 #include "model/mosapplication.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
+#include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/registrytest.h"
 #include "tests/platform_ui/eventwait.h"
 
 inline constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;
 constexpr UINT MsgDebugTerminated = WM_USER + 5002;
-
-inline std::string BuildInstallation()
-{
-    if (const char* build = std::getenv("KORVEX_TEST_BUILD_DIR"); build && *build)
-        return std::string(build) + "/korvex";
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/korvex";
-}
-
-inline std::pair<std::string, int> RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {"cannot start " + command, -1};
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    return {output, ::pclose(pipe)};
-}
 
 inline QApplication& App()
 {
@@ -129,9 +111,9 @@ protected:
             // The machine lives for the process; it is made from the build
             // tree's installation whatever this test's installation is.
             const std::string scratch = Install;
-            ::setenv("KORVEX_INSTALL_DIR", BuildInstallation().c_str(), 1);
+            ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
             const std::string saved = GetOptions()->InstallationPath;
-            GetOptions()->InstallationPath = BuildInstallation();
+            GetOptions()->InstallationPath = TestInstallationPath();
             GetJavaVM();
             GetOptions()->InstallationPath = saved;
             ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
@@ -187,8 +169,8 @@ protected:
         VDApplicationBuilder builder;
         builder.SetOutputFolder(Folder);
         ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
-        const std::string jdk = BuildInstallation() + "/JRE/bin/";
-        const std::string jar = BuildInstallation() + "/classes/VardaneBlackboxes.jar";
+        const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+        const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
         const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder +
                                                    " " + Folder + mainClass + ".java");
         ASSERT_EQ(status, 0) << compiled;

@@ -1,4 +1,5 @@
 #include "modeltest.h"
+#include "memorystore.h"
 
 #include "model/classlookup.h"
 #include "model/inlinecode.h"
@@ -232,33 +233,6 @@ TEST_F(UnitTest, InheritWithoutClassLookupDoesNothing)
     u.InheritFromClass(reinterpret_cast<TClassInfo*>(&u));
     EXPECT_TRUE(u.GetProcedures().empty());
 }
-
-// An in-memory inline-code store, as the editor would install.
-class MemoryStore : public TInlineCodeStore {
-public:
-    int AddPage(const TStrings& lines) override
-    {
-        Pages[++Counter].Assign(lines);
-        return Counter;
-    }
-    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
-    TStrings* GetLines(int id) override
-    {
-        const auto found = Pages.find(id);
-        return found == Pages.end() ? nullptr : &found->second;
-    }
-    int SaveToFile(const std::string& path) override
-    {
-        Saved.push_back(path);
-        return 1;
-    }
-    void LoadFromFile(const std::string& path, TStringList*) override { Loaded.push_back(path); }
-
-    int Counter = 0;
-    std::map<int, TStringList> Pages;
-    std::vector<std::string> Saved;
-    std::vector<std::string> Loaded;
-};
 
 TEST_F(UnitTest, InlineCodePagesGoThroughTheInstalledStore)
 {
