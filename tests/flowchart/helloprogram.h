@@ -71,7 +71,8 @@ public:
         References["n"] = AddIntegerSymbol(*Square->GetLocals(), "n", scParameter)->GetReference();
         References["Result"] = Square->GetResult()->GetReference();
         ChartOf(Square)->CreateStartAndEnd("");
-        InSquare = ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
+        InSquare =
+            ChartOf(Square)->InsertElement("Put", "put", EndOf(Square), 0, veAssignment, T("({Result}={n}*{n})"));
 
         References["i"] = AddIntegerSymbol(*run.GetLocals(), "i", scLocal)->GetReference();
         References["square"] = "$" + std::to_string(Square->GetId());
