@@ -169,10 +169,8 @@ void TfrmInsertProc::InsertCall(TMosProcedure* procedure)
     TfrmParams params(this, Globals, Locals, procedure);
     if (ShowModal(params) != mrOk)
         return;
-    if (Chart) {
+    if (Chart)
         Chart->InsertMethodCall("", params.CallDisplayText, params.CallByteCode, veProcedureCall, procedure->GetId());
-        Chart->Invalidate();
-    }
     done(mrOk);
 }
 

@@ -364,7 +364,15 @@ VDFlowNodeModel* VDFlowChart::InsertMethodCall(const std::string& title, const s
     }
     if (!Model)
         return nullptr;
-    return Model->InsertElement(name, description, Selected ? Selected->GetModel() : nullptr, auxId, kind, byteCode);
+    return LaidOut(Model->InsertElement(name, description, Selected ? Selected->GetModel() : nullptr, auxId, kind,
+                                        byteCode));
+}
+
+VDFlowNodeModel* VDFlowChart::LaidOut(VDFlowNodeModel* inserted)
+{
+    if (inserted)
+        Invalidate();
+    return inserted;
 }
 
 VDFlowNodeModel* VDFlowChart::InsertRepeat(const std::string& description, const std::string& byteCode,
@@ -372,21 +380,21 @@ VDFlowNodeModel* VDFlowChart::InsertRepeat(const std::string& description, const
 {
     if (!Model)
         return nullptr;
-    return Model->InsertBlock(description, byteCode, Selected ? Selected->GetModel() : nullptr, auxId, kind);
+    return LaidOut(Model->InsertBlock(description, byteCode, Selected ? Selected->GetModel() : nullptr, auxId, kind));
 }
 
 VDFlowNodeModel* VDFlowChart::InsertIfElse(const std::string& description, const std::string& byteCode)
 {
     if (!Model)
         return nullptr;
-    return Model->InsertDecision(description, byteCode, Selected ? Selected->GetModel() : nullptr);
+    return LaidOut(Model->InsertDecision(description, byteCode, Selected ? Selected->GetModel() : nullptr));
 }
 
 VDFlowNodeModel* VDFlowChart::InsertNativeCode(const std::string& text, std::int32_t pageId)
 {
     if (!Model)
         return nullptr;
-    return Model->InsertInlineCode(text, pageId, Selected ? Selected->GetModel() : nullptr);
+    return LaidOut(Model->InsertInlineCode(text, pageId, Selected ? Selected->GetModel() : nullptr));
 }
 
 VDFlowNodeModel* VDFlowChart::CreateBeginAndEnd(const std::string& name)

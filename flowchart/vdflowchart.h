@@ -100,7 +100,8 @@ public:
     std::int32_t getStartSelectedInterval() const;
     std::int32_t getEndSelectedInterval() const;
 
-    // Editing before or on the selected node.
+    // Editing before or on the selected node; an insert lays the chart out
+    // again and redraws it.
     VDFlowNodeModel* InsertMethodCall(const std::string& title, const std::string& description,
                                       const std::string& byteCode, std::uint8_t kind, std::int32_t auxId);
     VDFlowNodeModel* InsertRepeat(const std::string& description, const std::string& byteCode, std::uint8_t kind,
@@ -178,6 +179,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    VDFlowNodeModel* LaidOut(VDFlowNodeModel* inserted);
     void UpdateNode(VDFlowNode*& node, int col, int& row, float x, int& outCol, float& outRight, int depth);
     void UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std::uint8_t endKind, std::uint8_t branchEndKind,
                      int& outCol, float& outRight, int depth);

@@ -59,7 +59,6 @@ void TfrmMain::btnInsertSwitchClick()
     const std::string reference = subject->GetReference();
     const std::int32_t value = reference.starts_with("@") ? subject->GetId() : -subject->GetId();
     FCurrentChart->InsertRepeat(caption, "(" + reference + ")", veFindMatch, value);
-    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::btnInsertAssignmentClick()
@@ -96,7 +95,6 @@ void TfrmMain::btnInsertAssignmentClick()
         return;
     FCurrentChart->InsertMethodCall(display, builder.ResultCaption, "(" + target + "=" + builder.ResultByteCode + ")",
                                     veAssignment, 0);
-    FCurrentChart->Invalidate();
 }
 
 namespace {
@@ -136,7 +134,6 @@ void TfrmMain::btnInsertCaseClick()
     TMosProcedure* branch = FCurrentProcedure->CreateCaseBranch(builder.ResultCaption);
     FCurrentChart->InsertMethodCall("", builder.ResultCaption, "(" + builder.ResultByteCode + ")", veCase,
                                     branch ? branch->GetId() : 0);
-    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::InsertProcedureCallClick()
@@ -156,7 +153,6 @@ void TfrmMain::tbInsertMethodClick()
         return;
     FCurrentChart->InsertMethodCall("", dialog.ResultCaption, dialog.ResultByteCode, veMethodCall,
                                     dialog.ResultFlag ? 1 : 0);
-    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::btnInsertLoopClick()
@@ -167,7 +163,6 @@ void TfrmMain::btnInsertLoopClick()
     if (ShowModal(loop) != mrOk)
         return;
     FCurrentChart->InsertRepeat(loop.GetCaption(), loop.LoopByteCode, veRepeatForCount, 0);
-    FCurrentChart->Invalidate();
 }
 
 // A block or a decision whose text is a condition built in the condition
@@ -183,7 +178,6 @@ void TfrmMain::InsertCondition(int mode, std::uint8_t kind)
         FCurrentChart->InsertIfElse(condition.ResultCaption, condition.ResultByteCode);
     else
         FCurrentChart->InsertRepeat(condition.ResultCaption, condition.ResultByteCode, kind, 0);
-    FCurrentChart->Invalidate();
 }
 
 void TfrmMain::btnInsertRepeatUntilClick() { InsertCondition(amRepeatUntil, veRepeatUntil); }

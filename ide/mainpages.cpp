@@ -524,6 +524,5 @@ void TfrmMain::InlineJavaClick()
     if (!code)
         return;
     FCurrentChart->InsertNativeCode(std::to_string(code->GetId()), code->GetId());
-    FCurrentChart->Invalidate();
     OpenInlineCodePage(code);
 }

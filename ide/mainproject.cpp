@@ -494,7 +494,6 @@ void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)
     chart->setSelected(chart->GetChartEndNode());
     chart->InsertMethodCall("", "Main Form.Initialize()", symbol + initialize->GetReference() + "()", veMethodCall, 0);
     chart->InsertMethodCall("", "Main Form.Show()", symbol + show->GetReference() + "()", veMethodCall, 0);
-    chart->Invalidate();
 }
 
 void TfrmMain::CreateMainFormDesigner()
