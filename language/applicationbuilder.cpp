@@ -161,6 +161,7 @@ bool VDApplicationBuilder::BuildUnit(TMosUnit* unit, int kind)
         Builder->ClearLines();
         return false;
     }
+    Builder->EmitHelpers();
     Builder->ReplaceMarkers();
     std::string error;
     const bool written = Builder->WriteJavaSource(&error);
@@ -328,6 +329,11 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
         const std::size_t opcodeAt = position;
         const std::uint8_t opcode = stream[position++];
         auto text = [&]() { return ReadText(stream, position); };
+        // A text the grammar no longer accepts would leave a statement out
+        // or its block unbalanced: nothing of the unit is written.
+        auto unparsed = [&]() {
+            return !Damaged(procedure, opcodeAt, "the text \"" + TextOperand + "\" does not parse");
+        };
         switch (opcode) {
         case opPad:
         case opStart:
@@ -339,11 +345,13 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             if (!text())
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
             const std::unique_ptr<P_BooleanExpression> tree = P_BooleanExpression::Parse(TextOperand);
-            if (tree && opcode == opDecision)
+            if (!tree)
+                return unparsed();
+            if (opcode == opDecision)
                 Builder->BeginIf(tree.get(), procedure);
-            else if (tree && opcode == opWhile)
+            else if (opcode == opWhile)
                 Builder->BeginWhile(tree.get(), procedure);
-            else if (tree)
+            else
                 Builder->EndRepeat(tree.get(), procedure);
             break;
         }
@@ -359,8 +367,10 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
         case opFor: {
             if (!text())
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
-            if (const auto tree = P_ForStatement::Parse(TextOperand))
-                Builder->BeginFor(tree.get(), procedure);
+            const auto tree = P_ForStatement::Parse(TextOperand);
+            if (!tree)
+                return unparsed();
+            Builder->BeginFor(tree.get(), procedure);
             break;
         }
         case opEndFor:
@@ -377,18 +387,20 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
             subject = P_SwitchStatement::Parse(TextOperand);
             firstCase = true;
-            if (subject)
-                Builder->BeginSwitch(subject.get(), procedure);
+            if (!subject)
+                return unparsed();
+            Builder->BeginSwitch(subject.get(), procedure);
             break;
         case opCase: {
             std::int32_t caseId = 0;
             if (!text() || position >= stream.size() || (++position, !ReadInt32(stream, position, caseId)))
                 return !Damaged(procedure, opcodeAt, "a case runs past the end");
             if (subject) {
-                if (const auto value = P_SimpleExpression::Parse(TextOperand)) {
-                    Builder->BeginCase(value.get(), procedure, subject.get(), firstCase);
-                    firstCase = false;
-                }
+                const auto value = P_SimpleExpression::Parse(TextOperand);
+                if (!value)
+                    return unparsed();
+                Builder->BeginCase(value.get(), procedure, subject.get(), firstCase);
+                firstCase = false;
             }
             TMosProcedure* body = Unit->FindProcedure(caseId);
             if (body && body != procedure && !Translating(body)) {
@@ -418,6 +430,8 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
             if (const auto tree = P_AssignmentStatement::Parse(TextOperand))
                 Builder->EmitAssignment(tree.get(), procedure);
+            else if (!TextOperand.empty())
+                return unparsed();
             break;
         }
         case opCall: {
@@ -427,6 +441,8 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 Builder->EmitProcedureCall(call.get(), procedure);
             else if (const auto method = P_MethodCall::Parse(TextOperand))
                 Builder->EmitMethodCall(method.get(), procedure);
+            else if (!TextOperand.empty())
+                return unparsed();
             break;
         }
         case opComment:

@@ -62,8 +62,30 @@ void VDJavaBuilder::EndMethodBody(bool hasResult)
     AddLine("}", false);
 }
 
+void VDJavaBuilder::NoteHelpers(const P_BooleanExpression* condition, TMosProcedure* procedure)
+{
+    if (!NeedsTextOrder)
+        NeedsTextOrder = UsesTextOrderHelper(condition, procedure, GetBuiltUnit());
+}
+
+void VDJavaBuilder::EmitHelpers()
+{
+    if (!NeedsTextOrder)
+        return;
+    SeekLine(PrivateMethodMarker);
+    if (AtEnd())
+        return;
+    // The helper belongs to no flowchart element.
+    VDFlowElementPeer* element = GetCurrentElementPeer();
+    SetCurrentElementPeer(nullptr);
+    for (const std::string& line : TextOrderHelperLines())
+        AddLine(line, false);
+    SetCurrentElementPeer(element);
+}
+
 void VDJavaBuilder::BeginIf(const P_BooleanExpression* condition, TMosProcedure* procedure)
 {
+    NoteHelpers(condition, procedure);
     AddLine("if(" + BooleanExpressionToJava(condition, procedure, GetBuiltUnit()) + ")", false);
     AddLine("{", false);
 }
@@ -76,18 +98,22 @@ void VDJavaBuilder::BeginElse()
 
 void VDJavaBuilder::BeginWhile(const P_BooleanExpression* condition, TMosProcedure* procedure)
 {
+    NoteHelpers(condition, procedure);
     AddLine("while(" + BooleanExpressionToJava(condition, procedure, GetBuiltUnit()) + ")", true);
     AddLine("{", false);
 }
 
 void VDJavaBuilder::EndRepeat(const P_BooleanExpression* condition, TMosProcedure* procedure)
 {
+    NoteHelpers(condition, procedure);
     AddLine("}while(!(" + BooleanExpressionToJava(condition, procedure, GetBuiltUnit()) + ")); // End Repeat Until",
             true);
 }
 
 void VDJavaBuilder::BeginFor(const P_ForStatement* statement, TMosProcedure* procedure)
 {
+    if (statement)
+        NoteHelpers(statement->GetCondition(), procedure);
     AddLine(ForStatementToJava(statement, procedure, GetBuiltUnit()), true);
     AddLine("{", false);
 }

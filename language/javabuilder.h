@@ -60,7 +60,13 @@ public:
 
     static int TypeCodeOfJavaName(const std::string& typeText);
 
+    // The helpers that the emitted conditions call, declared once among the
+    // private methods; none when no condition needs one.
+    void EmitHelpers();
+
 private:
+    void NoteHelpers(const P_BooleanExpression* condition, TMosProcedure* procedure);
+
     // The prefix of a declaration's scope, the insertion point placed when
     // the scope has a marker (constants only for variables).
     std::string PlaceDeclaration(std::uint8_t scope, bool variable);
@@ -68,6 +74,7 @@ private:
     TMosUnit* GetBuiltUnit() const { return GetUnit(); }
 
     TStrings* Messages = nullptr;
+    bool NeedsTextOrder = false;
 };
 
 // The Messages line of a form unit built while no window designer answers.

@@ -18,9 +18,12 @@ TSymbolTable* LocalsOf(TMosProcedure* procedure) { return procedure ? procedure-
 TSymbolTable* GlobalsOf(TMosUnit* unit) { return unit ? unit->GetSymbols() : nullptr; }
 
 // Left operands, the operator with a blank on each side, the last operand.
+// With regroup, the operands before an operator that differs from the one
+// before it are put in parentheses: the tree groups its operators from the
+// left at one level, where Java may not (Java binds "&" tighter than "|").
 template <class List, class Operand>
 std::string OperandListToJava(const List* node, std::string (*operand)(const Operand*, TMosProcedure*, TMosUnit*),
-                              TMosProcedure* procedure, TMosUnit* unit)
+                              TMosProcedure* procedure, TMosUnit* unit, bool regroup = false)
 {
     if (!node)
         return {};
@@ -29,9 +32,103 @@ std::string OperandListToJava(const List* node, std::string (*operand)(const Ope
     for (const List* at = node; at; at = at->IsJoined() ? at->GetLeft() : nullptr)
         chain.push_back(at);
     std::string text = operand(chain.back()->GetOperand(), procedure, unit);
-    for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at)
-        text += " " + OperatorToJava((*at)->GetOperator()) + " " + operand((*at)->GetRight(), procedure, unit);
+    std::string previous;
+    for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at) {
+        const std::string op = OperatorToJava((*at)->GetOperator());
+        if (regroup && !previous.empty() && op != previous)
+            text = "(" + text + ")";
+        text += " " + op + " " + operand((*at)->GetRight(), procedure, unit);
+        previous = op;
+    }
     return text;
+}
+
+bool IsJoinedExpression(const P_SimpleExpression* node)
+{
+    return node && node->GetOperands() && node->GetOperands()->IsJoined();
+}
+
+// One operand of no operator at all: a term that Java cannot split.
+bool IsSingleTerm(const P_SimpleExpression* node)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    const P_AddTerm* sums = bools && !bools->IsJoined() ? bools->GetOperand() : nullptr;
+    const P_MultTerm* products = sums && !sums->IsJoined() ? sums->GetOperand() : nullptr;
+    return products && !products->IsJoined();
+}
+
+// The text of an expression that must stay one operand next to a tighter
+// Java operator.
+std::string GroupedExpressionToJava(const P_SimpleExpression* node, bool group, TMosProcedure* procedure,
+                                    TMosUnit* unit)
+{
+    const std::string text = SimpleExpressionToJava(node, procedure, unit);
+    return group ? "(" + text + ")" : text;
+}
+
+// A term written before "." or after a cast: a negative number gets
+// parentheses, or Java would read its minus as applying to what follows
+// or, after a class cast, as a subtraction.
+std::string PostfixOperandToJava(const P_PrimitiveTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const std::string text = PrimitiveTermToJava(node, procedure, unit);
+    const bool negative = node && node->GetAlternative() == P_PrimitiveTerm::Constant && !text.empty() &&
+                          text[0] == '-';
+    return negative ? "(" + text + ")" : text;
+}
+
+// The single primitive term of an expression, or null.
+const P_PrimitiveTerm* SingleTermOf(const P_SimpleExpression* node)
+{
+    if (!IsSingleTerm(node))
+        return nullptr;
+    const P_ArrayTerm* term = node->GetOperands()->GetOperand()->GetOperand()->GetOperand();
+    return term && term->GetAlternative() == P_ArrayTerm::Plain ? term->GetTerm() : nullptr;
+}
+
+// The type of a compared operand: that of its first symbol, else that of a
+// lone String literal or of a lone call of one of the unit's procedures.
+TMosType OperandType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
+    const P_PrimitiveTerm* term = type.TypeCode == tcNone ? SingleTermOf(node) : nullptr;
+    if (!term)
+        return type;
+    TMosType found;
+    if (term->GetAlternative() == P_PrimitiveTerm::Constant && term->GetConstant()->GetConstantKind() == ckString) {
+        found.TypeCode = tcClass;
+        found.ClassName = "java.lang.String";
+        return found;
+    }
+    const P_ProcedureCall* call =
+        term->GetAlternative() == P_PrimitiveTerm::ProcedureCall ? term->GetProcedureCall() : nullptr;
+    const TMosProcedure* called = call && unit ? unit->FindProcedure(call->GetId()) : nullptr;
+    if (called && called->GetResult())
+        return GetSymbolMosType(called->GetResult());
+    return type;
+}
+
+enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
+
+// How a comparison is written: objects (Strings included) compare by value,
+// null only to null; Strings also order. Each form evaluates each operand
+// once, so a call among the operands runs once.
+ComparisonForm FormOf(const P_SimpleBooleanExpression* node, const std::string& left, const std::string& right,
+                      TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (left == "null" || right == "null")
+        return ComparisonForm::Plain;
+    TMosType type = OperandType(node->GetLeft(), procedure, unit);
+    if (type.TypeCode == tcNone)
+        type = OperandType(node->GetRight(), procedure, unit);
+    if (type.TypeCode != tcClass)
+        return ComparisonForm::Plain;
+    const std::string op = OperatorToJava(node->GetOperator());
+    if (op == "==")
+        return ComparisonForm::Equals;
+    if (op == "!=")
+        return ComparisonForm::NotEquals;
+    return type.ClassName == "java.lang.String" ? ComparisonForm::TextOrder : ComparisonForm::Plain;
 }
 
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -88,9 +185,24 @@ std::string BooleanExpressionToJava(const P_BooleanExpression* node, TMosProcedu
         return ComparisonToJava(node->GetComparison(), procedure, unit);
     case P_BooleanExpression::Parenthesised:
         return "(" + BooleanExpressionToJava(node->GetInner(), procedure, unit) + ")";
-    case P_BooleanExpression::Joined:
-        return BooleanExpressionToJava(node->GetLeft(), procedure, unit) + OperatorToJava(node->GetOperator()) +
-               BooleanExpressionToJava(node->GetRight(), procedure, unit);
+    case P_BooleanExpression::Joined: {
+        // Java binds "&&" tighter than "||"; the tree joins both at one level
+        // from the left. A joined side is grouped in parentheses unless it is
+        // a left chain of the same operator, which Java groups alike.
+        const std::string op = OperatorToJava(node->GetOperator());
+        const P_BooleanExpression* left = node->GetLeft();
+        const P_BooleanExpression* right = node->GetRight();
+        auto joined = [](const P_BooleanExpression* side) {
+            return side && side->GetAlternative() == P_BooleanExpression::Joined;
+        };
+        std::string l = BooleanExpressionToJava(left, procedure, unit);
+        std::string r = BooleanExpressionToJava(right, procedure, unit);
+        if (joined(left) && OperatorToJava(left->GetOperator()) != op)
+            l = "(" + l + ")";
+        if (joined(right))
+            r = "(" + r + ")";
+        return l + op + r;
+    }
     default:
         return {};
     }
@@ -103,24 +215,63 @@ std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedur
     const std::string l = SimpleExpressionToJava(node->GetLeft(), procedure, unit);
     const std::string r = SimpleExpressionToJava(node->GetRight(), procedure, unit);
     const std::string op = OperatorToJava(node->GetOperator());
-    const TMosType type = GetExpressionType(node->GetLeft(), LocalsOf(procedure), GlobalsOf(unit));
-    if (type.TypeCode == tcClass && l != "null" && r != "null") {
-        const std::string equal = "(" + l + " != null && " + l + ".equals(" + r + ")) || (" + l + " == null && " +
-                                  r + " == null)";
-        if (op == "==")
-            return equal;
-        if (op == "!=")
-            return "!(" + equal + ")";
-        if (type.ClassName == "java.lang.String") {
-            const std::string compare = l + " != null && " + l + ".compareTo(" + r + ") ";
-            const std::string bothNull = " || (" + l + " == null && " + r + " == null)";
-            if (op == "<=" || op == ">=")
-                return "(" + compare + op + " 0)" + bothNull;
-            if (op == "<" || op == ">")
-                return compare + op + " 0";
-        }
+    switch (FormOf(node, l, r, procedure, unit)) {
+    case ComparisonForm::Equals:
+        return "java.util.Objects.equals(" + l + ", " + r + ")";
+    case ComparisonForm::NotEquals:
+        return "!java.util.Objects.equals(" + l + ", " + r + ")";
+    case ComparisonForm::TextOrder:
+        return std::string(TextOrderHelperName) + "(" + l + ", \"" + op + "\", " + r + ")";
+    case ComparisonForm::Plain:
+        break;
     }
-    return l + op + r;
+    // Java binds "&" and "|" looser than a comparison.
+    return GroupedExpressionToJava(node->GetLeft(), IsJoinedExpression(node->GetLeft()), procedure, unit) + op +
+           GroupedExpressionToJava(node->GetRight(), IsJoinedExpression(node->GetRight()), procedure, unit);
+}
+
+bool UsesTextOrderHelper(const P_BooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!node)
+        return false;
+    switch (node->GetAlternative()) {
+    case P_BooleanExpression::Comparison: {
+        const P_SimpleBooleanExpression* comparison = node->GetComparison();
+        if (!comparison)
+            return false;
+        return FormOf(comparison, SimpleExpressionToJava(comparison->GetLeft(), procedure, unit),
+                      SimpleExpressionToJava(comparison->GetRight(), procedure, unit), procedure,
+                      unit) == ComparisonForm::TextOrder;
+    }
+    case P_BooleanExpression::Parenthesised:
+        return UsesTextOrderHelper(node->GetInner(), procedure, unit);
+    case P_BooleanExpression::Joined:
+        return UsesTextOrderHelper(node->GetLeft(), procedure, unit) ||
+               UsesTextOrderHelper(node->GetRight(), procedure, unit);
+    default:
+        return false;
+    }
+}
+
+const char* const TextOrderHelperName = "korvexCompare";
+
+const std::vector<std::string>& TextOrderHelperLines()
+{
+    static const std::vector<std::string> lines = {
+        "// Orders Strings as the flowchart compares them: null equals only null and orders with nothing.",
+        "private static boolean korvexCompare(String left, String operator, String right) {",
+        "if (left == null || right == null)",
+        "return left == right && operator.endsWith(\"=\");",
+        "final int order = left.compareTo(right);",
+        "switch (operator) {",
+        "case \"<\": return order < 0;",
+        "case \"<=\": return order <= 0;",
+        "case \">\": return order > 0;",
+        "default: return order >= 0;",
+        "}",
+        "}",
+    };
+    return lines;
 }
 
 std::string SimpleExpressionToJava(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -130,7 +281,7 @@ std::string SimpleExpressionToJava(const P_SimpleExpression* node, TMosProcedure
 
 std::string BoolTermToJava(const P_BoolTerm* node, TMosProcedure* procedure, TMosUnit* unit)
 {
-    return OperandListToJava(node, &AddTermToJava, procedure, unit);
+    return OperandListToJava(node, &AddTermToJava, procedure, unit, true);
 }
 
 std::string AddTermToJava(const P_AddTerm* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -179,7 +330,7 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
 {
     if (!node)
         return {};
-    return "((" + node->GetTypeName() + ") " + PrimitiveTermToJava(node->GetOperand(), procedure, unit) + ")";
+    return "((" + node->GetTypeName() + ") " + PostfixOperandToJava(node->GetOperand(), procedure, unit) + ")";
 }
 
 std::string CompoundVariableToJava(const P_CompoundVariable* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -191,7 +342,7 @@ std::string CompoundVariableToJava(const P_CompoundVariable* node, TMosProcedure
     const TSymbol* member = ResolveSymbol(node, LocalsOf(procedure), GlobalsOf(unit));
     if (!member)
         return UnknownSymbolText;
-    return PrimitiveTermToJava(node->GetQualifier(), procedure, unit) + "." + SanitizeIdentifier(member->GetName());
+    return PostfixOperandToJava(node->GetQualifier(), procedure, unit) + "." + SanitizeIdentifier(member->GetName());
 }
 
 std::string VariableToJava(const P_Variable* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -224,7 +375,7 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
     const TSymbol* target = ResolveSymbol(node->GetTarget(), LocalsOf(procedure), GlobalsOf(unit));
     if (!target)
         return UnknownSymbolText;
-    const std::string targetText = PrimitiveTermToJava(node->GetTarget(), procedure, unit);
+    const std::string targetText = PostfixOperandToJava(node->GetTarget(), procedure, unit);
     TClassRegistry* registry = GetClassRegistry();
     const P_ProcedureCall* call = node->GetCall();
     const TMethodInfo* method =
@@ -284,10 +435,12 @@ std::string CaseLabelToJava(const P_SimpleExpression* value, TMosProcedure* proc
         return {};
     const std::string v = SimpleExpressionToJava(value, procedure, unit);
     const std::string s = VariableToJava(subject->GetSubject(), procedure, unit);
+    // The cast applies to the whole value, not to its first operand.
+    const std::string floatValue = IsSingleTerm(value) ? v : "(" + v + ")";
     const std::string chain = firstCase ? "" : "else ";
     switch (GetSymbolMosType(symbol).TypeCode) {
     case tcFloat:
-        return chain + "if (" + s + " == (float)" + v + ") {";
+        return chain + "if (" + s + " == (float)" + floatValue + ") {";
     case tcClass:
         return chain + "if (" + s + ".equals (" + v + ")) {";
     default:

@@ -3,10 +3,12 @@
 // resolve against the locals of the procedure being generated (none for
 // unit members) and its unit's members, methods against the class registry;
 // unit-level variables get "this.", narrowing assignments a cast, and
-// comparisons of objects become null-safe ".equals(" and ".compareTo("
-// calls. What does not resolve is written as "UNKNOWN_SYMBOL" or
+// comparisons of objects become null-safe calls that evaluate each operand
+// once. Parentheses keep the tree's grouping where Java's precedence
+// differs. What does not resolve is written as "UNKNOWN_SYMBOL" or
 // "UNKNOWN_METHOD" and left to the Java compiler.
 #include <string>
+#include <vector>
 
 class P_ArrayTerm;
 class P_AssignmentExpression;
@@ -38,6 +40,11 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
 std::string ForStatementToJava(const P_ForStatement* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string BooleanExpressionToJava(const P_BooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+// Whether the condition orders Strings through the class's helper, which
+// the class then declares once (TextOrderHelperLines).
+bool UsesTextOrderHelper(const P_BooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+extern const char* const TextOrderHelperName;
+const std::vector<std::string>& TextOrderHelperLines();
 std::string SimpleExpressionToJava(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string BoolTermToJava(const P_BoolTerm* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string AddTermToJava(const P_AddTerm* node, TMosProcedure* procedure, TMosUnit* unit);

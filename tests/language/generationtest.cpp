@@ -166,6 +166,13 @@ TEST_F(GenerationTest, AssignmentsAndConditionsAsJava)
         {"({count}=({n}+2)*3)", "this.count=(int)(( n + 2 ) * 3);"},
         {"({s}={null})", "s=null;"},
         {"(@999=1)", "UNKNOWN_SYMBOL=1;"},
+        {"({n}={n}|{m}&1)", "n=(int)((n | m) & 1);"},
+        {"({n}={n}&{m}|1)", "n=(int)((n & m) | 1);"},
+        {"({n}={n}|{m}|1)", "n=(int)(n | m | 1);"},
+        {"({n}={n}-{m}+1)", "n=(int)(n - m + 1);"},
+        {"({n}={n}--1)", "n=(int)(n - -1);"},
+        {"({count}=\\(\\(java.lang.Integer\\) -5\\))", "this.count=(int)(((java.lang.Integer) (-5)));"},
+        {"({n}=\\(\\(int\\) {f}\\))", "n=(int)(((int) f));"},
     };
     for (const TCase& c : assignments) {
         const auto tree = P_AssignmentStatement::Parse(T(c.Text));
@@ -173,23 +180,41 @@ TEST_F(GenerationTest, AssignmentsAndConditionsAsJava)
         EXPECT_EQ(AssignmentStatementToJava(tree.get(), Proc, Unit.get()), c.Java) << c.Text;
     }
     const std::vector<TCase> conditions = {
-        {"{s}=={t}", "(s != null && s.equals(t)) || (s == null && t == null)"},
-        {"{s}!={t}", "!((s != null && s.equals(t)) || (s == null && t == null))"},
+        {"{s}=={t}", "java.util.Objects.equals(s, t)"},
+        {"{s}!={t}", "!java.util.Objects.equals(s, t)"},
         {"{s}=={null}", "s==null"},
         {"{null}!={s}", "null!=s"},
         {"{n}<{m}", "n<m"},
-        {"{s}<{t}", "s != null && s.compareTo(t) < 0"},
-        {"{s}>{t}", "s != null && s.compareTo(t) > 0"},
-        {"{s}>={t}", "(s != null && s.compareTo(t) >= 0) || (s == null && t == null)"},
-        {"{s}<={t}", "(s != null && s.compareTo(t) <= 0) || (s == null && t == null)"},
+        {"{s}<{t}", "korvexCompare(s, \"<\", t)"},
+        {"{s}>{t}", "korvexCompare(s, \">\", t)"},
+        {"{s}>={t}", "korvexCompare(s, \">=\", t)"},
+        {"{s}<={t}", "korvexCompare(s, \"<=\", t)"},
+        {"\"a\"=={s}", "java.util.Objects.equals(\"a\", s)"},
         {"{gadget}<{gadget}", "this.gadget<this.gadget"},
-        {"({n}<1)&&({m}>2)||({count}==0)", "(n<1)&&(m>2)||(this.count==0)"},
+        {"({n}<1)&&({m}>2)||({count}==0)", "((n<1)&&(m>2))||(this.count==0)"},
+        // Joiners group from the left at one level, whatever Java's precedence.
+        {"{n}==1||{m}==2&&{n}==3", "(n==1||m==2)&&n==3"},
+        {"{n}==1&&{m}==2&&{n}==3", "n==1&&m==2&&n==3"},
+        {"{n}==1||({m}==2&&{n}==3)", "n==1||(m==2&&n==3)"},
+        {"{s}=={t}&&{n}==5||{s}<{t}", "(java.util.Objects.equals(s, t)&&n==5)||korvexCompare(s, \"<\", t)"},
+        // "&" and "|" bind looser than a comparison in Java.
+        {"{n}&1==1", "(n & 1)==1"},
+        {"{n}|{m}&1==0", "((n | m) & 1)==0"},
+        {"{n}+1=={m}*2", "n + 1==m * 2"},
     };
     for (const TCase& c : conditions) {
         const auto tree = P_BooleanExpression::Parse(T(c.Text));
         ASSERT_NE(tree, nullptr) << c.Text;
         EXPECT_EQ(BooleanExpressionToJava(tree.get(), Proc, Unit.get()), c.Java) << c.Text;
     }
+    // A Float case value is cast whole.
+    const auto subject = P_SwitchStatement::Parse(T("({f})"));
+    const auto sum = P_SimpleExpression::Parse("1+2");
+    const auto negative = P_SimpleExpression::Parse("-1");
+    ASSERT_TRUE(subject && sum && negative);
+    EXPECT_EQ(CaseLabelToJava(sum.get(), Proc, Unit.get(), true, subject.get()), "if (f == (float)(1 + 2)) {");
+    EXPECT_EQ(CaseLabelToJava(negative.get(), Proc, Unit.get(), false, subject.get()),
+              "else if (f == (float)-1) {");
     const auto loop = P_ForStatement::Parse(T("{n}=0;{n}<10;{n}={n}+2"));
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(ForStatementToJava(loop.get(), Proc, Unit.get()), "for(n=(int)(0);n<10;n=(int)(n + 2))");
@@ -403,6 +428,16 @@ TEST_F(GenerationTest, DamagedStreamsStopWithAMessageAndKeepTheOldFile)
     cases.push_back({"case without its procedure id", Text(Bytes().U8(1).U8(15), "(1)").U8(0).U8(7)});
     cases.push_back({"comment without its pad", Text(Bytes().U8(1).U8(20), "x")});
     cases.push_back({"no Start", Bytes().U8(18).U8(2)});
+    // Texts the grammar no longer accepts: the statement would be left out
+    // or its block left open.
+    cases.push_back({"condition", Text(Bytes().U8(1).U8(3), T("{n}<")).U8(0).U8(4).U8(2)});
+    cases.push_back({"empty condition", Text(Bytes().U8(1).U8(10), "").U8(0).U8(11).U8(2)});
+    cases.push_back({"until", Text(Bytes().U8(1).U8(12).U8(13), T("{n}")).U8(2)});
+    cases.push_back({"counted loop", Text(Bytes().U8(1).U8(8), T("{n}=0;{n};{n}={n}+1")).U8(9).U8(2)});
+    cases.push_back({"assignment", Text(Bytes().U8(1).U8(18), T("({n}=)")).U8(2)});
+    cases.push_back({"call", Text(Bytes().U8(1).U8(19), "$1(").U8(2)});
+    cases.push_back({"match subject", Text(Bytes().U8(1).U8(14), T("({n}+1)")).U8(17).U8(2)});
+    cases.push_back({"case value", Text(Text(Bytes().U8(1).U8(14), T("({n})")).U8(15), "(1+)").U8(0).I32(0).U8(2)});
     const std::string path = Folder + "Shop.java";
     for (const TCase& c : cases) {
         SaveFileAtomically(path, "old source");
@@ -415,6 +450,39 @@ TEST_F(GenerationTest, DamagedStreamsStopWithAMessageAndKeepTheOldFile)
         EXPECT_EQ(Messages[1], "The Java file of Shop was not written");
         EXPECT_EQ(FileLines(path), std::vector<std::string>{"old source"}) << c.Name;
     }
+}
+
+TEST_F(GenerationTest, AStringOrderingDeclaresItsHelperOnceOutsideTheLineMap)
+{
+    const std::string helper = "private static boolean korvexCompare(String left, String operator, String right) {";
+    // Equality needs no helper.
+    SetCode(Proc, Text(Bytes().U8(1).U8(3), T("{s}=={t}")).U8(0).U8(4).U8(2));
+    std::vector<std::string> lines = Build();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), helper), 0);
+
+    TMosProcedure* check = Unit->CreateProcedure("check", "Check", false, false, acPrivate, nullptr);
+    Local("u", tcString, "String", scLocal, check);
+    Bytes b;
+    b.U8(1);
+    const auto at = [&] { return static_cast<std::int32_t>(b.Data.size()); };
+    Text(b.U8(3), T("{u}<\"m\"")).U8(0);
+    VDFlowElementPeer* inside = Element(check, 1, at());
+    Text(b.U8(18), T("({u}=\"z\")"));
+    b.U8(4);
+    Text(b.U8(10), T("{u}>={u}")).U8(0).U8(11);
+    b.U8(2);
+    SetCode(check, b);
+    lines = Build();
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), helper), 1);
+    const auto header = std::find(lines.begin(), lines.end(), helper);
+    EXPECT_EQ(*(header - 1), "// Orders Strings as the flowchart compares them: null equals only null and orders with nothing.");
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "private void check()"), header);
+    ASSERT_GE(inside->GetLine(), 1);
+    EXPECT_EQ(lines.at(inside->GetLine() - 1), "u=\"z\";");
+    auto* builder = dynamic_cast<VDJavaBuilder*>(Unit->GetPeer());
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLineMap().size(), 1u) << "the helper's lines belong to no element";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "if(korvexCompare(u, \"<\", \"m\"))"), lines.end());
 }
 
 TEST_F(GenerationTest, FailedWriteKeepsTheOldFilesAndIsReported)
