@@ -21,6 +21,34 @@ class TSymbol;
 class TfrmBuildApp;
 class VDJavaBuilder;
 
+// Opcodes of the token stream: each is followed by its text (a 32-bit
+// length and the bytes) where it has one.
+enum : std::uint8_t {
+    opPad = 0,
+    opStart = 1,
+    opEnd = 2,
+    opDecision = 3,
+    opEndDecision = 4,
+    opNoDecision = 5,
+    opEndNoDecision = 6,
+    opNothing = 7,
+    opFor = 8,
+    opEndFor = 9,
+    opWhile = 10,
+    opEndWhile = 11,
+    opRepeat = 12,
+    opEndRepeat = 13,
+    opFindMatch = 14,
+    opCase = 15,
+    opDefault = 16,
+    opEndOfMatch = 17,
+    opAssignment = 18,
+    opCall = 19,
+    opComment = 20,
+    opEndCase = 21,
+    opInlineCode = 22,
+};
+
 class VDApplicationBuilder {
 public:
     // Makes sure the classes-folder setting exists.

@@ -281,3 +281,46 @@ TEST_F(GenerationTest, ConsoleProgramIsGeneratedCompiledRunAndMappedBack)
     EXPECT_EQ(unitBuilder->GetLineMap().size(), mapped) << "nothing else maps back to the chart";
     EXPECT_TRUE(dynamic_cast<TMosProcedurePeer*>(Square->GetPeer())->IsGenerated());
 }
+
+// Two empty Strings a and b and i = 4: "a == b AND i == 5" is false, so the
+// compiled program must not take the branch that sets i to 1.
+TEST_F(GenerationTest, ADecisionOfJoinedComparisonsTakesTheBranchTheChartShows)
+{
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "a", scLocal, tcString, "String");
+    Local(Run_, "b", scLocal, tcString, "String");
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    VDFlowNodeModel* end = EndOf(Run_);
+    Put(chart, end, "({i}=4)", "i=(int)(4);");
+    VDFlowNodeModel* test = Block(chart, end, veDecision, "{a}=={b}&&{i}==5", "");
+    VDFlowNodeModel* inside = Put(chart, BlockEnd(test), "({i}=1)", "i=(int)(1);");
+    Say(chart, end, "\"i = \"+{i}", "this.con.println(\"i = \" + i);");
+
+    TStringList log;
+    GenerateAllTokenStreams(Project.get(), nullptr, &log);
+    VDApplicationBuilder builder;
+    builder.SetOutputFolder(Output);
+    ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+    const std::string source = Output + "Hello.java";
+    const std::vector<std::string> lines = FileLines(source);
+    std::vector<std::string> trimmed;
+    for (const std::string& line : lines)
+        trimmed.push_back(Trimmed(line));
+    EXPECT_NE(std::find(trimmed.begin(), trimmed.end(), "if(java.util.Objects.equals(a, b)&&i==5)"), trimmed.end());
+
+    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+    const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+    const auto [compiled, compileStatus] =
+        RunCommand(jdk + "javac -nowarn -cp " + Output + ":" + jar + " -d " + Output + " " + source);
+    ASSERT_EQ(compileStatus, 0) << compiled;
+    const auto [ran, runStatus] = RunCommand(jdk + "java -cp " + Output + ":" + jar + " Hello");
+    EXPECT_EQ(runStatus, 0);
+    EXPECT_EQ(ran, "i = 4\n");
+
+    // The branch's element still maps to its line.
+    VDFlowElementPeer* element = PeerOf(inside);
+    ASSERT_GE(element->GetLine(), 1);
+    EXPECT_EQ(Trimmed(lines.at(element->GetLine() - 1)), "i=(int)(1);");
+}
