@@ -57,13 +57,11 @@ bool IsSingleTerm(const P_SimpleExpression* node)
     return products && !products->IsJoined();
 }
 
-// The text of an expression that must stay one operand next to a tighter
-// Java operator.
-std::string GroupedExpressionToJava(const P_SimpleExpression* node, bool group, TMosProcedure* procedure,
-                                    TMosUnit* unit)
+// An operand of a comparison: Java binds "&" and "|" looser than the
+// comparison, the tree tighter.
+std::string ComparedOperandToJava(const P_SimpleExpression* node, const std::string& text)
 {
-    const std::string text = SimpleExpressionToJava(node, procedure, unit);
-    return group ? "(" + text + ")" : text;
+    return IsJoinedExpression(node) ? "(" + text + ")" : text;
 }
 
 // A term written before "." or after a cast: a negative number gets
@@ -131,6 +129,26 @@ ComparisonForm FormOf(const P_SimpleBooleanExpression* node, const std::string& 
     return type.ClassName == "java.lang.String" ? ComparisonForm::TextOrder : ComparisonForm::Plain;
 }
 
+// Java binds "&&" tighter than "||"; the tree joins both at one level from
+// the left. A joined side is grouped in parentheses unless it is a left
+// chain of the same operator, which Java groups alike.
+std::string JoinedConditionToJava(const P_BooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const std::string op = OperatorToJava(node->GetOperator());
+    const P_BooleanExpression* left = node->GetLeft();
+    const P_BooleanExpression* right = node->GetRight();
+    auto joined = [](const P_BooleanExpression* side) {
+        return side && side->GetAlternative() == P_BooleanExpression::Joined;
+    };
+    std::string l = BooleanExpressionToJava(left, procedure, unit);
+    std::string r = BooleanExpressionToJava(right, procedure, unit);
+    if (joined(left) && OperatorToJava(left->GetOperator()) != op)
+        l = "(" + l + ")";
+    if (joined(right))
+        r = "(" + r + ")";
+    return l + op + r;
+}
+
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     if (!node)
@@ -185,24 +203,8 @@ std::string BooleanExpressionToJava(const P_BooleanExpression* node, TMosProcedu
         return ComparisonToJava(node->GetComparison(), procedure, unit);
     case P_BooleanExpression::Parenthesised:
         return "(" + BooleanExpressionToJava(node->GetInner(), procedure, unit) + ")";
-    case P_BooleanExpression::Joined: {
-        // Java binds "&&" tighter than "||"; the tree joins both at one level
-        // from the left. A joined side is grouped in parentheses unless it is
-        // a left chain of the same operator, which Java groups alike.
-        const std::string op = OperatorToJava(node->GetOperator());
-        const P_BooleanExpression* left = node->GetLeft();
-        const P_BooleanExpression* right = node->GetRight();
-        auto joined = [](const P_BooleanExpression* side) {
-            return side && side->GetAlternative() == P_BooleanExpression::Joined;
-        };
-        std::string l = BooleanExpressionToJava(left, procedure, unit);
-        std::string r = BooleanExpressionToJava(right, procedure, unit);
-        if (joined(left) && OperatorToJava(left->GetOperator()) != op)
-            l = "(" + l + ")";
-        if (joined(right))
-            r = "(" + r + ")";
-        return l + op + r;
-    }
+    case P_BooleanExpression::Joined:
+        return JoinedConditionToJava(node, procedure, unit);
     default:
         return {};
     }
@@ -225,9 +227,7 @@ std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedur
     case ComparisonForm::Plain:
         break;
     }
-    // Java binds "&" and "|" looser than a comparison.
-    return GroupedExpressionToJava(node->GetLeft(), IsJoinedExpression(node->GetLeft()), procedure, unit) + op +
-           GroupedExpressionToJava(node->GetRight(), IsJoinedExpression(node->GetRight()), procedure, unit);
+    return ComparedOperandToJava(node->GetLeft(), l) + op + ComparedOperandToJava(node->GetRight(), r);
 }
 
 bool UsesTextOrderHelper(const P_BooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
