@@ -122,6 +122,14 @@ public:
         return figure;
     }
 
+    // The style byte at a line and column: the check that the comment
+    // stayed one comment.
+    int StyleAt(int line, int column) const
+    {
+        const TLine* record = Memo->GetTextBuffer()->LineFromIndex(line);
+        return record && record->Format && column < record->Len ? record->Format[column] : -1;
+    }
+
     int LongestLine() const
     {
         int best = 0;
@@ -149,13 +157,6 @@ private:
         TChRange back = caret;
         Memo->Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&back));
         Settle();
-    }
-    // The style byte at a line and column: the check that the comment
-    // stayed one comment.
-    int StyleAt(int line, int column) const
-    {
-        const TLine* record = Memo->GetTextBuffer()->LineFromIndex(line);
-        return record && record->Format && column < record->Len ? record->Format[column] : -1;
     }
     std::vector<const void*> Formats() const
     {

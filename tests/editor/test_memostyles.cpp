@@ -128,4 +128,22 @@ TEST_F(TMemoStyles, ThePrintedPageHasTheStyles)
     }
 }
 
+// A form ends its components' loading through Loaded: the parser is then
+// one an editor takes, with its styles.
+TEST_F(TMemoStyles, AParserLoadedByAFormGivesAnEditorItsStyles)
+{
+    TSyntaxMemoParser loaded(nullptr);
+    LoadJava(loaded);
+    loaded.Settings->FontName = "DejaVu Sans Mono";
+    loaded.BeginLoading();
+    loaded.Loaded();
+    EXPECT_FALSE(loaded.IsLoading());
+    EXPECT_EQ(loaded.GetComponentState() & csReading, 0u);
+    Memo->SetParser1(&loaded);
+    EXPECT_EQ(&Memo->GetSettings(), loaded.Settings.get());
+    Put(JavaStyleText);
+    TJavaInk(Grab(), *Memo).ExpectJavaStyles();
+    Memo->SetParser1(&Parser);
+}
+
 } // namespace
