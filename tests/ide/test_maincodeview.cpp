@@ -409,9 +409,9 @@ TEST_F(TCodeViewStyles, ThePrintedJavaSource)
 {
     const std::string pdf = Path("styles.pdf");
     Printer().SetOutputFileName(pdf);
-    ModalAnswer = [](QWidget&) { return static_cast<int>(mrOk); };
     Window->OpenJavaSourcePage(Src);
-    Window->Item("Print1")->trigger();
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->Print(); // what File > Print does once its dialog is answered
     Printer().SetOutputFileName("");
     ExpectPrintedJavaStyles(pdf, Path("page"));
 }
