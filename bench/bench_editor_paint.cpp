@@ -1,8 +1,9 @@
 // The cost of one typed character in an editor with the Java tables, shown
 // offscreen: the replacement, the re-highlighting, the change notification
 // and the repaint until the paint event has run. At 1,000 and 100,000
-// lines, in the middle of the view, on the longest line, and (for
-// information) a keystroke that opens a block comment.
+// lines, in the middle of the view, on the longest line, inside a block
+// comment that spans the whole text, and (for information) a keystroke that
+// opens a block comment.
 //   bench_editor_paint [keystrokes]
 #include <QApplication>
 #include <QWidget>
@@ -45,6 +46,15 @@ std::string JavaText(int lines)
     return text;
 }
 
+// One block comment over the whole text.
+std::string CommentText(int lines)
+{
+    std::string text = "/* The whole file is one comment.\r";
+    for (int n = 1; n < lines - 1; ++n)
+        text += "   Account " + std::to_string(n) + " keeps a balance and compares it with another one.\r";
+    return text + "*/\r";
+}
+
 struct TFigure {
     double Micros = 0;
     double Relexed = 0;
@@ -53,14 +63,13 @@ struct TFigure {
 
 class TBench {
 public:
-    TBench(TSyntaxMemoParser& parser, int lines) : Parent(std::make_unique<QWidget>())
+    TBench(TSyntaxMemoParser& parser, const std::string& text) : Parent(std::make_unique<QWidget>())
     {
         Parent->resize(800, 600);
         Memo = new TSyntaxMemo(Parent.get());
         Memo->setGeometry(0, 0, 800, 600);
         Memo->SetParser1(&parser);
         Parent->show();
-        const std::string text = JavaText(lines);
         TChRange all{-1, 0};
         Memo->Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&all));
         Memo->Perform(SMM_REPLACESEL, SMM_QUIET, reinterpret_cast<LPARAM>(text.c_str()));
@@ -111,6 +120,14 @@ public:
         figure.Relexed = static_cast<double>(relexed) / counted;
         figure.Rows = static_cast<double>(rows) / keys;
         return figure;
+    }
+
+    // The style byte at a line and column: the check that the comment
+    // stayed one comment.
+    int StyleAt(int line, int column) const
+    {
+        const TLine* record = Memo->GetTextBuffer()->LineFromIndex(line);
+        return record && record->Format && column < record->Len ? record->Format[column] : -1;
     }
 
     int LongestLine() const
@@ -182,9 +199,11 @@ int main(int argc, char** argv)
     TFigure middle[2];
     TFigure longest[2];
     TFigure comment[2];
+    TFigure inside[2];
     const int sizes[2] = {1000, 100000};
+    bool whole = true;
     for (int i = 0; i < 2; ++i) {
-        TBench bench(parser, sizes[i]);
+        TBench bench(parser, JavaText(sizes[i]));
         const int line = sizes[i] / 2 / 8 * 8 + 2; // a field declaration
         bench.PlaceCaret(line, 12);
         middle[i] = bench.Type("x", keys);
@@ -196,8 +215,22 @@ int main(int argc, char** argv)
         comment[i] = bench.Type("/*", std::max(1, keys / 20));
         Print("opening a comment", sizes[i], comment[i]);
     }
+    for (int i = 0; i < 2; ++i) {
+        TBench bench(parser, CommentText(sizes[i]));
+        const int line = sizes[i] / 2;
+        bench.PlaceCaret(line, 4);
+        inside[i] = bench.Type("x", keys);
+        Print("inside a block comment", sizes[i], inside[i]);
+        whole = whole && bench.StyleAt(line, 4) == 3 && bench.StyleAt(sizes[i] - 1, 1) == 3;
+    }
     std::printf("ratio 100,000 / 1,000 lines: middle %.2f, longest line %.2f (goal: at most 2)\n",
                 middle[1].Micros / middle[0].Micros, longest[1].Micros / longest[0].Micros);
+    std::printf("ratio 100,000 / 1,000 lines inside a block comment: %.2f (goal: at most 2)\n",
+                inside[1].Micros / inside[0].Micros);
     std::printf("ratio for opening a comment (information only): %.2f\n", comment[1].Micros / comment[0].Micros);
+    if (!whole) {
+        std::fprintf(stderr, "the block comment lost its style\n");
+        return 1;
+    }
     return 0;
 }

@@ -168,6 +168,18 @@ const TMacroData* TMacroKeywords::MacroData(int index) const
 
 QListWidget* TMacroKeywords::GetPopupBox() const { return PopupBox.data(); }
 
+void TMacroKeywords::EditorGoing(TMacroEditor* editor)
+{
+    const bool held = PopupBox && PopupBox->parentWidget() == editor->GetWidget();
+    if (Editor == editor)
+        Editor = nullptr;
+    if (!held)
+        return;
+    PopupBox->removeEventFilter(Filter.get());
+    PopupBox->viewport()->removeEventFilter(Filter.get());
+    delete PopupBox.data();
+}
+
 void TMacroKeywords::AddToTree(const std::string& name, bool caseSensitive, const TMacroData* data)
 {
     std::string reversed;

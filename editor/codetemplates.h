@@ -62,6 +62,9 @@ public:
     // Whether a macro fired; Handled says whether the key is used up.
     bool KeyPressed(TMacroEditor* editor, std::uint16_t& key, bool& handled, TShiftState shift);
     void Detatching() {}
+    // Closes the popup an editor opened or holds before that editor goes:
+    // the popup's focus loss would call back into it.
+    void EditorGoing(TMacroEditor* editor);
 
     // The popup list's handlers (also called by its event filter).
     void TemplateBoxExit();

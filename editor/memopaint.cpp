@@ -106,6 +106,26 @@ const QFont& TMemoRenderer::FontOf(std::uint8_t entry) const
     return Highlight && handle ? *handle : BaseFont;
 }
 
+// With a fixed pitch every character takes exactly one column: the glyphs'
+// own advance is fractional (and differs between a face's styles), so the
+// style's font is drawn with the spacing that makes up the difference. A
+// run is then drawn as wide as it is measured.
+const QFont& TMemoRenderer::RunFont(std::uint8_t entry)
+{
+    const QFont& font = FontOf(entry);
+    if (!Fixed)
+        return font;
+    const auto found = ColumnFonts.find(&font);
+    if (found != ColumnFonts.end())
+        return found->second;
+    QFont spaced = font;
+    spaced.setKerning(false);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const qreal advance = QFontMetricsF(spaced, P.device()).horizontalAdvance(QLatin1Char('W'));
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, CharWidth - advance);
+    return ColumnFonts.emplace(&font, spaced).first->second;
+}
+
 void TMemoRenderer::UseFont(const QFont& font)
 {
     if (CurrentFont == &font)
@@ -137,7 +157,7 @@ std::int32_t TMemoRenderer::DrawRun(const TLineState& state, std::int32_t x, std
 {
     if (n > 0 && static_cast<unsigned char>(text[n - 1]) < 32 && text[n - 1] != '\t')
         --n;
-    const QFont& font = FontOf(entry);
+    const QFont& font = RunFont(entry);
     const QFontMetrics metrics(font, P.device());
     const auto widthOf = [&](std::int32_t count) {
         return Fixed ? count * CharWidth : metrics.horizontalAdvance(QString::fromLatin1(text, count));
@@ -154,12 +174,7 @@ std::int32_t TMemoRenderer::DrawRun(const TLineState& state, std::int32_t x, std
         return width;
     UseFont(font);
     UsePen(c.Fg);
-    if (!Fixed || metrics.horizontalAdvance(QLatin1Char('W')) == CharWidth) {
-        P.drawText(QPoint(x, y + Ascent), QString::fromLatin1(text, n));
-    } else {
-        for (std::int32_t i = 0; i < n; ++i)
-            P.drawText(QPoint(x + i * CharWidth, y + Ascent), QString(QLatin1Char(text[i])));
-    }
+    P.drawText(QPoint(x, y + Ascent), QString::fromLatin1(text, n));
     return width;
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ private:
     TColor StyleBg(std::uint8_t entry) const;
     TColors RunColors(const TLineState& state, std::uint8_t entry, bool selected) const;
     const QFont& FontOf(std::uint8_t entry) const;
+    const QFont& RunFont(std::uint8_t entry);
     void UseFont(const QFont& font);
     void UsePen(TColor color);
 
@@ -79,6 +81,8 @@ private:
     std::int32_t LeftColumn;
     QFont BaseFont;
     const QFont* CurrentFont = nullptr;
+    // The style fonts spaced to whole columns, by the font they space.
+    std::map<const QFont*, QFont> ColumnFonts;
     TColor CurrentPen = -1;
     bool Transparent = false;
 };

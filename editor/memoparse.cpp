@@ -86,6 +86,39 @@ private:
     std::vector<std::uint8_t> Buffer;
 };
 
+// Line pieces for one run, also when the lexer raises.
+class TLinePieces {
+public:
+    explicit TLinePieces(TSyntaxMemoParser* parser) : Parser(parser)
+    {
+        if (Parser)
+            Parser->SetLinePieces(true);
+    }
+    ~TLinePieces()
+    {
+        if (Parser)
+            Parser->SetLinePieces(false);
+    }
+    TLinePieces(const TLinePieces&) = delete;
+    TLinePieces& operator=(const TLinePieces&) = delete;
+
+private:
+    TSyntaxMemoParser* Parser;
+};
+
+// Whether the record starts inside a token that began on an earlier line:
+// the line break before it carries the token's value. Then lexing may go on
+// with that token from the record's start instead of from the token's start,
+// which may lie a whole document back.
+bool StartsInsideToken(const TSyntaxMemoParser& parser, const TLine* line)
+{
+    const TLine* prev = line->Prev;
+    if (!line->Format || line->Len == 0 || !prev || !prev->Format || prev->Len == 0 || !prev->EndsWithCR())
+        return false;
+    const std::uint8_t value = line->Format[0];
+    return prev->Format[prev->Len - 1] == value && parser.CanResume(value);
+}
+
 } // namespace
 
 void TCustomSyntaxMemo::ParseRequired(TLine* from)
@@ -145,7 +178,12 @@ void TCustomSyntaxMemo::ParseText()
     TSet256 anchor;
     if (full)
         full->GetAnchor(anchor);
-    if (line->Format && !(anchor.Has(0) && line->Format[0] == 0)) {
+    // Pieces change the tokens a listener sees: only without one.
+    const bool pieces = full && !OnTokenSeen;
+    const bool resume = pieces && StartsInsideToken(*full, line);
+    if (resume) {
+        restart = line->Format[0];
+    } else if (line->Format && !(anchor.Has(0) && line->Format[0] == 0)) {
         offset = line->Len - 1;
         const auto stepBack = [&]() {
             if (offset > 0) {
@@ -177,6 +215,9 @@ void TCustomSyntaxMemo::ParseText()
     TParseRun run(full, FParseLineCount);
     run.Start(line, offset);
     parser->ParseInit(restart);
+    TLinePieces piecesOn(pieces ? full : nullptr);
+    if (resume)
+        full->Resume(restart);
 
     const bool skip = (full && full->UsesCustomParse && !full->OnCustomParse) || IsDesigning();
     bool relexing = false;

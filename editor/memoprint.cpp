@@ -32,6 +32,7 @@ void TMemoRenderer::MakePrintMetrics()
     LineHeight = std::max(1, strong.height() + std::max(0, strong.leading()) + 1);
     Ascent = plain.ascent();
     CurrentFont = nullptr;
+    ColumnFonts.clear();
     CurrentPen = -1;
 }
 

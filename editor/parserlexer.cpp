@@ -1,4 +1,5 @@
 // The run-time lexer of TSyntaxMemoParser and its predefined routines.
+#include <algorithm>
 #include <cctype>
 
 #include "editor/edstream.h"
@@ -317,6 +318,7 @@ void TSyntaxMemoParser::ParseInit(std::uint8_t tokenValue)
     ContainerEnd = 0;
     BusyFlag = false;
     StateStack = std::make_unique<TRTStack>();
+    ResumeValue = -1;
     GetLowestState();
     CopyStatesToKeywordTables();
 }
@@ -407,14 +409,39 @@ void Reject(TEdStream& stream, std::int32_t p0, std::int32_t& kl, std::int32_t& 
 
 } // namespace
 
+bool TSyntaxMemoParser::CanResume(std::uint8_t value) const
+{
+    const TSM_HandlerEntry* h = Handlers[value].get();
+    if (value == 0 || !h || !Keywords)
+        return false;
+    if (const TSM_TokenStates* r = TokenStates[value].get()) {
+        const bool changes = !r->NoChange && !(r->AddStates.Empty() && r->RemoveStates.Empty());
+        if (r->Container || r->StackOps || changes)
+            return false;
+    }
+    const TSM_CharStep& step = h->Step;
+    const TSM_EndTest& end = h->End;
+    if (!step.Repeat || step.HasAction || end.HasAction || !end.Include || end.Chars.Count == 0)
+        return false;
+    const auto takesLineBreak = [this](std::uint16_t group) {
+        return Keywords->CharGroups.GetCharSet(group).ContainsChar('\r');
+    };
+    if (!takesLineBreak(step.Group))
+        return false;
+    for (int i = 0; i < std::min<int>(end.Chars.Count, 4); ++i)
+        if (takesLineBreak(end.Chars.Groups[static_cast<size_t>(i)]))
+            return false;
+    return true;
+}
+
 // Extends a token the keyword table matched; false when it was rejected.
 bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
-                                   std::int32_t& value)
+                                   std::int32_t& value, bool endFirst)
 {
     const bool hasEnd = h.End.HasTest();
-    bool endFirst = h.Step.Repeat && hasEnd;
     const bool tokenRoutine = h.Step.HasAction && !h.Step.Action.Custom && h.Step.Action.Id >= 10 &&
                               h.Step.Action.Id <= 20;
+    const bool pieces = LinePieces && CanResume(static_cast<std::uint8_t>(value));
     for (;;) {
         if (endFirst && EndMatches(h.End, stream, kl, value))
             return true;
@@ -428,6 +455,7 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
             return false;
         }
         const std::int32_t before = stream.GetYYpos();
+        const bool lineBreak = stream.GetYYchar() == '\r';
         bool custom = false;
         if (!StepMatches(h.Step, stream, kl, value, custom)) {
             Reject(stream, p0, kl, value);
@@ -436,7 +464,25 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
         // A step that matched without moving would match for ever.
         if (!hasEnd || stream.GetYYpos() == before)
             return true;
+        if (pieces && lineBreak) {
+            ResumeValue = value;
+            return true;
+        }
     }
+}
+
+// The next piece of a token that runs across lines. Such a token changes
+// no states and is no container, so only the states before it are kept.
+std::uint8_t TSyntaxMemoParser::LexResumed(TEdStream& stream, std::int32_t& kl)
+{
+    std::int32_t value = ResumeValue;
+    ResumeValue = -1;
+    const std::int32_t p0 = stream.GetYYpos();
+    kl = 0;
+    RunHandler(*Handlers[static_cast<size_t>(value)], stream, p0, kl, value, true);
+    if (!InContainer)
+        SavedStates = ActiveStates();
+    return static_cast<std::uint8_t>(value);
 }
 
 // Lexes a token from a start-table entry; the first character is read.
@@ -491,6 +537,8 @@ void TSyntaxMemoParser::Pop()
 
 std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
 {
+    if (ResumeValue >= 0)
+        return LexResumed(stream, kl);
     TSet256& active = ActiveStates();
     const std::int32_t p0 = stream.GetYYpos();
     const auto c0 = static_cast<std::uint8_t>(stream.GetYYchar());
@@ -516,7 +564,7 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
 
     bool complete = false;
     if (const TSM_HandlerEntry* h = Handlers[static_cast<size_t>(value)].get()) {
-        complete = RunHandler(*h, stream, p0, kl, value);
+        complete = RunHandler(*h, stream, p0, kl, value, h->Step.Repeat && h->End.HasTest());
         if (!complete)
             keyword = fromKeywordTables = false;
     }

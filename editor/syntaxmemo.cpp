@@ -171,8 +171,10 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo()
     horizontalScrollBar()->disconnect(this);
     FFont.OnChange = nullptr;
     try {
-        if (auto* templates = dynamic_cast<TMacroKeywords*>(FSettings->CodeTemplates.get()))
+        if (auto* templates = dynamic_cast<TMacroKeywords*>(FSettings->CodeTemplates.get())) {
             templates->RecreatePopup = 1;
+            templates->EditorGoing(this);
+        }
     } catch (...) {
         // the popup goes with the control whatever happens here
     }

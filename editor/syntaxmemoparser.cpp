@@ -126,6 +126,10 @@ void TSyntaxMemoParser::Reset()
 
 void TSyntaxMemoParser::Loaded()
 {
+    // The loading state ends here as for every component: a form that loads
+    // its components leaves it to Loaded, and an editor refuses a parser
+    // that is still loading.
+    TCustomSyntaxMemoParser::Loaded();
     if (AutoScriptUpdate)
         CompileScript();
     UpdateEditors();

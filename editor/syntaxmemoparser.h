@@ -250,6 +250,21 @@ public:
     void GetCurrentParserState(TSet256& states) const;
     void GetLowestState();
     bool CustomParse(std::int32_t parseId, TEdStream& stream, std::int32_t& kLength, std::int32_t& kValue);
+    // Line pieces: a token whose handler runs across lines (a block
+    // comment, a text block) is returned one line at a time, each piece
+    // ending after its line break, and the next call goes on with it. So a
+    // re-highlighting run can stop inside such a token where the records
+    // agree, and restart inside it from a line start.
+    void SetLinePieces(bool on) { LinePieces = on; }
+    // Whether a token of this value is one that can be resumed at a line
+    // start: its handler repeats a step that takes line breaks up to an end
+    // of fixed characters without a line break, and it changes no states
+    // and is no container.
+    bool CanResume(std::uint8_t value) const;
+    // The next call goes on with a token of this value from the stream
+    // position, a line start inside it; ParseInit forgets it.
+    void Resume(std::uint8_t value) { ResumeValue = CanResume(value) ? value : -1; }
+    bool InLinePiece() const { return ResumeValue >= 0; }
 
     bool ModifyProperties() override { return ModifySelectedProperties(ppALL); }
     bool ModifySelectedProperties(TSM_PropPages pages);
@@ -305,12 +320,15 @@ public:
     std::unique_ptr<TRTStack> StateStack;
     TSyntaxMemoParserSite* CurrentEditor = nullptr;
     std::array<TCustomMatchEvent, 14> PredefinedHandlers{};
+    bool LinePieces = false;
+    std::int32_t ResumeValue = -1;
 
 private:
     friend class TSM_ScriptSections;
     std::uint8_t Lex(TEdStream& stream, std::int32_t& kl);
     bool RunHandler(const TSM_HandlerEntry& h, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
-                    std::int32_t& value);
+                    std::int32_t& value, bool endFirst);
+    std::uint8_t LexResumed(TEdStream& stream, std::int32_t& kl);
     bool RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
                        std::int32_t& value);
     bool StepMatches(const TSM_CharStep& step, TEdStream& stream, std::int32_t& kl, std::int32_t& value,

@@ -124,6 +124,8 @@ void TfrmMain::SetUpCodeEditor(VDSyntaxMemo* editor)
     editor->SetIndentStep(4);
     editor->SetTabColumns("");
     editor->SetDefTabStop(4);
+    // Code prints as it is shown: comments blue.
+    editor->MonoPrint = false;
 }
 
 // Opening and closing -------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "model/javadebug.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
@@ -30,7 +31,10 @@ public:
         initStyleOption(&opt, index);
         const QString text = opt.text;
         opt.text.clear();
-        QStyledItemDelegate::paint(painter, opt, index);
+        // The base delegate would fill the text in again: only the item's
+        // panel comes from the style, the text is drawn here once.
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
         layout.setWrapMode(QTextOption::NoWrap);
         layout.setTabStopDistance(4 * QFontMetrics(opt.font).averageCharWidth());

@@ -2,6 +2,10 @@
 // auto-replace expanded in place; the numbered bookmarks; the caret moved
 // by rows through the caret control.
 #include "editor/codetemplates.h"
+
+#include <QListWidget>
+
+#include "lexhelp.h"
 #include "memoinput.h"
 
 namespace {
@@ -121,6 +125,43 @@ TEST_F(TMemoTyping, TemplateWithABarLeavesTheCaretThere)
     EXPECT_EQ(Selection(), (TChRange{6, 6}));
     Memo->ExecuteCommand(caUNDO, 0, false);
     EXPECT_EQ(Text(), "  fi") << "the expansion is one undo step";
+}
+
+// The templates belong to the parser's settings and outlive the editor, as
+// in the program; the popup has the focus when the editor goes.
+TEST_F(TMemoTyping, DestroyingTheEditorWithItsTemplatePopupOpen)
+{
+    TSyntaxMemoParser parser(nullptr);
+    LoadJava(parser);
+    Memo->SetParser1(&parser);
+    Memo->setFocus();
+    Templates().Define("for", "for loop", "for (;;) {}");
+    Templates().Define("fork", "", "fork();");
+    Put("int fo");
+    Select(6, 6);
+    Key(Qt::Key_J, Qt::ControlModifier);
+    QListWidget* box = Templates().GetPopupBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    box->setFocus();
+    QApplication::processEvents();
+    TCodeTemplates& templates = Templates();
+    delete Memo;
+    Memo = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(templates.GetPopupBox(), nullptr);
+    // The templates serve the next editor of the parser.
+    Memo = new TSyntaxMemo(Parent.get()); // owned by the parent
+    Memo->SetParser1(&parser);
+    Memo->show();
+    Memo->setFocus();
+    Put("fo");
+    Select(2, 2);
+    Key(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_NE(templates.GetPopupBox(), nullptr);
+    EXPECT_EQ(templates.GetPopupBox()->parentWidget(), Memo->GetWidget());
+    Key(Qt::Key_Escape);
+    Memo->SetParser1(nullptr);
 }
 
 TEST_F(TMemoTyping, TemplateWithoutIndentBodyOrBar)

@@ -129,6 +129,96 @@ TEST_F(TMemoParse, InvalidatedFormatsAreRebuilt)
         EXPECT_NE(line->Format, nullptr);
 }
 
+// Each record's style bytes, one string per record.
+std::vector<std::string> StyleBytes(const TTextStore& store)
+{
+    std::vector<std::string> out;
+    for (const TLine* line = store.GetBuffer(); line; line = line->Next)
+        out.emplace_back(line->Format ? std::string(reinterpret_cast<const char*>(line->Format.get()), line->Len)
+                                      : std::string("none"));
+    return out;
+}
+
+std::string CommentedLines(int n)
+{
+    std::string text = "int a;\r/* opening\r";
+    for (int i = 0; i < n; ++i)
+        text += (i == 27 ? "/  commented line " : "   commented line ") + std::to_string(i) + " with words\r";
+    return text + "   closing */ int b;\rString s = \"\"\"\r   block\r   text\"\"\";\rint c;\r";
+}
+
+TEST_F(TMemoParse, EditsInsideMultiLineTokensEndAsAFreshParseEnds)
+{
+    // Each edit: the record, the column in it (-1: before its line break),
+    // the typed text.
+    struct TEdit {
+        const char* What;
+        int Record;
+        int Column;
+        const char* Text;
+    };
+    const TEdit edits[] = {
+        {"a letter in the comment", 30, 5, "x"},
+        {"a line break in the comment", 30, 5, "\r"},
+        {"a star before a line break and a slash", 28, -1, "*"},
+        {"the comment closed early", 20, 3, "*/"},
+        {"a comment opened in it", 25, 3, "/*"},
+        {"a letter at the comment's first line", 1, 4, "y"},
+        {"a letter at its last line", 42, 1, "z"},
+        {"a letter in the text block", 44, 2, "q"},
+        {"the text block closed early", 44, 2, "\"\"\""},
+    };
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.What);
+        Put(CommentedLines(40));
+        const TLine* line = Store().LineFromIndex(edit.Record);
+        ASSERT_NE(line, nullptr);
+        const int column = edit.Column < 0 ? line->Len - 1 : edit.Column;
+        ASSERT_LT(column, line->Len);
+        Memo->SetSelStart(Store().StartOfLine(line) + column);
+        Memo->SetSelText(edit.Text);
+        const std::vector<std::string> incremental = StyleBytes(Store());
+        Memo->InvalidateFormats();
+        Memo->ParseText();
+        EXPECT_EQ(incremental, StyleBytes(Store()));
+    }
+}
+
+TEST_F(TMemoParse, TypingInsideALongCommentRelexesOnlyNearTheEdit)
+{
+    Put(CommentedLines(400));
+    const auto before = Formats();
+    ClearRepaint();
+    const std::int32_t at = Store().StartOfLine(Store().LineFromIndex(200)) + 5;
+    Memo->SetSelStart(at);
+    Memo->SetSelText("x");
+    const auto after = Formats();
+    int relexed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        relexed += after[i] != before[i];
+    EXPECT_LE(relexed, 3);
+    EXPECT_EQ(after[100], before[100]);
+    EXPECT_EQ(after[300], before[300]);
+    EXPECT_EQ(StyleAt(at), 3);
+    // Still one comment: the code after it keeps its styles.
+    const TLine* closing = Store().LineFromIndex(402);
+    EXPECT_EQ(StyleAt(Store().StartOfLine(closing) + 3), 3);
+    EXPECT_EQ(StyleAt(Store().StartOfLine(closing) + 14), 47); // "int"
+}
+
+TEST_F(TMemoParse, ATokenListenerStillSeesAMultiLineCommentAsOneToken)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> comments;
+    Memo->OnTokenSeen = [&comments](TObject*, int& value, std::int32_t start, std::int32_t end) {
+        if (value == 3)
+            comments.emplace_back(start, end);
+    };
+    Put("/* a\rb */ c");
+    Memo->OnTokenSeen = nullptr;
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments[0], std::make_pair(0, 9));
+}
+
 // "(" opens state 2, which is bound, until ")"; a restart after "end"
 // begins in state 1, where "end" pops.
 std::string StateScript(bool bound)

@@ -15,8 +15,10 @@
 #include "model/flag.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
+#include "tests/editor/javaink.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {
@@ -351,6 +353,67 @@ TEST_F(TJavaSourcePageTest, PrintRunsThePrintDialogThenTheEditorPrints)
     Window->Item("PrintSetup1")->trigger();
     EXPECT_EQ(Forms.back(), "QPageSetupDialog");
     Printer().SetOutputFileName("");
+}
+
+// The window sets up and fills its code views its own way: each shows the
+// Java tables' styles, on the screen and on paper.
+class TCodeViewStyles : public TJavaSourcePageTest {
+protected:
+    void SetUp() override
+    {
+        TJavaSourcePageTest::SetUp();
+        Window->JavaParser->Settings->FontName = "DejaVu Sans Mono";
+        std::string crlf;
+        for (const char c : JavaStyleText)
+            crlf += c == '\r' ? std::string("\r\n") : std::string(1, c);
+        WriteFile(Path("Styles.java"), crlf);
+        Src->LoadJavaSource(Path("Styles.java"));
+        Window->resize(900, 700);
+        Window->show();
+    }
+    static void ExpectStyles(VDSyntaxMemo* editor)
+    {
+        ASSERT_NE(editor, nullptr);
+        editor->SetCPos(TPoint{1, 4}); // the caret off the measured rows
+        editor->Invalidate();
+        Settle();
+        TJavaInk(editor->viewport()->grab().toImage(), *editor).ExpectJavaStyles();
+    }
+};
+
+TEST_F(TCodeViewStyles, TheJavaSourcePage)
+{
+    Window->OpenJavaSourcePage(Src);
+    ExpectStyles(Editor());
+}
+
+TEST_F(TCodeViewStyles, AnInlineCodePage)
+{
+    TStringList lines;
+    lines.SetText(JavaStyleText);
+    Code->GetSyntaxMemo()->SetLines(lines);
+    Window->OpenInlineCodePage(Code);
+    ExpectStyles(Editor());
+}
+
+TEST_F(TCodeViewStyles, TheGeneratedJavaView)
+{
+    QWidget* sheet = AddGeneratedJavaPage();
+    VDSyntaxMemo* editor = sheet->findChild<VDSyntaxMemo*>();
+    ASSERT_NE(editor, nullptr);
+    editor->LoadFromFile(Path("Styles.java"));
+    ExpectStyles(editor);
+}
+
+TEST_F(TCodeViewStyles, ThePrintedJavaSource)
+{
+    const std::string pdf = Path("styles.pdf");
+    Printer().SetOutputFileName(pdf);
+    Window->OpenJavaSourcePage(Src);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->Print(); // what File > Print does once its dialog is answered
+    Printer().SetOutputFileName("");
+    ExpectPrintedJavaStyles(pdf, Path("page"));
 }
 
 TEST_F(TJavaSourcePageTest, TextSurvivesClosingSavingAndReopening)

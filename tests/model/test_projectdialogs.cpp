@@ -8,10 +8,12 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -445,6 +447,66 @@ TEST_F(ProjectDialogsTest, CompilerOutputListsMessagesAndSourceAndSavesTheMemo)
     ASSERT_EQ(Boxes.size(), 1u); // the e-mail button's notice
     EXPECT_EQ(Boxes[0].Type, mtInformation);
     EXPECT_EQ(Boxes[0].Buttons, static_cast<TMsgDlgButtons>(mbOK));
+}
+
+// Ink pixels of a list row, and where the leftmost one stands.
+struct TRowInk {
+    int Pixels = 0;
+    int Left = -1;
+};
+
+TRowInk RowInk(const QImage& image, const QRect& row)
+{
+    TRowInk ink;
+    for (int x = row.left(); x <= row.right(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++ink.Pixels;
+                if (ink.Left < 0)
+                    ink.Left = x;
+            }
+    return ink;
+}
+
+// Each source line is drawn once: a row holds the ink of its text drawn
+// once, and a TAB moves the text to the next stop of four characters.
+TEST_F(ProjectDialogsTest, CompilerOutputDrawsEachSourceLineOnce)
+{
+    const std::string source = Path("Once.java");
+    WriteText(source, "WWWW\r\n\tWW\r\nWW\r\n");
+    std::vector<TRowInk> rows;
+    int charWidth = 0;
+    int once = 0;
+    SetModalAnswerer([&](QWidget& w) {
+        auto& f = dynamic_cast<TfrmJavaDebug&>(w);
+        f.Source->setFont(QFont("DejaVu Sans Mono", 10));
+        f.PageControl1->setCurrentWidget(f.Source);
+        f.show();
+        QApplication::processEvents();
+        f.Source->setCurrentItem(nullptr);
+        f.Source->clearSelection();
+        const QImage image = f.Source->viewport()->grab().toImage();
+        for (int i = 0; i < f.Source->count(); ++i)
+            rows.push_back(RowInk(image, f.Source->visualItemRect(f.Source->item(i))));
+        charWidth = QFontMetrics(f.Source->font()).averageCharWidth();
+        // "WWWW" drawn once in the same font, black on white.
+        QImage reference(image.size(), QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        QPainter painter(&reference);
+        painter.setFont(f.Source->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, reference.width(), 40), Qt::AlignLeft | Qt::AlignVCenter, "WWWW");
+        painter.end();
+        once = RowInk(reference, QRect(0, 0, reference.width(), 40)).Pixels;
+        return static_cast<int>(mrCancel);
+    });
+    TfrmJavaDebug form(nullptr, source, {"Once.java:1: error"});
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_GT(once, 0);
+    EXPECT_NEAR(rows[0].Pixels, once, once / 5);
+    EXPECT_NEAR(rows[2].Pixels, once / 2, once / 5);
+    EXPECT_NEAR(rows[1].Pixels, rows[2].Pixels, once / 10);
+    EXPECT_NEAR(rows[1].Left - rows[2].Left, 4 * charWidth, 2);
 }
 
 TEST_F(ProjectDialogsTest, CompilerOutputSaveCancelledWritesNothing)
