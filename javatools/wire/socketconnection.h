@@ -72,5 +72,7 @@ bool InitWinsock();
 // reached; a failure is written to the debug log.
 int ConnectTo(const char* host, uint16_t port);
 int ConnectLocal(uint16_t port);
+// A TCP port of 127.0.0.1 that nothing uses at the moment of the call, or 0.
+uint16_t FreeLocalPort();
 // Sets TCP_NODELAY: a stop report costs Nagle's delay otherwise.
 void SetNoDelay(int socket);

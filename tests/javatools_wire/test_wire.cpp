@@ -105,9 +105,8 @@ TEST(DebugWire, BadFramesAreIgnoredAndTheStreamStaysInStep)
         {"code 21", Frame("\x15")},
         {"code 200", Frame("\xc8" "abc\n")},
         {"empty frame", Frame("")},
-        {"field without line feed", Frame("\x0dtotal")},
-        {"breakpoint missing its line", Frame("\x06Main\nrun\n()V\n")},
-        {"breakpoint line without line feed", Frame("\x06Main\nrun\n()V\n42")},
+        {"field longer than its buffer", Frame("\x0d" + std::string(1024, 'n') + "\n")},
+        {"cut integer that is no number", Frame("\x0f" "4x")},
         {"integer that is no number", Frame("\x0f" "abc\n")},
         {"integer with trailing text", Frame("\x12" "12x\n")},
         {"integer out of range", Frame("\x0f" "99999999999\n")},
@@ -156,17 +155,46 @@ TEST(DebugWire, SendersRefuseWhatWouldBreakTheFrame)
     EXPECT_EQ(link.ReadRaw(3), std::string("\x01\x00\x13", 3)); // nothing refused reached the wire
 }
 
+// A field ends at its line feed or at the payload's end; a missing one is
+// empty, or 0 for an integer.
+TEST(DebugWire, FieldsCutByThePayloadsEndEndThere)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\x0dtotal", "PushLocal total"},
+        {"\x06Main\nrun\n()V\n42", "SetBreakpoint Main|run|()V|42"},
+        {"\x06Main\nrun\n()V\n", "SetBreakpoint Main|run|()V|0"},
+        {"\x07Main\nrun", "ClearBreakpoint Main|run||0"},
+        {"\x0c" "count", "PushField count|"},
+        {"\x0f", "PushInt 0"},
+        {"\x0f" "-12", "PushInt -12"},
+        {"\x14" "Hello World", "Value Hello World"},
+    };
+    LoopbackLink link;
+    Receiver in(link.Reader);
+    Calls expected;
+    for (const auto& [payload, call] : cases) {
+        // A longer frame first leaves its bytes behind in the receiving buffers.
+        link.WriteRaw(Frame("\x0d" + std::string(200, 'z') + "\n") + Frame(payload));
+        expected.push_back("PushLocal " + std::string(200, 'z'));
+        expected.push_back(call);
+    }
+    EXPECT_EQ(in.Protocol.WaitFor(expected.size()), expected);
+}
+
 TEST(DebugWire, DispatchNeverReadsPastTheGivenLength)
 {
     RecordingProtocol protocol;
-    const char payload[] = "\x0dtotal\n";
-    protocol.Dispatch(payload, 6); // the line feed lies beyond the length
+    char payload[] = "\x0d" "counter\n";
     protocol.Dispatch(payload, 0);
     protocol.Dispatch(nullptr, 5);
     EXPECT_TRUE(protocol.Calls().empty());
+    protocol.Dispatch(payload, 3); // "co": the rest lies beyond the length
+    payload[1] = 'n';
+    protocol.Dispatch(payload, 2);
+    EXPECT_EQ(protocol.Calls(), (Calls{"PushLocal co", "PushLocal n"}));
     const std::string huge = "\x14" + std::string(2000, 'x') + "\n";
     protocol.Dispatch(huge.data(), static_cast<int>(huge.size()));
-    EXPECT_TRUE(protocol.Calls().empty());
+    EXPECT_EQ(protocol.Calls().size(), 2u);
 }
 
 TEST(DebugWire, ConcurrentSendersNeverInterleave)
