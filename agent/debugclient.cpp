@@ -42,7 +42,21 @@ VDDebugClient::VDDebugClient(VDDebugConnection* connection, JavaVM* vm) : connec
 
 int VDDebugClient::Send(int length)
 {
-    return connection->Send(length);
+    if (!collecting)
+        return connection->Send(length);
+    const char* payload = connection->GetBuffer();
+    collected += static_cast<char>(length & 0xFF);
+    collected += static_cast<char>((length >> 8) & 0xFF);
+    collected.append(payload, static_cast<size_t>(length));
+    return length + 2;
+}
+
+void VDDebugClient::SendCollected()
+{
+    collecting = false;
+    const auto lock = connection->LockSend();
+    connection->SendBytes(collected.data(), collected.size());
+    collected.clear();
 }
 
 char* VDDebugClient::GetBuffer()
@@ -57,6 +71,15 @@ std::unique_lock<std::mutex> VDDebugClient::LockSend()
 
 void VDDebugClient::SetEvent(jint mode, jint kind, jthread thread)
 {
+    // Events of all threads are switched only when they change: each switch
+    // makes the machine look at every thread.
+    if (!thread) {
+        const bool on = mode == JVMDI_ENABLE;
+        const auto known = globalEvents.find(kind);
+        if (known != globalEvents.end() && known->second == on)
+            return;
+        globalEvents[kind] = on;
+    }
     jvmdi->SetEventNotificationMode(mode, kind, thread);
 }
 
@@ -152,17 +175,25 @@ void VDDebugClient::ReportStop(jclass clazz, jmethodID method, jthread thread, j
     if (!env)
         return;
     std::unique_lock<std::mutex> lock(busy);
+    if (step && IsInsideLine(clazz, method, location))
+        return; // the thread steps on by itself
     ForgetColocatedBreakpoint(env);
     SetCurrent(env, thread, clazz, method);
     currentLocation = location;
     currentStopIsStep = step;
-    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, thread);
-    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
+    // The thread's stepping events stay as they are while it is held (it makes
+    // no events then): the command that lets it go sets them. Switching them
+    // off and on again at every step would take the thread out of and back
+    // into the machine's interpreter-only mode each time.
+    // The report's frames go out in one send: one segment and one wake-up of
+    // the IDE per stop, which stepping makes at every bytecode.
+    collecting = true;
     SendClassName(env, clazz);
     for (const JVMDI_line_number_entry& entry : LinesOf(clazz, method))
         if (entry.start_location == location)
             SendLineReached(entry.line_number);
     SendStopped();
+    SendCollected();
     HoldHere(lock);
 }
 
@@ -255,6 +286,7 @@ void VDDebugClient::ResumeCurrentThread()
     if (!currentThread)
         return;
     SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, currentThread);
+    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, currentThread);
     const bool wanted = !breakpoints.empty() || FrameTop >= 0;
     SetEvent(wanted ? JVMDI_ENABLE : JVMDI_DISABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
     ExpectColocatedBreakpoint();
@@ -325,6 +357,20 @@ bool VDDebugClient::FindMethod(const char* className, const char* method, const 
     CommandEnv->ExceptionClear();
     m = CommandEnv->GetStaticMethodID(cls, method, signature);
     return m != nullptr;
+}
+
+bool VDDebugClient::IsInsideLine(jclass clazz, jmethodID method, jlocation location)
+{
+    // The IDE answers a step that reports no line with one more step: such
+    // steps are taken here, without a round trip each. A method without line
+    // numbers has every step reported, so that the IDE decides there.
+    const std::vector<JVMDI_line_number_entry>& lines = LinesOf(clazz, method);
+    if (lines.empty())
+        return false;
+    for (const JVMDI_line_number_entry& entry : lines)
+        if (entry.start_location == location)
+            return false;
+    return true;
 }
 
 jlocation VDDebugClient::LowestLocationOfLine(jclass clazz, jmethodID method, int line)

@@ -68,7 +68,9 @@ private:
     void ReleaseCurrent();
     void SetEvent(jint mode, jint kind, jthread thread);
     void SendClassName(JNIEnv* env, jclass clazz);
+    void SendCollected();
     const std::vector<JVMDI_line_number_entry>& LinesOf(jclass clazz, jmethodID method);
+    bool IsInsideLine(jclass clazz, jmethodID method, jlocation location);
     bool FindMethod(const char* className, const char* method, const char* signature, jclass& cls, jmethodID& m);
     jlocation LowestLocationOfLine(jclass clazz, jmethodID method, int line);
 
@@ -113,6 +115,9 @@ private:
     jlocation colocatedLocation = -1;
     bool vmInitialised = false;
     breakpoint_set_t breakpoints;
+    std::map<jint, bool> globalEvents; // kind: on, as last set for all threads
+    bool collecting = false; // frames are gathered for one send
+    std::string collected;
     jclass lastClass = nullptr; // global reference, or null
     std::string lastClassName;
     std::map<jmethodID, std::vector<JVMDI_line_number_entry>> lineTables;

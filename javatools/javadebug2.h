@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,8 @@ public:
     int GetRunNumber() const { return RunNumber; }
     // The started process, or -1.
     pid_t GetProcess() const { return Process; }
+    // The port the agent of the last run listens on (3200 before the first).
+    std::uint16_t GetAgentPort() const { return AgentPort; }
 
     // The stop report, on the receive thread.
     void ClassLocated(const char* name);
@@ -121,6 +124,7 @@ private:
     VDCodeDebugMenu* Menu;
     pid_t Process = -1;
     int Socket = -1;
+    std::uint16_t AgentPort = 3200;
     std::unique_ptr<VDDebugConnection> Connection;
     std::unique_ptr<VDDebugServer> Server;
     std::thread Receiver;

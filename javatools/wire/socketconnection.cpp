@@ -149,19 +149,22 @@ int VDSocketConnection::Send(int length)
         return -1;
     SendFrame[0] = static_cast<char>(length & 0xFF);
     SendFrame[1] = static_cast<char>((length >> 8) & 0xFF);
-    const char* data = SendFrame;
-    size_t remaining = static_cast<size_t>(length) + 2;
+    return SendBytes(SendFrame, static_cast<size_t>(length) + 2);
+}
+
+int VDSocketConnection::SendBytes(const char* data, size_t size)
+{
     int result = -1;
-    while (remaining > 0) {
+    while (size > 0) {
         // MSG_NOSIGNAL: a peer that went away must not kill this process.
-        const ssize_t sent = ::send(Handle, data, remaining, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(Handle, data, size, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         result = static_cast<int>(sent);
         if (sent <= 0)
             return -1;
         data += sent;
-        remaining -= static_cast<size_t>(sent);
+        size -= static_cast<size_t>(sent);
     }
     return result;
 }
