@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +262,26 @@ TEST(DebugWire, ConnectionOverNoSocketEndsAtOnce)
     EXPECT_EQ(connection.Send(0), -1);
 }
 
+// An EINTR left in errno by something earlier on the thread is no
+// interrupted wait: with no socket the loop still ends at once.
+TEST(DebugWire, AStaleInterruptedErrnoDoesNotKeepALoopWithoutSocketGoing)
+{
+    VDDebugConnection connection(-1);
+    std::atomic<bool> ended{false};
+    std::thread loop([&] {
+        errno = EINTR;
+        connection.Run();
+        ended = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const bool endedByItself = ended;
+    connection.Stop();
+    loop.join();
+    EXPECT_TRUE(endedByItself);
+}
+
 TEST(DebugWire, SendToAPeerThatWentAwayFailsWithoutKillingTheProcess)
 {
     LoopbackLink link;
@@ -275,20 +297,6 @@ TEST(DebugWire, SendToAPeerThatWentAwayFailsWithoutKillingTheProcess)
         result = out.Send(1);
     }
     EXPECT_EQ(result, -1);
-}
-
-// A free port on 127.0.0.1 (bound once, then released).
-uint16_t UnusedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(s);
-    return ntohs(address.sin_port);
 }
 
 class ConnectTest : public ::testing::Test {
@@ -314,7 +322,7 @@ protected:
 
 TEST_F(ConnectTest, NobodyListeningGivesMinusOneAfterTenPausedAttemptsAndIsLogged)
 {
-    const uint16_t port = UnusedPort();
+    const uint16_t port = FreeLocalPort();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectLocal(port), -1);
     // Nine pauses between the attempts give a late agent time to listen.
@@ -324,7 +332,7 @@ TEST_F(ConnectTest, NobodyListeningGivesMinusOneAfterTenPausedAttemptsAndIsLogge
 
 TEST_F(ConnectTest, AListenerThatAppearsLateIsReached)
 {
-    const uint16_t port = UnusedPort();
+    const uint16_t port = FreeLocalPort();
     int listener = -1;
     std::thread late([&] {
         std::this_thread::sleep_for(700ms);
