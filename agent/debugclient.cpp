@@ -211,8 +211,8 @@ void VDDebugClient::LetGo()
 
 void VDDebugClient::SendClassName(JNIEnv* env, jclass clazz)
 {
-    // Stepping reports every bytecode, nearly always in the class of the last
-    // report: its name is asked of Java once.
+    // Stepping reports stop after stop, nearly always in the class of the
+    // last report: its name is asked of Java once per class.
     if (!clazz || !lastClass || !env->IsSameObject(clazz, lastClass)) {
         if (lastClass)
             env->DeleteGlobalRef(lastClass);
