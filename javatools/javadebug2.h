@@ -124,13 +124,13 @@ private:
     VDCodeDebugMenu* Menu;
     pid_t Process = -1;
     int Socket = -1;
-    std::uint16_t AgentPort = 3200;
     std::unique_ptr<VDDebugConnection> Connection;
     std::unique_ptr<VDDebugServer> Server;
     std::thread Receiver;
     std::atomic<VDFlowElementPeer*> CurrentElement{nullptr};
     TMosUnitPeer* StopUnit = nullptr; // receive thread only
     int RunNumber = 0;
+    std::uint16_t AgentPort = 3200;
     std::atomic<bool> Stopping{false};
     // Set by the receive thread when the agent ended the link of this run.
     std::atomic<bool> LinkEnded{false};

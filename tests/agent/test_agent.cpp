@@ -409,6 +409,21 @@ TEST_F(AgentTest, ASecondConnectionIsClosedAtOnceAndTheFirstIsServedOn)
 // agent listens on 3200.
 TEST_F(AgentTest, WithoutAPortOptionTheAgentListensOn3200)
 {
+    {
+        // Another program on 3200 (a debugging run elsewhere) would answer
+        // in the agent's place.
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3200);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (!free)
+            GTEST_SKIP() << "port 3200 is in use by another program";
+    }
     for (const std::string option : {"-XrunRookwatch", "-XrunRookwatch:port=", "-XrunRookwatch:port=12ab",
                                      "-XrunRookwatch:port=70000", "-XrunRookwatch:port=0", "-XrunRookwatch:other"}) {
         StartWith({}, option, 3200);
