@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <netinet/in.h>
 #include <poll.h>
@@ -79,25 +81,40 @@ int ListenOn(uint16_t port)
 
 int AcceptDebugger(uint16_t port)
 {
-    // The listener is never read again after the accept: a second IDE is
-    // never served. It stays open for the life of the process.
-    const int listener = ListenOn(port);
-    if (listener < 0)
+    // The listener goes with the accept: one IDE is served, and a second
+    // connection is refused at once instead of waiting in the listen queue.
+    const TFileDescriptor listener(ListenOn(port));
+    if (listener.Get() < 0)
         return -1;
     for (int attempt = 0; attempt < AcceptWaits; ++attempt) {
-        pollfd fd{listener, POLLIN, 0};
+        pollfd fd{listener.Get(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, 1000);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return -1;
         if (ready > 0) {
-            const int s = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int s = ::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
             SetNoDelay(s);
             return s;
         }
     }
     return -1;
+}
+
+uint16_t AgentPortOf(const char* options)
+{
+    constexpr std::string_view key = "port=";
+    const std::string_view text = options ? options : "";
+    if (!text.starts_with(key))
+        return AgentPort;
+    const char* first = text.data() + key.size();
+    const char* last = text.data() + text.size();
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last || value == 0 || value > 65535)
+        return AgentPort;
+    return static_cast<uint16_t>(value);
 }
 
 void AgentEventHook(JNIEnv*, JVMDI_Event* event)
@@ -149,14 +166,14 @@ void VDDebugClient::OnVMInit(jthread)
         EndProcess(env); // nobody could ever serve the IDE: end as a lost connection does
 }
 
-extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*)
+extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char* options, void*)
 {
     TheDebugLog(); // empties the shared log; the agent writes nothing to it
     if (!JvmdiAttach(vm))
         return JNI_ERR;
     JVMDI_Interface* jvmdi = nullptr;
     JvmdiGetInterface(vm, &jvmdi, JVMDI_VERSION_1);
-    const int sock = AcceptDebugger(AgentPort);
+    const int sock = AcceptDebugger(AgentPortOf(options));
     static Immortal<VDDebugConnection> connection;
     static Immortal<VDDebugClient> client;
     VDDebugConnection* link = connection.Make(sock);

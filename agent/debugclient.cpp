@@ -1,13 +1,29 @@
 #include "agent/debugclient.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "agent/agent.h"
 #include "javatools/wire/socketconnection.h"
 
 namespace {
+
+// The class's name with dots between the package parts, or empty.
+std::string ClassNameOf(JNIEnv* env, jclass clazz)
+{
+    jclass classClass = env->FindClass("java/lang/Class");
+    jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
+    auto name = getName && clazz ? static_cast<jstring>(env->CallObjectMethod(clazz, getName)) : nullptr;
+    const char* chars = name ? env->GetStringUTFChars(name, nullptr) : nullptr;
+    env->ExceptionClear();
+    std::string text = chars ? chars : "";
+    if (chars)
+        env->ReleaseStringUTFChars(name, chars);
+    if (name)
+        env->DeleteLocalRef(name);
+    if (classClass)
+        env->DeleteLocalRef(classClass);
+    return text;
+}
 
 JNIEnv* ThreadEnv()
 {
@@ -26,7 +42,21 @@ VDDebugClient::VDDebugClient(VDDebugConnection* connection, JavaVM* vm) : connec
 
 int VDDebugClient::Send(int length)
 {
-    return connection->Send(length);
+    if (!collecting)
+        return connection->Send(length);
+    const char* payload = connection->GetBuffer();
+    collected += static_cast<char>(length & 0xFF);
+    collected += static_cast<char>((length >> 8) & 0xFF);
+    collected.append(payload, static_cast<size_t>(length));
+    return length + 2;
+}
+
+void VDDebugClient::SendCollected()
+{
+    collecting = false;
+    const auto lock = connection->LockSend();
+    connection->SendBytes(collected.data(), collected.size());
+    collected.clear();
 }
 
 char* VDDebugClient::GetBuffer()
@@ -41,6 +71,15 @@ std::unique_lock<std::mutex> VDDebugClient::LockSend()
 
 void VDDebugClient::SetEvent(jint mode, jint kind, jthread thread)
 {
+    // Events of all threads are switched only when they change: each switch
+    // makes the machine look at every thread.
+    if (!thread) {
+        const bool on = mode == JVMDI_ENABLE;
+        const auto known = globalEvents.find(kind);
+        if (known != globalEvents.end() && known->second == on)
+            return;
+        globalEvents[kind] = on;
+    }
     jvmdi->SetEventNotificationMode(mode, kind, thread);
 }
 
@@ -135,43 +174,69 @@ void VDDebugClient::ReportStop(jclass clazz, jmethodID method, jthread thread, j
     JNIEnv* env = ThreadEnv();
     if (!env)
         return;
-    {
-        std::lock_guard<std::mutex> guard(busy);
-        ForgetColocatedBreakpoint(env);
-        SetCurrent(env, thread, clazz, method);
-        currentLocation = location;
-        currentStopIsStep = step;
-        SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, thread);
-        SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
-        SendClassName(env, clazz);
-        jint count = 0;
-        JVMDI_line_number_entry* table = nullptr;
-        if (jvmdi->GetLineNumberTable(clazz, method, &count, &table) == JVMDI_ERROR_NONE) {
-            for (jint i = 0; i < count; ++i)
-                if (table[i].start_location == location)
-                    SendLineReached(table[i].line_number);
-            jvmdi->Deallocate(table);
-        }
-        SendStopped();
-    }
-    jvmdi->SuspendThread(thread);
+    std::unique_lock<std::mutex> lock(busy);
+    if (step && IsInsideLine(clazz, method, location))
+        return; // the thread steps on by itself
+    ForgetColocatedBreakpoint(env);
+    SetCurrent(env, thread, clazz, method);
+    currentLocation = location;
+    currentStopIsStep = step;
+    // The thread's stepping events stay as they are while it is held (it makes
+    // no events then): the command that lets it go sets them. Switching them
+    // off and on again at every step would take the thread out of and back
+    // into the machine's interpreter-only mode each time.
+    // The report's frames go out in one send: one segment and one wake-up of
+    // the IDE per stop, which stepping makes at every bytecode.
+    collecting = true;
+    SendClassName(env, clazz);
+    for (const JVMDI_line_number_entry& entry : LinesOf(clazz, method))
+        if (entry.start_location == location)
+            SendLineReached(entry.line_number);
+    SendStopped();
+    SendCollected();
+    HoldHere(lock);
+}
+
+void VDDebugClient::HoldHere(std::unique_lock<std::mutex>& lock)
+{
+    const unsigned long hold = ++holds;
+    released.wait(lock, [&] { return releasedHolds >= hold; });
+}
+
+void VDDebugClient::LetGo()
+{
+    releasedHolds = holds;
+    released.notify_all();
 }
 
 void VDDebugClient::SendClassName(JNIEnv* env, jclass clazz)
 {
-    jclass classClass = env->FindClass("java/lang/Class");
-    jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
-    auto name = getName && clazz ? static_cast<jstring>(env->CallObjectMethod(clazz, getName)) : nullptr;
-    const char* chars = name ? env->GetStringUTFChars(name, nullptr) : nullptr;
-    env->ExceptionClear();
+    // Stepping reports stop after stop, nearly always in the class of the
+    // last report: its name is asked of Java once per class.
+    if (!clazz || !lastClass || !env->IsSameObject(clazz, lastClass)) {
+        if (lastClass)
+            env->DeleteGlobalRef(lastClass);
+        lastClass = clazz ? static_cast<jclass>(env->NewGlobalRef(clazz)) : nullptr;
+        lastClassName = ClassNameOf(env, clazz);
+    }
     // A report always names a class, so that the IDE can read it as a stop.
-    SendClassLocated(chars ? chars : "?");
-    if (chars)
-        env->ReleaseStringUTFChars(name, chars);
-    if (name)
-        env->DeleteLocalRef(name);
-    if (classClass)
-        env->DeleteLocalRef(classClass);
+    SendClassLocated(lastClassName.empty() ? "?" : lastClassName.c_str());
+}
+
+const std::vector<JVMDI_line_number_entry>& VDDebugClient::LinesOf(jclass clazz, jmethodID method)
+{
+    // A method's line table never changes: it is read once.
+    auto known = lineTables.find(method);
+    if (known != lineTables.end())
+        return known->second;
+    std::vector<JVMDI_line_number_entry>& lines = lineTables[method];
+    jint count = 0;
+    JVMDI_line_number_entry* table = nullptr;
+    if (jvmdi->GetLineNumberTable(clazz, method, &count, &table) == JVMDI_ERROR_NONE) {
+        lines.assign(table, table + count);
+        jvmdi->Deallocate(table);
+    }
+    return lines;
 }
 
 void VDDebugClient::OnThreadStart(jthread thread)
@@ -184,16 +249,11 @@ void VDDebugClient::OnThreadStart(jthread thread)
     if (!isMain)
         return;
     JNIEnv* env = ThreadEnv();
-    bool held = false;
-    {
-        std::lock_guard<std::mutex> guard(busy);
-        if (!runRequested && env) {
-            SetCurrent(env, thread, nullptr, nullptr);
-            held = true;
-        }
-    }
-    if (held)
-        jvmdi->SuspendThread(thread);
+    std::unique_lock<std::mutex> lock(busy);
+    if (runRequested || !env)
+        return;
+    SetCurrent(env, thread, nullptr, nullptr);
+    HoldHere(lock);
 }
 
 void VDDebugClient::OnMethodEntry(jthread thread, jmethodID method, jframeID frame)
@@ -220,32 +280,17 @@ void VDDebugClient::OnFramePop(jthread thread, jmethodID method)
     SetEvent(JVMDI_ENABLE, JVMDI_EVENT_METHOD_ENTRY, thread);
 }
 
-bool VDDebugClient::WaitUntilSuspended(jthread thread)
-{
-    // A stopped thread may still be on its way into its own suspension.
-    for (;;) {
-        jint status = 0;
-        jint suspend = 0;
-        if (jvmdi->GetThreadStatus(thread, &status, &suspend) != JVMDI_ERROR_NONE ||
-            status == JVMDI_THREAD_STATUS_ZOMBIE)
-            return false;
-        if (suspend & JVMDI_SUSPEND_STATUS_SUSPENDED)
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-}
-
 void VDDebugClient::ResumeCurrentThread()
 {
     runRequested = true;
     if (!currentThread)
         return;
-    WaitUntilSuspended(currentThread);
     SetEvent(JVMDI_DISABLE, JVMDI_EVENT_SINGLE_STEP, currentThread);
+    SetEvent(JVMDI_DISABLE, JVMDI_EVENT_METHOD_ENTRY, currentThread);
     const bool wanted = !breakpoints.empty() || FrameTop >= 0;
     SetEvent(wanted ? JVMDI_ENABLE : JVMDI_DISABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
     ExpectColocatedBreakpoint();
-    jvmdi->ResumeThread(currentThread);
+    LetGo();
     ReleaseCurrent();
 }
 
@@ -253,12 +298,11 @@ void VDDebugClient::StepCurrentThread()
 {
     if (!currentThread)
         return;
-    WaitUntilSuspended(currentThread);
     SetEvent(JVMDI_ENABLE, JVMDI_EVENT_METHOD_ENTRY, currentThread);
     SetEvent(JVMDI_ENABLE, JVMDI_EVENT_SINGLE_STEP, currentThread);
     SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
     ExpectColocatedBreakpoint();
-    jvmdi->ResumeThread(currentThread);
+    LetGo();
     ReleaseCurrent();
 }
 
@@ -304,21 +348,37 @@ bool VDDebugClient::FindMethod(const char* className, const char* method, const 
     if (!CommandEnv)
         return false;
     cls = CommandEnv->FindClass(className);
-    m = cls ? CommandEnv->GetMethodID(cls, method, signature) : nullptr;
+    if (!cls)
+        return false;
+    m = CommandEnv->GetMethodID(cls, method, signature);
+    if (m)
+        return true;
+    // Not an instance method or constructor: it may be a static one.
+    CommandEnv->ExceptionClear();
+    m = CommandEnv->GetStaticMethodID(cls, method, signature);
     return m != nullptr;
+}
+
+bool VDDebugClient::IsInsideLine(jclass clazz, jmethodID method, jlocation location)
+{
+    // The IDE answers a step that reports no line with one more step: such
+    // steps are taken here, without a round trip each. A method without line
+    // numbers has every step reported, so that the IDE decides there.
+    const std::vector<JVMDI_line_number_entry>& lines = LinesOf(clazz, method);
+    if (lines.empty())
+        return false;
+    for (const JVMDI_line_number_entry& entry : lines)
+        if (entry.start_location == location)
+            return false;
+    return true;
 }
 
 jlocation VDDebugClient::LowestLocationOfLine(jclass clazz, jmethodID method, int line)
 {
     jlocation best = -1;
-    jint count = 0;
-    JVMDI_line_number_entry* table = nullptr;
-    if (jvmdi->GetLineNumberTable(clazz, method, &count, &table) != JVMDI_ERROR_NONE)
-        return best;
-    for (jint i = 0; i < count; ++i)
-        if (table[i].line_number == line && (best < 0 || table[i].start_location < best))
-            best = table[i].start_location;
-    jvmdi->Deallocate(table);
+    for (const JVMDI_line_number_entry& entry : LinesOf(clazz, method))
+        if (entry.line_number == line && (best < 0 || entry.start_location < best))
+            best = entry.start_location;
     return best;
 }
 

@@ -3,10 +3,14 @@
 // debug thread, turns the machine's debug events into stop reports and
 // evaluates watches on a stack of values.
 #include <array>
+#include <condition_variable>
 #include <jni.h>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "agent/jvmdi.h"
 #include "javatools/wire/debugprotocol.h"
@@ -58,11 +62,15 @@ private:
 
     void ResumeCurrentThread();
     void StepCurrentThread();
-    bool WaitUntilSuspended(jthread thread);
+    void HoldHere(std::unique_lock<std::mutex>& lock);
+    void LetGo();
     void SetCurrent(JNIEnv* env, jthread thread, jclass clazz, jmethodID method);
     void ReleaseCurrent();
     void SetEvent(jint mode, jint kind, jthread thread);
     void SendClassName(JNIEnv* env, jclass clazz);
+    void SendCollected();
+    const std::vector<JVMDI_line_number_entry>& LinesOf(jclass clazz, jmethodID method);
+    bool IsInsideLine(jclass clazz, jmethodID method, jlocation location);
     bool FindMethod(const char* className, const char* method, const char* signature, jclass& cls, jmethodID& m);
     jlocation LowestLocationOfLine(jclass clazz, jmethodID method, int line);
 
@@ -87,6 +95,12 @@ private:
 
     VDDebugConnection* connection;
     std::mutex busy;
+    // A stopped thread waits in its event for the command that lets it go:
+    // the wait ends on the machine's own notice, nothing polls. Letting go
+    // releases every hold up to the newest.
+    std::condition_variable released;
+    unsigned long holds = 0;
+    unsigned long releasedHolds = 0;
     jthread currentThread = nullptr; // global references, or null
     jclass currentClass = nullptr;
     jmethodID currentMethod = nullptr;
@@ -101,6 +115,12 @@ private:
     jlocation colocatedLocation = -1;
     bool vmInitialised = false;
     breakpoint_set_t breakpoints;
+    std::map<jint, bool> globalEvents; // kind: on, as last set for all threads
+    bool collecting = false; // frames are gathered for one send
+    std::string collected;
+    jclass lastClass = nullptr; // global reference, or null
+    std::string lastClassName;
+    std::map<jmethodID, std::vector<JVMDI_line_number_entry>> lineTables;
     bool stepInto = false;
     std::array<jmethodID, StackSize> frames{};
     int FrameTop = -1;

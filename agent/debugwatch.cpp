@@ -1,10 +1,22 @@
 // Watch evaluation: a stack machine over object references, primitive values
 // boxed as they are pushed, answered with the top's toString().
+#include <algorithm>
 #include <cstring>
 
 #include "agent/debugclient.h"
 
 namespace {
+
+// One character of a value's text: a line feed would end the reply's field
+// and a zero the text; what Latin-1 lacks shows as '?'.
+char Latin1Of(jchar unit)
+{
+    if (unit == '\n')
+        return ' ';
+    if (unit == 0 || unit > 0xFF)
+        return '?';
+    return static_cast<char>(static_cast<unsigned char>(unit));
+}
 
 struct TypeRow {
     char Code;
@@ -98,7 +110,7 @@ void VDDebugClient::PushTyped(int typeIndex, jvalue value)
 
 void VDDebugClient::LocalValue(const char* name)
 {
-    if (!currentThread || !currentMethod || !WaitUntilSuspended(currentThread))
+    if (!currentThread || !currentMethod)
         return;
     jint count = 0;
     JVMDI_local_variable_entry* table = nullptr;
@@ -242,14 +254,16 @@ bool VDDebugClient::ValueText(char (&text)[81])
     auto s = toString ? static_cast<jstring>(CommandEnv->CallObjectMethod(obj, toString)) : nullptr;
     if (CommandEnv->ExceptionCheck() || !s)
         return false;
-    const char* chars = CommandEnv->GetStringUTFChars(s, nullptr);
-    if (!chars)
+    // The IDE shows the program's 8-bit text: the first 80 characters, one
+    // Latin-1 byte each, so no cut falls inside a character.
+    jchar units[80];
+    const jsize count = std::min<jsize>(CommandEnv->GetStringLength(s), 80);
+    CommandEnv->GetStringRegion(s, 0, count, units);
+    if (CommandEnv->ExceptionCheck())
         return false;
-    size_t n = 0;
-    for (; n < 80 && chars[n]; ++n)
-        text[n] = chars[n] == '\n' ? ' ' : chars[n]; // a line feed would end the reply's field
-    text[n] = '\0';
-    CommandEnv->ReleaseStringUTFChars(s, chars);
+    for (jsize n = 0; n < count; ++n)
+        text[n] = Latin1Of(units[n]);
+    text[count] = '\0';
     return true;
 }
 

@@ -128,7 +128,6 @@ bool JvmdiAttach(JavaVM* vm)
     wanted.can_generate_breakpoint_events = 1;
     wanted.can_generate_frame_pop_events = 1;
     wanted.can_generate_method_entry_events = 1;
-    wanted.can_suspend = 1;
     wanted.can_get_line_numbers = 1;
     wanted.can_access_local_variables = 1;
     if (env->AddCapabilities(&wanted) != JVMTI_ERROR_NONE)
@@ -172,23 +171,6 @@ jvmdiError JVMDI_Interface::SetEventNotificationMode(jint mode, jint eventKind, 
     return Env->SetEventNotificationMode(mode == JVMDI_ENABLE ? JVMTI_ENABLE : JVMTI_DISABLE,
                                          static_cast<jvmtiEvent>(kind), thread);
 }
-
-jvmdiError JVMDI_Interface::GetThreadStatus(jthread thread, jint* threadStatus, jint* suspendStatus)
-{
-    jint state = 0;
-    const jvmdiError error = Env->GetThreadState(thread, &state);
-    if (error != JVMDI_ERROR_NONE) {
-        *threadStatus = JVMDI_THREAD_STATUS_UNKNOWN;
-        *suspendStatus = 0;
-        return error;
-    }
-    *threadStatus = (state & JVMTI_THREAD_STATE_ALIVE) ? JVMDI_THREAD_STATUS_RUNNING : JVMDI_THREAD_STATUS_ZOMBIE;
-    *suspendStatus = (state & JVMTI_THREAD_STATE_SUSPENDED) ? JVMDI_SUSPEND_STATUS_SUSPENDED : 0;
-    return JVMDI_ERROR_NONE;
-}
-
-jvmdiError JVMDI_Interface::SuspendThread(jthread thread) { return Env->SuspendThread(thread); }
-jvmdiError JVMDI_Interface::ResumeThread(jthread thread) { return Env->ResumeThread(thread); }
 
 jvmdiError JVMDI_Interface::GetThreadInfo(jthread thread, JVMDI_thread_info* info)
 {

@@ -27,8 +27,6 @@ enum : jint {
     JVMDI_EVENT_VM_INIT = 90,
 };
 
-enum : jint { JVMDI_SUSPEND_STATUS_SUSPENDED = 0x1 };
-enum : jint { JVMDI_THREAD_STATUS_UNKNOWN = -1, JVMDI_THREAD_STATUS_ZOMBIE = 0, JVMDI_THREAD_STATUS_RUNNING = 1 };
 enum : jint { JVMDI_THREAD_NORM_PRIORITY = 5 };
 enum : jint { JVMDI_ACC_STATIC = 0x0008 };
 
@@ -98,9 +96,6 @@ public:
     jvmdiError SetEventHook(JVMDI_EventHook hook);
     jvmdiError SetEventNotificationMode(jint mode, jint eventKind, jthread thread);
 
-    jvmdiError GetThreadStatus(jthread thread, jint* threadStatus, jint* suspendStatus);
-    jvmdiError SuspendThread(jthread thread);
-    jvmdiError ResumeThread(jthread thread);
     jvmdiError GetThreadInfo(jthread thread, JVMDI_thread_info* info);
     jvmdiError GetCurrentFrame(jthread thread, jframeID* frame);
     jvmdiError NotifyFramePop(jframeID frame);

@@ -1,7 +1,8 @@
 // The socket debugger's breakpoint round trip (continue, stop at a loop
 // breakpoint, the stop report mapped to its element, 6024 handled) and its
-// Step Over rate, beside the JDK's jdb on the same program in the same run,
-// as ratios; then the debugged process's resident size over the cycles.
+// Step Over and Trace Into rates, beside the JDK's jdb (cont, next, step) on
+// the same program in the same run, as ratios; then the debugged process's
+// resident size over the cycles.
 //   bench_debug [cycles]   (default 1000)
 #include <fcntl.h>
 #include <poll.h>
@@ -248,21 +249,27 @@ int main(int argc, char** argv)
     const double ours = cycles / SecondsSince(start);
     const long rssAfter = ResidentKilobytes(debugger->GetProcess());
     const int steps = std::max(10, cycles / 2);
-    start = TClock::now();
-    for (int s = 0; s < steps; ++s) {
-        debugger->StepOver();
-        if (!awaitStop(stops + 1)) {
-            std::fprintf(stderr, "step hang at %d\n", s);
-            return 1;
+    const auto stepRate = [&](bool into) {
+        const TClock::time_point begin = TClock::now();
+        for (int s = 0; s < steps; ++s) {
+            into ? debugger->TraceInto() : debugger->StepOver();
+            if (!awaitStop(stops + 1)) {
+                std::fprintf(stderr, "step hang at %d\n", s);
+                return 0.0;
+            }
         }
-    }
-    const double ourSteps = steps / SecondsSince(start);
+        return steps / SecondsSince(begin);
+    };
+    const double ourSteps = stepRate(false);
+    const double ourTraces = stepRate(true);
+    if (ourSteps == 0 || ourTraces == 0)
+        return 1;
     const std::string classPath = debugger->CommandLine()[4];
     debugger->ProgramReset();
     UnregisterWindow(hwnd);
 
     // jdb on the same program.
-    double theirs = 0, theirSteps = 0;
+    double theirs = 0, theirSteps = 0, theirTraces = 0;
     {
         Jdb jdb(classPath);
         jdb.Say("stop at Hello:" + std::to_string(line));
@@ -278,23 +285,30 @@ int main(int argc, char** argv)
             theirs = c / SecondsSince(start);
             jdb.Say("clear Hello:" + std::to_string(line));
             jdb.Await("Removed");
-            start = TClock::now();
-            int s = 0;
-            for (; s < steps; ++s) {
-                jdb.Say("next");
-                if (!jdb.AwaitStop("Step completed"))
-                    break;
-            }
-            theirSteps = s / SecondsSince(start);
+            const auto jdbStepRate = [&](const std::string& command) {
+                const TClock::time_point begin = TClock::now();
+                int s = 0;
+                for (; s < steps; ++s) {
+                    jdb.Say(command);
+                    if (!jdb.AwaitStop("Step completed"))
+                        break;
+                }
+                return s / SecondsSince(begin);
+            };
+            theirSteps = jdbStepRate("next");
+            theirTraces = jdbStepRate("step");
         }
-        if (theirs == 0 || theirSteps == 0 || getenv("KORVEX_BENCH_VERBOSE"))
+        if (theirs == 0 || theirSteps == 0 || theirTraces == 0 || getenv("KORVEX_BENCH_VERBOSE"))
             std::fprintf(stderr, "jdb stopped answering; it said:\n%s\n",
                          jdb.Text().substr(jdb.Text().size() > 2000 ? jdb.Text().size() - 2000 : 0).c_str());
     }
+    const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
     std::printf("breakpoint round trips: %d, %.0f/s; jdb %.0f/s; ratio %.2f\n", cycles, ours, theirs,
-                theirs > 0 ? ours / theirs : 0.0);
+                ratio(ours, theirs));
     std::printf("Step Over: %d steps, %.0f/s; jdb next %.0f/s; ratio %.2f\n", steps, ourSteps, theirSteps,
-                theirSteps > 0 ? ourSteps / theirSteps : 0.0);
+                ratio(ourSteps, theirSteps));
+    std::printf("Trace Into: %d steps, %.0f/s; jdb step %.0f/s; ratio %.2f\n", steps, ourTraces, theirTraces,
+                ratio(ourTraces, theirTraces));
     std::printf("debugged java resident: %ld kB after the first stop, %ld kB after %d cycles\n", rssBefore, rssAfter,
                 cycles);
     project.SetCodeDebug(nullptr);

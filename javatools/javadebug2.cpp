@@ -34,7 +34,6 @@
 extern char** environ;
 
 namespace {
-constexpr std::uint16_t AgentPort = 3200;
 constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
 TStrings* DebuggerMessages = nullptr;
 
@@ -269,8 +268,8 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
         classPath += classPath.empty() ? "." : ":.";
     classPath += ":" + WithTrailingSlash(ProgramFolder());
 
-    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",
-                                          "-cp", classPath};
+    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug",
+                                          "-XrunRookwatch:port=" + std::to_string(AgentPort), "-cp", classPath};
     if (Kind == akApplet) {
         arguments.insert(arguments.end(), {"sun.applet.AppletViewer", "-Xnosecurity", Target});
     } else {
@@ -326,6 +325,14 @@ void VDJavaDebug2::ReportFailure(const std::string& text)
 
 void VDJavaDebug2::StartProgram()
 {
+    // A port of the run's own: another run, or any other program on 3200,
+    // is never the agent this run talks to.
+    AgentPort = FreeLocalPort();
+    if (AgentPort == 0) {
+        ReportFailure("Unable to find a free port of 127.0.0.1 for the debugger agent");
+        ResetState();
+        return;
+    }
     const std::vector<std::string> arguments = CommandLine();
     std::string error;
     Process = LaunchProgram(arguments, error);
@@ -336,7 +343,8 @@ void VDJavaDebug2::StartProgram()
     }
     Socket = ConnectLocal(AgentPort);
     if (Socket < 0) {
-        ReportFailure("Unable to reach the debugger agent on port 3200 of 127.0.0.1: the program was ended");
+        ReportFailure("Unable to reach the debugger agent on port " + std::to_string(AgentPort) +
+                      " of 127.0.0.1: the program was ended");
         StopProgram();
         ResetState();
         return;

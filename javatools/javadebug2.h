@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,8 @@ public:
     int GetRunNumber() const { return RunNumber; }
     // The started process, or -1.
     pid_t GetProcess() const { return Process; }
+    // The port the agent of the last run listens on (3200 before the first).
+    std::uint16_t GetAgentPort() const { return AgentPort; }
 
     // The stop report, on the receive thread.
     void ClassLocated(const char* name);
@@ -127,6 +130,7 @@ private:
     std::atomic<VDFlowElementPeer*> CurrentElement{nullptr};
     TMosUnitPeer* StopUnit = nullptr; // receive thread only
     int RunNumber = 0;
+    std::uint16_t AgentPort = 3200;
     std::atomic<bool> Stopping{false};
     // Set by the receive thread when the agent ended the link of this run.
     std::atomic<bool> LinkEnded{false};

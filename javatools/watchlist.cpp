@@ -9,6 +9,7 @@
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "platform/rtl/exception.h"
+#include "platform/ui/qtstring.h"
 
 namespace {
 TWatchListFrm* TheWatchList = nullptr;
@@ -83,7 +84,7 @@ void TWatchListFrm::UpdateWatches(bool running)
     Running = running;
     ListBox1->clear();
     for (const auto& watch : Watches)
-        ListBox1->addItem(QString::fromStdString(LineOf(*watch)));
+        ListBox1->addItem(ToQString(LineOf(*watch))); // the program's text is Latin-1
 }
 
 void TWatchListFrm::AddWatch(const std::string& text, std::unique_ptr<P_Token> expression, TSymbolTable* locals,

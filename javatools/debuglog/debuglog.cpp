@@ -25,7 +25,9 @@ DebugLog::DebugLog(const std::string& baseName) : Name(MapFixedLocation(baseName
     const int created = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (created >= 0)
         ::close(created);
-    Handle = ::open(Name.c_str(), O_RDWR | O_CLOEXEC);
+    // Appending: every write lands at the file's end in one step, whoever
+    // else writes to it (another process, or a second log in this one).
+    Handle = ::open(Name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
 }
 
 DebugLog::~DebugLog()
@@ -39,8 +41,7 @@ void DebugLog::Log(const std::string& text)
 {
     if (Handle < 0)
         return;
-    // Other processes append to the same file: always write at its end.
-    ::lseek(Handle, 0, SEEK_END);
+    // One write per entry: appended whole, never split by another writer's.
     std::string line = text;
     line += '\n';
     WriteAll(Handle, line.data(), line.size());

@@ -7,31 +7,37 @@ namespace {
 
 constexpr int FieldSize = 1024;
 
-// Reads the newline-terminated fields after the code byte. A field is taken
-// whole, blanks included (a watch value "Hello World" stays one text).
+// Reads the fields after the code byte, each up to its line feed and never
+// past the payload: a field cut by the payload's end ends there, one that is
+// missing is empty (an integer 0). A field is taken whole, blanks included
+// (a watch value "Hello World" stays one text).
 class FieldReader {
 public:
     FieldReader(const char* payload, int length) : Pos(payload + 1), End(payload + length) {}
 
     bool Text(char (&field)[FieldSize])
     {
-        const char* newline = static_cast<const char*>(std::memchr(Pos, '\n', static_cast<size_t>(End - Pos)));
-        if (!newline)
-            return false;
-        const size_t size = static_cast<size_t>(newline - Pos);
+        const auto rest = static_cast<size_t>(End - Pos);
+        const char* newline = static_cast<const char*>(std::memchr(Pos, '\n', rest));
+        const size_t size = newline ? static_cast<size_t>(newline - Pos) : rest;
         if (size >= FieldSize)
             return false;
         std::memcpy(field, Pos, size);
         field[size] = '\0';
-        Pos = newline + 1;
+        Pos = newline ? newline + 1 : End;
         return true;
     }
 
     bool Integer(int& value)
     {
+        const bool missing = Pos == End;
         char text[FieldSize];
         if (!Text(text))
             return false;
+        if (missing) {
+            value = 0;
+            return true;
+        }
         const char* last = text + std::strlen(text);
         const auto [end, error] = std::from_chars(text, last, value);
         return error == std::errc() && end == last && end != text;

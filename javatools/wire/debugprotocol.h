@@ -60,9 +60,10 @@ public:
     // Held from formatting a frame until it is sent.
     virtual std::unique_lock<std::mutex> LockSend() { return {}; }
 
-    // Calls the handler of the payload's code. Unknown codes, frames whose
-    // fields are missing their line feed and integers that are not decimal
-    // numbers are ignored.
+    // Calls the handler of the payload's code; nothing past length is read.
+    // A field cut by the payload's end ends there; a missing field is empty
+    // (an integer 0). Unknown codes, fields longer than the field buffer and
+    // integers that are not decimal numbers make the frame ignored.
     void Dispatch(const char* payload, int length);
 
     // Each sender answers false, sending nothing, when a field holds a line

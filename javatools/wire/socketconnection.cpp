@@ -50,6 +50,20 @@ bool ResolveHost(const char* host, uint16_t port, sockaddr_storage& address, soc
     return true;
 }
 
+// A connect to a free port of this machine can pick that very port as its own
+// end and meet itself; such a link is no agent.
+bool IsConnectedToItself(int socket)
+{
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+        return false;
+    return localSize == peerSize && std::memcmp(&local, &peer, localSize) == 0;
+}
+
 } // namespace
 
 VDSocketConnection::VDSocketConnection(int socket) : Handle(socket)
@@ -59,9 +73,14 @@ VDSocketConnection::VDSocketConnection(int socket) : Handle(socket)
 
 bool VDSocketConnection::WaitReadable()
 {
+    // No socket: nothing to wait for, and errno says nothing about this call.
+    if (Handle < 0) {
+        Running = false;
+        return false;
+    }
     while (Running) {
         pollfd fd{Handle, POLLIN, 0};
-        const int ready = Handle < 0 ? -1 : ::poll(&fd, 1, 1000);
+        const int ready = ::poll(&fd, 1, 1000);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || (ready > 0 && (fd.revents & POLLNVAL))) {
@@ -130,19 +149,22 @@ int VDSocketConnection::Send(int length)
         return -1;
     SendFrame[0] = static_cast<char>(length & 0xFF);
     SendFrame[1] = static_cast<char>((length >> 8) & 0xFF);
-    const char* data = SendFrame;
-    size_t remaining = static_cast<size_t>(length) + 2;
+    return SendBytes(SendFrame, static_cast<size_t>(length) + 2);
+}
+
+int VDSocketConnection::SendBytes(const char* data, size_t size)
+{
     int result = -1;
-    while (remaining > 0) {
+    while (size > 0) {
         // MSG_NOSIGNAL: a peer that went away must not kill this process.
-        const ssize_t sent = ::send(Handle, data, remaining, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(Handle, data, size, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         result = static_cast<int>(sent);
         if (sent <= 0)
             return -1;
         data += sent;
-        remaining -= static_cast<size_t>(sent);
+        size -= static_cast<size_t>(sent);
     }
     return result;
 }
@@ -186,6 +208,10 @@ int ConnectTo(const char* host, uint16_t port)
             continue;
         }
         if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+            if (IsConnectedToItself(s.Get())) {
+                error = ECONNREFUSED;
+                continue;
+            }
             SetNoDelay(s.Get());
             return s.Release();
         }
@@ -199,4 +225,20 @@ int ConnectTo(const char* host, uint16_t port)
 int ConnectLocal(uint16_t port)
 {
     return ConnectTo("127.0.0.1", port);
+}
+
+uint16_t FreeLocalPort()
+{
+    TFileDescriptor s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (s.Get() < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0; // the system's pick among the free ones
+    socklen_t size = sizeof address;
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        ::getsockname(s.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
 }

@@ -2,6 +2,7 @@
 // The framed TCP connection of the debug wire protocol: a frame is a 2-byte
 // little-endian payload length and the payload. Also the IDE's connect side.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -30,6 +31,9 @@ public:
     // Sends the frame of the payload written into GetBuffer(): the result of
     // the last send call (-1 when it failed, which drops the rest).
     int Send(int length);
+    // Sends frames laid out whole (length bytes and payload each) in one go;
+    // the caller holds LockSend. The result as for Send.
+    int SendBytes(const char* data, size_t size);
 
     int Socket() const { return Handle; }
 
@@ -72,5 +76,7 @@ bool InitWinsock();
 // reached; a failure is written to the debug log.
 int ConnectTo(const char* host, uint16_t port);
 int ConnectLocal(uint16_t port);
+// A TCP port of 127.0.0.1 that nothing uses at the moment of the call, or 0.
+uint16_t FreeLocalPort();
 // Sets TCP_NODELAY: a stop report costs Nagle's delay otherwise.
 void SetNoDelay(int socket);

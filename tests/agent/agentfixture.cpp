@@ -86,7 +86,7 @@ long ChildProcess::ResidentKilobytes() const
     return -1;
 }
 
-IdeClient::IdeClient() : Socket(ConnectLocal(3200))
+IdeClient::IdeClient(std::uint16_t port) : Socket(ConnectLocal(port))
 {
     Connection = std::make_unique<VDDebugConnection>(Socket);
     Connection->SetProtocol(this);

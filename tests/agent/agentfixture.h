@@ -3,6 +3,7 @@
 // protocol code that plays the IDE's part.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,8 @@ private:
 // One message the agent sent, as text: "class Main", "line 12", "stopped", "value 42".
 class IdeClient : public VDDebugProtocol {
 public:
-    // Connects to the agent on 127.0.0.1 port 3200 and starts the receive loop.
-    IdeClient();
+    // Connects to the agent on 127.0.0.1 at the port and starts the receive loop.
+    explicit IdeClient(std::uint16_t port);
     ~IdeClient() override;
     bool Connected() const { return Socket >= 0; }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "agentfixture.h"
@@ -17,8 +21,15 @@ const char* const MainSource = R"(public class Main {
     char letter = 'A';
     String[] words = {"one", "two"};
 
+    String accented = "caf\u00e9 \u20ac" + "x".repeat(100);
+
     int twice(int v) {
         int r = v * 2; // TWICE
+        return r;
+    }
+
+    static int triple(int v) {
+        int r = v * 3; // TRIPLE
         return r;
     }
 
@@ -29,6 +40,7 @@ const char* const MainSource = R"(public class Main {
         int total = 0;
         total = total + twice(3); // CALL
         total = total + 1; // AFTER
+        int thrice = triple(2);
         System.out.println("total " + total + " " + text + " " + flag + " " + big);
     }
 
@@ -58,6 +70,13 @@ int LineOf(const std::string& marker)
         if (line.find("// " + marker) != std::string::npos)
             return number;
     return -1;
+}
+
+// A frame of the wire: the payload's length, low byte first, then the payload.
+std::string Frame(const std::string& payload)
+{
+    const auto size = payload.size();
+    return std::string{static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)} + payload;
 }
 
 std::string ReadFile(const fs::path& name)
@@ -96,11 +115,19 @@ protected:
         fs::remove_all(Drive);
     }
 
-    // Starts the program as the IDE does and connects the test client.
-    void Start(const std::vector<std::string>& programArguments = {}, const std::string& agentOption = "-XrunRookwatch")
+    // Starts the program as the IDE does, on a free port of its own, and
+    // connects the test client.
+    void Start(const std::vector<std::string>& programArguments = {})
+    {
+        Port = FreeLocalPort();
+        ASSERT_NE(Port, 0);
+        StartWith(programArguments, "-XrunRookwatch:port=" + std::to_string(Port), Port);
+    }
+    void StartWith(const std::vector<std::string>& programArguments, const std::string& agentOption,
+                   std::uint16_t port)
     {
         Launch(programArguments, agentOption);
-        Client = std::make_unique<IdeClient>();
+        Client = std::make_unique<IdeClient>(port);
         ASSERT_TRUE(Client->Connected()) << Output();
     }
 
@@ -158,6 +185,7 @@ protected:
 
     static inline fs::path Classes;
     static inline std::optional<int> CompiledStatus;
+    std::uint16_t Port = 0;
     fs::path Drive;
     std::unique_ptr<ChildProcess> Java;
     std::unique_ptr<IdeClient> Client;
@@ -260,7 +288,7 @@ TEST_F(AgentTest, StepOverRunsTheCallAndStepIntoEntersIt)
 
 TEST_F(AgentTest, BadFramesAreIgnoredAndTheAgentServesOn)
 {
-    Start({}, "-XrunRookwatch:an-option-that-changes-nothing");
+    Start();
     const std::string oversized = std::string("\xe8\x03", 2) + std::string(1000, '\x01'); // 1000 bytes of continue
     Client->SendRaw(std::string("\x01\x00\x04", 3) + std::string("\x01\x00\xc8", 3) + std::string("\x00\x00", 2) +
                     std::string("\x05\x00\x06Main", 7) + std::string("\x06\x00\x0fnine\n", 8) +
@@ -290,12 +318,121 @@ TEST_F(AgentTest, ClosingTheConnectionEndsTheProgramWithStatusZero)
 
 TEST_F(AgentTest, WithoutAnIdeTheProgramEndsWithStatusZeroAndNeverRuns)
 {
-    Launch({}, "-XrunRookwatch");
+    Launch({}, "-XrunRookwatch:port=" + std::to_string(FreeLocalPort()));
     // About ten seconds of waiting for the IDE, then the end.
     const auto status = Java->WaitExit(60s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << Output();
     EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+}
+
+// A frame's fields end with its payload: what an earlier, longer frame left
+// in the buffers is never read, and a field cut by the end is the field.
+TEST_F(AgentTest, FieldsCutByThePayloadAfterALongerFrameAreAnsweredFromTheCutField)
+{
+    Start();
+    // A breakpoint whose line is cut by the payload's end, after a longer frame.
+    Client->SendRaw(Frame("\x0d" + std::string(300, 'q') + "\n") +
+                    Frame("\x06Main\nrun\n()V\n" + std::to_string(LineOf("AFTER"))));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("AFTER"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Frame("\x0d" "text\n") + Frame("\x0d" "big"), "1099511627776"},
+        {Frame("\x0f" "123456\n") + Frame("\x0f" "42"), "42"},
+        {Frame("\x0d" "this\n") + Frame("\x0c" "count\nI\n") + Frame("\x0d" "this") + Frame("\x0c" "letter\nC"),
+         "A"},
+        // A missing field is empty: no local has that name.
+        {Frame("\x0f" "5\n") + Frame("\x0d"), "5"},
+    };
+    for (const auto& [frames, expected] : cases) {
+        Client->SendBeginEval();
+        Client->SendRaw(frames);
+        Client->SendGetValue();
+        EXPECT_EQ(Client->NextValue().value_or("<no answer>"), expected) << frames;
+    }
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+TEST_F(AgentTest, ABreakpointInAStaticMethodStopsThere)
+{
+    Start();
+    Client->SendSetBreakpoint("Main", "triple", "(I)I", LineOf("TRIPLE"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("TRIPLE"));
+    EXPECT_EQ(Evaluate([&] { Client->SendPushLocal("v"); }), "2");
+    // Cleared by the same static lookup: the program runs to its end.
+    Client->SendClearBreakpoint("Main", "triple", "(I)I", LineOf("TRIPLE"));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+// Values are the program's 8-bit text: 80 characters, one byte each, '?'
+// for what Latin-1 lacks, so no cut falls inside a character.
+TEST_F(AgentTest, AValueIsLatin1TextOfAtMostEightyCharacters)
+{
+    Start();
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("AFTER"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("AFTER"));
+    EXPECT_EQ(Evaluate([&] { Client->SendPushLocal("this"); Client->SendPushField("accented", "Ljava/lang/String;"); }),
+              "caf\xe9 ?" + std::string(74, 'x'));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+TEST_F(AgentTest, ASecondConnectionIsClosedAtOnceAndTheFirstIsServedOn)
+{
+    Start();
+    const int second = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto started = std::chrono::steady_clock::now();
+    if (::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        pollfd fd{second, POLLIN, 0};
+        ASSERT_EQ(::poll(&fd, 1, 5000), 1) << "the second connection hangs";
+        char byte = 0;
+        EXPECT_LE(::recv(second, &byte, 1, 0), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    ::close(second);
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+}
+
+// Without a port in its option, or with one that is no port number, the
+// agent listens on 3200.
+TEST_F(AgentTest, WithoutAPortOptionTheAgentListensOn3200)
+{
+    {
+        // Another program on 3200 (a debugging run elsewhere) would answer
+        // in the agent's place.
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3200);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (!free)
+            GTEST_SKIP() << "port 3200 is in use by another program";
+    }
+    for (const std::string option : {"-XrunRookwatch", "-XrunRookwatch:port=", "-XrunRookwatch:port=12ab",
+                                     "-XrunRookwatch:port=70000", "-XrunRookwatch:port=0", "-XrunRookwatch:other"}) {
+        StartWith({}, option, 3200);
+        Client->SendContinue();
+        ExpectEndsWithStatusZero();
+        EXPECT_NE(Output().find("total 7"), std::string::npos) << option << "\n" << Output();
+        Client.reset();
+        Java.reset();
+    }
 }
 
 TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)

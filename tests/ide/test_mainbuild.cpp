@@ -204,7 +204,7 @@ protected:
     bool WithMachine() const override { return true; }
 };
 
-// The same, with port 3200 of the debugger agent.
+// The same, running the program under the debugger agent.
 class TMainDebugRunTest : public TMainCompileTest {};
 
 } // namespace
@@ -488,8 +488,8 @@ TEST_F(TMainBuildTest, DistributeOutlivesNeitherItsProjectNorTheProject)
     EXPECT_EQ(Lines().size(), before);
 }
 
-// A real debugging run through the window: java with the agent on
-// 127.0.0.1 port 3200.
+// A real debugging run through the window: java with the agent on a free
+// port of 127.0.0.1.
 
 TEST_F(TMainDebugRunTest, RunOnANeverBuiltProjectBuildsAndRunsToTheEnd)
 {

@@ -164,15 +164,20 @@ protected:
     // class's file with debugging information.
     void GenerateAndCompile(const std::string& mainClass = "Hello")
     {
+        GenerateAndCompileProject(*Project, Folder, mainClass);
+    }
+    static void GenerateAndCompileProject(TMosApplication& project, const std::string& folder,
+                                          const std::string& mainClass = "Hello")
+    {
         TStringList log;
-        GenerateAllTokenStreams(Project.get(), nullptr, &log);
+        GenerateAllTokenStreams(&project, nullptr, &log);
         VDApplicationBuilder builder;
-        builder.SetOutputFolder(Folder);
-        ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+        builder.SetOutputFolder(folder);
+        ASSERT_TRUE(project.GenerateJava(&builder, nullptr, &log)) << log.GetText();
         const std::string jdk = TestInstallationPath() + "/JRE/bin/";
         const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
-        const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder +
-                                                   " " + Folder + mainClass + ".java");
+        const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + folder + ":" + jar + " -d " + folder +
+                                                   " " + folder + mainClass + ".java");
         ASSERT_EQ(status, 0) << compiled;
     }
 

@@ -4,10 +4,16 @@
 // watched, stepped and ended.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <optional>
 
 #include "debuggerfixture.h"
+#include "platform/rtl/filedescriptor.h"
 
 namespace {
 
@@ -72,7 +78,7 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndEndsTheClassPathWithTheProjec
     ASSERT_EQ(line.size(), 6u);
     EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
     EXPECT_EQ(line[1], "-Xdebug");
-    EXPECT_EQ(line[2], "-XrunRookwatch");
+    EXPECT_EQ(line[2], "-XrunRookwatch:port=" + std::to_string(debugger->GetAgentPort()));
     EXPECT_EQ(line[3], "-cp");
     EXPECT_TRUE(line[4].ends_with(":.:" + Folder)) << line[4];
     EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
@@ -288,6 +294,83 @@ TEST_F(DebuggerTest, ARebuildWhileStoppedEndsTheRunFirst)
     // No notice of the ended run reaches the new debugger as an end.
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(menu.State(), Idle);
+}
+
+// Another program listening on 127.0.0.1:3200 is not the run's agent: the
+// run talks to its own port, stops at its breakpoint, and the other program
+// is never contacted.
+TEST_F(DebuggerTest, ARunStopsAtItsBreakpointWhileAnotherProgramListensOn3200)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    const TFileDescriptor foreign(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    ::setsockopt(foreign.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(3200);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(foreign.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "3200 is taken";
+    ASSERT_EQ(::listen(foreign.Get(), 5), 0);
+
+    Menu menu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(InLoop)->SetBreakpoint();
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
+    EXPECT_NE(debugger->GetAgentPort(), 3200);
+    pollfd waiting{foreign.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "a connection reached the other program";
+    debugger->ProgramReset();
+    EXPECT_EQ(menu.State(), Idle);
+}
+
+// Two projects debugged at the same time: each run has its own agent and
+// stops at its own breakpoint.
+TEST_F(DebuggerTest, TwoRunsAtOnceEachStopAtTheirOwnBreakpoints)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    const std::string otherFolder = Path("other") + "/";
+    std::filesystem::create_directories(otherFolder);
+    auto other = std::make_unique<TMosApplication>();
+    other->SetTitle("Hello");
+    other->SetKind(akConsoleApplication);
+    other->SetProjectPath(otherFolder + "Hello.kxp");
+    TMosProcedure* otherRun = nullptr;
+    TMosUnit* otherMain = other->CreateMainUnit("Hello", otherRun);
+    THelloProgram otherProgram;
+    otherProgram.DrawHello(*otherMain, *otherRun);
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompileProject(*other, otherFolder));
+
+    Menu menu;
+    Menu otherMenu;
+    CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+    CreateCodeDebug(other.get(), "Hello", &otherMenu.Group, &Messages);
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    auto* otherDebugger = dynamic_cast<VDJavaDebug2*>(other->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    ASSERT_NE(otherDebugger, nullptr);
+    PeerOf(InLoop)->SetBreakpoint();
+    VDFlowElementPeer* otherStop = otherProgram.PeerOf(otherProgram.Call);
+    otherStop->SetBreakpoint();
+
+    debugger->Run();
+    otherDebugger->Run();
+    EXPECT_TRUE(WaitFor([&] {
+        return debugger->GetCurrentElement() == PeerOf(InLoop) && otherDebugger->GetCurrentElement() == otherStop;
+    })) << Messages.GetText();
+    EXPECT_NE(debugger->GetAgentPort(), otherDebugger->GetAgentPort());
+    // Each goes on to its end on its own link.
+    PeerOf(InLoop)->ClearBreakpoint();
+    otherStop->ClearBreakpoint();
+    otherDebugger->ProgramReset();
+    EXPECT_TRUE(debugger->IsProgramRunning());
+    debugger->ProgramReset();
+    other.reset();
 }
 
 TEST_F(DebuggerTest, AProgramThatCannotStartIsReportedAndLeavesTheMenuIdle)

@@ -1,7 +1,7 @@
 // The frames the debugger sends, pinned against a stand-in agent that
-// listens on the agent's port and speaks the same protocol: breakpoints
-// before the first continue, the frames of a watch, the answers to stop
-// reports, and answers that come too late.
+// listens on the port the run hands its agent and speaks the same protocol:
+// breakpoints before the first continue, the frames of a watch, the answers
+// to stop reports, and answers that come too late.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -21,14 +21,14 @@ namespace {
 
 class StandInAgent : public VDDebugProtocol {
 public:
-    StandInAgent()
+    explicit StandInAgent(std::uint16_t port)
     {
         Listener = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         ::setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(3200);
+        address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         Bound = ::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                 ::listen(Listener, 1) == 0;
@@ -100,15 +100,17 @@ public:
             return; // answered with the next one
         if (AnswerLate && request == 2)
             SendValue("first");
-        SendValue(request == 2 && AnswerLate ? "second" : "7");
+        SendValue(request == 2 && AnswerLate ? "second" : Answer.c_str());
     }
 
     int Send(int length) override { return Connection->Send(length); }
     char* GetBuffer() override { return Connection->GetBuffer(); }
     std::unique_lock<std::mutex> LockSend() override { return Connection->LockSend(); }
 
+    bool Connected() const { return Peer >= 0; }
     bool Bound = false;
     std::atomic<bool> AnswerLate{false};
+    std::string Answer = "7";
     // From now on the first request is answered only with the second.
     void AnswerLateFromNow()
     {
@@ -134,7 +136,7 @@ private:
     }
 
     int Listener = -1;
-    int Peer = -1;
+    std::atomic<int> Peer{-1};
     std::unique_ptr<VDDebugConnection> Connection;
     std::thread Thread;
     std::mutex Mutex;
@@ -143,11 +145,28 @@ private:
     std::atomic<int> Requests{0};
 };
 
-// A debugger whose program is the stand-in agent: nothing is started.
+// The port of the agent option "-XrunRookwatch:port=N" in a command line, or 0.
+std::uint16_t AgentPortIn(const std::vector<std::string>& arguments)
+{
+    const std::string option = "-XrunRookwatch:port=";
+    for (const std::string& argument : arguments)
+        if (argument.rfind(option, 0) == 0)
+            return static_cast<std::uint16_t>(std::stoi(argument.substr(option.size())));
+    return 0;
+}
+
+// A debugger whose program is the stand-in agent, made on the port the
+// command line names; nothing is started.
 class AgentOnlyDebugger : public VDJavaDebug2 {
 public:
     using VDJavaDebug2::VDJavaDebug2;
-    pid_t LaunchProgram(const std::vector<std::string>&, std::string&) override { return 0; }
+    std::function<void(std::uint16_t)> Started;
+    pid_t LaunchProgram(const std::vector<std::string>& arguments, std::string&) override
+    {
+        if (Started)
+            Started(AgentPortIn(arguments));
+        return 0;
+    }
 };
 
 class FrameTest : public DebuggerTest {
@@ -161,12 +180,14 @@ protected:
         VDApplicationBuilder builder;
         builder.SetOutputFolder(Folder);
         ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
-        Agent = std::make_unique<StandInAgent>();
-        ASSERT_TRUE(Agent->Bound) << "port 3200 is taken";
         // The project's own debugger: the element peers send through it.
         Items = std::make_unique<Menu>();
         auto debugger = std::make_unique<AgentOnlyDebugger>("Hello", akConsoleApplication, &Items->Group);
         debugger->SetProject(Project.get());
+        debugger->Started = [this](std::uint16_t port) {
+            Agent = std::make_unique<StandInAgent>(port);
+            EXPECT_TRUE(Agent->Bound) << "port " << port << " is taken";
+        };
         Debugger = debugger.get();
         Project->SetCodeDebug(std::move(debugger));
     }
@@ -279,6 +300,41 @@ TEST_F(FrameTest, AWatchOnAnArrayElementSendsItsPathAndLateAnswersAreDropped)
     EXPECT_EQ(value, "second");
 }
 
+// The agent answers with the program's 8-bit text; the list shows it as such.
+TEST_F(FrameTest, AWatchValueIsShownAsTheProgramsLatin1Text)
+{
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    Report("Hello", {PeerOf(InLoop)->GetLine()});
+    ASSERT_TRUE(WaitForStop());
+    Agent->Answer = "caf\xe9 \xbd \xff";
+    Watches = std::make_unique<TWatchListFrm>(nullptr, Project.get());
+    SetWatchListFrm(Watches.get());
+    AddWatch("{i}", Run_->GetLocals());
+    EXPECT_EQ(Watches->ListBox1->item(0)->text(), QString::fromUtf8("{i}: caf\u00e9 \u00bd \u00ff"));
+}
+
+// The run's port is its own and free: a program listening on 3200 is never
+// reached, and an agent that never answers ends the run with the reason.
+TEST_F(FrameTest, AnAgentThatNeverAnswersEndsTheRunAndAListenerOn3200IsNeverReached)
+{
+    StandInAgent foreign(3200);
+    Debugger->Started = [](std::uint16_t) {}; // the agent never listens
+    SetDebuggerMessages(&Messages);
+    Debugger->Run();
+    SetDebuggerMessages(nullptr);
+    const std::uint16_t port = Debugger->GetAgentPort();
+    EXPECT_NE(port, 3200);
+    EXPECT_EQ(Items->State(), Idle);
+    EXPECT_FALSE(Debugger->IsProgramRunning());
+    EXPECT_NE(Messages.GetText().find("Unable to reach the debugger agent on port " + std::to_string(port) +
+                                      " of 127.0.0.1"),
+              std::string::npos)
+        << Messages.GetText();
+    EXPECT_TRUE(foreign.Quiet().empty());
+    EXPECT_FALSE(foreign.Connected());
+}
+
 TEST_F(FrameTest, TheAgentClosingTheLinkReturnsToIdleAndAStaleNoticeEndsNoNewerRun)
 {
     Debugger->Run();
@@ -290,8 +346,6 @@ TEST_F(FrameTest, TheAgentClosingTheLinkReturnsToIdleAndAStaleNoticeEndsNoNewerR
     EXPECT_EQ(Items->State(), Idle);
 
     // A new run; a notice of the old one must not end it.
-    Agent = std::make_unique<StandInAgent>();
-    ASSERT_TRUE(Agent->Bound);
     Debugger->Run();
     Agent->TakeFrames(1);
     Debugger->ProgramTerminated();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "javatools/debuglog/debuglog.h"
@@ -76,6 +77,34 @@ TEST_F(DebugLogTest, TwoWritersInterleaveLineByLine)
     ::waitpid(child, &status, 0);
     first.Log("ide 2");
     EXPECT_EQ(ReadAll(first.FileName()), "ide 1\nagent 1\nide 2\n");
+}
+
+// The IDE and the window designer's library each hold a log on the one file
+// in one process; entries written at the same moment all arrive whole.
+TEST_F(DebugLogTest, TwoLogsInOneProcessWritingAtOnceLoseNoEntry)
+{
+    DebugLog ide("c:\\DebugLog");
+    DebugLog designer("c:\\DebugLog");
+    constexpr int PerWriter = 3000;
+    const std::string ideLine(40, 'i');
+    const std::string designerLine(70, 'd');
+    auto write = [](DebugLog& log, const std::string& text) {
+        for (int n = 0; n < PerWriter; ++n)
+            log.Log(text);
+    };
+    std::thread first(write, std::ref(ide), ideLine);
+    std::thread second(write, std::ref(designer), designerLine);
+    first.join();
+    second.join();
+    std::istringstream lines(ReadAll(ide.FileName()));
+    int ideCount = 0;
+    int designerCount = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(line == ideLine || line == designerLine) << "a broken entry: " << line;
+        ++(line == ideLine ? ideCount : designerCount);
+    }
+    EXPECT_EQ(ideCount, PerWriter);
+    EXPECT_EQ(designerCount, PerWriter);
 }
 
 TEST_F(DebugLogTest, UnwritableLocationDropsEntriesQuietly)

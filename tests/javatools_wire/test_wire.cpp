@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,9 +107,8 @@ TEST(DebugWire, BadFramesAreIgnoredAndTheStreamStaysInStep)
         {"code 21", Frame("\x15")},
         {"code 200", Frame("\xc8" "abc\n")},
         {"empty frame", Frame("")},
-        {"field without line feed", Frame("\x0dtotal")},
-        {"breakpoint missing its line", Frame("\x06Main\nrun\n()V\n")},
-        {"breakpoint line without line feed", Frame("\x06Main\nrun\n()V\n42")},
+        {"field longer than its buffer", Frame("\x0d" + std::string(1024, 'n') + "\n")},
+        {"cut integer that is no number", Frame("\x0f" "4x")},
         {"integer that is no number", Frame("\x0f" "abc\n")},
         {"integer with trailing text", Frame("\x12" "12x\n")},
         {"integer out of range", Frame("\x0f" "99999999999\n")},
@@ -156,17 +157,46 @@ TEST(DebugWire, SendersRefuseWhatWouldBreakTheFrame)
     EXPECT_EQ(link.ReadRaw(3), std::string("\x01\x00\x13", 3)); // nothing refused reached the wire
 }
 
+// A field ends at its line feed or at the payload's end; a missing one is
+// empty, or 0 for an integer.
+TEST(DebugWire, FieldsCutByThePayloadsEndEndThere)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\x0dtotal", "PushLocal total"},
+        {"\x06Main\nrun\n()V\n42", "SetBreakpoint Main|run|()V|42"},
+        {"\x06Main\nrun\n()V\n", "SetBreakpoint Main|run|()V|0"},
+        {"\x07Main\nrun", "ClearBreakpoint Main|run||0"},
+        {"\x0c" "count", "PushField count|"},
+        {"\x0f", "PushInt 0"},
+        {"\x0f" "-12", "PushInt -12"},
+        {"\x14" "Hello World", "Value Hello World"},
+    };
+    LoopbackLink link;
+    Receiver in(link.Reader);
+    Calls expected;
+    for (const auto& [payload, call] : cases) {
+        // A longer frame first leaves its bytes behind in the receiving buffers.
+        link.WriteRaw(Frame("\x0d" + std::string(200, 'z') + "\n") + Frame(payload));
+        expected.push_back("PushLocal " + std::string(200, 'z'));
+        expected.push_back(call);
+    }
+    EXPECT_EQ(in.Protocol.WaitFor(expected.size()), expected);
+}
+
 TEST(DebugWire, DispatchNeverReadsPastTheGivenLength)
 {
     RecordingProtocol protocol;
-    const char payload[] = "\x0dtotal\n";
-    protocol.Dispatch(payload, 6); // the line feed lies beyond the length
+    char payload[] = "\x0d" "counter\n";
     protocol.Dispatch(payload, 0);
     protocol.Dispatch(nullptr, 5);
     EXPECT_TRUE(protocol.Calls().empty());
+    protocol.Dispatch(payload, 3); // "co": the rest lies beyond the length
+    payload[1] = 'n';
+    protocol.Dispatch(payload, 2);
+    EXPECT_EQ(protocol.Calls(), (Calls{"PushLocal co", "PushLocal n"}));
     const std::string huge = "\x14" + std::string(2000, 'x') + "\n";
     protocol.Dispatch(huge.data(), static_cast<int>(huge.size()));
-    EXPECT_TRUE(protocol.Calls().empty());
+    EXPECT_EQ(protocol.Calls().size(), 2u);
 }
 
 TEST(DebugWire, ConcurrentSendersNeverInterleave)
@@ -232,6 +262,26 @@ TEST(DebugWire, ConnectionOverNoSocketEndsAtOnce)
     EXPECT_EQ(connection.Send(0), -1);
 }
 
+// An EINTR left in errno by something earlier on the thread is no
+// interrupted wait: with no socket the loop still ends at once.
+TEST(DebugWire, AStaleInterruptedErrnoDoesNotKeepALoopWithoutSocketGoing)
+{
+    VDDebugConnection connection(-1);
+    std::atomic<bool> ended{false};
+    std::thread loop([&] {
+        errno = EINTR;
+        connection.Run();
+        ended = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const bool endedByItself = ended;
+    connection.Stop();
+    loop.join();
+    EXPECT_TRUE(endedByItself);
+}
+
 TEST(DebugWire, SendToAPeerThatWentAwayFailsWithoutKillingTheProcess)
 {
     LoopbackLink link;
@@ -247,20 +297,6 @@ TEST(DebugWire, SendToAPeerThatWentAwayFailsWithoutKillingTheProcess)
         result = out.Send(1);
     }
     EXPECT_EQ(result, -1);
-}
-
-// A free port on 127.0.0.1 (bound once, then released).
-uint16_t UnusedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(s);
-    return ntohs(address.sin_port);
 }
 
 class ConnectTest : public ::testing::Test {
@@ -286,7 +322,7 @@ protected:
 
 TEST_F(ConnectTest, NobodyListeningGivesMinusOneAfterTenPausedAttemptsAndIsLogged)
 {
-    const uint16_t port = UnusedPort();
+    const uint16_t port = FreeLocalPort();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConnectLocal(port), -1);
     // Nine pauses between the attempts give a late agent time to listen.
@@ -296,7 +332,7 @@ TEST_F(ConnectTest, NobodyListeningGivesMinusOneAfterTenPausedAttemptsAndIsLogge
 
 TEST_F(ConnectTest, AListenerThatAppearsLateIsReached)
 {
-    const uint16_t port = UnusedPort();
+    const uint16_t port = FreeLocalPort();
     int listener = -1;
     std::thread late([&] {
         std::this_thread::sleep_for(700ms);
