@@ -159,21 +159,49 @@ protected:
     }
 
     void MakeProgram() { DrawHello(*Main, *Run_); }
+    // After Last (i is 4 there): a match on i whose case 4 adds 10 to i in
+    // a body of its own.
+    void AddCase()
+    {
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        VDFlowNodeModel* end = chart->GetFirstNode();
+        while (end->Kind != veEnd)
+            end = end->GetNext();
+        Match = chart->InsertBlock("block", T("({i})"), end, 0, veFindMatch);
+        TMosProcedure* body = Run_->CreateCaseBranch("4");
+        Case = chart->InsertElement("Case ", "4", BlockEnd(Match), body->GetId(), veCase, "(4)");
+        ChartOf(body)->CreateStartAndEnd("");
+        InCase = ChartOf(body)->InsertElement("Put", "put", EndOf(body), 0, veAssignment, T("({i}={i}+10)"));
+    }
 
     // Generates the project's Java into its folder and compiles the main
     // class's file with debugging information.
     void GenerateAndCompile(const std::string& mainClass = "Hello")
+    {
+        ASSERT_NO_FATAL_FAILURE(Generate());
+        const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+        const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+        const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder +
+                                                   " " + Folder + mainClass + ".java");
+        ASSERT_EQ(status, 0) << compiled;
+    }
+
+    // The project's Java in its folder, and the line maps.
+    void Generate()
     {
         TStringList log;
         GenerateAllTokenStreams(Project.get(), nullptr, &log);
         VDApplicationBuilder builder;
         builder.SetOutputFolder(Folder);
         ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
-        const std::string jdk = TestInstallationPath() + "/JRE/bin/";
-        const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
-        const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + Folder + ":" + jar + " -d " + Folder +
-                                                   " " + Folder + mainClass + ".java");
-        ASSERT_EQ(status, 0) << compiled;
+    }
+
+    // The project's socket debugger, over the menu's actions; null when the
+    // factory made none.
+    VDJavaDebug2* CreateDebugger(Menu& menu)
+    {
+        CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+        return dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
     }
 
     // Handles the window table's messages until the condition holds.
@@ -195,6 +223,9 @@ protected:
         Watches->AddWatch(code, std::move(tree), locals, Main->GetSymbols());
     }
 
+    VDFlowNodeModel* Match = nullptr;
+    VDFlowNodeModel* Case = nullptr;
+    VDFlowNodeModel* InCase = nullptr;
     std::string Folder;
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;
