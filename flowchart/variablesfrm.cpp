@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <array>
 #include <filesystem>
 
@@ -874,8 +875,19 @@ void CreateVariablesDialog()
 void ShowVariablesWindow()
 {
     CreateVariablesWindow();
-    if (TfrmVariables* window = Windows().Window.get())
-        window->show();
+    TfrmVariables* window = Windows().Window.get();
+    if (!window)
+        return;
+    // A tool window stays above its transient parent: the main window, so
+    // that a maximised main window never hides it.
+    if (QWidget* main = GetMainFormWidget(); main && main->window() != window) {
+        window->winId();
+        main->window()->winId();
+        window->windowHandle()->setTransientParent(main->window()->windowHandle());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 int ShowVariablesDialog()

@@ -89,6 +89,9 @@ public:
     // False when the user keeps the project (Cancel, or a save that did
     // not happen); afterwards there is none.
     bool CloseProject();
+    // Ends the program as File > Exit does, without the save question (a
+    // termination signal).
+    void CloseWithoutAsking();
 
     // The table editor window while it exists (message 7024 forgets it).
     QWidget* GetTableEditor() const { return FTableEditor; }
@@ -332,6 +335,7 @@ private:
     void DebugCommand(void (VDCodeDebug::*command)());
     void ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile);
     bool FBuilding = false;
+    bool FSkipSaveQuestion = false;
     // Removed with the window (mode 0700, under $TMPDIR).
     struct TPrivateFolder {
         std::string Path;

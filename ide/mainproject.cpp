@@ -266,7 +266,7 @@ bool TfrmMain::CloseProject()
         return false;
     if (!FProject)
         return true;
-    if (FProject->IsModified()) {
+    if (FProject->IsModified() && !FSkipSaveQuestion) {
         const int answer = ConfirmDialog(SaveBeforeClosing);
         if (answer == mrCancel || answer == mrNone)
             return false;
@@ -275,6 +275,13 @@ bool TfrmMain::CloseProject()
     }
     SetProject(nullptr);
     return true;
+}
+
+void TfrmMain::CloseWithoutAsking()
+{
+    FSkipSaveQuestion = true;
+    close();
+    FSkipSaveQuestion = false;
 }
 
 bool TfrmMain::SaveBeforeClose()

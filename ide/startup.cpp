@@ -11,6 +11,7 @@
 #include "foundation/browsefolder.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
+#include "ide/shutdownsignals.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/javahelp.h"
@@ -99,6 +100,15 @@ int KorvexMain(int argc, char** argv)
     for (const QString& argument : QCoreApplication::arguments())
         arguments.push_back(FromQString(argument));
     SetProgramArguments(std::move(arguments));
+    // A termination signal that comes during start-up (the splash handles
+    // events) ends the program instead of its loop.
+    TfrmMain* shown = nullptr;
+    bool ending = false;
+    const TShutdownSignals endingSignals([&] {
+        ending = true;
+        if (shown)
+            shown->CloseWithoutAsking();
+    });
     try {
         TProcessObjects objects;
         SetApplicationTitle("Korvex");
@@ -107,7 +117,10 @@ int KorvexMain(int argc, char** argv)
         FreeSplash();
         SetMainForm(window.get());
         window->showMaximized();
-        QApplication::exec();
+        shown = window.get();
+        if (!ending)
+            QApplication::exec();
+        shown = nullptr;
         SetMainForm(nullptr);
         window.reset();
     } catch (...) {

@@ -21,6 +21,7 @@
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
 #include "language/ptoken.h"
+#include "language/unitbuilder.h"
 #include "language/unitpeer.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
@@ -34,6 +35,8 @@
 extern char** environ;
 
 namespace {
+// To the debugger's own window: a stop report is complete.
+constexpr UINT StopReportNotice = WM_USER + 1;
 constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
 TStrings* DebuggerMessages = nullptr;
 
@@ -114,6 +117,11 @@ VDJavaDebug2::VDJavaDebug2(std::string target, int kind, VDCodeDebugMenu* menu)
     : Target(std::move(target)), Kind(kind), Menu(menu)
 {
     ResetState();
+    Notices = TWindowRegistration("VDJavaDebug2", "", [this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg == StopReportNotice && TakeStopReport())
+            PostToMainWindow(MsgDebugBreakpoint, 0);
+        return 0;
+    });
 }
 
 VDJavaDebug2::~VDJavaDebug2() { StopProgram(); }
@@ -154,7 +162,7 @@ void VDJavaDebug2::StepOver()
 {
     if (!BeginRunning())
         return;
-    if (!CurrentElement || !Server)
+    if (!GetCurrentElement() || !Server)
         ContinueProgram();
     else
         Server->SendStepOver();
@@ -164,7 +172,7 @@ void VDJavaDebug2::TraceInto()
 {
     if (!BeginRunning())
         return;
-    if (!CurrentElement || !Server)
+    if (!GetCurrentElement() || !Server)
         ContinueProgram();
     else
         Server->SendStepInto();
@@ -239,13 +247,13 @@ void VDJavaDebug2::ShowStop()
 {
     if (TWatchListFrm* watches = GetWatchListFrm())
         watches->UpdateWatches(false);
-    if (VDFlowElementPeer* element = CurrentElement)
+    if (VDFlowElementPeer* element = GetCurrentElement())
         element->SetCurrent();
 }
 
 void VDJavaDebug2::ResetState()
 {
-    CurrentElement = nullptr;
+    CurrentElement.reset();
     EnableRunItems(true);
     EnableResetItem(false);
     MarkRunning();
@@ -276,10 +284,7 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
         arguments.push_back(Target);
     }
     // Without a terminal emulator the program still runs, with the IDE's streams.
-    if (Kind == akConsoleApplication)
-        if (const std::string terminal = TerminalEmulator(); !terminal.empty())
-            arguments.insert(arguments.begin(), {terminal, "-e"});
-    return arguments;
+    return Kind == akConsoleApplication ? InConsoleWindow(std::move(arguments)) : arguments;
 }
 
 pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std::string& error)
@@ -355,7 +360,7 @@ void VDJavaDebug2::StartProgram()
     ++RunNumber;
     Stopping = false;
     LinkEnded = false;
-    StopUnit = nullptr;
+    Collecting.reset();
     Receiver = std::thread(&VDJavaDebug2::ReceiveLoop, this, RunNumber);
     VDFlowChartPeer::ForEachElementPeer([](VDFlowElementPeer* element) { element->ApplyBreakpoint(); });
 }
@@ -385,48 +390,74 @@ void VDJavaDebug2::StopProgram()
     }
     Server.reset();
     Connection.reset();
+    // A terminal whose program ended by itself stays for the user to read.
+    if (Process > 0 && LinkEnded && Kind == akConsoleApplication && !TerminalEmulator().empty()) {
+        ReapWhenEnded(Process);
+        Process = -1;
+    }
     if (Process > 0) {
         ::kill(Process, SIGKILL);
         while (::waitpid(Process, nullptr, 0) < 0 && errno == EINTR) {
         }
         Process = -1;
     }
-    StopUnit = nullptr;
+    Collecting.reset();
+    const std::lock_guard<std::mutex> lock(ReportMutex);
+    Pending.reset();
 }
 
-// ---- the stop report, on the receive thread
+// ---- the stop report: collected on the receive thread, mapped on the main one
 
-void VDJavaDebug2::ClassLocated(const char* name)
-{
-    CurrentElement = nullptr;
-    StopUnit = nullptr;
-    const TMosApplication* project = GetProject();
-    TMosUnit* unit = project ? project->FindUnitByJavaName(name) : nullptr;
-    if (unit)
-        StopUnit = dynamic_cast<TMosUnitPeer*>(unit->GetPeer());
-    if (!StopUnit && Server)
-        Server->SendResume();
-}
+void VDJavaDebug2::ClassLocated(const char* name) { Collecting = TStopReport{name, {}, RunNumber}; }
 
 void VDJavaDebug2::LineReached(int line)
 {
-    if (!StopUnit)
-        return;
-    VDFlowElementPeer* element = StopUnit->GetElementAtLine(line);
-    if (!element)
-        return;
-    StopUnit = nullptr;
-    CurrentElement = element;
-    PostToMainWindow(MsgDebugBreakpoint, 0);
+    if (Collecting)
+        Collecting->Lines.push_back(line);
 }
 
 void VDJavaDebug2::Stopped()
 {
-    if (!StopUnit)
+    if (!Collecting)
         return;
-    StopUnit = nullptr;
-    if (Server)
-        Server->SendStep();
+    {
+        const std::lock_guard<std::mutex> lock(ReportMutex);
+        Pending = std::move(Collecting);
+    }
+    Collecting.reset();
+    PostMessage(Notices.Handle(), StopReportNotice, 0, 0);
+}
+
+bool VDJavaDebug2::TakeStopReport()
+{
+    std::optional<TStopReport> report;
+    {
+        const std::lock_guard<std::mutex> lock(ReportMutex);
+        report.swap(Pending);
+    }
+    if (!report || report->Run != RunNumber || !Server)
+        return false;
+    CurrentElement.reset();
+    const TMosApplication* project = GetProject();
+    const TMosUnit* unit = project ? project->FindUnitByJavaName(report->ClassName) : nullptr;
+    auto* peer = unit ? dynamic_cast<TMosUnitPeer*>(unit->GetPeer()) : nullptr;
+    if (!peer) {
+        Server->SendResume();
+        return false;
+    }
+    // The first line built from an element is the stop, also when that
+    // element was deleted since: the program stands there, nothing is shown.
+    if (const auto* builder = dynamic_cast<const VDUnitBuilder*>(peer)) {
+        const VDLineMap& lines = builder->GetLineMap();
+        for (const int line : report->Lines) {
+            if (const auto found = lines.find(line); found != lines.end()) {
+                CurrentElement = found->second;
+                return true;
+            }
+        }
+    }
+    Server->SendStep();
+    return false;
 }
 
 // ---- watches

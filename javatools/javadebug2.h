@@ -9,15 +9,16 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "javatools/wire/debugprotocol.h"
 #include "language/codedebug.h"
+#include "platform/wintable/windowtable.h"
 
 class TMosApplication;
-class TMosUnitPeer;
 class TStrings;
 class VDCodeDebugMenu;
 class VDDebugConnection;
@@ -67,7 +68,8 @@ public:
     void BreakpointReached(TDebugMessage& message, TStrings* messageLines) override;
     void ProgramStarted() override {}
     void ProgramTerminated() override;
-    VDFlowElementPeer* GetCurrentElement() override { return CurrentElement; }
+    // Null also when the element was deleted while the program stood there.
+    VDFlowElementPeer* GetCurrentElement() override { return CurrentElement.lock().get(); }
     void Evaluate(P_Token* expression, TSymbolTable* locals, TSymbolTable* globals, std::string& value) override;
 
     bool CanRun() const;
@@ -85,7 +87,9 @@ public:
     // The port the agent of the last run listens on (3200 before the first).
     std::uint16_t GetAgentPort() const { return AgentPort; }
 
-    // The stop report, on the receive thread.
+    // The stop report, on the receive thread: collected and, once complete,
+    // handed to the main thread, which maps it to an element and posts 6024
+    // when it names one.
     void ClassLocated(const char* name);
     void LineReached(int line);
     void Stopped();
@@ -109,6 +113,9 @@ private:
     void MarkRunning();
     bool BeginRunning();
     void ShowStop();
+    // The main thread's half of a stop report: true when it names an element
+    // (which becomes the current one); otherwise the agent is told to go on.
+    bool TakeStopReport();
     void ResetState();
     void StartProgram();
     void StopProgram();
@@ -127,8 +134,21 @@ private:
     std::unique_ptr<VDDebugConnection> Connection;
     std::unique_ptr<VDDebugServer> Server;
     std::thread Receiver;
-    std::atomic<VDFlowElementPeer*> CurrentElement{nullptr};
-    TMosUnitPeer* StopUnit = nullptr; // receive thread only
+    // Main thread only.
+    std::weak_ptr<VDFlowElementPeer> CurrentElement;
+    // A stop report: the class and lines as received. The receive thread
+    // fills Collecting and moves it to Pending; it never looks at the
+    // project, whose units and peers the main thread may change meanwhile.
+    struct TStopReport {
+        std::string ClassName;
+        std::vector<int> Lines;
+        int Run = 0;
+    };
+    std::optional<TStopReport> Collecting; // receive thread only
+    std::mutex ReportMutex;
+    std::optional<TStopReport> Pending; // guarded by ReportMutex
+    // Where the receive thread posts that a report is complete.
+    TWindowRegistration Notices;
     int RunNumber = 0;
     std::uint16_t AgentPort = 3200;
     std::atomic<bool> Stopping{false};

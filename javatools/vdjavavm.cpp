@@ -1,6 +1,7 @@
 #include "javatools/vdjavavm.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -152,13 +153,16 @@ void VDJavaVM::Start()
         return;
     }
     std::string classPathOption = "-Djava.class.path=" + GetClassPathOption();
-    JavaVMOption option{};
-    option.optionString = classPathOption.data();
-    option.extraInfo = nullptr;
+    // The IDE ends itself on SIGTERM and SIGINT from its main thread; the
+    // machine's own handlers would exit from one of its threads instead.
+    std::string reduceSignals = "-Xrs";
+    std::array<JavaVMOption, 2> options{};
+    options[0].optionString = classPathOption.data();
+    options[1].optionString = reduceSignals.data();
     JavaVMInitArgs arguments{};
     arguments.version = JNI_VERSION_1_2;
-    arguments.nOptions = 1;
-    arguments.options = &option;
+    arguments.nOptions = static_cast<jint>(options.size());
+    arguments.options = options.data();
     arguments.ignoreUnrecognized = JNI_TRUE;
 
     const auto create = reinterpret_cast<TCreateJavaVM>(GetProcAddress(module, "JNI_CreateJavaVM"));

@@ -47,6 +47,7 @@ VDFlowElementPeer::VDFlowElementPeer(TStream& stream, VDFlowChartPeer* owner) : 
 
 VDFlowElementPeer::~VDFlowElementPeer()
 {
+    Self.reset();
     if (CurrentElement == this)
         CurrentElement = nullptr;
     if (CodeOffset != -1)

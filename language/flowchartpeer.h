@@ -70,6 +70,10 @@ public:
     // Forgets the current element without drawing anything.
     static void ForgetCurrent() { CurrentElement = nullptr; }
 
+    // A reference that empties when this peer is destroyed: what outlives a
+    // chart's peers (the line map, the debugger's current element) holds it.
+    std::weak_ptr<VDFlowElementPeer> GetReference() const { return Self; }
+
     TMosApplication* GetApplication() const;
     TMosUnit* GetUnit() const;
     TMosProcedure* GetProcedure() const;
@@ -84,6 +88,8 @@ private:
     VDFlowChartPeer* Owner;
     std::int32_t CodeOffset = -1;
     std::uint8_t Breakpoint = 0;
+    // Owns nothing: it only gives the references their lifetime.
+    std::shared_ptr<VDFlowElementPeer> Self{this, [](VDFlowElementPeer*) {}};
 
     static VDFlowElementPeer* CurrentElement;
 };

@@ -98,7 +98,7 @@ VDUnitBuilder::~VDUnitBuilder() { ClearLines(); }
 VDFlowElementPeer* VDUnitBuilder::GetElementAtLine(std::int32_t line)
 {
     const auto found = LineMap.find(line);
-    return found == LineMap.end() ? nullptr : found->second;
+    return found == LineMap.end() ? nullptr : found->second.lock().get();
 }
 
 void VDUnitBuilder::SetSourceFolder(const std::string& folder)
@@ -216,5 +216,5 @@ void VDUnitBuilder::ClearLines()
 void VDUnitBuilder::MapLine(std::int32_t line, VDFlowElementPeer* element)
 {
     element->SetLine(line);
-    LineMap[line] = element;
+    LineMap[line] = element->GetReference();
 }

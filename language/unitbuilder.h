@@ -8,6 +8,7 @@
 // line map.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,10 @@ private:
 };
 
 using VDLineList = std::list<VDLineToken>;
+
+// Java line -> element. An entry whose element was deleted since the build
+// (its case cut, its procedure removed) finds nothing.
+using VDLineMap = std::map<std::int32_t, std::weak_ptr<VDFlowElementPeer>>;
 
 class VDUnitBuilder : public TMosUnitPeer {
 public:
@@ -129,7 +134,7 @@ public:
     const std::string& GetOutputFolder() const { return OutputFolder; }
     void SetSourceFolder(const std::string& folder);
     std::string GetSourcePath() const { return OutputFolder + ClassName + FileExtension; }
-    const ByteCodeToLineNumberMap& GetLineMap() const { return LineMap; }
+    const VDLineMap& GetLineMap() const { return LineMap; }
     // Null after ClearLines.
     const VDLineList* GetLines() const { return Lines.get(); }
 
@@ -137,7 +142,7 @@ protected:
     std::string ExtendsText;
 
 private:
-    ByteCodeToLineNumberMap LineMap;
+    VDLineMap LineMap;
     std::unique_ptr<VDTextParser> MarkerWords;
     std::unique_ptr<VDLineList> Lines;
     VDLineList::iterator InsertionPoint;

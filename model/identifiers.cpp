@@ -1,6 +1,8 @@
 #include "model/identifiers.h"
 
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -350,17 +352,64 @@ std::string TerminalEmulator()
     return found.empty() ? FindOnPath("xterm") : found;
 }
 
+namespace {
+
+// Its single "%d" is the status; no quote, so that it goes into the script as is.
+constexpr const char* ConsoleEndFormat = "The program ended with exit status %d. Press Enter to close this window.";
+
+// Run by the terminal's shell, whose own name comes first, then the
+// program's words: the program, an empty line, the end line, a wait for Enter.
+std::string ConsoleScript()
+{
+    std::string script = "\"$@\"; status=$?; printf '\\n";
+    script.append(ConsoleEndFormat);
+    script.append("\\n' \"$status\"; read line");
+    return script;
+}
+
+} // namespace
+
+std::string ConsoleEndLine(int status)
+{
+    std::string line = ConsoleEndFormat;
+    line.replace(line.find("%d"), 2, std::to_string(status));
+    return line;
+}
+
+std::vector<std::string> InConsoleWindow(std::vector<std::string> program)
+{
+    const std::string terminal = TerminalEmulator();
+    if (terminal.empty())
+        return program;
+    static const std::string script = ConsoleScript();
+    std::vector<std::string> wrapped;
+    wrapped.reserve(6 + program.size());
+    wrapped.push_back(terminal);
+    for (const char* word : {"-e", "/bin/sh", "-c"})
+        wrapped.emplace_back(word);
+    wrapped.push_back(script);
+    wrapped.emplace_back("korvex-console");
+    wrapped.insert(wrapped.end(), std::make_move_iterator(program.begin()), std::make_move_iterator(program.end()));
+    return wrapped;
+}
+
+void ReapWhenEnded(int pid)
+{
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 bool LaunchProgram(const std::string& programPath, const std::string& arguments)
 {
-    std::vector<std::string> args;
-    const std::string terminal = TerminalEmulator();
-    if (!terminal.empty()) {
-        args.push_back(terminal);
-        args.push_back("-e");
-    }
-    args.push_back(programPath);
+    // In a terminal the program starts later, inside it: tell now that it cannot.
+    if (::access(programPath.c_str(), X_OK) != 0)
+        return false;
+    std::vector<std::string> program = {programPath};
     for (std::string& a : SplitCommandLine(arguments))
-        args.push_back(std::move(a));
+        program.push_back(std::move(a));
+    std::vector<std::string> args = InConsoleWindow(std::move(program));
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -368,11 +417,7 @@ bool LaunchProgram(const std::string& programPath, const std::string& arguments)
     pid_t pid = 0;
     if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
+    ReapWhenEnded(pid);
     return true;
 }
 

@@ -55,10 +55,23 @@ void AppendBase64Digit(std::string& text, int digit);
 // (x-terminal-emulator, else xterm, from PATH); empty when there is none.
 std::string TerminalEmulator();
 
+// The argument array that runs the program in a terminal of its own when
+// there is a display and a terminal emulator; else the array unchanged (the
+// program gets this program's standard streams). The terminal stays open
+// after the program ends, its last line giving the exit status and how to
+// close the window (ConsoleEndLine), until Enter is pressed or the window is
+// closed.
+std::vector<std::string> InConsoleWindow(std::vector<std::string> program);
+// The terminal's last line for a program that ended with that status.
+std::string ConsoleEndLine(int status);
+
+// Waits for the child on a thread of its own, so that a child nobody waits
+// for does not linger as a zombie.
+void ReapWhenEnded(int pid);
+
 // Starts the program with the arguments (split as a Windows command line
-// splits them) in a terminal of its own when there is a display and a
-// terminal emulator, else with this program's standard streams. The child
-// is not waited for.
+// splits them) as InConsoleWindow runs it. False when the program (or its
+// terminal) cannot be started. The child is not waited for.
 bool LaunchProgram(const std::string& programPath, const std::string& arguments);
 
 // There are no short names: an existing path is its own short form; the

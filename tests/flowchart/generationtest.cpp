@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -323,4 +324,38 @@ TEST_F(GenerationTest, ADecisionOfJoinedComparisonsTakesTheBranchTheChartShows)
     VDFlowElementPeer* element = PeerOf(inside);
     ASSERT_GE(element->GetLine(), 1);
     EXPECT_EQ(Trimmed(lines.at(element->GetLine() - 1)), "i=(int)(1);");
+}
+
+// Deleting a case frees its body's element peers: the line built from one
+// stays in the map but finds no element.
+TEST_F(GenerationTest, ALineWhoseElementWasDeletedFindsNothing)
+{
+    MakeProgram();
+    TStringList log;
+    GenerateAllTokenStreams(Project.get(), nullptr, &log);
+    VDApplicationBuilder builder;
+    builder.SetOutputFolder(Output);
+    ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
+    auto* unitBuilder = dynamic_cast<VDJavaBuilder*>(Main->GetPeer());
+    ASSERT_NE(unitBuilder, nullptr);
+
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    const auto isCase = [](const VDFlowNodeModel* node) { return node->Kind == veCase; };
+    VDFlowNodeModel* theCase = *std::find_if(chart->GetNodes().begin(), chart->GetNodes().end(), isCase);
+    VDProcFlowChartModel* body = ChartOf(Main->FindProcedure(theCase->AuxID));
+    const auto isCall = [](const VDFlowNodeModel* node) { return node->Kind == veMethodCall; };
+    const VDFlowNodeModel* said = *std::find_if(body->GetNodes().begin(), body->GetNodes().end(), isCall);
+    const std::int32_t line = body->GetChartPeer()->FindElementPeer(said->ID)->GetLine();
+    const auto isPut = [](const VDFlowNodeModel* node) { return node->Kind == veAssignment; };
+    const auto& squareNodes = ChartOf(Square)->GetNodes();
+    const VDFlowNodeModel* put = *std::find_if(squareNodes.begin(), squareNodes.end(), isPut);
+    VDFlowElementPeer* square = ChartOf(Square)->GetChartPeer()->FindElementPeer(put->ID);
+    const std::size_t mapped = unitBuilder->GetLineMap().size();
+    ASSERT_GE(line, 1);
+    ASSERT_NE(unitBuilder->GetElementAtLine(line), nullptr);
+
+    chart->DeleteNodes({theCase});
+    EXPECT_EQ(unitBuilder->GetElementAtLine(line), nullptr);
+    EXPECT_EQ(unitBuilder->GetLineMap().size(), mapped) << "the running code still has that line";
+    EXPECT_EQ(unitBuilder->GetElementAtLine(square->GetLine()), square) << "the others still map";
 }

@@ -1,6 +1,8 @@
 // The "Flowchart Elements" buttons: the dialog each opens and the element
 // the main window inserts from its result.
 #include <QAction>
+#include <QTest>
+#include <QWindow>
 
 #include "flowchart/assignfrm.h"
 #include "flowchart/flownodemodel.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
+#include "tests/platform_ui/eventwait.h"
 
 namespace {
 
@@ -304,6 +307,29 @@ TEST_F(TMainInsertTest, VariableManagerFollowsThePageShownAndGoesWithTheWindow)
     EXPECT_EQ(manager->GetGlobals(), nullptr);
     Window.reset();
     EXPECT_EQ(VariablesWindow(), nullptr);
+}
+
+// Once the main window is active again the manager is behind it; each of
+// its commands brings it to the front, above the main window it belongs to.
+TEST_F(TMainInsertTest, VariableManagerCommandsBringItToTheFrontAndActivateIt)
+{
+    Window->showMaximized();
+    const auto activeIs = [](QWidget* window) {
+        return WaitForCondition([window] { return QApplication::activeWindow() == window; }, 2000);
+    };
+    for (const char* command : {"VariableManager1", "MakeaNewVariable1", "tbVariables", "VariableManager1"}) {
+        // A click in the main window activates it.
+        QTest::mouseClick(Window->tabFlowViewer, Qt::LeftButton);
+        Window->activateWindow();
+        ASSERT_TRUE(activeIs(Window.get())) << command;
+        Window->Item(command)->trigger();
+        TfrmVariables* manager = VariablesWindow();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_TRUE(activeIs(manager)) << command;
+        EXPECT_TRUE(manager->isVisible());
+        ASSERT_NE(manager->windowHandle(), nullptr);
+        EXPECT_EQ(manager->windowHandle()->transientParent(), Window->windowHandle()) << command;
+    }
 }
 
 TEST_F(TMainInsertTest, ConditionAndLoopButtonsInsertWhatTheirDialogsBuilt)

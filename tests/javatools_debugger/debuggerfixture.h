@@ -159,6 +159,20 @@ protected:
     }
 
     void MakeProgram() { DrawHello(*Main, *Run_); }
+    // After Last (i is 4 there): a match on i whose case 4 adds 10 to i in
+    // a body of its own.
+    void AddCase()
+    {
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        VDFlowNodeModel* end = chart->GetFirstNode();
+        while (end->Kind != veEnd)
+            end = end->GetNext();
+        Match = chart->InsertBlock("block", T("({i})"), end, 0, veFindMatch);
+        TMosProcedure* body = Run_->CreateCaseBranch("4");
+        Case = chart->InsertElement("Case ", "4", BlockEnd(Match), body->GetId(), veCase, "(4)");
+        ChartOf(body)->CreateStartAndEnd("");
+        InCase = ChartOf(body)->InsertElement("Put", "put", EndOf(body), 0, veAssignment, T("({i}={i}+10)"));
+    }
 
     // Generates the project's Java into its folder and compiles the main
     // class's file with debugging information.
@@ -169,16 +183,31 @@ protected:
     static void GenerateAndCompileProject(TMosApplication& project, const std::string& folder,
                                           const std::string& mainClass = "Hello")
     {
-        TStringList log;
-        GenerateAllTokenStreams(&project, nullptr, &log);
-        VDApplicationBuilder builder;
-        builder.SetOutputFolder(folder);
-        ASSERT_TRUE(project.GenerateJava(&builder, nullptr, &log)) << log.GetText();
+        ASSERT_NO_FATAL_FAILURE(GenerateProject(project, folder));
         const std::string jdk = TestInstallationPath() + "/JRE/bin/";
         const std::string jar = TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
         const auto [compiled, status] = RunCommand(jdk + "javac -g -nowarn -cp " + folder + ":" + jar + " -d " + folder +
                                                    " " + folder + mainClass + ".java");
         ASSERT_EQ(status, 0) << compiled;
+    }
+
+    // The project's Java in its folder, and the line maps.
+    void Generate() { GenerateProject(*Project, Folder); }
+    static void GenerateProject(TMosApplication& project, const std::string& folder)
+    {
+        TStringList log;
+        GenerateAllTokenStreams(&project, nullptr, &log);
+        VDApplicationBuilder builder;
+        builder.SetOutputFolder(folder);
+        ASSERT_TRUE(project.GenerateJava(&builder, nullptr, &log)) << log.GetText();
+    }
+
+    // The project's socket debugger, over the menu's actions; null when the
+    // factory made none.
+    VDJavaDebug2* CreateDebugger(Menu& menu)
+    {
+        CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
+        return dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
     }
 
     // Handles the window table's messages until the condition holds.
@@ -200,6 +229,9 @@ protected:
         Watches->AddWatch(code, std::move(tree), locals, Main->GetSymbols());
     }
 
+    VDFlowNodeModel* Match = nullptr;
+    VDFlowNodeModel* Case = nullptr;
+    VDFlowNodeModel* InCase = nullptr;
     std::string Folder;
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "debuggerfixture.h"
+#include "model/identifiers.h"
 #include "platform/rtl/filedescriptor.h"
 
 namespace {
@@ -146,10 +147,13 @@ TEST_F(DebuggerTest, AConsoleProgramGetsATerminalOnlyWhenThereIsADisplayAndATerm
             ASSERT_EQ(line.size(), 6u) << where;
             EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
         } else {
-            ASSERT_EQ(line.size(), 8u) << where;
+            // The terminal runs java through the shell that keeps it open.
+            ASSERT_EQ(line.size(), 12u) << where;
             EXPECT_EQ(line[0], c.Terminal) << where;
             EXPECT_EQ(line[1], "-e") << where;
-            EXPECT_EQ(line[2], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
+            EXPECT_EQ(line[2], "/bin/sh") << where;
+            EXPECT_EQ(line[6], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
+            EXPECT_EQ(line.back(), "Hello") << where;
         }
     }
 }
@@ -270,6 +274,91 @@ TEST_F(DebuggerTest, AConsoleProgramWithADisplayEndsByItself)
     EXPECT_EQ(menu.State(), Idle);
     debugger->ProgramReset();
     Project.reset();
+}
+
+// The running program still has the code of a case deleted while it was
+// stopped; stepping into it must not reach the freed element peers.
+TEST_F(DebuggerTest, SteppingIntoACaseDeletedWhileStoppedShowsNoElement)
+{
+    MakeProgram();
+    AddCase();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    Menu menu;
+    VDJavaDebug2* debugger = CreateDebugger(menu);
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(Last)->SetBreakpoint();
+    debugger->Run();
+    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_EQ(debugger->GetCurrentElement(), PeerOf(Last));
+
+    ChartOf(Run_)->DeleteNodes({Case});
+    debugger->TraceInto();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Match));
+    debugger->TraceInto();
+    ASSERT_TRUE(WaitForStop()) << "the deleted body's line still stops";
+    EXPECT_EQ(debugger->GetCurrentElement(), nullptr);
+    EXPECT_EQ(VDFlowElementPeer::GetCurrent(), nullptr);
+    EXPECT_EQ(menu.State(), Halted);
+    EXPECT_EQ(Messages.GetCount(), 3);
+
+    debugger->Run();
+    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
+    EXPECT_EQ(menu.State(), Idle);
+}
+
+// The real terminal under the test's own X server: xterm logs what it shows
+// to a file (its resources come from XENVIRONMENT), written when it closes.
+TEST_F(DebuggerTest, AConsoleProgramsTerminalStaysOpenWithItsExitStatusUntilClosed)
+{
+    MakeProgram();
+    ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
+    ASSERT_EQ(::access("/usr/bin/xterm", X_OK), 0) << "xterm is needed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    const std::string bin = Path("bin");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink("/usr/bin/xterm", bin + "/xterm");
+    std::ofstream(Path("xterm.ad")) << "XTerm*logging: true\nXTerm*logFile: " << Path("screen.log") << "\n";
+    const TEnvironmentValue path("PATH", bin.c_str());
+    const TEnvironmentValue resources("XENVIRONMENT", Path("xterm.ad").c_str());
+    Menu menu;
+    VDJavaDebug2* debugger = CreateDebugger(menu);
+    ASSERT_NE(debugger, nullptr);
+    debugger->Run();
+    const pid_t terminal = debugger->GetProcess();
+    ASSERT_GT(terminal, 0);
+    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
+    EXPECT_EQ(menu.State(), Idle);
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(::kill(terminal, 0), 0) << "the window outlives its program";
+
+    // Closing the window ends xterm.
+    ::kill(terminal, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(terminal, 0) != 0; }, 5000));
+    std::ifstream log(Path("screen.log"));
+    const std::string screen((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(screen.find(ConsoleEndLine(0)), std::string::npos) << screen;
+}
+
+TEST_F(DebuggerTest, AConsoleProgramWhoseTerminalCannotStartIsReportedAndLeavesTheMenuIdle)
+{
+    const std::string bin = Path("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xterm") << "#!" << bin << "/no-such-shell\n";
+    std::filesystem::permissions(bin + "/xterm", std::filesystem::perms::owner_all);
+    const TEnvironmentValue display("DISPLAY", ":77");
+    const TEnvironmentValue path("PATH", bin.c_str());
+    Menu menu;
+    VDJavaDebug2* debugger = CreateDebugger(menu);
+    ASSERT_NE(debugger, nullptr);
+    SetDebuggerMessages(&Messages);
+    debugger->Run();
+    SetDebuggerMessages(nullptr);
+    EXPECT_EQ(menu.State(), Idle);
+    EXPECT_FALSE(debugger->IsProgramRunning());
+    ASSERT_EQ(Messages.GetCount(), 1) << Messages.GetText();
+    EXPECT_EQ(Messages[0], "Unable to start " + bin + "/xterm: No such file or directory");
 }
 
 TEST_F(DebuggerTest, ARebuildWhileStoppedEndsTheRunFirst)

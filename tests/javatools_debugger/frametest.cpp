@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -47,11 +46,17 @@ public:
             ::close(Peer);
     }
 
-    // Waits until n frames have come; all of them so far.
+    // Waits until n frames have come; all of them so far. The main thread
+    // answers stop reports, so its events go on meanwhile.
     std::vector<std::string> Frames(std::size_t n)
     {
-        std::unique_lock<std::mutex> lock(Mutex);
-        Arrived.wait_for(lock, std::chrono::seconds(5), [&] { return Received.size() >= n; });
+        WaitForCondition(
+            [&] {
+                const std::lock_guard<std::mutex> lock(Mutex);
+                return Received.size() >= n;
+            },
+            5000);
+        const std::lock_guard<std::mutex> lock(Mutex);
         return Received;
     }
     std::vector<std::string> TakeFrames(std::size_t n)
@@ -64,7 +69,7 @@ public:
     // Whatever came within a short while, taken.
     std::vector<std::string> Quiet()
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WaitForCondition([] { return false; }, 300);
         const std::lock_guard<std::mutex> lock(Mutex);
         std::vector<std::string> frames = std::move(Received);
         Received.clear();
@@ -132,7 +137,6 @@ private:
     {
         const std::lock_guard<std::mutex> lock(Mutex);
         Received.push_back(frame);
-        Arrived.notify_all();
     }
 
     int Listener = -1;
@@ -140,7 +144,6 @@ private:
     std::unique_ptr<VDDebugConnection> Connection;
     std::thread Thread;
     std::mutex Mutex;
-    std::condition_variable Arrived;
     std::vector<std::string> Received;
     std::atomic<int> Requests{0};
 };
@@ -175,13 +178,13 @@ protected:
     {
         DebuggerTest::SetUp();
         MakeProgram();
-        TStringList log;
-        GenerateAllTokenStreams(Project.get(), nullptr, &log);
-        VDApplicationBuilder builder;
-        builder.SetOutputFolder(Folder);
-        ASSERT_TRUE(Project->GenerateJava(&builder, nullptr, &log)) << log.GetText();
-        // The project's own debugger: the element peers send through it.
+        ASSERT_NO_FATAL_FAILURE(Generate());
         Items = std::make_unique<Menu>();
+        MakeDebugger();
+    }
+    // The project's own debugger: the element peers send through it.
+    void MakeDebugger()
+    {
         auto debugger = std::make_unique<AgentOnlyDebugger>("Hello", akConsoleApplication, &Items->Group);
         debugger->SetProject(Project.get());
         debugger->Started = [this](std::uint16_t port) {
@@ -271,6 +274,65 @@ TEST_F(FrameTest, StopReportsResumeStepOrStopAtTheFirstMappedLine)
     ASSERT_TRUE(WaitForStop());
     Debugger->StepOver();
     EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"step over"});
+}
+
+// Deleting a case frees its body's element peers; neither the line map nor
+// the current element may hand them out afterwards.
+TEST_F(FrameTest, ElementsDeletedWhileStoppedAreNeverShownAndStopsOnTheirLinesShowNone)
+{
+    // The project drawn again with a case, and built.
+    Project->SetCodeDebug(nullptr);
+    AddCase();
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    MakeDebugger();
+    const int inCase = PeerOf(InCase)->GetLine();
+    const int last = PeerOf(Last)->GetLine();
+    ASSERT_GT(inCase, 0);
+
+    Debugger->Run();
+    ASSERT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"continue"});
+    // Stopped in the case body, which is then deleted under the stop.
+    Report("Hello", {inCase});
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(Debugger->GetCurrentElement(), PeerOf(InCase));
+    ChartOf(Run_)->DeleteNodes({Case});
+    EXPECT_EQ(Debugger->GetCurrentElement(), nullptr);
+    EXPECT_EQ(VDFlowElementPeer::GetCurrent(), nullptr);
+    // With no current element a step continues.
+    Debugger->TraceInto();
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"continue"});
+
+    // The old code still runs: a stop on the deleted body's line stops
+    // there with nothing shown; one on a live element shows it again.
+    Report("Hello", {inCase, last});
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(Debugger->GetCurrentElement(), nullptr);
+    EXPECT_EQ(VDFlowElementPeer::GetCurrent(), nullptr);
+    EXPECT_EQ(Items->State(), Halted);
+    EXPECT_TRUE(Agent->Quiet().empty());
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    Report("Hello", {last});
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(Debugger->GetCurrentElement(), PeerOf(Last));
+    EXPECT_EQ(VDFlowElementPeer::GetCurrent(), PeerOf(Last));
+}
+
+// The receive thread leaves the project alone: a report names its class by
+// text, and the unit it means is looked up when the main thread takes it.
+TEST_F(FrameTest, AStopReportIsMappedWhenTheMainThreadTakesIt)
+{
+    Debugger->Run();
+    Agent->TakeFrames(1);
+    Report("Hello", {PeerOf(InLoop)->GetLine()});
+    // The whole report is in while the main thread is busy; then the main
+    // thread renames the unit before it takes the report.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Main->SetName("Renamed");
+    EXPECT_EQ(Agent->TakeFrames(1), std::vector<std::string>{"resume"});
+    EXPECT_EQ(Stops, 0);
+    EXPECT_EQ(Debugger->GetCurrentElement(), nullptr);
+    Main->SetName("Hello");
 }
 
 TEST_F(FrameTest, AWatchOnAnArrayElementSendsItsPathAndLateAnswersAreDropped)

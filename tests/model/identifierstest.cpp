@@ -177,9 +177,15 @@ TEST(IdentifierDigitsTest, LowerLimbsKeepTheirZeros)
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "platform/rtl/findfile.h"
 #include "platform/rtl/stringlist.h"
@@ -216,6 +222,110 @@ TEST(SharedUtilities, LaunchProgramPassesQuotedArguments)
     EXPECT_EQ(text, "two words|");
     EXPECT_FALSE(LaunchProgram((dir / "missing").string(), ""));
     std::filesystem::remove_all(dir);
+}
+
+// A terminal stand-in for reading what a console window shows: it runs the
+// command after -e with its keyboard a pipe the test writes to and its
+// screen a file, and notes its process id.
+class ConsoleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = FreshDir("console");
+        Saved = {Keep("PATH"), Keep("DISPLAY"), Keep("WAYLAND_DISPLAY")};
+        ::setenv("PATH", (Dir.string() + ":/usr/bin:/bin").c_str(), 1);
+        ::setenv("DISPLAY", ":77", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ASSERT_EQ(::mkfifo(Path("keys").c_str(), 0600), 0);
+        // Read and write, so that opening it waits for nobody.
+        Keys = ::open(Path("keys").c_str(), O_RDWR);
+        ASSERT_GE(Keys, 0);
+        Terminal("#!/bin/sh\n"
+                 "echo $$ > '" + Path("pid") + "'\n"
+                 "shift\n"
+                 "exec \"$@\" < '" + Path("keys") + "' > '" + Path("screen") + "' 2>&1\n");
+    }
+    void TearDown() override
+    {
+        ::close(Keys);
+        for (const auto& [name, value] : Saved)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        std::filesystem::remove_all(Dir);
+    }
+    static std::pair<std::string, std::optional<std::string>> Keep(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return {name, value ? std::optional<std::string>(value) : std::nullopt};
+    }
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+    void Terminal(const std::string& script) const
+    {
+        std::ofstream(Path("x-terminal-emulator")) << script;
+        std::filesystem::permissions(Path("x-terminal-emulator"), std::filesystem::perms::owner_all);
+    }
+    std::string Text(const std::string& name) const
+    {
+        std::ifstream in(Path(name));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool Within(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::filesystem::path Dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+    int Keys = -1;
+};
+
+TEST_F(ConsoleWindowTest, TheWindowKeepsTheOutputAndTheExitStatusUntilEnter)
+{
+    struct TCase {
+        std::string Arguments;
+        std::string Screen;
+    };
+    const std::vector<TCase> cases = {
+        {"-c \"echo Hello there; exit 3\"", "Hello there\n\n" + ConsoleEndLine(3) + "\n"},
+        {"-c \"printf 'no newline'\"", "no newline\n" + ConsoleEndLine(0) + "\n"},
+    };
+    for (const TCase& c : cases) {
+        std::filesystem::remove(Path("pid"));
+        std::filesystem::remove(Path("screen"));
+        ASSERT_TRUE(LaunchProgram("/bin/sh", c.Arguments)) << c.Arguments;
+        ASSERT_TRUE(Within([&] { return Text("screen").ends_with("window.\n"); })) << Text("screen");
+        EXPECT_EQ(Text("screen"), c.Screen);
+        const pid_t terminal = std::stoi(Text("pid"));
+        // The program has ended; its window waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(::kill(terminal, 0), 0) << c.Arguments;
+        ASSERT_EQ(::write(Keys, "\n", 1), 1);
+        EXPECT_TRUE(Within([&] { return ::kill(terminal, 0) != 0; })) << "Enter closes it: " << c.Arguments;
+    }
+}
+
+TEST_F(ConsoleWindowTest, AProgramOrATerminalThatCannotStartIsAFailedLaunch)
+{
+    EXPECT_FALSE(LaunchProgram(Path("missing"), ""));
+    Terminal("#!" + Path("no-such-shell") + "\n");
+    EXPECT_FALSE(LaunchProgram("/bin/sh", "-c true"));
+    EXPECT_FALSE(std::filesystem::exists(Path("pid")));
+}
+
+TEST_F(ConsoleWindowTest, WithoutADisplayTheProgramIsRunAsItIs)
+{
+    ::unsetenv("DISPLAY");
+    const std::vector<std::string> program = {"/bin/java", "-cp", "a b", "Main"};
+    EXPECT_EQ(InConsoleWindow(program), program);
+    ::setenv("DISPLAY", ":77", 1);
+    const std::vector<std::string> wrapped = InConsoleWindow(program);
+    ASSERT_EQ(wrapped.size(), 6 + program.size());
+    EXPECT_EQ(wrapped[0], Path("x-terminal-emulator"));
+    EXPECT_EQ(std::vector<std::string>(wrapped.end() - 4, wrapped.end()), program);
 }
 
 TEST(SharedUtilities, ShortPathIsThePathWhenItExists)

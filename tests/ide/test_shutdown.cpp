@@ -1,0 +1,178 @@
+// Termination signals: the IDE ends from its main thread as File > Exit ends
+// it, without the save question, and the embedded machine leaves the
+// signals to it.
+#include <QApplication>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ide/shutdownsignals.h"
+#include "model/mosapplication.h"
+#include "tests/ide/mainformtest.h"
+#include "tests/platform_ui/eventwait.h"
+
+extern char** environ;
+
+namespace {
+
+class TShutdownTest : public TMainFormTest {};
+
+TEST_F(TShutdownTest, ASignalReachesTheMainThreadOnlyWhileInstalled)
+{
+    std::vector<std::thread::id> seen;
+    {
+        const TShutdownSignals endingSignals([&] { seen.push_back(std::this_thread::get_id()); });
+        for (const int number : {SIGTERM, SIGINT}) {
+            // Sent to another thread of the process: the handler runs there.
+            std::thread([number] { ::raise(number); }).join();
+            const std::size_t before = seen.size();
+            EXPECT_TRUE(WaitForCondition([&] { return seen.size() > before; }, 2000)) << number;
+        }
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    for (const std::thread::id id : seen)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "the default comes back";
+}
+
+TEST_F(TShutdownTest, ClosingWithoutAskingSkipsTheSaveQuestionAndClosesTheProject)
+{
+    Make().show();
+    auto project = std::make_unique<TMosApplication>();
+    project->GetFlags().Set(apModified);
+    Window->SetProject(std::move(project));
+    Window->CloseWithoutAsking();
+    EXPECT_TRUE(Boxes.empty()) << "no question";
+    EXPECT_EQ(Window->GetProject(), nullptr);
+    EXPECT_FALSE(Window->isVisible());
+
+    // File > Exit still asks.
+    Window->show();
+    project = std::make_unique<TMosApplication>();
+    project->GetFlags().Set(apModified);
+    Window->SetProject(std::move(project));
+    Window->Item("Exit1")->trigger();
+    EXPECT_EQ(Boxes.size(), 1u);
+    Window->SetProject(nullptr);
+}
+
+// The real program under the offscreen platform, idle in its loop.
+class TProgramShutdownTest : public TSettingsTest {
+protected:
+    void SetUp() override
+    {
+        TSettingsTest::SetUp();
+        const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
+        Build = build ? build : KORVEX_BUILD_DIR_FALLBACK;
+        SetEnv("KORVEX_INSTALL_DIR", Build + "/korvex");
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
+        SetEnv("XDG_CONFIG_HOME", Path("config"));
+        SetEnv("XDG_DATA_HOME", Path("data"));
+        // No start-up screen: nothing modal stands in the way.
+        ASSERT_TRUE(InNewProcess([] {
+            int argc = 1;
+            char name[] = "test";
+            char* argv[] = {name, nullptr};
+            QCoreApplication application(argc, argv);
+            CreateOptions();
+            GetOptions()->ShowStartupScreen = false;
+            DestroyOptions();
+            return true;
+        }));
+    }
+    pid_t Start(const std::string& errors)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::string program = Build + "/korvex/bin/korvex";
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    // The main thread's CPU time (the machine's threads keep working).
+    static long CpuTicks(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            return -1;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                utime = std::stol(field);
+            if (i == 15)
+                stime = std::stol(field);
+        }
+        return utime + stime;
+    }
+    // Idle: its window made (the class registry's interface list is read
+    // for it, after the splash) and its main thread still for a while.
+    bool WaitUntilIdle(pid_t pid)
+    {
+        for (int i = 0; i < 600 && FileText(Path("c/DebugLog.log")).find("VDInterfaceList: Cronstructor!") ==
+                                       std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        long last = -1;
+        int still = 0;
+        for (int i = 0; i < 150 && still < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const long now = CpuTicks(pid);
+            if (now < 0)
+                return false;
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return still >= 3;
+    }
+
+    std::string Build;
+};
+
+TEST_F(TProgramShutdownTest, TermAndIntEndAnIdleProgramAtOnceWithoutErrors)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        const std::string output = Path("output-" + std::to_string(number) + ".txt");
+        std::filesystem::remove(Path("c/DebugLog.log"));
+        const pid_t pid = Start(output);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitUntilIdle(pid)) << FileText(output);
+        const std::size_t before = FileText(output).size();
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(pid, number), 0);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto took = std::chrono::steady_clock::now() - sent;
+        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "signal " << number << ": the program did not end";
+        }
+        EXPECT_LT(took, std::chrono::seconds(1)) << "signal " << number;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << number << ", status " << status;
+        EXPECT_EQ(FileText(output).substr(before), "") << "signal " << number;
+    }
+}
+
+} // namespace
