@@ -2,6 +2,7 @@
 
 #include "controls/rxlabel.h"
 #include "controlstest.h"
+#include "tests/testfont.h"
 
 namespace {
 
@@ -10,8 +11,7 @@ protected:
     TRxLabel* NewLabel(const std::string& caption)
     {
         auto* label = new TRxLabel(Host.get());
-        QFont f = label->font();
-        f.setPointSize(14);
+        QFont f = TestFont(14); // the ink measured is the glyphs'
         f.setStyleStrategy(QFont::NoAntialias);
         label->setFont(f);
         label->move(20, 20);
