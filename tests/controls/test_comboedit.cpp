@@ -13,7 +13,6 @@
 #include "controls/tooledit.h"
 #include "controlstest.h"
 #include "platform/ui/sysmetrics.h"
-#include "tests/testfont.h"
 
 namespace {
 
@@ -275,7 +274,6 @@ std::pair<int, int> InkColumns(const QImage& image, TColor ink)
 TEST_F(TComboEditTest, PaintComboEditPlacesTheTextByAlignment)
 {
     Edit->setEnabled(true);
-    Edit->setFont(TestFont(Edit->font().pointSize())); // where the ink of "WW" ends
     const int w = Edit->width();
     const int bw = Edit->GetButtonWidth();
     const TColor ink = FromQColor(Edit->palette().color(QPalette::Text));

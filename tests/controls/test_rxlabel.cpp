@@ -2,7 +2,6 @@
 
 #include "controls/rxlabel.h"
 #include "controlstest.h"
-#include "tests/testfont.h"
 
 namespace {
 
@@ -11,7 +10,8 @@ protected:
     TRxLabel* NewLabel(const std::string& caption)
     {
         auto* label = new TRxLabel(Host.get());
-        QFont f = TestFont(14); // the ink measured is the glyphs'
+        QFont f = label->font();
+        f.setPointSize(14);
         f.setStyleStrategy(QFont::NoAntialias);
         label->setFont(f);
         label->move(20, 20);
