@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+# --sanitize: the same with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in build-asan/ (or $KORVEX_SANITIZE_BUILD_DIR).
+sanitize=()
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    sanitize=(-DKORVEX_SANITIZE=ON)
+    KORVEX_BUILD_DIR="${KORVEX_SANITIZE_BUILD_DIR:-$(cd "$(dirname "$0")" && pwd)/build-asan}"
+fi
 source "$(dirname "$0")/scripts/setup.sh"
 korvex_install_packages
-korvex_build
+korvex_build "${sanitize[@]}"
 cd "$KORVEX_BUILD"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"

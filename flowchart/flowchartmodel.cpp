@@ -359,8 +359,13 @@ void VDProcFlowChartModel::DeleteNodes(const TFlowNodeList& nodes)
 
 void VDProcFlowChartModel::DeleteNodes(const TFlowNodeList& nodes, std::set<const TMosProcedure*>& deleting)
 {
+    // By address only: a node named twice, or a body's case naming this
+    // chart, may already be freed.
+    const auto held = [this](const VDFlowNodeModel* node) {
+        return std::find(Nodes.begin(), Nodes.end(), node) != Nodes.end();
+    };
     for (VDFlowNodeModel* node : nodes) {
-        if (!HasNode(node))
+        if (!held(node))
             continue; // named twice, or not of this chart
         if (node->Kind == veCase) {
             TMosUnit* unit = GetUnit();
@@ -372,7 +377,7 @@ void VDProcFlowChartModel::DeleteNodes(const TFlowNodeList& nodes, std::set<cons
                 unit->RemoveProcedure(body);
             }
         }
-        if (HasNode(node))
+        if (held(node))
             RemoveNode(node);
     }
 }

@@ -21,12 +21,13 @@ korvex_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Further arguments go to the configure step (-DKORVEX_SANITIZE=ON).
 korvex_build() {
     export CCACHE_BASEDIR="$KORVEX_ROOT"
     export CCACHE_NOHASHDIR=true
     # Every target has a precompiled header, and a fresh clone's files are
     # newer than the compile starts: without these ccache caches nothing.
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$KORVEX_BUILD" -j "$(nproc)"
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -136,9 +137,13 @@ protected:
         std::vector<std::string> arguments = {JdkBin("java").string(), "-Xdebug", agentOption, "-cp",
                                               Classes.string(), "Main"};
         arguments.insert(arguments.end(), programArguments.begin(), programArguments.end());
-        const std::vector<std::string> environment = {
+        std::vector<std::string> environment = {
             "LD_LIBRARY_PATH=" + (BuildDirectory() / "korvex" / "lib").string(),
             "KORVEX_DRIVE_C=" + Drive.string(), "PATH=/usr/bin:/bin", "HOME=" + Drive.string()};
+        // A sanitizer build's runtime must come first in the java that loads the agent.
+        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
         Java = std::make_unique<ChildProcess>(arguments, environment, Drive / "output.txt");
     }
 

@@ -10,6 +10,7 @@
 
 #include "editor/syntaxmemo.h"
 #include "platform/win/messages.h"
+#include "tests/testfont.h"
 
 inline void EnsureMemoApplication()
 {
@@ -49,6 +50,10 @@ protected:
                      height + (Memo->height() - Memo->GetClientHeightPx()));
         Memo->Perform(WM_SIZE, 0, MakeSizeLParam(width, height));
     }
+    // Tests that measure or grab what the memo draws use the tests' face: the
+    // default face resolves to whatever monospace font the machine prefers.
+    // A parser installed later brings its own settings' face back.
+    void UseTestFont() { Memo->Font().SetName(TestFontFamily()); }
     TChRange Selection() const { return Memo->GetSelectionRange(); }
     void Select(std::int32_t anchor, std::int32_t caret, WPARAM how = SMM_SET)
     {

@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         TMemoTest::SetUp();
+        UseTestFont();
         Parent->show();
         SetClientSize(400, 200);
         Memo->Setdef_BackColor(clWhite);

@@ -15,6 +15,8 @@ protected:
     }
     void TearDown() override
     {
+        // Removing the parser re-lexes: a test's handler must not outlive what it captured.
+        Memo->OnTokenSeen = nullptr;
         Memo->SetParser1(nullptr);
         TMemoTest::TearDown();
     }

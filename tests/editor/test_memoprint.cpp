@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         TMemoTest::SetUp();
+        UseTestFont(); // the words pdftotext reads back, on the pages counted
         Parent->show();
         ASSERT_TRUE(Dir.isValid());
         Printer().SetOutputFileName(Pdf());
@@ -141,6 +142,7 @@ TEST_F(TMemoPrint, ASelectionEndingAtALineStartLeavesThatLineOut)
 TEST_F(TMemoPrint, TwoInlinePrintsShareAPage)
 {
     TSyntaxMemo other(Parent.get());
+    other.Font().SetName(TestFontFamily());
     other.SetOptions(Memo->GetOptions());
     Put("from the first editor\r");
     other.SetTextBuf("from the second editor\r");

@@ -474,6 +474,7 @@ TEST_F(IntervalTest, DeleteWidensAndConfirms)
         {"loop end, answered Yes", [&] { return Drawn(W)->BlockEnd; }, mrYes, true,
          {veStart, veAssignment, veEnd}},
     };
+    const auto deletedId = A->ID; // A goes with the block
     for (const TDeleteCase& c : cases) {
         SCOPED_TRACE(c.Title);
         Boxes.clear();
@@ -490,7 +491,7 @@ TEST_F(IntervalTest, DeleteWidensAndConfirms)
     }
     // The node after the deleted block is selected; the body went too.
     EXPECT_EQ(Control->getSelected(), Drawn(C));
-    EXPECT_EQ(Chart->FindNode(A->ID), nullptr);
+    EXPECT_EQ(Chart->FindNode(deletedId), nullptr);
     EXPECT_EQ(Control->GetFlowNodes().size(), 3u);
     EXPECT_TRUE(VDFlowChart::IsPaintAllowed);
 }

@@ -200,10 +200,12 @@ TEST_F(ChartModelTest, DeletingACaseWhoseBodyNamesItselfEnds)
     VDFlowNodeModel* m = ChartOf(body)->InsertBlock("m", "(@1)", bodyEnd, 1, veFindMatch);
     ChartOf(body)->InsertElement("Case ", "x", m->GetNext(), Proc->GetId(), veCase, "(1)");
     ChartOf(body)->InsertElement("Case ", "y", m->GetNext(), body->GetId(), veCase, "(2)");
-    Chart->DeleteNodes({theCase, theCase});
-    EXPECT_EQ(Unit->FindProcedure(body->GetId()), nullptr);
+    const auto bodyId = body->GetId();
+    const auto caseId = theCase->ID;
+    Chart->DeleteNodes({theCase, theCase}); // the second is already gone
+    EXPECT_EQ(Unit->FindProcedure(bodyId), nullptr);
     EXPECT_EQ(Unit->FindProcedure(Proc->GetId()), Proc);
-    EXPECT_EQ(Chart->FindNode(theCase->ID), nullptr);
+    EXPECT_EQ(Chart->FindNode(caseId), nullptr);
 }
 
 TEST_F(ChartModelTest, BodiesAndInlineCodeAreConnectedAfterLoading)
