@@ -37,6 +37,17 @@
 
 namespace {
 
+// Stands in a project's debugger to see whether the next Build drops it: a
+// freed debugger's address may well be the new one's.
+class TDroppedDebugger : public VDCodeDebugBase {
+public:
+    explicit TDroppedDebugger(bool& gone) : Gone(gone) {}
+    ~TDroppedDebugger() override { Gone = true; }
+
+private:
+    bool& Gone;
+};
+
 // The highest value and maximum each bar of a build's progress form showed.
 class TProgressWatch : public QObject {
 public:
@@ -253,11 +264,12 @@ TEST_F(TMainCompileTest, BuildWritesEveryStageMakesTheFilesAndTheDebugger)
 
     // A second Build replaces the debugger and truncates the resource file.
     std::ofstream(Folder + "Hello.res") << "old";
-    const VDCodeDebugBase* first = Project()->GetCodeDebug();
+    bool firstGone = false;
+    Project()->SetCodeDebug(std::make_unique<TDroppedDebugger>(firstGone));
     Trigger("Build1");
     EXPECT_EQ(std::filesystem::file_size(Folder + "Hello.res"), 0u);
-    EXPECT_NE(Project()->GetCodeDebug(), nullptr);
-    EXPECT_NE(Project()->GetCodeDebug(), first);
+    EXPECT_TRUE(firstGone);
+    EXPECT_NE(dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug()), nullptr);
     EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u) << "the page is cleared first";
 }
 
