@@ -13,6 +13,7 @@
 #include "controls/tooledit.h"
 #include "controlstest.h"
 #include "platform/ui/sysmetrics.h"
+#include "tests/testfont.h"
 
 namespace {
 
@@ -274,6 +275,10 @@ std::pair<int, int> InkColumns(const QImage& image, TColor ink)
 TEST_F(TComboEditTest, PaintComboEditPlacesTheTextByAlignment)
 {
     Edit->setEnabled(true);
+    // Aliased, every glyph pixel takes the ink colour, whatever the glyph's shape.
+    QFont font = TestFont(Edit->font().pointSize());
+    font.setStyleStrategy(QFont::NoAntialias);
+    Edit->setFont(font);
     const int w = Edit->width();
     const int bw = Edit->GetButtonWidth();
     const TColor ink = FromQColor(Edit->palette().color(QPalette::Text));

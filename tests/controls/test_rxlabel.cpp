@@ -2,6 +2,7 @@
 
 #include "controls/rxlabel.h"
 #include "controlstest.h"
+#include "tests/testfont.h"
 
 namespace {
 
@@ -10,8 +11,7 @@ protected:
     TRxLabel* NewLabel(const std::string& caption)
     {
         auto* label = new TRxLabel(Host.get());
-        QFont f = label->font();
-        f.setPointSize(14);
+        QFont f = TestFont(14); // the ink measured is the glyphs'
         f.setStyleStrategy(QFont::NoAntialias);
         label->setFont(f);
         label->move(20, 20);
@@ -59,8 +59,9 @@ TEST_F(TLabelTest, ShadowIsOffsetTowardItsCorner)
     label->SetFontColor(clBlack);
     label->SetColor(clWhite);
     label->SetShadowColor(clRed);
-    label->SetShadowSize(3);
+    // The position first: the size adjusts the bounds to take the whole shadow.
     label->SetShadowPos(spRightBottom);
+    label->SetShadowSize(3);
     const QImage image = label->grab().toImage();
     int blackRight = -1, blackBottom = -1, redRight = -1, redBottom = -1;
     for (int y = 0; y < image.height(); ++y)
