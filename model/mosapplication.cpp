@@ -54,6 +54,11 @@ bool ProcedureHasCode(const TMosProcedure* procedure)
            flags.Test(pfConstructor);
 }
 
+bool IsSafeUnitName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 EProjectFileError::EProjectFileError(const std::string& fileName, const std::string& reason)
     : Exception("Cannot load the project file \"" + fileName + "\": " + reason)
 {
@@ -188,7 +193,7 @@ bool TMosApplication::RemoveUnit(TMosUnit* unit)
         if (answer == mrCancel)
             return false;
         if (answer == mrYes)
-            unit->SaveToFile(GetProjectFolder() + unit->GetName() + ".cls");
+            unit->SaveToFile(UnitFilePath(unit->GetName(), ".cls"));
     }
     unit->RemoveListener(&UnitListener);
     DropDesigner(unit);
@@ -245,6 +250,8 @@ std::unique_ptr<TStringList> TMosApplication::GetUnitNames() const
 
 bool TMosApplication::RenameUnit(TMosUnit* unit, const std::string& newName)
 {
+    if (!IsSafeUnitName(newName))
+        return false; // its files would lie outside the project folder
     for (const TMosUnit* other : Units) {
         if (other != unit && (other->GetName() == newName || other->GetClassName() == newName))
             return false;

@@ -56,6 +56,10 @@ public:
     EProjectFileError(const std::string& fileName, const std::string& reason);
 };
 
+// Whether a unit name is a plain file name in the project folder: not
+// empty, no path separator, no "..", no drive.
+bool IsSafeUnitName(const std::string& name);
+
 // Program string 7.
 extern const char* const SResourceFileError;
 extern const char* const SGenerationUnavailable;
@@ -124,9 +128,9 @@ public:
     bool SaveAs(const std::string& defaultFolder);
     // Writes the unit and form files, then replaces the project file whole.
     void WriteToFile();
-    // True also for a file that is not a project file (the project stays
-    // empty). A damaged project file raises EProjectFileError, a damaged
-    // unit file its own error.
+    // A file that is not a project file, a damaged one, or one that names a
+    // unit outside the project folder raises EProjectFileError; a damaged
+    // unit file raises its own error.
     bool LoadFromFile(const std::string& path, TStringList* filesRead);
 
     // New projects.
@@ -172,6 +176,9 @@ private:
     std::string BuildFile();
     void ReadFile(TStream* stream, TStringList* filesRead);
     void LoadForms(TStringList* filesRead);
+    // The unit's file of that extension in the project folder; a name that
+    // would lead elsewhere raises.
+    std::string UnitFilePath(const std::string& unitName, const char* extension) const;
 
     TMosUnit* MainUnit = nullptr;
     TMosUnit* ConstantsUnit = nullptr;

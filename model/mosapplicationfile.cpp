@@ -55,6 +55,11 @@ private:
     std::unique_ptr<TfrmLoading> Form;
 };
 
+std::string UnsafeUnitName(const std::string& name)
+{
+    return "the unit name \"" + name + "\" is not a file name in the project folder";
+}
+
 bool IsProjectFile(const TMemoryStream& data)
 {
     const auto& bytes = data.Bytes();
@@ -88,13 +93,19 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     read.CodeTemplateKind = data.ReadInt32();
     data.Seek(ReservedHeaderBytes, soFromCurrent);
     read.Title = ReadStringFromStream(&data);
+    // The resource file is named after the title.
+    if (read.Title.find_first_of("/\\:") != std::string::npos)
+        throw Exception("the title \"" + read.Title + "\" is not a file name in the project folder");
     read.ExtraText = ReadStringFromStream(&data);
     read.MainClassName = ReadStringFromStream(&data);
     const std::int32_t count = data.ReadInt32();
     if (count < 0)
         RaiseUnrecoverableError();
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count; ++i) {
         read.UnitNames.push_back(ReadStringFromStream(&data));
+        if (!IsSafeUnitName(read.UnitNames.back()))
+            throw Exception(UnsafeUnitName(read.UnitNames.back()));
+    }
     for (TFlag& word : read.Words)
         word.LoadFromStream(&data);
     return read;
@@ -169,8 +180,18 @@ std::string TMosApplication::BuildFile()
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string TMosApplication::UnitFilePath(const std::string& unitName, const char* extension) const
+{
+    if (!IsSafeUnitName(unitName))
+        throw Exception("Cannot write the unit: " + UnsafeUnitName(unitName));
+    return GetProjectFolder() + unitName + extension;
+}
+
 void TMosApplication::WriteToFile()
 {
+    // Every name is checked before the first file is written.
+    for (const TMosUnit* unit : Units)
+        UnitFilePath(unit->GetName(), ".kxc");
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
@@ -185,10 +206,10 @@ void TMosApplication::WriteToFile()
     TFormDesignerService* designers = GetFormDesignerService();
     int k = 0;
     for (TMosUnit* unit : Units) {
-        unit->SaveToFile(folder + unit->GetName() + ".kxc");
+        unit->SaveToFile(UnitFilePath(unit->GetName(), ".kxc"));
         if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
             if (CPanelcraft* designer = FormCache->GetDesigner(unit))
-                designers->SaveCurrentForm(designer, folder + unit->GetName() + ".kxm", unit->GetName());
+                designers->SaveCurrentForm(designer, UnitFilePath(unit->GetName(), ".kxm"), unit->GetName());
         }
         progress.Advance(++k + 2);
     }
@@ -210,8 +231,9 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     data.LoadFromFile(path);
     if (filesRead)
         filesRead->Add(path);
-    if (IsProjectFile(data))
-        ReadFile(&data, filesRead);
+    if (!IsProjectFile(data))
+        throw EProjectFileError(path, "it is not a project file");
+    ReadFile(&data, filesRead);
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
     return true;
@@ -237,13 +259,15 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
     ExtraText = read.ExtraText;
     MainClassName = read.MainClassName;
     UsedForms = read.Words;
-    const std::string folder = GetProjectFolder();
     const std::string constantsName = MainClassName + " Constants";
     for (const std::string& name : read.UnitNames) {
-        const std::string unitFile = folder + name + ".kxc";
+        const std::string unitFile = UnitFilePath(name, ".kxc");
         auto loaded = std::make_unique<TMosUnit>(unitFile, filesRead, 0.0f);
         if (loaded->GetClassName().empty())
             throw EUnitFileError(unitFile, "it is not a unit file");
+        // The unit's own name places its files when the project is saved.
+        if (!IsSafeUnitName(loaded->GetName()))
+            throw EUnitFileError(unitFile, UnsafeUnitName(loaded->GetName()));
         TMosUnit* unit = Adopt(std::move(loaded));
         unit->SetProject(this);
         DropStaleClass(unit->GetClassName(), unit);
@@ -267,11 +291,10 @@ void TMosApplication::LoadForms(TStringList* filesRead)
     TFormDesignerService* designers = GetFormDesignerService();
     if (!designers || !FormCache)
         return; // the form files stay as they are
-    const std::string folder = GetProjectFolder();
     for (TMosUnit* unit : Units) {
         if (!unit->GetFlags().Test(ufFormUnit))
             continue;
-        const std::string formFile = folder + unit->GetName() + ".kxm";
+        const std::string formFile = UnitFilePath(unit->GetName(), ".kxm");
         CPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
         FormCache->SetDesigner(unit, designer);
         CurrentDesigner = designer;

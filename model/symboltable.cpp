@@ -1,6 +1,8 @@
 #include "model/symboltable.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/stdict.h"
 #include "model/identifiers.h"
@@ -11,6 +13,93 @@
 namespace {
 
 constexpr int NameBins = 127;
+
+// Stored names that clash become x1, x12, x123, ... (each candidate appends
+// its try number to the one before). Walking those candidates again for
+// every symbol of one name costs the square of their number in probes of
+// ever longer names; so each stored name keeps where its walk stopped, and
+// which candidates behind that point became free again (a later symbol of
+// the same id replaced their holder).
+class TClashRepair {
+public:
+    explicit TClashRepair(TStDictionary& names) : Names(names) {}
+    // The first candidate of the stored name that no symbol holds, for the
+    // symbol that takes it.
+    std::string FreeName(const std::string& stored, const TSymbol* taker);
+    // The symbol leaves the index: the candidates it held are free again.
+    void Released(const TSymbol* symbol);
+
+private:
+    struct TWalk {
+        const std::string* Stored = nullptr;
+        int Tries = 0;
+        std::string Candidate; // the candidate of Tries
+        std::map<int, std::string> Freed;
+    };
+    struct TPassed {
+        TWalk* Walk;
+        int Tries;
+    };
+    bool Taken(const std::string& candidate, TWalk& walk, int tries);
+
+    TStDictionary& Names;
+    std::unordered_map<std::string, TWalk> Walks;
+    std::unordered_map<const TSymbol*, std::vector<TPassed>> Holders;
+};
+
+bool TClashRepair::Taken(const std::string& candidate, TWalk& walk, int tries)
+{
+    void* holder = nullptr;
+    if (!Names.Exists(candidate, holder))
+        return false;
+    Holders[static_cast<const TSymbol*>(holder)].push_back({&walk, tries});
+    return true;
+}
+
+std::string TClashRepair::FreeName(const std::string& stored, const TSymbol* taker)
+{
+    void* holder = nullptr;
+    if (!Names.Exists(stored, holder))
+        return stored;
+    auto [entry, fresh] = Walks.try_emplace(stored);
+    TWalk& walk = entry->second;
+    if (fresh) {
+        walk.Stored = &entry->first;
+        walk.Candidate = stored;
+    }
+    while (!walk.Freed.empty()) {
+        auto first = walk.Freed.begin();
+        const int tries = first->first;
+        std::string candidate = std::move(first->second);
+        walk.Freed.erase(first);
+        if (!Taken(candidate, walk, tries)) {
+            // Behind the walk's end: its new holder must be known.
+            Holders[taker].push_back({&walk, tries});
+            return candidate;
+        }
+    }
+    while (Taken(walk.Candidate, walk, walk.Tries)) {
+        ++walk.Tries;
+        walk.Candidate += std::to_string(walk.Tries);
+    }
+    return walk.Candidate;
+}
+
+void TClashRepair::Released(const TSymbol* symbol)
+{
+    const auto found = Holders.find(symbol);
+    if (found == Holders.end())
+        return;
+    for (const TPassed& passed : found->second) {
+        if (passed.Tries >= passed.Walk->Tries || passed.Walk->Freed.count(passed.Tries))
+            continue;
+        std::string candidate = *passed.Walk->Stored;
+        for (int i = 1; i <= passed.Tries; ++i)
+            candidate += std::to_string(i);
+        passed.Walk->Freed.emplace(passed.Tries, std::move(candidate));
+    }
+    Holders.erase(found);
+}
 
 } // namespace
 
@@ -184,6 +273,7 @@ void TSymbolTable::LoadFromStream(TStream* stream, bool renumber, bool convert)
     if (count < 0)
         RaiseUnrecoverableError();
     std::int32_t highest = 0;
+    TClashRepair repair(*Names);
     for (std::int32_t i = 0; i < count; ++i) {
         auto symbol = std::make_unique<TSymbol>();
         symbol->LoadFromStream(stream, renumber);
@@ -192,11 +282,11 @@ void TSymbolTable::LoadFromStream(TStream* stream, bool renumber, bool convert)
         if (renumber)
             symbol->SetId(++LastId);
         symbol->SetOwner(this);
-        // Clashing stored names become x1, x12, x123, ...
-        void* existing = nullptr;
-        for (int retry = 1; Names->Exists(symbol->GetName(), existing); ++retry)
-            symbol->SetName(symbol->GetName() + std::to_string(retry));
+        symbol->SetName(repair.FreeName(symbol->GetName(), symbol.get()));
         highest = i == 0 ? symbol->GetId() : std::max(highest, symbol->GetId());
+        const TSymbol* replaced = FindById(symbol->GetId());
+        if (replaced)
+            repair.Released(replaced);
         Enter(symbol.release());
     }
     // The next symbol added gets the highest id read + 2.

@@ -69,7 +69,9 @@ std::string LowerCase(const std::string& s) { return MapChars(s, AsciiLower); }
 int AnsiCompareText(const std::string& a, const std::string& b) { return CompareBytes(a, b, AnsiUpperChar); }
 int AnsiCompareStr(const std::string& a, const std::string& b)
 {
-    return CompareBytes(a, b, [](char c) { return c; });
+    // Byte order as unsigned, as CompareBytes; compare() does it a word at a time.
+    const int order = a.compare(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 bool AnsiSameText(const std::string& a, const std::string& b) { return AnsiCompareText(a, b) == 0; }
 int CompareText(const std::string& a, const std::string& b) { return CompareBytes(a, b, AsciiUpper); }

@@ -1,5 +1,8 @@
 #include "modeltest.h"
 
+#include <map>
+#include <set>
+
 #include "model/identifiers.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
@@ -100,6 +103,60 @@ TEST_F(SymbolTableTest, StoredClashesAreRenamed)
     EXPECT_EQ(t.FindById(2)->GetName(), "a1");
     EXPECT_EQ(t.FindById(3)->GetName(), "a12");
     EXPECT_TRUE(t.Contains("a12"));
+}
+
+// The repair as stated: walk x, x1, x12, ... from the start for every
+// symbol; a later symbol of the same id replaces the earlier one.
+std::map<std::int32_t, std::string> RepairedByTheRule(const std::vector<std::pair<std::string, std::int32_t>>& stored)
+{
+    std::map<std::int32_t, std::string> byId;
+    std::set<std::string> taken;
+    for (const auto& [stored_name, id] : stored) {
+        std::string name = stored_name;
+        for (int retry = 1; taken.count(name); ++retry)
+            name += std::to_string(retry);
+        if (byId.count(id))
+            taken.erase(byId[id]);
+        byId[id] = name;
+        taken.insert(name);
+    }
+    return byId;
+}
+
+TEST_F(SymbolTableTest, StoredClashesGetTheNamesOfTheWalkWhateverTheMix)
+{
+    std::vector<std::pair<std::string, std::int32_t>> many;
+    for (int i = 1; i <= 300; ++i)
+        many.emplace_back("x", i);
+    // Stored names that are themselves candidates of another name.
+    const std::vector<std::pair<std::string, std::int32_t>> candidates = {
+        {"x1", 1}, {"x", 2}, {"x", 3}, {"x12", 4}, {"x", 5}, {"x1", 6}, {"x", 7}, {"x123", 8}, {"x", 9}};
+    // Ids met again free the names their first symbols held.
+    std::vector<std::pair<std::string, std::int32_t>> replaced;
+    const char* const names[] = {"x", "x1", "x12", "y", "x", "x"};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        replaced.emplace_back(names[(seed >> 8) % 6], static_cast<std::int32_t>((seed >> 16) % 60 + 1));
+    }
+    const std::pair<const char*, std::vector<std::pair<std::string, std::int32_t>>> cases[] = {
+        {"one name many times", many},
+        {"stored candidates", candidates},
+        {"replaced symbols", replaced},
+    };
+    for (const auto& [what, stored] : cases) {
+        SCOPED_TRACE(what);
+        auto s = Stored(stored);
+        TSymbolTable t;
+        t.LoadFromStream(s.get(), false, false);
+        const auto expected = RepairedByTheRule(stored);
+        ASSERT_EQ(t.GetCount(), static_cast<std::int32_t>(expected.size()));
+        for (const auto& [id, name] : expected) {
+            ASSERT_NE(t.FindById(id), nullptr) << id;
+            EXPECT_EQ(t.FindById(id)->GetName(), name) << id;
+            EXPECT_EQ(t.FindByName(name), t.FindById(id)) << name;
+        }
+    }
 }
 
 TEST_F(SymbolTableTest, NextIdAfterLoadIsHighestPlusTwo)

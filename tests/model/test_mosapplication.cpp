@@ -164,17 +164,86 @@ TEST_F(ProjectTest, WindowApplicationSizeIsIgnoredWhenRead)
     EXPECT_EQ(Project->GetExtraText(), "extra");
 }
 
-TEST_F(ProjectTest, NotAProjectFileLoadsEmpty)
+TEST_F(ProjectTest, AFileThatIsNoProjectRaisesTheProjectErrorNamingItAndLoadsNothing)
 {
-    for (const std::string& bytes : {std::string("MOSAPP\0\0\2", 9) + std::string(600, '\0'),
-                                     std::string("MOSAPX\0\0\1", 9), std::string("M")}) {
-        WriteWhole(Folder + "/x.mpj", bytes);
+    const std::string path = Folder + "/x.mpj";
+    const std::pair<const char*, std::string> files[] = {
+        {"format mark 2", std::string("MOSAPP\0\0\2", 9) + std::string(600, '\0')},
+        {"wrong magic", std::string("MOSAPX\0\0\1", 9) + std::string(600, '\0')},
+        {"one byte", "M"},
+        {"empty", ""},
+        {"text", "package app;\nclass Shop {}\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        WriteWhole(path, bytes);
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(path, nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const EProjectFileError& e) {
+            EXPECT_NE(e.GetMessage().find(path), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_TRUE(Project->GetUnits().empty());
+        EXPECT_TRUE(Project->GetNotify());
+    }
+}
+
+// A project file of one unit, with the header of a saved one.
+std::string ProjectNaming(const std::string& header, const std::string& title, const std::string& unitName)
+{
+    Bytes file;
+    file.Raw(header.substr(0, 509)).Str(title).Str("").Str(title).I32(1).Str(unitName).Fill(32, '\0');
+    return file.Data;
+}
+
+TEST_F(ProjectTest, UnitNamesThatLeadOutOfTheProjectFolderAreRefusedBeforeAnythingIsRead)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const std::string header = ReadWhole(Folder + "/Hello.mpj");
+    // A real unit outside the project folder, where the names point.
+    std::filesystem::create_directories(Path("elsewhere"));
+    std::filesystem::copy_file(Folder + "/Hello.kxc", Path("elsewhere/X.kxc"));
+    const std::string names[] = {"../elsewhere/X", "..\\elsewhere\\X", Path("elsewhere/X"), "sub/X", "c:X", "..",
+                                 ""};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        WriteWhole(Folder + "/bad.mpj", ProjectNaming(header, "Hello", name));
         Project = std::make_unique<TMosApplication>();
         TStringList filesRead;
-        EXPECT_TRUE(Project->LoadFromFile(Folder + "/x.mpj", &filesRead));
+        try {
+            Project->LoadFromFile(Folder + "/bad.mpj", &filesRead);
+            ADD_FAILURE() << "loaded";
+        } catch (const EProjectFileError& e) {
+            EXPECT_NE(e.GetMessage().find(Folder + "/bad.mpj"), std::string::npos) << e.GetMessage();
+        }
         EXPECT_TRUE(Project->GetUnits().empty());
-        EXPECT_EQ(filesRead.GetCount(), 2);
+        EXPECT_EQ(filesRead.GetCount(), 1) << "only the project file";
     }
+    // A title names the resource file.
+    WriteWhole(Folder + "/bad.mpj", ProjectNaming(header, "../elsewhere/Hello", "Hello"));
+    Project = std::make_unique<TMosApplication>();
+    EXPECT_THROW(Project->LoadFromFile(Folder + "/bad.mpj", nullptr), EProjectFileError);
+}
+
+TEST_F(ProjectTest, AUnitFileThatCallsItsUnitByAPathIsRefused)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    TMosUnit stray("../Hello", "Hello", false, ukFlowchart, "");
+    ASSERT_EQ(stray.SaveToFile(Folder + "/Hello.kxc"), 1);
+    Project = std::make_unique<TMosApplication>();
+    EXPECT_THROW(Project->LoadFromFile(Folder + "/Hello.mpj", nullptr), EUnitFileError);
+}
+
+TEST_F(ProjectTest, ASaveWithAUnitNamedByAPathWritesNothing)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.CreateUnit("../Out", false);
+    EXPECT_THROW(project.WriteToFile(), Exception);
+    EXPECT_FALSE(std::filesystem::exists(Path("Out.kxc")));
+    EXPECT_TRUE(std::filesystem::is_empty(Folder));
+    EXPECT_FALSE(project.RenameUnit(project.GetMainUnit(), "../Main"));
+    EXPECT_EQ(project.GetMainUnit()->GetName(), "Hello");
 }
 
 TEST_F(ProjectTest, DamagedProjectFilesRaiseTheirError)
