@@ -1,6 +1,8 @@
 // Saving and loading a generated project of about 10 MB (many units with
 // symbols, procedures and stored charts) beside a plain read and write of
-// the same bytes. Prints both and their ratio.
+// the same bytes. Prints both and their ratio. Then loads a symbol table of
+// 2,000 symbols of one name, whose clashes are repaired (aim: under 50 ms).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "model/mosprocedure.h"
 #include "model/peers.h"
 #include "model/symbol.h"
+#include "model/symboltable.h"
 #include "platform/rtl/stream.h"
 
 namespace {
@@ -84,6 +87,41 @@ double PlainReadWrite(const std::filesystem::path& folder, const std::filesystem
     return Seconds(start);
 }
 
+// 2,000 symbols named "x" load as x, x1, x12, x123, ...; false when a name
+// differs.
+bool ClashRepair(int count)
+{
+    TMemoryStream stored;
+    stored.WriteInt32(count);
+    for (int i = 1; i <= count; ++i) {
+        TSymbol symbol("x", true, false, false, scLocal, "Integer", tcInteger, "X");
+        symbol.SetId(i);
+        symbol.SaveToStream(&stored, false);
+    }
+    // The best of three loads: the machine may be shared.
+    double seconds = 1e9;
+    TSymbolTable table;
+    for (int round = 0; round < 3; ++round) {
+        stored.SetPosition(0);
+        table.Clear();
+        const auto start = Clock::now();
+        table.LoadFromStream(&stored, false, false);
+        seconds = std::min(seconds, Seconds(start));
+    }
+    std::string expected = "x";
+    for (int i = 1; i <= count; ++i) {
+        const TSymbol* symbol = table.FindById(i);
+        if (!symbol || symbol->GetName() != expected) {
+            std::printf("clash repair: symbol %d is not named %s...\n", i, expected.substr(0, 20).c_str());
+            return false;
+        }
+        expected += std::to_string(i);
+    }
+    std::printf("clash repair: %d symbols of one name (%.0f KB stored) loaded in %.1f ms (aim: under 50 ms)\n", count,
+                stored.GetSize() / 1024.0, seconds * 1000);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,5 +157,5 @@ int main(int argc, char** argv)
     std::printf("plain read and write of the same bytes %.3f s\n", plain);
     std::printf("ratio %.2fx (aim: at most 3x)\n", (save + load) / plain);
     std::filesystem::remove_all(base);
-    return 0;
+    return ClashRepair(2000) ? 0 : 1;
 }

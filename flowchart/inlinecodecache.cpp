@@ -7,7 +7,6 @@
 #include "foundation/ststrl.h"
 #include "model/identifiers.h"
 #include "platform/rtl/stream.h"
-#include "platform/rtl/stringlist.h"
 
 namespace {
 
@@ -15,24 +14,34 @@ std::string IlcPath(const std::string& unitPath) { return ForceExtensionL(unitPa
 
 bool FileExistsPlain(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-std::int32_t ReadNonNegative(TStream& stream)
+// The smallest stored forms: a page is its id and line count, a line at
+// least its length.
+constexpr std::int64_t PageBytes = 8;
+constexpr std::int64_t LineBytes = 4;
+
+// A count that the bytes left cannot hold is damage, found before anything
+// is made for it.
+std::int32_t ReadCount(TStream& stream, std::int64_t bytesEach)
 {
     const std::int32_t count = stream.ReadInt32();
-    if (count < 0)
+    if (count < 0 || count > stream.Remaining() / bytesEach)
         RaiseUnrecoverableError();
     return count;
 }
 
-std::unique_ptr<VDSyntaxMemo> ReadPage(TStream& stream)
+std::vector<std::string> ReadPageText(TStream& stream)
 {
-    const std::int32_t lineCount = ReadNonNegative(stream);
-    TStringList lines;
-    // Grows line by line: a damaged count reaches the end of the data first.
-    for (std::int32_t i = 0; i < lineCount; ++i)
-        lines.Add(ReadStringFromStream(&stream));
-    auto memo = std::make_unique<VDSyntaxMemo>(nullptr);
-    memo->SetLines(lines);
-    return memo;
+    std::vector<std::string> text(static_cast<std::size_t>(ReadCount(stream, LineBytes)));
+    for (std::string& line : text)
+        line = ReadStringFromStream(&stream);
+    return text;
+}
+
+void WriteLines(TStream& stream, const TStrings& lines)
+{
+    stream.WriteInt32(lines.GetCount());
+    for (int i = 0; i < lines.GetCount(); ++i)
+        WriteStringToStream(lines.Get(i), &stream);
 }
 
 } // namespace
@@ -43,33 +52,57 @@ VDInlineCodeCache::~VDInlineCodeCache() = default;
 std::int32_t VDInlineCodeCache::AddMemo(std::unique_ptr<VDSyntaxMemo> memo)
 {
     ++LastID;
-    Memos[LastID] = std::move(memo);
+    Pages[LastID] = TPage{{}, nullptr, std::move(memo)};
     return LastID;
 }
 
 int VDInlineCodeCache::AddPage(const TStrings& lines)
 {
-    auto memo = std::make_unique<VDSyntaxMemo>(nullptr);
-    memo->SetLines(lines);
-    return AddMemo(std::move(memo));
+    auto list = std::make_unique<TStringList>();
+    list->Assign(lines);
+    ++LastID;
+    Pages[LastID] = TPage{{}, std::move(list), nullptr};
+    return LastID;
+}
+
+TStrings& VDInlineCodeCache::LinesOf(TPage& page)
+{
+    if (page.Memo)
+        return page.Memo->Lines();
+    if (!page.List) {
+        page.List = std::make_unique<TStringList>();
+        for (const std::string& line : page.Text)
+            page.List->Add(line);
+        page.Text = {};
+    }
+    return *page.List;
 }
 
 VDSyntaxMemo* VDInlineCodeCache::GetMemo(int id)
 {
-    const auto found = Memos.find(id);
-    return found == Memos.end() ? nullptr : found->second.get();
+    const auto found = Pages.find(id);
+    if (found == Pages.end())
+        return nullptr;
+    TPage& page = found->second;
+    if (!page.Memo) {
+        auto memo = std::make_unique<VDSyntaxMemo>(nullptr);
+        memo->SetLines(LinesOf(page));
+        page.List.reset();
+        page.Memo = std::move(memo);
+    }
+    return page.Memo.get();
 }
 
 TStrings* VDInlineCodeCache::GetLines(int id)
 {
-    VDSyntaxMemo* memo = GetMemo(id);
-    return memo ? &memo->Lines() : nullptr;
+    const auto found = Pages.find(id);
+    return found == Pages.end() ? nullptr : &LinesOf(found->second);
 }
 
 int VDInlineCodeCache::SaveToFile(const std::string& unitPath)
 {
     const std::string path = IlcPath(unitPath);
-    if (Memos.empty()) {
+    if (Pages.empty()) {
         // A unit without inline code has no inline-code file.
         if (FileExistsPlain(path))
             unlink(path.c_str());
@@ -77,13 +110,16 @@ int VDInlineCodeCache::SaveToFile(const std::string& unitPath)
     }
     TMemoryStream data;
     data.WriteInt32(0);
-    data.WriteInt32(static_cast<std::int32_t>(Memos.size()));
-    for (const auto& [id, memo] : Memos) {
-        const TStrings& lines = memo->Lines();
+    data.WriteInt32(static_cast<std::int32_t>(Pages.size()));
+    for (auto& [id, page] : Pages) {
         data.WriteInt32(id);
-        data.WriteInt32(lines.GetCount());
-        for (int i = 0; i < lines.GetCount(); ++i)
-            WriteStringToStream(lines.Get(i), &data);
+        if (page.Memo || page.List) {
+            WriteLines(data, LinesOf(page));
+            continue;
+        }
+        data.WriteInt32(static_cast<std::int32_t>(page.Text.size()));
+        for (const std::string& line : page.Text)
+            WriteStringToStream(line, &data);
     }
     // The old file stays until the new one is complete: it holds the user's
     // hand-written code.
@@ -97,20 +133,23 @@ void VDInlineCodeCache::LoadFromFile(const std::string& unitPath, TStringList* f
     const std::string path = IlcPath(unitPath);
     if (!FileExistsPlain(path))
         return;
-    TFileStream stream(path, fmOpenRead);
+    TMemoryStream stream;
+    stream.LoadFromFile(path);
     if (filesRead)
         filesRead->Add(path);
     stream.ReadInt32(); // reserved
-    const std::int32_t pageCount = ReadNonNegative(stream);
-    std::map<std::int32_t, std::unique_ptr<VDSyntaxMemo>> read;
+    const std::int32_t pageCount = ReadCount(stream, PageBytes);
+    std::vector<std::pair<std::int32_t, std::vector<std::string>>> read;
+    read.reserve(static_cast<std::size_t>(pageCount));
     std::int32_t lastID = LastID;
     for (std::int32_t i = 0; i < pageCount; ++i) {
         const std::int32_t id = stream.ReadInt32();
         lastID = std::max(lastID, id);
-        read[id] = ReadPage(stream);
+        read.emplace_back(id, ReadPageText(stream));
     }
-    for (auto& [id, memo] : read)
-        Memos[id] = std::move(memo);
+    // In file order, so that the later of two pages under one id wins.
+    for (auto& [id, text] : read)
+        Pages.insert_or_assign(id, TPage{std::move(text), nullptr, nullptr});
     LastID = lastID;
 }
 

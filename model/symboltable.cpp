@@ -106,6 +106,9 @@ void TClashRepair::Released(const TSymbol* symbol)
 TSymbolTable::TSymbolTable() : Names(std::make_unique<TStDictionary>(NameBins))
 {
     Names->dySetEqual(AnsiCompareStr);
+    // Names are case-sensitive: so is the hash, which spares the case-blind
+    // default an upper-cased copy of every name looked up.
+    Names->dySetHash(AnsiHashStr);
 }
 
 TSymbolTable::~TSymbolTable()

@@ -183,6 +183,9 @@ TEST_F(InlineCodeTest, DamagedFilesRaiseAndLeaveTheCacheAsItWas)
         {"huge page count", Bytes().I32(0).I32(0x7FFFFFFF).I32(1).I32(0).Data},
         {"negative line count", Bytes().I32(0).I32(1).I32(1).I32(-5).Data},
         {"huge line count", Bytes().I32(0).I32(1).I32(1).I32(0x7FFFFFFF).Str("a").Data},
+        {"one page more than held", Bytes().I32(0).I32(3).I32(1).I32(0).I32(2).I32(0).Data},
+        {"one line more than held", Bytes().I32(0).I32(1).I32(1).I32(3).Str("a").Str("b").Data},
+        {"page count past the bytes left", Bytes().I32(0).I32(1 << 20).Fill(64, '\0').Data},
         {"line length past the end", Bytes().I32(0).I32(1).I32(1).I32(1).I32(1000).Raw("abc").Data},
         {"not an inline-code file", std::string("package app;\nclass Shop {}\n")},
     };
@@ -195,6 +198,50 @@ TEST_F(InlineCodeTest, DamagedFilesRaiseAndLeaveTheCacheAsItWas)
         EXPECT_EQ(cache.GetCount(), 1u);
         EXPECT_EQ(cache.GetLastID(), 1);
     }
+}
+
+TEST_F(InlineCodeTest, PagesBecomeEditorsOnlyWhenShown)
+{
+    Bytes b;
+    b.I32(0).I32(3000);
+    for (int id = 1; id <= 3000; ++id)
+        b.I32(id).I32(1).Str("int page" + std::to_string(id) + ";");
+    WriteWhole(Dir.File("U.ilc"), b.Data);
+    const auto widgets = QApplication::allWidgets().size();
+    VDInlineCodeCache cache;
+    cache.LoadFromFile(Dir.File("U.kxc"), nullptr);
+    EXPECT_EQ(cache.GetCount(), 3000u);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(LinesOf(cache.GetLines(2999)), std::vector<std::string>{"int page2999;"});
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "lines are no editor";
+
+    VDSyntaxMemo* shown = cache.GetMemo(17);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(cache.GetMemo(17), shown);
+    EXPECT_EQ(LinesOf(&shown->Lines()), std::vector<std::string>{"int page17;"});
+    shown->Lines().Add("page17++;");
+    EXPECT_EQ(LinesOf(cache.GetLines(17)), (std::vector<std::string>{"int page17;", "page17++;"}));
+
+    cache.SaveToFile(Dir.File("U.kxc"));
+    VDInlineCodeCache back;
+    back.LoadFromFile(Dir.File("U.kxc"), nullptr);
+    EXPECT_EQ(LinesOf(back.GetLines(17)), (std::vector<std::string>{"int page17;", "page17++;"}));
+    EXPECT_EQ(LinesOf(back.GetLines(3000)), std::vector<std::string>{"int page3000;"});
+}
+
+TEST_F(InlineCodeTest, APageNeverShownIsWrittenBackAsRead)
+{
+    // Longer than an editor keeps a line.
+    const std::string longLine = "String s = \"" + std::string(5000, 'a') + "\";";
+    Bytes b;
+    b.I32(0).I32(2).I32(1).I32(2).Str(longLine).Str("").I32(4).I32(0);
+    WriteWhole(Dir.File("U.ilc"), b.Data);
+    VDInlineCodeCache cache;
+    cache.LoadFromFile(Dir.File("U.kxc"), nullptr);
+    std::filesystem::remove(Dir.File("U.ilc"));
+    cache.SaveToFile(Dir.File("U.kxc"));
+    EXPECT_EQ(ReadWhole(Dir.File("U.ilc")), b.Data);
 }
 
 TEST_F(InlineCodeTest, AUnitSavesAndReadsItsInlineCodeBesideItself)
