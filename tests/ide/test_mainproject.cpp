@@ -459,10 +459,25 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
     const std::string whole = FileText(path);
     ASSERT_TRUE(Window->CloseProject());
     const std::vector<std::string> recentBefore = Recent();
+    // A unit where a project file that names it by a path would find it.
+    fs::create_directories(Path("elsewhere"));
+    fs::copy_file(Path("work/Hello.kxc"), Path("elsewhere/Hello.kxc"));
+    const auto stored = [](const std::string& text) {
+        const auto n = static_cast<std::uint32_t>(text.size() + 1);
+        return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                           static_cast<char>(n >> 24)} +
+               text + '\0';
+    };
+    const std::string unitByPath = whole.substr(0, 509) + stored("Hello") + stored("") + stored("Hello") +
+                                   std::string("\x01\0\0\0", 4) + stored("../elsewhere/Hello") + std::string(32, '\0');
     const std::pair<const char*, std::function<void()>> damages[] = {
         // The second unit: the first is read already, so the project is half filled.
         {"unit file missing", [&] { fs::remove(Path("work/Hello.kxc")); }},
         {"project file cut short", [&] { WriteText(path, whole.substr(0, 520)); }},
+        {"a unit named by a path", [&] { WriteText(path, unitByPath); }},
+        {"no project file", [&] { WriteText(path, "package app;\nclass Hello {}\n"); }},
+        {"an empty file", [&] { WriteText(path, ""); }},
+        {"format mark 2", [&] { WriteText(path, std::string("MOSAPP\0\0\x02", 9) + std::string(600, '\0')); }},
     };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
@@ -472,6 +487,7 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
         Window->Item("LoadApplication1")->trigger();
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_NE(Boxes[0].Text.find(Path("work/Hello")), std::string::npos) << Boxes[0].Text;
         EXPECT_EQ(Project(), nullptr);
         EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
         EXPECT_EQ(Window->tabFlowViewer->count(), 0);
@@ -479,19 +495,6 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
         EXPECT_EQ(Recent(), recentBefore);
         EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
     }
-}
-
-TEST_F(TMainProjectTest, AFileThatIsNoProjectLoadsAsAnEmptyProject)
-{
-    // The right magic, but format mark 2.
-    WriteText(Path("work/Notes.mpj"), std::string("MOSAPP\0\0\x02", 9) + std::string(600, '\0'));
-    AnswerOpenDialog(Path("work/Notes.mpj"));
-    Window->Item("LoadApplication1")->trigger();
-    ASSERT_NE(Project(), nullptr);
-    EXPECT_TRUE(Project()->GetUnits().empty());
-    EXPECT_TRUE(fs::exists(Path("work/backup/Notes.mpj")));
-    // Listed as read, though there is no such file.
-    EXPECT_FALSE(fs::exists(Path("work/backup/Notes.res")));
 }
 
 // Closing -------------------------------------------------------------------
