@@ -49,7 +49,7 @@ TfrmMethods::TfrmMethods(QWidget* owner, TMosUnit* unit, std::uint8_t access, co
     OKBtn->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);
     QObject::connect(MethodName, &QLineEdit::returnPressed, this, [this] { OKBtnClick(); });
-    QObject::connect(ReturnType, &QCheckBox::clicked, this, [this] { ReturnTypeClick(); });
+    QObject::connect(ReturnType, &QCheckBox::toggled, this, [this] { ReturnTypeClick(); });
     QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     PlaceControls();
