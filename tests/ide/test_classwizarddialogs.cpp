@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "ide/frmmethods.h"
 #include "ide/frmparameter.h"
@@ -84,6 +85,9 @@ TEST_F(TMethodDialogsTest, HasReturnTypeTogglesTheTypeBoxAndTheHeight)
         EXPECT_EQ(form.ReturnBox->isVisible(), checked);
         EXPECT_EQ(form.focusWidget(), form.MethodName);
     }
+    // Checked by the program as well.
+    form.ReturnType->setChecked(false);
+    EXPECT_EQ(form.height(), 111);
 }
 
 TEST_F(TMethodDialogsTest, CreateWithoutAReturnTypeIsAConstructorNamedAfterTheClass)
@@ -265,6 +269,43 @@ TEST_F(TMethodDialogsTest, CancelCreatesNothing)
     EXPECT_EQ(ShowModal(form), mrCancel);
     EXPECT_EQ(form.CreatedProcedure(), nullptr);
     EXPECT_EQ(Saw->GetProcedures().size(), before);
+}
+
+// Without an answerer: the parameter rounds run their own modal loops
+// inside the method dialog's OK.
+TEST_F(TMethodDialogsTest, RealModalLoopsRunTheParameterRoundsInside)
+{
+    TfrmMethods form(nullptr, Saw.get(), acPublic, "Drill");
+    form.AddParameters->setChecked(true);
+    int rounds = 0;
+    int waits = 0;
+    std::function<void()> answer = [&] {
+        auto* parameters = dynamic_cast<TfrmParameter*>(QApplication::activeModalWidget());
+        if (!parameters || !parameters->isVisible()) {
+            // Never wait for ever: give up the loops.
+            if (++waits > 500) {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            QTimer::singleShot(5, answer);
+            return;
+        }
+        ++rounds;
+        parameters->ParameterName->setText(rounds == 1 ? "depth" : "");
+        parameters->TypesList->SetSelected(Node(parameters->TypesList, "Integer"));
+        (rounds == 1 ? parameters->Next : parameters->Ok)->click();
+        if (rounds == 1)
+            QTimer::singleShot(5, answer);
+    };
+    QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(5, answer);
+        form.OKBtn->click();
+    });
+    EXPECT_EQ(ShowModal(form), mrOk);
+    EXPECT_EQ(rounds, 2);
+    ASSERT_NE(form.CreatedProcedure(), nullptr);
+    EXPECT_EQ(Parameters(form.CreatedProcedure()), (std::vector<std::string>{"depth:Integer:4"}));
 }
 
 // ------------------------------------------------------------ TfrmParameter
