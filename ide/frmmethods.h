@@ -15,7 +15,7 @@ class TMosProcedure;
 class TMosUnit;
 class TTreeView;
 
-// Program texts of the dialog.
+// The refusal of a second procedure of the same name and parameter types.
 extern const char* const SDuplicateProcedure;
 
 class TfrmMethods : public QDialog {

@@ -38,8 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The name and type checks of "Finish" and "Next >>"; false (the error
-    // shown) when they fail.
+    // False, with the error shown, when no type is chosen.
     bool CheckType();
     bool AddParameter();
     void Refuse(const char* text);
