@@ -101,6 +101,8 @@ bool PlainKey(const QKeyEvent* key, int code)
     return key->key() == code && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
 
+} // namespace
+
 // A project class's record is named after its unit: the full class name is
 // the unit's.
 std::string ClassNameOfNode(const TTreeNode* node)
@@ -113,8 +115,6 @@ std::string ClassNameOfNode(const TTreeNode* node)
     return record->Name;
 }
 
-// The node's position in tree order, or limit when it is not among the
-// first limit nodes.
 int AbsoluteIndexBelow(TTreeNode* node, int limit)
 {
     TTreeNodes* owner = node->GetOwner();
@@ -130,6 +130,8 @@ TTreeNode* SelectedLeaf(const TTreeView* tree)
     TTreeNode* node = tree->GetSelected();
     return node && !node->HasChildren() ? node : nullptr;
 }
+
+namespace {
 
 // The symbols of both tables, the unit's first; a missing table gives none.
 template <class Take>

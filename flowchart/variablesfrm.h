@@ -24,6 +24,15 @@ class TSymbolTable;
 class TTreeNode;
 class TTreeView;
 class VDTempClassRegistry;
+
+// The full class name of a class node (a project class's is its unit's).
+std::string ClassNameOfNode(const TTreeNode* node);
+// The node's position in tree order, or limit when it is not among the
+// first limit nodes.
+int AbsoluteIndexBelow(TTreeNode* node, int limit);
+// The selected node when it has no children (a type), else null.
+TTreeNode* SelectedLeaf(const TTreeView* tree);
+
 struct TSymbolTableListener;
 struct VDTempClassRegistryListener;
 

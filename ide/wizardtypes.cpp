@@ -1,0 +1,69 @@
+#include "ide/wizardtypes.h"
+
+#include "flowchart/variablesfrm.h"
+#include "model/classregistry.h"
+#include "model/mainaccessors.h"
+#include "model/symbol.h"
+#include "platform/ui/treeview.h"
+
+namespace {
+
+void DeleteArrayRoot(TTreeNodes& nodes)
+{
+    TTreeNode* array = nodes.GetTopItem(tcArray);
+    if (array && array->GetText() == "Array")
+        nodes.Delete(array);
+}
+
+void SelectNothing(TTreeView* tree)
+{
+    tree->SetSelected(nullptr);
+    tree->clearSelection();
+}
+
+} // namespace
+
+void FillWizardTypes(TTreeView* tree, int mode)
+{
+    TTreeNodes& nodes = tree->Items();
+    nodes.Clear();
+    if (TClassRegistry* registry = GetClassRegistry())
+        registry->FillTreeView(&nodes, mode, false);
+    DeleteArrayRoot(nodes);
+    SelectNothing(tree);
+}
+
+void CopyWizardTypes(TTreeView* tree, const TTreeNodes& nodes, TImageList* images)
+{
+    tree->Items().Assign(nodes);
+    tree->Items().Images = images;
+    DeleteArrayRoot(tree->Items());
+    SelectNothing(tree);
+}
+
+TTreeNode* SelectedWizardType(const TTreeView* tree) { return SelectedLeaf(tree); }
+
+bool IsValidMethodName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto first = static_cast<unsigned char>(name.front());
+    if (isDigit(first) || first == ' ')
+        return false;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!isLetter(c) && !isDigit(c) && c != ' ')
+            return false;
+    }
+    return true;
+}
+
+TWizardType WizardTypeOfNode(TTreeNode* node)
+{
+    const int index = AbsoluteIndexBelow(node, WizardScalarTypeCount);
+    if (index < WizardScalarTypeCount)
+        return {node->GetText(), static_cast<std::uint8_t>(index)};
+    return {ClassNameOfNode(node), tcClass};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The type trees of the class wizard's dialogs: copies of the class
+// registry's tree without the "Array" root, so that the first seven nodes
+// are the scalar types in type-code order; arrays are asked for apart. A
+// node without children is a type, a node with children a package.
+#include <cstdint>
+#include <string>
+
+class TImageList;
+class TTreeNode;
+class TTreeNodes;
+class TTreeView;
+
+constexpr int WizardScalarTypeCount = 7;
+
+// The registry's tree (a FillTreeView mode) with its small images, nothing
+// selected; empty without a registry.
+void FillWizardTypes(TTreeView* tree, int mode);
+// The given nodes with the given pictures, the same way.
+void CopyWizardTypes(TTreeView* tree, const TTreeNodes& nodes, TImageList* images);
+// The selected node when it is a type, else null.
+TTreeNode* SelectedWizardType(const TTreeView* tree);
+// Whether a name is one a method or parameter may carry: letters, digits
+// and blanks, neither empty nor led by a digit or a blank.
+bool IsValidMethodName(const std::string& name);
+
+struct TWizardType {
+    std::string Name;
+    std::uint8_t Code = 0;
+};
+// A scalar's text and code, else code class with the full name of the
+// node's class, as the variable dialogs name it.
+TWizardType WizardTypeOfNode(TTreeNode* node);
