@@ -8,6 +8,7 @@
 #include "editor/syntaxmemostrings.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "foundation/ststrl.h"
+#include "ide/frmmethods.h"
 #include "ide/mainform.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
@@ -257,6 +258,15 @@ void TfrmMain::AddProcedureToUnit(TMosUnit* unit)
 {
     if (!unit)
         return;
+    TMosProcedure* created = nullptr;
+    {
+        TfrmMethods dialog(this, unit, acPublic, "");
+        ShowModal(dialog);
+        created = dialog.CreatedProcedure();
+    }
+    activateWindow();
+    if (created)
+        OpenProcedurePage(created);
 }
 
 // ------------------------------------------------------------ units handed over

@@ -4,11 +4,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "controls/rxchecklistbox.h"
+#include "flowchart/insertprocfrm.h"
+#include "ide/frmmethods.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
 #include "model/flag.h"
@@ -119,6 +123,7 @@ protected:
         return static_cast<int>(std::count(Events.begin(), Events.end(), event));
     }
 
+    TMosUnit* Basket = nullptr;
     int BoxAnswer = mrOk;
     std::string FileAnswer; // empty: the file dialog is cancelled
     std::vector<TFileDialogRequest> FileRequests;
@@ -413,6 +418,70 @@ TEST_F(TMainUnitsTest, RemoveProcedureClosesItsPageAndEditProcedureOpensIt)
     EXPECT_EQ(Shop->GetProcedures().size(), 2u);
     const std::vector<std::string> tree = TreeTexts();
     EXPECT_EQ(std::find(tree.begin(), tree.end(), " Print"), tree.end());
+}
+
+// ------------------------------------------------------------ new procedures
+
+TEST_F(TMainUnitsTest, AddProcedureMakesTheNamedProcedureAndOpensItsPage)
+{
+    int shown = 0;
+    ModalAnswer = [&shown](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmMethods&>(form);
+        ++shown;
+        EXPECT_TRUE(dialog.MethodName->text().isEmpty());
+        dialog.MethodName->setText("Sharpen");
+        dialog.OKBtn->click();
+        return dialog.result();
+    };
+    PopupOn(Shop);
+    ASSERT_TRUE(Enabled("AddProcedure1"));
+    Window->Item("AddProcedure1")->trigger();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(Shop->GetProcedures().size(), 4u);
+    const TMosProcedure* sharpen = Shop->GetProcedures().back();
+    EXPECT_EQ(sharpen->GetCaption(), "Sharpen");
+    EXPECT_EQ(sharpen->GetAccess(), acPublic);
+    EXPECT_EQ(ActiveCaption(), "Shop.Sharpen");
+    EXPECT_EQ(Window->GetCurrentProc(), sharpen);
+}
+
+// "Create a new procedure" of the procedure call dialog reaches the main
+// window's command for the unit of the page shown.
+TEST_F(TMainUnitsTest, CreateANewProcedureFromTheCallDialogMakesItInTheCurrentUnit)
+{
+    Basket = AddUnit("Basket");
+    TMosProcedure* fill = Basket->CreateProcedure("fill", "Fill", false, false, acPublic, nullptr);
+    Window->OpenProcedurePage(fill);
+    for (const int answer : {int(mrCancel), int(mrOk)}) {
+        std::vector<std::string> shown;
+        ModalAnswer = [answer, &shown](QWidget& form) {
+            if (auto* call = dynamic_cast<TfrmInsertProc*>(&form)) {
+                shown.push_back("call");
+                call->CreateProc->click();
+                call->OKBtn->click();
+                return call->result();
+            }
+            auto& dialog = dynamic_cast<TfrmMethods&>(form);
+            shown.push_back("method");
+            dialog.MethodName->setText("Weigh");
+            (answer == mrOk ? dialog.OKBtn : dialog.CancelBtn)->click();
+            return dialog.result();
+        };
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Window->Item("InsertProcedureCall")->trigger();
+        EXPECT_EQ(shown, (std::vector<std::string>{"call", "method"})) << answer;
+        if (answer == mrCancel) {
+            EXPECT_EQ(Basket->GetProcedures().size(), 1u);
+            EXPECT_EQ(Captions(), (std::vector<std::string>{"Basket.Fill"}));
+        }
+    }
+    ASSERT_EQ(Basket->GetProcedures().size(), 2u);
+    EXPECT_EQ(Basket->GetProcedures().back()->GetCaption(), "Weigh");
+    EXPECT_EQ(Shop->GetProcedures().size(), 3u) << "only the current unit";
+    EXPECT_EQ(ActiveCaption(), "Basket.Weigh");
+    const std::vector<std::string> tree = TreeTexts();
+    EXPECT_TRUE(std::find(tree.begin(), tree.end(), " Weigh") != tree.end() ||
+                std::find(tree.begin(), tree.end(), "*Weigh") != tree.end());
 }
 
 // ------------------------------------------------------------ message 2026
