@@ -130,7 +130,7 @@ void TfrmMain::SetUpCodeEditor(VDSyntaxMemo* editor)
 
 // Opening and closing -------------------------------------------------------
 
-void TfrmMain::OpenJavaSourcePage(TMosUnit* unit)
+void TfrmMain::OpenJavaSourcePage(TMosUnit* unit, const std::string& caption)
 {
     if (!unit)
         return;
@@ -154,7 +154,7 @@ void TfrmMain::OpenJavaSourcePage(TMosUnit* unit)
     unit->SetJavaSource(&editor->Lines());
     {
         const QSignalBlocker blocker(tabFlowViewer);
-        tabFlowViewer->addTab(sheet, ToQString(unit->GetName()));
+        tabFlowViewer->addTab(sheet, ToQString(caption.empty() ? unit->GetName() : caption));
     }
     ShowPage(sheet);
     editor->setFocus();
@@ -235,6 +235,8 @@ void TfrmMain::ReleaseCodePage(QWidget* sheet)
     unit->KeepJavaSource(CodeEditorOfPage(sheet)->Lines());
     unit->GetFlags().Reset(ufShownOnPage);
     unit->GetFlags().Reset(ufJavaOnCodePage);
+    // A unit of no project goes with its page.
+    std::erase_if(FLooseUnits, [unit](const std::unique_ptr<TMosUnit>& loose) { return loose.get() == unit; });
 }
 
 void TfrmMain::DetachInlineCodeEditor(QWidget* sheet)

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "foundation/ststrl.h"
 #include "ide/mainform.h"
-#include "ide/pieces.h"
 #include "ide/startup.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/vdjavavm.h"
 #include "language/codedebug.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
 #include "model/flag.h"
 #include "model/identifiers.h"
 #include "model/mosapplication.h"
@@ -68,10 +71,28 @@ void TfrmMain::OnAbsentHandler(TMessage& message)
 
 void TfrmMain::OnOpenCalledProcedure(TMessage& message)
 {
+    const auto* node = reinterpret_cast<const VDFlowNode*>(message.LParam);
     // Without a chart page shown there is no unit to look in.
-    if (!FCurrentUnit || message.LParam == 0)
+    if (!FCurrentUnit || !node)
         return;
-    OnAbsentHandler(message);
+    // A call of the unit's own procedure: "$", the method id, the arguments.
+    // A call on a variable names the variable first and opens nothing.
+    const std::string& text = node->GetByteCode();
+    if (text.empty() || text.front() != '$')
+        return;
+    const int id = StrToIntDef(ExtractWordL(1, text, "@#$("), -1);
+    const TMethodInfo* method = FClassRegistry ? FClassRegistry->FindMethodById(FCurrentUnit->GetClassName(), id)
+                                               : nullptr;
+    if (!method) {
+        ShowInformation("Unable to find Procedure within the class registry");
+        return;
+    }
+    for (TMosProcedure* procedure : FCurrentUnit->GetProcedures()) {
+        if (procedure->GetCaption() == method->GetCaption()) {
+            OpenProcedurePage(procedure);
+            return;
+        }
+    }
 }
 
 void TfrmMain::OnOpenProcedure(TMessage& message)
@@ -83,9 +104,8 @@ void TfrmMain::OnOpenProcedure(TMessage& message)
     TMosUnit* unit = procedure->GetUnit();
     if (unit)
         unit->Notify(2, procedure);
-    if (unit && FProject && !FProject->ContainsUnit(unit))
-        TheDebugLog().Log("Message 2027: the unit " + unit->GetName() + " is not in the project; " +
-                          PieceAbsentText(TIdePiece::ClassWizard));
+    if (unit && !(FProject && FProject->ContainsUnit(unit)) && !TakeUnitIntoProject(unit))
+        return;
     OpenProcedurePage(procedure);
     show();
     raise();

@@ -215,6 +215,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
         throw Exception(std::string("Resource ") + JavaParserResource + " not found");
     AttachCommands();
     AttachProjectCommands();
+    AttachUnitCommands();
     AttachPageCommands();
     AttachTree();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };

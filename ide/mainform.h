@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ide/absentpieces.h"
 #include "ide/messages/korvexmessages.h"
@@ -129,7 +130,8 @@ public:
     VDFlowChart* ChartOfPage(QWidget* sheet) const;
     // The unit of a Java-source page.
     TMosUnit* JavaUnitOfPage(QWidget* sheet) const;
-    void OpenJavaSourcePage(TMosUnit* unit);
+    // The caption is the unit's name unless given.
+    void OpenJavaSourcePage(TMosUnit* unit, const std::string& caption = {});
     QWidget* PageOfChart(const VDFlowChart* chart) const;
     void UpdateChartPageCaption(TMosProcedure* procedure);
     void UpdateCaretStatus();
@@ -204,6 +206,8 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[2];
     std::unique_ptr<TOpenDialog> OpenAppDialog; // the project open dialog
+    std::unique_ptr<TOpenDialog> OpenUnitDialog; // File > Add Unit to Project, Load Java File
+    std::unique_ptr<TOpenDialog> LoadUnitDialog; // the tree's Add Unit
     TMRUManager* HistoryList;
     TSyntaxMemoParser* JavaParser; // owned as a component
 
@@ -218,7 +222,38 @@ public:
     void AddRecentProject(const std::string& path);
     void LoadProjectWithDialog();
 
+    // Unit and procedure commands (mainunits.cpp).
+    // The new-method dialog for the unit; a procedure it made gets its page.
+    void AddProcedureToUnit(TMosUnit* unit);
+    void AddProcedureToCurrentUnit() override { AddProcedureToUnit(FCurrentUnit); }
+    // File > Load Java File: no command enables it, so it is reached only
+    // from here.
+    void LoadJavaFile1Click();
+    // Sets the tree popup's items for the node under it.
+    void UnitPopupPopup();
+
 private:
+    void AttachUnitCommands();
+    void NewUnit1Click();
+    void JavaClass1Click();
+    void AddUnit2Click();
+    void AddUnit1Click();
+    void RemoveUnit2Click();
+    void RemoveUnit1Click();
+    void RemoveProcedure1Click();
+    // The unit of a unit file, or null after its error was shown.
+    std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
+    void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
+    // Adds the unit (or keeps it, without a project) and shows its lines on
+    // a new page with the caret on the last line.
+    void ShowNewJavaUnit(std::unique_ptr<TMosUnit> unit, const std::string& caption);
+    // A unit held outside the project joins it when its owner gives it up;
+    // false (and a Messages line) when it does not.
+    bool TakeUnitIntoProject(TMosUnit* unit);
+    // Java-source units loaded without a project: each lives as long as
+    // its page.
+    std::vector<std::unique_ptr<TMosUnit>> FLooseUnits;
+
     void AttachProjectCommands();
     bool WriteProject();
     bool SaveBeforeClose();

@@ -75,9 +75,9 @@ void TfrmMain::btnInsertAssignmentClick()
         index.SetVariableName("Index");
         index.SetIndexPrompt(true);
         index.setWindowTitle("Enter element index for array.");
-        if (ShowModal(index) != mrOk)
-            return;
-        target += "[" + index.ResultByteCode + "]";
+        // Without an index the value goes to the whole array.
+        if (ShowModal(index) == mrOk)
+            target += "[" + index.ResultByteCode + "]";
     }
     TMosType type;
     std::string display;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <array>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "editor/syntaxmemostrings.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "ide/newunit.h"
 #include "model/flag.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
@@ -481,3 +483,24 @@ TEST_F(TJavaSourcePageTest, BackReturnsFromAnInlineCodePageToTheChart)
 }
 
 } // namespace
+
+TEST_F(TJavaSourcePageTest, NewJavaClassAndLoadedJavaFilePutTheCaretOnTheLastLine)
+{
+    ModalAnswer = [](QWidget& form) {
+        dynamic_cast<TNewUnit&>(form).UnitName->setText("Demo");
+        return int(mrOk);
+    };
+    Window->Item("JavaClass1")->trigger();
+    ASSERT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Project->FindUnit("Demo"));
+    EXPECT_EQ(Editor()->GetCPos().Y, 3);
+
+    WriteFile(Path("Four.java"), "class Four {\n\n\n}\n");
+    SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+        request.Files = {Path("Four.java")};
+        return true;
+    });
+    Window->LoadJavaFile1Click();
+    SetFileDialogAnswerer({});
+    ASSERT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Project->FindUnit("Four.java"));
+    EXPECT_EQ(Editor()->GetCPos().Y, 4);
+}

@@ -81,14 +81,19 @@ protected:
             Shown.push_back(FromQString(builder->windowTitle()) + " / " +
                             FromQString(builder->SourceLabel->text()) + " / " +
                             std::to_string(builder->TargetType.TypeCode));
-            if (values.empty() || values.front().empty())
+            ArrayTargets.push_back(builder->TargetType.IsArray);
+            if (values.empty())
                 return int(mrCancel);
-            builder->ResultByteCode = builder->ResultCaption = values.front();
+            const std::string value = values.front();
             values.erase(values.begin());
+            if (value.empty())
+                return int(mrCancel);
+            builder->ResultByteCode = builder->ResultCaption = value;
             return int(mrOk);
         });
     }
     std::vector<std::string> Shown;
+    std::vector<bool> ArrayTargets; // of each builder shown
     TSymbol* Count = nullptr;
 };
 
@@ -172,9 +177,10 @@ TEST_F(TMainInsertTest, InsertPutValueIntoPicksTheTargetThenBuildsTheValue)
         {Count, {"1"}, "(" + count + "=1)", 2},
         {total, {"@" + std::to_string(Count->GetId())}, "(" + totalRef + "=" + count + ")", 2},
         {nums, {"2", "5"}, "(" + numsRef + "[2]=5)", 3},
-        {nums, {""}, "", 2},     // index cancelled
-        {Count, {""}, "", 2},    // value cancelled
-        {nullptr, {"1"}, "", 1}, // picker cancelled
+        {nums, {"", "7"}, "(" + numsRef + "=7)", 3}, // index cancelled: the whole array
+        {nums, {"", ""}, "", 3},                     // index and value cancelled
+        {Count, {""}, "", 2},                        // value cancelled
+        {nullptr, {"1"}, "", 1},                     // picker cancelled
     };
     for (const TCase& c : cases) {
         Shown.clear();
@@ -206,6 +212,17 @@ TEST_F(TMainInsertTest, TheArrayIndexIsAskedAsAnIntegerAndTheValueForTheElements
     EXPECT_EQ(Shown[1].substr(0, Shown[1].find(" / ")), "Enter element index for array.");
     EXPECT_TRUE(Shown[1].ends_with(" / 4")) << Shown[1];
     EXPECT_TRUE(Shown[2].ends_with(" / 4")) << Shown[2];
+    EXPECT_EQ(ArrayTargets, (std::vector<bool>{false, false})) << "an element";
+
+    // Without an index the value is one for the whole array.
+    Shown.clear();
+    ArrayTargets.clear();
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Answer(nums, {"", "9"});
+    Window->Item("btnInsertAssignment")->trigger();
+    ASSERT_EQ(Shown.size(), 3u);
+    EXPECT_TRUE(Shown[2].ends_with(" / 4")) << Shown[2];
+    EXPECT_EQ(ArrayTargets, (std::vector<bool>{false, true}));
 }
 
 TEST_F(TMainInsertTest, InsertFindMatchForTakesTheSubjectsReferenceAndSignedId)

@@ -1,0 +1,288 @@
+// The commands that add, create, load and remove units and add, remove and
+// edit procedures: the File menu's and those of the project tree's popup.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "controls/rxchecklistbox.h"
+#include "editor/syntaxmemostrings.h"
+#include "flowchart/vdsyntaxmemo.h"
+#include "foundation/ststrl.h"
+#include "ide/frmmethods.h"
+#include "ide/mainform.h"
+#include "ide/newunit.h"
+#include "ide/vdunitselect.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/flag.h"
+#include "model/iconlist.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/objectmanager.h"
+#include "model/unithandover.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qtstring.h"
+
+namespace {
+
+constexpr const char* UnitFileFilter = "Korvex Unit Files|*.kxc;*.cls|All Files|*.*";
+constexpr const char* JavaFileFilter = "Java Source Files|*.java|All Files|*.*";
+constexpr const char* CorruptedFile = "File is Corrupted.";
+
+struct TPopupRow {
+    const char* Name;
+    const char* Caption;
+};
+
+constexpr TPopupRow PopupRows[] = {
+    {"AddUnit1", "Add Unit"},
+    {"RemoveUnit1", "Remove Unit"},
+    {"AddProcedure1", "Add Procedure"},
+    {"RemoveProcedure1", "Remove Procedure"},
+    {"EditProcedure1", "Edit Procedure"},
+};
+
+// A Java-source unit as a code page holds it.
+std::unique_ptr<TMosUnit> NewJavaUnit(const std::string& name, const std::string& className)
+{
+    auto unit = std::make_unique<TMosUnit>(name, className, false, ukExternal, "");
+    for (int bit : {ufInProject, ufJavaSource, ufShownOnPage, ufJavaOnCodePage})
+        unit->GetFlags().Set(bit);
+    return unit;
+}
+
+// Gives the dialog its filter back however the run ends.
+class TFilterRestorer {
+public:
+    TFilterRestorer(TOpenDialog& dialog, const std::string& filter) : Dialog(dialog), Saved(dialog.GetFilter())
+    {
+        Dialog.SetFilter(filter);
+    }
+    ~TFilterRestorer() { Dialog.SetFilter(Saved); }
+    TFilterRestorer(const TFilterRestorer&) = delete;
+    TFilterRestorer& operator=(const TFilterRestorer&) = delete;
+
+private:
+    TOpenDialog& Dialog;
+    std::string Saved;
+};
+
+} // namespace
+
+void TfrmMain::AttachUnitCommands()
+{
+    OpenUnitDialog = std::make_unique<TOpenDialog>();
+    OpenUnitDialog->SetTitle("Open A Korvex Project");
+    OpenUnitDialog->SetFilter(UnitFileFilter);
+    LoadUnitDialog = std::make_unique<TOpenDialog>();
+    LoadUnitDialog->SetTitle("Add Unit To Projrct");
+    LoadUnitDialog->SetFilter("Korvex Unit Files|*.kxc|All Files|*.*");
+    LoadUnitDialog->SetDefaultExt("kxc");
+
+    AttachCommand("NewUnit1", [this] { NewUnit1Click(); });
+    AttachCommand("JavaClass1", [this] { JavaClass1Click(); });
+    AttachCommand("AddUnit2", [this] { AddUnit2Click(); });
+    AttachCommand("RemoveUnit2", [this] { RemoveUnit2Click(); });
+    for (const TPopupRow& row : PopupRows) {
+        auto* item = new QAction(ToQString(row.Caption), UnitPopup); // owned by the popup
+        item->setObjectName(row.Name);
+        UnitPopup->addAction(item);
+        FItems[row.Name] = item;
+    }
+    AttachCommand("AddUnit1", [this] { AddUnit1Click(); });
+    AttachCommand("RemoveUnit1", [this] { RemoveUnit1Click(); });
+    AttachCommand("AddProcedure1", [this] { AddProcedureToUnit(FSelectedUnit); });
+    AttachCommand("RemoveProcedure1", [this] { RemoveProcedure1Click(); });
+    AttachCommand("EditProcedure1", [this] { OpenProcedurePage(FSelectedProcedure); });
+    QObject::connect(UnitPopup, &QMenu::aboutToShow, this, [this] { UnitPopupPopup(); });
+}
+
+void TfrmMain::UnitPopupPopup()
+{
+    Item("AddUnit1")->setEnabled(true);
+    Item("RemoveUnit1")->setEnabled(FSelectedUnit && IsUnitUnused(FSelectedUnit));
+    Item("AddProcedure1")->setEnabled(FSelectedUnit != nullptr);
+    Item("RemoveProcedure1")->setEnabled(FSelectedProcedure && IsProcedureUnused(FSelectedProcedure));
+    Item("EditProcedure1")->setEnabled(FSelectedProcedure != nullptr);
+}
+
+// ------------------------------------------------------------ new units
+
+void TfrmMain::NewUnit1Click()
+{
+    if (!FProject)
+        return;
+    TNewUnit dialog(this, false);
+    if (ShowModal(dialog) != mrOk)
+        return;
+    const std::string name = FromQString(dialog.UnitName->text());
+    auto unit = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, "java.lang.Object");
+    unit->GetFlags().Set(ufInProject);
+    if (FClassRegistry)
+        unit->InheritFromClass(FClassRegistry->FindClass("java.lang.Object"));
+    FProject->AddUnit(std::move(unit));
+}
+
+void TfrmMain::JavaClass1Click()
+{
+    TNewUnit dialog(this, true);
+    dialog.UnitNameLbl->setText("Java Class Name:");
+    if (ShowModal(dialog) != mrOk)
+        return;
+    const std::string name = FromQString(dialog.UnitName->text());
+    const std::string package = FromQString(dialog.PackageName->text());
+    TStringList lines;
+    if (!package.empty()) {
+        lines.Add("package " + package + ";");
+        lines.Add("");
+    }
+    lines.Add("public class " + name + " {");
+    lines.Add("");
+    lines.Add("}");
+    std::unique_ptr<TMosUnit> unit = NewJavaUnit(name, package.empty() ? name : package + "." + name);
+    unit->KeepJavaSource(lines);
+    Item("Print1")->setEnabled(true);
+    ShowNewJavaUnit(std::move(unit), name);
+}
+
+void TfrmMain::LoadJavaFile1Click()
+{
+    std::string path;
+    {
+        const TFilterRestorer restorer(*OpenUnitDialog, JavaFileFilter);
+        if (!OpenUnitDialog->Execute(this))
+            return;
+        path = OpenUnitDialog->GetFileName();
+    }
+    // Read before anything is made, so that a file error leaves no page.
+    TStringList lines;
+    try {
+        lines.LoadFromFile(path);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return;
+    }
+    std::unique_ptr<TMosUnit> unit = NewJavaUnit(JustFilenameL(path), "");
+    unit->KeepJavaSource(lines);
+    ShowNewJavaUnit(std::move(unit), path);
+}
+
+void TfrmMain::ShowNewJavaUnit(std::unique_ptr<TMosUnit> unit, const std::string& caption)
+{
+    TMosUnit* shown = unit.get();
+    if (FProject)
+        FProject->AddUnit(std::move(unit));
+    else
+        FLooseUnits.push_back(std::move(unit));
+    OpenJavaSourcePage(shown, caption);
+    if (VDSyntaxMemo* editor = CodeEditorOfPage(ActivePage()))
+        editor->SetCPos(TPoint{1, editor->Lines().GetCount()});
+}
+
+// ------------------------------------------------------------ unit files
+
+std::unique_ptr<TMosUnit> TfrmMain::LoadUnitFile(const std::string& path)
+{
+    // The reader's answer is looked at: a file it refuses must not join the
+    // project as an empty nameless unit that a save would then write out.
+    auto unit = std::make_unique<TMosUnit>("", nullptr, 0.0f);
+    try {
+        if (unit->LoadFromFile(path, nullptr, 0.0f) == ulNotUnitFile) {
+            ShowError(CorruptedFile);
+            return nullptr;
+        }
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return nullptr;
+    }
+    unit->SetNotify(true);
+    unit->SetModified(true);
+    return unit;
+}
+
+void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
+{
+    if (!FProject || !dialog.Execute(this))
+        return;
+    std::unique_ptr<TMosUnit> unit = LoadUnitFile(dialog.GetFileName());
+    if (!unit)
+        return;
+    if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)
+        unit->AddBitmap(BitmapFileImage(picture->Image()));
+    FProject->AddUnit(std::move(unit));
+}
+
+void TfrmMain::AddUnit2Click() { AddUnitFromDialog(*OpenUnitDialog, true); }
+
+void TfrmMain::AddUnit1Click() { AddUnitFromDialog(*LoadUnitDialog, false); }
+
+// ------------------------------------------------------------ removing
+
+void TfrmMain::RemoveUnit2Click()
+{
+    if (!FProject)
+        return;
+    TVDUnitSelect dialog(this);
+    if (ShowModal(dialog) != mrOk)
+        return;
+    const int index = dialog.UnitList->GetItemIndex();
+    if (index < 0)
+        return;
+    if (TMosUnit* unit = FProject->FindUnit(dialog.UnitList->Items().Get(index)))
+        FProject->RemoveUnit(unit);
+}
+
+void TfrmMain::RemoveUnit1Click()
+{
+    if (!FProject || !FSelectedUnit)
+        return;
+    if (ConfirmDialog("Remove Unit: " + FSelectedUnit->GetName()) == mrYes)
+        FProject->RemoveUnit(FSelectedUnit);
+}
+
+void TfrmMain::RemoveProcedure1Click()
+{
+    if (!FSelectedProcedure || !IsProcedureUnused(FSelectedProcedure))
+        return;
+    if (TMosUnit* unit = FSelectedProcedure->GetUnit())
+        unit->RemoveProcedure(FSelectedProcedure);
+}
+
+// ------------------------------------------------------------ procedures
+
+void TfrmMain::AddProcedureToUnit(TMosUnit* unit)
+{
+    if (!unit)
+        return;
+    TMosProcedure* created = nullptr;
+    {
+        TfrmMethods dialog(this, unit, acPublic, "");
+        ShowModal(dialog);
+        created = dialog.CreatedProcedure();
+    }
+    activateWindow();
+    if (created)
+        OpenProcedurePage(created);
+}
+
+// ------------------------------------------------------------ units handed over
+
+bool TfrmMain::TakeUnitIntoProject(TMosUnit* unit)
+{
+    const std::string prefix = "The unit " + unit->GetName() + " is not opened: ";
+    if (!FProject) {
+        AddMessage(prefix + "no project is open.");
+        return false;
+    }
+    std::unique_ptr<TMosUnit> owned = TakeOverUnit(unit);
+    if (!owned) {
+        AddMessage(prefix + "it is not in the project and its owner does not give it up.");
+        return false;
+    }
+    FProject->AddUnit(std::move(owned));
+    return true;
+}
