@@ -301,15 +301,19 @@ namespace {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
 }
 
-// A symbolic link is saved through: its target is what gets replaced.
+// A symbolic link is saved through: its target (made when missing) is what
+// gets replaced.
 std::string ReplacedPath(const std::string& fileName)
 {
-    struct stat st {};
-    if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return fileName;
+    std::filesystem::path path(fileName);
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(fileName, error);
-    return error ? fileName : target.string();
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
 }
 
 // The temporary files "<name>.tmp<pid>" of saves whose process is gone.

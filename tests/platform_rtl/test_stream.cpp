@@ -179,6 +179,12 @@ TEST_F(AtomicSave, SymbolicLinkStaysALinkAndItsTargetIsReplaced)
     EXPECT_EQ(Contents(target), "new");
     EXPECT_EQ(Mode(target) & 07777, 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 2); // no temporary beside the link
+
+    const std::string dangling = Path("new.kxc");
+    std::filesystem::create_symlink(Dir / "real/new.kxc", dangling);
+    SaveFileAtomically(dangling, "made");
+    EXPECT_TRUE(S_ISLNK(Mode(dangling)));
+    EXPECT_EQ(Contents(Path("real/new.kxc")), "made");
 }
 
 TEST_F(AtomicSave, FileWithoutWritePermissionIsRefusedAndKept)
