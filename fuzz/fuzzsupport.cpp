@@ -5,9 +5,14 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <QApplication>
+
+#include "model/classregistry.h"
+#include "model/objectmanager.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/treeview.h"
 
 std::string FuzzBytes(const std::uint8_t* data, std::size_t size)
 {
@@ -67,4 +72,27 @@ std::string FuzzWriteFile(const std::string& name, const std::uint8_t* data, std
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+void FuzzWidgets()
+{
+    if (qApp)
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the widgets' statics may outlive it otherwise.
+    static QApplication* const app = new QApplication(argc, argv);
+    (void)app;
+}
+
+void FuzzReadRegistry()
+{
+    FuzzGuard([] {
+        TClassRegistry registry(nullptr);
+        for (TTreeNode* node = registry.GetTree()->GetFirstNode(); node; node = node->GetNext())
+            registry.GetClassInfo(node);
+    });
+    ObjectManager().Clear();
 }

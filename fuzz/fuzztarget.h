@@ -55,5 +55,11 @@ void FuzzFillStream(TMemoryStream& stream, const std::uint8_t* data, std::size_t
 // with the settings, registry and drive directories pointed into it, the
 // options object made and every dialog answered "OK" without a window.
 const std::string& FuzzScratch();
+// A widget application (offscreen unless told otherwise), made on first use
+// and kept to the end of the process, for readers that fill editors.
+void FuzzWidgets();
+// Opens the class registry over the scratch classes folder and looks up
+// every class its index files name, which reads their record files.
+void FuzzReadRegistry();
 // Writes the bytes as the named file in the scratch directory; its path.
 std::string FuzzWriteFile(const std::string& name, const std::uint8_t* data, std::size_t size);

@@ -28,6 +28,11 @@ KORVEX_FUZZ_DECLARE(inifile)
 KORVEX_FUZZ_DECLARE(tokentext)
 KORVEX_FUZZ_DECLARE(zipdirectory)
 KORVEX_FUZZ_DECLARE(wireframe)
+KORVEX_FUZZ_DECLARE(inlinecode)
+KORVEX_FUZZ_DECLARE(recordfile)
+KORVEX_FUZZ_DECLARE(iconlist)
+KORVEX_FUZZ_DECLARE(codetemplates)
+KORVEX_FUZZ_DECLARE(editordocument)
 
 namespace {
 
@@ -40,6 +45,8 @@ const std::map<std::string, TFuzzEntry>& Entries()
         KORVEX_FUZZ_ENTRY(parsertables),   KORVEX_FUZZ_ENTRY(highlightscript), KORVEX_FUZZ_ENTRY(editorsettings),
         KORVEX_FUZZ_ENTRY(keymap),         KORVEX_FUZZ_ENTRY(hive),         KORVEX_FUZZ_ENTRY(inifile),
         KORVEX_FUZZ_ENTRY(tokentext),      KORVEX_FUZZ_ENTRY(zipdirectory), KORVEX_FUZZ_ENTRY(wireframe),
+        KORVEX_FUZZ_ENTRY(inlinecode),     KORVEX_FUZZ_ENTRY(recordfile),   KORVEX_FUZZ_ENTRY(iconlist),
+        KORVEX_FUZZ_ENTRY(codetemplates),  KORVEX_FUZZ_ENTRY(editordocument),
     };
 #undef KORVEX_FUZZ_ENTRY
     return entries;

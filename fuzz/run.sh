@@ -5,6 +5,8 @@
 # inputs go to build-fuzz/fuzz/corpus/<target>/, faults to
 # build-fuzz/fuzz/faults/<target>/ (add each, once mended, to
 # fuzz/corpus/<target>/ as its regression case). Prints one line per target.
+# Each target reads inputs up to its own size (max_len_of); KORVEX_FUZZ_MAX_LEN
+# sets one size for all. KORVEX_FUZZ_RSS_MB (default 256) bounds the memory.
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 
@@ -14,7 +16,21 @@ SECONDS_EACH="${1:-60}"
 shift || true
 JOBS="${KORVEX_FUZZ_JOBS:-3}"
 ALL=(unitfile projectfile classindex classrecord interfacelist chart parsertables highlightscript
-     editorsettings keymap hive inifile tokentext zipdirectory wireframe)
+     editorsettings keymap hive inifile tokentext zipdirectory wireframe
+     inlinecode recordfile iconlist codetemplates editordocument)
+RSS_MB="${KORVEX_FUZZ_RSS_MB:-256}"
+
+# Stored files reach well past libFuzzer's 4 KB default: a unit with its
+# charts, an editor document or an icon list is tens of kilobytes. A wire
+# frame holds at most about 1 KB.
+max_len_of() {
+    if [ -n "${KORVEX_FUZZ_MAX_LEN:-}" ]; then echo "$KORVEX_FUZZ_MAX_LEN"; return; fi
+    case "$1" in
+        unitfile|projectfile|chart|editordocument|iconlist|inlinecode) echo 262144 ;;
+        wireframe) echo 16384 ;;
+        *) echo 65536 ;;
+    esac
+}
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
 
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
@@ -36,7 +52,8 @@ run_one() {
     rm -rf "$OUT/faults/$name"
     mkdir -p "$OUT/corpus/$name" "$OUT/faults/$name"
     (cd "$OUT" && nice -n 19 "./fuzz_$name" "$OUT/corpus/$name" "$ROOT/fuzz/corpus/$name" \
-        -max_total_time="$SECONDS_EACH" -rss_limit_mb=256 -malloc_limit_mb=256 -timeout=5 \
+        -max_total_time="$SECONDS_EACH" -max_len="$(max_len_of "$name")" \
+        -rss_limit_mb="$RSS_MB" -malloc_limit_mb="$RSS_MB" -timeout=5 \
         -artifact_prefix="$OUT/faults/$name/" -print_final_stats=1 >"$OUT/$name.log" 2>&1) || true
 }
 

@@ -127,8 +127,7 @@ std::string TReader::ReadString()
         length = Stream.ReadInt32();
     else
         RaiseInvalidValue();
-    if (length < 0 || length > Stream.Remaining())
-        throw EReadError("Stream read error");
+    // A length beyond the data raises "Stream read error", naming the file.
     return Stream.ReadBytes(length);
 }
 

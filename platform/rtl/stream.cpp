@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <type_traits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/rtl/exception.h"
@@ -46,7 +49,19 @@ void WriteValue(TStream& s, T value)
 
 std::string SystemReason() { return std::strerror(errno); }
 
+// A short transfer without a system error is one that ran out of data.
+std::string TransferReason(int error) { return error != 0 ? std::strerror(error) : "Unexpected end of file"; }
+
 } // namespace
+
+std::string TStream::ErrorText(const std::string& text, const std::string& reason) const
+{
+    const std::string origin = Origin();
+    if (origin.empty())
+        return text;
+    const std::string named = text + " in file \"" + origin + "\"";
+    return reason.empty() ? named : named + ". " + reason;
+}
 
 std::int64_t TStream::GetSize()
 {
@@ -58,14 +73,16 @@ std::int64_t TStream::GetSize()
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count)
 {
+    errno = 0;
     if (count != 0 && Read(buffer, count) != count)
-        throw EReadError("Stream read error");
+        throw EReadError(ErrorText("Stream read error", TransferReason(errno)));
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count)
 {
+    errno = 0;
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError("Stream write error");
+        throw EWriteError(ErrorText("Stream write error", TransferReason(errno)));
 }
 
 std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count)
@@ -99,7 +116,7 @@ bool TStream::ReadBool() { return ReadUInt8() != 0; }
 std::string TStream::ReadBytes(std::int64_t count)
 {
     if (count < 0 || count > Remaining())
-        throw EReadError("Stream read error");
+        throw EReadError(ErrorText("Stream read error", TransferReason(0)));
     std::string bytes(static_cast<size_t>(count), '\0');
     ReadBuffer(bytes.data(), count);
     return bytes;
@@ -109,7 +126,7 @@ std::string TStream::ReadString()
 {
     const std::int32_t length = ReadInt32();
     if (length < 0 || length > Remaining())
-        throw EReadError(Format("Stored string length %d is invalid", {length}));
+        throw EReadError(ErrorText(Format("Stored string length %d is invalid", {length}), {}));
     if (length == 0)
         return {};
     std::string s = ReadBytes(length);
@@ -179,7 +196,7 @@ void THandleStream::SetSize(std::int64_t size)
 {
     const std::int64_t pos = GetPosition();
     if (::ftruncate(Handle, static_cast<off_t>(size)) != 0)
-        throw EWriteError("Stream write error");
+        throw EWriteError(ErrorText("Stream write error", SystemReason()));
     if (pos > size)
         Seek(size, soFromBeginning);
 }
@@ -248,6 +265,7 @@ void TMemoryStream::Clear()
 {
     Data.clear();
     Position = 0;
+    LoadedFrom.clear();
 }
 
 void TMemoryStream::LoadFromStream(TStream& stream)
@@ -268,6 +286,7 @@ void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(file);
+    LoadedFrom = fileName;
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName)
@@ -275,25 +294,118 @@ void TMemoryStream::SaveToFile(const std::string& fileName)
     SaveFileAtomically(fileName, std::string(Data.begin(), Data.end()));
 }
 
+namespace {
+
+[[noreturn]] void RaiseCannotCreate(const std::string& fileName, int error)
+{
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+}
+
+// A symbolic link is saved through: its target (made when missing) is what
+// gets replaced.
+std::string ReplacedPath(const std::string& fileName)
+{
+    std::filesystem::path path(fileName);
+    std::error_code error;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
+// The temporary files "<name>.tmp<pid>" of saves whose process is gone.
+void RemoveLeftoverTemporaries(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+    const std::string prefix = p.filename().string() + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string pid = name.substr(prefix.size());
+        if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+bool WriteAll(int fd, const std::string& contents)
+{
+    size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(std::string path) : Path(std::move(path)) {}
+    ~TTemporaryFile()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        if (!Kept)
+            ::unlink(Path.c_str());
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    bool Close()
+    {
+        const int fd = Fd;
+        Fd = -1;
+        return ::close(fd) == 0;
+    }
+
+    std::string Path;
+    int Fd = -1;
+    bool Kept = false;
+};
+
+} // namespace
+
 void SaveFileAtomically(const std::string& fileName, const std::string& contents)
 {
-    const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
-    {
-        TFileStream out(temp, fmCreate);
-        try {
-            out.WriteBuffer(contents.data(), static_cast<std::int64_t>(contents.size()));
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
+    const std::string path = ReplacedPath(fileName);
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    // Root may write anything; a file without any write bit is still the
+    // user's "leave this alone".
+    if (exists && (::access(path.c_str(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        RaiseCannotCreate(fileName, EACCES);
+    RemoveLeftoverTemporaries(path);
+    TTemporaryFile temp(path + ".tmp" + std::to_string(::getpid()));
+    temp.Fd = ::open(temp.Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (temp.Fd < 0)
+        RaiseCannotCreate(fileName, errno);
+    if (exists) {
+        // The owner first: a change of owner may clear the set-id bits.
+        if (::fchown(temp.Fd, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away; the file stays the saver's.
         }
-        if (::fsync(out.GetHandle()) != 0) {
-            ::unlink(temp.c_str());
-            throw EWriteError("Stream write error");
-        }
+        ::fchmod(temp.Fd, old.st_mode & 07777);
     }
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
-        const std::string reason = SystemReason();
-        ::unlink(temp.c_str());
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
-    }
+    if (!WriteAll(temp.Fd, contents) || ::fsync(temp.Fd) != 0 || !temp.Close())
+        throw EWriteError("Stream write error in file \"" + fileName + "\". " + SystemReason());
+    if (::rename(temp.Path.c_str(), path.c_str()) != 0)
+        RaiseCannotCreate(fileName, errno);
+    temp.Kept = true;
 }

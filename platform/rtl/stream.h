@@ -40,7 +40,8 @@ public:
     std::int64_t Remaining() { return GetSize() - GetPosition(); }
 
     // Whole transfers: a short read raises EReadError "Stream read error",
-    // a short write EWriteError "Stream write error".
+    // a short write EWriteError "Stream write error"; a stream of a file
+    // adds the file's name and the reason.
     void ReadBuffer(void* buffer, std::int64_t count);
     void WriteBuffer(const void* buffer, std::int64_t count);
     std::int64_t CopyFrom(TStream& source, std::int64_t count); // count 0: all of source
@@ -72,6 +73,14 @@ public:
     void WriteBool(bool v);
     void WriteString(const std::string& s);
     void WriteBytes(const std::string& bytes);
+
+    // The file the bytes come from or go to; empty for a stream of no file.
+    virtual std::string Origin() const { return {}; }
+
+protected:
+    // The error text alone for a stream of no file, else with the file's
+    // name and the reason.
+    std::string ErrorText(const std::string& text, const std::string& reason) const;
 };
 
 class THandleStream : public TStream {
@@ -93,6 +102,7 @@ public:
     TFileStream(const std::string& fileName, std::uint16_t mode);
     ~TFileStream() override;
     const std::string& GetFileName() const { return FileName; }
+    std::string Origin() const override { return FileName; }
 
 private:
     std::string FileName;
@@ -111,14 +121,20 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return Data; }
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
+    // Remembers the file, so that a damaged file's read errors name it.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
+    std::string Origin() const override { return LoadedFrom; }
 
 private:
     std::vector<std::uint8_t> Data;
+    std::string LoadedFrom;
     std::int64_t Position = 0;
 };
 
 // The file's whole contents written through a temporary file beside it that
-// then replaces it, so a failure never leaves a half-written file.
+// then replaces it, so a failure never leaves a half-written file. The
+// replaced file keeps its permission bits, a symbolic link keeps being one
+// (its target is replaced), a file without write permission is refused with
+// EFCreateError, and the temporary file a killed save left is removed.
 void SaveFileAtomically(const std::string& fileName, const std::string& contents);

@@ -465,7 +465,9 @@ TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)
     const long lateKb = Java->ResidentKilobytes();
     RecordProperty("ResidentKbAtCycle100", std::to_string(earlyKb));
     RecordProperty("ResidentKbAtEnd", std::to_string(lateKb));
-    EXPECT_LT(lateKb - earlyKb, 100 * 1024) << "the debugged process grows with every stop";
+    // A sound agent grows by tens of kilobytes over tens of thousands of
+    // stops; a leak of some kilobytes per stop crosses this bound.
+    EXPECT_LT(lateKb - earlyKb, 5 * 1024) << "the debugged process grows with every stop";
     ExpectEndsWithStatusZero();
     EXPECT_NE(Output().find("sum 499500"), std::string::npos) << Output();
 }

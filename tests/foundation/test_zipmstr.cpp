@@ -486,6 +486,53 @@ TEST_F(ZipTest, MoveDeletesSourcesOnlyAfterWriting)
     EXPECT_EQ(RunCommand("unzip -p '" + (Dir / "m.zip").string() + "' a.txt").first, "alpha alpha alpha");
 }
 
+TEST_F(ZipTest, SourcesUnderOneStoredNameAreRefusedWhole)
+{
+    struct TCase {
+        std::string Name;
+        AddOpts Options;
+    };
+    const std::vector<TCase> cases = {
+        {"move", {AddMove}},
+        {"move recursing", {AddMove, AddRecurseDirs}},
+        {"plain add", {}},
+    };
+    const fs::path archive = MakeArchive();
+    const std::string before = ReadFile(archive);
+    WriteFile(Dir / "src/sub/a.txt", "another alpha");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.clear();
+        Zip->SetAddOptions(c.Options);
+        if (c.Options.Contains(AddRecurseDirs))
+            AddPatterns({(Dir / "src/a.txt").string(), (Dir / "src/sub/*.txt").string()});
+        else
+            AddPatterns({(Dir / "src/a.txt").string(), (Dir / "src/sub/a.txt").string(),
+                         (Dir / "src/sub/c.txt").string()});
+        Zip->Add();
+        EXPECT_EQ(Zip->SuccessCount, 0);
+        EXPECT_TRUE(HasMessage(zeAddFile));
+        EXPECT_TRUE(ReadFile(archive) == before) << "the archive changed";
+        EXPECT_EQ(ReadFile(Dir / "src/a.txt"), "alpha alpha alpha");
+        EXPECT_EQ(ReadFile(Dir / "src/sub/a.txt"), "another alpha");
+        EXPECT_TRUE(fs::exists(Dir / "src/sub/c.txt"));
+    }
+}
+
+TEST_F(ZipTest, OneFileNamedTwiceIsStoredAndMovedOnce)
+{
+    MakeSources();
+    Zip->SetAddOptions({AddMove});
+    Zip->SetZipFilename((Dir / "m.zip").string());
+    fs::current_path(Dir);
+    AddPatterns({(Dir / "src/a.txt").string(), "src/./a.txt", (Dir / "src/b.txt").string()});
+    Zip->Add();
+    EXPECT_EQ(Zip->SuccessCount, 2);
+    EXPECT_EQ(Names(*Zip), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_FALSE(fs::exists(Dir / "src/a.txt"));
+    EXPECT_EQ(RunCommand("unzip -p '" + (Dir / "m.zip").string() + "' a.txt").first, "alpha alpha alpha");
+}
+
 TEST_F(ZipTest, ArchiveIsNeverAddedToItself)
 {
     MakeSources();

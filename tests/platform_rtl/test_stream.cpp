@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/filer.h"
@@ -111,6 +117,190 @@ TEST(Stream, AtomicSaveLeavesOldFileWhenTargetUnwritable)
     EXPECT_THROW(SaveFileAtomically((dir / "nodir" / "x").string(), "y"), EStreamError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temporary left
     std::filesystem::remove_all(dir);
+}
+
+class AtomicSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = std::filesystem::temp_directory_path() /
+              ("korvex_save_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(Dir, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(Dir);
+    }
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static mode_t Mode(const std::string& path)
+    {
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        return st.st_mode;
+    }
+
+    std::filesystem::path Dir;
+};
+
+TEST_F(AtomicSave, ReplacedFileKeepsItsPermissionBits)
+{
+    for (const mode_t mode : {0600, 0640, 0755, 0604}) {
+        SCOPED_TRACE(mode);
+        const std::string name = Path("unit.kxc");
+        Write(name, "old");
+        ::chmod(name.c_str(), mode);
+        SaveFileAtomically(name, "new");
+        EXPECT_EQ(Contents(name), "new");
+        EXPECT_EQ(Mode(name) & 07777, mode);
+    }
+}
+
+TEST_F(AtomicSave, SymbolicLinkStaysALinkAndItsTargetIsReplaced)
+{
+    std::filesystem::create_directories(Dir / "real");
+    const std::string target = Path("real/unit.kxc");
+    Write(target, "old");
+    ::chmod(target.c_str(), 0600);
+    const std::string link = Path("unit.kxc");
+    std::filesystem::create_symlink("real/unit.kxc", link);
+    SaveFileAtomically(link, "new");
+    EXPECT_TRUE(S_ISLNK(Mode(link)));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real/unit.kxc");
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(Mode(target) & 07777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 2); // no temporary beside the link
+
+    const std::string dangling = Path("new.kxc");
+    std::filesystem::create_symlink(Dir / "real/new.kxc", dangling);
+    SaveFileAtomically(dangling, "made");
+    EXPECT_TRUE(S_ISLNK(Mode(dangling)));
+    EXPECT_EQ(Contents(Path("real/new.kxc")), "made");
+}
+
+TEST_F(AtomicSave, FileWithoutWritePermissionIsRefusedAndKept)
+{
+    const std::string name = Path("unit.kxc");
+    Write(name, "old");
+    ::chmod(name.c_str(), 0444);
+    try {
+        SaveFileAtomically(name, "new");
+        FAIL() << "a read-only file was replaced";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.GetMessage(), "Cannot create file \"" + name + "\". Permission denied");
+    }
+    EXPECT_EQ(Contents(name), "old");
+    EXPECT_EQ(Mode(name) & 07777, 0444u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1);
+}
+
+TEST_F(AtomicSave, TemporaryFileOfAKilledSaveIsRemovedAtTheNextSave)
+{
+    const std::string name = Path("unit.kxc");
+    Write(name, "old");
+    // Pids never reach 999999999: that saver is gone. Pid 1 lives: its save
+    // may still be running.
+    Write(name + ".tmp999999999", "half");
+    Write(name + ".tmp1", "busy");
+    Write(Path("other.kxc.tmp999999999"), "not ours");
+    Write(name + ".tmpx1", "not a save's");
+    SaveFileAtomically(name, "new");
+    EXPECT_EQ(Contents(name), "new");
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp999999999"));
+    EXPECT_TRUE(std::filesystem::exists(name + ".tmp1"));
+    EXPECT_TRUE(std::filesystem::exists(Path("other.kxc.tmp999999999")));
+    EXPECT_TRUE(std::filesystem::exists(name + ".tmpx1"));
+}
+
+TEST_F(AtomicSave, NewFileAndFailuresNameTheFileAndTheReason)
+{
+    const std::string name = Path("fresh.kxc");
+    SaveFileAtomically(name, "text");
+    EXPECT_EQ(Contents(name), "text");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(Mode(name) & 07777, 0666u & ~mask);
+
+    Write(Path("plain"), "a file, not a folder");
+    const std::string inFile = Path("plain/unit.kxc");
+    try {
+        SaveFileAtomically(inFile, "x");
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.GetMessage(), "Cannot create file \"" + inFile + "\". Not a directory");
+    }
+}
+
+// What a stream of a file says when it fails: the file and the reason; a
+// stream of no file keeps the bare text.
+TEST_F(AtomicSave, StreamErrorsNameTheFileAndTheReason)
+{
+    const std::string name = Path("short.bin");
+    Write(name, "ab");
+    struct TCase {
+        std::string Name;
+        std::function<void()> Fails;
+        std::string Message;
+    };
+    const std::vector<TCase> cases = {
+        {"file read past the end",
+         [&] {
+             TFileStream f(name, fmOpenRead);
+             f.ReadInt32();
+         },
+         "Stream read error in file \"" + name + "\". Unexpected end of file"},
+        {"loaded file read past the end",
+         [&] {
+             TMemoryStream m;
+             m.LoadFromFile(name);
+             m.ReadDouble();
+         },
+         "Stream read error in file \"" + name + "\". Unexpected end of file"},
+        {"loaded file with a bad stored string",
+         [&] {
+             Write(Path("string.bin"), std::string("\x09\0\0\0ab", 6));
+             TMemoryStream m;
+             m.LoadFromFile(Path("string.bin"));
+             m.ReadString();
+         },
+         "Stored string length 9 is invalid in file \"" + Path("string.bin") + "\""},
+        {"write to a file opened for reading",
+         [&] {
+             TFileStream f(name, fmOpenRead);
+             f.WriteInt32(1);
+         },
+         "Stream write error in file \"" + name + "\". Bad file descriptor"},
+        {"write to a full device",
+         [&] {
+             TFileStream f("/dev/full", fmOpenWrite);
+             f.WriteInt32(1);
+         },
+         "Stream write error in file \"/dev/full\". No space left on device"},
+        {"memory stream of no file",
+         [&] {
+             TMemoryStream m;
+             m.ReadInt32();
+         },
+         "Stream read error"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            c.Fails();
+            ADD_FAILURE() << "no error";
+        } catch (const EStreamError& e) {
+            EXPECT_EQ(e.GetMessage(), c.Message);
+        }
+    }
 }
 
 TEST(Filer, TaggedValuesUseTheShortestForm)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TSourceFile {
     std::int64_t Size = 0;
     std::int64_t ModTime = 0;
     mode_t Mode = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 
 struct TAddSettings {
@@ -112,6 +115,8 @@ private:
         file.Size = st.st_size;
         file.ModTime = st.st_mtime;
         file.Mode = st.st_mode;
+        file.Device = st.st_dev;
+        file.Inode = st.st_ino;
         if (!file.EntryName.empty())
             Files.push_back(std::move(file));
     }
@@ -278,6 +283,31 @@ void SetArchiveTimeToLatest(const char* archiveName)
     ::utimes(archiveName, times);
 }
 
+// Drops a file that two patterns both named. Two different files under one
+// stored name would leave one of them out of the archive (and deleted anyway
+// when moving): such a call is refused whole, before anything is written.
+bool StoredNamesAreDistinct(std::vector<TSourceFile>& files, TEngineCallback& callback)
+{
+    std::map<std::string, const TSourceFile*> byName;
+    std::vector<TSourceFile> distinct;
+    distinct.reserve(files.size());
+    for (TSourceFile& file : files) {
+        const auto [it, isNew] = byName.emplace(file.EntryName, nullptr);
+        if (!isNew) {
+            const TSourceFile& first = *it->second;
+            if (first.Device == file.Device && first.Inode == file.Inode)
+                continue;
+            callback.Message(zeAddFile, "Cannot store both " + first.Path + " and " + file.Path + " as " +
+                                            file.EntryName);
+            return false;
+        }
+        distinct.push_back(std::move(file));
+        it->second = &distinct.back();
+    }
+    files = std::move(distinct);
+    return true;
+}
+
 std::int32_t AddFiles(const ZipDllParams* p, TEngineCallback& callback)
 {
     const TAddSettings settings = AddSettingsFrom(p);
@@ -288,6 +318,8 @@ std::int32_t AddFiles(const ZipDllParams* p, TEngineCallback& callback)
         callback.Detail("Nothing to add");
         return 0;
     }
+    if (!StoredNamesAreDistinct(collector.Files, callback))
+        return 0;
     TZipHandle archive = OpenArchive(p->ArchiveName, ZIP_CREATE, callback);
     if (!archive)
         return 0;
