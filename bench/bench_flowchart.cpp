@@ -1,9 +1,10 @@
 // The chart control on generated charts (nested loops, if-else, matches) of
 // about 100, 2,000 and 10,000 elements, shown offscreen on a 900 x 700 page:
 // the full layout, the first drawing of one viewport, an insert in the
-// middle, a delete, an element edit (each with its repaint) and a
-// rubber-band sweep that starts in the chart body; each with its ratio to
-// the 100-element chart, then the control's memory and the process's peak.
+// middle, a delete, an element edit and a move of a rubber band that starts
+// in the chart body (each with its repaint; medians of the repeats); each
+// with its ratio to the 100-element chart, then the control's memory and
+// the process's peak.
 //   bench_flowchart
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,22 @@ double MsSince(TClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
+
+// The machine is shared: the median of the repeats, not their mean.
+class TTimes {
+public:
+    void Start() { Begun = TClock::now(); }
+    void Stop() { Times.push_back(MsSince(Begun)); }
+    double Median()
+    {
+        std::sort(Times.begin(), Times.end());
+        return Times.empty() ? 0 : Times[Times.size() / 2];
+    }
+
+private:
+    TClock::time_point Begun;
+    std::vector<double> Times;
+};
 
 double ResidentMb()
 {
@@ -114,13 +132,21 @@ TFigures Run(int elements)
     page.setWidget(control);
     page.show();
 
-    const TClock::time_point layoutStart = TClock::now();
-    control->DoLayout();
-    f.Layout = MsSince(layoutStart);
     control->Invalidate();
-    const TClock::time_point drawStart = TClock::now();
-    const QPixmap first = page.viewport()->grab();
-    f.FirstDraw = MsSince(drawStart);
+    QApplication::processEvents();
+    constexpr int Repeats = 7;
+    TTimes layout;
+    TTimes draw;
+    for (int i = 0; i < Repeats; ++i) {
+        layout.Start();
+        control->DoLayout();
+        layout.Stop();
+        draw.Start();
+        const QPixmap shown = page.viewport()->grab();
+        draw.Stop();
+    }
+    f.Layout = layout.Median();
+    f.FirstDraw = draw.Median();
     QApplication::processEvents();
     f.ControlMb = ResidentMb() - before;
     f.Nodes = chart->GetNodes().size();
@@ -132,41 +158,50 @@ TFigures Run(int elements)
     VDFlowNode* anchor = MiddleStep(control);
     ScrollTo(page, anchor);
     control->setSelected(anchor);
-    TClock::time_point start = TClock::now();
+    TTimes insert;
     std::vector<VDFlowNodeModel*> made;
     for (int i = 0; i < Edits; ++i) {
+        insert.Start();
         made.push_back(control->InsertMethodCall("x", "x = 5", "(@1=5)", veAssignment, 0));
         QApplication::processEvents();
+        insert.Stop();
     }
-    f.Insert = MsSince(start) / Edits;
-    start = TClock::now();
+    f.Insert = insert.Median();
+    TTimes remove;
     for (VDFlowNodeModel* node : made) {
         control->setSelected(control->GetElementByID(node->ID));
+        remove.Start();
         control->DeleteElement();
         QApplication::processEvents();
+        remove.Stop();
     }
-    f.Delete = MsSince(start) / Edits;
+    f.Delete = remove.Median();
     anchor = MiddleStep(control);
-    start = TClock::now();
+    TTimes edit;
     for (int i = 0; i < Edits; ++i) {
+        edit.Start();
         anchor->SetByteCode(i % 2 ? "(@1<4)" : "(@1<3)");
         anchor->SetDescription(i % 2 ? "w4" : "w3");
         anchor->BlockEnd->SetDescription(i % 2 ? "w4" : "w3");
         control->ShowEdited();
         QApplication::processEvents();
+        edit.Stop();
     }
-    f.Edit = MsSince(start) / Edits;
+    f.Edit = edit.Median();
 
     // A band from beside a body node down through the viewport.
     constexpr int Moves = 200;
     ScrollTo(page, anchor);
     const int top = static_cast<int>(anchor->Y) + 20;
     SendMouse(control, QEvent::MouseButtonPress, QPoint(20, top), Qt::LeftButton);
-    start = TClock::now();
-    for (int i = 1; i <= Moves; ++i)
+    TTimes band;
+    for (int i = 1; i <= Moves; ++i) {
+        band.Start();
         SendMouse(control, QEvent::MouseMove, QPoint(200 + (i % 2), top + 440 * i / Moves), Qt::LeftButton);
-    QApplication::processEvents();
-    f.Band = MsSince(start) / Moves;
+        QApplication::processEvents();
+        band.Stop();
+    }
+    f.Band = band.Median();
     SendMouse(control, QEvent::MouseButtonRelease, QPoint(200, top + 440), Qt::NoButton);
     if (control->getStartSelectedInterval() < 0)
         std::printf("the band selected nothing\n");

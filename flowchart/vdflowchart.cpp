@@ -51,6 +51,19 @@ bool AtOrBefore(std::int32_t index, const VDFlowNode* node)
     return node && node->OrderIndex >= 0 && index <= node->OrderIndex;
 }
 
+// Marks the model changes that the control's own edits make, which lay
+// out again only what they moved.
+class TOwnEdit {
+public:
+    explicit TOwnEdit(bool& flag) : Flag(flag) { Flag = true; }
+    ~TOwnEdit() { Flag = false; }
+    TOwnEdit(const TOwnEdit&) = delete;
+    TOwnEdit& operator=(const TOwnEdit&) = delete;
+
+private:
+    bool& Flag;
+};
+
 // Restores the class-wide paint flag however the change ends.
 class TPaintSuspension {
 public:
@@ -139,6 +152,11 @@ VDFlowChart::~VDFlowChart()
 
 VDFlowNode* VDFlowChart::CreateNode(VDFlowNodeModel* model)
 {
+    // A node the control did not add itself waits for a full layout.
+    if (OwnEdit)
+        ++Created;
+    else
+        LayoutWhole = false;
     auto node = std::make_unique<VDFlowNode>(this, model);
     VDFlowNode* made = node.get();
     OwnedNodes[made] = std::move(node);
@@ -189,6 +207,10 @@ void VDFlowChart::removeNode(VDFlowNode* node)
 {
     if (Clearing)
         return;
+    if (OwnEdit)
+        ++Removed;
+    else
+        LayoutWhole = false;
     const auto found = NodesMap.find(node->GetID());
     if (found != NodesMap.end() && found->second == node)
         NodesMap.erase(found);
@@ -403,15 +425,21 @@ VDFlowNodeModel* VDFlowChart::InsertMethodCall(const std::string& title, const s
     }
     if (!Model)
         return nullptr;
-    VDFlowNode* const anchor = Selected;
-    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
-    return LaidOut(before, anchor,
-                   Model->InsertElement(name, description, anchor ? anchor->GetModel() : nullptr, auxId, kind,
-                                        byteCode));
+    return Inserted([&](VDFlowNodeModel* anchor) {
+        return Model->InsertElement(name, description, anchor, auxId, kind, byteCode);
+    });
 }
 
-VDFlowNodeModel* VDFlowChart::LaidOut(VDFlowNode* before, VDFlowNode* anchor, VDFlowNodeModel* inserted)
+VDFlowNodeModel* VDFlowChart::Inserted(const std::function<VDFlowNodeModel*(VDFlowNodeModel* anchor)>& insert)
 {
+    VDFlowNode* const anchor = Selected;
+    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
+    VDFlowNodeModel* inserted = nullptr;
+    Created = 0;
+    {
+        TOwnEdit edit(OwnEdit);
+        inserted = insert(anchor ? anchor->GetModel() : nullptr);
+    }
     if (inserted)
         ShowChanged(RelayoutInserted(before, anchor));
     return inserted;
@@ -436,28 +464,23 @@ VDFlowNodeModel* VDFlowChart::InsertRepeat(const std::string& description, const
 {
     if (!Model)
         return nullptr;
-    VDFlowNode* const anchor = Selected;
-    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
-    return LaidOut(before, anchor,
-                   Model->InsertBlock(description, byteCode, anchor ? anchor->GetModel() : nullptr, auxId, kind));
+    return Inserted([&](VDFlowNodeModel* anchor) {
+        return Model->InsertBlock(description, byteCode, anchor, auxId, kind);
+    });
 }
 
 VDFlowNodeModel* VDFlowChart::InsertIfElse(const std::string& description, const std::string& byteCode)
 {
     if (!Model)
         return nullptr;
-    VDFlowNode* const anchor = Selected;
-    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
-    return LaidOut(before, anchor, Model->InsertDecision(description, byteCode, anchor ? anchor->GetModel() : nullptr));
+    return Inserted([&](VDFlowNodeModel* anchor) { return Model->InsertDecision(description, byteCode, anchor); });
 }
 
 VDFlowNodeModel* VDFlowChart::InsertNativeCode(const std::string& text, std::int32_t pageId)
 {
     if (!Model)
         return nullptr;
-    VDFlowNode* const anchor = Selected;
-    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
-    return LaidOut(before, anchor, Model->InsertInlineCode(text, pageId, anchor ? anchor->GetModel() : nullptr));
+    return Inserted([&](VDFlowNodeModel* anchor) { return Model->InsertInlineCode(text, pageId, anchor); });
 }
 
 VDFlowNodeModel* VDFlowChart::CreateBeginAndEnd(const std::string& name)
@@ -523,6 +546,8 @@ void VDFlowChart::DeleteElement()
         if (after)
             after->SetPrev(before);
         setSelected(after ? after : before);
+        Removed = 0;
+        TOwnEdit edit(OwnEdit);
         Model->DeleteNodes(IntervalModels());
         clearSelectedInterval();
         laidOut = RelayoutDeleted(before, after, first, last, removed);
@@ -554,10 +579,7 @@ void VDFlowChart::Paste()
 {
     if (MouseIsDown || !Model || !Selected || !Selected->GetPrev())
         return;
-    VDFlowNode* const anchor = Selected;
-    VDFlowNode* const before = anchor->GetPrev();
-    if (Model->PasteFromClipboard(anchor->GetModel()))
-        ShowChanged(RelayoutInserted(before, anchor));
+    Inserted([this](VDFlowNodeModel* anchor) { return Model->PasteFromClipboard(anchor) ? anchor : nullptr; });
 }
 
 VDFlowNode* VDFlowChart::GetChartEndNode() const
@@ -829,10 +851,12 @@ bool VDFlowChart::RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor)
     for (VDFlowNode* node = before->GetNext(); node != anchor; node = node->GetNext())
         if (!node || node->OrderIndex >= 0 || ++added > FlowNodes.size())
             return false;
+    if (added == 0)
+        return false;
     VDFlowNode* const walker = anchor->Parent;
     if (VDFlowNode* decision = OutermostDecision(walker))
-        return RelayoutBlock(decision);
-    if (added == 0 || before->OrderIndex + 1 != anchor->OrderIndex)
+        return RelayoutBlock(decision, Created);
+    if (before->OrderIndex + 1 != anchor->OrderIndex)
         return false;
     // A straight body: the new steps take the anchor's place.
     VDFlowNodes segment;
@@ -856,10 +880,12 @@ bool VDFlowChart::RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor)
         ++row;
     }
     Placing = &Ordered;
-    if (LayoutStop || node != anchor || segment.size() != added || !BodyExtentHolds(walker, grown, true))
+    // Every node the edit made is placed here (an if-else's no-part too).
+    const auto placed = static_cast<std::int32_t>(segment.size());
+    if (LayoutStop || node != anchor || placed != Created || !BodyExtentHolds(walker, grown, true))
         return false;
     const size_t at = static_cast<size_t>(anchor->OrderIndex);
-    ShiftTail(at, row - static_cast<int>(anchor->Row), static_cast<std::int32_t>(added));
+    ShiftTail(at, row - static_cast<int>(anchor->Row), placed);
     Ordered.insert(Ordered.begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
     FinishLayout(at);
     return true;
@@ -874,9 +900,11 @@ bool VDFlowChart::RelayoutDeleted(VDFlowNode* before, VDFlowNode* after, std::in
     for (std::int32_t i = first; i <= last; ++i)
         if (NodeAt(i))
             return false; // something of the interval stayed
+    if (Removed != last - first + 1)
+        return false; // or went beyond it
     VDFlowNode* const walker = after->Parent;
     if (VDFlowNode* decision = OutermostDecision(walker))
-        return RelayoutBlock(decision);
+        return RelayoutBlock(decision, -Removed);
     if (after->OrderIndex != last + 1 || !BodyExtentHolds(walker, removed, false))
         return false;
     const size_t from = static_cast<size_t>(first);
@@ -888,8 +916,8 @@ bool VDFlowChart::RelayoutDeleted(VDFlowNode* before, VDFlowNode* after, std::in
 }
 
 // Walks the block of `start` again where it stands; what follows it moves
-// by what the block gained or lost.
-bool VDFlowChart::RelayoutBlock(VDFlowNode* start)
+// by what the block gained or lost, which must be all the edit changed.
+bool VDFlowChart::RelayoutBlock(VDFlowNode* start, std::int32_t gained)
 {
     VDFlowNode* const end = start->BlockEnd;
     if (!end || end->OrderIndex <= start->OrderIndex || NodeAt(start->OrderIndex) != start ||
@@ -917,9 +945,9 @@ bool VDFlowChart::RelayoutBlock(VDFlowNode* start)
     float outRight = 0;
     UpdateNode(node, col, row, x, outCol, outRight, depth);
     Placing = &Ordered;
-    if (LayoutStop || node != end || !(start->Extent == extent))
-        return false;
     const auto order = static_cast<std::int32_t>(segment.size()) - static_cast<std::int32_t>(last - first + 1);
+    if (LayoutStop || node != end || !(start->Extent == extent) || order != gained)
+        return false;
     ShiftTail(last + 1, static_cast<int>(end->Row) - endRow, order);
     Ordered.erase(Ordered.begin() + static_cast<std::ptrdiff_t>(first),
                   Ordered.begin() + static_cast<std::ptrdiff_t>(last + 1));

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "flowchart/vdflownode.h"
@@ -30,7 +31,8 @@ class VDFlowChartPeer;
 class VDProcFlowChartModel;
 
 using VDFlowNodes = std::vector<VDFlowNode*>;
-using VDNodesMap = std::map<std::int32_t, VDFlowNode*>;
+// Looked up by every link the layout follows: hashed.
+using VDNodesMap = std::unordered_map<std::int32_t, VDFlowNode*>;
 
 // The millisecond clock of the rest rules (auto-scroll and hints); tests
 // replace it. Null restores the monotonic clock.
@@ -185,14 +187,15 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    VDFlowNodeModel* LaidOut(VDFlowNode* before, VDFlowNode* anchor, VDFlowNodeModel* inserted);
+    // Runs a model insertion before the selected node and shows it.
+    VDFlowNodeModel* Inserted(const std::function<VDFlowNodeModel*(VDFlowNodeModel* anchor)>& insert);
     void ShowChanged(bool laidOut);
     // Edits lay out again only what they move; false when the full layout
     // must do it.
     bool RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor);
     bool RelayoutDeleted(VDFlowNode* before, VDFlowNode* after, std::int32_t first, std::int32_t last,
                          TExtent removed);
-    bool RelayoutBlock(VDFlowNode* start);
+    bool RelayoutBlock(VDFlowNode* start, std::int32_t gained);
     bool BodyExtentHolds(const VDFlowNode* start, TExtent changed, bool grew) const;
     TExtent StepsExtent(std::int32_t first, std::int32_t last) const;
     VDFlowNode* OutermostDecision(VDFlowNode* walker) const;
@@ -239,6 +242,9 @@ private:
     mutable VDFlowNodes ByRow;
     mutable bool RowsStale = true;
     bool Clearing = false;
+    bool OwnEdit = false;
+    std::int32_t Created = 0;
+    std::int32_t Removed = 0;
     bool LayoutWhole = false;
     float ChartRight = 0;
     float ChartBottom = 0;

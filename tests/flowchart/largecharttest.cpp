@@ -132,7 +132,7 @@ TEST_F(LargeChartTest, EditsLeaveTheLayoutOfAFullLayout)
     struct TEdit {
         std::string Title;
         std::function<void()> Apply;
-        bool Straight; // in a body outside any if-else: no full layout
+        bool Partial; // laid out again in part, not in full
     };
     auto select = [&](VDFlowNode* node) {
         ASSERT_NE(node, nullptr);
@@ -146,8 +146,12 @@ TEST_F(LargeChartTest, EditsLeaveTheLayoutOfAFullLayout)
              select(Named("a", 7));
              Control->InsertRepeat("w", "(@1<2)", veRepeatWhile, 0);
          }, false},
-        {"assignment into a yes-part", [&] { select(Named("yes", 5)); insert(); }, false},
-        {"assignment at a no-part's end", [&] { select(Named("End No Decision", 6)); insert(); }, false},
+        {"if-else before a top-level match", [&] {
+             select(Named("Find A Match For...", 6));
+             Control->InsertIfElse("c", "(@1>1)");
+         }, true},
+        {"assignment into a yes-part", [&] { select(Named("yes", 5)); insert(); }, true},
+        {"assignment at a no-part's end", [&] { select(Named("End No Decision", 6)); insert(); }, true},
         {"if-else into a for body widens it", [&] {
              select(Named("a", 2));
              Control->InsertIfElse("c", "(@1>1)");
@@ -156,11 +160,16 @@ TEST_F(LargeChartTest, EditsLeaveTheLayoutOfAFullLayout)
              select(Named("End Of Match", 4));
              Control->InsertMethodCall("", "3", "(3)", veCase, 0);
          }, true},
+        {"insert after the model alone added a node", [&] {
+             Chart->InsertElement("alone", "", Named("Find A Match For...", 2)->GetModel(), 0, veAssignment, "(@1=7)");
+             select(Named("Repeat While...", 14));
+             insert();
+         }, false},
         {"delete a top-level assignment", [&] {
              select(Named("Put A Value Into x", 0));
              Control->DeleteElement();
          }, true},
-        {"delete a no-part node", [&] { select(Named("no2", 8)); Control->DeleteElement(); }, false},
+        {"delete a no-part node", [&] { select(Named("no2", 8)); Control->DeleteElement(); }, true},
         {"delete a whole loop", [&] {
              Answer = mrYes;
              select(Named("Repeat While...", 12));
@@ -182,7 +191,7 @@ TEST_F(LargeChartTest, EditsLeaveTheLayoutOfAFullLayout)
         SCOPED_TRACE(edit.Title);
         const std::int64_t fullBefore = Control->FullLayouts;
         edit.Apply();
-        if (edit.Straight) {
+        if (edit.Partial) {
             EXPECT_EQ(Control->FullLayouts, fullBefore);
         }
         const auto incremental = Placements(Control);
