@@ -1,6 +1,7 @@
 #include <QScrollBar>
 
 #include "controltest.h"
+#include "platform/ui/canvas.h"
 
 namespace {
 
@@ -121,6 +122,24 @@ TEST_F(LargeChartTest, LinesFromAboveCrossTheViewport)
     EXPECT_EQ(ShownPixel(shown, static_cast<int>(Drawn(loop)->RightX) - 1, y), clBlack);
     EXPECT_EQ(ShownPixel(shown, yes->GetBoxRect().Left + 111, y), clBlack);
     EXPECT_EQ(ShownPixel(shown, yes->GetBoxRect().Left + 100, y), clWhite);
+}
+
+// Print draws the whole chart on its own canvas, beyond what the page shows.
+TEST_F(LargeChartTest, TheWholeChartStillDrawsOnACanvas)
+{
+    Build(200);
+    Open(700, 300);
+    QImage whole(Control->width(), Control->height(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        TCanvas canvas(&whole);
+        Control->Draw(canvas);
+    }
+    for (const VDFlowNode* node : {Control->getFirstNode(), Named("a", 10), Drawn(End())}) {
+        const TRect box = node->GetBoxRect();
+        EXPECT_NE(FromQColor(whole.pixelColor(box.Left + 60, box.Bottom - 1)), clWhite) << node->GetName();
+        EXPECT_EQ(FromQColor(whole.pixelColor(box.Left - 1, box.Top + 17)), clWhite) << node->GetName();
+    }
 }
 
 // Each edit lays out only what it moved; the result is what a full layout
