@@ -184,6 +184,7 @@ void VDFlowChart::DeleteAllNodes()
     ByRow.clear();
     RowStarts.clear();
     DirtyNodes.clear();
+    ShownButtons.clear();
     RowsStale = true;
     LayoutWhole = false;
     for (VDFlowNode** held : {&Selected, &IntervalStart, &IntervalEnd, &HintNode, &PopupNode})
@@ -235,6 +236,7 @@ void VDFlowChart::removeNode(VDFlowNode* node)
         Ordered[static_cast<size_t>(node->OrderIndex)] = nullptr;
     RowsStale = true;
     DirtyNodes.erase(std::remove(DirtyNodes.begin(), DirtyNodes.end(), node), DirtyNodes.end());
+    ShownButtons.erase(std::remove(ShownButtons.begin(), ShownButtons.end(), node), ShownButtons.end());
 }
 
 // ------------------------------------------------------------ chart access
@@ -622,6 +624,35 @@ void VDFlowChart::DoLayout()
         return;
     for (VDFlowNode* node : FlowNodes)
         node->PlaceBodyButton();
+    ShowNearButtons();
+}
+
+// Body buttons are widgets: only those near the visible part are shown, so
+// that the buttons an edit moves are mostly hidden ones, which move at no
+// cost to speak of.
+void VDFlowChart::ShowNearButtons()
+{
+    const TRect visible = VisibleRect();
+    const int firstRow = RowAt(visible.Top - visible.Height());
+    const int lastRow = RowAt(visible.Bottom + visible.Height());
+    VDFlowNodes shown;
+    ForRows(firstRow, lastRow, [&](VDFlowNode* node) {
+        if (!node->GetBodyButton())
+            return;
+        node->GetBodyButton()->show();
+        shown.push_back(node);
+    });
+    for (VDFlowNode* node : ShownButtons)
+        if (node->GetBodyButton() && std::find(shown.begin(), shown.end(), node) == shown.end())
+            node->GetBodyButton()->hide();
+    ShownButtons.swap(shown);
+}
+
+void VDFlowChart::moveEvent(QMoveEvent* e)
+{
+    TCustomControl::moveEvent(e);
+    if (ScreenMode && Model)
+        ShowNearButtons();
 }
 
 // The walk reached the End node without stopping: edits may then lay out
@@ -839,6 +870,7 @@ void VDFlowChart::FinishLayout(size_t from)
     for (size_t i = from; i < Ordered.size(); ++i)
         if (Ordered[i] && Ordered[i]->GetBodyButton())
             Ordered[i]->PlaceBodyButton();
+    ShowNearButtons();
 }
 
 bool VDFlowChart::RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor)
@@ -1043,6 +1075,8 @@ void VDFlowChart::Resize()
     GetResize(width, height);
     if (width != QWidget::width() || height != QWidget::height())
         resize(width, height);
+    if (ScreenMode && Model)
+        ShowNearButtons();
 }
 
 // Paint events draw from the layout; drawing the chart is asking for one.

@@ -185,6 +185,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void DblClickMessage(TMouseButton button, TShiftState shift, int x, int y) override;
     bool event(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     // Runs a model insertion before the selected node and shows it.
@@ -201,6 +202,7 @@ private:
     VDFlowNode* OutermostDecision(VDFlowNode* walker) const;
     void ShiftTail(size_t from, int rows, std::int32_t order);
     void FinishLayout(size_t from);
+    void ShowNearButtons();
     void BuildRows() const;
     void ForRows(int firstRow, int lastRow, const std::function<void(VDFlowNode*)>& visit) const;
     int RowAt(int y) const;
@@ -249,6 +251,7 @@ private:
     float ChartRight = 0;
     float ChartBottom = 0;
     VDFlowNodes DirtyNodes;
+    VDFlowNodes ShownButtons;
     std::uint32_t PaintStamp = 0;
     std::int32_t OrderCounter = 0;
     std::int32_t BlockCounter = 0;

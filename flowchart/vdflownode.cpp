@@ -185,8 +185,6 @@ void VDFlowNode::PlaceBodyButton()
                       Scaled(zoom, 32), Scaled(zoom, 32));
     if (BodyButton->geometry() != place)
         BodyButton->setGeometry(place);
-    if (BodyButton->isHidden())
-        BodyButton->show();
 }
 
 int VDFlowNode::BoxLeft() const

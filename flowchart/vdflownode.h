@@ -105,7 +105,7 @@ public:
     // Forgets the results of an earlier layout.
     void ResetLayout();
     // Moves the body button to the node's place, or hides it when the
-    // layout did not reach the node.
+    // layout did not reach the node; the control shows the ones near view.
     void PlaceBodyButton();
 
     float X = 0;
