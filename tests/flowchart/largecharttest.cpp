@@ -90,6 +90,13 @@ TEST_F(LargeChartTest, TenThousandElementsAreReachableToTheLast)
     EXPECT_EQ(Control->getSelected(), last);
     EXPECT_EQ(Control->GetNodeFromPoint({Centre(last).x(), Centre(last).y()}), last);
 
+    // Body buttons show near the visible part only, each at its node.
+    const VDFlowNode* lastCase = last->GetPrev();
+    ASSERT_NE(lastCase->GetBodyButton(), nullptr);
+    EXPECT_TRUE(lastCase->GetBodyButton()->isVisible());
+    EXPECT_EQ(lastCase->GetBodyButton()->geometry().top(), static_cast<int>(lastCase->Y) + 10);
+    EXPECT_FALSE(Named("Case ", 0)->GetBodyButton()->isVisible());
+
     const QImage shown = Page->viewport()->grab().toImage();
     const TRect box = last->GetBoxRect();
     EXPECT_EQ(ShownPixel(shown, box.Left, box.Top + 17), Red);
