@@ -1,14 +1,25 @@
-// The chart control on a generated chart (nested loops, if-else, matches)
-// of about 100 and 2,000 elements, shown offscreen: layout and full drawing,
-// then 200 rubber-band moves, each with the boxes it redrew.
+// The chart control on generated charts (nested loops, if-else, matches) of
+// about 100, 2,000 and 10,000 elements, shown offscreen on a 900 x 700 page:
+// the full layout, the first drawing of one viewport, an insert in the
+// middle, a delete, an element edit and a move of a rubber band that starts
+// in the chart body (each with its repaint; medians of the repeats); each
+// with its ratio to the 100-element chart, then the control's memory and
+// the process's peak.
 //   bench_flowchart
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
@@ -23,6 +34,38 @@ using TClock = std::chrono::steady_clock;
 double MsSince(TClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// The machine is shared: the median of the repeats, not their mean.
+class TTimes {
+public:
+    void Start() { Begun = TClock::now(); }
+    void Stop() { Times.push_back(MsSince(Begun)); }
+    double Median()
+    {
+        std::sort(Times.begin(), Times.end());
+        return Times.empty() ? 0 : Times[Times.size() / 2];
+    }
+
+private:
+    TClock::time_point Begun;
+    std::vector<double> Times;
+};
+
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double PeakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // One round: a while holding a for-loop with an assignment, an if-else with
@@ -49,8 +92,32 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(target, &event);
 }
 
-void Run(int elements)
+struct TFigures {
+    size_t Nodes = 0;
+    int Width = 0, Height = 0;
+    double Layout = 0, FirstDraw = 0, Insert = 0, Delete = 0, Edit = 0, Band = 0;
+    double ControlMb = 0;
+};
+
+// The top-level step halfway down the chart.
+VDFlowNode* MiddleStep(VDFlowChart* control)
 {
+    std::vector<VDFlowNode*> steps;
+    for (VDFlowNode* node = control->getFirstNode()->GetNext(); node && node->GetKind() != veEnd;
+         node = node->GetAfterStep())
+        steps.push_back(node);
+    return steps[steps.size() / 2];
+}
+
+void ScrollTo(QScrollArea& page, const VDFlowNode* node)
+{
+    page.verticalScrollBar()->setValue(static_cast<int>(node->Y) - 200);
+    QApplication::processEvents();
+}
+
+TFigures Run(int elements)
+{
+    TFigures f;
     TMosUnit unit("Bench", "bench.Bench", false, ukFlowchart, "java.lang.Object");
     TMosProcedure* procedure = unit.CreateProcedure("run", "Run", false, false, acPublic, nullptr);
     VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel();
@@ -58,40 +125,90 @@ void Run(int elements)
     while (static_cast<int>(chart->GetNodes().size()) < elements)
         AddRound(chart, end);
 
+    const double before = ResidentMb();
     QScrollArea page;
     page.resize(900, 700);
     auto* control = new VDFlowChart(nullptr, chart);
     page.setWidget(control);
     page.show();
 
-    const TClock::time_point layoutStart = TClock::now();
-    control->DoLayout();
-    const double layoutMs = MsSince(layoutStart);
-    const TClock::time_point drawStart = TClock::now();
-    control->Draw();
-    const double drawMs = MsSince(drawStart);
     control->Invalidate();
     QApplication::processEvents();
-
-    constexpr int Moves = 200;
-    const int height = control->height();
-    SendMouse(control, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
-    const std::int64_t redrawnBefore = control->BoxesRedrawn;
-    const TClock::time_point movesStart = TClock::now();
-    for (int i = 1; i <= Moves; ++i) {
-        const int y = 20 + static_cast<int>(static_cast<std::int64_t>(height - 40) * i / Moves);
-        SendMouse(control, QEvent::MouseMove, QPoint(200 + (i % 2), y), Qt::LeftButton);
+    constexpr int Repeats = 7;
+    TTimes layout;
+    TTimes draw;
+    for (int i = 0; i < Repeats; ++i) {
+        layout.Start();
+        control->DoLayout();
+        layout.Stop();
+        draw.Start();
+        const QPixmap shown = page.viewport()->grab();
+        draw.Stop();
     }
+    f.Layout = layout.Median();
+    f.FirstDraw = draw.Median();
     QApplication::processEvents();
-    const double movesMs = MsSince(movesStart);
-    const std::int64_t redrawn = control->BoxesRedrawn - redrawnBefore;
-    SendMouse(control, QEvent::MouseButtonRelease, QPoint(200, height - 20), Qt::NoButton);
+    f.ControlMb = ResidentMb() - before;
+    f.Nodes = chart->GetNodes().size();
+    f.Width = control->width();
+    f.Height = control->height();
 
-    std::printf("%5zu nodes (%dx%d px): layout %.2f ms, full drawing %.2f ms; %d band moves: %.3f ms per move, "
-                "%.1f boxes redrawn per move (of %zu)\n",
-                chart->GetNodes().size(), control->width(), control->height(), layoutMs, drawMs, Moves,
-                movesMs / Moves, static_cast<double>(redrawn) / Moves, chart->GetNodes().size());
+    // Edits in the middle, each shown before the next.
+    constexpr int Edits = 20;
+    VDFlowNode* anchor = MiddleStep(control);
+    ScrollTo(page, anchor);
+    control->setSelected(anchor);
+    TTimes insert;
+    std::vector<VDFlowNodeModel*> made;
+    for (int i = 0; i < Edits; ++i) {
+        insert.Start();
+        made.push_back(control->InsertMethodCall("x", "x = 5", "(@1=5)", veAssignment, 0));
+        QApplication::processEvents();
+        insert.Stop();
+    }
+    f.Insert = insert.Median();
+    TTimes remove;
+    for (VDFlowNodeModel* node : made) {
+        control->setSelected(control->GetElementByID(node->ID));
+        remove.Start();
+        control->DeleteElement();
+        QApplication::processEvents();
+        remove.Stop();
+    }
+    f.Delete = remove.Median();
+    anchor = MiddleStep(control);
+    TTimes edit;
+    for (int i = 0; i < Edits; ++i) {
+        edit.Start();
+        anchor->SetByteCode(i % 2 ? "(@1<4)" : "(@1<3)");
+        anchor->SetDescription(i % 2 ? "w4" : "w3");
+        anchor->BlockEnd->SetDescription(i % 2 ? "w4" : "w3");
+        control->ShowEdited();
+        QApplication::processEvents();
+        edit.Stop();
+    }
+    f.Edit = edit.Median();
+
+    // A band from beside a body node down through the viewport.
+    constexpr int Moves = 200;
+    ScrollTo(page, anchor);
+    const int top = static_cast<int>(anchor->Y) + 20;
+    SendMouse(control, QEvent::MouseButtonPress, QPoint(20, top), Qt::LeftButton);
+    TTimes band;
+    for (int i = 1; i <= Moves; ++i) {
+        band.Start();
+        SendMouse(control, QEvent::MouseMove, QPoint(200 + (i % 2), top + 440 * i / Moves), Qt::LeftButton);
+        QApplication::processEvents();
+        band.Stop();
+    }
+    f.Band = band.Median();
+    SendMouse(control, QEvent::MouseButtonRelease, QPoint(200, top + 440), Qt::NoButton);
+    if (control->getStartSelectedInterval() < 0)
+        std::printf("the band selected nothing\n");
+    return f;
 }
+
+double Ratio(double value, double base) { return base > 0 ? value / base : 0; }
 
 } // namespace
 
@@ -100,8 +217,21 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallChartServices();
-    Run(100);
-    Run(2000);
+    Run(20); // warms the fonts and pictures up
+    std::vector<TFigures> runs;
+    for (int elements : {100, 2000, 10000})
+        runs.push_back(Run(elements));
+    const TFigures& base = runs.front();
+    for (const TFigures& f : runs) {
+        std::printf("%6zu nodes (%dx%d px), control %.1f MB:\n", f.Nodes, f.Width, f.Height, f.ControlMb);
+        std::printf("  layout %8.3f ms (x%.1f)  first viewport %7.2f ms (x%.1f)\n", f.Layout,
+                    Ratio(f.Layout, base.Layout), f.FirstDraw, Ratio(f.FirstDraw, base.FirstDraw));
+        std::printf("  insert %8.3f ms (x%.2f)  delete %7.3f ms (x%.2f)  edit %7.3f ms (x%.2f)  band move %.3f ms "
+                    "(x%.2f)\n",
+                    f.Insert, Ratio(f.Insert, base.Insert), f.Delete, Ratio(f.Delete, base.Delete), f.Edit,
+                    Ratio(f.Edit, base.Edit), f.Band, Ratio(f.Band, base.Band));
+    }
+    std::printf("peak memory %.1f MB\n", PeakMb());
     RemoveChartServices();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "flowchart/assignfrm.h"
@@ -49,6 +50,19 @@ bool AtOrBefore(std::int32_t index, const VDFlowNode* node)
 {
     return node && node->OrderIndex >= 0 && index <= node->OrderIndex;
 }
+
+// Marks the model changes that the control's own edits make, which lay
+// out again only what they moved.
+class TOwnEdit {
+public:
+    explicit TOwnEdit(bool& flag) : Flag(flag) { Flag = true; }
+    ~TOwnEdit() { Flag = false; }
+    TOwnEdit(const TOwnEdit&) = delete;
+    TOwnEdit& operator=(const TOwnEdit&) = delete;
+
+private:
+    bool& Flag;
+};
 
 // Restores the class-wide paint flag however the change ends.
 class TPaintSuspension {
@@ -132,13 +146,17 @@ VDFlowChart::~VDFlowChart()
     PressTimer.stop();
     HintTimer.stop();
     DeleteAllNodes();
-    BufferCanvas.reset();
     if (Model)
         Model->SetFlowChart(nullptr);
 }
 
 VDFlowNode* VDFlowChart::CreateNode(VDFlowNodeModel* model)
 {
+    // A node the control did not add itself waits for a full layout.
+    if (OwnEdit)
+        ++Created;
+    else
+        LayoutWhole = false;
     auto node = std::make_unique<VDFlowNode>(this, model);
     VDFlowNode* made = node.get();
     OwnedNodes[made] = std::move(node);
@@ -155,18 +173,28 @@ void VDFlowChart::DeleteNode(VDFlowNodeModel* model)
 
 void VDFlowChart::DeleteAllNodes()
 {
-    // Each node unregisters itself as it goes.
-    while (!OwnedNodes.empty())
-        OwnedNodes.erase(OwnedNodes.begin());
+    // Each node unregisters itself as it goes; with all of them going, one
+    // by one would cost the square of the chart.
+    Clearing = true;
+    OwnedNodes.clear();
+    Clearing = false;
+    FlowNodes.clear();
+    NodesMap.clear();
+    Ordered.clear();
+    ByRow.clear();
+    RowStarts.clear();
+    DirtyNodes.clear();
+    ShownButtons.clear();
+    RowsStale = true;
+    LayoutWhole = false;
+    for (VDFlowNode** held : {&Selected, &IntervalStart, &IntervalEnd, &HintNode, &PopupNode})
+        *held = nullptr;
 }
 
 void VDFlowChart::ModelDestroyed()
 {
     DeleteAllNodes();
     Model = nullptr;
-    // The canvas paints on the buffer: it goes first.
-    BufferCanvas.reset();
-    BackBuffer = QImage();
     QWidget::update();
 }
 
@@ -178,6 +206,12 @@ void VDFlowChart::addNode(VDFlowNode* node)
 
 void VDFlowChart::removeNode(VDFlowNode* node)
 {
+    if (Clearing)
+        return;
+    if (OwnEdit)
+        ++Removed;
+    else
+        LayoutWhole = false;
     const auto found = NodesMap.find(node->GetID());
     if (found != NodesMap.end() && found->second == node)
         NodesMap.erase(found);
@@ -193,7 +227,16 @@ void VDFlowChart::removeNode(VDFlowNode* node)
             other->BlockStart = nullptr;
         if (other->BlockEnd == node)
             other->BlockEnd = nullptr;
+        if (other->Parent == node)
+            other->Parent = nullptr;
     }
+    // Its place in the layout stays empty until the next layout.
+    if (node->OrderIndex >= 0 && static_cast<size_t>(node->OrderIndex) < Ordered.size() &&
+        Ordered[static_cast<size_t>(node->OrderIndex)] == node)
+        Ordered[static_cast<size_t>(node->OrderIndex)] = nullptr;
+    RowsStale = true;
+    DirtyNodes.erase(std::remove(DirtyNodes.begin(), DirtyNodes.end(), node), DirtyNodes.end());
+    ShownButtons.erase(std::remove(ShownButtons.begin(), ShownButtons.end(), node), ShownButtons.end());
 }
 
 // ------------------------------------------------------------ chart access
@@ -238,13 +281,6 @@ VDFlowNode* VDFlowChart::GetElementByID(std::int32_t id) const
 {
     const auto found = NodesMap.find(id);
     return found == NodesMap.end() ? nullptr : found->second;
-}
-
-TCanvas& VDFlowChart::GetFlowChartCanvas()
-{
-    if (!BufferCanvas)
-        BufferCanvas = std::make_unique<TCanvas>();
-    return *BufferCanvas;
 }
 
 TMosProcedure* VDFlowChart::getCurrentProc() const { return GetCurrentProc(); }
@@ -324,20 +360,47 @@ void VDFlowChart::setSelectedInterval(std::int32_t a, std::int32_t b, VDFlowNode
             SetInterval(node, node->GetStepEnd());
             return;
         }
-        node = node->GetNext();
-        for (size_t i = 0; node && i < bound && AtOrAfter(a, node->GetAfterStep()); ++i)
-            node = node->GetAfterStep();
+        // The steps that hold a and b, found up the layout's block links;
+        // along the body when those do not lead there.
+        const VDFlowNode* const body = node;
+        node = StepHolding(a, body);
+        if (!node) {
+            node = body->GetNext();
+            for (size_t i = 0; node && i < bound && AtOrAfter(a, node->GetAfterStep()); ++i)
+                node = node->GetAfterStep();
+        }
         if (!node)
             break;
         if (a >= node->OrderIndex && AtOrBefore(b, node->GetStepEnd()))
             continue;
-        VDFlowNode* last = node;
-        for (size_t i = 0; i < bound && AtOrAfter(b, last->GetAfterStep()); ++i)
-            last = last->GetAfterStep();
+        VDFlowNode* last = StepHolding(b, body);
+        if (!last) {
+            last = node;
+            for (size_t i = 0; i < bound && AtOrAfter(b, last->GetAfterStep()); ++i)
+                last = last->GetAfterStep();
+        }
         SetInterval(node, last->GetStepEnd());
         return;
     }
     clearSelectedInterval();
+}
+
+VDFlowNode* VDFlowChart::NodeAt(std::int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= Ordered.size())
+        return nullptr;
+    return Ordered[static_cast<size_t>(index)];
+}
+
+VDFlowNode* VDFlowChart::StepHolding(std::int32_t index, const VDFlowNode* body) const
+{
+    VDFlowNode* node = NodeAt(index);
+    for (size_t i = 0; node && i <= FlowNodes.size(); ++i) {
+        if (node->Parent == body)
+            return node;
+        node = node->Parent;
+    }
+    return nullptr;
 }
 
 // ------------------------------------------------------------ editing
@@ -364,15 +427,38 @@ VDFlowNodeModel* VDFlowChart::InsertMethodCall(const std::string& title, const s
     }
     if (!Model)
         return nullptr;
-    return LaidOut(Model->InsertElement(name, description, Selected ? Selected->GetModel() : nullptr, auxId, kind,
-                                        byteCode));
+    return Inserted([&](VDFlowNodeModel* anchor) {
+        return Model->InsertElement(name, description, anchor, auxId, kind, byteCode);
+    });
 }
 
-VDFlowNodeModel* VDFlowChart::LaidOut(VDFlowNodeModel* inserted)
+VDFlowNodeModel* VDFlowChart::Inserted(const std::function<VDFlowNodeModel*(VDFlowNodeModel* anchor)>& insert)
 {
+    VDFlowNode* const anchor = Selected;
+    VDFlowNode* const before = anchor ? anchor->GetPrev() : nullptr;
+    VDFlowNodeModel* inserted = nullptr;
+    Created = 0;
+    {
+        TOwnEdit edit(OwnEdit);
+        inserted = insert(anchor ? anchor->GetModel() : nullptr);
+    }
     if (inserted)
-        Invalidate();
+        ShowChanged(RelayoutInserted(before, anchor));
     return inserted;
+}
+
+// What Invalidate shows, with the layout already brought up to date when
+// laidOut.
+void VDFlowChart::ShowChanged(bool laidOut)
+{
+    if (!laidOut) {
+        Invalidate();
+        return;
+    }
+    HintNode = nullptr;
+    HintNodeFound = false;
+    clearSelectedInterval();
+    Draw();
 }
 
 VDFlowNodeModel* VDFlowChart::InsertRepeat(const std::string& description, const std::string& byteCode,
@@ -380,21 +466,23 @@ VDFlowNodeModel* VDFlowChart::InsertRepeat(const std::string& description, const
 {
     if (!Model)
         return nullptr;
-    return LaidOut(Model->InsertBlock(description, byteCode, Selected ? Selected->GetModel() : nullptr, auxId, kind));
+    return Inserted([&](VDFlowNodeModel* anchor) {
+        return Model->InsertBlock(description, byteCode, anchor, auxId, kind);
+    });
 }
 
 VDFlowNodeModel* VDFlowChart::InsertIfElse(const std::string& description, const std::string& byteCode)
 {
     if (!Model)
         return nullptr;
-    return LaidOut(Model->InsertDecision(description, byteCode, Selected ? Selected->GetModel() : nullptr));
+    return Inserted([&](VDFlowNodeModel* anchor) { return Model->InsertDecision(description, byteCode, anchor); });
 }
 
 VDFlowNodeModel* VDFlowChart::InsertNativeCode(const std::string& text, std::int32_t pageId)
 {
     if (!Model)
         return nullptr;
-    return LaidOut(Model->InsertInlineCode(text, pageId, Selected ? Selected->GetModel() : nullptr));
+    return Inserted([&](VDFlowNodeModel* anchor) { return Model->InsertInlineCode(text, pageId, anchor); });
 }
 
 VDFlowNodeModel* VDFlowChart::CreateBeginAndEnd(const std::string& name)
@@ -449,17 +537,24 @@ void VDFlowChart::DeleteElement()
         restore();
         return;
     }
+    bool laidOut = false;
     {
         TPaintSuspension suspension;
         VDFlowNode* after = IntervalEnd->GetNext();
+        const std::int32_t first = IntervalStart->OrderIndex;
+        const std::int32_t last = IntervalEnd->OrderIndex;
+        const TExtent removed = StepsExtent(first, last);
         before->SetNext(after);
         if (after)
             after->SetPrev(before);
         setSelected(after ? after : before);
+        Removed = 0;
+        TOwnEdit edit(OwnEdit);
         Model->DeleteNodes(IntervalModels());
         clearSelectedInterval();
+        laidOut = RelayoutDeleted(before, after, first, last, removed);
     }
-    Invalidate();
+    ShowChanged(laidOut);
 }
 
 void VDFlowChart::Copy()
@@ -486,8 +581,7 @@ void VDFlowChart::Paste()
 {
     if (MouseIsDown || !Model || !Selected || !Selected->GetPrev())
         return;
-    if (Model->PasteFromClipboard(Selected->GetModel()))
-        Invalidate();
+    Inserted([this](VDFlowNodeModel* anchor) { return Model->PasteFromClipboard(anchor) ? anchor : nullptr; });
 }
 
 VDFlowNode* VDFlowChart::GetChartEndNode() const
@@ -504,18 +598,68 @@ VDFlowNode* VDFlowChart::GetChartEndNode() const
 
 void VDFlowChart::DoLayout()
 {
+    ++FullLayouts;
     BlockCounter = 0;
     OrderCounter = 0;
     LayoutStop = false;
     for (VDFlowNode* node : FlowNodes)
         node->ResetLayout();
-    VDFlowNode* start = getFirstNode();
-    if (!start)
+    Ordered.clear();
+    Placing = &Ordered;
+    if (VDFlowNode* start = getFirstNode()) {
+        int row = 0;
+        int outCol = 0;
+        float outRight = 0;
+        UpdateNode(start, 0, row, 0.0f, outCol, outRight, 0);
+    }
+    LayoutWhole = LayoutIsWhole();
+    ChartRight = 0;
+    ChartBottom = 0;
+    for (const VDFlowNode* node : Ordered) {
+        ChartRight = std::max(ChartRight, node->RightX);
+        ChartBottom = std::max(ChartBottom, node->Y + 44 * Zoom);
+    }
+    RowsStale = true;
+    if (!ScreenMode)
         return;
-    int row = 0;
-    int outCol = 0;
-    float outRight = 0;
-    UpdateNode(start, 0, row, 0.0f, outCol, outRight, 0);
+    for (VDFlowNode* node : FlowNodes)
+        node->PlaceBodyButton();
+    ShowNearButtons();
+}
+
+// Body buttons are widgets: only those near the visible part are shown, so
+// that the buttons an edit moves are mostly hidden ones, which move at no
+// cost to speak of.
+void VDFlowChart::ShowNearButtons()
+{
+    const TRect visible = VisibleRect();
+    const int firstRow = RowAt(visible.Top - visible.Height());
+    const int lastRow = RowAt(visible.Bottom + visible.Height());
+    VDFlowNodes shown;
+    ForRows(firstRow, lastRow, [&](VDFlowNode* node) {
+        if (!node->GetBodyButton())
+            return;
+        node->GetBodyButton()->show();
+        shown.push_back(node);
+    });
+    for (VDFlowNode* node : ShownButtons)
+        if (node->GetBodyButton() && std::find(shown.begin(), shown.end(), node) == shown.end())
+            node->GetBodyButton()->hide();
+    ShownButtons.swap(shown);
+}
+
+void VDFlowChart::moveEvent(QMoveEvent* e)
+{
+    TCustomControl::moveEvent(e);
+    if (ScreenMode && Model)
+        ShowNearButtons();
+}
+
+// The walk reached the End node without stopping: edits may then lay out
+// only what they move.
+bool VDFlowChart::LayoutIsWhole() const
+{
+    return !LayoutStop && !Ordered.empty() && Ordered.back()->GetKind() == veEnd && !Ordered.back()->GetNext();
 }
 
 void VDFlowChart::UpdateSingleton(VDFlowNode* node, int col, int row, float x, int& outCol, float& outRight)
@@ -532,6 +676,7 @@ void VDFlowChart::UpdateSingleton(VDFlowNode* node, int col, int row, float x, i
     outCol = col + 1;
     outRight = node->RightX = x + 274 * Zoom;
     node->OrderIndex = OrderCounter++;
+    Placing->push_back(node);
 }
 
 void VDFlowChart::UpdateNode(VDFlowNode*& node, int col, int& row, float x, int& outCol, float& outRight, int depth)
@@ -577,6 +722,7 @@ void VDFlowChart::UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std
     VDFlowNode* const branch = start->GetBranch();
     int startRow = row;
     start->BlockStart = start;
+    start->LayoutDepth = depth;
     UpdateSingleton(start, col, row, x, outCol, outRight);
     int nextCol = 0;
     float nextRight = 0;
@@ -584,6 +730,7 @@ void VDFlowChart::UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std
     ++row;
     while (node && !LayoutStop && node->GetKind() != endKind) {
         node->BlockStart = start;
+        node->Parent = start;
         UpdateNode(node, col, row, x, nextCol, nextRight, depth + 1);
         outCol = std::max(outCol, nextCol);
         outRight = std::max(outRight, nextRight);
@@ -597,10 +744,12 @@ void VDFlowChart::UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std
         LayoutStop = true;
         return;
     }
+    start->BodyExtent = {outCol, outRight};
     if (branch) {
         const int branchCol = outCol;
         const float branchX = outRight;
         VDFlowNode* last = branch;
+        branch->Parent = start;
         UpdateSpecial(last, branchCol, startRow, branchX, branchEndKind, nextCol, nextRight, depth + 1);
         outCol = std::max(outCol, nextCol);
         outRight = std::max(outRight, nextRight);
@@ -610,6 +759,7 @@ void VDFlowChart::UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std
         if (branchEnd && !LayoutStop) {
             branch->BlockEnd = branchEnd;
             branchEnd->BlockStart = branch;
+            branchEnd->Parent = branch;
             UpdateSingleton(branchEnd, branchCol, row, branchX, nextCol, nextRight);
             outCol = std::max(outCol, nextCol);
             outRight = std::max(outRight, nextRight);
@@ -622,9 +772,11 @@ void VDFlowChart::UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std
     }
     start->BlockEnd = node;
     node->BlockStart = start;
+    node->Parent = start;
     UpdateSingleton(node, col, row, x, nextCol, nextRight);
     outCol = std::max(outCol, nextCol);
     outRight = std::max(outRight, nextRight);
+    start->Extent = {outCol, outRight};
 }
 
 void VDFlowChart::UpdateSpecial(VDFlowNode*& node, int col, int& row, float x, std::uint8_t endKind, int& outCol,
@@ -632,6 +784,7 @@ void VDFlowChart::UpdateSpecial(VDFlowNode*& node, int col, int& row, float x, s
 {
     VDFlowNode* const branch = node;
     branch->BlockStart = branch;
+    branch->LayoutDepth = depth;
     UpdateSingleton(branch, col, row, x, outCol, outRight);
     int nextCol = 0;
     float nextRight = 0;
@@ -640,10 +793,242 @@ void VDFlowChart::UpdateSpecial(VDFlowNode*& node, int col, int& row, float x, s
         node = after;
         ++row;
         node->BlockStart = branch;
+        node->Parent = branch;
         UpdateNode(node, col, row, x, nextCol, nextRight, depth + 1);
         outCol = std::max(outCol, nextCol);
         outRight = std::max(outRight, nextRight);
     }
+}
+
+// ------------------------------------------------------------ relayout after an edit
+//
+// Positions are absolute, so the nodes after a change move: their rows and
+// layout indices shift by what the change added or took away. Only the
+// changed steps are walked again, unless they sit in an if-else (whose two
+// parts set each other's rows and columns: the outermost one is walked
+// again) or change how wide their body is (the full layout).
+
+TExtent VDFlowChart::StepsExtent(std::int32_t first, std::int32_t last) const
+{
+    TExtent extent;
+    for (std::int32_t i = first; i >= 0 && i <= last;) {
+        const VDFlowNode* step = NodeAt(i);
+        if (!step)
+            return {std::numeric_limits<int>::max(), std::numeric_limits<float>::max()};
+        const bool block = step->IsBlockStart() && step->BlockEnd;
+        const TExtent own = block ? step->Extent : TExtent{static_cast<int>(step->Column) + 1, step->RightX};
+        extent = {std::max(extent.Col, own.Col), std::max(extent.Right, own.Right)};
+        const std::int32_t next = (block ? step->BlockEnd->OrderIndex : i) + 1;
+        if (next <= i)
+            break;
+        i = next;
+    }
+    return extent;
+}
+
+// Whether the body of `start` keeps its extent when steps of that extent
+// join it (grew) or leave it.
+bool VDFlowChart::BodyExtentHolds(const VDFlowNode* start, TExtent changed, bool grew) const
+{
+    const TExtent body = start->BodyExtent;
+    if (grew)
+        return changed.Col <= body.Col && changed.Right <= body.Right;
+    // What left was narrower than what stays, or no wider than the start.
+    const TExtent own{static_cast<int>(start->Column) + 1, start->X + 274 * Zoom};
+    return (changed.Col < body.Col || changed.Col <= own.Col) && (changed.Right < body.Right || changed.Right <= own.Right);
+}
+
+VDFlowNode* VDFlowChart::OutermostDecision(VDFlowNode* walker) const
+{
+    VDFlowNode* decision = nullptr;
+    for (size_t i = 0; walker && i <= FlowNodes.size(); ++i, walker = walker->Parent)
+        if (walker->GetKind() == veDecision)
+            decision = walker;
+    return decision;
+}
+
+void VDFlowChart::ShiftTail(size_t from, int rows, std::int32_t order)
+{
+    for (size_t i = from; i < Ordered.size(); ++i) {
+        VDFlowNode* node = Ordered[i];
+        if (!node)
+            continue;
+        node->OrderIndex += order;
+        if (rows == 0)
+            continue;
+        const int row = static_cast<int>(node->Row) + rows;
+        node->Row = static_cast<float>(row);
+        node->Y = row * 44 * Zoom;
+    }
+}
+
+void VDFlowChart::FinishLayout(size_t from)
+{
+    RowsStale = true;
+    if (!Ordered.empty() && Ordered.back())
+        ChartBottom = Ordered.back()->Y + 44 * Zoom;
+    for (size_t i = from; i < Ordered.size(); ++i)
+        if (Ordered[i] && Ordered[i]->GetBodyButton())
+            Ordered[i]->PlaceBodyButton();
+    ShowNearButtons();
+}
+
+bool VDFlowChart::RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor)
+{
+    if (!LayoutWhole || !ScreenMode || !before || !anchor || before->OrderIndex < 0 || !anchor->Parent ||
+        NodeAt(anchor->OrderIndex) != anchor || NodeAt(before->OrderIndex) != before)
+        return false;
+    // The new nodes run from before's next to the anchor, none placed yet.
+    size_t added = 0;
+    for (VDFlowNode* node = before->GetNext(); node != anchor; node = node->GetNext())
+        if (!node || node->OrderIndex >= 0 || ++added > FlowNodes.size())
+            return false;
+    if (added == 0)
+        return false;
+    VDFlowNode* const walker = anchor->Parent;
+    if (VDFlowNode* decision = OutermostDecision(walker))
+        return RelayoutBlock(decision, Created);
+    if (before->OrderIndex + 1 != anchor->OrderIndex)
+        return false;
+    // A straight body: the new steps take the anchor's place.
+    VDFlowNodes segment;
+    Placing = &segment;
+    LayoutStop = false;
+    OrderCounter = anchor->OrderIndex;
+    int row = static_cast<int>(anchor->Row);
+    const int col = static_cast<int>(walker->Column);
+    TExtent grown;
+    VDFlowNode* node = before->GetNext();
+    while (node && node != anchor && !LayoutStop) {
+        node->BlockStart = walker;
+        node->Parent = walker;
+        int stepCol = 0;
+        float stepRight = 0;
+        UpdateNode(node, col, row, walker->X, stepCol, stepRight, walker->LayoutDepth + 1);
+        grown = {std::max(grown.Col, stepCol), std::max(grown.Right, stepRight)};
+        if (!node || LayoutStop)
+            break;
+        node = node->GetNext();
+        ++row;
+    }
+    Placing = &Ordered;
+    // Every node the edit made is placed here (an if-else's no-part too).
+    const auto placed = static_cast<std::int32_t>(segment.size());
+    if (LayoutStop || node != anchor || placed != Created || !BodyExtentHolds(walker, grown, true))
+        return false;
+    const size_t at = static_cast<size_t>(anchor->OrderIndex);
+    ShiftTail(at, row - static_cast<int>(anchor->Row), placed);
+    Ordered.insert(Ordered.begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
+    FinishLayout(at);
+    return true;
+}
+
+bool VDFlowChart::RelayoutDeleted(VDFlowNode* before, VDFlowNode* after, std::int32_t first, std::int32_t last,
+                                  TExtent removed)
+{
+    if (!LayoutWhole || !ScreenMode || !before || !after || !after->Parent || first < 1 || last < first ||
+        before->OrderIndex != first - 1 || NodeAt(after->OrderIndex) != after || NodeAt(before->OrderIndex) != before)
+        return false;
+    for (std::int32_t i = first; i <= last; ++i)
+        if (NodeAt(i))
+            return false; // something of the interval stayed
+    if (Removed != last - first + 1)
+        return false; // or went beyond it
+    VDFlowNode* const walker = after->Parent;
+    if (VDFlowNode* decision = OutermostDecision(walker))
+        return RelayoutBlock(decision, -Removed);
+    if (after->OrderIndex != last + 1 || !BodyExtentHolds(walker, removed, false))
+        return false;
+    const size_t from = static_cast<size_t>(first);
+    const int rows = static_cast<int>(before->Row) + 1 - static_cast<int>(after->Row);
+    Ordered.erase(Ordered.begin() + first, Ordered.begin() + last + 1);
+    ShiftTail(from, rows, first - last - 1);
+    FinishLayout(from);
+    return true;
+}
+
+// Walks the block of `start` again where it stands; what follows it moves
+// by what the block gained or lost, which must be all the edit changed.
+bool VDFlowChart::RelayoutBlock(VDFlowNode* start, std::int32_t gained)
+{
+    VDFlowNode* const end = start->BlockEnd;
+    if (!end || end->OrderIndex <= start->OrderIndex || NodeAt(start->OrderIndex) != start ||
+        NodeAt(end->OrderIndex) != end)
+        return false;
+    const auto first = static_cast<size_t>(start->OrderIndex);
+    const auto last = static_cast<size_t>(end->OrderIndex);
+    const int endRow = static_cast<int>(end->Row);
+    const TExtent extent = start->Extent;
+    VDFlowNode* const parent = start->Parent;
+    const int col = static_cast<int>(start->Column);
+    int row = static_cast<int>(start->Row);
+    const float x = start->X;
+    const int depth = start->LayoutDepth;
+    for (size_t i = first; i <= last; ++i)
+        if (Ordered[i])
+            Ordered[i]->ResetLayout();
+    start->Parent = parent;
+    VDFlowNodes segment;
+    Placing = &segment;
+    LayoutStop = false;
+    OrderCounter = static_cast<std::int32_t>(first);
+    VDFlowNode* node = start;
+    int outCol = 0;
+    float outRight = 0;
+    UpdateNode(node, col, row, x, outCol, outRight, depth);
+    Placing = &Ordered;
+    const auto order = static_cast<std::int32_t>(segment.size()) - static_cast<std::int32_t>(last - first + 1);
+    if (LayoutStop || node != end || !(start->Extent == extent) || order != gained)
+        return false;
+    ShiftTail(last + 1, static_cast<int>(end->Row) - endRow, order);
+    Ordered.erase(Ordered.begin() + static_cast<std::ptrdiff_t>(first),
+                  Ordered.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    Ordered.insert(Ordered.begin() + static_cast<std::ptrdiff_t>(first), segment.begin(), segment.end());
+    FinishLayout(first);
+    return true;
+}
+
+// ------------------------------------------------------------ rows
+
+void VDFlowChart::BuildRows() const
+{
+    if (!RowsStale)
+        return;
+    RowsStale = false;
+    int rows = 0;
+    for (const VDFlowNode* node : Ordered)
+        if (node)
+            rows = std::max(rows, static_cast<int>(node->Row) + 1);
+    RowStarts.assign(static_cast<size_t>(rows) + 1, 0);
+    for (const VDFlowNode* node : Ordered)
+        if (node)
+            ++RowStarts[static_cast<size_t>(node->Row) + 1];
+    for (size_t r = 1; r < RowStarts.size(); ++r)
+        RowStarts[r] += RowStarts[r - 1];
+    ByRow.assign(static_cast<size_t>(RowStarts.back()), nullptr);
+    std::vector<std::int32_t> fill(RowStarts.begin(), RowStarts.end() - 1);
+    for (VDFlowNode* node : Ordered)
+        if (node)
+            ByRow[static_cast<size_t>(fill[static_cast<size_t>(node->Row)]++)] = node;
+}
+
+void VDFlowChart::ForRows(int firstRow, int lastRow, const std::function<void(VDFlowNode*)>& visit) const
+{
+    BuildRows();
+    const int rows = static_cast<int>(RowStarts.size()) - 1;
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rows - 1);
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (std::int32_t i = RowStarts[static_cast<size_t>(r)]; i < RowStarts[static_cast<size_t>(r) + 1]; ++i)
+            visit(ByRow[static_cast<size_t>(i)]);
+}
+
+int VDFlowChart::RowAt(int y) const
+{
+    const float rowHeight = 44 * Zoom;
+    if (rowHeight <= 0)
+        return 0;
+    return static_cast<int>(std::floor(static_cast<float>(y) / rowHeight));
 }
 
 // ------------------------------------------------------------ drawing
@@ -663,24 +1048,24 @@ void VDFlowChart::Invalidate()
     QWidget::update();
 }
 
+void VDFlowChart::ShowEdited()
+{
+    HintNode = nullptr;
+    HintNodeFound = false;
+    clearSelectedInterval();
+    QWidget::update();
+}
+
 void VDFlowChart::GetResize(int& width, int& height) const
 {
-    width = 0;
-    height = 0;
-    for (const VDFlowNode* node : FlowNodes) {
-        if (node->OrderIndex < 0)
-            continue;
-        width = std::max(width, static_cast<int>(std::min(node->RightX, float(MaxChartSide))));
-        height = std::max(height, static_cast<int>(std::min(node->Y + 44 * Zoom, float(MaxChartSide))));
-    }
+    width = static_cast<int>(std::min(ChartRight, float(MaxChartSide)));
+    height = static_cast<int>(std::min(ChartBottom, float(MaxChartSide)));
     if (const QWidget* parent = parentWidget()) {
         width = std::max(width, parent->width());
         height = std::max(height, parent->height());
     }
     width = std::clamp(width, 1, MaxChartSide);
     height = std::clamp(height, 1, MaxChartSide);
-    if (std::int64_t(width) * height > MaxChartPixels)
-        height = static_cast<int>(std::max<std::int64_t>(1, MaxChartPixels / width));
 }
 
 void VDFlowChart::Resize()
@@ -690,34 +1075,56 @@ void VDFlowChart::Resize()
     GetResize(width, height);
     if (width != QWidget::width() || height != QWidget::height())
         resize(width, height);
+    if (ScreenMode && Model)
+        ShowNearButtons();
 }
 
-void VDFlowChart::ResizeBackBuffer()
-{
-    BufferCanvas.reset();
-    BackBuffer = QImage(QWidget::width(), QWidget::height(), QImage::Format_RGB32);
-    if (BackBuffer.isNull())
-        return;
-    BackBuffer.fill(Qt::white);
-    BufferCanvas = std::make_unique<TCanvas>(&BackBuffer);
-}
-
+// Paint events draw from the layout; drawing the chart is asking for one.
 void VDFlowChart::Draw()
 {
     Resize();
-    ResizeBackBuffer();
-    if (BufferCanvas)
-        Draw(*BufferCanvas);
+    QWidget::update();
 }
 
 void VDFlowChart::Draw(TCanvas& canvas)
 {
-    for (VDFlowNode* node : FlowNodes) {
-        if (node->OrderIndex >= 0)
+    for (VDFlowNode* node : Ordered)
+        if (node)
             node->DrawWithConnectors(canvas);
-        else if (node->GetBodyButton())
-            node->GetBodyButton()->hide(); // not placed: its button shows nowhere
-    }
+}
+
+void VDFlowChart::DrawArea(TCanvas& canvas, const TRect& area)
+{
+    // The row above draws the arrows into the first row.
+    const int firstRow = RowAt(area.Top) - 1;
+    const int lastRow = RowAt(area.Bottom);
+    if (++PaintStamp == 0)
+        PaintStamp = 1;
+    VDFlowNodes drawn;
+    auto take = [&](VDFlowNode* node) {
+        if (!node || node->OrderIndex < 0 || node->PaintStamp == PaintStamp)
+            return false;
+        node->PaintStamp = PaintStamp;
+        drawn.push_back(node);
+        return true;
+    };
+    ForRows(firstRow, lastRow, take);
+    // Lines that cross the first rows come from the blocks holding their
+    // nodes: loop lines, and the long arrows of an if-else's shorter part.
+    const size_t bound = FlowNodes.size();
+    ForRows(firstRow, firstRow + 1, [&](VDFlowNode* node) {
+        VDFlowNode* block = node->Parent;
+        for (size_t i = 0; block && i <= bound && take(block); ++i, block = block->Parent) {
+            if (block->GetKind() != veDecision)
+                continue;
+            VDFlowNode* branch = block->GetBranch();
+            take(branch);
+            take(block->BlockEnd ? block->BlockEnd->GetPrev() : nullptr);
+            take(branch && branch->BlockEnd ? branch->BlockEnd->GetPrev() : nullptr);
+        }
+    });
+    for (VDFlowNode* node : drawn)
+        node->DrawWithConnectors(canvas);
 }
 
 void VDFlowChart::Paint(TCanvas& canvas)
@@ -725,19 +1132,19 @@ void VDFlowChart::Paint(TCanvas& canvas)
     if (!IsPaintAllowed || !canvas.Painter())
         return;
     NeedCopy = false;
-    canvas.Painter()->drawImage(0, 0, BackBuffer);
+    DrawArea(canvas, VisibleRect());
 }
 
 void VDFlowChart::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
     const QRect exposed = e->rect();
-    if (IsPaintAllowed && !BackBuffer.isNull()) {
+    painter.fillRect(exposed, Qt::white);
+    if (IsPaintAllowed) {
         NeedCopy = false;
-        painter.fillRect(exposed, Qt::white);
-        painter.drawImage(exposed, BackBuffer, exposed);
-    } else {
-        painter.fillRect(exposed, Qt::white);
+        painter.setClipRegion(e->region());
+        TCanvas canvas(&painter);
+        DrawArea(canvas, Bounds(exposed.x(), exposed.y(), exposed.width(), exposed.height()));
     }
     if (BandShown) {
         QPen pen(Qt::black);
@@ -754,28 +1161,39 @@ void VDFlowChart::CopyRectToScreen(const TRect& r)
         QWidget::update(r.Left, r.Top, r.Width(), r.Height());
 }
 
+void VDFlowChart::NoteDirty(VDFlowNode* node)
+{
+    if (!node->Dirty)
+        DirtyNodes.push_back(node);
+    node->Dirty = true;
+}
+
 void VDFlowChart::PaintNodes()
 {
     NeedCopy = false;
-    for (VDFlowNode* node : FlowNodes)
+    VDFlowNodes dirty;
+    dirty.swap(DirtyNodes);
+    for (VDFlowNode* node : dirty)
         if (node->Dirty)
             node->CopyToScreen();
 }
 
+// Boxes outside the visible part are drawn from the interval when they are
+// scrolled in; only visible ones are redrawn now.
 void VDFlowChart::UpdateSelected()
 {
     const std::int32_t first = getStartSelectedInterval();
     const std::int32_t last = getEndSelectedInterval();
-    for (VDFlowNode* node : FlowNodes) {
-        if (node->OrderIndex < 0)
-            continue;
+    const TRect visible = VisibleRect();
+    ForRows(RowAt(visible.Top), RowAt(visible.Bottom), [&](VDFlowNode* node) {
         const bool member = first >= 0 && node->OrderIndex >= first && node->OrderIndex <= last;
         if (member == node->InInterval)
-            continue;
+            return;
+        node->InInterval = member;
         node->Redraw(false);
         ++BoxesRedrawn;
         NeedCopy = true;
-    }
+    });
 }
 
 QWidget* VDFlowChart::ParentArea() const { return parentWidget(); }
@@ -809,6 +1227,16 @@ void VDFlowChart::ComputeRubberRect()
         RubberRect = Rect(m.X, a.Y, a.X, m.Y);
 }
 
+// The band's frame only: what lies inside it does not change.
+void VDFlowChart::UpdateFrame(const TRect& r)
+{
+    const TRect o = r.Inflated(1, 1);
+    QWidget::update(o.Left, o.Top, o.Width(), 3);
+    QWidget::update(o.Left, o.Bottom - 3, o.Width(), 3);
+    QWidget::update(o.Left, o.Top, 3, o.Height());
+    QWidget::update(o.Right - 3, o.Top, 3, o.Height());
+}
+
 void VDFlowChart::DrawRectangle()
 {
     ComputeRubberRect();
@@ -818,25 +1246,27 @@ void VDFlowChart::DrawRectangle()
     DrawnRect = Rect(clampX(RubberRect.Left), clampY(RubberRect.Top), clampX(RubberRect.Right),
                      clampY(RubberRect.Bottom));
     BandShown = true;
-    const TRect dirty = DrawnRect.Inflated(1, 1);
-    QWidget::update(dirty.Left, dirty.Top, dirty.Width(), dirty.Height());
+    UpdateFrame(DrawnRect);
 }
 
 void VDFlowChart::ClearRectangle()
 {
     BandShown = false;
-    const TRect dirty = DrawnRect.Inflated(1, 1);
-    QWidget::update(dirty.Left, dirty.Top, dirty.Width(), dirty.Height());
+    UpdateFrame(DrawnRect);
 }
 
 // ------------------------------------------------------------ input
 
 VDFlowNode* VDFlowChart::GetNodeFromPoint(TPoint point) const
 {
-    for (VDFlowNode* node : FlowNodes)
-        if (node->OrderIndex >= 0 && node->GetBoxRect().Contains(point))
-            return node;
-    return nullptr;
+    // Boxes lie inside their rows; the neighbours cover rounding at a zoom.
+    VDFlowNode* found = nullptr;
+    const int row = RowAt(point.Y);
+    ForRows(row - 1, row + 1, [&](VDFlowNode* node) {
+        if (!found && node->GetBoxRect().Contains(point))
+            found = node;
+    });
+    return found;
 }
 
 VDFlowNode* VDFlowChart::GetNodeFromClick() const { return GetNodeFromPoint(AnchorPoint); }
@@ -899,16 +1329,12 @@ void VDFlowChart::SelectByBand()
 {
     std::int32_t first = std::numeric_limits<std::int32_t>::max();
     std::int32_t last = -1;
-    for (const VDFlowNode* node : FlowNodes) {
-        if (node->OrderIndex < 0)
-            continue;
-        const TRect box = node->GetBoxRect();
-        const TRect common = IntersectRect(box, RubberRect);
-        if (common.IsEmpty())
-            continue;
+    ForRows(RowAt(RubberRect.Top) - 1, RowAt(RubberRect.Bottom) + 1, [&](const VDFlowNode* node) {
+        if (IntersectRect(node->GetBoxRect(), RubberRect).IsEmpty())
+            return;
         first = std::min(first, node->OrderIndex);
         last = std::max(last, node->OrderIndex);
-    }
+    });
     if (last < 0)
         clearSelectedInterval();
     else

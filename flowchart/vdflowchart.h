@@ -1,10 +1,9 @@
 #pragma once
 // VDFlowChart: the control that shows and edits the flowchart of one
 // procedure inside its page's scroll area. It keeps one drawn node per node
-// model, lays them out in rows and columns, draws the chart into a back
-// buffer that paint events copy, and edits the chart model before its
-// selected node: insert, delete, cut, copy and paste.
-#include <QImage>
+// model, lays them out in rows and columns, paints the rows that a paint
+// event exposes, and edits the chart model before its selected node:
+// insert, delete, cut, copy and paste.
 #include <QPointer>
 #include <QTimer>
 #include <array>
@@ -13,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "flowchart/vdflownode.h"
@@ -31,7 +31,8 @@ class VDFlowChartPeer;
 class VDProcFlowChartModel;
 
 using VDFlowNodes = std::vector<VDFlowNode*>;
-using VDNodesMap = std::map<std::int32_t, VDFlowNode*>;
+// Looked up by every link the layout follows: hashed.
+using VDNodesMap = std::unordered_map<std::int32_t, VDFlowNode*>;
 
 // The millisecond clock of the rest rules (auto-scroll and hints); tests
 // replace it. Null restores the monotonic clock.
@@ -45,10 +46,9 @@ struct THintInfo {
     int ReshowTimeout = 0;  // ms until the hint is asked for again
 };
 
-// The largest back buffer the control makes; a larger chart is cut off at
-// its right or bottom edge.
-constexpr int MaxChartSide = 1 << 20;
-constexpr std::int64_t MaxChartPixels = std::int64_t(1) << 26;
+// The largest side of the control: a widget's size limit. At 44 pixels a
+// row that is some 380,000 rows.
+constexpr int MaxChartSide = (1 << 24) - 1;
 
 class VDFlowChart : public TCustomControl {
 public:
@@ -68,8 +68,9 @@ public:
     void setProperties(std::uint32_t properties);
     VDFlowNode* getFirstNode() const;
     VDFlowNode* GetElementByID(std::int32_t id) const;
-    TCanvas& GetFlowChartCanvas();
-    const QImage& GetBackBuffer() const { return BackBuffer; }
+    // The placed nodes in layout order: the node at OrderIndex i is at i
+    // (null for a node deleted since the last layout).
+    const VDFlowNodes& GetLaidOut() const { return Ordered; }
 
     // The main window's state.
     TMosProcedure* getCurrentProc() const;
@@ -100,8 +101,8 @@ public:
     std::int32_t getStartSelectedInterval() const;
     std::int32_t getEndSelectedInterval() const;
 
-    // Editing before or on the selected node; an insert lays the chart out
-    // again and redraws it.
+    // Editing before or on the selected node; an insert lays out again what
+    // it moved and repaints what is visible.
     VDFlowNodeModel* InsertMethodCall(const std::string& title, const std::string& description,
                                       const std::string& byteCode, std::uint8_t kind, std::int32_t auxId);
     VDFlowNodeModel* InsertRepeat(const std::string& description, const std::string& byteCode, std::uint8_t kind,
@@ -119,17 +120,24 @@ public:
     void Update();
     void DoLayout();
     void Draw();
+    // Every placed node: the whole chart, for print.
     void Draw(TCanvas& canvas);
+    // What a repaint of that rectangle needs: the nodes of its rows and the
+    // blocks whose lines cross them.
+    void DrawArea(TCanvas& canvas, const TRect& area);
     void PaintNodes();
     void UpdateSelected();
     void Invalidate();
+    // After an edit that changed texts only: the layout stands.
+    void ShowEdited();
     void Resize();
     void GetResize(int& width, int& height) const;
-    void ResizeBackBuffer();
     void ClearRectangle();
     void DrawRectangle();
     // Requests the repaint of that rectangle of the back buffer.
     void CopyRectToScreen(const TRect& r);
+    // The node redrawn off screen waits for PaintNodes.
+    void NoteDirty(VDFlowNode* node);
 
     // Input.
     void MouseClick();
@@ -177,15 +185,37 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void DblClickMessage(TMouseButton button, TShiftState shift, int x, int y) override;
     bool event(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
-    VDFlowNodeModel* LaidOut(VDFlowNodeModel* inserted);
+    // Runs a model insertion before the selected node and shows it.
+    VDFlowNodeModel* Inserted(const std::function<VDFlowNodeModel*(VDFlowNodeModel* anchor)>& insert);
+    void ShowChanged(bool laidOut);
+    // Edits lay out again only what they move; false when the full layout
+    // must do it.
+    bool RelayoutInserted(VDFlowNode* before, VDFlowNode* anchor);
+    bool RelayoutDeleted(VDFlowNode* before, VDFlowNode* after, std::int32_t first, std::int32_t last,
+                         TExtent removed);
+    bool RelayoutBlock(VDFlowNode* start, std::int32_t gained);
+    bool BodyExtentHolds(const VDFlowNode* start, TExtent changed, bool grew) const;
+    TExtent StepsExtent(std::int32_t first, std::int32_t last) const;
+    VDFlowNode* OutermostDecision(VDFlowNode* walker) const;
+    void ShiftTail(size_t from, int rows, std::int32_t order);
+    void FinishLayout(size_t from);
+    void ShowNearButtons();
+    void BuildRows() const;
+    void ForRows(int firstRow, int lastRow, const std::function<void(VDFlowNode*)>& visit) const;
+    int RowAt(int y) const;
+    VDFlowNode* StepHolding(std::int32_t index, const VDFlowNode* body) const;
+    VDFlowNode* NodeAt(std::int32_t index) const;
+    void UpdateFrame(const TRect& r);
     void UpdateNode(VDFlowNode*& node, int col, int& row, float x, int& outCol, float& outRight, int depth);
     void UpdateBlock(VDFlowNode*& node, int col, int& row, float x, std::uint8_t endKind, std::uint8_t branchEndKind,
                      int& outCol, float& outRight, int depth);
     void UpdateSpecial(VDFlowNode*& node, int col, int& row, float x, std::uint8_t endKind, int& outCol,
                        float& outRight, int depth);
     void UpdateSingleton(VDFlowNode* node, int col, int row, float x, int& outCol, float& outRight);
+    bool LayoutIsWhole() const;
     void setSelectedInterval(std::int32_t a, std::int32_t b, VDFlowNode* node);
     void SetInterval(VDFlowNode* first, VDFlowNode* last);
     std::int32_t IndexOf(const VDFlowNode* node) const;
@@ -207,8 +237,22 @@ private:
     VDFlowNode* Selected = nullptr;
     VDFlowNode* IntervalStart = nullptr;
     VDFlowNode* IntervalEnd = nullptr;
-    QImage BackBuffer;
-    std::unique_ptr<TCanvas> BufferCanvas;
+    // The layout: nodes in layout order, and by row (built when asked for).
+    VDFlowNodes Ordered;
+    VDFlowNodes* Placing = &Ordered;
+    mutable std::vector<std::int32_t> RowStarts;
+    mutable VDFlowNodes ByRow;
+    mutable bool RowsStale = true;
+    bool Clearing = false;
+    bool OwnEdit = false;
+    std::int32_t Created = 0;
+    std::int32_t Removed = 0;
+    bool LayoutWhole = false;
+    float ChartRight = 0;
+    float ChartBottom = 0;
+    VDFlowNodes DirtyNodes;
+    VDFlowNodes ShownButtons;
+    std::uint32_t PaintStamp = 0;
     std::int32_t OrderCounter = 0;
     std::int32_t BlockCounter = 0;
     TPoint AnchorPoint;
@@ -239,6 +283,8 @@ private:
 public:
     // Boxes redrawn by selection changes since the control was made.
     std::int64_t BoxesRedrawn = 0;
+    // Full layouts since the control was made.
+    std::int64_t FullLayouts = 0;
 };
 
 class TChartControlAccess;

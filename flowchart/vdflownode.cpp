@@ -168,8 +168,23 @@ VDFlowElementPeer* VDFlowNode::GetElementPeer() const
 void VDFlowNode::ResetLayout()
 {
     X = Y = RightX = Column = Row = 0;
-    BlockStart = BlockEnd = nullptr;
+    BlockStart = BlockEnd = Parent = nullptr;
     OrderIndex = -1;
+}
+
+void VDFlowNode::PlaceBodyButton()
+{
+    if (!BodyButton)
+        return;
+    if (OrderIndex < 0) {
+        BodyButton->hide();
+        return;
+    }
+    const float zoom = Chart->Zoom;
+    const QRect place(static_cast<int>(X) + Scaled(zoom, 10), static_cast<int>(Y) + Scaled(zoom, 10),
+                      Scaled(zoom, 32), Scaled(zoom, 32));
+    if (BodyButton->geometry() != place)
+        BodyButton->setGeometry(place);
 }
 
 int VDFlowNode::BoxLeft() const
@@ -194,9 +209,7 @@ void VDFlowNode::Draw(TCanvas& canvas)
 {
     const float zoom = Chart->Zoom;
     const bool screen = Chart->ScreenMode;
-    if (screen)
-        Dirty = true;
-    else if (!InPrintBand())
+    if (!screen && !InPrintBand())
         return;
     QPainter* painter = canvas.Painter();
     if (!painter)
@@ -407,9 +420,6 @@ void VDFlowNode::DrawSide(TCanvas& canvas)
         canvas.MoveTo(BoxLeft(), mid);
         canvas.LineTo(end, mid);
         ArrowLeft(canvas, end, mid, half);
-        BodyButton->setGeometry(static_cast<int>(X) + Scaled(zoom, 10), static_cast<int>(Y) + Scaled(zoom, 10),
-                                Scaled(zoom, 32), Scaled(zoom, 32));
-        BodyButton->show();
         return;
     }
     const VDFlowNode* next = GetNext();
@@ -478,17 +488,14 @@ void VDFlowNode::DrawBlock(TCanvas& canvas)
     }
 }
 
+// Paint events draw the box from the layout: redrawing it is asking for
+// that, at once or at the control's next PaintNodes.
 void VDFlowNode::Redraw(bool toScreen)
 {
-    TCanvas& canvas = Chart->GetFlowChartCanvas();
-    if (canvas.Painter()) {
-        canvas.Brush.Color = clWhite;
-        canvas.Brush.Style = bsSolid;
-        canvas.FillRect(GetBoxRect());
-        Draw(canvas);
-    }
     if (toScreen)
         CopyToScreen();
+    else
+        Chart->NoteDirty(this);
 }
 
 void VDFlowNode::CopyToScreen()
@@ -554,7 +561,8 @@ namespace {
 bool IsKind(const VDFlowNode* node, std::uint8_t kind) { return node && node->GetKind() == kind; }
 
 // An accepted edit: the code to the node that holds it, the caption to
-// every node of the construct that shows it, then a relayout.
+// every node of the construct that shows it, then a repaint (texts move
+// nothing).
 void WriteBack(VDFlowChart* chart, VDFlowNode* holder, const std::string& code, const std::string& caption,
                std::initializer_list<VDFlowNode*> captioned)
 {
@@ -562,7 +570,7 @@ void WriteBack(VDFlowChart* chart, VDFlowNode* holder, const std::string& code, 
     for (VDFlowNode* node : captioned)
         if (node)
             node->SetDescription(caption);
-    chart->Invalidate();
+    chart->ShowEdited();
 }
 
 } // namespace
@@ -658,7 +666,7 @@ void VDFlowNode::EditCase(VDFlowNode* node)
         body->SetName("Case " + caption);
         body->SetCaption(body->GetName());
     }
-    Chart->Invalidate();
+    Chart->ShowEdited();
 }
 
 void VDFlowNode::ShowCallHelp()

@@ -15,6 +15,14 @@
 
 class TCanvas;
 class VDFlowChart;
+
+// What a laid-out step covers to its right: the first free column and the
+// x right of it.
+struct TExtent {
+    int Col = 0;
+    float Right = 0;
+    bool operator==(const TExtent&) const = default;
+};
 class VDFlowElementPeer;
 
 class VDFlowElement {
@@ -96,6 +104,9 @@ public:
     TRect GetBoxRect() const;
     // Forgets the results of an earlier layout.
     void ResetLayout();
+    // Moves the body button to the node's place, or hides it when the
+    // layout did not reach the node; the control shows the ones near view.
+    void PlaceBodyButton();
 
     float X = 0;
     float Y = 0;
@@ -109,6 +120,15 @@ public:
     bool Dirty = false;
     bool TextClipped = false;
     std::int32_t BlockNumber = 0;
+    // The block whose walk placed the node (the decision for its no-part
+    // start; that start for the no-part); null for Start.
+    VDFlowNode* Parent = nullptr;
+    // For a block start: its nesting depth, the extent of its start and
+    // body, and of the whole block as its walk returned it.
+    int LayoutDepth = 0;
+    TExtent BodyExtent;
+    TExtent Extent;
+    std::uint32_t PaintStamp = 0;
 
 private:
     int BoxLeft() const;

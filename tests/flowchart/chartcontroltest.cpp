@@ -195,7 +195,7 @@ TEST_F(ChartControlTest, DeepNestingAndHugeChartsDoNotOverflow)
     Open();
     EXPECT_EQ(Control->getFirstNode()->OrderIndex, 0);
     EXPECT_LE(Control->width(), MaxChartSide);
-    EXPECT_LE(std::int64_t(Control->width()) * Control->height(), MaxChartPixels);
+    EXPECT_LE(Control->height(), MaxChartSide);
     Drag(QPoint(60, 20), QPoint(200, 300));
     EXPECT_GE(Control->getStartSelectedInterval(), 0);
 }
@@ -225,13 +225,13 @@ TEST_F(ChartControlTest, BoxFrameAndSelectionAtZoomOne)
     EXPECT_EQ(at(box.Left, box.Top + 17), clBlack);
     EXPECT_EQ(at(box.Left + 1, box.Top + 17), clWhite);
     Click(Drawn(a));
-    EXPECT_EQ(BufferPixel(box.Left + 1, box.Top + 17), Red);
-    EXPECT_EQ(BufferPixel(53, 27), clWhite);
+    EXPECT_EQ(ScreenPixel(box.Left + 1, box.Top + 17), Red);
+    EXPECT_EQ(ScreenPixel(53, 27), clWhite);
     // The down arrow's tip touches the next box.
     const int x = box.Left + 111;
-    EXPECT_EQ(BufferPixel(x, box.Top - 1), clBlack);
-    EXPECT_EQ(BufferPixel(x - 2, box.Top - 3), clBlack);
-    EXPECT_EQ(BufferPixel(x - 5, box.Top - 1), clWhite);
+    EXPECT_EQ(ScreenPixel(x, box.Top - 1), clBlack);
+    EXPECT_EQ(ScreenPixel(x - 2, box.Top - 3), clBlack);
+    EXPECT_EQ(ScreenPixel(x - 5, box.Top - 1), clWhite);
 }
 
 TEST_F(ChartControlTest, HitTestLeavesOutTheRightAndBottomEdges)
@@ -261,11 +261,11 @@ TEST_F(ChartControlTest, BodyButtonsOnlyOnCasesProcedureCallsAndInlineCode)
               QRect(10, static_cast<int>(callNode->Y) + 10, 32, 32));
     EXPECT_EQ(callNode->GetBodyButton()->toolTip(), "Click to see procedure body");
     const int mid = callNode->GetBoxRect().Top + 17;
-    EXPECT_EQ(BufferPixel(46, mid), clBlack); // the side connector
+    EXPECT_EQ(ScreenPixel(46, mid), clBlack); // the side connector
 
     const VDFlowNode* methodNode = Drawn(method);
     EXPECT_EQ(methodNode->GetBodyButton(), nullptr);
-    EXPECT_EQ(BufferPixel(46, methodNode->GetBoxRect().Top + 17), clWhite);
+    EXPECT_EQ(ScreenPixel(46, methodNode->GetBoxRect().Top + 17), clWhite);
 
     // The button opens the body; an id that names nothing opens nothing.
     callNode->GetBodyButton()->click();
@@ -296,23 +296,23 @@ TEST_F(ChartControlTest, DebuggerPicturesReplaceTheIcon)
     const TRect box = node->GetBoxRect();
     const int ix = box.Left + 10 + 16;
     const int iy = box.Top + 1 + 8;
-    const TColor icon = BufferPixel(ix, iy);
+    const TColor icon = ScreenPixel(ix, iy);
     const TColor stop = FromQColor(ChartPicture(BreakpointPicture).pixelColor(16, 8));
     const TColor current = FromQColor(ChartPicture(CurrentElementPicture).pixelColor(16, 8));
     ASSERT_NE(stop, current);
 
     peer->SetBreakpoint();
     node->Redraw(true);
-    EXPECT_EQ(BufferPixel(ix, iy), stop);
+    EXPECT_EQ(ScreenPixel(ix, iy), stop);
     // The corners of the mark are transparent: the white box shows.
-    EXPECT_EQ(BufferPixel(box.Left + 10, box.Top + 1), clWhite);
+    EXPECT_EQ(ScreenPixel(box.Left + 10, box.Top + 1), clWhite);
     peer->SetCurrent();
-    EXPECT_EQ(BufferPixel(ix, iy), current);
+    EXPECT_EQ(ScreenPixel(ix, iy), current);
     VDFlowElementPeer::ClearCurrent();
-    EXPECT_EQ(BufferPixel(ix, iy), stop);
+    EXPECT_EQ(ScreenPixel(ix, iy), stop);
     peer->ClearBreakpoint();
     node->Redraw(true);
-    EXPECT_EQ(BufferPixel(ix, iy), icon);
+    EXPECT_EQ(ScreenPixel(ix, iy), icon);
 }
 
 TEST_F(ChartControlTest, MissingIconAndHugeTextsAreClipped)
@@ -327,9 +327,9 @@ TEST_F(ChartControlTest, MissingIconAndHugeTextsAreClipped)
     EXPECT_FALSE(Drawn(fits)->TextClipped);
     // No icon drawn: the icon's place stays white; the text stops inside the box.
     const TRect box = node->GetBoxRect();
-    EXPECT_EQ(BufferPixel(box.Left + 26, box.Top + 17), clWhite);
+    EXPECT_EQ(ScreenPixel(box.Left + 26, box.Top + 17), clWhite);
     for (int y = box.Top + 1; y < box.Bottom - 1; ++y)
-        EXPECT_EQ(BufferPixel(box.Right, y), clWhite) << y;
+        EXPECT_EQ(ScreenPixel(box.Right, y), clWhite) << y;
 }
 
 // ------------------------------------------------------------ interval selection
@@ -373,8 +373,8 @@ TEST_F(IntervalTest, RubberBandSelectsWholeSteps)
         EXPECT_FALSE(Control->IsDragShown());
     }
     // Members are filled yellow, others not.
-    EXPECT_EQ(BufferPixel(300 - 40, 5 * 44 + 15), Yellow);
-    EXPECT_EQ(BufferPixel(300 - 40, 4 * 44 + 15), clWhite);
+    EXPECT_EQ(ScreenPixel(300 - 40, 5 * 44 + 15), Yellow);
+    EXPECT_EQ(ScreenPixel(300 - 40, 4 * 44 + 15), clWhite);
 }
 
 TEST_F(IntervalTest, DragEndingOnANodeSelectsNoNode)
@@ -514,7 +514,7 @@ TEST_F(IntervalTest, CutCopyAndPaste)
     QTest::keyClick(Control, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Control->getStartSelectedInterval(), 2);
     EXPECT_EQ(Control->getEndSelectedInterval(), 3);
-    EXPECT_EQ(BufferPixel(260, 2 * 44 + 15), Yellow);
+    EXPECT_EQ(ScreenPixel(260, 2 * 44 + 15), Yellow);
 
     // Paste with Start selected does nothing.
     const size_t nodes = Chart->GetNodes().size();
@@ -664,7 +664,7 @@ TEST_F(ChartControlTest, PopupItemsFollowTheElementPeer)
     EXPECT_EQ(DebugCalls, std::vector<std::string>{"set " + std::to_string(a->ID)});
     const TRect box = node->GetBoxRect();
     const TColor stop = FromQColor(ChartPicture(BreakpointPicture).pixelColor(16, 8));
-    EXPECT_EQ(BufferPixel(box.Left + 26, box.Top + 9), stop);
+    EXPECT_EQ(ScreenPixel(box.Left + 26, box.Top + 9), stop);
     EXPECT_EQ(Control->GetPopupNode(), nullptr);
 
     QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, Centre(node));
@@ -673,7 +673,7 @@ TEST_F(ChartControlTest, PopupItemsFollowTheElementPeer)
     menu->hide();
     Control->GetRemoveBreakpointItem()->trigger();
     EXPECT_EQ(DebugCalls.back(), "clear " + std::to_string(a->ID));
-    EXPECT_NE(BufferPixel(box.Left + 26, box.Top + 9), stop);
+    EXPECT_NE(ScreenPixel(box.Left + 26, box.Top + 9), stop);
 
     Control->GetDisplayWatchItem()->trigger();
     EXPECT_TRUE(watched);

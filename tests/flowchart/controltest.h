@@ -160,7 +160,11 @@ protected:
         return QPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
     }
 
-    TColor BufferPixel(int x, int y) const { return FromQColor(Control->GetBackBuffer().pixelColor(x, y)); }
+    // The control's pixel as a repaint of it draws it now.
+    TColor ScreenPixel(int x, int y) const
+    {
+        return FromQColor(Control->grab(QRect(x, y, 1, 1)).toImage().pixelColor(0, 0));
+    }
 
     std::vector<int> Kinds() const
     {
