@@ -1,6 +1,5 @@
 #include "ide/tdescription.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,13 +17,7 @@ TTDescription::TTDescription(QWidget* owner)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
     CancelBtn->setObjectName("CancelBtn");
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Description);
     layout->addLayout(buttons);

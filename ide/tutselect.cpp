@@ -1,6 +1,5 @@
 #include "ide/tutselect.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,14 +17,9 @@ TfrmTutSelect::TfrmTutSelect(QWidget* owner)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
     CancelBtn->setObjectName("CancelBtn");
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     TutorialList->OnDblClick = [this](TObject*) { TutorialListDblClick(); };
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TutorialList);
     layout->addLayout(buttons);

@@ -1,6 +1,5 @@
 #include "ide/vdunitselect.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,13 +21,7 @@ TVDUnitSelect::TVDUnitSelect(QWidget* owner)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
     CancelBtn->setObjectName("CancelBtn");
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(UnitList);
     layout->addLayout(buttons);

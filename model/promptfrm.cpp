@@ -1,6 +1,5 @@
 #include "model/promptfrm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,12 +18,7 @@ TPromptFrm::TPromptFrm(QWidget* owner)
     Filename->SetAcceptFiles(true);
     Filename->SetFilter("Mosker Class Files (*.jmh)|*.jmh|Mosker Units (*.kxc)|*.kxc|All files (*.*)|*.*");
     Filename->SetInitialDir("./");
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Message);
     layout->addWidget(Filename);

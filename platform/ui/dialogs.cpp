@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -230,4 +231,15 @@ int ShowModal(QDialog& form)
     // Closing the form without a result (its close box, Escape) cancels it.
     const int result = form.exec();
     return result == QDialog::Rejected ? mrCancel : result;
+}
+
+QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel)
+{
+    QObject::connect(&ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrOk); });
+    QObject::connect(&cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrCancel); });
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(&ok);
+    row->addWidget(&cancel);
+    return row;
 }

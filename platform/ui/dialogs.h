@@ -6,6 +6,8 @@
 #include <string>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 enum TModalResult : int {
@@ -85,3 +87,7 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 using TModalAnswerer = std::function<int(QWidget& form)>;
 void SetModalAnswerer(TModalAnswerer answerer); // an empty one restores real loops
 int ShowModal(QDialog& form);
+
+// The right-aligned OK and Cancel row most dialogs end with: OK closes with
+// mrOk, Cancel with mrCancel. The caller adds the row to its layout.
+QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel);
