@@ -41,9 +41,9 @@ TfrmMembers::TfrmMembers(QWidget* owner, TImageList* images, const TTreeNodes& n
     QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     NameBox->setGeometry(8, 4, 180, 50);
-    (new QVBoxLayout(NameBox))->addWidget(MemberName);
+    PutInWizardBox(*NameBox, *MemberName);
     CountBox->setGeometry(8, 58, 180, 50);
-    (new QVBoxLayout(CountBox))->addWidget(ArraySize);
+    PutInWizardBox(*CountBox, *ArraySize);
     TypeBox->setGeometry(8, 112, 280, 200);
     (new QVBoxLayout(TypeBox))->addWidget(TypesList);
     if (!arrayFlag) {

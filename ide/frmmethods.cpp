@@ -65,7 +65,7 @@ TfrmMethods::TfrmMethods(QWidget* owner, TMosUnit* unit, std::uint8_t access, co
 void TfrmMethods::PlaceControls()
 {
     NameBox->setGeometry(8, 4, 192, 50);
-    (new QVBoxLayout(NameBox))->addWidget(MethodName);
+    PutInWizardBox(*NameBox, *MethodName);
     ReturnType->setGeometry(8, 58, 140, 20);
     AddParameters->setGeometry(8, 80, 170, 20);
     ReturnBox->setGeometry(8, 106, 284, 166);

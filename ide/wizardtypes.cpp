@@ -1,5 +1,8 @@
 #include "ide/wizardtypes.h"
 
+#include <QGroupBox>
+#include <QVBoxLayout>
+
 #include "flowchart/variablesfrm.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
@@ -66,4 +69,11 @@ TWizardType WizardTypeOfNode(TTreeNode* node)
     if (index < WizardScalarTypeCount)
         return {node->GetText(), static_cast<std::uint8_t>(index)};
     return {ClassNameOfNode(node), tcClass};
+}
+
+void PutInWizardBox(QGroupBox& box, QWidget& control)
+{
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(6, 0, 6, 4);
+    layout->addWidget(&control);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class QGroupBox;
+class QWidget;
 class TImageList;
 class TTreeNode;
 class TTreeNodes;
@@ -31,3 +33,7 @@ struct TWizardType {
 // A scalar's text and code, else code class with the full name of the
 // node's class, as the variable dialogs name it.
 TWizardType WizardTypeOfNode(TTreeNode* node);
+
+// Puts one control into a small fixed-size group box with margins that leave
+// the control its whole height under the box's title.
+void PutInWizardBox(QGroupBox& box, QWidget& control);

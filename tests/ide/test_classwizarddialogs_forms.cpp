@@ -9,6 +9,7 @@
 #include "controls/vdspinedit.h"
 #include "ide/frmcwimage.h"
 #include "ide/frmmembers.h"
+#include "ide/frmmethods.h"
 #include "ide/tdescription.h"
 #include "ide/vdconstructorform.h"
 #include "platform/rtl/stream.h"
@@ -29,6 +30,22 @@ protected:
 };
 
 // ------------------------------------------------------------ TfrmMembers
+
+// The small name boxes have a title above their control: a box that squeezed
+// the control would cut the typed name in half.
+TEST_F(TWizardFormsTest, NameAndCountControlsKeepTheirWholeHeight)
+{
+    TfrmMembers members(nullptr, Registry->GetSmallImages(), *Registry->GetTree(), true);
+    TfrmMethods methods(nullptr, Saw.get(), acPublic, "Sharpen");
+    members.show();
+    methods.show();
+    for (QWidget* control : std::initializer_list<QWidget*>{members.MemberName, members.ArraySize, methods.MethodName}) {
+        SCOPED_TRACE(FromQString(control->objectName()));
+        EXPECT_GE(control->height(), control->minimumSizeHint().height());
+        EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()));
+    }
+}
+
 
 TEST_F(TWizardFormsTest, MemberDialogWithoutTheArrayFlagAsksOnlyTheName)
 {
