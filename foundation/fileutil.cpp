@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -132,6 +133,14 @@ bool WriteAll(int fd, const char* data, std::size_t count)
     return true;
 }
 
+// The stream's wording, with the file and why; a transfer that moved nothing
+// without a system error ran out of room or data.
+std::string CopyErrorText(const char* text, const std::string& fileName, int error)
+{
+    const std::string reason = error != 0 ? std::strerror(error) : "Unexpected end of file";
+    return std::string(text) + " in file \"" + fileName + "\". " + reason;
+}
+
 [[noreturn]] void CannotCreate(const std::string& target)
 {
     throw EFCreateError(Format("Cannot create file %s", {target}));
@@ -159,17 +168,20 @@ mode_t TargetMode(const struct stat* existing, const struct stat& source, const 
     return options.KeepMode ? (source.st_mode & 07777) : 0666;
 }
 
-void CopyData(int in, int out, std::int64_t size, const TCopyOptions& options)
+void CopyData(int in, int out, std::int64_t size, const TCopyOptions& options, const std::string& sourceName,
+              const std::string& targetName)
 {
     std::vector<char> buffer(BufferSize);
     std::int64_t total = 0;
     for (;;) {
+        errno = 0;
         const ssize_t got = ReadSome(in, buffer.data(), buffer.size());
         if (got < 0)
-            throw EReadError("Stream read error");
+            throw EReadError(CopyErrorText("Stream read error", sourceName, errno));
         total += got;
+        errno = 0;
         if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
-            throw EWriteError("Stream write error");
+            throw EWriteError(CopyErrorText("Stream write error", targetName, errno));
         if (options.OnBlock && !options.OnBlock(total, size))
             Abort();
         if (static_cast<std::size_t>(got) < buffer.size())
@@ -288,10 +300,11 @@ void CopyFileTo(const std::string& sourceName, const std::string& targetName, co
     if (exists || options.KeepMode)
         ::fchmod(temp.Fd(), TargetMode(exists ? &existing : nullptr, src, options));
 
-    CopyData(in.Get(), temp.Fd(), src.st_size, options);
+    CopyData(in.Get(), temp.Fd(), src.st_size, options, sourceName, targetName);
     const timespec times[2] = {src.st_atim, src.st_mtim};
+    errno = 0;
     if (::futimens(temp.Fd(), times) != 0 || ::fsync(temp.Fd()) != 0 || temp.Close() != 0)
-        throw EWriteError("Stream write error");
+        throw EWriteError(CopyErrorText("Stream write error", targetName, errno));
     if (!temp.RenameOver(target))
         CannotCreate(targetName);
 }

@@ -49,7 +49,7 @@ std::string LongToShortPath(const std::string& longName);
 
 // Files. The copies raise EFOpenError "Cannot open file %s", EFCreateError
 // "Cannot create file %s", EReadError "Stream read error" and EWriteError
-// "Stream write error". The data goes to a temporary file beside the target
+// "Stream write error", those two naming the file and the reason. The data goes to a temporary file beside the target
 // that replaces it only when complete, so a failed copy leaves an existing
 // target whole. progressControl: any control of the progress registry.
 void CopyFile(const std::string& fileName, const std::string& destName, QObject* progressControl = nullptr);

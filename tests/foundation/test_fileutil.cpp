@@ -283,7 +283,7 @@ TEST_F(TFileUtilTest, WriteErrorLeavesTargetWhole)
         CopyFile(source, target, &bar);
         FAIL() << "no exception";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.GetMessage(), "Stream write error");
+        EXPECT_EQ(e.GetMessage(), "Stream write error in file \"" + target + "\". Input/output error");
     }
     EXPECT_EQ(Read(target), "old contents");
     EXPECT_EQ(Names(Dir), (std::vector<std::string>{"home", "s.bin", "t.bin"}));

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <filesystem>
 
 #include "foundation/mrumanager.h"
 #include "mainformtest.h"
@@ -33,7 +34,17 @@ public:
             ::setenv("KORVEX_DRIVE_C", saved.c_str(), 1);
         else
             ::unsetenv("KORVEX_DRIVE_C");
+        FDir = dir;
     }
+    // The log stays open to the end; an unlinked folder costs nothing then.
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(FDir, ignored);
+    }
+
+private:
+    std::string FDir;
 };
 [[maybe_unused]] ::testing::Environment* const LogPlace = ::testing::AddGlobalTestEnvironment(new TDebugLogPlace);
 
