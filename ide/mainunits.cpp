@@ -112,6 +112,21 @@ void TfrmMain::UnitPopupPopup()
 
 // ------------------------------------------------------------ new units
 
+namespace {
+
+// A unit is saved under its name in the project folder: a name that is no
+// plain file name there would make every later save of the project fail.
+bool UnitNameUsable(const std::string& name)
+{
+    if (IsSafeUnitName(name))
+        return true;
+    ShowError("The unit name \"" + name +
+              "\" cannot be used: a unit is saved under its name in the project folder.");
+    return false;
+}
+
+} // namespace
+
 void TfrmMain::NewUnit1Click()
 {
     if (!FProject)
@@ -120,6 +135,8 @@ void TfrmMain::NewUnit1Click()
     if (ShowModal(dialog) != mrOk)
         return;
     const std::string name = FromQString(dialog.UnitName->text());
+    if (!UnitNameUsable(name))
+        return;
     auto unit = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, "java.lang.Object");
     unit->GetFlags().Set(ufInProject);
     if (FClassRegistry)
@@ -135,6 +152,8 @@ void TfrmMain::JavaClass1Click()
         return;
     const std::string name = FromQString(dialog.UnitName->text());
     const std::string package = FromQString(dialog.PackageName->text());
+    if (!UnitNameUsable(name))
+        return;
     TStringList lines;
     if (!package.empty()) {
         lines.Add("package " + package + ";");

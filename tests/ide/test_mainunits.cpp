@@ -172,6 +172,25 @@ TEST_F(TMainUnitsTest, NewUnitTakesTheNameInheritsObjectAndJoinsTheProjectOnlyOn
     EXPECT_NE(std::find(tree.begin(), tree.end(), "Basket"), tree.end());
 }
 
+TEST_F(TMainUnitsTest, NamesThatAreNoFileNameInTheProjectFolderMakeNoUnit)
+{
+    for (const char* command : {"NewUnit1", "JavaClass1"}) {
+        for (const char* name : {"", "a/b", "..", "C:Demo", "back\\slash"}) {
+            Boxes.clear();
+            ModalAnswer = [name](QWidget& form) {
+                dynamic_cast<TNewUnit&>(form).UnitName->setText(name);
+                return int(mrOk);
+            };
+            Window->Item(command)->trigger();
+            ASSERT_EQ(Boxes.size(), 1u) << command << " '" << name << "'";
+            EXPECT_EQ(Boxes[0].Type, mtError);
+            EXPECT_NE(Boxes[0].Text.find("\"" + std::string(name) + "\""), std::string::npos) << Boxes[0].Text;
+        }
+    }
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Shop"}));
+    EXPECT_EQ(ProjectEvents(aeUnitAdded), 0);
+}
+
 TEST_F(TMainUnitsTest, JavaClassShowsItsLinesOnANewPageWithTheCaretOnTheLast)
 {
     struct TCase {
