@@ -230,6 +230,11 @@ void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
     std::unique_ptr<TMosUnit> unit = LoadUnitFile(dialog.GetFileName());
     if (!unit)
         return;
+    // Two units of one name would be saved into one file, the second over the first.
+    if (FProject->FindUnit(unit->GetName())) {
+        ShowError("The project already has a unit named \"" + unit->GetName() + "\".");
+        return;
+    }
     if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)
         unit->AddBitmap(BitmapFileImage(picture->Image()));
     FProject->AddUnit(std::move(unit));

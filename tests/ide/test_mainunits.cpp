@@ -349,6 +349,28 @@ TEST_F(TMainUnitsTest, AFileTheUnitReaderRefusesIsReportedAndNothingIsAdded)
 
 // ------------------------------------------------------------ the popup and removing
 
+TEST_F(TMainUnitsTest, AUnitWhoseNameTheProjectHasIsNotAddedAgain)
+{
+    const std::string extra = WriteUnitFile("Extra");
+    const std::string shop = WriteUnitFile("Shop");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"AddUnit2", extra}, {"AddUnit1", extra}, {"AddUnit2", shop}};
+    FileAnswer = extra;
+    Window->Item("AddUnit2")->trigger();
+    for (const auto& [command, file] : cases) {
+        Boxes.clear();
+        FileAnswer = file;
+        if (std::string(command) == "AddUnit1")
+            PopupOn(Shop);
+        Window->Item(command)->trigger();
+        ASSERT_EQ(Boxes.size(), 1u) << command << " " << file;
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_NE(Boxes[0].Text.find(fs::path(file).stem().string()), std::string::npos) << Boxes[0].Text;
+    }
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Shop", "Extra"}));
+    EXPECT_EQ(ProjectEvents(aeUnitAdded), 1);
+}
+
 TEST_F(TMainUnitsTest, ThePopupOffersWhatTheSelectedNodeAllows)
 {
     TMosUnit* main = AddUnit("Main");
