@@ -169,10 +169,37 @@ public:
 
     static bool IsPaintAllowed;
 
+    // Printing (chartprint.cpp). The chart is cut into bands of columns and
+    // rows; bands without a node are skipped. BeginPrint measures the
+    // printer's page and must run before the band operations.
+    void BeginPrint();
+    bool firstPrintRect();
+    bool nextPrintRect();
+    bool canPrint() const;
+    bool canPrintBelow() const;
+    bool canPrintToRight() const;
+    // Draws the current band, scaled, centred across a page of that size.
+    void PrintPage(TCanvas& canvas, float scale, int pageWidth, int pageHeight);
+    // The same with the page number in the bottom right corner.
+    void PrintPage(TCanvas& canvas, float scale, int pageWidth, int pageHeight, int pageNumber);
+    // Pages first to last, counted from 0, as one printer job titled
+    // "Flowchart": collated, the range comes out copies times; otherwise
+    // each page copies times in a row. EPrinter when the job cannot start;
+    // the screen layout stands either way.
+    void Print(int firstPage, int lastPage, int copies, bool collate);
+
     float Zoom = 1.0f;
     bool ScreenMode = true;
     // Columns and rows of the printed band: Left/Top first, Right/Bottom past the end.
     TRect PrintBand;
+    // Printer page height / width, and the page in chart units (width 652
+    // upright, 978 across).
+    float PageAspect = 0.0f;
+    TPoint PageUnits;
+    int FirstPageColumns = 0;
+    int FirstPageRows = 0;
+    int PageColumns = 0;
+    int PageRows = 0;
 
 protected:
     void Paint(TCanvas& canvas) override;

@@ -3,9 +3,4 @@
 #include "ide/pieces.h"
 #include "platform/rtl/exception.h"
 
-bool ShowGotoLineDialog(QWidget*, int&)
-{
-    throw Exception(PieceAbsentText(TIdePiece::PrintPreview));
-}
-
 void FreeClassWizard() {}

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "flowchart/displaypages.h"
+#include "flowchart/printpreview.h"
 #include "flowchart/vdflowchart.h"
 #include "editor/syntaxmemostrings.h"
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/mainform.h"
-#include "ide/pieces.h"
 #include "model/flag.h"
 #include "model/inlinecode.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/qtstring.h"
 
@@ -320,6 +321,7 @@ void TfrmMain::AttachCodeViewCommands()
     AttachCommand("GoTo1", [this] { GoTo1Click(); });
     AttachCommand("Print1", [this] { Print1Click(); });
     AttachCommand("PrintSetup1", [this] { PrintSetup1Click(); });
+    AttachCommand("tbPrint", [this] { tbPrintClick(); });
     AttachCommand("SaveJavaFile1", [this] { SaveJavaFile1Click(); });
     AttachCommand("tbBack", [this] {
         if (FPageStack)
@@ -367,10 +369,12 @@ void TfrmMain::GoTo1Click()
             return;
         }
         VDSyntaxMemo* editor = CodeEditorOfPage(ActivePage());
-        int line = 0;
-        if (!editor || !ShowGotoLineDialog(this, line))
+        if (!editor)
             return;
-        editor->SetCPos(TPoint{editor->GetCPos().X, line});
+        TgotoFrm dialog(this);
+        if (ShowModal(dialog) != mrOk)
+            return;
+        editor->SetCPos(TPoint{editor->GetCPos().X, dialog.Line()});
     } catch (const std::exception& e) {
         AddMessage(e.what());
     }
@@ -382,12 +386,34 @@ void TfrmMain::Print1Click()
     if (!page)
         return;
     if (FCurrentChart) {
-        AddMessage(PieceAbsentText(TIdePiece::PrintPreview));
+        TfrmPrintPreview preview(this, FCurrentChart);
+        ShowModal(preview);
         return;
     }
     VDSyntaxMemo* editor = PageTag(page) == tagInlineCode ? nullptr : CodeEditorOfPage(page);
     if (editor && ExecutePrintDialog(this))
         editor->Print();
+}
+
+// The chart's pages are counted first: the dialog offers them from 1 and
+// the chart prints them counted from 0.
+void TfrmMain::tbPrintClick()
+{
+    VDFlowChart* chart = FCurrentChart;
+    if (!chart)
+        return;
+    chart->BeginPrint();
+    int pageCount = 0;
+    for (bool more = chart->firstPrintRect(); more; more = chart->nextPrintRect())
+        ++pageCount;
+    const TPrintDialogAnswer answer = ExecutePrintDialog(this, TPrintDialogOptions{1, pageCount});
+    if (!answer.Accepted)
+        return;
+    try {
+        chart->Print(answer.FromPage - 1, answer.ToPage - 1, answer.Copies, answer.Collate);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
 }
 
 void TfrmMain::PrintSetup1Click()

@@ -175,6 +175,7 @@ private:
     void Replace1Click();
     void GoTo1Click();
     void Print1Click();
+    void tbPrintClick();
     void PrintSetup1Click();
     VDInlineCodeListener FInlineCodeListener;
     // End of page history and code view

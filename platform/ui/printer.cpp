@@ -79,6 +79,13 @@ void TPrinter::Abort()
     PageNumber = 0;
 }
 
+void TPrinter::SetCopyCount(int copies)
+{
+    if (!Device_)
+        Prepare();
+    Device_->setCopyCount(copies);
+}
+
 int TPrinter::GetPageWidth()
 {
     if (!Device_)

@@ -39,6 +39,9 @@ public:
     bool GetPrinting() const { return static_cast<bool>(Painter); }
     // 1 on the first page of a job.
     int GetPageNumber() const { return PageNumber; }
+    // Copies the printer itself makes of each job (1 when the program makes
+    // them).
+    void SetCopyCount(int copies);
     // The page rectangle in device pixels.
     int GetPageWidth();
     int GetPageHeight();

@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "editor/syntaxmemostrings.h"
+#include "controls/rxspinedit.h"
 #include "flowchart/inlinecodecache.h"
+#include "flowchart/printpreview.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/newunit.h"
 #include "model/flag.h"
@@ -125,8 +127,6 @@ TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)
         // No page, chart, Java source, inline code, generated Java.
         std::array<bool, 5> On;
     };
-    // Pieces this build lacks keep their commands off: print preview and
-    // Goto Line, chart printing, the variable manager.
     const std::vector<TRow> rows = {
         {"Cut1", {false, true, false, true, false}},      {"Copy1", {false, true, false, true, false}},
         {"Paste1", {false, true, false, true, false}},    {"Delete1", {false, true, false, true, false}},
@@ -136,8 +136,8 @@ TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)
         {"tbForward", {false, true, false, false, false}}, {"RefreshScreen1", {false, true, false, false, false}},
         {"ClosePage1", {false, true, true, true, true}},  {"PrintSetup1", {false, true, true, true, true}},
         {"Find1", {false, false, true, true, true}},      {"Replace1", {false, false, true, true, true}},
-        {"FindNext1", {false, false, false, false, false}}, {"GoTo1", {false, false, false, false, false}},
-        {"Print1", {false, false, true, false, true}},    {"tbPrint", {false, false, false, false, false}},
+        {"FindNext1", {false, false, false, false, false}}, {"GoTo1", {false, false, true, true, true}},
+        {"Print1", {false, true, true, false, true}},     {"tbPrint", {false, true, false, false, false}},
         {"SaveJavaFile1", {false, false, false, false, false}}, {"Compile1", {false, false, true, false, false}},
         {"tbVariables", {true, true, true, true, true}},
     };
@@ -355,6 +355,39 @@ TEST_F(TJavaSourcePageTest, PrintRunsThePrintDialogThenTheEditorPrints)
     Window->Item("PrintSetup1")->trigger();
     EXPECT_EQ(Forms.back(), "QPageSetupDialog");
     Printer().SetOutputFileName("");
+}
+
+// Go To asks for a line in the Goto Line dialog; the editor keeps the line
+// within its text.
+TEST_F(TJavaSourcePageTest, GoToMovesTheCaretToTheLineEntered)
+{
+    QWidget* sheet = AddGeneratedJavaPage();
+    VDSyntaxMemo* editor = Window->CodeEditorOfPage(sheet);
+    ASSERT_NE(editor, nullptr);
+    const std::string text = "class Shop {\r    int a;\r    int b;\r    int c;\r}";
+    editor->SelectAll();
+    editor->DoReplaceSel(text.data(), static_cast<std::int32_t>(text.size()));
+    editor->SetCPos(TPoint{1, 1});
+    ASSERT_TRUE(Enabled("GoTo1"));
+    std::string typed;
+    int result = mrOk;
+    ModalAnswer = [&](QWidget& form) {
+        auto& dialog = dynamic_cast<TgotoFrm&>(form);
+        dialog.LineNo->setText(QString::fromStdString(typed));
+        return result;
+    };
+    struct TCase {
+        const char* Typed;
+        int Result;
+        int Line;
+    };
+    for (const TCase& c : {TCase{"3", mrOk, 3}, TCase{"4", mrCancel, 3}, TCase{"0", mrOk, 1}, TCase{"99", mrOk, 5},
+                           TCase{"2", mrOk, 2}}) {
+        typed = c.Typed;
+        result = c.Result;
+        Window->Item("GoTo1")->trigger();
+        EXPECT_EQ(editor->GetCPos().Y, c.Line) << c.Typed;
+    }
 }
 
 // The window sets up and fills its code views its own way: each shows the

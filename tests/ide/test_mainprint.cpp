@@ -1,0 +1,100 @@
+// The main window's chart printing: File > Print opens the print preview on
+// a chart page, and "Print Flow Chart" prints the chart through the print
+// dialog into a PDF file.
+#include <QPrintDialog>
+
+#include "flowchart/printpreview.h"
+#include "tests/flowchart/pdfpages.h"
+#include "tests/ide/mainpagestest.h"
+
+namespace {
+
+class TMainPrintTest : public TMainPagesFixture {
+protected:
+    void SetUp() override
+    {
+        TMainPagesFixture::SetUp();
+        SetA4Page(QPageLayout::Portrait);
+        Printer().SetOutputFileName(Pdf());
+        Window->OpenProcedurePage(Calc);
+        // 62 rows: three upright pages.
+        VDFlowChart* chart = Chart();
+        chart->setSelected(chart->GetChartEndNode());
+        for (int i = 0; i < 60; ++i)
+            chart->InsertMethodCall("step", "x = 1", "(@1=1)", veAssignment, 0);
+        chart->Invalidate();
+    }
+    void TearDown() override
+    {
+        Printer().SetOutputFileName(std::string());
+        TMainPagesFixture::TearDown();
+    }
+    std::string Pdf() const { return Path("chart.pdf"); }
+};
+
+TEST_F(TMainPrintTest, FilePrintOnAChartPageShowsThePreview)
+{
+    int pages = 0;
+    QWidget* owner = nullptr;
+    ModalAnswer = [&](QWidget& form) {
+        if (auto* preview = dynamic_cast<TfrmPrintPreview*>(&form)) {
+            pages = preview->GetPageCount();
+            owner = preview->parentWidget();
+        }
+        return mrCancel;
+    };
+    ASSERT_TRUE(Enabled("Print1"));
+    Window->Item("Print1")->trigger();
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(owner, Window.get());
+    EXPECT_FALSE(std::filesystem::exists(Pdf()));
+}
+
+// The dialog offers the chart's pages from 1; the chart prints the range
+// chosen, or every page without one.
+TEST_F(TMainPrintTest, PrintFlowChartPrintsTheRangeChosen)
+{
+    struct TCase {
+        bool Range;
+        int From, To;
+        std::vector<int> Numbers;
+    };
+    ASSERT_TRUE(Enabled("tbPrint"));
+    for (const TCase& c : {TCase{false, 0, 0, {1, 2, 3}}, TCase{true, 2, 3, {2, 3}}}) {
+        std::pair<int, int> offered;
+        ModalAnswer = [&](QWidget& form) {
+            auto& dialog = dynamic_cast<QPrintDialog&>(form);
+            offered = {dialog.minPage(), dialog.maxPage()};
+            dialog.printer()->setPrintRange(c.Range ? QPrinter::PageRange : QPrinter::AllPages);
+            if (c.Range)
+                dialog.printer()->setFromTo(c.From, c.To);
+            dialog.printer()->setCopyCount(1);
+            return mrOk;
+        };
+        std::filesystem::remove(Pdf());
+        Window->Item("tbPrint")->trigger();
+        EXPECT_EQ(offered, std::make_pair(1, 3));
+        EXPECT_EQ(PdfPageNumbers(Pdf()), c.Numbers) << (c.Range ? "range" : "all pages");
+    }
+}
+
+TEST_F(TMainPrintTest, AnOutputThatCannotBeWrittenIsAnErrorBox)
+{
+    const std::string bad = Path("missing/folder/chart.pdf");
+    ModalAnswer = [&](QWidget& form) {
+        dynamic_cast<QPrintDialog&>(form).printer()->setOutputFileName(QString::fromStdString(bad));
+        return mrOk;
+    };
+    std::vector<std::string> errors;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        if (request.Type == mtError)
+            errors.push_back(request.Text);
+        return mrOk;
+    });
+    Window->Item("tbPrint")->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(bad), std::string::npos) << errors[0];
+    EXPECT_FALSE(Printer().GetPrinting());
+}
+
+} // namespace
