@@ -7,5 +7,3 @@ bool ShowGotoLineDialog(QWidget*, int&)
 {
     throw Exception(PieceAbsentText(TIdePiece::PrintPreview));
 }
-
-void FreeClassWizard() {}

@@ -7,6 +7,3 @@ class QWidget;
 // Goto Line: raises that the dialog is absent; with the dialog, true and
 // the line entered when the user pressed OK.
 bool ShowGotoLineDialog(QWidget* owner, int& line);
-
-// Class wizard: nothing to free while it is absent.
-void FreeClassWizard();
