@@ -426,7 +426,7 @@ bool TClassWizard::SetUnit(std::unique_ptr<TMosUnit> unit)
     Detach();
     FUnit = nullptr;
     FOwnsUnit = true;
-    std::unique_ptr<TMosUnit> previous = std::move(FOwned);
+    const std::unique_ptr<TMosUnit> detached = std::move(FOwned); // freed once nothing shows it
     if (!unit)
         return true;
     TClassRegistry* registry = GetClassRegistry();

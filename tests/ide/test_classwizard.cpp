@@ -12,7 +12,9 @@
 #include "flowchart/variabledialogs.h"
 #include "ide/classwizard.h"
 #include "ide/frmmembers.h"
+#include "ide/frmmethods.h"
 #include "ide/parametergrid.h"
+#include "ide/tdescription.h"
 #include "model/iconlist.h"
 #include "model/objectmanager.h"
 #include "model/tempclassregistry.h"
@@ -661,6 +663,31 @@ TEST_F(TWizardTest, AnInheritedMethodCannotBeRemovedAndAsksBeforeOverriding)
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[1], std::make_pair(UINT(2028), reinterpret_cast<WPARAM>(Wizard->GetUnit())));
     UnregisterWindow(main);
+}
+
+TEST_F(TWizardTest, DescriptionAndNewMethodsGoThroughTheirDialogs)
+{
+    ASSERT_TRUE(MakeClass("Lamp"));
+    SetModalAnswerer([](QWidget& form) {
+        auto& dialog = dynamic_cast<TTDescription&>(form);
+        EXPECT_EQ(FromQString(dialog.Description->text()), "");
+        dialog.Description->setText("Gives light");
+        return int(mrOk);
+    });
+    Wizard->UnitDescription1->trigger();
+    EXPECT_EQ(Wizard->GetUnit()->GetDescription(), "Gives light");
+
+    OnTab(PrivateTab);
+    SetModalAnswerer([](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmMethods&>(form);
+        dialog.MethodName->setText("Shine");
+        dialog.OKBtnClick();
+        return dialog.result();
+    });
+    Wizard->AddMethodBtn->trigger();
+    EXPECT_EQ(Texts(Wizard->PrivMethView), (std::vector<std::string>{"Shine"}));
+    ASSERT_EQ(Wizard->GetUnit()->GetProcedures().size(), 1u);
+    EXPECT_EQ(Wizard->GetUnit()->GetProcedures()[0]->GetAccess(), acPrivate);
 }
 
 TEST_F(TWizardTest, DeleteWithoutModifiersRemovesTheMember)
