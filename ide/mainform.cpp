@@ -27,6 +27,7 @@
 #include "foundation/inifiles.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
+#include "ide/classwizard.h"
 #include "ide/envopts.h"
 #include "ide/pieces.h"
 #include "javatools/watchlist.h"
@@ -325,6 +326,9 @@ void TfrmMain::AttachCommands()
     AttachCommand("VariableManager1", [] { ShowVariablesWindow(); });
     AttachCommand("tbVariables", [] { ShowVariablesWindow(); });
     AttachCommand("MakeaNewVariable1", [this] { Item("VariableManager1")->trigger(); });
+    AttachCommand("ClassWizard1", [] { ShowClassWizard(); });
+    AttachCommand("Create1", [] { ShowClassWizard(); });
+    AttachCommand("ToolButton5", [] { ShowClassWizard(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ide/absentpieces.h"
 #include "ide/messages/korvexmessages.h"
 #include "javatools/codedebugmenu.h"
 #include "model/inlinecode.h"

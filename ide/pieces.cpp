@@ -24,7 +24,7 @@ constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::Wizards, "The wizards", false},
     {TIdePiece::Redistributable, "The redistributable JAR", false},
     {TIdePiece::HelpBridges, "The help system", true},
-    {TIdePiece::ClassWizard, "The class wizard", false},
+    {TIdePiece::ClassWizard, "The class wizard", true},
     {TIdePiece::ProjectCommands, "Opening and creating projects", true},
     {TIdePiece::BuildCommands, "Building and running", true},
     {TIdePiece::ProjectTree, "The project tree", true},

@@ -1,9 +1,7 @@
 #pragma once
 // Which pieces of the IDE this build holds, in one place. A piece that a
-// later change brings is absent: its entry here says so, and its names are
-// served by a stand-in (absentpieces.h) that does nothing but say it is
-// absent. Bringing a piece flips its entry and replaces its stand-in; the
-// main window's code stays as it is.
+// later change brings is absent: its entry here says so and its commands
+// stay disabled. Bringing a piece flips its entry.
 #include <string>
 
 enum class TIdePiece {

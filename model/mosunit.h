@@ -145,6 +145,8 @@ public:
 
     // Pictures.
     void AddBitmap(const std::string& bmpImage);
+    // Replaces the picture of that key (or adds it).
+    void SetBitmap(int key, const std::string& bmpImage) { Pictures[key] = bmpImage; }
     const TBmpList& GetPictures() const { return Pictures; }
 
     // Java text of a Java-source unit (a code page's lines are not owned).

@@ -239,6 +239,20 @@ std::vector<std::uint8_t> CloseGlyph()
     return p.Dib();
 }
 
+// The class wizard's picture of a class without one of its own: a class
+// box with its name bar and two member lines.
+std::vector<std::uint8_t> ClassPicture()
+{
+    TPicture p(64, 32, White);
+    p.Fill(18, 2, 28, 28, Sky);
+    p.Frame(18, 2, 28, 28, Navy);
+    p.Fill(19, 3, 26, 8, Blue);
+    p.Line(18, 11, 45, 11, Navy);
+    p.Fill(22, 15, 18, 2, Navy);
+    p.Fill(22, 21, 13, 2, Green);
+    return p.Dib();
+}
+
 } // namespace
 
 void RegisterProjectPictures()
@@ -253,5 +267,6 @@ void RegisterProjectPictures()
         RegisterResource(HInstance(), RT_BITMAP, "JAVADEBUGSAVE", SaveGlyph());
         RegisterResource(HInstance(), RT_BITMAP, "JAVADEBUGMAIL", MailGlyph());
         RegisterResource(HInstance(), RT_BITMAP, "JAVADEBUGCLOSE", CloseGlyph());
+        RegisterResource(HInstance(), RT_BITMAP, "#209", ClassPicture());
     });
 }

@@ -89,7 +89,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Edit1", "Replace1", "R&eplace...", "", "", false},
     {"Edit1", "GoTo1", "&Go To...", "Ctrl+G", "", false},
     {"View1", "RefreshScreen1", "Refresh &Screen", "F5", "", false},
-    {"View1", "ClassWizard1", "Class &Wizard", "", "", false},
+    {"View1", "ClassWizard1", "Class &Wizard", "", "", true},
     {"View1", "ProjectView1", "Project &View", "", "", true},
     {"View1", "Properties1", "&Properties", "", "", true},
     {"View1", "Events1", "&Events", "", "", true},
@@ -107,7 +107,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Run2", "StepOver1", "&Step Over", "F8", "", false},
     {"Run2", "TraceInto1", "&Trace Into", "F7", "", false},
     {"Run2", "ProgramReset1", "Program R&eset", "Ctrl+F2", "", false},
-    {"Classes1", "Create1", "&Class Wizard", "", "", false},
+    {"Classes1", "Create1", "&Class Wizard", "", "", true},
     {"Classes1", "Manager1", "Blackbox &Manager", "", "", false},
     {"Classes1", "VariableManager1", "&Variable Manager", "", "", true},
     {"ComponentPallete1", "AddaComponent1", "&Add Component", "", "", false},
@@ -240,9 +240,10 @@ TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsWithHintsAndCaptionsAndOnlyBuildEn
         EXPECT_EQ(Text(standard[i]->objectName()), ExpectedStandard[i].Name);
         EXPECT_EQ(Text(standard[i]->toolTip()), ExpectedStandard[i].Hint);
         EXPECT_EQ(Text(standard[i]->property("Caption").toString()), ExpectedStandard[i].Caption);
-        // New, Open and Save work without a project, and so does the
-        // variable manager.
-        EXPECT_EQ(standard[i]->isEnabled(), i < 3 || std::string(ExpectedStandard[i].Name) == "tbVariables");
+        // New, Open and Save work without a project, and so do the
+        // variable manager and the class wizard.
+        const std::string name = ExpectedStandard[i].Name;
+        EXPECT_EQ(standard[i]->isEnabled(), i < 3 || name == "tbVariables" || name == "ToolButton5");
     }
     const QList<QAction*> insert = w.ToolsTB->actions();
     ASSERT_EQ(insert.size(), static_cast<int>(std::size(ExpectedInsertHints)));

@@ -1,0 +1,117 @@
+// Making the class wizard over a generated class registry of 5,000 classes
+// in 100 packages (and 50 project classes): the wizard copies the registry's
+// tree three times (packages, ancestors, types), so its making is printed
+// beside one plain copy of that tree, as a ratio.
+//   bench_classwizard [classes] [packages]
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/classwizard.h"
+#include "model/classregistry.h"
+#include "model/mainaccessors.h"
+#include "model/mosunit.h"
+#include "model/treeutils.h"
+#include "model/vdoptions.h"
+#include "platform/ui/treeview.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+class TBenchProvider : public TMainWindowProvider {
+public:
+    TClassRegistry* GetClassRegistry() override { return Registry; }
+    TClassLookup* GetClassLookup() override { return Registry; }
+    TClassRegistry* Registry = nullptr;
+};
+
+template <class F>
+double Best(int rounds, F&& step)
+{
+    double best = 1e12;
+    for (int i = 0; i < rounds; ++i) {
+        const TClock::time_point start = TClock::now();
+        step();
+        best = std::min(best, MsSince(start));
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int classes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int packages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-classwizard";
+    std::filesystem::remove_all(scratch);
+    for (const char* dir : {"registry", "hklm", "drive-c", "install/bin", "classes"})
+        std::filesystem::create_directories(scratch / dir);
+    ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
+    ::setenv("KORVEX_REGISTRY_DIR_HKLM", (scratch / "hklm").c_str(), 1);
+    ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
+    ::setenv("KORVEX_INSTALL_DIR", (scratch / "install").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    CreateOptions();
+    GetOptions()->ClassPath = (scratch / "classes").string();
+    int status = 0;
+    {
+        TClassRegistry registry(nullptr);
+        TBenchProvider provider;
+        provider.Registry = &registry;
+        SetMainWindowProvider(&provider);
+
+        const TClock::time_point made = TClock::now();
+        for (int i = 0; i < classes; ++i) {
+            const std::string name = "Class" + std::to_string(i);
+            TMosUnit unit(name, "pack" + std::to_string(i % packages) + "." + name, false, ukFlowchart, "");
+            registry.RegisterUnit(&unit, false);
+        }
+        std::vector<std::unique_ptr<TMosUnit>> project;
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = "Own" + std::to_string(i);
+            project.push_back(std::make_unique<TMosUnit>(name, "app." + name, false, ukFlowchart, ""));
+            registry.RegisterUnit(project.back().get(), true);
+        }
+        std::printf("registry of %d classes in %d packages made in %.0f ms\n", classes, packages, MsSince(made));
+
+        const int rounds = 5;
+        int copied = 0;
+        const double plain = Best(rounds, [&] {
+            TTreeNodes copy;
+            TTreeViewUtils utils;
+            utils.CopyTree(registry.GetTree(), &copy);
+            copied = copy.GetCount();
+        });
+        int typeNodes = 0;
+        const double wizard = Best(rounds, [&] {
+            TClassWizard made;
+            typeNodes = made.TypesList->Items().GetCount();
+        });
+        std::printf("one plain copy of the tree (%d nodes): %8.1f ms (best of %d)\n", copied, plain, rounds);
+        std::printf("making the class wizard (%d type nodes): %8.1f ms (best of %d)\n", typeNodes, wizard, rounds);
+        std::printf("ratio wizard / plain copy: %.2f\n", plain > 0 ? wizard / plain : 0.0);
+        // The types tree holds the registry's nodes and the project's classes.
+        if (typeNodes < copied + 50) {
+            std::printf("FAILED: the types tree lacks nodes\n");
+            status = 1;
+        }
+        SetMainWindowProvider(nullptr);
+    }
+    DestroyOptions();
+    std::filesystem::remove_all(scratch);
+    return status;
+}

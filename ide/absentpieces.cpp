@@ -1,6 +1,0 @@
-#include "ide/absentpieces.h"
-
-#include "ide/pieces.h"
-#include "platform/rtl/exception.h"
-
-void FreeClassWizard() {}

@@ -1,0 +1,109 @@
+// The class wizard with the real main window: its three commands, its end
+// with the main window, and the methods it opens through message 2027 (a
+// project class's in place, its own class's by handing the unit over).
+#include <QAction>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "ide/classwizard.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/mainaccessors.h"
+#include "model/tempclassregistry.h"
+#include "platform/ui/treeview.h"
+#include "tests/ide/mainpagestest.h"
+
+namespace {
+
+class TWizardMainTest : public TMainPagesFixture {
+protected:
+    static TTreeNode* Node(TTreeView* tree, const std::string& text)
+    {
+        for (TTreeNode* node : tree->Items().GetNodes())
+            if (node->GetText() == text)
+                return node;
+        return nullptr;
+    }
+    static void OpenMethod(TClassWizard& wizard, const std::string& caption)
+    {
+        wizard.PublMethView->SetSelected(Node(wizard.PublMethView, caption));
+        wizard.MethodDblClick(wizard.PublMethView);
+        Settle();
+    }
+};
+
+// One wizard per run: the commands show the same window, 2027 opens the
+// methods it offers, and the main window's end frees it. (One test, since
+// the wizard is made once per run.)
+TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
+{
+    for (const char* name : {"ClassWizard1", "Create1", "ToolButton5"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    Window->Item("ClassWizard1")->trigger();
+    TClassWizard* wizard = ClassWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    for (const char* name : {"Create1", "ToolButton5"}) {
+        wizard->hide();
+        Window->Item(name)->trigger();
+        EXPECT_EQ(ClassWizard(), wizard) << name;
+        EXPECT_TRUE(wizard->isVisible()) << name;
+    }
+    EXPECT_NE(Node(wizard->TypesList, "Shop"), nullptr);
+
+    // A file of a project class shows the project's unit, names locked.
+    TMosUnit copy("Shop", "app.Shop", false, ukFlowchart, "java.lang.Object");
+    copy.CreateProcedure("calc", "Calc", false, false, acPublic, nullptr);
+    copy.SaveToFile(Path("shop.kxc"));
+    wizard->LoadUnitFile(Path("shop.kxc"));
+    EXPECT_EQ(wizard->GetUnit(), Shop);
+    EXPECT_FALSE(wizard->OwnsUnit());
+    EXPECT_FALSE(wizard->NameEdit->isEnabled());
+    EXPECT_FALSE(wizard->PackageName->isEnabled());
+    EXPECT_EQ(FromQString(wizard->PackageName->text()), "app");
+    OpenMethod(*wizard, "Calc");
+    EXPECT_EQ(ActiveCaption(), "Shop.Calc");
+    ASSERT_TRUE(wizard->CloseUnit());
+    EXPECT_TRUE(Project->ContainsUnit(Shop));
+    EXPECT_NE(GetClassRegistry()->GetTempRegistry()->FindClass("app.Shop"), nullptr);
+
+    // The wizard's own class joins the project once and stays there.
+    wizard->PageControl->setCurrentWidget(wizard->CProperties);
+    wizard->NameEdit->setText("Widget");
+    wizard->PackageName->setText("app");
+    wizard->PageControl->setCurrentWidget(wizard->CStructure);
+    TMosUnit* widget = wizard->GetUnit();
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(wizard->OwnsUnit());
+    widget->CreateProcedure("spin", "Spin", false, false, acPublic, nullptr);
+    const size_t units = Project->GetUnits().size();
+    OpenMethod(*wizard, "Spin");
+    EXPECT_TRUE(Project->ContainsUnit(widget));
+    EXPECT_EQ(Project->GetUnits().size(), units + 1);
+    EXPECT_EQ(ActiveCaption(), "Widget.Spin");
+    EXPECT_EQ(wizard->GetUnit(), widget);
+    EXPECT_FALSE(wizard->OwnsUnit());
+    EXPECT_FALSE(wizard->NameEdit->isEnabled());
+    OpenMethod(*wizard, "Spin");
+    EXPECT_EQ(Project->GetUnits().size(), units + 1);
+    Boxes.clear();
+    widget->SetModified(true);
+    wizard->NewClassBtn->trigger(); // the project's now: no question, not freed
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(wizard->GetUnit(), nullptr);
+    EXPECT_TRUE(wizard->NameEdit->isEnabled());
+    EXPECT_TRUE(Project->ContainsUnit(widget));
+    EXPECT_EQ(GetClassRegistry()->GetTempRegistry()->FindClass("app.Widget")->GetUnit(), widget);
+
+    // The project's end takes the class from the wizard.
+    wizard->LoadUnitFile(Path("shop.kxc"));
+    ASSERT_EQ(wizard->GetUnit(), Shop);
+    Window->SetProject(nullptr);
+    EXPECT_EQ(wizard->GetUnit(), nullptr);
+    EXPECT_TRUE(wizard->PublMethView->Items().GetCount() == 0);
+
+    Window.reset();
+    EXPECT_EQ(ClassWizard(), nullptr);
+}
+
+} // namespace
