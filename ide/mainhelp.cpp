@@ -36,7 +36,7 @@ struct THelpItem {
 };
 
 const THelpItem HelpItems[] = {
-    {"Contents1", "Korvex_API", "TOC", "the Korvex API contents", "help/Korvex_API/TOC.html", ShowApiContents},
+    {"Contents1", "Korvex_API", "TOC", "the Korvex API contents page", "help/Korvex_API/TOC.html", ShowApiContents},
     {"Index1", "Korvex_API", "Index", "the Korvex API index", "help/Korvex_API/Index.html", ShowApiIndex},
     {"SearchforHelpOn1", "Main", "Search", "the help keyword index", "help/Main/Search.html", ShowHelpSearch},
     {"UserManual1", "UserManual", "Search", "the user manual", "help/UserManual/Search.html", ShowUserManual},

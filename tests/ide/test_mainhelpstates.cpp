@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +28,7 @@ const char* const HelpItemNames[] = {"Contents1", "Index1", "SearchforHelpOn1", 
 const std::string ManualMissing = "The user manual is not installed (help/UserManual/Search.html).";
 const std::string JdkMissing = "The Java API documentation is not installed (package openjdk-17-doc).";
 const std::vector<std::string> EveryPageMissing = {
-    "The Korvex API contents are not installed (help/Korvex_API/TOC.html).",
+    "The Korvex API contents page is not installed (help/Korvex_API/TOC.html).",
     "The Korvex API index is not installed (help/Korvex_API/Index.html).",
     "The help keyword index is not installed (help/Main/Search.html).",
     ManualMissing,
@@ -155,10 +155,10 @@ protected:
     }
 };
 
-// The screen of the machine's display: how many colours a grid of its
-// pixels shows (a blank screen shows one), and whether a frame titled
-// "Help" is showing.
-int ScreenColours(JNIEnv* env)
+// A grid of the display's pixels as the machine sees them: the share of
+// pixels that differ from the commonest colour (text on a page, in
+// thousandths; a blank screen or an empty window has none).
+int ScreenInk(JNIEnv* env)
 {
     env->PushLocalFrame(64);
     jclass robotClass = env->FindClass("java/awt/Robot");
@@ -169,17 +169,21 @@ int ScreenColours(JNIEnv* env)
     jmethodID capture = env->GetMethodID(robotClass, "createScreenCapture",
                                          "(Ljava/awt/Rectangle;)Ljava/awt/image/BufferedImage;");
     jobject image = robot && screen ? env->CallObjectMethod(robot, capture, screen) : nullptr;
-    std::set<int> colours;
+    std::map<int, int> colours;
+    int samples = 0;
     if (image) {
         jmethodID rgb = env->GetMethodID(env->FindClass("java/awt/image/BufferedImage"), "getRGB", "(II)I");
-        for (int y = 0; y < 600; y += 5)
-            for (int x = 0; x < 800; x += 5)
-                colours.insert(env->CallIntMethod(image, rgb, x, y));
+        for (int y = 0; y < 600; y += 3)
+            for (int x = 0; x < 800; x += 3, ++samples)
+                ++colours[env->CallIntMethod(image, rgb, x, y)];
     }
     if (env->ExceptionCheck())
         env->ExceptionClear();
     env->PopLocalFrame(nullptr);
-    return static_cast<int>(colours.size());
+    int commonest = 0;
+    for (const auto& [colour, count] : colours)
+        commonest = std::max(commonest, count);
+    return samples == 0 ? 0 : (samples - commonest) * 1000 / samples;
 }
 
 bool HelpFrameShowing(JNIEnv* env)
@@ -216,13 +220,14 @@ protected:
         check.True(env != nullptr, "machine");
         if (!env)
             check.Exit();
-        const int empty = ScreenColours(env);
-        check.True(empty > 0 && empty <= 2, "colours of the empty screen");
+        check.Equal(ScreenInk(env), 0, "ink on the empty screen");
         Window->Item("UserManual1")->trigger();
         check.Equal(Boxes.size(), 0u, "boxes");
-        // A page of text and a frame paint far more than the empty screen.
-        check.True(WaitForCondition([&] { return HelpFrameShowing(env) && ScreenColours(env) > empty + 10; }, 20000),
-                   "the help window shows the manual");
+        // The manual's front page: text on the window's background.
+        const bool shows = WaitForCondition([&] { return HelpFrameShowing(env) && ScreenInk(env) >= 10; }, 20000);
+        check.True(shows, "the help window shows the manual");
+        if (!shows)
+            std::cerr << "frame " << HelpFrameShowing(env) << ", ink " << ScreenInk(env) << "\n";
         // Each document of the installation is shown.
         for (const auto& [document, page] : std::vector<std::pair<std::string, std::string>>{
                  {"Korvex_API", "TOC"}, {"Korvex_API", "Index"}, {"Main", "Search"}, {"UserManual", "Search"},

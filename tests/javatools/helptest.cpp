@@ -654,9 +654,10 @@ TEST(ShippedHelpTest, TheBuildWritesTheHelpFileAndEveryLinkOfTheArchiveResolves)
             const std::string target =
                 file.empty() ? name : (base / file).lexically_normal().generic_string();
             ASSERT_EQ(pages.count(target), 1u) << "no page " << target;
-            if (hash != std::string::npos)
+            if (hash != std::string::npos) {
                 EXPECT_NE(pages.at(target).find("name=\"" + link.substr(hash + 1) + "\""), std::string::npos)
                     << "no anchor";
+            }
             ++checked;
         }
     }
