@@ -13,9 +13,11 @@
 
 #include "flowchart/chartservices.h"
 #include "flowchart/inlinecodecache.h"
+#include "javatools/embeddedjavaservices.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
 #include "mainformtest.h"
+#include "model/identifiers.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
 #include "model/mosapplication.h"
@@ -60,6 +62,7 @@ protected:
         GetOptions()->InstallationPath = TestInstallationPath();
         GetJavaVM();
         ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+        InstallJavaServices();
         ModalAnswer = [](QWidget&) { return mrCancel; };
         Make();
     }
@@ -67,16 +70,21 @@ protected:
     {
         std::filesystem::current_path(StartDirectory);
         Window.reset();
+        RemoveJavaServices();
         SetInlineCodeStoreFactory({});
         RemoveJavaGeneration();
         RemoveChartServices();
         TMainFormTest::TearDown();
     }
 
-    TSymbol* Integer(TMosProcedure& run, const std::string& name)
+    // As the Variable Manager makes it: the Java name is made from the caption.
+    TSymbol* Integer(TMosProcedure& run, const std::string& caption)
     {
-        TSymbol* symbol = AddIntegerSymbol(*run.GetLocals(), name, scLocal);
-        References[name] = symbol->GetReference();
+        auto made = std::make_unique<TSymbol>(CaptionToIdentifier(caption), true, false, false, scLocal, "Integer",
+                                              tcInteger, caption);
+        TSymbol* symbol = made.get();
+        EXPECT_TRUE(run.GetLocals()->AddSymbol(made));
+        References[caption] = symbol->GetReference();
         return symbol;
     }
     // An inline Java element with the line, before the anchor.
@@ -141,7 +149,7 @@ TEST_P(TutorialTest, ProjectLoadsBuildsAndWritesWhatTheTutorialStates)
     ASSERT_NE(Window->GetProject(), nullptr);
     Window->Item("Build1")->trigger();
     EXPECT_EQ(Lines().back(), "Building Complete: " + folder + "/" + name) << Window->MessageLines().GetText();
-    ASSERT_TRUE(std::filesystem::exists(folder + "/" + name + ".class"));
+    ASSERT_TRUE(std::filesystem::exists(folder + "/" + name + ".class")) << FileText(folder + "/" + name + ".java");
 
     std::string classPath = folder;
     for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
