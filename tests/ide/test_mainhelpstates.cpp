@@ -18,6 +18,7 @@
 #include "javatools/vdjavavm.h"
 #include "mainformtest.h"
 #include "tests/buildtree.h"
+#include "tests/childchecks.h"
 #include "tests/platform_ui/eventwait.h"
 #include "tests/virtualdisplay.h"
 
@@ -63,34 +64,6 @@ const std::vector<THelpStateCase> HelpStateCases = {
     {"HelpSystemNotStarted", TSetup::WithoutMachine, std::vector<std::string>(5, "The help system did not start."),
      {"Help system creation error: Unable to load JVM"}},
 };
-
-// Failures of a child process: written to its error stream, exit code 1.
-class TChildFailures {
-public:
-    template <typename A, typename B>
-    void Equal(const A& actual, const B& expected, const std::string& what)
-    {
-        if (actual == expected)
-            return;
-        std::cerr << std::boolalpha << what << ": got \"" << actual << "\", wanted \"" << expected << "\"\n";
-        Failed = true;
-    }
-    void True(bool condition, const std::string& what) { Equal(condition, true, what); }
-    [[noreturn]] void Exit()
-    {
-        std::cerr.flush();
-        std::_Exit(Failed ? 1 : 0);
-    }
-
-private:
-    bool Failed = false;
-};
-
-#define RUN_IN_CHILD(statement)                                                                                   \
-    do {                                                                                                          \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                           \
-        EXPECT_EXIT(statement, ::testing::ExitedWithCode(0), "");                                                 \
-    } while (false)
 
 class TMainHelpTest : public TMainFormTest {
 protected:
@@ -250,7 +223,7 @@ TEST_F(TMainHelpWindowTest, UserManualOpensTheHelpWindowWithItsPage)
         ASSERT_TRUE(display->Running()) << "Xvfb is needed";
         ::setenv(child, "1", 1);
     }
-    RUN_IN_CHILD(ShowTheManual());
+    RUN_IN_OWN_PROCESS([this] { ShowTheManual(); });
     ::unsetenv(child);
 }
 
@@ -259,7 +232,7 @@ class HelpStateTest : public TMainHelpTest, public ::testing::WithParamInterface
 TEST_P(HelpStateTest, ItemsTipsAndLines)
 {
     ::unsetenv("DISPLAY");
-    RUN_IN_CHILD(CheckHelpState(GetParam()));
+    RUN_IN_OWN_PROCESS([this] { CheckHelpState(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Installations, HelpStateTest, ::testing::ValuesIn(HelpStateCases),
