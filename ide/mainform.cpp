@@ -318,11 +318,7 @@ void TfrmMain::AttachCommands()
     AttachCommand("Messages1", [this] { ShowPanelTab(Components, StatusTabs, 1); });
     AttachCommand("ComponentPallete2", [this] { ShowPanelTab(Components, StatusTabs, 0); });
     AttachCommand("About1", [this] { About1Click(); });
-    AttachCommand("Contents1", [] { ShowApiContents(); });
-    AttachCommand("Index1", [] { ShowApiIndex(); });
-    AttachCommand("SearchforHelpOn1", [] { ShowHelpSearch(); });
-    AttachCommand("UserManual1", [] { ShowUserManual(); });
-    AttachCommand("JavaAPI1", [] { ShowJdkApiHelp(); });
+    AttachHelpCommands();
     AttachCommand("VariableManager1", [] { ShowVariablesWindow(); });
     AttachCommand("tbVariables", [] { ShowVariablesWindow(); });
     AttachCommand("MakeaNewVariable1", [this] { Item("VariableManager1")->trigger(); });
@@ -410,8 +406,10 @@ void TfrmMain::FormCreate()
     try {
         InitHelp();
         SetChartHelpHooks(true);
+        CheckHelpItems(true);
     } catch (const std::exception& e) {
         AddMessage(std::string("Help system creation error: ") + e.what());
+        CheckHelpItems(false);
     }
     FTreeUpdating = false;
     // Every command is attached by now: without a project they are off.

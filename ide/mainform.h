@@ -93,6 +93,10 @@ public:
     // termination signal).
     void CloseWithoutAsking();
 
+    // The page Help > Live Updates opens: the build's KORVEX_UPDATE_PAGE;
+    // empty disables the item. Read when the window is made.
+    static std::string& UpdatePageAddress();
+
     // The table editor window while it exists (message 7024 forgets it).
     QWidget* GetTableEditor() const { return FTableEditor; }
     void SetTableEditor(QWidget* editor) { FTableEditor = editor; }
@@ -323,6 +327,12 @@ private:
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();
     void About1Click();
+    // Help documents, tutorials, update page, Blackbox Manager (mainhelp.cpp).
+    void AttachHelpCommands();
+    void CheckHelpItems(bool helpStarted);
+    void Tutorial1Click();
+    void LiveUpdates1Click();
+    void Manager1Click();
 
     // Handlers of the numbered messages.
     void OnOpenCalledProcedure(TMessage& message);

@@ -28,7 +28,7 @@ constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::ProjectCommands, "Opening and creating projects", true},
     {TIdePiece::BuildCommands, "Building and running", true},
     {TIdePiece::ProjectTree, "The project tree", true},
-    {TIdePiece::BlackboxManager, "The Blackbox Manager", false},
+    {TIdePiece::BlackboxManager, "The Blackbox Manager", true},
 }};
 
 const TPieceEntry& Entry(TIdePiece piece)

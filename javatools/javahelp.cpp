@@ -119,6 +119,16 @@ void DroppingFailures(Call call)
     }
 }
 
+template <typename Call>
+bool FalseOnFailure(Call call)
+{
+    try {
+        return call();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 std::string ExeFolderWithoutSeparator()
 {
     std::string folder = InstallationDirectory();
@@ -167,6 +177,13 @@ bool DisplayHelp(const std::string& document, const std::string& page)
     return CallHelp(Factory(), method, {document, page});
 }
 
+bool HelpPageExists(const std::string& document, const std::string& page)
+{
+    static const THelpMethod method{"hasHelp", "(Ljava/lang/String;Ljava/lang/String;)Z",
+                                    "Unable to load vardane.tools.javadoc.HelpFactory.hasHelp(String, String)"};
+    return CallHelp(Factory(), method, {document, page});
+}
+
 bool DisplayHelpOnClass(const std::string& className)
 {
     static const THelpMethod method{"displayHelpOnClass", "(Ljava/lang/String;)Z",
@@ -197,29 +214,29 @@ bool DisplayHelpOnMethod(const std::string& className, const std::string& method
     return CallHelp(Util(), javaMethod, {className, method, parameterList});
 }
 
-void ShowApiContents()
+bool ShowApiContents()
 {
-    DroppingFailures([] { DisplayHelp("Korvex_API", "TOC"); });
+    return FalseOnFailure([] { return DisplayHelp("Korvex_API", "TOC"); });
 }
 
-void ShowApiIndex()
+bool ShowApiIndex()
 {
-    DroppingFailures([] { DisplayHelp("Korvex_API", "Index"); });
+    return FalseOnFailure([] { return DisplayHelp("Korvex_API", "Index"); });
 }
 
-void ShowHelpSearch()
+bool ShowHelpSearch()
 {
-    DroppingFailures([] { DisplayHelp("Main", "Search"); });
+    return FalseOnFailure([] { return DisplayHelp("Main", "Search"); });
 }
 
-void ShowUserManual()
+bool ShowUserManual()
 {
-    DroppingFailures([] { DisplayHelp("UserManual", "Search"); });
+    return FalseOnFailure([] { return DisplayHelp("UserManual", "Search"); });
 }
 
-void ShowJdkApiHelp()
+bool ShowJdkApiHelp()
 {
-    DroppingFailures([] { DisplayHelp("jdk_API"); });
+    return FalseOnFailure([] { return DisplayHelp("jdk_API"); });
 }
 
 void ShowHelpOnType(int typeCode, const std::string& className, bool /*isArray*/)

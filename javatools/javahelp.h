@@ -28,12 +28,18 @@ bool DisplayHelpOnConstructor(const std::string& className, const std::string& p
 bool DisplayHelpOnMember(const std::string& className, const std::string& member);
 bool DisplayHelpOnMethod(const std::string& className, const std::string& method, const std::string& parameterList);
 
-// The Help menu's documents; every failure is dropped.
-void ShowApiContents();
-void ShowApiIndex();
-void ShowHelpSearch();
-void ShowUserManual();
-void ShowJdkApiHelp();
+// Whether the help classes hold the document's page (an empty page is the
+// document's front page), without showing it. A missing method raises
+// Exception "Unable to load ...HelpFactory.hasHelp(String, String)".
+bool HelpPageExists(const std::string& document, const std::string& page);
+
+// The Help menu's documents; true when the help window shows the page.
+// Every failure gives false.
+bool ShowApiContents();
+bool ShowApiIndex();
+bool ShowHelpSearch();
+bool ShowUserManual();
+bool ShowJdkApiHelp();
 
 // F1 in the element dialogs. Help on a type, member or constructor drops
 // every failure; help on a method or procedure lets the wrapper's

@@ -218,6 +218,10 @@ THelpInstallation MakeDocumentedInstallation()
     MakeArchive(help + "/old-docs.zip", {{"api/package-list", "java.lang\n"},
                                          {"api/java/lang/StringBuilder.html", OldStringBuilderPage}});
     MakeArchive(help + "/no-pages.zip", {{"docs/api/element-list", "java.base\n"}});
+    // The layout of the JDK's documentation package: a folder, module folders.
+    WriteFiles(help + "/api-folder", {{"element-list", "java.base\njava.desktop\n"},
+                                      {"index.html", "<html>Overview</html>"},
+                                      {"java.base/java/lang/StringBuilder.html", StringBuilderPage}});
     WriteWholeFile(help + "/not-a-zip.zip", "PK but not really an archive");
     return {installation, help};
 }
@@ -231,16 +235,16 @@ struct TWrapperCase {
 std::vector<TWrapperCase> WrapperCases()
 {
     return {
-        {"Contents", [] { return DisplayHelp("Korvex_API", "TOC"); }, true},
-        {"Index", [] { return DisplayHelp("Korvex_API", "Index"); }, true},
-        {"Search", [] { return DisplayHelp("Main", "Search"); }, true},
-        {"Manual from the second archive", [] { return DisplayHelp("UserManual", "Search"); }, true},
-        {"JDK overview", [] { return DisplayHelp("jdk_API"); }, true},
-        {"page of another document", [] { return DisplayHelp("Korvex_API", "Search"); }, false},
-        {"page name in another case", [] { return DisplayHelp("Korvex_API", "toc"); }, false},
-        {"unknown document", [] { return DisplayHelp("Nothing"); }, false},
-        {"page outside its document", [] { return DisplayHelp("Korvex_API", "../Main/Search"); }, false},
-        {"empty page", [] { return DisplayHelp("Korvex_API", ""); }, false},
+        {"Contents", [] { return HelpPageExists("Korvex_API", "TOC"); }, true},
+        {"Index", [] { return HelpPageExists("Korvex_API", "Index"); }, true},
+        {"Search", [] { return HelpPageExists("Main", "Search"); }, true},
+        {"Manual from the second archive", [] { return HelpPageExists("UserManual", "Search"); }, true},
+        {"JDK overview", [] { return HelpPageExists("jdk_API", ""); }, true},
+        {"page of another document", [] { return HelpPageExists("Korvex_API", "Search"); }, false},
+        {"page name in another case", [] { return HelpPageExists("Korvex_API", "toc"); }, false},
+        {"unknown document", [] { return HelpPageExists("Nothing", ""); }, false},
+        {"page outside its document", [] { return HelpPageExists("Korvex_API", "../Main/Search"); }, false},
+        {"front page the document lacks", [] { return HelpPageExists("Korvex_API", ""); }, false},
         {"class", [] { return DisplayHelpOnClass("java.lang.StringBuilder"); }, true},
         {"nested class", [] { return DisplayHelpOnClass("java.util.Map.Entry"); }, true},
         {"class in another case", [] { return DisplayHelpOnClass("java.lang.Stringbuilder"); }, false},
@@ -275,6 +279,9 @@ std::vector<TWrapperCase> WrapperCases()
 
     for (const auto& c : WrapperCases())
         check.Equal(c.Call(), c.Found, c.What);
+    // Without a display the help window shows nothing, and says so.
+    check.True(!DisplayHelp("Korvex_API", "TOC"), "a page shown headless");
+    check.True(!ShowUserManual(), "the manual shown headless");
 
     // The texts the element functions build, against the archive.
     TRegistryWindow window;
@@ -319,6 +326,8 @@ std::vector<TWrapperCase> WrapperCases()
     const std::vector<std::pair<std::string, bool>> properties{
         {"jar:file:/" + installation.Help + "/jdk-docs.zip", true}, // "jar:file://..." names no host here
         {"jar:file:" + installation.Help + "/old-docs.zip", true},
+        {"jar:file:" + installation.Help + "/api-folder", true},
+        {installation.Help + "/api-folder/", true},
         {"jar:file:" + installation.Help + "/no-pages.zip", false},
         {"jar:file:" + installation.Help + "/not-a-zip.zip", false},
         {"jar:file:" + installation.Help + "/missing.zip", false},
@@ -334,6 +343,10 @@ std::vector<TWrapperCase> WrapperCases()
     check.True(DisplayHelpOnConstructor("java.lang.StringBuilder", "(java.lang.String)"), "older constructor anchor");
     check.True(DisplayHelpOnMethod("java.lang.StringBuilder", "insert", "(int,_char[])"), "older array anchor");
     check.True(!DisplayHelpOnMethod("java.lang.StringBuilder", "append", "(java.lang.String)"), "older page lacks it");
+    GetJavaVM()->SetProperty("Korvex.jdk.doc", "jar:file:" + installation.Help + "/api-folder");
+    check.True(HelpPageExists("jdk_API", ""), "overview of the folder");
+    check.True(!HelpPageExists("jdk_API", "missing"), "page the folder lacks");
+    check.True(!DisplayHelpOnMember("java.lang.StringBuilder", "length"), "anchor the folder's page lacks");
     check.Exit();
 }
 
@@ -590,5 +603,65 @@ INSTANTIATE_TEST_SUITE_P(
                                            " public static boolean displayHelpOnClass(String c) { return true; } }"}},
                         "Unable to load vardane.tools.javadoc.HelpUtil.init(String)"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the shipped help
+
+// The archive's pages by their name inside it.
+std::map<std::string, std::string> ShippedPages(const std::string& folder)
+{
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".html")
+            pages[std::filesystem::relative(entry.path(), folder).generic_string()] = ReadWholeFile(entry.path());
+    return pages;
+}
+
+std::vector<std::string> Links(const std::string& page)
+{
+    std::vector<std::string> links;
+    for (std::size_t at = page.find("href=\""); at != std::string::npos; at = page.find("href=\"", at + 1)) {
+        const std::size_t start = at + 6;
+        links.push_back(page.substr(start, page.find('"', start) - start));
+    }
+    return links;
+}
+
+TEST(ShippedHelpTest, TheBuildWritesTheHelpFileAndEveryLinkOfTheArchiveResolves)
+{
+    const std::string help = BuildInstallation() + "/help";
+    EXPECT_EQ(ReadWholeFile(help + "/version-doc.txt"), "Korvex: KorvexHelp.jar\njdk: jdk-api\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(help + "/jdk-api"));
+    const std::string folder = MakeScratchFolder("shipped-help");
+    const TProcessResult unpacked =
+        RunProgram({"/bin/sh", "-c", "cd '" + folder + "' && '" + JdkTool("jar") + "' --extract --file '" + help +
+                                         "/KorvexHelp.jar'"});
+    ASSERT_EQ(unpacked.ExitCode, 0) << unpacked.Output;
+    const std::map<std::string, std::string> pages = ShippedPages(folder);
+    for (const char* page : {"help/Korvex_API/TOC.html", "help/Korvex_API/Index.html", "help/Main/Search.html",
+                             "help/UserManual/Search.html"})
+        EXPECT_EQ(pages.count(page), 1u) << page;
+    int checked = 0;
+    for (const auto& [name, text] : pages) {
+        const std::filesystem::path base = std::filesystem::path(name).parent_path();
+        for (const std::string& link : Links(text)) {
+            SCOPED_TRACE(name + " -> " + link);
+            const std::size_t hash = link.find('#');
+            const std::string file = link.substr(0, hash);
+            const std::string target =
+                file.empty() ? name : (base / file).lexically_normal().generic_string();
+            ASSERT_EQ(pages.count(target), 1u) << "no page " << target;
+            if (hash != std::string::npos) {
+                EXPECT_NE(pages.at(target).find("name=\"" + link.substr(hash + 1) + "\""), std::string::npos)
+                    << "no anchor";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 } // namespace

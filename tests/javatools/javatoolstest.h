@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/childchecks.h"
+
 class VDJavaVM;
 
 // This process's scratch folder (removed when the tests end).
@@ -72,33 +74,13 @@ void StartMachineIn(const std::string& installation);
 // The text of the Exception the call raised; "" when it raised none.
 std::string Raised(const std::function<void()>& call);
 
-// Checks in a child process: each failure is written to the error stream,
-// which the parent shows, and makes the exit code 1.
-class TChildChecks {
+// Child checks that also remove the process's scratch folder at the end.
+class TChildChecks : public TChildFailures {
 public:
-    template <typename A, typename B>
-    void Equal(const A& actual, const B& expected, const std::string& what)
-    {
-        if (actual == expected)
-            return;
-        std::cerr << std::boolalpha << what << ": got \"" << actual << "\", wanted \"" << expected << "\"\n";
-        Failed = true;
-    }
-    void True(bool condition, const std::string& what) { Equal(condition, true, what); }
     [[noreturn]] void Exit()
     {
-        std::cerr.flush();
         std::error_code ignored;
         std::filesystem::remove_all(ScratchRoot(), ignored);
-        std::_Exit(Failed ? 1 : 0);
+        TChildFailures::Exit();
     }
-
-private:
-    bool Failed = false;
 };
-
-#define RUN_IN_OWN_PROCESS(scenario)                                                                              \
-    do {                                                                                                          \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                           \
-        EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");                                                \
-    } while (false)

@@ -34,6 +34,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/buildtree.h"
+#include "tests/virtualdisplay.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/registrytest.h"
 #include "tests/platform_ui/eventwait.h"
@@ -49,40 +50,6 @@ inline QApplication& App()
     static QApplication application(argc, argv);
     return application;
 }
-
-extern char** environ;
-
-// An X server of its own for the test's life; DISPLAY names it.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const std::string display = ":" + std::to_string(90 + ::getpid() % 500);
-        std::vector<std::string> words = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
-            Server = -1;
-            return;
-        }
-        ::setenv("DISPLAY", display.c_str(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    }
-    ~VirtualDisplay()
-    {
-        ::unsetenv("DISPLAY");
-        if (Server > 0) {
-            ::kill(Server, SIGTERM);
-            ::waitpid(Server, nullptr, 0);
-        }
-    }
-    bool Running() const { return Server > 0; }
-
-private:
-    pid_t Server = -1;
-};
 
 class Menu {
 public:

@@ -16,11 +16,12 @@ import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
 
 /**
- * The JDK documentation archive: a ZIP file of javadoc pages, found through
- * the property "Korvex.jdk.doc". The API pages may lie below a folder of
- * their own ("docs/api/") and below module folders ("java.base/").
+ * The JDK documentation archive: a ZIP file of javadoc pages, or a folder of
+ * them (as the JDK's documentation package installs it), found through the
+ * property "Korvex.jdk.doc". The API pages may lie below a folder of their
+ * own ("docs/api/") and below module folders ("java.base/").
  */
-final class HelpArchive {
+class HelpArchive {
     static final String PROPERTY = "Korvex.jdk.doc";
     private static final Pattern ANCHOR =
         Pattern.compile("\\b(?:id|name)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')", Pattern.CASE_INSENSITIVE);
@@ -31,7 +32,7 @@ final class HelpArchive {
 
     private final File file;
 
-    private HelpArchive(File file) {
+    HelpArchive(File file) {
         this.file = file;
     }
 
@@ -47,7 +48,9 @@ final class HelpArchive {
         File file = new File(path);
         if (!file.isAbsolute())
             file = new File(exeFolder, path);
-        return file.isFile() ? new HelpArchive(file) : null;
+        if (file.isFile())
+            return new HelpArchive(file);
+        return HelpFolder.isApiFolder(file) ? new HelpFolder(file) : null;
     }
 
     // "jar:file:" and a path; "jar:file://home/..." (a doubled slash before
@@ -97,6 +100,15 @@ final class HelpArchive {
                 return false;
         }
         return true;
+    }
+
+    /** The first of the anchors that the page has, or null. */
+    static URL firstAnchor(URL page, Set<String> present, List<String> anchors) throws MalformedURLException {
+        for (String anchor : anchors) {
+            if (present.contains(anchor))
+                return new URL(page, "#" + anchor);
+        }
+        return null;
     }
 
     /** A page at the documentation's root folder, or null. */
@@ -157,7 +169,7 @@ final class HelpArchive {
 
     // Nested classes have pages named "Outer.Inner.html": the package is
     // tried from the longest to the shortest.
-    private static String classEntry(ZipFile zip, String className) {
+    static String[] classPageNames(String className) {
         int parts = className.split("\\.").length;
         String[] pages = new String[parts - 1];
         int dot = className.lastIndexOf('.');
@@ -165,6 +177,11 @@ final class HelpArchive {
             pages[i] = className.substring(0, dot).replace('.', '/') + "/" + className.substring(dot + 1) + ".html";
             dot = className.lastIndexOf('.', dot - 1);
         }
+        return pages;
+    }
+
+    private static String classEntry(ZipFile zip, String className) {
+        String[] pages = classPageNames(className);
         String best = null;
         int bestRank = pages.length;
         for (Enumeration<? extends ZipEntry> e = zip.entries(); e.hasMoreElements();) {
@@ -183,10 +200,13 @@ final class HelpArchive {
     }
 
     private static Set<String> anchorsOf(ZipFile zip, ZipEntry entry) throws IOException {
-        String text;
         try (InputStream in = zip.getInputStream(entry)) {
-            text = new String(in.readAllBytes(), StandardCharsets.UTF_8);
+            return anchorsOf(in);
         }
+    }
+
+    static Set<String> anchorsOf(InputStream in) throws IOException {
+        String text = new String(in.readAllBytes(), StandardCharsets.UTF_8);
         Set<String> anchors = new HashSet<>();
         Matcher m = ANCHOR.matcher(text);
         while (m.find())

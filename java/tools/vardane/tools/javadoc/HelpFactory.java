@@ -7,6 +7,8 @@ import java.net.URL;
  * help archives on the class path ("help/<document>/<page>.html"); the
  * document "jdk_API" is the JDK documentation archive named by the property
  * "Korvex.jdk.doc". A document without a page opens at its "index" page.
+ * displayHelp answers whether the help window shows the page; hasHelp
+ * whether the page exists, without showing it.
  */
 public class HelpFactory {
     static final String JDK_DOCUMENT = "jdk_API";
@@ -22,10 +24,15 @@ public class HelpFactory {
     public static boolean displayHelp(String document, String page) {
         try {
             URL url = find(document, page);
-            if (url == null)
-                return false;
-            HelpWindow.show(url);
-            return true;
+            return url != null && HelpWindow.show(url);
+        } catch (RuntimeException e) {
+            return false;
+        }
+    }
+
+    public static boolean hasHelp(String document, String page) {
+        try {
+            return find(document, page.isEmpty() ? DEFAULT_PAGE : page) != null;
         } catch (RuntimeException e) {
             return false;
         }

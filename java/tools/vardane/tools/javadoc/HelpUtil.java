@@ -57,6 +57,8 @@ public class HelpUtil {
             URL page = archive == null ? null : archive.classPage(className, anchors);
             if (page == null)
                 return false;
+            // F1 answers whether the page exists: without a display it
+            // still says so.
             HelpWindow.show(page);
             return true;
         } catch (RuntimeException e) {

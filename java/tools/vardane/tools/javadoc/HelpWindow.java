@@ -4,6 +4,9 @@ import java.awt.AWTError;
 import java.awt.GraphicsEnvironment;
 import java.io.IOException;
 import java.net.URL;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
 import javax.swing.JEditorPane;
 import javax.swing.JFrame;
 import javax.swing.JScrollPane;
@@ -11,7 +14,11 @@ import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
 import javax.swing.event.HyperlinkEvent;
 
-/** The one small window that shows help pages; none without a display. */
+/**
+ * The one small window that shows help pages; none without a display.
+ * show waits for the event thread, but not for ever: a caller on the
+ * program's main thread must not hang when the event thread waits on it.
+ */
 final class HelpWindow {
     private static JFrame frame;
     private static JEditorPane pane;
@@ -19,26 +26,40 @@ final class HelpWindow {
     private HelpWindow() {
     }
 
-    static void show(URL page) {
+    private static final long WAIT_SECONDS = 20;
+
+    /** True when the window shows the page. */
+    static boolean show(URL page) {
         if (GraphicsEnvironment.isHeadless())
-            return;
+            return false;
+        AtomicBoolean shown = new AtomicBoolean();
+        CountDownLatch done = new CountDownLatch(1);
         try {
-            SwingUtilities.invokeLater(() -> open(page));
+            SwingUtilities.invokeLater(() -> {
+                shown.set(open(page));
+                done.countDown();
+            });
+            return done.await(WAIT_SECONDS, TimeUnit.SECONDS) && shown.get();
         } catch (AWTError | RuntimeException e) {
-            // no window system after all: the page stays unshown
+            return false;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return false;
         }
     }
 
     // On the event thread.
-    private static void open(URL page) {
+    private static boolean open(URL page) {
         try {
             if (frame == null)
                 create();
             pane.setPage(page);
             frame.setVisible(true);
             frame.toFront();
+            return true;
         } catch (IOException | AWTError | RuntimeException e) {
             // a page that cannot be read leaves the window as it was
+            return false;
         }
     }
 

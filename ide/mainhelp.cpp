@@ -1,0 +1,148 @@
+// The Help menu's documents, tutorials and update page, and the Blackbox
+// Manager. A help item whose page is missing is disabled at start-up and
+// says why, so that no item does nothing silently.
+#include <QAction>
+
+#include "foundation/ststrl.h"
+#include "ide/mainform.h"
+#include "ide/tutselect.h"
+#include "controls/rxchecklistbox.h"
+#include "javatools/javahelp.h"
+#include "model/classmanager.h"
+#include "model/identifiers.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/findfile.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/desktopopen.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+#include "platform/win/fixedpath.h"
+#include "platform/win/pathcase.h"
+
+#ifndef KORVEX_UPDATE_PAGE
+#define KORVEX_UPDATE_PAGE ""
+#endif
+
+namespace {
+
+struct THelpItem {
+    const char* Item;
+    const char* Document;
+    const char* Page;  // empty: the document's front page
+    const char* What;  // "the user manual"
+    const char* Where; // where its page comes from
+    bool (*Show)();
+};
+
+const THelpItem HelpItems[] = {
+    {"Contents1", "Korvex_API", "TOC", "the Korvex API contents page", "help/Korvex_API/TOC.html", ShowApiContents},
+    {"Index1", "Korvex_API", "Index", "the Korvex API index", "help/Korvex_API/Index.html", ShowApiIndex},
+    {"SearchforHelpOn1", "Main", "Search", "the help keyword index", "help/Main/Search.html", ShowHelpSearch},
+    {"UserManual1", "UserManual", "Search", "the user manual", "help/UserManual/Search.html", ShowUserManual},
+    {"JavaAPI1", "jdk_API", "", "the Java API documentation", "package openjdk-17-doc", ShowJdkApiHelp},
+};
+
+std::string Capitalised(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string NotInstalled(const THelpItem& item)
+{
+    return std::string(item.What) + " is not installed (" + item.Where + ").";
+}
+
+bool PagePresent(const THelpItem& item)
+{
+    try {
+        return HelpPageExists(item.Document, item.Page);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// A tutorial is a PDF file of the folder, not a folder named like one.
+bool IsTutorialFile(const TSearchRec& entry)
+{
+    return (entry.Attr & faDirectory) == 0 && !entry.Name.empty() && LowerCase(JustExtensionL(entry.Name)) == "pdf";
+}
+
+} // namespace
+
+std::string& TfrmMain::UpdatePageAddress()
+{
+    static std::string address = KORVEX_UPDATE_PAGE;
+    return address;
+}
+
+void TfrmMain::AttachHelpCommands()
+{
+    for (const THelpItem& help : HelpItems) {
+        AttachCommand(help.Item, [help] {
+            if (!help.Show())
+                ShowError(Capitalised(help.What) + " (" + help.Where + ") cannot be shown.");
+        });
+    }
+    AttachCommand("Tutorial1", [this] { Tutorial1Click(); });
+    AttachCommand("LiveUpdates1", [this] { LiveUpdates1Click(); });
+    if (UpdatePageAddress().empty()) {
+        Item("LiveUpdates1")->setEnabled(false);
+        Item("LiveUpdates1")->setStatusTip(QStringLiteral("No update page is set for this build."));
+    }
+    AttachCommand("Manager1", [this] { Manager1Click(); });
+    AttachCommand("ToolButton6", [this] { Item("Manager1")->trigger(); });
+}
+
+void TfrmMain::CheckHelpItems(bool helpStarted)
+{
+    for (const THelpItem& help : HelpItems) {
+        QAction* item = Item(help.Item);
+        if (!helpStarted) {
+            item->setEnabled(false);
+            item->setStatusTip(QStringLiteral("The help system did not start."));
+            continue;
+        }
+        if (PagePresent(help))
+            continue;
+        item->setEnabled(false);
+        item->setStatusTip(ToQString(Capitalised(NotInstalled(help))));
+        AddMessage("Help: " + NotInstalled(help));
+    }
+}
+
+void TfrmMain::Tutorial1Click()
+{
+    const std::string folder =
+        AddBackSlashL(FindPathIgnoringCase(AddBackSlashL(InstallationDirectory()) + "Tutorials"));
+    TStringList files;
+    ListFolderFiles(folder, &files, false, IsTutorialFile);
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(files.GetCount()));
+    for (int i = 0; i < files.GetCount(); ++i)
+        paths.push_back(folder + files.Get(i));
+    TfrmTutSelect form(this);
+    for (std::string& path : paths)
+        form.TutorialList->Items().AddObject(JustNameL(path), &path);
+    if (ShowModal(form) != mrOk)
+        return;
+    // OK with no tutorial chosen is Cancel.
+    const int index = form.TutorialList->GetItemIndex();
+    if (index < 0 || index >= form.TutorialList->Items().GetCount())
+        return;
+    OpenWithDesktop(*static_cast<const std::string*>(form.TutorialList->Items().GetObject(index)));
+}
+
+void TfrmMain::LiveUpdates1Click()
+{
+    if (!UpdatePageAddress().empty())
+        OpenWithDesktop(UpdatePageAddress());
+}
+
+void TfrmMain::Manager1Click()
+{
+    TfrmClassManager form(this);
+    ShowModal(form);
+}

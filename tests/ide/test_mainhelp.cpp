@@ -1,0 +1,346 @@
+// Help > Tutorials and Live Updates through a recording desktop opener, and
+// Managers > Blackbox Manager adding class files and a package to the main
+// window's class registry.
+#include <QAction>
+#include <QToolBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "controls/rxchecklistbox.h"
+#include "ide/pieces.h"
+#include "ide/tutselect.h"
+#include "mainformtest.h"
+#include "model/classmanager.h"
+#include "model/classregistry.h"
+#include "model/identifiers.h"
+#include "model/mainaccessors.h"
+#include "model/mosunit.h"
+#include "model/symbol.h"
+#include "platform/rtl/stream.h"
+#include "platform/ui/desktopopen.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/progressbar.h"
+#include "platform/ui/treeview.h"
+#include "tests/buildtree.h"
+#include "tests/platform_ui/eventwait.h"
+
+namespace {
+
+// The desktop's opener replaced by a script that records its arguments.
+class TMainOpenerTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        SavedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        Bin = Path("bin");
+        Record = Path("opened.txt");
+        std::filesystem::create_directories(Bin);
+        const std::string opener = Bin + "/xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" << Record
+                              << "'\necho >> '" << Record << "'\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        ::setenv("PATH", (Bin + ":" + SavedPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", SavedPath.c_str(), 1);
+        TMainFormTest::TearDown();
+    }
+    // Each run of the opener as "argument|argument|".
+    std::vector<std::string> Opened() const
+    {
+        std::vector<std::string> runs;
+        std::ifstream in(Record);
+        for (std::string line; std::getline(in, line);)
+            runs.push_back(line);
+        return runs;
+    }
+    bool WaitForOpened(std::size_t count) const
+    {
+        return WaitForCondition([&] { return Opened().size() >= count; }, 10000);
+    }
+    // The opener is gone from PATH.
+    void WithoutOpener() { ::setenv("PATH", Path("empty").c_str(), 1); }
+
+    std::string SavedPath;
+    std::string Bin;
+    std::string Record;
+};
+
+std::vector<std::string> ListTexts(TfrmTutSelect& form)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < form.TutorialList->Items().GetCount(); ++i)
+        texts.push_back(form.TutorialList->Items().Get(i));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+class TMainTutorialTest : public TMainOpenerTest {
+protected:
+    void SetUp() override
+    {
+        TMainOpenerTest::SetUp();
+        Folder = Path("inst/Tutorials");
+        std::filesystem::create_directories(Folder + "/x.pdf");
+        for (const char* name : {"a.pdf", "B.PDF", "c.txt"})
+            std::ofstream(Folder + "/" + name) << "%PDF-1.4\n";
+    }
+    // Chooses the list item with the text (none: no choice) and answers.
+    void Choose(const std::string& text, int answer)
+    {
+        ModalAnswer = [this, text, answer](QWidget& form) -> int {
+            auto* chooser = dynamic_cast<TfrmTutSelect*>(&form);
+            if (!chooser)
+                return mrCancel;
+            Shown = ListTexts(*chooser);
+            TStrings& items = chooser->TutorialList->Items();
+            chooser->TutorialList->SetItemIndex(-1);
+            for (int i = 0; i < items.GetCount(); ++i)
+                if (items.Get(i) == text)
+                    chooser->TutorialList->SetItemIndex(i);
+            return answer;
+        };
+    }
+
+    std::string Folder;
+    std::vector<std::string> Shown;
+};
+
+TEST_F(TMainTutorialTest, ListsThePdfFilesOfTheFolderAndOpensTheChosenOne)
+{
+    Make();
+    Choose("a", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    EXPECT_EQ(Shown, (std::vector<std::string>{"B", "a"}));
+    ASSERT_TRUE(WaitForOpened(1));
+    EXPECT_EQ(Opened(), std::vector<std::string>{Folder + "/a.pdf|"});
+    EXPECT_TRUE(Boxes.empty());
+
+    Choose("B", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    ASSERT_TRUE(WaitForOpened(2));
+    EXPECT_EQ(Opened().back(), Folder + "/B.PDF|");
+}
+
+TEST_F(TMainTutorialTest, OkWithoutAChoiceAndCancelOpenNothing)
+{
+    Make();
+    Choose("", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    Choose("a", mrCancel);
+    Window->Item("Tutorial1")->trigger();
+    // A later choice is recorded first: nothing was started before it.
+    Choose("B", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    ASSERT_TRUE(WaitForOpened(1));
+    EXPECT_EQ(Opened(), std::vector<std::string>{Folder + "/B.PDF|"});
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(TMainTutorialTest, AMissingFolderGivesAnEmptyForm)
+{
+    std::filesystem::remove_all(Folder);
+    Make();
+    Shown = {"not shown"};
+    Choose("a", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(TMainTutorialTest, WithoutTheOpenerAnErrorBoxNamesTheTutorial)
+{
+    Make();
+    WithoutOpener();
+    Choose("a", mrOk);
+    Window->Item("Tutorial1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, DesktopOpenError(Folder + "/a.pdf", "xdg-open could not be started (No such file or directory)"));
+}
+
+class TMainUpdatePageTest : public TMainOpenerTest {
+protected:
+    void TearDown() override
+    {
+        TfrmMain::UpdatePageAddress() = Saved;
+        TMainOpenerTest::TearDown();
+    }
+    std::string Saved = TfrmMain::UpdatePageAddress();
+};
+
+TEST_F(TMainUpdatePageTest, OpensTheBuildsAddressExactly)
+{
+    const std::string address = "https://updates.example.org/korvex?from=ide&v=2 x";
+    TfrmMain::UpdatePageAddress() = address;
+    Make();
+    QAction* item = Window->Item("LiveUpdates1");
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->statusTip().isEmpty());
+    item->trigger();
+    ASSERT_TRUE(WaitForOpened(1));
+    EXPECT_EQ(Opened(), std::vector<std::string>{address + "|"});
+}
+
+TEST_F(TMainUpdatePageTest, WithoutAnAddressTheItemIsDisabledAndSaysWhy)
+{
+    TfrmMain::UpdatePageAddress() = "";
+    Make();
+    QAction* item = Window->Item("LiveUpdates1");
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(FromQString(item->statusTip()), "No update page is set for this build.");
+}
+
+TEST_F(TMainUpdatePageTest, WithoutTheOpenerAnErrorBoxNamesTheAddress)
+{
+    TfrmMain::UpdatePageAddress() = "https://updates.example.org/";
+    Make();
+    WithoutOpener();
+    Window->Item("LiveUpdates1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text,
+              "Unable to open https://updates.example.org/: xdg-open could not be started (No such file or directory)");
+    EXPECT_EQ(Boxes[0].Type, mtError);
+}
+
+// ------------------------------------------------------------ Blackbox Manager
+
+class TMainBlackboxManagerTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        // The zip engines of the build tree.
+        std::filesystem::create_directory_symlink(TestInstallationPath() + "/lib", Path("inst/lib"));
+        Make();
+    }
+    void TearDown() override
+    {
+        SetFileDialogAnswerer({});
+        TMainFormTest::TearDown();
+    }
+    static void SaveClass(const std::string& path, const std::string& name, const std::string& className)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        TMosUnit unit(name, className, false, ukFlowchart, "");
+        unit.SaveToFile(path);
+    }
+    // Runs the manager with the answer's steps inside it.
+    void RunManager(const char* command, const std::function<void(TfrmClassManager&)>& inside)
+    {
+        ModalAnswer = [&](QWidget& form) -> int {
+            auto* manager = dynamic_cast<TfrmClassManager*>(&form);
+            if (!manager)
+                return mrCancel;
+            Owner = manager->parentWidget();
+            Modal = true;
+            EXPECT_EQ(frmClassManager(), manager);
+            inside(*manager);
+            return mrCancel;
+        };
+        Window->Item(command)->trigger();
+        EXPECT_EQ(frmClassManager(), nullptr);
+    }
+    static std::vector<std::string> TreeTexts(TfrmClassManager& manager)
+    {
+        std::vector<std::string> texts;
+        for (TTreeNode* node : manager.ClassNameTree->Items().GetNodes())
+            texts.push_back(node->GetText());
+        return texts;
+    }
+    static bool Holds(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    QWidget* Owner = nullptr;
+    bool Modal = false;
+};
+
+TEST_F(TMainBlackboxManagerTest, IsPresentAndBothCommandsShowItModallyOverTheWindow)
+{
+    EXPECT_TRUE(IsPiecePresent(TIdePiece::BlackboxManager));
+    for (const char* command : {"Manager1", "ToolButton6"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(Window->Item(command)->isEnabled());
+        Owner = nullptr;
+        RunManager(command, [](TfrmClassManager& manager) {
+            EXPECT_EQ(FromQString(manager.windowTitle()), "Blackbox Manager");
+            EXPECT_FALSE(manager.Remove1->isEnabled());
+            EXPECT_FALSE(manager.AdView->isEnabled());
+        });
+        EXPECT_EQ(Owner, Window.get());
+    }
+}
+
+TEST_F(TMainBlackboxManagerTest, AddRegistersTheFilesThatStillExistAndFillsTheBar)
+{
+    const std::vector<std::string> files = {Path("picked/Saw.cls"), Path("picked/Gone.cls"), Path("picked/Drill.cls")};
+    SaveClass(files[0], "Saw", "acme.Saw");
+    SaveClass(files[1], "Gone", "acme.Gone");
+    SaveClass(files[2], "Drill", "acme.Drill");
+    std::string title;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        title = request.Title;
+        std::filesystem::remove(files[1]); // deleted while the dialog was open
+        request.Files = files;
+        return true;
+    });
+    std::vector<std::string> tree;
+    int position = -1;
+    int maximum = -1;
+    RunManager("Manager1", [&](TfrmClassManager& manager) {
+        manager.ToolButton1->trigger();
+        tree = TreeTexts(manager);
+        position = manager.AddProgressBar->GetPosition();
+        maximum = manager.AddProgressBar->GetMax();
+    });
+    EXPECT_EQ(title, "Select a class file to register");
+    TClassRegistry* registry = GetClassRegistry();
+    EXPECT_NE(registry->FindClass("acme.Saw"), nullptr);
+    EXPECT_NE(registry->FindClass("acme.Drill"), nullptr);
+    EXPECT_EQ(registry->FindClass("acme.Gone"), nullptr);
+    EXPECT_TRUE(Holds(tree, "Saw") && Holds(tree, "Drill")) << "the tree shows the new classes";
+    EXPECT_FALSE(Holds(tree, "Gone"));
+    EXPECT_EQ(maximum, 6);
+    EXPECT_EQ(position, maximum);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(TMainBlackboxManagerTest, ImportPackageRegistersItsClassesAndKeepsItsName)
+{
+    const std::string staging = Path("staging");
+    SaveClass(staging + "/tools/Lathe.cls", "Lathe", "tools.Lathe");
+    {
+        TMemoryStream descriptor;
+        WriteStringToStream("Workshop components", &descriptor);
+        WriteStringToStream("1.0", &descriptor);
+        descriptor.SaveToFile(staging + "/workshop.pkg");
+    }
+    const std::string package = Path("workshop.pkg");
+    const auto [output, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' --create --no-manifest --file '" +
+                                             package + "' -C '" + staging + "' .");
+    ASSERT_EQ(status, 0) << output;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        EXPECT_EQ(request.Filter, "Mosker Package Files|*.pkg");
+        request.Files = {package};
+        request.FileName = package;
+        return true;
+    });
+    std::vector<std::string> tree;
+    RunManager("Manager1", [&](TfrmClassManager& manager) {
+        manager.ImportPackage1->trigger();
+        tree = TreeTexts(manager);
+    });
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_NE(GetClassRegistry()->FindClass("tools.Lathe"), nullptr);
+    EXPECT_TRUE(Holds(tree, "Lathe"));
+    EXPECT_TRUE(std::filesystem::exists(package));
+    EXPECT_FALSE(std::filesystem::exists(Path("workshop.zip")));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The shipped tutorials: each finished project loads in the main window,
+// builds, and its program writes what the tutorial says it writes.
+//
+// The projects in help/tutorials/<name>/ are drawn by DrawTutorial below:
+// with KORVEX_WRITE_TUTORIALS set to that folder, the test writes them
+// there afresh instead of checking them.
+#include <QAction>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "flowchart/chartservices.h"
+#include "flowchart/inlinecodecache.h"
+#include "javatools/embeddedjavaservices.h"
+#include "javatools/vdjavavm.h"
+#include "language/applicationbuilder.h"
+#include "mainformtest.h"
+#include "model/identifiers.h"
+#include "model/inlinecode.h"
+#include "model/inlinecodestore.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/rtl/stringlist.h"
+#include "tests/buildtree.h"
+#include "tests/flowchart/helloprogram.h"
+
+#ifndef KORVEX_SOURCE_DIR
+#define KORVEX_SOURCE_DIR ""
+#endif
+
+namespace {
+
+const char* const Tutorials[] = {"Counter", "Decisions", "Debugging"};
+
+// What the tutorial's text says its program writes: its <pre class="output">.
+std::string StatedOutput(const std::string& name)
+{
+    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/help/tutorials/" + name + ".html");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    const std::string html = text.str();
+    if (!std::regex_search(html, found, std::regex("<pre class=\"output\">([^<]*)</pre>")))
+        return "<no output stated>";
+    return found[1].str() + "\n";
+}
+
+class TTutorialTest : public TMainFormTest, protected TChartTestHelpers {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        ::unsetenv("DISPLAY");
+        InstallChartServices();
+        InstallJavaGeneration();
+        InstallInlineCodeCache();
+        StartDirectory = std::filesystem::current_path();
+        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
+        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
+        GetOptions()->InstallationPath = TestInstallationPath();
+        GetJavaVM();
+        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+        InstallJavaServices();
+        ModalAnswer = [](QWidget&) { return mrCancel; };
+        Make();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(StartDirectory);
+        Window.reset();
+        RemoveJavaServices();
+        SetInlineCodeStoreFactory({});
+        RemoveJavaGeneration();
+        RemoveChartServices();
+        TMainFormTest::TearDown();
+    }
+
+    // As the Variable Manager makes it: the Java name is made from the caption.
+    TSymbol* Integer(TMosProcedure& run, const std::string& caption)
+    {
+        auto made = std::make_unique<TSymbol>(CaptionToIdentifier(caption), true, false, false, scLocal, "Integer",
+                                              tcInteger, caption);
+        TSymbol* symbol = made.get();
+        EXPECT_TRUE(run.GetLocals()->AddSymbol(made));
+        References[caption] = symbol->GetReference();
+        return symbol;
+    }
+    // An inline Java element with the line, before the anchor.
+    void InlineJava(TMosUnit& unit, TMosProcedure& run, VDFlowNodeModel* anchor, const std::string& line)
+    {
+        VDInlineCode* page = run.NewInlineCodePage();
+        unit.GetInlineCodeLines(page->GetId())->Add(line);
+        ChartOf(&run)->InsertInlineCode(std::to_string(page->GetId()), page->GetId(), anchor);
+    }
+    VDFlowNodeModel* CountToFive(TMosProcedure& run)
+    {
+        Integer(run, "i");
+        VDProcFlowChartModel* chart = ChartOf(&run);
+        chart->CreateStartAndEnd("");
+        return chart->InsertBlock("i = 1 to 5", T("{i}=1;{i}<=5;{i}={i}+1"), EndOf(&run), 0, veRepeatForCount);
+    }
+    void DrawTutorial(const std::string& name, TMosUnit& unit, TMosProcedure& run)
+    {
+        VDFlowNodeModel* loop = CountToFive(run);
+        if (name != "Decisions") {
+            InlineJava(unit, run, BlockEnd(loop), "System.out.println(\"Count: \" + _i);");
+            return;
+        }
+        VDFlowNodeModel* decision = ChartOf(&run)->InsertDecision("i < 4", T("{i}<4"), BlockEnd(loop));
+        VDFlowNodeModel* no = decision->GetBranch();
+        InlineJava(unit, run, decision->GetNext(), "System.out.println(_i + \" is small\");");
+        InlineJava(unit, run, no->GetNext(), "System.out.println(_i + \" is large\");");
+    }
+    void WriteTutorial(const std::string& name, const std::string& folder)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        auto project = std::make_unique<TMosApplication>();
+        project->SetTitle(name);
+        project->SetKind(akConsoleApplication);
+        TMosProcedure* run = nullptr;
+        TMosUnit* main = project->CreateMainUnit(name, run);
+        project->SetProjectPath(folder + "/" + name + ".mpj");
+        Window->SetProject(std::move(project));
+        DrawTutorial(name, *main, *run);
+        ASSERT_TRUE(Window->GetProject()->Save(folder + "/"));
+        Window->CloseProject();
+    }
+
+    std::filesystem::path StartDirectory;
+};
+
+class TutorialTest : public TTutorialTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TutorialTest, ProjectLoadsBuildsAndWritesWhatTheTutorialStates)
+{
+    const std::string name = GetParam();
+    if (const char* target = std::getenv("KORVEX_WRITE_TUTORIALS")) {
+        WriteTutorial(name, std::string(target) + "/" + name);
+        return;
+    }
+    // A copy: the build writes into the project's folder.
+    const std::string folder = Path(name);
+    std::filesystem::copy(TestInstallationPath() + "/Tutorials/" + name, folder,
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(Window->OpenProject(folder + "/" + name + ".mpj")) << Window->MessageLines().GetText();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    Window->Item("Build1")->trigger();
+    EXPECT_EQ(Lines().back(), "Building Complete: " + folder + "/" + name) << Window->MessageLines().GetText();
+    ASSERT_TRUE(std::filesystem::exists(folder + "/" + name + ".class")) << FileText(folder + "/" + name + ".java");
+
+    std::string classPath = folder;
+    for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
+        if (entry.path().extension() == ".jar")
+            classPath += ":" + entry.path().string();
+    const auto [output, status] =
+        RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -cp '" + classPath + "' " + name + " </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, StatedOutput(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TutorialTest, ::testing::ValuesIn(Tutorials),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
