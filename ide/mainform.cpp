@@ -325,6 +325,7 @@ void TfrmMain::AttachCommands()
     AttachCommand("VariableManager1", [] { ShowVariablesWindow(); });
     AttachCommand("tbVariables", [] { ShowVariablesWindow(); });
     AttachCommand("MakeaNewVariable1", [this] { Item("VariableManager1")->trigger(); });
+    AttachCommand("BlackboxWizard1", [this] { BlackboxWizard1Click(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

@@ -323,6 +323,7 @@ private:
     void StartProjectCommand(QAction* item);
     void AdvancedProperties1Click();
     void About1Click();
+    void BlackboxWizard1Click();
 
     // Handlers of the numbered messages.
     void OnOpenCalledProcedure(TMessage& message);
