@@ -325,6 +325,7 @@ void TfrmMain::AttachCommands()
     AttachCommand("ClassWizard1", [] { ShowClassWizard(); });
     AttachCommand("Create1", [] { ShowClassWizard(); });
     AttachCommand("ToolButton5", [] { ShowClassWizard(); });
+    AttachCommand("BlackboxWizard1", [this] { BlackboxWizard1Click(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

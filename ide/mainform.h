@@ -333,6 +333,7 @@ private:
     void Tutorial1Click();
     void LiveUpdates1Click();
     void Manager1Click();
+    void BlackboxWizard1Click();
 
     // Handlers of the numbered messages.
     void OnOpenCalledProcedure(TMessage& message);

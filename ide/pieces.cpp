@@ -11,7 +11,7 @@ struct TPieceEntry {
 };
 
 // The one record of what this build holds.
-constexpr std::array<TPieceEntry, 17> Pieces{{
+constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::ChartControl, "The flowchart control", true},
     {TIdePiece::CodeView, "The code view", true},
     {TIdePiece::PageHistory, "The page history", true},
@@ -21,7 +21,8 @@ constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::WindowDesigner, "The window designer", false},
     {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},
-    {TIdePiece::Wizards, "The wizards", false},
+    {TIdePiece::Wizards, "The component and package wizards", false},
+    {TIdePiece::BlackboxHeaderWizard, "The blackbox header wizard", true},
     {TIdePiece::Redistributable, "The redistributable JAR", false},
     {TIdePiece::HelpBridges, "The help system", true},
     {TIdePiece::ClassWizard, "The class wizard", true},

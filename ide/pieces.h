@@ -14,7 +14,8 @@ enum class TIdePiece {
     WindowDesigner,   // designer bridge, palette and the designer's messages
     Debugger,         // the debugger interface and the debuggers
     TableEditor,
-    Wizards,          // component, package and blackbox header wizards
+    Wizards,          // component and package wizards
+    BlackboxHeaderWizard,
     Redistributable,  // the redistributable JAR
     HelpBridges,
     ClassWizard,

@@ -115,7 +115,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"ComponentPallete1", "ConfigurePallete1", "&Configure Pallete", "", "", false},
     {"Tools1", "MakeaNewVariable1", "&Make a New Variable", "", "", true},
     {"Tools1", "RenameaVariable1", "&Rename a Variable", "", "", false},
-    {"Tools1", "BlackboxWizard1", "&Blackbox Header Wizard", "", "", false},
+    {"Tools1", "BlackboxWizard1", "&Blackbox Header Wizard", "", "", true},
     {"Tools1", "DatabaseDesigner1", "&Database Designer", "", "", false},
     {"Tools1", "AdvancedProperties1", "Advanced &Properties", "", "", true},
     {"Tools1", "ApplicationProperties1", "Application Properties", "Ctrl+A", "", true},

@@ -1,0 +1,21 @@
+// The main window's blackbox header wizard command.
+#include "ide/mainform.h"
+
+#include "javatools/bbxheaderwizard.h"
+#include "model/classregistry.h"
+#include "model/mosunit.h"
+#include "platform/ui/dialogs.h"
+
+// Tools > Blackbox Header Wizard: the wizard packs the class into its
+// package; a header saved to be installed now is loaded with the
+// registry's version and registered for good.
+void TfrmMain::BlackboxWizard1Click()
+{
+    TVDBBXHeaderWizard wizard(this, true);
+    if (ShowModal(wizard) != mrOk)
+        return;
+    TMosUnit unit(wizard.SavedPath, nullptr, static_cast<float>(FClassRegistry->GetVersion()));
+    if (!FClassRegistry->RegisterUnit(&unit, false))
+        ShowError("The blackbox " + unit.GetClassName() + " could not be installed in " +
+                  FClassRegistry->GetClassesFolder());
+}
