@@ -18,7 +18,7 @@ constexpr std::array<TPieceEntry, 17> Pieces{{
     {TIdePiece::PrintPreview, "Print preview", false},
     {TIdePiece::ChartPrinting, "Chart printing", false},
     {TIdePiece::VariableManager, "The variable manager", true},
-    {TIdePiece::WindowDesigner, "The window designer", false},
+    {TIdePiece::WindowDesigner, "The window designer", true},
     {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},
     {TIdePiece::Wizards, "The wizards", false},

@@ -308,7 +308,7 @@ TEST_F(TMainProjectTest, NewWindowApplicationBuildsItsFormUnitMainFormAndRunChar
                                         std::to_string(form->GetProcedures().back()->GetId()) + "()");
     EXPECT_EQ(initialize->Kind, veMethodCall);
     EXPECT_EQ(ActiveCaption(), "FrmDemo.Initialize");
-    EXPECT_TRUE(HasLine("Form creation error: The window designer is not available in this build."));
+    EXPECT_TRUE(HasLine("Form creation error: The window designer is not installed."));
     EXPECT_EQ(TreeFills, 1);
     EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Demo");
 }

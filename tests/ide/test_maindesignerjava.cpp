@@ -1,0 +1,174 @@
+// The main window with the real Java designer in the embedded machine:
+// without a display (its palette stays its own window, New Form fills the
+// grids from the designer) and on an X server of its own (Xvfb), where the
+// palette sits in its tab and a property editor is hosted modally until
+// its OK arrives by message.
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+
+#include "flowchart/chartservices.h"
+#include "ide/parametergrid.h"
+#include "javatools/javapanelcraft.h"
+#include "javatools/vdformcache.h"
+#include "javatools/vdjavavm.h"
+#include "mainformtest.h"
+#include "model/classregistry.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/win/javawindows/javawindows.h"
+#include "tests/buildtree.h"
+#include "virtualdisplay.h"
+
+namespace {
+
+const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+
+class TJavaDesignerTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        if (WithDisplay()) {
+            Display = std::make_unique<TVirtualDisplay>();
+            ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
+        } else {
+            ::unsetenv("DISPLAY");
+        }
+        TMainFormTest::SetUp();
+        StartMachine();
+        ASSERT_NE(GetJavaVM()->GetEnv(), nullptr);
+        InstallChartServices();
+        InstallFormCacheFactory();
+        InstallJavaFormDesignerService();
+        Make();
+        Settle();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        RemoveJavaFormDesignerService();
+        RemoveFormCacheFactory();
+        RemoveChartServices();
+        if (FormUnit)
+            GetClassRegistry()->UnregisterTemporary(FormClass);
+        FormUnit.reset();
+        TMainFormTest::TearDown();
+    }
+    virtual bool WithDisplay() const { return false; }
+    const char* QtPlatform() const override { return WithDisplay() ? "xcb" : "offscreen"; }
+
+    // The embedded machine of the build tree's installation.
+    static void StartMachine()
+    {
+        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
+        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
+        const std::string saved = GetOptions()->InstallationPath;
+        GetOptions()->InstallationPath = TestInstallationPath();
+        GetJavaVM();
+        GetOptions()->InstallationPath = saved;
+        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+    }
+    void RegisterFormClass()
+    {
+        FormUnit = std::make_unique<TMosUnit>("Form", FormClass, false, ukFlowchart, "java.lang.Object");
+        FormUnit->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
+        ASSERT_TRUE(GetClassRegistry()->RegisterUnit(FormUnit.get(), true));
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < Window->PropertyGrid->GetRowCount(); ++row)
+            names.push_back(Window->PropertyGrid->GetCellStr(0, row));
+        return names;
+    }
+
+    std::unique_ptr<TVirtualDisplay> Display;
+    std::unique_ptr<TMosUnit> FormUnit;
+};
+
+class TJavaDesignerOnXTest : public TJavaDesignerTest {
+protected:
+    bool WithDisplay() const override { return true; }
+
+    // The palette's rectangle on the screen against its container's.
+    void ExpectPaletteFillsItsTab()
+    {
+        TJavaWindowRect rect;
+        ASSERT_TRUE(JavaWindowRect(Window->GetPaletteWindow(), rect));
+        QWidget* container = Window->PalleteTab->findChild<QWidget*>("PaletteContainer");
+        ASSERT_NE(container, nullptr);
+        const QPoint origin = container->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(QRect(rect.Left, rect.Top, rect.Width, rect.Height), QRect(origin, container->size()));
+        EXPECT_GT(container->width(), 100);
+    }
+};
+
+} // namespace
+
+TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFillsTheGrids)
+{
+    ASSERT_NE(Window->GetDefaultDesigner(), nullptr);
+    EXPECT_EQ(Window->GetPaletteWindow(), 0u);
+    EXPECT_EQ(FromQString(Window->GetPaletteNote()->text()), "The component palette is shown in its own window.");
+    RegisterFormClass();
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Shop");
+    project->SetKind(akWindowApplication);
+    TMosProcedure* run = nullptr;
+    project->CreateMainUnit("Shop", run);
+    Window->SetProject(std::move(project));
+    Window->Item("NewForm1")->trigger();
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.rfind("Form creation error", 0), std::string::npos) << line;
+    TMosUnit* form = Window->GetProject()->FindUnit("VDForm Shop 0");
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), form);
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+    EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "VDForm Shop 0");
+}
+
+TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHostedEditor)
+{
+    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    Window->show();
+    Window->resize(900, 700);
+    Settle();
+    QTest::qWait(300);
+    ExpectPaletteFillsItsTab();
+    Window->resize(1000, 760);
+    QTest::qWait(300);
+    Settle();
+    ExpectPaletteFillsItsTab();
+
+    // A class property's editor, hosted modally; its OK (called on the
+    // designer as its button does) closes the host and reaches the grid.
+    TStringList list;
+    auto type = TVDJavaType::FromJavaName("java.awt.Font");
+    type->CurrentValue = "Dialog";
+    list.AddObject("font", type.get());
+    Window->FillPropertyGrid(&list);
+    SetModalAnswerer({});
+    auto* designer = static_cast<CJavaPanelcraft*>(Window->GetDefaultDesigner());
+    bool hosted = false;
+    QTimer::singleShot(800, [&] {
+        hosted = QApplication::activeModalWidget() != nullptr;
+        JNIEnv* env = GetJavaVM()->GetEnv();
+        jobject object = designer->GetDesignerObject();
+        jclass cls = env->GetObjectClass(object);
+        jmethodID ok = env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V");
+        env->CallVoidMethod(object, ok, env->NewStringUTF("Serif"));
+        env->ExceptionClear();
+    });
+    Window->PropertyGrid->OnGridButtonPress(Window->PropertyGrid, 1, 0);
+    EXPECT_TRUE(hosted);
+    EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, 0), "Serif");
+    Window->PropertyGrid->SetRowCount(0); // before the record goes
+    Settle();
+    QTest::qWait(300);
+    ExpectPaletteFillsItsTab();
+}
