@@ -37,6 +37,7 @@ public:
         const long value = static_cast<long>(pid);
         XChangeProperty(Handle, window, XInternAtom(Handle, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&value), 1);
+        XMapWindow(Handle, window);
         XSync(Handle, False);
         return window;
     }

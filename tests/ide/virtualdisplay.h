@@ -15,13 +15,17 @@ extern char** environ;
 // An X server of its own, on the display number it chose; DISPLAY names it.
 class TVirtualDisplay {
 public:
-    TVirtualDisplay()
+    // outlivingTheTest: the server ends with its last client instead of
+    // being stopped here (a Java machine keeps its connection to the end).
+    explicit TVirtualDisplay(bool outlivingTheTest = false) : Outliving(outlivingTheTest)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
         std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                          "-screen", "0", "800x600x24"};
+                                          "-screen", "0", "1280x1024x24"};
+        if (Outliving)
+            words.push_back("-terminate");
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -43,7 +47,7 @@ public:
     ~TVirtualDisplay()
     {
         ::unsetenv("DISPLAY");
-        if (Server > 0) {
+        if (Server > 0 && !Outliving) {
             ::kill(Server, SIGTERM);
             ::waitpid(Server, nullptr, 0);
         }
@@ -54,6 +58,7 @@ public:
     bool Running() const { return !Name.empty(); }
 
 private:
+    bool Outliving;
     pid_t Server = -1;
     std::string Name;
 };

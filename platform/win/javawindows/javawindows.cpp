@@ -90,6 +90,13 @@ std::vector<Window> ClientWindows(Display* display)
     return {children, children + count};
 }
 
+// Java maps its frames a moment after naming them: only a shown one counts.
+bool Viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 bool OwnedByThisProcess(Display* display, Window window)
 {
     const std::vector<unsigned long> pid =
@@ -141,7 +148,8 @@ unsigned long FindJavaWindow(TJavaWindowKind kind)
     if (!display.Get())
         return 0;
     for (const Window window : ClientWindows(display.Get()))
-        if (OwnedByThisProcess(display.Get(), window) && IsJavaWindowTitle(kind, Title(display.Get(), window)))
+        if (OwnedByThisProcess(display.Get(), window) && IsJavaWindowTitle(kind, Title(display.Get(), window)) &&
+            Viewable(display.Get(), window))
             return window;
     return 0;
 }
@@ -161,4 +169,19 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect)
     rect.Width = attributes.width;
     rect.Height = attributes.height;
     return true;
+}
+
+unsigned long JavaWindowParent(unsigned long window)
+{
+    const TDisplay display;
+    if (!display.Get() || !window)
+        return 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.Get(), window, &root, &parent, &children, &count))
+        return 0;
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    return parent;
 }

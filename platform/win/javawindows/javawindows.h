@@ -25,3 +25,6 @@ struct TJavaWindowRect {
 };
 // The window's rectangle on the screen; false when it is gone.
 bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
+
+// The window's parent (the root for a top-level one), or 0 when it is gone.
+unsigned long JavaWindowParent(unsigned long window);
