@@ -15,6 +15,7 @@
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
+#include "ide/parametergrid.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
@@ -229,8 +230,13 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FCurrentProcedure = nullptr;
     FCurrentChart = nullptr;
     FMainFormSymbol = nullptr;
-    // The old project's designers went with its form cache.
+    // The old project's designers went with its form cache, and the grids
+    // showed one of its controls.
     FDesigner = FDefaultDesigner.get();
+    PropertyGrid->SetRowCount(0);
+    EventGrid->SetRowCount(0);
+    FPropertyList.reset();
+    FEventList.reset();
     FSelectedUnit = nullptr;
     FSelectedProcedure = nullptr;
     FProject = std::move(project);

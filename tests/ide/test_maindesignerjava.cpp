@@ -183,3 +183,36 @@ TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHo
     QTest::qWait(300);
     ExpectPaletteFillsItsTab();
 }
+
+TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids)
+{
+    RegisterFormClass();
+    const std::string folder = Path("shop") + "/";
+    std::filesystem::create_directories(folder);
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Shop");
+    project->SetKind(akWindowApplication);
+    project->SetProjectPath(folder + "Shop.mpj");
+    TMosProcedure* run = nullptr;
+    project->CreateMainUnit("Shop", run);
+    Window->SetProject(std::move(project));
+    Window->Item("NewForm1")->trigger();
+    Window->SaveProject();
+    ASSERT_TRUE(std::filesystem::exists(folder + "Shop.mpj"));
+    Window->SetProject(nullptr);
+    EXPECT_EQ(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->PropertyGrid->GetRowCount(), 0) << "the grids were not emptied: stale form rows";
+
+    SetFileDialogAnswerer([&folder](TFileDialogRequest& request) {
+        request.Files = {folder + "Shop.mpj"};
+        return true;
+    });
+    Window->Item("LoadApplication1")->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_NE(Window->GetProject(), nullptr);
+    ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), Window->GetProject()->FindUnit("VDForm Shop 0"));
+    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+}

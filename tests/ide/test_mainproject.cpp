@@ -259,8 +259,8 @@ TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFi
     EXPECT_EQ(ProjectItems(), (std::vector<bool>{true, true, true, true, true, true, false, true, true}));
     for (const char* name : {"NewUnit1", "JavaClass1", "AddUnit2", "RemoveUnit2"})
         EXPECT_TRUE(Enabled(name)) << name;
-    // Commands of pieces this build lacks stay off.
-    EXPECT_FALSE(Enabled("Form1"));
+    // A form can be added to any project.
+    EXPECT_TRUE(Enabled("Form1"));
     EXPECT_EQ(TreeFills, 1);
     EXPECT_TRUE(project.GetNotify());
 }
