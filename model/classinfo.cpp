@@ -123,10 +123,23 @@ void TClassInfo::ReadMethods(TStream* stream, std::int32_t count)
     }
 }
 
+namespace {
+
+// The unit's parent class, java.lang.Object when it names none; the root
+// class itself has none (it would otherwise be its own parent).
+std::string DefaultedParent(const TMosUnit& unit)
+{
+    if (unit.GetClassName() == JavaLangObject)
+        return "";
+    return unit.GetParentClassName().empty() ? JavaLangObject : unit.GetParentClassName();
+}
+
+} // namespace
+
 TClassInfo::TClassInfo(TMosUnit* unit, bool inMemory)
     : Name(unit->GetName()),
       ClassName(unit->GetName()),
-      ParentClassName(unit->GetParentClassName().empty() ? JavaLangObject : unit->GetParentClassName()),
+      ParentClassName(DefaultedParent(*unit)),
       PlainKind(unit->GetKind() == ukFlowchart ? 1 : 0),
       Flags(unit->GetFlags())
 {

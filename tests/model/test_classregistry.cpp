@@ -147,12 +147,15 @@ TEST_F(ClassRecordTest, AncestorListComesFromTheRegisteredParent)
     OpenRegistry();
     TMosUnit object("Object", "java.lang.Object", false, ukFlowchart, "");
     ASSERT_TRUE(Registry->RegisterUnit(&object, false));
-    EXPECT_EQ(Registry->FindClass("java.lang.Object")->GetAncestorList(), "java.lang.Object");
+    // The root class is not its own parent.
+    EXPECT_EQ(Registry->FindClass("java.lang.Object")->GetParentClassName(), "");
+    EXPECT_EQ(Registry->FindClass("java.lang.Object")->GetAncestorList(), "");
     TMosUnit tool("Tool", "acme.Tool", false, ukFlowchart, "java.lang.Object");
     ASSERT_TRUE(Registry->RegisterUnit(&tool, false));
+    EXPECT_EQ(Registry->FindClass("acme.Tool")->GetAncestorList(), "java.lang.Object");
     TMosUnit saw("Saw", "acme.Saw", false, ukFlowchart, "acme.Tool");
     TClassInfo info(&saw, false);
-    EXPECT_EQ(info.GetAncestorList(), "java.lang.Object,java.lang.Object,acme.Tool");
+    EXPECT_EQ(info.GetAncestorList(), "java.lang.Object,acme.Tool");
 }
 
 // ------------------------------------------------------------ the registry

@@ -1,5 +1,8 @@
 package vardaneBlackboxes.windowsAndDialogBoxes;
 
+import java.awt.Dimension;
+import java.awt.GraphicsEnvironment;
+import java.awt.Rectangle;
 import javax.swing.JFrame;
 import javax.swing.WindowConstants;
 
@@ -8,6 +11,13 @@ import javax.swing.WindowConstants;
  * lay out its content; closing the main form ends the program.
  */
 public class Form extends JFrame {
+    /** Where a form with a standard position stands: the New Application dialog's choices. */
+    private static final int CENTERED = 0;
+    private static final int TOP_LEFT = 1;
+    private static final int TOP_RIGHT = 2;
+    private static final int BOTTOM_LEFT = 3;
+    private static final int BOTTOM_RIGHT = 4;
+
     public Form() {
         setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
     }
@@ -15,5 +25,37 @@ public class Form extends JFrame {
     public Form(String title) {
         this();
         setTitle(title);
+    }
+
+    /** A form of the given size at a standard position (CENTERED ... BOTTOM_RIGHT). */
+    public Form(String title, int width, int height, int position) {
+        this(title);
+        setSize(width, height);
+        placeAt(position);
+    }
+
+    /** A form at a position of its own. */
+    public Form(String title, int top, int left, int width, int height) {
+        this(title);
+        setBounds(left, top, width, height);
+    }
+
+    /** Shows the form (and brings it to the front). */
+    @SuppressWarnings("deprecation")
+    public void show() {
+        super.show();
+    }
+
+    private void placeAt(int position) {
+        if (position <= CENTERED || position > BOTTOM_RIGHT || GraphicsEnvironment.isHeadless()) {
+            setLocationRelativeTo(null);
+            return;
+        }
+        Rectangle screen = GraphicsEnvironment.getLocalGraphicsEnvironment().getMaximumWindowBounds();
+        Dimension size = getSize();
+        boolean right = position == TOP_RIGHT || position == BOTTOM_RIGHT;
+        boolean bottom = position == BOTTOM_LEFT || position == BOTTOM_RIGHT;
+        setLocation(right ? screen.x + screen.width - size.width : screen.x,
+                bottom ? screen.y + screen.height - size.height : screen.y);
     }
 }

@@ -1,0 +1,333 @@
+#include "javatools/bbxheaderwizard.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "controls/tooledit.h"
+#include "foundation/ststrl.h"
+#include "foundation/zipmstr.h"
+#include "javatools/jmfconv.h"
+#include "javatools/jmftool.h"
+#include "javatools/jmhparam.h"
+#include "javatools/vdjavavm.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+#include "platform/win/fixedpath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const WizardCaption = "Create BHD File";
+const char* const JavaFilter = "Java Files (*.java)|*.java|All files (*.*)|*.*";
+
+TFilenameEdit* FileEdit(QWidget* owner, const char* name, const char* filter)
+{
+    auto* edit = new TFilenameEdit(owner);
+    edit->setObjectName(name);
+    edit->SetFilter(filter);
+    return edit;
+}
+
+void AddLabelled(QVBoxLayout* layout, QWidget* owner, const char* caption, QWidget* control)
+{
+    layout->addWidget(new QLabel(caption, owner));
+    layout->addWidget(control);
+}
+
+bool IsClassFile(const fs::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".class";
+}
+
+} // namespace
+
+TVDBBXHeaderWizard::TVDBBXHeaderWizard(QWidget* owner, bool pack)
+    : QDialog(owner), JarFile(std::make_unique<TZipMaster>(nullptr)), Pack(pack)
+{
+    setObjectName("VDBBXHeaderWizard");
+    setWindowTitle(WizardCaption);
+    setWindowFlag(Qt::Tool);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MakePage1());
+    layout->addWidget(MakePage2());
+    layout->addWidget(MakePage3());
+    BitBtn1 = new QPushButton("&Cancel", this);
+    NextBtn = new QPushButton("&Next >>", this);
+    BackBtn = new QPushButton("<< &Back", this);
+    BitBtn1->setObjectName("BitBtn1");
+    NextBtn->setObjectName("NextBtn");
+    BackBtn->setObjectName("BackBtn");
+    NextBtn->setDefault(true);
+    BackBtn->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BackBtn);
+    buttons->addWidget(NextBtn);
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { Guarded([this] { NextBtnClick(); }); });
+    connect(BackBtn, &QPushButton::clicked, this, [this] { BackBtnClick(); });
+    connect(MethodName, &QLineEdit::textChanged, this, [this] { MethodNameChange(); });
+    connect(MethodDesc, &QLineEdit::textChanged, this, [this] { MethodDescChange(); });
+    JarFile->SetAddCompLevel(9);
+    JarFile->SetAddOptions({AddDirNames, AddRecurseDirs, AddFreshen, AddUpdate, AddZipTime, AddHiddenFiles});
+    resize(460, 330);
+    FormCreate();
+}
+
+// The reader goes first: it owns the unit it took from the converter.
+TVDBBXHeaderWizard::~TVDBBXHeaderWizard()
+{
+    Reader.reset();
+    Converter.reset();
+}
+
+QWidget* TVDBBXHeaderWizard::MakePage1()
+{
+    Page1 = new QWidget(this);
+    Page1->setObjectName("Page1");
+    auto* layout = new QVBoxLayout(Page1);
+    ClassFilename = FileEdit(Page1, "ClassFilename", "Java Class Files (*.class)|*.class|All files (*.*)|*.*");
+    SourceFileName = FileEdit(Page1, "SourceFileName", JavaFilter);
+    JavaPackage = FileEdit(Page1, "JavaPackage", JavaFilter);
+    JavaPackage->SetDialogOptions(OpenOption(ofHideReadOnly) | OpenOption(ofNoChangeDir) |
+                                  OpenOption(ofPathMustExist));
+    UsePackage = new QCheckBox("Use path as &package name", Page1);
+    UsePackage->setObjectName("UsePackage");
+    UsePackage->setChecked(true);
+    AddLabelled(layout, Page1, "Java Class File", ClassFilename);
+    AddLabelled(layout, Page1, "Java Source File", SourceFileName);
+    AddLabelled(layout, Page1, "Korvex Package", JavaPackage);
+    layout->addWidget(UsePackage);
+    layout->addStretch(1);
+    return Page1;
+}
+
+QWidget* TVDBBXHeaderWizard::MakePage2()
+{
+    Page2 = new QWidget(this);
+    Page2->setObjectName("Page2");
+    auto* layout = new QVBoxLayout(Page2);
+    MethodName = new QLineEdit(Page2);
+    MethodName->setObjectName("MethodName");
+    MethodDesc = new QLineEdit(Page2);
+    MethodDesc->setObjectName("MethodDesc");
+    ParamView = new QScrollArea(Page2);
+    ParamView->setObjectName("ParamView");
+    ParamView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ParamView->setWidget(new QWidget);
+    AddLabelled(layout, Page2, "Method Name:", MethodName);
+    AddLabelled(layout, Page2, "Description:", MethodDesc);
+    layout->addWidget(ParamView, 1);
+    Page2->hide();
+    return Page2;
+}
+
+QWidget* TVDBBXHeaderWizard::MakePage3()
+{
+    Page3 = new QWidget(this);
+    Page3->setObjectName("Page3");
+    auto* layout = new QVBoxLayout(Page3);
+    auto* text = new QLabel("Your Blackbox header has now been sucessfully created, select the finish button below, "
+                            "to save the blackbox information to the specified location.\n\n"
+                            "Uncheck the Install Blackbox Now checkbox if you do not wish the blackbox to be added "
+                            "to your blackbox manager immediately.",
+                            Page3);
+    text->setWordWrap(true);
+    SaveFilename = FileEdit(Page3, "SaveFilename", "Korvex Blackboxes (*.cls)|*.cls|All files (*.*)|*.*");
+    SaveFilename->SetDialogKind(dkSave);
+    SaveFilename->SetDialogOptions(OpenOption(ofOverwritePrompt) | OpenOption(ofHideReadOnly));
+    InstallNow = new QCheckBox("Install Blackbox Now", Page3);
+    InstallNow->setObjectName("InstallNow");
+    InstallNow->setChecked(true);
+    layout->addWidget(text);
+    AddLabelled(layout, Page3, "Save BHD File To:", SaveFilename);
+    layout->addWidget(InstallNow);
+    layout->addStretch(1);
+    Page3->hide();
+    return Page3;
+}
+
+void TVDBBXHeaderWizard::FormCreate()
+{
+    Step = 0;
+    Converter = std::make_unique<TJMFConv>();
+    JavaPackage->setText(ToQString(InstallationDirectory() + "/classes/MyBlackboxes.jar"));
+}
+
+TMosUnit* TVDBBXHeaderWizard::GetUnit() const { return Reader ? Reader->GetUnit() : Converter->GetUnit(); }
+
+void TVDBBXHeaderWizard::NextBtnClick()
+{
+    if (NextBtn->text() == "&Finish") {
+        Finish();
+        return;
+    }
+    if (Step == 0) {
+        if (Pack)
+            PackClass();
+        if (!ReadClassDescription()) {
+            done(mrCancel);
+            return;
+        }
+        Page1->hide();
+        Page2->show();
+        BackBtn->setEnabled(true);
+        Step = 1;
+        return;
+    }
+    if (Step == 1 && !ShowMethod(true)) {
+        Step = 2;
+        NextBtn->setText("&Finish");
+        Page2->hide();
+        Page3->show();
+    }
+}
+
+void TVDBBXHeaderWizard::Finish()
+{
+    SavedPath = SaveFilename->GetFileName();
+    GetUnit()->SaveToFile(SavedPath);
+    done(InstallNow->isChecked() ? mrOk : mrCancel);
+}
+
+void TVDBBXHeaderWizard::BackBtnClick()
+{
+    if (Step != 1 || !ShowMethod(false))
+        BackBtn->setEnabled(false);
+}
+
+void TVDBBXHeaderWizard::MethodNameChange()
+{
+    if (Shown)
+        Shown->SetCaption(MethodName->text().toStdString());
+}
+
+void TVDBBXHeaderWizard::MethodDescChange()
+{
+    if (Shown)
+        Shown->SetThirdText(MethodDesc->text().toStdString());
+}
+
+// The class and its inner and anonymous classes go into the package
+// archive, named from the folder above the package folders (their file
+// names alone without "Use path as package name").
+void TVDBBXHeaderWizard::PackClass()
+{
+    const std::string package = JavaPackage->GetFileName();
+    if (!fs::exists(package)) {
+        std::error_code error;
+        fs::copy_file(InstallationDirectory() + "/EmptyZip.jar", package, fs::copy_options::skip_existing, error);
+        if (error)
+            throw Exception("Cannot create the package " + package + ": " + error.message());
+        if (VDJavaVM* machine = GetJavaVM())
+            machine->UpdateClassPath();
+    }
+    if (!UsePackage->isChecked())
+        JarFile->SetAddOptions(JarFile->GetAddOptions().Exclude(AddDirNames));
+    JarFile->SetZipFilename(package);
+    JarFile->GetFSpecArgs()->Clear();
+
+    const fs::path classFile = fs::absolute(ClassFilename->GetFileName()).lexically_normal();
+    const fs::path folder = classFile.parent_path();
+    const fs::path root = UsePackage->isChecked() ? fs::path(ClassPackageRoot(classFile.string())) : folder;
+    const std::string stem = classFile.stem().string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsClassFile(entry.path()) && name.rfind(stem, 0) == 0 && name.find('$') != std::string::npos)
+            JarFile->GetFSpecArgs()->Add(entry.path().lexically_relative(root).string());
+    }
+    JarFile->GetFSpecArgs()->Add(classFile.lexically_relative(root).string());
+    if (::chdir(root.c_str()) != 0)
+        throw Exception("Cannot open the folder " + root.string());
+    JarFile->Add();
+}
+
+bool TVDBBXHeaderWizard::ReadClassDescription()
+{
+    const std::string classFile = ClassFilename->GetFileName();
+    if (!RunClassDescriptionTool(classFile, UsePackage->isChecked()))
+        return false;
+    Reader.reset();
+    MethodPosition = 0;
+    try {
+        Converter->Read(ForceExtensionL(classFile, "jmf"));
+    } catch (const EJMFError& e) {
+        ShowException(e);
+        return false;
+    }
+    if (!Converter->GetUnit())
+        return false;
+    std::string title = WizardCaption;
+    title.append(": ").append(Converter->GetClassName());
+    setWindowTitle(ToQString(title));
+    if (const std::string source = SourceFileName->GetFileName(); !source.empty()) {
+        std::unique_ptr<TMosUnit> unit = Converter->ReleaseUnit();
+        Reader = std::make_unique<JMHParam>(source, unit);
+        Reader->Parse();
+    }
+    ShowMethod(true);
+    return true;
+}
+
+bool TVDBBXHeaderWizard::ShowMethod(bool forward)
+{
+    const auto& procedures = GetUnit()->GetProcedures();
+    const int shownIndex = MethodPosition - 1;
+    const int next = forward ? shownIndex + 1 : shownIndex - 1;
+    if (next < 0 || next >= static_cast<int>(procedures.size()))
+        return false;
+    MethodPosition = next + 1;
+    Display(procedures[static_cast<std::size_t>(next)]);
+    return true;
+}
+
+void TVDBBXHeaderWizard::Display(TMosProcedure* procedure)
+{
+    Shown = nullptr;
+    MethodName->setText(ToQString(procedure->GetCaption()));
+    MethodDesc->setText(ToQString(procedure->GetThirdText()));
+    Shown = procedure;
+
+    for (QLineEdit* field : ParamFields)
+        delete field;
+    ParamFields.clear();
+    QWidget* content = ParamView->widget();
+    const int width = ParamView->viewport()->width() - 50;
+    const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
+    int k = 0;
+    for (const auto& [id, symbol] : parameters->GetSymbolList()) {
+        auto* field = new QLineEdit(ToQString(symbol->GetCaption()), content);
+        field->setGeometry(25, 15 + 40 * k, width, 25);
+        field->show();
+        TSymbol* tied = symbol;
+        connect(field, &QLineEdit::textChanged, this,
+                [tied](const QString& text) { tied->SetCaption(FromQString(text)); });
+        ParamFields.push_back(field);
+        ++k;
+    }
+    content->resize(ParamView->viewport()->width(), 15 + 40 * k);
+}

@@ -1,0 +1,273 @@
+// The blackbox header wizard offscreen: its pages, packing the class into
+// its package, and the header it saves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/tooledit.h"
+#include "javatools/bbxheaderwizard.h"
+#include "javatoolstest.h"
+#include "model/classregistry.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CircleSource = R"(%PACKAGE%
+public class Circle {
+    public Circle(int radius) {}
+    public void grow(int by, String why) {
+        Runnable later = new Runnable() { public void run() {} };
+    }
+    public class Arc {}
+}
+)";
+
+const char* const UtilSource = R"(%PACKAGE%
+public class CircleUtil {}
+)";
+
+std::string WithPackage(const std::string& source, const std::string& package)
+{
+    const std::string line = package.empty() ? "" : "package " + package + ";";
+    std::string text = source;
+    text.replace(text.find("%PACKAGE%"), 9, line);
+    return text;
+}
+
+std::vector<std::string> Entries(const std::string& archive)
+{
+    const TProcessResult listed = RunProgram({JdkTool("jar"), "tf", archive});
+    std::vector<std::string> entries;
+    std::istringstream lines(listed.Output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            entries.push_back(line);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string Describe(const TMosUnit& unit)
+{
+    std::string text = unit.GetClassName() + "\n";
+    for (const TMosProcedure* procedure : unit.GetProcedures()) {
+        text += procedure->GetName() + "|" + procedure->GetCaption() + "|" + procedure->GetThirdText() + "(";
+        const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
+        for (const auto& [id, symbol] : parameters->GetSymbolList())
+            text += symbol->GetName() + ":" + symbol->GetCaption() + ":" + std::to_string(symbol->GetTypeCode()) + " ";
+        text += ")\n";
+    }
+    return text;
+}
+
+class HeaderWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_javatools";
+            static char* argv[] = {name, nullptr};
+            static TApplication application(argc, argv);
+        }
+        ASSERT_NE(MachineEnv(), nullptr);
+        Start = fs::current_path();
+        SetOnException([this](const std::exception& e) { Errors.push_back(e.what()); });
+    }
+    void TearDown() override
+    {
+        SetOnException({});
+        fs::current_path(Start);
+    }
+
+    // The classes compiled into root (below the package's folders); the
+    // class file of Circle.
+    std::string Compile(const std::string& package)
+    {
+        Root = MakeScratchFolder("shapes root");
+        const std::string sources = MakeScratchFolder("sources");
+        WriteWholeFile(sources + "/Circle.java", WithPackage(CircleSource, package));
+        WriteWholeFile(sources + "/CircleUtil.java", WithPackage(UtilSource, package));
+        const TProcessResult compiled = RunProgram(
+            {JdkTool("javac"), "-d", Root, sources + "/Circle.java", sources + "/CircleUtil.java"});
+        EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output;
+        SourcePath = sources + "/Circle.java";
+        std::string folder = package;
+        std::replace(folder.begin(), folder.end(), '.', '/');
+        return Root + (folder.empty() ? "" : "/" + folder) + "/Circle.class";
+    }
+
+    std::unique_ptr<TVDBBXHeaderWizard> Open(const std::string& classFile, bool usePackage)
+    {
+        auto wizard = std::make_unique<TVDBBXHeaderWizard>(nullptr, true);
+        wizard->ClassFilename->setText(QString::fromStdString(classFile));
+        wizard->SourceFileName->setText(QString::fromStdString(SourcePath));
+        Package = MakeScratchFolder("package") + "/MyShapes.jar";
+        wizard->JavaPackage->setText(QString::fromStdString(Package));
+        wizard->UsePackage->setChecked(usePackage);
+        return wizard;
+    }
+
+    fs::path Start;
+    std::string Root;
+    std::string SourcePath;
+    std::string Package;
+    std::vector<std::string> Errors;
+};
+
+TEST_F(HeaderWizard, StartsOnTheFirstPage)
+{
+    TVDBBXHeaderWizard wizard(nullptr, true);
+    EXPECT_EQ(wizard.windowTitle().toStdString(), "Create BHD File");
+    EXPECT_TRUE(wizard.Page1->isVisibleTo(&wizard));
+    EXPECT_FALSE(wizard.Page2->isVisibleTo(&wizard));
+    EXPECT_FALSE(wizard.Page3->isVisibleTo(&wizard));
+    EXPECT_FALSE(wizard.BackBtn->isEnabled());
+    EXPECT_EQ(wizard.NextBtn->text().toStdString(), "&Next >>");
+    EXPECT_TRUE(wizard.UsePackage->isChecked());
+    EXPECT_TRUE(wizard.InstallNow->isChecked());
+    EXPECT_EQ(fs::path(wizard.JavaPackage->GetFileName()).filename(), "MyBlackboxes.jar");
+    EXPECT_EQ(fs::path(wizard.JavaPackage->GetFileName()).parent_path().filename(), "classes");
+}
+
+TEST_F(HeaderWizard, PacksTheClassWithItsInnerClassesUnderItsPackage)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(wizard->GetStep(), 1);
+    EXPECT_EQ(Entries(Package), (std::vector<std::string>{"Nothing.txt", "work/shapes/Circle$1.class",
+                                                          "work/shapes/Circle$Arc.class",
+                                                          "work/shapes/Circle.class"}));
+    EXPECT_EQ(fs::current_path(), fs::path(Root));
+    EXPECT_EQ(wizard->windowTitle().toStdString(), "Create BHD File: work.shapes.Circle");
+}
+
+TEST_F(HeaderWizard, WithoutThePathTheFilesGoInByName)
+{
+    auto wizard = Open(Compile(""), false);
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(wizard->GetStep(), 1);
+    EXPECT_EQ(Entries(Package),
+              (std::vector<std::string>{"Circle$1.class", "Circle$Arc.class", "Circle.class", "Nothing.txt"}));
+    EXPECT_EQ(wizard->windowTitle().toStdString(), "Create BHD File: Circle");
+}
+
+TEST_F(HeaderWizard, WalksTheProceduresAndSavesWhatItShows)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->GetStep(), 1);
+    EXPECT_TRUE(wizard->Page2->isVisibleTo(wizard.get()));
+    EXPECT_FALSE(wizard->Page1->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(wizard->BackBtn->isEnabled());
+
+    // The constructor, its parameter named from the source.
+    EXPECT_EQ(wizard->MethodName->text().toStdString(), "Create");
+    ASSERT_EQ(wizard->GetParameterFields().size(), 1u);
+    EXPECT_EQ(wizard->GetParameterFields()[0]->text().toStdString(), "Radius");
+    EXPECT_EQ(wizard->GetParameterFields()[0]->geometry(),
+              QRect(25, 15, wizard->ParamView->viewport()->width() - 50, 25));
+    wizard->MethodDesc->setText("Makes a circle");
+
+    // Back at the first procedure only disables Back.
+    wizard->BackBtnClick();
+    EXPECT_FALSE(wizard->BackBtn->isEnabled());
+    EXPECT_EQ(wizard->MethodName->text().toStdString(), "Create");
+
+    wizard->NextBtnClick();
+    EXPECT_EQ(wizard->MethodName->text().toStdString(), "Grow");
+    ASSERT_EQ(wizard->GetParameterFields().size(), 2u);
+    EXPECT_EQ(wizard->GetParameterFields()[1]->geometry().top(), 55);
+    EXPECT_EQ(wizard->GetParameterFields()[1]->text().toStdString(), "Why");
+    wizard->MethodName->setText("Grow By");
+    wizard->GetParameterFields()[1]->setText("Reason");
+
+    wizard->BackBtn->setEnabled(true);
+    wizard->BackBtnClick();
+    EXPECT_EQ(wizard->MethodName->text().toStdString(), "Create");
+    EXPECT_EQ(wizard->MethodDesc->text().toStdString(), "Makes a circle");
+    wizard->NextBtnClick();
+    EXPECT_EQ(wizard->MethodName->text().toStdString(), "Grow By");
+
+    wizard->NextBtnClick();
+    EXPECT_EQ(wizard->GetStep(), 2);
+    EXPECT_TRUE(wizard->Page3->isVisibleTo(wizard.get()));
+    EXPECT_EQ(wizard->NextBtn->text().toStdString(), "&Finish");
+    wizard->BackBtn->setEnabled(true);
+    wizard->BackBtnClick();
+    EXPECT_FALSE(wizard->BackBtn->isEnabled());
+    EXPECT_TRUE(wizard->Page3->isVisibleTo(wizard.get()));
+
+    const std::string saved = MakeScratchFolder("saved") + "/Circle.cls";
+    wizard->SaveFilename->setText(QString::fromStdString(saved));
+    wizard->InstallNow->setChecked(false);
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(wizard->result(), mrCancel);
+    EXPECT_EQ(wizard->SavedPath, saved);
+    TMosUnit loaded(saved, nullptr, 5.07f);
+    EXPECT_EQ(Describe(loaded), Describe(*wizard->GetUnit()));
+    EXPECT_NE(Describe(loaded).find("Grow By"), std::string::npos);
+    EXPECT_NE(Describe(loaded).find("why:Reason"), std::string::npos);
+}
+
+TEST_F(HeaderWizard, FinishWithInstallNowAnswersOk)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    wizard->SourceFileName->setText("");
+    wizard->NextBtnClick();
+    wizard->NextBtnClick();
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->GetStep(), 2);
+    wizard->SaveFilename->setText(QString::fromStdString(MakeScratchFolder("saved") + "/Circle.cls"));
+    wizard->NextBtnClick();
+    EXPECT_EQ(wizard->result(), mrOk);
+    EXPECT_TRUE(fs::exists(wizard->SavedPath));
+}
+
+TEST_F(HeaderWizard, AClassTheToolCannotDescribeCancels)
+{
+    const std::string folder = MakeScratchFolder("broken");
+    WriteWholeFile(folder + "/Broken.class", "not a class");
+    auto wizard = Open(folder + "/Broken.class", false);
+    wizard->SourceFileName->setText("");
+    wizard->NextBtnClick();
+    EXPECT_EQ(wizard->result(), mrCancel);
+    EXPECT_EQ(wizard->GetStep(), 0);
+    EXPECT_FALSE(fs::exists(folder + "/Broken.jmf"));
+}
+
+TEST_F(HeaderWizard, APackageFolderThatCannotBeWrittenIsNamed)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    // A file where the folder should be: no one, root neither, writes there.
+    const std::string blocked = MakeScratchFolder("blocked") + "/classes";
+    WriteWholeFile(blocked, "a file");
+    wizard->JavaPackage->setText(QString::fromStdString(blocked + "/MyShapes.jar"));
+    wizard->NextBtn->click();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find(blocked), std::string::npos) << Errors[0];
+    EXPECT_EQ(wizard->GetStep(), 0);
+    EXPECT_TRUE(wizard->Page1->isVisibleTo(wizard.get()));
+}
+
+} // namespace
