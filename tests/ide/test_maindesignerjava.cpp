@@ -10,7 +10,12 @@
 #include <QWindow>
 #include <filesystem>
 
+#include <QLineEdit>
+
 #include "flowchart/chartservices.h"
+#include "javatools/embeddedjavaservices.h"
+#include "language/applicationbuilder.h"
+#include "model/newapplication.h"
 #include "ide/parametergrid.h"
 #include "javatools/javapanelcraft.h"
 #include "javatools/vdformcache.h"
@@ -43,9 +48,11 @@ protected:
         InstallChartServices();
         InstallFormCacheFactory();
         InstallJavaFormDesignerService();
+        BeforeMake();
         Make();
         Settle();
     }
+    virtual void BeforeMake() {}
     void TearDown() override
     {
         if (FormUnit)
@@ -215,4 +222,66 @@ TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids
     EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
     const std::vector<std::string> names = Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+}
+
+namespace {
+
+// A fresh installation: the build tree's classes folder with its default
+// class registry, copied (changed index files are written back at exit).
+class TNewWindowApplicationTest : public TJavaDesignerTest {
+protected:
+    void BeforeMake() override
+    {
+        const std::string classes = Path("inst/classes");
+        for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), classes + "/" + entry.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        GetOptions()->ClassPath = classes;
+        Folder = Path("projects") + "/";
+        std::filesystem::create_directories(Folder);
+        GetOptions()->DefaultProjectPath = Folder;
+        InstallJavaServices();
+        InstallJavaGeneration();
+    }
+    void TearDown() override
+    {
+        TJavaDesignerTest::TearDown();
+        RemoveJavaGeneration();
+        RemoveJavaServices();
+    }
+
+    std::string Folder;
+};
+
+} // namespace
+
+TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
+{
+    ModalAnswer = [](QWidget& form) {
+        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->edApplicationName->setText("Hello");
+        dialog->edTitle->setText("Hello");
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    for (const std::string& line : Lines()) {
+        EXPECT_EQ(line.rfind("Form creation error", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find("was not created"), std::string::npos) << line;
+    }
+    TMosUnit* form = Window->GetProject()->FindUnit("FrmHello");
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(Window->GetDesigner(), nullptr);
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), form);
+    EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "FrmHello");
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+
+    Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    Window->Build1Click();
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class")) << Window->MessageLines().GetText();
+    EXPECT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
 }
