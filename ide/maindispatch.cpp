@@ -44,15 +44,15 @@ void TfrmMain::Dispatch(TMessage& message)
     case MsgReserved:
     case MsgCurrentFormResized: return; // nothing to do
     case MsgStartup: OnStartup(message); return;
-    case MsgSetCurrentControl:
-    case MsgTriggerDefaultEventHandler:
-    case MsgTriggerDefaultPropertyEditor:
-    case MsgNewControl:
-    case MsgRemoveCurrentControl:
-    case MsgPropertyEditorResult:
-    case MsgCreateNewForm:
-    case MsgFormChanged:
-    case MsgDeleteControl: OnAbsentHandler(message); return;
+    case MsgSetCurrentControl: OnSetCurrentControl(message); return;
+    case MsgTriggerDefaultEventHandler: OnTriggerDefaultEventHandler(message); return;
+    case MsgTriggerDefaultPropertyEditor: OnTriggerDefaultPropertyEditor(message); return;
+    case MsgNewControl: OnNewControl(message); return;
+    case MsgRemoveCurrentControl: OnRemoveCurrentControl(message); return;
+    case MsgPropertyEditorResult: OnPropertyEditorResult(message); return;
+    case MsgCreateNewForm: OnCreateNewForm(message); return;
+    case MsgFormChanged: OnFormChanged(message); return;
+    case MsgDeleteControl: OnDeleteControl(message); return;
     case MsgEditorStateChanged: OnEditorStateChanged(); return;
     case MsgUpdateSymbolNameTable: OnUpdateSymbolNameTable(message); return;
     case MsgDebugBreakpoint: OnDebugBreakpoint(message); return;
@@ -62,11 +62,6 @@ void TfrmMain::Dispatch(TMessage& message)
     case MsgDatabaseDesignerClosed: OnDatabaseDesignerClosed(message); return;
     default: TWinControl::WndProc(message);
     }
-}
-
-void TfrmMain::OnAbsentHandler(TMessage& message)
-{
-    TheDebugLog().Log("Message " + std::to_string(message.Msg) + " is not handled in this build.");
 }
 
 void TfrmMain::OnOpenCalledProcedure(TMessage& message)

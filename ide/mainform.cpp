@@ -33,6 +33,8 @@
 #include "javatools/watchlist.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/javahelp.h"
+#include "javatools/panelcraft.h"
+#include "platform/ui/radiogroup.h"
 #include "model/aboutbox.h"
 #include "model/classregistry.h"
 #include "model/iconlist.h"
@@ -219,6 +221,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     AttachUnitCommands();
     AttachPageCommands();
     AttachTree();
+    AttachDesignerCommands();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
     FormCreate();
     frmMain = this;
@@ -289,6 +292,7 @@ void TfrmMain::BuildLayout()
     StatusBar1->addWidget(StatusPanels[1]);
     StatusPanels[1]->setFixedWidth(50);
     setStatusBar(StatusBar1);
+    BuildDesignerGrids();
 }
 
 void TfrmMain::AttachCommand(const std::string& name, std::function<void()> handler)
@@ -332,6 +336,9 @@ void TfrmMain::AdvancedProperties1Click()
 {
     TEnvOpts form(this);
     ShowModal(form);
+    SyncDesignerForm();
+    if (FDesigner)
+        FDesigner->SetLookAndFeel(form.LookAndFeel->GetItemIndex());
 }
 
 void TfrmMain::About1Click()
@@ -455,15 +462,6 @@ void TfrmMain::SaveHistory()
     }
 }
 
-void TfrmMain::BuildComponentPalette()
-{
-    FDesigner = nullptr;
-    FDefaultDesigner = nullptr;
-    auto* note = new QLabel(ToQString(PieceAbsentText(TIdePiece::WindowDesigner)));
-    note->setObjectName("PaletteAbsent");
-    PalleteTab->layout()->addWidget(note);
-}
-
 // Shut-down -----------------------------------------------------------------
 
 void TfrmMain::FormDestroy()
@@ -485,6 +483,7 @@ void TfrmMain::FormDestroy()
     if (FProject)
         FProject->RemoveListener(&FProjectListener);
     FProject.reset();
+    FreeDesigners();
     FDebugMenu.reset();
     FIconList.reset();
     if (FClassRegistry) {

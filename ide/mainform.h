@@ -20,7 +20,9 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/form.h"
 
+class CPanelcraft;
 class QDockWidget;
+class QWindow;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -29,9 +31,13 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class TClassRegistry;
+class TfrmLoading;
+class TfrmNewApplication;
 class TIconList;
 class TMRUManager;
 class TOpenDialog;
+class TParameterGrid;
+class TPropertyParent;
 class TMosApplication;
 class TWatchListFrm;
 class VDCodeDebug;
@@ -199,7 +205,9 @@ public:
     TPopupMenu* UnitPopup;
     QWidget* Parameters;
     QScrollArea* ScrollBox1;
+    TParameterGrid* PropertyGrid;
     QWidget* EventView;
+    TParameterGrid* EventGrid;
     QWidget* Flowchart;
     QTabWidget* tabFlowViewer;
     QDockWidget* Components;
@@ -270,7 +278,7 @@ private:
     void NewConsoleApplication1Click();
     void NewJavaApplet1Click();
     void AddMainFormCalls(TMosProcedure* run, const std::string& formName);
-    void CreateMainFormDesigner();
+    void CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress);
     void ApplicationProperties1Click();
     void EditAppletProperties();
     void EditMainFormProperties();
@@ -351,7 +359,66 @@ private:
     void ProjectChangedForDebugger();
     void OnStartRemoteConsole(TMessage& message);
     void OnDatabaseDesignerClosed(TMessage& message);
-    void OnAbsentHandler(TMessage& message);
+
+    // The window designer (maindesigner.cpp).
+public:
+    // The designer whose form the grids show, and the one made at start-up
+    // (null without an installed designer factory).
+    CPanelcraft* GetDesigner() const { return FDesigner; }
+    CPanelcraft* GetDefaultDesigner() const { return FDefaultDesigner.get(); }
+    // The palette tab's note while the palette is not embedded (null once it is).
+    QLabel* GetPaletteNote() const { return FPaletteNote; }
+    // The palette's own window while it sits in its tab, else 0.
+    unsigned long GetPaletteWindow() const { return FPaletteEmbedded ? FPaletteWnd : 0; }
+    void FillPropertyGrid(TStringList* list);
+    void FillEventGrid(TStringList* list);
+    void SyncDesignerForm();
+    void SelectFormUnit(const std::string& formName);
+    void RebuildEditFormMenu();
+    // The drop-down of "Create New Form": one item per form of the project.
+    void FormsMenuPopup();
+    QMenu* GetFormsDropDown() const { return FFormsDropDown; }
+    void tbNewFormClick();
+    void PropertyGridCellChanged(int col, int row);
+    void PropertyGridCellDblClick(int col, int row);
+    // fromMain: the main window asks for the editor whatever the cell's style.
+    void PropertyGridGridButtonPress(int row, bool fromMain = false);
+    void EventGridCellChanged(int col, int row);
+    void EventGridGridButtonPress(int row);
+    // Searches the top-level windows for the palette (kind 0) or a property
+    // editor (kind 1) while serving the main thread's events for up to
+    // waitMs; true when found.
+    bool FindJavaWindow(int kind, int waitMs);
+    void EmbedPalette();
+    // Gives the palette back to the desktop (the dock panel moves).
+    void ReleasePalette();
+
+private:
+    void AttachDesignerCommands();
+    void BuildDesignerGrids();
+    void FreeDesigners();
+    void FillGridsFromDesigner();
+    void FillPropertyGridFromDesigner();
+    void FillEventGridFromDesigner();
+    // FDesigner, or the default designer when FDesigner's form is gone.
+    CPanelcraft* LiveDesigner();
+    void ShowPaletteNote(const std::string& text);
+    void GiveBackEditor();
+    void ApplyLookAndFeel();
+    void FormMenuItemClick(QAction* item);
+    void FillFormsMenu(QMenu* menu);
+    // "Form creation error: " + reason when no designer can be made.
+    CPanelcraft* MakeFormDesigner(TMosUnit* unit, bool startForm);
+    void HostPropertyEditor();
+    void OnSetCurrentControl(TMessage& message);
+    void OnTriggerDefaultEventHandler(TMessage& message);
+    void OnTriggerDefaultPropertyEditor(TMessage& message);
+    void OnNewControl(TMessage& message);
+    void OnRemoveCurrentControl(TMessage& message);
+    void OnPropertyEditorResult(TMessage& message);
+    void OnCreateNewForm(TMessage& message);
+    void OnFormChanged(TMessage& message);
+    void OnDeleteControl(TMessage& message);
 
     // Build commands: Build, Compile Unit, Generate Java and View Source,
     // Distribute and the Run menu (mainbuild.cpp).
@@ -395,8 +462,23 @@ private:
     std::string FProjectsFolder;
     bool FShowStartup = false;
     bool FGridUpdating = false;
-    void* FDesigner = nullptr;        // the designer whose form the grids show
-    void* FDefaultDesigner = nullptr; // the designer made at start-up
+    CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
+    std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up
+    // The records the grids' cells point at, kept until the grids are refilled.
+    struct TRecordsFree {
+        void operator()(TStringList* list) const;
+    };
+    std::unique_ptr<TStringList, TRecordsFree> FPropertyList;
+    std::unique_ptr<TStringList, TRecordsFree> FEventList;
+    QLabel* FPaletteNote = nullptr;
+    QMenu* FFormsDropDown = nullptr;
+    unsigned long FPaletteWnd = 0;        // X window of the designer's palette
+    unsigned long FPropertyEditorWnd = 0; // X window of the editor this search found
+    bool FPaletteEmbedded = false;
+    QWidget* FPaletteContainer = nullptr;
+    QWindow* FPaletteForeign = nullptr; // goes back to the desktop's root when given back
+    QWindow* FEditorForeign = nullptr;  // the hosted editor's window
+    TPropertyParent* FPropertyParent = nullptr; // while an editor is hosted
     std::unique_ptr<VDCodeDebugMenu> FDebugMenu;
     std::unique_ptr<TWatchListFrm> FWatchList; // of the current project
     QWidget* FTableEditor = nullptr;

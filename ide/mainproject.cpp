@@ -15,8 +15,10 @@
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
+#include "ide/parametergrid.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/panelcraft.h"
 #include "javatools/vdjavavm.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -228,13 +230,20 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FCurrentProcedure = nullptr;
     FCurrentChart = nullptr;
     FMainFormSymbol = nullptr;
+    // The old project's designers went with its form cache, and the grids
+    // showed one of its controls.
+    FDesigner = FDefaultDesigner.get();
+    PropertyGrid->SetRowCount(0);
+    EventGrid->SetRowCount(0);
+    FPropertyList.reset();
+    FEventList.reset();
     FSelectedUnit = nullptr;
     FSelectedProcedure = nullptr;
     FProject = std::move(project);
     ProjectChangedForDebugger();
     if (!FProject) {
         EnableProjectCommands(false);
-        FDesigner = FDefaultDesigner;
+        RebuildEditFormMenu();
         RefreshProjectTree();
         if (FClassRegistry)
             FClassRegistry->UnloadClassInfos(true);
@@ -397,6 +406,10 @@ void TfrmMain::TakeLoadedDesigner()
     // Without a form's designer the default one stays.
     if (designer)
         FDesigner = designer;
+    RebuildEditFormMenu();
+    ApplyLookAndFeel();
+    if (FDesigner && FDesigner != FDefaultDesigner.get())
+        FillGridsFromDesigner();
 }
 
 void TfrmMain::HistoryListClick(const std::string& path)
@@ -482,7 +495,7 @@ void TfrmMain::NewApplication1Click()
         TfrmLoading progress(this, 4);
         progress.show();
         progress.Advance(1);
-        CreateMainFormDesigner();
+        CreateMainFormDesigner(form, dialog, progress);
     }
 }
 
@@ -503,11 +516,30 @@ void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)
     chart->InsertMethodCall("", "Main Form.Show()", symbol + show->GetReference() + "()", veMethodCall, 0);
 }
 
-void TfrmMain::CreateMainFormDesigner()
+void TfrmMain::CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress)
 {
-    // The form's designer, its look and feel and the grids come with the
-    // window designer; the project and its units stand without the form.
-    AddMessage("Form creation error: " + PieceAbsentText(TIdePiece::WindowDesigner));
+    // Without its unit the form was reported already.
+    if (!form)
+        return;
+    try {
+        CPanelcraft* designer = MakeFormDesigner(form, false);
+        designer->NewForm(form->GetName(), dialog.cbMainMenu->isChecked(), dialog.cbStatusBar->isChecked());
+        ApplyLookAndFeel();
+        progress.Advance(1);
+        RebuildEditFormMenu();
+        const TMainFormShape shape = ShapeOfDialog(dialog);
+        if (shape.Position == CustomPosition)
+            designer->SetFormPosition(shape.Left, shape.Top);
+        designer->SetFormSize(shape.Width, shape.Height);
+        designer->SetStringValue("name", form->GetName());
+        designer->SetStringValue("title", shape.Title);
+        progress.Advance(1);
+        FillPropertyGridFromDesigner();
+        progress.Advance(1);
+        FillEventGridFromDesigner();
+    } catch (const std::exception& e) {
+        AddMessage("Form creation error: " + std::string(e.what()));
+    }
 }
 
 // Application properties ----------------------------------------------------

@@ -18,7 +18,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::PrintPreview, "Print preview", true},
     {TIdePiece::ChartPrinting, "Chart printing", true},
     {TIdePiece::VariableManager, "The variable manager", true},
-    {TIdePiece::WindowDesigner, "The window designer", false},
+    {TIdePiece::WindowDesigner, "The window designer", true},
     {TIdePiece::Debugger, "The debugger", true},
     {TIdePiece::TableEditor, "The table editor", false},
     {TIdePiece::Wizards, "The component and package wizards", false},

@@ -15,6 +15,7 @@
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/javahelp.h"
+#include "javatools/javapanelcraft.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
@@ -58,6 +59,9 @@ TProcessObjects::TProcessObjects()
         Step(InstallInlineCodeCache, [] { SetInlineCodeStoreFactory({}); });
         Step(InstallJavaGeneration, RemoveJavaGeneration);
         Step(InstallFormCacheFactory, RemoveFormCacheFactory);
+        // Form files load and save, Java generation gets each form's code
+        // and the main window makes its designers.
+        Step(InstallJavaFormDesignerService, RemoveJavaFormDesignerService);
         Step(RegisterJavaParserResource, {});
         // The help documents have no context numbers: a dialog's Help
         // button opens the user manual.

@@ -1085,10 +1085,19 @@ TJavaFormDesignerService JavaFormDesignerService;
 
 } // namespace
 
-void InstallJavaFormDesignerService() { SetFormDesignerService(&JavaFormDesignerService); }
+void InstallJavaFormDesignerService()
+{
+    SetFormDesignerService(&JavaFormDesignerService);
+    SetPanelcraftFactory({[]() -> std::unique_ptr<CPanelcraft> { return CreateJavaPanelcraft(); },
+                          [](const std::string& formName, TMosUnit* unit,
+                             bool startForm) -> std::unique_ptr<CPanelcraft> {
+                              return NewJavaPanelcraft(formName, unit, startForm);
+                          }});
+}
 
 void RemoveJavaFormDesignerService()
 {
     if (GetFormDesignerService() == &JavaFormDesignerService)
         SetFormDesignerService(nullptr);
+    SetPanelcraftFactory({});
 }

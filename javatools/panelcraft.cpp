@@ -122,3 +122,23 @@ TSymbol* CPanelcraft::FindComponentSymbol(const std::string& componentName, cons
     }
     return found;
 }
+
+namespace {
+
+TPanelcraftFactory& FactorySlot()
+{
+    static TPanelcraftFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetPanelcraftFactory(TPanelcraftFactory factory)
+{
+    FactorySlot() = std::move(factory);
+}
+
+const TPanelcraftFactory& GetPanelcraftFactory()
+{
+    return FactorySlot();
+}

@@ -8,6 +8,7 @@
 // TVDJavaType and TVDEventInfo are the records in which a designer reports
 // a component's properties and events to the grids.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -145,3 +146,19 @@ private:
     TMosUnit* Unit = nullptr;
     std::unique_ptr<TMosUnitListener> UnitListener;
 };
+
+// How the main window makes its designers, so that a window not about the
+// designer needs no Java machine. The Java bridge installs its factory with
+// the form designer service; an empty slot means there is no designer.
+// Both raise Exception with the reason when no designer can be made.
+struct TPanelcraftFactory {
+    // The designer without a form, which owns the palette.
+    std::function<std::unique_ptr<CPanelcraft>()> CreateDefault;
+    // A new form of the unit; with startForm the form is made at once.
+    std::function<std::unique_ptr<CPanelcraft>(const std::string& formName, TMosUnit* unit, bool startForm)>
+        CreateForm;
+};
+// An empty factory removes the one installed.
+void SetPanelcraftFactory(TPanelcraftFactory factory);
+// The installed factory; its members are empty when none is.
+const TPanelcraftFactory& GetPanelcraftFactory();

@@ -11,8 +11,7 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 
-const char* const SWindowDesignerNotAvailable =
-    "The window designer is not available in this build: no form initialisation for ";
+const char* const SWindowDesignerNotAvailable = "No window designer holds this form: no form initialisation for ";
 
 void VDJavaBuilder::SetSuperClass(const std::string& className)
 {

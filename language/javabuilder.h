@@ -77,5 +77,5 @@ private:
     bool NeedsTextOrder = false;
 };
 
-// The Messages line of a form unit built while no window designer answers.
+// The Messages line of a form unit that has no designer (or none answers).
 extern const char* const SWindowDesignerNotAvailable;

@@ -29,7 +29,7 @@ protected:
         TSettingsTest::SetUp();
         SetEnv("KORVEX_INSTALL_DIR", Path("inst"));
         std::filesystem::create_directories(Path("inst/classes"));
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", QtPlatform());
         App = std::make_unique<TApplication>(Argc, Argv);
         RegisterJavaParserResource();
         SetProgramArguments({"korvex"});
@@ -57,6 +57,9 @@ protected:
         App.reset();
         TSettingsTest::TearDown();
     }
+
+    // The window system the application object is made for.
+    virtual const char* QtPlatform() const { return "offscreen"; }
 
     TfrmMain& Make()
     {

@@ -86,16 +86,16 @@ TEST_F(TDispatchTest, NumbersWithoutWorkAnswerZeroAndChangeNothing)
     EXPECT_EQ(GetCurrentApp(), nullptr);
 }
 
-TEST_F(TDispatchTest, MessagesOfAbsentPiecesAnswerZeroAndWriteOneLogLineEach)
+TEST_F(TDispatchTest, DesignerMessagesWithoutDesignerOrTextsAnswerZeroAndChangeNothing)
 {
-    const UINT numbers[] = {4025, 4026, 4027, 4029, 4030, 4032, 4034, 4035, 4038};
+    const UINT numbers[] = {4025, 4026, 4027, 4029, 4030, 4032, 4034, 4035, 4036, 4038};
     for (UINT n : numbers) {
-        const std::string tag = "Message " + std::to_string(n) + " ";
-        const int before = Occurrences(LogText(), tag);
         EXPECT_EQ(Send(n, 0, 0), 0) << n;
-        EXPECT_EQ(Occurrences(LogText(), tag), before + 1) << n;
+        EXPECT_EQ(Occurrences(LogText(), "Message " + std::to_string(n) + " "), 0) << n;
     }
+    Settle();
     EXPECT_TRUE(NewLines().empty());
+    EXPECT_EQ(GetCurrentApp(), nullptr);
 }
 
 TEST_F(TDispatchTest, StartupMessageRanOnceOnly)

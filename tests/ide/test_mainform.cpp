@@ -97,7 +97,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"View1", "FlowchartElementsToolbar1", "&Flowchart Elements Toolbar", "", "", true},
     {"View1", "Messages1", "&Messages", "", "", true},
     {"View1", "ComponentPallete2", "&Component Pallete", "", "", true},
-    {"Forms1", "NewForm1", "&New Form", "", "", false},
+    {"Forms1", "NewForm1", "&New Form", "", "", true},
     {"Forms1", "EditForm1", "&Edit Form", "", "", false},
     {"Project1", "Compile1", "&Compile Unit", "", "", false},
     {"Project1", "Build1", "&Build", "Ctrl+B", "", true},
@@ -244,11 +244,11 @@ TEST_F(TMainFormTest, ToolBarsHoldTheirButtonsWithHintsAndCaptionsAndOnlyBuildEn
         EXPECT_EQ(Text(standard[i]->objectName()), ExpectedStandard[i].Name);
         EXPECT_EQ(Text(standard[i]->toolTip()), ExpectedStandard[i].Hint);
         EXPECT_EQ(Text(standard[i]->property("Caption").toString()), ExpectedStandard[i].Caption);
-        // New, Open and Save work without a project, and so do the
-        // variable manager, the class wizard and the Blackbox Manager.
+        // New, Open and Save work without a project, and so do the variable
+        // manager, the class wizard, the Blackbox Manager and Create New Form.
         const std::string name = ExpectedStandard[i].Name;
-        EXPECT_EQ(standard[i]->isEnabled(),
-                  i < 3 || name == "tbVariables" || name == "ToolButton5" || name == "ToolButton6");
+        EXPECT_EQ(standard[i]->isEnabled(), i < 3 || name == "tbVariables" || name == "ToolButton5" ||
+                                                name == "ToolButton6" || name == "tbNewForm");
     }
     const QList<QAction*> insert = w.ToolsTB->actions();
     ASSERT_EQ(insert.size(), static_cast<int>(std::size(ExpectedInsertHints)));
@@ -277,10 +277,10 @@ TEST_F(TMainFormTest, WindowIsLaidOutAsItsAreasSay)
     EXPECT_EQ(Text(w.StatusTabs->tabText(1)), "Messages");
     EXPECT_TRUE(w.memoInformation->isReadOnly());
     EXPECT_EQ(w.memoInformation->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    // The designer is not in this build: the palette says so.
+    // No designer factory is installed: the palette says so.
     auto* note = w.PalleteTab->findChild<QLabel*>();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(Text(note->text()), "The window designer is not available in this build.");
+    EXPECT_EQ(Text(note->text()), "The window designer is not installed.");
 
     w.showMaximized();
     w.resize(1000, 700);

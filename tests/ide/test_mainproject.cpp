@@ -259,8 +259,8 @@ TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFi
     EXPECT_EQ(ProjectItems(), (std::vector<bool>{true, true, true, true, true, true, false, true, true}));
     for (const char* name : {"NewUnit1", "JavaClass1", "AddUnit2", "RemoveUnit2"})
         EXPECT_TRUE(Enabled(name)) << name;
-    // Commands of pieces this build lacks stay off.
-    EXPECT_FALSE(Enabled("Form1"));
+    // A form can be added to any project.
+    EXPECT_TRUE(Enabled("Form1"));
     EXPECT_EQ(TreeFills, 1);
     EXPECT_TRUE(project.GetNotify());
 }
@@ -308,7 +308,7 @@ TEST_F(TMainProjectTest, NewWindowApplicationBuildsItsFormUnitMainFormAndRunChar
                                         std::to_string(form->GetProcedures().back()->GetId()) + "()");
     EXPECT_EQ(initialize->Kind, veMethodCall);
     EXPECT_EQ(ActiveCaption(), "FrmDemo.Initialize");
-    EXPECT_TRUE(HasLine("Form creation error: The window designer is not available in this build."));
+    EXPECT_TRUE(HasLine("Form creation error: The window designer is not installed."));
     EXPECT_EQ(TreeFills, 1);
     EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Demo");
 }

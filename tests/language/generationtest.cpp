@@ -510,14 +510,14 @@ TEST_F(GenerationTest, FailedWriteKeepsTheOldFilesAndIsReported)
     EXPECT_FALSE(std::filesystem::exists(Folder + "Shop.class"));
 }
 
-TEST_F(GenerationTest, FormWithoutWindowDesignerSaysSo)
+TEST_F(GenerationTest, FormWithoutItsDesignerSaysSo)
 {
     Unit->GetFlags().Set(ufFormUnit);
     TMosProcedure* init = Unit->CreateProcedure("Initialize", "Initialize", false, false, acPublic, nullptr);
     SetCode(init, Bytes().U8(1).U8(2));
     Build();
     ASSERT_EQ(Messages.GetCount(), 1);
-    EXPECT_EQ(Messages[0], std::string(SWindowDesignerNotAvailable) + "Shop");
+    EXPECT_EQ(Messages[0], "No window designer holds this form: no form initialisation for Shop");
 }
 
 TEST_F(GenerationTest, ProjectGenerationGoesThroughTheInstalledCall)

@@ -1,0 +1,756 @@
+// The window designer in the main window: the default designer and its
+// palette in the "Component Palette" tab, the selected control's
+// properties and events in two grids written back on edit, the hosted
+// property editors, the Forms menus and the designer's messages. Designers
+// come from the installed factory, so a window without one still works.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstdlib>
+
+#include "foundation/ststrl.h"
+#include "ide/envopts.h"
+#include "ide/mainform.h"
+#include "ide/parametergrid.h"
+#include "ide/propertyparent.h"
+#include "javatools/debuglog/debuglog.h"
+#include "javatools/panelcraft.h"
+#include "javatools/vdjavavm.h"
+#include "model/flag.h"
+#include "model/formcachebase.h"
+#include "model/identifiers.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/symbolutils.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/win/javawindows/javawindows.h"
+
+namespace {
+
+constexpr const char* NoDesignerText = "The window designer is not installed.";
+constexpr const char* PaletteOwnWindowText = "The component palette is shown in its own window.";
+constexpr const char* NameInUseText =
+    "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
+constexpr const char* FormCreationError = "Form creation error: ";
+constexpr const char* NoFormUnitText =
+    "Form creation error: no form unit was made (no free form name, or the form class is not in the class registry).";
+constexpr int NameTaken = 255;
+// The designer makes its windows later on its own event thread.
+constexpr int WindowSearchMs = 2000;
+
+class TBoolScope {
+public:
+    explicit TBoolScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBoolScope() { Flag = false; }
+    TBoolScope(const TBoolScope&) = delete;
+    TBoolScope& operator=(const TBoolScope&) = delete;
+
+private:
+    bool& Flag;
+};
+
+// A message parameter that is the natives' modified UTF-8 text, copied.
+std::string ParamText(LPARAM param)
+{
+    const auto* chars = reinterpret_cast<const char*>(param);
+    return chars ? Utf8ToLatin1(chars) : std::string();
+}
+
+// Unparsable text counts as 0.
+long IntegerOf(const std::string& text)
+{
+    const std::string trimmed = Trim(text);
+    char* end = nullptr;
+    const long value = std::strtol(trimmed.c_str(), &end, 10);
+    return !trimmed.empty() && end && *end == '\0' ? value : 0;
+}
+
+float FloatOf(const std::string& text)
+{
+    const std::string trimmed = Trim(text);
+    char* end = nullptr;
+    const float value = std::strtof(trimmed.c_str(), &end);
+    return !trimmed.empty() && end && *end == '\0' ? value : 0.0f;
+}
+
+std::string ParameterTypesOf(const TVDEventInfo* info)
+{
+    return info && info->Parameters ? ParameterTypesText(info->Parameters->GetSymbolList()) : std::string();
+}
+
+bool HasEnumeration(const TVDJavaType* type)
+{
+    return type && type->EnumValues && type->EnumValues->GetCount() > 0;
+}
+
+} // namespace
+
+void TfrmMain::TRecordsFree::operator()(TStringList* list) const
+{
+    for (int i = 0; i < list->GetCount(); ++i)
+        delete static_cast<TObject*>(list->GetObject(i));
+    delete list;
+}
+
+// Building and freeing ------------------------------------------------------
+
+void TfrmMain::BuildDesignerGrids()
+{
+    PropertyGrid = new TParameterGrid(ScrollBox1); // owned by the scroll box
+    PropertyGrid->setObjectName("PropertyGrid");
+    PropertyGrid->SetRowCount(0);
+    ScrollBox1->setWidget(PropertyGrid);
+    ScrollBox1->setWidgetResizable(true);
+    EventGrid = new TParameterGrid(EventView); // owned by the page
+    EventGrid->setObjectName("EventGrid");
+    EventGrid->SetRowCount(0);
+    EventView->layout()->addWidget(EventGrid);
+    PropertyGrid->OnCellChanged = [this](TObject*, int col, int row) { PropertyGridCellChanged(col, row); };
+    PropertyGrid->OnCellDblClick = [this](TObject*, int col, int row) { PropertyGridCellDblClick(col, row); };
+    PropertyGrid->OnGridButtonPress = [this](TObject*, int, int row) { PropertyGridGridButtonPress(row); };
+    EventGrid->OnCellChanged = [this](TObject*, int col, int row) { EventGridCellChanged(col, row); };
+    EventGrid->OnCellDblClick = [this](TObject*, int col, int row) {
+        if (col == 1)
+            EventGridGridButtonPress(row);
+    };
+    EventGrid->OnGridButtonPress = [this](TObject*, int, int row) { EventGridGridButtonPress(row); };
+}
+
+void TfrmMain::AttachDesignerCommands()
+{
+    AttachCommand("Form1", [this] { tbNewFormClick(); });
+    AttachCommand("NewForm1", [this] { tbNewFormClick(); });
+    AttachCommand("tbNewForm", [this] { tbNewFormClick(); });
+    FFormsDropDown = new QMenu(this); // owned by the window
+    FFormsDropDown->setObjectName("FormsDropDown");
+    QObject::connect(FFormsDropDown, &QMenu::aboutToShow, this, [this] { FormsMenuPopup(); });
+    QAction* button = Item("tbNewForm");
+    button->setMenu(FFormsDropDown);
+    if (auto* tool = qobject_cast<QToolButton*>(StandardTB->widgetForAction(button)))
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TfrmMain::ShowPaletteNote(const std::string& text)
+{
+    if (!FPaletteNote) {
+        FPaletteNote = new QLabel; // owned by the tab
+        FPaletteNote->setObjectName("PaletteNote");
+        PalleteTab->layout()->addWidget(FPaletteNote);
+    }
+    FPaletteNote->setText(ToQString(text));
+    FPaletteNote->show();
+}
+
+void TfrmMain::BuildComponentPalette()
+{
+    FDesigner = nullptr;
+    FDefaultDesigner.reset();
+    const TPanelcraftFactory& factory = GetPanelcraftFactory();
+    std::string note = PaletteOwnWindowText;
+    if (!factory.CreateDefault) {
+        note = NoDesignerText;
+    } else {
+        try {
+            FDefaultDesigner = factory.CreateDefault();
+        } catch (const std::exception& e) {
+            note = std::string("The window designer could not be started: ") + e.what();
+        }
+    }
+    FDesigner = FDefaultDesigner.get();
+    if (FDefaultDesigner && FindJavaWindow(jwkPalette, WindowSearchMs))
+        EmbedPalette();
+    if (!FPaletteEmbedded)
+        ShowPaletteNote(note);
+}
+
+void TfrmMain::FreeDesigners()
+{
+    ReleasePalette();
+    FDesigner = nullptr;
+    // The cells point at the records.
+    if (PropertyGrid)
+        PropertyGrid->SetRowCount(0);
+    if (EventGrid)
+        EventGrid->SetRowCount(0);
+    FPropertyList.reset();
+    FEventList.reset();
+    FDefaultDesigner.reset();
+}
+
+CPanelcraft* TfrmMain::LiveDesigner()
+{
+    if (!FDesigner || FDesigner == FDefaultDesigner.get())
+        return FDesigner;
+    // A form's designer lives as long as its entry in the project's cache.
+    VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
+    for (int i = 0; cache && i < cache->GetCount(); ++i)
+        if (cache->GetDesigner(cache->GetUnitAt(i)) == FDesigner)
+            return FDesigner;
+    FDesigner = FDefaultDesigner.get();
+    return FDesigner;
+}
+
+// The palette and the editors' windows --------------------------------------
+
+bool TfrmMain::FindJavaWindow(int kind, int waitMs)
+{
+    unsigned long& found = kind == jwkPalette ? FPaletteWnd : FPropertyEditorWnd;
+    // An earlier editor's window may be gone or reused: only this search counts.
+    found = 0;
+    if (QGuiApplication::platformName() != "xcb")
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        found = ::FindJavaWindow(static_cast<TJavaWindowKind>(kind));
+        if (found)
+            return true;
+        if (timer.elapsed() >= waitMs)
+            return false;
+        // The designer's sent messages wait for the main thread.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+void TfrmMain::EmbedPalette()
+{
+    if (!FPaletteWnd || FPaletteEmbedded)
+        return;
+    FPaletteForeign = QWindow::fromWinId(FPaletteWnd);
+    if (!FPaletteForeign)
+        return;
+    FPaletteContainer = QWidget::createWindowContainer(FPaletteForeign, PalleteTab);
+    FPaletteContainer->setObjectName("PaletteContainer");
+    PalleteTab->layout()->addWidget(FPaletteContainer);
+    FPaletteContainer->show();
+    FPaletteForeign->show();
+    FPaletteEmbedded = true;
+    if (FPaletteNote)
+        FPaletteNote->hide();
+}
+
+void TfrmMain::ReleasePalette()
+{
+    if (!FPaletteEmbedded)
+        return;
+    FPaletteEmbedded = false;
+    // Back to the desktop before the container goes, which would take the
+    // designer's window with it.
+    FPaletteForeign->hide();
+    FPaletteForeign->setParent(nullptr);
+    delete FPaletteContainer;
+    FPaletteContainer = nullptr;
+    FPaletteForeign = nullptr;
+}
+
+void TfrmMain::GiveBackEditor()
+{
+    if (!FEditorForeign)
+        return;
+    FEditorForeign->setParent(nullptr);
+    FEditorForeign = nullptr;
+}
+
+void TfrmMain::HostPropertyEditor()
+{
+    TJavaWindowRect rect;
+    if (!FPropertyEditorWnd || !JavaWindowRect(FPropertyEditorWnd, rect))
+        return;
+    TPropertyParent host(this);
+    host.setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
+    FEditorForeign = QWindow::fromWinId(FPropertyEditorWnd);
+    if (!FEditorForeign)
+        return;
+    auto* layout = new QVBoxLayout(&host); // owned by the host
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* container = QWidget::createWindowContainer(FEditorForeign, &host);
+    layout->addWidget(container);
+    FPropertyParent = &host;
+    struct TForget {
+        TfrmMain& Main;
+        ~TForget()
+        {
+            Main.GiveBackEditor();
+            Main.FPropertyParent = nullptr;
+        }
+    } forget{*this};
+    ShowModal(host);
+}
+
+// Filling the grids ---------------------------------------------------------
+
+void TfrmMain::FillPropertyGrid(TStringList* list)
+{
+    if (!list)
+        return;
+    const TBoolScope updating(FGridUpdating);
+    PropertyGrid->SetRowCount(list->GetCount());
+    SyncDesignerForm();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* type = static_cast<TVDJavaType*>(list->GetObject(i));
+        const std::string name = list->Get(i);
+        PropertyGrid->SetCellStr(0, i, name);
+        PropertyGrid->SetCellObj(1, i, type);
+        if (!type)
+            continue;
+        PropertyGrid->SetCellStr(1, i, type->CurrentValue);
+        switch (type->TypeCode) {
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+            PropertyGrid->SetCellAlign(1, i, taRightJustify);
+            PropertyGrid->SetCellStyle(1, i, gcsSimple);
+            break;
+        case 2:
+        case 6: PropertyGrid->SetCellStyle(1, i, gcsSimple); break;
+        case 8: PropertyGrid->SetCellStyle(1, i, gcsEllipsis); break;
+        default: break;
+        }
+        if (type->TypeCode < 8 && FDesigner && FDesigner->SupportsCustomEditor(name))
+            PropertyGrid->SetCellStyle(1, i, gcsEllipsis);
+        if (HasEnumeration(type)) {
+            PropertyGrid->SetCellAlign(1, i, taLeftJustify);
+            PropertyGrid->SetCellStyle(1, i, gcsPickList);
+            if (TGridCell* cell = PropertyGrid->GetCell(1, i); cell && cell->PickList)
+                cell->PickList->Assign(*type->EnumValues);
+        }
+    }
+}
+
+void TfrmMain::FillEventGrid(TStringList* list)
+{
+    if (!list)
+        return;
+    const TBoolScope updating(FGridUpdating);
+    EventGrid->SetRowCount(list->GetCount());
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* info = static_cast<TVDEventInfo*>(list->GetObject(i));
+        const std::string name = list->Get(i);
+        EventGrid->SetCellStr(0, i, name);
+        EventGrid->SetCellObj(1, i, info);
+        EventGrid->SetCellStyle(1, i, gcsEllipsis);
+        if (!FDesigner)
+            continue;
+        if (TMosProcedure* handler = FDesigner->GetSelectedEventHandler(name, ParameterTypesOf(info)))
+            EventGrid->SetCellStr(1, i, handler->GetCaption());
+    }
+}
+
+void TfrmMain::FillPropertyGridFromDesigner()
+{
+    if (!FDesigner)
+        return;
+    std::unique_ptr<TStringList, TRecordsFree> properties(new TStringList);
+    FDesigner->GetProperties(properties.get());
+    TheDebugLog().Log("Total properties returned to stringlist: " + std::to_string(properties->GetCount()));
+    FillPropertyGrid(properties.get());
+    // The grid points at the new records now.
+    FPropertyList = std::move(properties);
+    PropertyGrid->update();
+}
+
+void TfrmMain::FillEventGridFromDesigner()
+{
+    if (!FDesigner)
+        return;
+    std::unique_ptr<TStringList, TRecordsFree> events(new TStringList);
+    FDesigner->GetEvents(events.get());
+    FillEventGrid(events.get());
+    FEventList = std::move(events);
+    EventGrid->update();
+}
+
+void TfrmMain::FillGridsFromDesigner()
+{
+    FillPropertyGridFromDesigner();
+    FillEventGridFromDesigner();
+}
+
+// Following the designer's form ---------------------------------------------
+
+void TfrmMain::SyncDesignerForm()
+{
+    if (!LiveDesigner())
+        return;
+    const std::string form = FDesigner->GetActiveForm();
+    if (!form.empty())
+        SelectFormUnit(form);
+}
+
+void TfrmMain::SelectFormUnit(const std::string& formName)
+{
+    LiveDesigner();
+    if (FDesigner && FDesigner->GetUnit() && FDesigner->GetUnit()->GetName() == formName)
+        return;
+    TMosUnit* unit = FProject ? FProject->FindUnit(formName) : nullptr;
+    if (!unit) {
+        TheDebugLog().Log("No unit for form: " + formName + " found...");
+        return;
+    }
+    VDFormCacheBase* cache = FProject->GetFormCache();
+    if (CPanelcraft* designer = cache ? cache->GetDesigner(unit) : nullptr)
+        FDesigner = designer;
+}
+
+// Editing in the grids ------------------------------------------------------
+
+void TfrmMain::PropertyGridCellChanged(int col, int row)
+{
+    if (col != 1 || FGridUpdating || row < 0 || row >= PropertyGrid->GetRowCount())
+        return;
+    SyncDesignerForm();
+    const auto* type = static_cast<const TVDJavaType*>(PropertyGrid->GetCellObj(1, row));
+    if (!FDesigner || !type)
+        return;
+    const std::string name = PropertyGrid->GetCellStr(0, row);
+    const std::string text = PropertyGrid->GetCellStr(1, row);
+    if (HasEnumeration(type)) {
+        FDesigner->SetAsString(name, text);
+        return;
+    }
+    switch (type->TypeCode) {
+    case 0: FDesigner->SetBoolValue(name, text == "True"); return;
+    case 1: FDesigner->SetByteValue(name, static_cast<std::uint8_t>(IntegerOf(text))); return;
+    case 2:
+        if (!text.empty())
+            FDesigner->SetCharValue(name, text.front());
+        return;
+    case 3: FDesigner->SetShortValue(name, static_cast<std::int16_t>(IntegerOf(text))); return;
+    case 4: FDesigner->SetIntValue(name, static_cast<std::int32_t>(IntegerOf(text))); return;
+    case 5: FDesigner->SetFloatValue(name, FloatOf(text)); return;
+    case 6:
+        if (LowerCase(name) != "name") {
+            FDesigner->SetStringValue(name, text);
+            return;
+        }
+        if (FDesigner->RenameSelection(text) == NameTaken)
+            ShowErrorAbort(NameInUseText);
+        return;
+    default: return; // class values change through their editor
+    }
+}
+
+void TfrmMain::PropertyGridCellDblClick(int col, int row)
+{
+    if (col != 1 || row < 0 || row >= PropertyGrid->GetRowCount())
+        return;
+    SyncDesignerForm();
+    const std::string name = PropertyGrid->GetCellStr(0, row);
+    if (FDesigner && FDesigner->SupportsCustomEditor(name)) {
+        PropertyGridGridButtonPress(row, true);
+        return;
+    }
+    const auto* type = static_cast<const TVDJavaType*>(PropertyGrid->GetCellObj(1, row));
+    if (!HasEnumeration(type))
+        return;
+    const TStringList& values = *type->EnumValues;
+    int index = -1;
+    const std::string current = PropertyGrid->GetCellStr(1, row);
+    for (int i = 0; i < values.GetCount() && index < 0; ++i)
+        if (values.Get(i) == current)
+            index = i;
+    const int next = index < 0 || index + 1 >= values.GetCount() ? 0 : index + 1;
+    PropertyGrid->SetCellStr(1, row, values.Get(next));
+    // The stepped value reaches the designer as a typed one does.
+    PropertyGridCellChanged(1, row);
+}
+
+void TfrmMain::PropertyGridGridButtonPress(int row, bool fromMain)
+{
+    if (row < 0 || row >= PropertyGrid->GetRowCount())
+        return;
+    const auto* type = static_cast<const TVDJavaType*>(PropertyGrid->GetCellObj(1, row));
+    TGridCell* cell = PropertyGrid->GetCell(1, row);
+    if (!type || !cell)
+        return;
+    const std::string name = PropertyGrid->GetCellStr(0, row);
+    if (cell->EditStyle == gcsEllipsis || fromMain) {
+        SyncDesignerForm();
+        if (!FDesigner)
+            return;
+        FDesigner->InvokeClassPropertyEditor(name, type->TypeName, PropertyGrid->GetCellStr(1, row));
+        if (FindJavaWindow(jwkPropertyEditor, WindowSearchMs))
+            HostPropertyEditor();
+        return;
+    }
+    if (type->TypeCode == 0 || cell->EditStyle != gcsPickList || !cell->PickList)
+        return;
+    cell->PickList->Clear();
+    SyncDesignerForm();
+    std::unique_ptr<TStringList> tags = FDesigner ? FDesigner->GetCurrentTags(name) : nullptr;
+    // A designer without tags for it leaves the enumeration's own values.
+    if (tags && tags->GetCount() > 0)
+        cell->PickList->Assign(*tags);
+    else if (HasEnumeration(type))
+        cell->PickList->Assign(*type->EnumValues);
+}
+
+void TfrmMain::EventGridCellChanged(int col, int row)
+{
+    // The designer calls back while it attaches a handler.
+    static bool entered = false;
+    if (col != 1 || FGridUpdating || entered || row < 0 || row >= EventGrid->GetRowCount())
+        return;
+    const TBoolScope guard(entered);
+    const std::string caption = EventGrid->GetCellStr(1, row);
+    const std::string eventName = EventGrid->GetCellStr(0, row);
+    SyncDesignerForm();
+    const auto* info = static_cast<const TVDEventInfo*>(EventGrid->GetCellObj(1, row));
+    if (!FDesigner || !info || !info->Parameters)
+        return;
+    TMosProcedure* handler = FDesigner->AttachEventHandler(eventName, CaptionToMethodName(caption),
+                                                           info->Parameters->GetSymbolList(), caption);
+    if (handler)
+        OpenProcedurePage(handler);
+}
+
+void TfrmMain::EventGridGridButtonPress(int row)
+{
+    if (FGridUpdating || row < 0 || row >= EventGrid->GetRowCount())
+        return;
+    SyncDesignerForm();
+    if (!FDesigner)
+        return;
+    const std::string eventName = EventGrid->GetCellStr(0, row);
+    const auto* info = static_cast<const TVDEventInfo*>(EventGrid->GetCellObj(1, row));
+    if (TMosProcedure* handler = FDesigner->GetSelectedEventHandler(eventName, ParameterTypesOf(info))) {
+        OpenProcedurePage(handler);
+        return;
+    }
+    std::string name;
+    for (int i = 0; i < PropertyGrid->GetRowCount(); ++i)
+        if (PropertyGrid->GetCellStr(0, i) == "name")
+            name = PropertyGrid->GetCellStr(1, i);
+    EventGrid->SetCellStr(1, row, name + "_" + eventName);
+    EventGridCellChanged(1, row);
+}
+
+// Forms ---------------------------------------------------------------------
+
+CPanelcraft* TfrmMain::MakeFormDesigner(TMosUnit* unit, bool startForm)
+{
+    const TPanelcraftFactory& factory = GetPanelcraftFactory();
+    if (!factory.CreateForm)
+        throw Exception(NoDesignerText);
+    VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
+    if (!cache)
+        throw Exception("The project keeps no form designers.");
+    std::unique_ptr<CPanelcraft> made = factory.CreateForm(unit->GetName(), unit, startForm);
+    if (!made)
+        throw Exception(NoDesignerText);
+    CPanelcraft* designer = made.get();
+    cache->SetDesigner(unit, made.release());
+    FDesigner = designer;
+    unit->GetFlags().Set(ufFormUnit);
+    return designer;
+}
+
+void TfrmMain::tbNewFormClick()
+{
+    if (!FProject)
+        return;
+    TMosUnit* unit = FProject->AddNewForm();
+    if (!unit) {
+        AddMessage(NoFormUnitText);
+        return;
+    }
+    try {
+        CPanelcraft* designer = MakeFormDesigner(unit, true);
+        RebuildEditFormMenu();
+        designer->SetStringValue("name", unit->GetName());
+        FillGridsFromDesigner();
+    } catch (const std::exception& e) {
+        AddMessage(FormCreationError + std::string(e.what()));
+    }
+}
+
+void TfrmMain::FillFormsMenu(QMenu* menu)
+{
+    for (QAction* old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
+    VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
+    for (int i = 0; cache && i < cache->GetCount(); ++i) {
+        TMosUnit* unit = cache->GetUnitAt(i);
+        if (!unit)
+            continue;
+        QAction* item = menu->addAction(ToQString(unit->GetName()));
+        item->setProperty("Tag", QVariant::fromValue(static_cast<void*>(unit)));
+        QObject::connect(item, &QAction::triggered, this, [this, item] { FormMenuItemClick(item); });
+    }
+}
+
+void TfrmMain::RebuildEditFormMenu()
+{
+    QMenu* menu = Menu("EditForm1");
+    FillFormsMenu(menu);
+    Item("EditForm1")->setEnabled(!menu->actions().isEmpty());
+}
+
+void TfrmMain::FormsMenuPopup()
+{
+    FillFormsMenu(FFormsDropDown);
+}
+
+void TfrmMain::FormMenuItemClick(QAction* item)
+{
+    if (!item)
+        return;
+    SyncDesignerForm();
+    auto* unit = static_cast<TMosUnit*>(item->property("Tag").value<void*>());
+    VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
+    // The item may outlive its form.
+    if (!unit || !cache || !FProject->ContainsUnit(unit))
+        return;
+    CPanelcraft* designer = cache->GetDesigner(unit);
+    if (!designer)
+        return;
+    FDesigner = designer;
+    FDesigner->SetFormActive(unit->GetName());
+    FillGridsFromDesigner();
+}
+
+void TfrmMain::ApplyLookAndFeel()
+{
+    VDOptions* options = GetOptions();
+    if (FDesigner && options)
+        FDesigner->SetLookAndFeel(options->LookAndFeel);
+}
+
+// The designer's messages ---------------------------------------------------
+
+void TfrmMain::OnSetCurrentControl(TMessage&)
+{
+    SyncDesignerForm();
+    FillGridsFromDesigner();
+}
+
+void TfrmMain::OnTriggerDefaultEventHandler(TMessage&)
+{
+    SyncDesignerForm();
+    if (!FDesigner)
+        return;
+    const int row = FDesigner->GetDefaultEventRow();
+    if (row < 0 || row >= EventGrid->GetRowCount())
+        return; // no default, or one left from another control
+    EventGrid->SetRow(row);
+    EventGridGridButtonPress(row);
+    EventGridCellChanged(1, row);
+}
+
+void TfrmMain::OnTriggerDefaultPropertyEditor(TMessage&)
+{
+    SyncDesignerForm();
+    if (!FDesigner)
+        return;
+    const int row = FDesigner->GetDefaultPropertyRow();
+    if (row < 0 || row >= PropertyGrid->GetRowCount())
+        return;
+    PropertyGrid->SetRow(row);
+    PropertyGrid->setFocus();
+    const auto* type = static_cast<const TVDJavaType*>(PropertyGrid->GetCellObj(1, row));
+    if (type && type->TypeCode == 8)
+        PropertyGridGridButtonPress(row, true);
+}
+
+void TfrmMain::OnNewControl(TMessage& message)
+{
+    message.Result = 0;
+    try {
+        if (message.WParam) {
+            SyncDesignerForm();
+            const auto* pair = reinterpret_cast<const TNamePair*>(message.LParam);
+            if (!FDesigner || !pair || !pair->Name || !pair->Type)
+                return;
+            FDesigner->AddComponent(reinterpret_cast<void*>(message.WParam), Utf8ToLatin1(pair->Name),
+                                    Utf8ToLatin1(pair->Type));
+            return;
+        }
+        // A name query: is the name, as a member name, taken in the form's unit?
+        TMosUnit* unit = LiveDesigner() ? FDesigner->GetUnit() : nullptr;
+        if (!message.LParam || !unit || !unit->GetSymbols())
+            return;
+        message.Result = unit->GetSymbols()->Contains(CaptionToIdentifier(ParamText(message.LParam))) ? 1 : 0;
+    } catch (const std::exception& e) {
+        TheDebugLog().Log(std::string("Main OnNewControl: ") + e.what());
+        message.Result = 0;
+    }
+}
+
+void TfrmMain::OnRemoveCurrentControl(TMessage& message)
+{
+    const auto control = reinterpret_cast<jobject>(message.LParam);
+    if (!control)
+        return;
+    // The natives handed over a global reference: it goes whatever happens.
+    struct TDeleteReference {
+        jobject Reference;
+        ~TDeleteReference()
+        {
+            if (JNIEnv* env = GetJavaVM()->GetEnv())
+                env->DeleteGlobalRef(Reference);
+        }
+    } reference{control};
+    SyncDesignerForm();
+    if (FDesigner)
+        FDesigner->RemoveComponent(control);
+}
+
+void TfrmMain::OnPropertyEditorResult(TMessage& message)
+{
+    // The texts are the sender's: copied before anything else.
+    const bool given = message.WParam && message.LParam;
+    const std::string property = ParamText(static_cast<LPARAM>(message.WParam));
+    const std::string value = ParamText(message.LParam);
+    if (FPropertyParent) {
+        GiveBackEditor();
+        PostMessage(FPropertyParent->Handle(), TPropertyParent::WM_CLOSEPROPERTYEDITOR, 0, given ? 1 : 0);
+    }
+    if (!given)
+        return;
+    for (int row = 0; row < PropertyGrid->GetRowCount(); ++row) {
+        if (PropertyGrid->GetCellStr(0, row) != property)
+            continue;
+        PropertyGrid->SetCellStr(1, row, value);
+        PropertyGrid->update();
+        return;
+    }
+}
+
+void TfrmMain::OnCreateNewForm(TMessage&)
+{
+    tbNewFormClick();
+}
+
+void TfrmMain::OnFormChanged(TMessage& message)
+{
+    if (message.LParam)
+        SelectFormUnit(ParamText(message.LParam));
+}
+
+void TfrmMain::OnDeleteControl(TMessage& message)
+{
+    try {
+        SyncDesignerForm();
+        if (FDesigner && message.LParam)
+            FDesigner->DeleteComponent(ParamText(message.LParam));
+    } catch (...) {
+        // The designer goes on whatever the symbol table said.
+    }
+}

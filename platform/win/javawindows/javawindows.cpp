@@ -1,0 +1,187 @@
+#include "platform/win/javawindows/javawindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t MaxTitle = 126;
+constexpr const char* PaletteTitle = "VardaneComponentPallete";
+constexpr const char* EditorWord = "Property:";
+
+// A window may go between the listing and the look at it: its errors are
+// ignored while the display is open here.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class TDisplay {
+public:
+    TDisplay() : Handle(XOpenDisplay(nullptr))
+    {
+        if (Handle)
+            Previous = XSetErrorHandler(IgnoreErrors);
+    }
+    ~TDisplay()
+    {
+        if (!Handle)
+            return;
+        XSync(Handle, False);
+        XSetErrorHandler(Previous);
+        XCloseDisplay(Handle);
+    }
+    TDisplay(const TDisplay&) = delete;
+    TDisplay& operator=(const TDisplay&) = delete;
+
+    Display* Get() const { return Handle; }
+
+private:
+    Display* Handle;
+    XErrorHandler Previous = nullptr;
+};
+
+struct TXFree {
+    void operator()(unsigned char* data) const
+    {
+        if (data)
+            XFree(data);
+    }
+};
+using TXData = std::unique_ptr<unsigned char, TXFree>;
+
+// The property's items of 32-bit format (as longs), or none.
+std::vector<unsigned long> LongProperty(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType, &format, &count, &after,
+                           &raw) != Success)
+        return {};
+    const TXData data(raw);
+    if (!data || format != 32 || actualType != type)
+        return {};
+    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
+    return {items, items + count};
+}
+
+std::vector<Window> ClientWindows(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    const std::vector<unsigned long> clients =
+        LongProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
+    if (!clients.empty())
+        return {clients.begin(), clients.end()};
+    // No window manager: the top-level windows are the root's children.
+    Window rootOut = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootOut, &parent, &children, &count))
+        return {};
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    return {children, children + count};
+}
+
+// Java maps its frames a moment after naming them: only a shown one counts.
+bool Viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool OwnedByThisProcess(Display* display, Window window)
+{
+    const std::vector<unsigned long> pid =
+        LongProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
+    return pid.size() == 1 && pid.front() == static_cast<unsigned long>(::getpid());
+}
+
+std::string Title(Display* display, Window window)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, MaxTitle, False, utf8,
+                           &actualType, &format, &count, &after, &raw) == Success) {
+        const TXData data(raw);
+        if (data && format == 8 && actualType == utf8)
+            title.assign(reinterpret_cast<const char*>(data.get()), count);
+    }
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    return title.substr(0, MaxTitle);
+}
+
+} // namespace
+
+bool IsJavaWindowTitle(TJavaWindowKind kind, const std::string& title)
+{
+    if (kind == jwkPalette)
+        return title == PaletteTitle;
+    const std::size_t start = title.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return false;
+    const std::size_t end = title.find(' ', start);
+    return title.compare(start, end == std::string::npos ? std::string::npos : end - start, EditorWord) == 0;
+}
+
+unsigned long FindJavaWindow(TJavaWindowKind kind)
+{
+    const TDisplay display;
+    if (!display.Get())
+        return 0;
+    for (const Window window : ClientWindows(display.Get()))
+        if (OwnedByThisProcess(display.Get(), window) && IsJavaWindowTitle(kind, Title(display.Get(), window)) &&
+            Viewable(display.Get(), window))
+            return window;
+    return 0;
+}
+
+bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect)
+{
+    const TDisplay display;
+    if (!display.Get() || !window)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display.Get(), window, &attributes))
+        return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(display.Get(), window, DefaultRootWindow(display.Get()), 0, 0, &rect.Left, &rect.Top,
+                               &child))
+        return false;
+    rect.Width = attributes.width;
+    rect.Height = attributes.height;
+    return true;
+}
+
+unsigned long JavaWindowParent(unsigned long window)
+{
+    const TDisplay display;
+    if (!display.Get() || !window)
+        return 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.Get(), window, &root, &parent, &children, &count))
+        return 0;
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    return parent;
+}

@@ -1,0 +1,109 @@
+// The designer's windows found on a real X server (Xvfb) by their titles and
+// by the process that owns them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/win/javawindows/javawindows.h"
+#include "virtualdisplay.h"
+
+namespace {
+
+class TTopWindows {
+public:
+    TTopWindows() : Handle(XOpenDisplay(nullptr)) {}
+    ~TTopWindows()
+    {
+        if (Handle)
+            XCloseDisplay(Handle);
+    }
+    TTopWindows(const TTopWindows&) = delete;
+    TTopWindows& operator=(const TTopWindows&) = delete;
+
+    // A top-level window with the title (as WM_NAME, or as _NET_WM_NAME)
+    // and the owner process.
+    Window Make(const std::string& title, unsigned long pid, bool netName, int x = 10, int y = 20)
+    {
+        const Window window =
+            XCreateSimpleWindow(Handle, DefaultRootWindow(Handle), x, y, 120, 60, 0, 0, 0);
+        if (netName)
+            XChangeProperty(Handle, window, XInternAtom(Handle, "_NET_WM_NAME", False),
+                            XInternAtom(Handle, "UTF8_STRING", False), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        else
+            XStoreName(Handle, window, title.c_str());
+        const long value = static_cast<long>(pid);
+        XChangeProperty(Handle, window, XInternAtom(Handle, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XMapWindow(Handle, window);
+        XSync(Handle, False);
+        return window;
+    }
+    void Destroy(Window window)
+    {
+        XDestroyWindow(Handle, window);
+        XSync(Handle, False);
+    }
+    Display* Get() const { return Handle; }
+
+private:
+    Display* Handle;
+};
+
+} // namespace
+
+TEST(JavaWindowsTest, TitlesNameTheirKinds)
+{
+    const struct {
+        TJavaWindowKind Kind;
+        const char* Title;
+        bool Matches;
+    } cases[] = {
+        {jwkPalette, "VardaneComponentPallete", true},  {jwkPalette, "VardaneComponentPallete ", false},
+        {jwkPalette, "vardanecomponentpallete", false}, {jwkPalette, "Property: font", false},
+        {jwkPropertyEditor, "Property: font", true},    {jwkPropertyEditor, "Property:", true},
+        {jwkPropertyEditor, "  Property: x", true},     {jwkPropertyEditor, "Property:font", false},
+        {jwkPropertyEditor, "property: font", false},   {jwkPropertyEditor, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsJavaWindowTitle(c.Kind, c.Title), c.Matches) << c.Kind << " '" << c.Title << "'";
+}
+
+TEST(JavaWindowsTest, WithoutADisplayNothingIsFound)
+{
+    ::unsetenv("DISPLAY");
+    EXPECT_EQ(FindJavaWindow(jwkPalette), 0u);
+    TJavaWindowRect rect;
+    EXPECT_FALSE(JavaWindowRect(1234, rect));
+}
+
+TEST(JavaWindowsTest, OnlyThisProcessesWindowsAreFoundByTheirTitles)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    // Another program's palette comes first.
+    const Window foreign = windows.Make("VardaneComponentPallete", self + 1, true);
+    EXPECT_EQ(FindJavaWindow(jwkPalette), 0u);
+    const Window palette = windows.Make("VardaneComponentPallete", self, false);
+    const Window editor = windows.Make("Property: font", self, true, 30, 40);
+    windows.Make("Korvex", self, true);
+    EXPECT_EQ(FindJavaWindow(jwkPalette), palette);
+    EXPECT_EQ(FindJavaWindow(jwkPropertyEditor), editor);
+    TJavaWindowRect rect;
+    ASSERT_TRUE(JavaWindowRect(editor, rect));
+    EXPECT_EQ(rect.Left, 30);
+    EXPECT_EQ(rect.Top, 40);
+    EXPECT_EQ(rect.Width, 120);
+    EXPECT_EQ(rect.Height, 60);
+    windows.Destroy(editor);
+    EXPECT_EQ(FindJavaWindow(jwkPropertyEditor), 0u) << "a gone editor is not found again";
+    EXPECT_FALSE(JavaWindowRect(editor, rect));
+    windows.Destroy(palette);
+    EXPECT_EQ(FindJavaWindow(jwkPalette), 0u);
+    windows.Destroy(foreign);
+}

@@ -1,0 +1,287 @@
+// The main window with the real Java designer in the embedded machine:
+// without a display (its palette stays its own window, New Form fills the
+// grids from the designer) and on an X server of its own (Xvfb), where the
+// palette sits in its tab and a property editor is hosted modally until
+// its OK arrives by message.
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+
+#include <QLineEdit>
+
+#include "flowchart/chartservices.h"
+#include "javatools/embeddedjavaservices.h"
+#include "language/applicationbuilder.h"
+#include "model/newapplication.h"
+#include "ide/parametergrid.h"
+#include "javatools/javapanelcraft.h"
+#include "javatools/vdformcache.h"
+#include "javatools/vdjavavm.h"
+#include "mainformtest.h"
+#include "model/classregistry.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/win/javawindows/javawindows.h"
+#include "tests/buildtree.h"
+#include "virtualdisplay.h"
+
+namespace {
+
+const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+
+class TJavaDesignerTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        if (WithDisplay()) {
+            Display = std::make_unique<TVirtualDisplay>(true);
+            ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
+        } else {
+            ::unsetenv("DISPLAY");
+        }
+        TMainFormTest::SetUp();
+        StartMachine();
+        ASSERT_NE(GetJavaVM()->GetEnv(), nullptr);
+        InstallChartServices();
+        InstallFormCacheFactory();
+        InstallJavaFormDesignerService();
+        BeforeMake();
+        Make();
+        Settle();
+    }
+    virtual void BeforeMake() {}
+    void TearDown() override
+    {
+        if (FormUnit)
+            GetClassRegistry()->UnregisterTemporary(FormClass);
+        Window.reset();
+        RemoveJavaFormDesignerService();
+        RemoveFormCacheFactory();
+        RemoveChartServices();
+        FormUnit.reset();
+        TMainFormTest::TearDown();
+    }
+    virtual bool WithDisplay() const { return false; }
+    const char* QtPlatform() const override { return WithDisplay() ? "xcb" : "offscreen"; }
+
+    // The embedded machine of the build tree's installation.
+    static void StartMachine()
+    {
+        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
+        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
+        const std::string saved = GetOptions()->InstallationPath;
+        GetOptions()->InstallationPath = TestInstallationPath();
+        GetJavaVM();
+        GetOptions()->InstallationPath = saved;
+        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+    }
+    void RegisterFormClass()
+    {
+        FormUnit = std::make_unique<TMosUnit>("Form", FormClass, false, ukFlowchart, "java.lang.Object");
+        FormUnit->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
+        ASSERT_TRUE(GetClassRegistry()->RegisterUnit(FormUnit.get(), true));
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < Window->PropertyGrid->GetRowCount(); ++row)
+            names.push_back(Window->PropertyGrid->GetCellStr(0, row));
+        return names;
+    }
+
+    std::unique_ptr<TVirtualDisplay> Display;
+    std::unique_ptr<TMosUnit> FormUnit;
+};
+
+class TJavaDesignerOnXTest : public TJavaDesignerTest {
+protected:
+    bool WithDisplay() const override { return true; }
+
+    // The palette's rectangle on the screen against its container's.
+    void ExpectPaletteFillsItsTab()
+    {
+        QWidget* container = Window->PalleteTab->findChild<QWidget*>("PaletteContainer");
+        ASSERT_NE(container, nullptr);
+        // The X server applies the container's moves a moment later.
+        QRect palette;
+        QRect expected;
+        for (int i = 0; i < 60; ++i) {
+            TJavaWindowRect rect;
+            ASSERT_TRUE(JavaWindowRect(Window->GetPaletteWindow(), rect));
+            palette = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+            expected = QRect(container->mapToGlobal(QPoint(0, 0)), container->size());
+            if (palette == expected)
+                break;
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(palette, expected) << palette.x() << "," << palette.y() << " " << palette.width() << "x"
+                                     << palette.height() << " against " << expected.x() << "," << expected.y()
+                                     << " " << expected.width() << "x" << expected.height();
+        EXPECT_GT(container->width(), 100);
+    }
+};
+
+} // namespace
+
+TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFillsTheGrids)
+{
+    ASSERT_NE(Window->GetDefaultDesigner(), nullptr);
+    EXPECT_EQ(Window->GetPaletteWindow(), 0u);
+    EXPECT_EQ(FromQString(Window->GetPaletteNote()->text()), "The component palette is shown in its own window.");
+    RegisterFormClass();
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Shop");
+    project->SetKind(akWindowApplication);
+    TMosProcedure* run = nullptr;
+    project->CreateMainUnit("Shop", run);
+    Window->SetProject(std::move(project));
+    Window->Item("NewForm1")->trigger();
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.rfind("Form creation error", 0), std::string::npos) << line;
+    TMosUnit* form = Window->GetProject()->FindUnit("VDForm Shop 0");
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), form);
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+    EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "VDForm Shop 0");
+}
+
+TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHostedEditor)
+{
+    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    Window->show();
+    Window->resize(900, 700);
+    Settle();
+    QTest::qWait(300);
+    // The tab's size changes: the palette follows.
+    Window->resize(1000, 760);
+    QTest::qWait(300);
+    Settle();
+    ExpectPaletteFillsItsTab();
+
+    // A class property's editor, hosted modally; its OK (called on the
+    // designer as its button does) closes the host and reaches the grid.
+    TStringList list;
+    auto type = TVDJavaType::FromJavaName("java.awt.Font");
+    type->CurrentValue = "Dialog";
+    list.AddObject("font", type.get());
+    Window->FillPropertyGrid(&list);
+    SetModalAnswerer({});
+    auto* designer = static_cast<CJavaPanelcraft*>(Window->GetDefaultDesigner());
+    bool hosted = false;
+    QTimer::singleShot(800, [&] {
+        hosted = QApplication::activeModalWidget() != nullptr;
+        JNIEnv* env = GetJavaVM()->GetEnv();
+        jobject object = designer->GetDesignerObject();
+        jclass cls = env->GetObjectClass(object);
+        jmethodID ok = env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V");
+        env->CallVoidMethod(object, ok, env->NewStringUTF("Serif"));
+        env->ExceptionClear();
+    });
+    Window->PropertyGrid->OnGridButtonPress(Window->PropertyGrid, 1, 0);
+    EXPECT_TRUE(hosted);
+    EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, 0), "Serif");
+    Window->PropertyGrid->SetRowCount(0); // before the record goes
+    Settle();
+    QTest::qWait(300);
+    ExpectPaletteFillsItsTab();
+}
+
+TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids)
+{
+    RegisterFormClass();
+    const std::string folder = Path("shop") + "/";
+    std::filesystem::create_directories(folder);
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Shop");
+    project->SetKind(akWindowApplication);
+    project->SetProjectPath(folder + "Shop.mpj");
+    TMosProcedure* run = nullptr;
+    project->CreateMainUnit("Shop", run);
+    Window->SetProject(std::move(project));
+    Window->Item("NewForm1")->trigger();
+    Window->SaveProject();
+    ASSERT_TRUE(std::filesystem::exists(folder + "Shop.mpj"));
+    Window->SetProject(nullptr);
+    EXPECT_EQ(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->PropertyGrid->GetRowCount(), 0) << "the grids were not emptied: stale form rows";
+
+    SetFileDialogAnswerer([&folder](TFileDialogRequest& request) {
+        request.Files = {folder + "Shop.mpj"};
+        return true;
+    });
+    Window->Item("LoadApplication1")->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_NE(Window->GetProject(), nullptr);
+    ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), Window->GetProject()->FindUnit("VDForm Shop 0"));
+    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+}
+
+namespace {
+
+// A fresh installation: the build tree's classes folder with its default
+// class registry, copied (changed index files are written back at exit).
+class TNewWindowApplicationTest : public TJavaDesignerTest {
+protected:
+    void BeforeMake() override
+    {
+        const std::string classes = Path("inst/classes");
+        for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), classes + "/" + entry.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        GetOptions()->ClassPath = classes;
+        Folder = Path("projects") + "/";
+        std::filesystem::create_directories(Folder);
+        GetOptions()->DefaultProjectPath = Folder;
+        InstallJavaServices();
+        InstallJavaGeneration();
+    }
+    void TearDown() override
+    {
+        TJavaDesignerTest::TearDown();
+        RemoveJavaGeneration();
+        RemoveJavaServices();
+    }
+
+    std::string Folder;
+};
+
+} // namespace
+
+TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
+{
+    ModalAnswer = [](QWidget& form) {
+        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->edApplicationName->setText("Hello");
+        dialog->edTitle->setText("Hello");
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    for (const std::string& line : Lines()) {
+        EXPECT_EQ(line.rfind("Form creation error", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find("was not created"), std::string::npos) << line;
+    }
+    TMosUnit* form = Window->GetProject()->FindUnit("FrmHello");
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(Window->GetDesigner(), nullptr);
+    EXPECT_EQ(Window->GetDesigner()->GetUnit(), form);
+    EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "FrmHello");
+    const std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
+
+    Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    Window->Build1Click();
+    EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class")) << Window->MessageLines().GetText();
+    EXPECT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+}

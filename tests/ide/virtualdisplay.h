@@ -1,0 +1,64 @@
+#pragma once
+// An X server (Xvfb) of the test's own for its life.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// An X server of its own, on the display number it chose; DISPLAY names it.
+class TVirtualDisplay {
+public:
+    // outlivingTheTest: the server ends with its last client instead of
+    // being stopped here (a Java machine keeps its connection to the end).
+    explicit TVirtualDisplay(bool outlivingTheTest = false) : Outliving(outlivingTheTest)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                          "-screen", "0", "1280x1024x24"};
+        if (Outliving)
+            words.push_back("-terminate");
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
+            Server = -1;
+        ::close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (Server > 0 && ::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
+            return;
+        Name = ":" + number;
+        ::setenv("DISPLAY", Name.c_str(), 1);
+    }
+    ~TVirtualDisplay()
+    {
+        ::unsetenv("DISPLAY");
+        if (Server > 0 && !Outliving) {
+            ::kill(Server, SIGTERM);
+            ::waitpid(Server, nullptr, 0);
+        }
+    }
+    TVirtualDisplay(const TVirtualDisplay&) = delete;
+    TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
+
+    bool Running() const { return !Name.empty(); }
+
+private:
+    bool Outliving;
+    pid_t Server = -1;
+    std::string Name;
+};
