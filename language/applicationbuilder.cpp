@@ -13,8 +13,6 @@
 #include "language/procedurepeer.h"
 #include "language/pstatement.h"
 #include "model/buildapp.h"
-#include "model/classinfo.h"
-#include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
@@ -193,7 +191,7 @@ void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedu
 {
     if (symbol->IsBuiltIn())
         return;
-    std::string typeText = Builder->GetJavaTypeName(symbol->GetTypeCode(), symbol->GetTypeName());
+    const std::string typeText = Builder->GetJavaTypeName(symbol->GetTypeCode(), symbol->GetTypeName());
     const std::string name = SanitizeIdentifier(symbol->GetName());
     if (symbol->GetTypeCode() != tcClass) {
         if (symbol->IsArray())
@@ -203,14 +201,10 @@ void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedu
                                      symbol->GetValueStream());
         return;
     }
-    // Sanitised also when the registry lacks the class: a name with blanks
-    // (the constants unit's) is never Java.
-    std::string classText = SanitizeIdentifier(symbol->GetTypeName());
-    TClassRegistry* registry = GetClassRegistry();
-    if (TClassInfo* info = registry ? registry->FindClass(symbol->GetTypeName()) : nullptr) {
-        typeText = Builder->GetJavaTypeName(tcClass, info->GetClassName());
-        classText = SanitizeIdentifier(info->GetClassName());
-    }
+    // The full class name, also for a registered class: its record keeps only
+    // the simple name, and the generated class imports nothing. Sanitised: a
+    // name with blanks (the constants unit's) is never Java.
+    const std::string classText = SanitizeIdentifier(symbol->GetTypeName());
     TMemoryStream& stream = *symbol->GetValueStream();
     if (stream.GetSize() == 0) {
         const std::uint8_t empty[5] = {0, 0, 0, 0, 0};
