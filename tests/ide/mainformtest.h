@@ -15,11 +15,13 @@
 #include "model/aboutbox.h"
 #include "model/startupfrm.h"
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/vdjavavm.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/params.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
+#include "tests/buildtree.h"
 #include "tests/foundation/settingstest.h"
 
 class TMainFormTest : public TSettingsTest {
@@ -96,6 +98,19 @@ protected:
     std::vector<TDialogRequest> Boxes;
     std::vector<std::string> Forms;
     std::function<int(QWidget&)> ModalAnswer;
+
+    // The embedded machine lives for the process: it is made from the build
+    // tree's installation whatever this test's installation is.
+    static void StartBuildTreeMachine()
+    {
+        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
+        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
+        const std::string saved = GetOptions()->InstallationPath;
+        GetOptions()->InstallationPath = TestInstallationPath();
+        GetJavaVM();
+        GetOptions()->InstallationPath = saved;
+        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+    }
 
 private:
     static inline int Argc = 1;

@@ -126,13 +126,7 @@ protected:
     // compiler as the model's Java services.
     static void StartMachine()
     {
-        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
-        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
-        const std::string saved = GetOptions()->InstallationPath;
-        GetOptions()->InstallationPath = TestInstallationPath();
-        GetJavaVM();
-        GetOptions()->InstallationPath = saved;
-        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
+        StartBuildTreeMachine();
         InstallJavaServices();
     }
 

@@ -43,7 +43,7 @@ protected:
             ::unsetenv("DISPLAY");
         }
         TMainFormTest::SetUp();
-        StartMachine();
+        StartBuildTreeMachine();
         ASSERT_NE(GetJavaVM()->GetEnv(), nullptr);
         InstallChartServices();
         InstallFormCacheFactory();
@@ -67,17 +67,6 @@ protected:
     virtual bool WithDisplay() const { return false; }
     const char* QtPlatform() const override { return WithDisplay() ? "xcb" : "offscreen"; }
 
-    // The embedded machine of the build tree's installation.
-    static void StartMachine()
-    {
-        const std::string scratch = std::getenv("KORVEX_INSTALL_DIR");
-        ::setenv("KORVEX_INSTALL_DIR", TestInstallationPath().c_str(), 1);
-        const std::string saved = GetOptions()->InstallationPath;
-        GetOptions()->InstallationPath = TestInstallationPath();
-        GetJavaVM();
-        GetOptions()->InstallationPath = saved;
-        ::setenv("KORVEX_INSTALL_DIR", scratch.c_str(), 1);
-    }
     void RegisterFormClass()
     {
         FormUnit = std::make_unique<TMosUnit>("Form", FormClass, false, ukFlowchart, "java.lang.Object");
