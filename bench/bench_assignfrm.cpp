@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchregistry.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
 #include "model/classregistry.h"
@@ -25,20 +26,6 @@
 #include "platform/ui/treeview.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-class TBenchProvider : public TMainWindowProvider {
-public:
-    TClassRegistry* GetClassRegistry() override { return Registry; }
-    TClassLookup* GetClassLookup() override { return Registry; }
-    TClassRegistry* Registry = nullptr;
-};
 
 void AddSymbol(TSymbolTable& table, const std::string& name, std::uint8_t scope, std::uint8_t code,
                const std::string& type)

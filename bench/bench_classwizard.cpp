@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ide/classwizard.h"
+#include "bench/benchregistry.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
 #include "model/mosunit.h"
@@ -22,20 +23,6 @@
 #include "platform/ui/treeview.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-class TBenchProvider : public TMainWindowProvider {
-public:
-    TClassRegistry* GetClassRegistry() override { return Registry; }
-    TClassLookup* GetClassLookup() override { return Registry; }
-    TClassRegistry* Registry = nullptr;
-};
 
 template <class F>
 double Best(int rounds, F&& step)
