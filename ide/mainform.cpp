@@ -330,6 +330,7 @@ void TfrmMain::AttachCommands()
     AttachCommand("Create1", [] { ShowClassWizard(); });
     AttachCommand("ToolButton5", [] { ShowClassWizard(); });
     AttachCommand("BlackboxWizard1", [this] { BlackboxWizard1Click(); });
+    AttachCommand("DatabaseDesigner1", [this] { DatabaseDesigner1Click(); });
 }
 
 void TfrmMain::AdvancedProperties1Click()

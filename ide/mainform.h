@@ -342,6 +342,7 @@ private:
     void LiveUpdates1Click();
     void Manager1Click();
     void BlackboxWizard1Click();
+    void DatabaseDesigner1Click();
 
     // Handlers of the numbered messages.
     void OnOpenCalledProcedure(TMessage& message);

@@ -20,7 +20,7 @@ constexpr std::array<TPieceEntry, 18> Pieces{{
     {TIdePiece::VariableManager, "The variable manager", true},
     {TIdePiece::WindowDesigner, "The window designer", true},
     {TIdePiece::Debugger, "The debugger", true},
-    {TIdePiece::TableEditor, "The table editor", false},
+    {TIdePiece::TableEditor, "The table editor", true},
     {TIdePiece::Wizards, "The component and package wizards", false},
     {TIdePiece::BlackboxHeaderWizard, "The blackbox header wizard", true},
     {TIdePiece::Redistributable, "The redistributable JAR", false},

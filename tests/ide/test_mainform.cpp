@@ -116,7 +116,7 @@ const TExpectedItem ExpectedMenu[] = {
     {"Tools1", "MakeaNewVariable1", "&Make a New Variable", "", "", true},
     {"Tools1", "RenameaVariable1", "&Rename a Variable", "", "", false},
     {"Tools1", "BlackboxWizard1", "&Blackbox Header Wizard", "", "", true},
-    {"Tools1", "DatabaseDesigner1", "&Database Designer", "", "", false},
+    {"Tools1", "DatabaseDesigner1", "&Database Designer", "", "", true},
     {"Tools1", "AdvancedProperties1", "Advanced &Properties", "", "", true},
     {"Tools1", "ApplicationProperties1", "Application Properties", "Ctrl+A", "", true},
     {"Tools1", "ConfigureTools1", "Customize &Tools", "", "", false},
