@@ -202,7 +202,7 @@ protected:
         Editor->PageControl2->setCurrentWidget(Editor->Keys);
         Editor->AddKeyButton->click();
     }
-    // Puts the field named into the active key.
+    // Puts the field of the row into the active key.
     void PutInKey(int row)
     {
         SelectField(row);
@@ -219,8 +219,7 @@ protected:
         }
         return texts;
     }
-    // The first box's text cut after the prefix, or the whole text when
-    // another prefix is there.
+    // The start of the first box's text.
     std::string BoxPrefix(std::size_t length) const
     {
         return Boxes.empty() ? "<no box>" : Boxes.front().Text.substr(0, length);
