@@ -159,3 +159,6 @@ private:
 // Where the debugger writes what went wrong with a run besides the debug
 // log: the main window's Messages lines (null: the log alone).
 void SetDebuggerMessages(TStrings* lines);
+
+// The embedded machine's class path without its trailing separators.
+std::string MachineClassPath();
