@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/ststrl.h"
 #include "javatools/codedebugmenu.h"
 #include "javatools/javadebug2.h"
 #include "javatools/jniframe.h"
@@ -12,7 +13,6 @@
 #include "language/ptoken.h"
 #include "language/unitbuilder.h"
 #include "language/unitpeer.h"
-#include "foundation/ststrl.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
@@ -429,7 +429,8 @@ bool VDJavaDebug::EvaluateTree(P_Token* token, TSymbolTable* locals, TSymbolTabl
             return EvaluateTree(compound->GetVariable(), locals, globals);
         if (!EvaluateTree(compound->GetQualifier(), locals, globals))
             return false;
-        const TSymbol* member = ResolveSymbol(compound->GetVariable(), locals, globals);
+        // The member resolves in its qualifier's class: through the whole term.
+        const TSymbol* member = ResolveSymbol(compound, locals, globals);
         return member && EvalField(member);
     }
     case tkConstant: {

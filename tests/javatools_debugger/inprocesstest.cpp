@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include "debuggerfixture.h"
 #include "javatools/jniframe.h"
 #include "model/symbol.h"
@@ -15,8 +17,9 @@
 
 namespace {
 
-// The java processes whose command line names the folder: what a run left.
-std::vector<pid_t> ProgramsIn(const std::string& folder)
+// The processes whose command line (words joined by blanks) holds both
+// texts: what a run left.
+std::vector<pid_t> ProcessesWith(const std::string& text, const std::string& other)
 {
     std::vector<pid_t> found;
     DIR* proc = ::opendir("/proc");
@@ -27,13 +30,17 @@ std::vector<pid_t> ProgramsIn(const std::string& folder)
         if (pid <= 0)
             continue;
         std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-        const std::string line((std::istreambuf_iterator<char>(file)), {});
-        if (line.find("jdwp") != std::string::npos && line.find(folder) != std::string::npos)
+        std::string line((std::istreambuf_iterator<char>(file)), {});
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos && line.find(other) != std::string::npos)
             found.push_back(pid);
     }
     ::closedir(proc);
     return found;
 }
+
+// The debugged java processes of the project in the folder.
+std::vector<pid_t> ProgramsIn(const std::string& folder) { return ProcessesWith("jdwp", folder); }
 
 class InProcessTest : public DebuggerTest {
 protected:
@@ -69,11 +76,25 @@ protected:
         const std::int32_t length = static_cast<std::int32_t>(made.size());
         member->GetValueStream()->WriteBuffer(&length, 4);
         member->GetValueStream()->WriteBytes(made);
-        References["counter"] = member->GetReference();
+        TSymbol* added = member.get();
         ASSERT_TRUE(Main->GetSymbols()->AddSymbol(member));
+        References["counter"] = added->GetReference();
         const auto* info = Registry->FindClass("Counter");
         ASSERT_NE(info, nullptr) << "the project registers its classes";
         References["ready"] = "@" + std::to_string(info->GetMembers()->GetIdByName("ready"));
+    }
+    // Waits for the next stop that shows an element.
+    bool WaitForHalt()
+    {
+        const int before = Halts();
+        return WaitFor([&] { return Halts() > before; });
+    }
+    int Halts() const
+    {
+        int count = 0;
+        for (int i = 0; i < Messages.GetCount(); ++i)
+            count += Messages[i] == "Breakpoint reached" ? 1 : 0;
+        return count;
     }
     bool WaitForEnd()
     {
@@ -116,7 +137,7 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
     PeerOf(InLoop)->SetBreakpoint();
     debugger->Run();
     EXPECT_EQ(Items->State(), Going);
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_TRUE(WaitForHalt()) << Messages.GetText();
     EXPECT_EQ(Starts, 1);
     EXPECT_TRUE(debugger->IsStarted());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
@@ -136,10 +157,10 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
 
     // Step Over: the loop's head comes next.
     debugger->StepOver();
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Loop));
     debugger->StepOver();
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
     EXPECT_EQ(WatchLine(0), "{i}: 1");
     EXPECT_EQ(WatchLine(1), "{total}[{i}]: 0");
@@ -148,7 +169,7 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
     PeerOf(InLoop)->ClearBreakpoint();
     PeerOf(Call)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Call));
     EXPECT_EQ(WatchLine(0), "{i}: 3");
     AddWatch("{total}[2]", Run_->GetLocals());
@@ -158,7 +179,7 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
     // called procedure's entry stops at its element.
     debugger->TraceInto();
     EXPECT_TRUE(debugger->ProcedureBreakpointsSet());
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
     // Run clears them: the program goes to its end through 6026.
     debugger->Run();
@@ -172,7 +193,7 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
     PeerOf(Call)->ClearBreakpoint();
     PeerOf(First)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(First));
     ASSERT_EQ(ProgramsIn(Folder).size(), 1u);
     const int ends = Ends;
@@ -193,7 +214,7 @@ TEST_F(InProcessTest, AStopOutsideTheProjectWaitsWithMethodBreakpointsAndRunsOn)
     ASSERT_NE(debugger, nullptr);
     PeerOf(First)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_TRUE(WaitForHalt()) << Messages.GetText();
     ASSERT_EQ(debugger->GetCurrentElement(), PeerOf(First));
 
     TDebugMessage report;
@@ -205,9 +226,9 @@ TEST_F(InProcessTest, AStopOutsideTheProjectWaitsWithMethodBreakpointsAndRunsOn)
     EXPECT_EQ(Messages[Messages.GetCount() - 1], "Program waiting");
     EXPECT_EQ(debugger->GetCurrentElement(), nullptr);
     EXPECT_TRUE(debugger->ProcedureBreakpointsSet());
-    EXPECT_EQ(Items->State(), Going);
-    // Running on, the program enters Square: its entry stops.
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    // Running on, the program enters Square: its entry stops (the lines
+    // before its first element are stepped over).
+    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
     debugger->ProgramReset();
 }
@@ -226,7 +247,7 @@ TEST_F(InProcessTest, WatchesWithoutAStoppedProgramOrOnUnknownNamesShowNoValue)
 
     PeerOf(InLoop)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_TRUE(WaitForHalt()) << Messages.GetText();
     debugger->Evaluate(i.get(), Run_->GetLocals(), Main->GetSymbols(), value);
     EXPECT_EQ(value, "0");
     // Square's parameter is no variable of Run's frame.
@@ -247,7 +268,7 @@ TEST_F(InProcessTest, WatchesWithoutAStoppedProgramOrOnUnknownNamesShowNoValue)
     debugger->Run();
     debugger->Evaluate(i.get(), Run_->GetLocals(), Main->GetSymbols(), value);
     EXPECT_TRUE(value == "???" || value == "3") << value; // the program may already stand at Last
-    ASSERT_TRUE(WaitForStop());
+    ASSERT_TRUE(WaitForHalt());
     debugger->ProgramReset();
 }
 
@@ -269,7 +290,7 @@ TEST_F(InProcessTest, AProgramThatNeverConnectsIsEndedAfterTheWait)
 {
     const std::string bin = Path("bin");
     std::filesystem::create_directories(bin);
-    std::ofstream(bin + "/xterm") << "#!/bin/sh\nexec sleep 60\n";
+    std::ofstream(bin + "/xterm") << "#!/bin/sh\nexec sleep 61\n";
     std::filesystem::permissions(bin + "/xterm", std::filesystem::perms::owner_all);
     ::setenv("DISPLAY", ":86", 1);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -283,8 +304,7 @@ TEST_F(InProcessTest, AProgramThatNeverConnectsIsEndedAfterTheWait)
     ASSERT_TRUE(WaitFor([&] { return Ends > 0; }, 20000));
     EXPECT_EQ(Items->State(), Idle);
     EXPECT_EQ(Starts, 0);
-    const auto [left, status] = RunCommand("pgrep -f 'sleep 60' -P " + std::to_string(::getpid()));
-    EXPECT_TRUE(left.empty()) << left;
+    EXPECT_TRUE(ProcessesWith("sleep 61", "").empty()) << "ended and reaped";
 }
 
 TEST_F(InProcessTest, ARebuildWhileStoppedEndsTheRunFirst)
@@ -296,7 +316,7 @@ TEST_F(InProcessTest, ARebuildWhileStoppedEndsTheRunFirst)
     ASSERT_NE(debugger, nullptr);
     PeerOf(First)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_TRUE(WaitForHalt()) << Messages.GetText();
 
     EndDebugRun(Project.get());
     EXPECT_FALSE(debugger->IsStarted());

@@ -49,6 +49,7 @@ import java.util.Map;
  */
 public class VDTTY {
     private static final int CONNECT_MILLIS = 10000;
+    private static final String CONSOLE_PROPERTY = "vardane.tools.VDTTY.console";
     private static final boolean libraryLoaded = loadNatives();
 
     private final String command;
@@ -243,7 +244,7 @@ public class VDTTY {
     // A console program runs in the terminal the IDE chose (its leading
     // arguments, one a line, in the property; none without a display).
     private static List<String> inTerminal(List<String> program) {
-        String prefix = System.getProperty("vardane.tools.VDTTY.console", "");
+        String prefix = System.getProperty(CONSOLE_PROPERTY, "");
         if (prefix.isEmpty())
             return program;
         List<String> arguments = new ArrayList<>(Arrays.asList(prefix.split("\n", -1)));
@@ -293,7 +294,8 @@ public class VDTTY {
             return;
         }
         final Process started = process;
-        events = new Thread(() -> runEvents(thisRun, listener, arguments, started), "VDTTY events");
+        final boolean ownWindow = newConsole && !System.getProperty(CONSOLE_PROPERTY, "").isEmpty();
+        events = new Thread(() -> runEvents(thisRun, listener, arguments, started, ownWindow), "VDTTY events");
         events.setDaemon(true);
         events.start();
     }
@@ -327,7 +329,7 @@ public class VDTTY {
     // ---- the event thread
 
     private void runEvents(int thisRun, ListeningConnector connector, Map<String, Connector.Argument> arguments,
-                           Process started) {
+                           Process started, boolean ownWindow) {
         VirtualMachine machine;
         try {
             machine = connector.accept(arguments);
@@ -374,7 +376,20 @@ public class VDTTY {
         } catch (Throwable t) {
             // the link ended
         }
+        // The program's process is gone before its end is reported; a
+        // terminal stays open for the user to read.
+        if (!ownWindow && current(thisRun))
+            awaitExit(started);
         ended(thisRun);
+    }
+
+    private static void awaitExit(Process process) {
+        try {
+            if (process != null && !process.waitFor(5, java.util.concurrent.TimeUnit.SECONDS))
+                endProcess(process);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
     }
 
     private static boolean awaitStart(VirtualMachine machine) {
