@@ -7,7 +7,6 @@
 #include "javatools/javadebug2.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
-#include "javatools/watchlist.h"
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
 #include "language/ptoken.h"
@@ -273,20 +272,9 @@ void VDJavaDebug::ResetState()
     MarkRunning();
 }
 
-void VDJavaDebug::MarkRunning()
-{
-    if (TWatchListFrm* watches = GetWatchListFrm())
-        watches->UpdateWatches(true);
-    VDFlowElementPeer::ClearCurrent();
-}
+void VDJavaDebug::MarkRunning() { ShowProgramRunning(); }
 
-void VDJavaDebug::ShowStop()
-{
-    if (TWatchListFrm* watches = GetWatchListFrm())
-        watches->UpdateWatches(false);
-    if (VDFlowElementPeer* element = GetCurrentElement())
-        element->SetCurrent();
-}
+void VDJavaDebug::ShowStop() { ShowProgramStopped(GetCurrentElement()); }
 
 // ---- breakpoints
 

@@ -235,18 +235,22 @@ void VDJavaDebug2::ContinueProgram()
         Server->SendContinue();
 }
 
-void VDJavaDebug2::MarkRunning()
+void VDJavaDebug2::MarkRunning() { ShowProgramRunning(); }
+
+void VDJavaDebug2::ShowStop() { ShowProgramStopped(GetCurrentElement()); }
+
+void ShowProgramRunning()
 {
     if (TWatchListFrm* watches = GetWatchListFrm())
         watches->UpdateWatches(true);
     VDFlowElementPeer::ClearCurrent();
 }
 
-void VDJavaDebug2::ShowStop()
+void ShowProgramStopped(VDFlowElementPeer* element)
 {
     if (TWatchListFrm* watches = GetWatchListFrm())
         watches->UpdateWatches(false);
-    if (VDFlowElementPeer* element = GetCurrentElement())
+    if (element)
         element->SetCurrent();
 }
 

@@ -416,6 +416,43 @@ TEST_F(MissingPieceTest, EachMissingMethodIsNamedAtItsCall)
     RUN_IN_OWN_PROCESS(scenario);
 }
 
+// A VDTTY whose methods throw: each call gives its default result and the
+// exception is cleared, so the next call works.
+TEST_F(MissingPieceTest, AJavaExceptionInsideVdttyGivesTheDefaultResult)
+{
+    const std::string root = Path("throwing");
+    const auto scenario = [&] {
+        TChildFailures check;
+        StartMachineOf(InstallationWith(root, "VDTTY",
+                                        "package vardane.tools;\n"
+                                        "public class VDTTY {\n"
+                                        "    public static boolean loadLibrarySuccess() { return true; }\n"
+                                        "    public VDTTY(String c, String p, boolean n) {}\n"
+                                        "    public void clearStack() {}\n"
+                                        "    public void close() { throw new IllegalStateException(); }\n"
+                                        "    public String getVarValue(String n) { throw new IllegalStateException(); }\n"
+                                        "    public int getArrayLength(String n) { throw new IllegalStateException(); }\n"
+                                        "    public String getArrayValue(String n, int i) { return n + i; }\n"
+                                        "}\n"));
+        Menu menu;
+        TMosApplication project;
+        project.SetProjectPath(root + "/Hello.kxp");
+        VDJavaDebug debugger("Hello", akConsoleApplication, &menu.Group, &project);
+        std::string value = "before";
+        debugger.GetVarValue("i", value);
+        check.Equal(value, std::string(), "a text");
+        int length = 5;
+        debugger.GetArrayLength("a", length);
+        check.Equal(length, 0, "a number");
+        debugger.GetArrayValue("a", 3, value);
+        check.Equal(value, std::string("a3"), "the call after them");
+        debugger.ProgramReset();
+        check.True(menu.State() == Idle, "idle after a reset whose close threw");
+        check.Exit();
+    };
+    RUN_IN_OWN_PROCESS(scenario);
+}
+
 TEST_F(MissingPieceTest, EachMissingPieceOfTheConstructionIsNamed)
 {
     struct TCase {

@@ -658,33 +658,58 @@ public class VDTTY {
         return true;
     }
 
-    public synchronized String getValue() {
-        if (stack.isEmpty())
-            return "";
-        return text(stack.get(stack.size() - 1));
-    }
-
-    private String text(Value value) {
-        if (value == null)
-            return "null";
-        if (value instanceof StringReference)
-            return ((StringReference) value).value();
-        if (value instanceof PrimitiveValue)
-            return value.toString();
-        ObjectReference object = (ObjectReference) value;
+    // An object's text is its toString(), run on the stopped thread with the
+    // breakpoints off and without this lock, so that the event thread can
+    // let a class the call loads be prepared.
+    public String getValue() {
+        ObjectReference object;
+        ThreadReference thread;
+        List<BreakpointRequest> paused = new ArrayList<>();
+        synchronized (this) {
+            if (stack.isEmpty())
+                return "";
+            Value top = stack.get(stack.size() - 1);
+            if (top == null)
+                return "null";
+            if (top instanceof StringReference)
+                return ((StringReference) top).value();
+            if (!(top instanceof ObjectReference))
+                return top.toString();
+            object = (ObjectReference) top;
+            thread = stoppedThread;
+            if (vm == null || thread == null)
+                return object.referenceType().name();
+            for (BreakpointRequest request : vm.eventRequestManager().breakpointRequests())
+                if (request.isEnabled()) {
+                    request.disable();
+                    paused.add(request);
+                }
+        }
         try {
             Method toString = object.referenceType().methodsByName("toString", "()Ljava/lang/String;").get(0);
-            Value text = object.invokeMethod(stoppedThread, toString, new ArrayList<>(),
-                                             ObjectReference.INVOKE_SINGLE_THREADED);
+            Value text = object.invokeMethod(thread, toString, new ArrayList<>(), ObjectReference.INVOKE_SINGLE_THREADED);
             return text instanceof StringReference ? ((StringReference) text).value() : "null";
         } catch (Exception e) {
             return object.referenceType().name();
+        } finally {
+            synchronized (this) {
+                for (BreakpointRequest request : paused)
+                    try {
+                        request.enable();
+                    } catch (Exception e) {
+                        // deleted meanwhile, or the program went
+                    }
+            }
         }
     }
 
-    public synchronized String getVarValue(String name) {
-        clearStack();
-        return pushVar(name) ? getValue() : "???";
+    public String getVarValue(String name) {
+        synchronized (this) {
+            stack.clear();
+            if (!pushVar(name))
+                return "???";
+        }
+        return getValue();
     }
 
     public synchronized int getArrayLength(String name) {
@@ -694,11 +719,15 @@ public class VDTTY {
         return ((ArrayReference) stack.get(0)).length();
     }
 
-    public synchronized String getArrayValue(String name, int index) {
-        clearStack();
-        if (!pushVar(name))
-            return "???";
-        pushInt(index);
-        return evalArray() ? getValue() : "???";
+    public String getArrayValue(String name, int index) {
+        synchronized (this) {
+            stack.clear();
+            if (!pushVar(name))
+                return "???";
+            pushInt(index);
+            if (!evalArray())
+                return "???";
+        }
+        return getValue();
     }
 }
