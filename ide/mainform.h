@@ -90,6 +90,8 @@ public:
 
     // The open project (owned); the project commands make and free it.
     TMosApplication* GetProject() const { return FProject.get(); }
+    // The Run menu group the project's debugger drives.
+    VDCodeDebugMenu* GetDebugMenu() const { return FDebugMenu.get(); }
     // Frees the project before, without asking; null leaves none.
     void SetProject(std::unique_ptr<TMosApplication> project);
     // False when the user keeps the project (Cancel, or a save that did

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "javatools/codedebugmenu.h"
-#include "javatools/debuglog/debuglog.h"
+#include "javatools/javadebug.h"
 #include "javatools/javadebug2.h"
 #include "javatools/vdjavavm.h"
 #include "language/flowchartpeer.h"
@@ -14,8 +14,6 @@
 #include "platform/rtl/stringlist.h"
 
 namespace {
-constexpr const char* NoInProcessDebugger = "The in-process debugger is not available in this build.";
-
 std::string AppletPageName(const TMosApplication* project)
 {
     return SanitizeIdentifier(project->GetTitle()) + ".html";
@@ -41,7 +39,7 @@ void WriteAppletPage(const TMosApplication* project)
 }
 
 void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,
-                     const std::string& javaVersion, TStrings* messages)
+                     const std::string& javaVersion, TStrings*)
 {
     project->SetCodeDebug(nullptr);
     std::string target = mainClassName;
@@ -51,11 +49,7 @@ void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName,
     }
     VDFlowElementPeer::ForgetCurrent();
     if (!UsesSocketDebugger(javaVersion)) {
-        TheDebugLog().Log(NoInProcessDebugger);
-        if (messages)
-            messages->Add(NoInProcessDebugger);
-        if (menu)
-            menu->DisableAll();
+        project->SetCodeDebug(std::make_unique<VDJavaDebug>(target, project->GetKind(), menu, project));
         return;
     }
     auto debugger = std::make_unique<VDJavaDebug2>(target, project->GetKind(), menu);
@@ -75,4 +69,6 @@ void EndDebugRun(TMosApplication* project)
         return;
     if (auto* debugger = dynamic_cast<VDJavaDebug2*>(project->GetCodeDebug()))
         debugger->EndRun();
+    else if (auto* inProcess = dynamic_cast<VDJavaDebug*>(project->GetCodeDebug()))
+        inProcess->EndRun();
 }

@@ -10,9 +10,9 @@ class VDCodeDebugMenu;
 // "1.3", compared character by character.
 bool UsesSocketDebugger(const std::string& javaVersion);
 
-// Makes the project's new debugger (the old one and its run go first). The
-// in-process debugger of old machines is not part of this build: the project
-// then has none and the Messages lines (when given) say so.
+// Makes the project's new debugger (the old one and its run go first): the
+// socket debugger from "1.3" on, else the in-process one, whose construction
+// may raise (the project then has none).
 void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,
                      const std::string& javaVersion, class TStrings* messages = nullptr);
 // The same with the embedded machine's version.

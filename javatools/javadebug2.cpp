@@ -46,15 +46,6 @@ void PostToMainWindow(UINT msg, WPARAM wParam)
         PostMessage(main, msg, wParam, 0);
 }
 
-// The embedded machine's class path without its trailing separators.
-std::string ClassPathOfMachine()
-{
-    std::string path = GetJavaVM()->GetClassPathOption();
-    while (!path.empty() && path.back() == ':')
-        path.pop_back();
-    return path;
-}
-
 std::string WithTrailingSlash(std::string folder)
 {
     if (folder.empty() || folder.back() != '/')
@@ -65,6 +56,14 @@ std::string WithTrailingSlash(std::string folder)
 } // namespace
 
 void SetDebuggerMessages(TStrings* lines) { DebuggerMessages = lines; }
+
+std::string MachineClassPath()
+{
+    std::string path = GetJavaVM()->GetClassPathOption();
+    while (!path.empty() && path.back() == ':')
+        path.pop_back();
+    return path;
+}
 
 // ---- VDDebugServer
 
@@ -236,18 +235,22 @@ void VDJavaDebug2::ContinueProgram()
         Server->SendContinue();
 }
 
-void VDJavaDebug2::MarkRunning()
+void VDJavaDebug2::MarkRunning() { ShowProgramRunning(); }
+
+void VDJavaDebug2::ShowStop() { ShowProgramStopped(GetCurrentElement()); }
+
+void ShowProgramRunning()
 {
     if (TWatchListFrm* watches = GetWatchListFrm())
         watches->UpdateWatches(true);
     VDFlowElementPeer::ClearCurrent();
 }
 
-void VDJavaDebug2::ShowStop()
+void ShowProgramStopped(VDFlowElementPeer* element)
 {
     if (TWatchListFrm* watches = GetWatchListFrm())
         watches->UpdateWatches(false);
-    if (VDFlowElementPeer* element = GetCurrentElement())
+    if (element)
         element->SetCurrent();
 }
 
@@ -271,7 +274,7 @@ std::string VDJavaDebug2::ProgramFolder() const
 
 std::vector<std::string> VDJavaDebug2::CommandLine() const
 {
-    std::string classPath = ClassPathOfMachine();
+    std::string classPath = MachineClassPath();
     if (classPath != "." && !classPath.ends_with(":."))
         classPath += classPath.empty() ? "." : ":.";
     classPath += ":" + WithTrailingSlash(ProgramFolder());

@@ -159,3 +159,11 @@ private:
 // Where the debugger writes what went wrong with a run besides the debug
 // log: the main window's Messages lines (null: the log alone).
 void SetDebuggerMessages(TStrings* lines);
+
+// The embedded machine's class path without its trailing separators.
+std::string MachineClassPath();
+
+// What the watch list and the charts show while the program runs (watches
+// as texts, no current element) and once it stopped at the element (or none).
+void ShowProgramRunning();
+void ShowProgramStopped(VDFlowElementPeer* element);

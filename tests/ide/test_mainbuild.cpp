@@ -19,6 +19,7 @@
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"
 #include "javatools/embeddedjavaservices.h"
+#include "javatools/javadebug.h"
 #include "javatools/javadebug2.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
@@ -572,4 +573,45 @@ TEST_F(TMainDebugRunTest, BuildWhileStoppedAtABreakpointEndsTheRunFirst)
     EXPECT_EQ(next->GetCurrentElement(), PeerOf(First));
     Trigger("ProgramReset1");
     EXPECT_FALSE(next->IsProgramRunning());
+}
+
+// The in-process debugger (the one an old machine gets) as the project's,
+// driven through the window's Run items; its events reach the debugger
+// through the window's handlers of 6024-6026.
+TEST_F(TMainDebugRunTest, TheInProcessDebuggerStopsStepsTracesAndEndsThroughTheRunItems)
+{
+    MakeProject();
+    Trigger("Build1");
+    ASSERT_NE(Project()->GetCodeDebug(), nullptr) << Window->MessageLines().GetText();
+    CreateCodeDebug(Project(), "Hello", Window->GetDebugMenu(), "1.2.2");
+    auto* debugger = dynamic_cast<VDJavaDebug*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    PeerOf(InLoop)->SetBreakpoint();
+
+    Trigger("Run3");
+    EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, true}));
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop));
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, true}));
+    Trigger("StepOver1");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Loop));
+    PeerOf(InLoop)->ClearBreakpoint();
+    PeerOf(Call)->SetBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Call));
+    Trigger("TraceInto1");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
+    Trigger("ProgramReset1");
+    EXPECT_FALSE(debugger->IsStarted());
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+
+    // Without breakpoints the program runs to its end: 6026 returns to idle.
+    PeerOf(Call)->ClearBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitFor([&] { return debugger->IsStarted(); })) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsStarted(); }));
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
 }

@@ -8,7 +8,10 @@ namespace {
 
 const char* const AppletClass = "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet";
 
-TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
+class AppletTest : public DebuggerTest, public ::testing::WithParamInterface<const char*> {};
+
+// The socket debugger ("17") and the in-process one ("1.2.2").
+TEST_P(AppletTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
 {
     // The applet base class as the registry knows it.
     auto base = std::make_unique<TMosUnit>(AppletClass, AppletClass, false, ukExternal, "");
@@ -38,17 +41,21 @@ TEST_F(DebuggerTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
     VirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     Menu menu;
-    CreateCodeDebug(Project.get(), "Demo", &menu.Group, &Messages);
-    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
+    CreateCodeDebug(Project.get(), "Demo", &menu.Group, GetParam(), &Messages);
+    VDCodeDebug* debugger = GetCodeDebug(Project.get());
     ASSERT_NE(debugger, nullptr);
     PeerOf(put)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitForStop()) << Messages.GetText();
+    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(put));
     debugger->ProgramReset();
     EXPECT_EQ(menu.State(), Idle);
     Project.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Debuggers, AppletTest, ::testing::Values("17", "1.2.2"), [](const auto& info) {
+    return std::string(std::string(info.param) == "17" ? "Socket" : "InProcess");
+});
 
 TEST(AppletViewer, TheViewerLoadsUnderTheSystemsClassName)
 {

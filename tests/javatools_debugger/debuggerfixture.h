@@ -1,7 +1,7 @@
 #pragma once
 // What the debugger's tests share: the build tree's installation and its
 // machine, a console project made in code, a window of class "TfrmMain"
-// that hands 6024 and 6026 to the debugger as the main window does, and the
+// that hands 6024, 6025 and 6026 to the debugger as the main window does, and the
 // Run menu group over four actions.
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include "flowchart/flowchartmodel.h"
 #include "javatools/codedebugfactory.h"
 #include "javatools/codedebugmenu.h"
+#include "javatools/javadebug.h"
 #include "javatools/javadebug2.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
@@ -40,6 +41,7 @@
 #include "tests/platform_ui/eventwait.h"
 
 inline constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;
+constexpr UINT MsgDebugStarted = WM_USER + 5001;
 constexpr UINT MsgDebugTerminated = WM_USER + 5002;
 
 inline QApplication& App()
@@ -96,7 +98,7 @@ protected:
         Project->SetKind(akConsoleApplication);
         Project->SetProjectPath(Folder + "Hello.kxp");
         Main = Project->CreateMainUnit("Hello", Run_);
-        Window = RegisterWindow("TfrmMain", "", [this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+        Window = RegisterWindow("TfrmMain", "", [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             VDCodeDebug* debug = Override ? Override : GetCodeDebug(Project.get());
             if (!debug) {
                 Messages.Add("Error: Debugger does not exist");
@@ -105,8 +107,13 @@ protected:
             if (msg == MsgDebugBreakpoint) {
                 TDebugMessage record;
                 record.Msg = msg;
+                record.WParam = static_cast<unsigned long>(wParam);
+                record.LParam = static_cast<long>(lParam);
                 ++Stops;
                 debug->BreakpointReached(record, &Messages);
+            } else if (msg == MsgDebugStarted) {
+                ++Starts;
+                debug->ProgramStarted();
             } else if (msg == MsgDebugTerminated) {
                 ++Ends;
                 debug->ProgramTerminated();
@@ -209,6 +216,7 @@ protected:
     VDCodeDebug* Override = nullptr;
     TStringList Messages;
     int Stops = 0;
+    int Starts = 0;
     int Ends = 0;
 };
 

@@ -37,14 +37,22 @@ TEST_F(DebuggerTest, TheEmbeddedJdkGetsTheSocketDebugger)
     EXPECT_FALSE(std::filesystem::exists(Folder + "Hello.html")) << "a console project writes no page";
 }
 
-TEST_F(DebuggerTest, AnOldMachineGetsNoDebuggerAndRunStaysDisabled)
+TEST_F(DebuggerTest, AnOldMachineGetsTheInProcessDebuggerAndANewOneTheSocketDebugger)
 {
-    Menu menu;
-    CreateCodeDebug(Project.get(), "Hello", &menu.Group, "1.2.2", &Messages);
-    EXPECT_EQ(Project->GetCodeDebug(), nullptr);
-    ASSERT_EQ(Messages.GetCount(), 1);
-    EXPECT_EQ(Messages[0], "The in-process debugger is not available in this build.");
-    EXPECT_EQ(menu.State(), (std::array<bool, 4>{false, false, false, false}));
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1.2.2", true}, {"", true}, {"1.3", false}, {"10", false}, {"17", false},
+    };
+    for (const auto& [version, inProcess] : cases) {
+        Menu menu;
+        menu.Group.DisableAll();
+        CreateCodeDebug(Project.get(), "Hello", &menu.Group, version, &Messages);
+        VDCodeDebugBase* made = Project->GetCodeDebug();
+        EXPECT_EQ(dynamic_cast<VDJavaDebug*>(made) != nullptr, inProcess) << '"' << version << '"';
+        EXPECT_EQ(dynamic_cast<VDJavaDebug2*>(made) != nullptr, !inProcess) << '"' << version << '"';
+        EXPECT_EQ(menu.State(), Idle) << '"' << version << '"';
+        Project->SetCodeDebug(nullptr);
+    }
+    EXPECT_EQ(Messages.GetCount(), 0) << Messages.GetText();
 }
 
 TEST_F(DebuggerTest, AnAppletProjectWritesItsPageAtEveryBuild)
