@@ -28,9 +28,7 @@
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/buildtree.h"
 #include "virtualdisplay.h"
-
-// Last: its macros would clash with the names above.
-#include <X11/Xlib.h>
+#include "xtopwindows.h"
 
 namespace {
 
@@ -155,29 +153,7 @@ void ExpectTabShowsThePalette(TfrmMain& window)
 // The designer's palette frames shown as windows of their own on the desktop.
 int PalettesOnTheDesktop()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return -1;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    int found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes{};
-            if (XFetchName(display, children[i], &name) && name) {
-                if (std::string(name) == "VardaneComponentPallete" &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                    ++found;
-                XFree(name);
-            }
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return found;
+    return ShownTopWindowsTitled("VardaneComponentPallete");
 }
 
 } // namespace
@@ -232,7 +208,8 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDo
         Window->EndDock(to, false);
         Settle();
     };
-    drag(Window->mapToGlobal(QPoint(200, Window->height() + 60)));
+    // Dropped over the menu bar: no dock site, it floats there (on the screen).
+    drag(Window->mapToGlobal(QPoint(30, 8)));
     EXPECT_TRUE(Window->Components->isFloating());
     ExpectTabShowsThePalette(*Window);
     const QRect centre(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size());
