@@ -12,11 +12,13 @@
 #include <QScrollArea>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdlib>
+#include <memory>
 
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
@@ -52,6 +54,9 @@ constexpr const char* NoFormUnitText =
 constexpr int NameTaken = 255;
 // The designer makes its windows later on its own event thread.
 constexpr int WindowSearchMs = 2000;
+// A palette later than that (a loaded machine) is still taken into its tab.
+constexpr int LatePaletteMs = 30000;
+constexpr int LatePaletteStepMs = 250;
 
 class TBoolScope {
 public:
@@ -215,6 +220,21 @@ void TfrmMain::BuildComponentPalette()
         EmbedPalette();
     if (!FPaletteEmbedded)
         ShowPaletteNote(note);
+    if (!FDefaultDesigner || FPaletteEmbedded || QGuiApplication::platformName() != "xcb")
+        return;
+    auto* timer = new QTimer(this); // owned by the window, gone once done
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, waited] {
+        *waited += LatePaletteStepMs;
+        if (!FPaletteEmbedded && FDefaultDesigner && !FDragDockObject) {
+            FPaletteWnd = ::FindJavaWindow(jwkPalette);
+            if (FPaletteWnd)
+                EmbedPalette();
+        }
+        if (FPaletteEmbedded || !FDefaultDesigner || *waited >= LatePaletteMs)
+            timer->deleteLater();
+    });
+    timer->start(LatePaletteStepMs);
 }
 
 void TfrmMain::FreeDesigners()

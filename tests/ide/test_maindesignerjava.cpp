@@ -143,7 +143,7 @@ void ExpectTabShowsThePalette(TfrmMain& window)
     std::string why;
     bool shows = false;
     // Java paints and moves its frame on its own thread a moment later.
-    for (int i = 0; i < 100 && !shows; ++i) {
+    for (int i = 0; i < 200 && !shows; ++i) {
         QTest::qWait(100);
         shows = TabShowsThePalette(window, why);
     }
@@ -184,7 +184,9 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
 
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
 {
-    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
     Window->show();
     ExpectTabShowsThePalette(*Window);
     EXPECT_EQ(PalettesOnTheDesktop(), 0);
@@ -194,7 +196,9 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
 // end, floating or docked.
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDockedAgain)
 {
-    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
     Window->resize(900, 700);
     Window->show();
     ExpectTabShowsThePalette(*Window);
@@ -222,7 +226,9 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDo
 
 TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHostedEditor)
 {
-    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
     Window->show();
     Window->resize(900, 700);
     Settle();
