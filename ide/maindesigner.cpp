@@ -8,13 +8,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdlib>
+#include <memory>
 
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
@@ -50,6 +54,9 @@ constexpr const char* NoFormUnitText =
 constexpr int NameTaken = 255;
 // The designer makes its windows later on its own event thread.
 constexpr int WindowSearchMs = 2000;
+// A palette later than that (a loaded machine) is still taken into its tab.
+constexpr int LatePaletteMs = 30000;
+constexpr int LatePaletteStepMs = 250;
 
 class TBoolScope {
 public:
@@ -85,6 +92,45 @@ float FloatOf(const std::string& text)
     const float value = std::strtof(trimmed.c_str(), &end);
     return !trimmed.empty() && end && *end == '\0' ? value : 0.0f;
 }
+
+// Keeps the embedded palette on its container's area (in the top-level
+// window, the palette's parent): Java moves and re-sizes its frame by
+// itself after the reparenting, and Qt, which takes the place it gave last
+// as still true, would not put it back.
+class TPaletteHold : public QObject {
+public:
+    TPaletteHold(QWidget& container, unsigned long window) : QObject(&container), Container(container), Hold(window)
+    {
+        setObjectName("PaletteHold");
+        container.installEventFilter(this);
+        if (Hold.Descriptor() >= 0) {
+            auto* notifier = new QSocketNotifier(Hold.Descriptor(), QSocketNotifier::Read, this); // owned here
+            QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Place(); });
+        }
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)
+            Place();
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        const qreal ratio = Container.devicePixelRatioF();
+        const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
+        Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
+                      qRound(Container.height() * ratio));
+    }
+
+    QWidget& Container;
+    TJavaWindowHold Hold;
+};
 
 std::string ParameterTypesOf(const TVDEventInfo* info)
 {
@@ -174,11 +220,26 @@ void TfrmMain::BuildComponentPalette()
         EmbedPalette();
     if (!FPaletteEmbedded)
         ShowPaletteNote(note);
+    if (!FDefaultDesigner || FPaletteEmbedded || QGuiApplication::platformName() != "xcb")
+        return;
+    auto* timer = new QTimer(this); // owned by the window, gone once done
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, waited] {
+        *waited += LatePaletteStepMs;
+        if (!FPaletteEmbedded && FDefaultDesigner && !FDragDockObject) {
+            FPaletteWnd = ::FindJavaWindow(jwkPalette);
+            if (FPaletteWnd)
+                EmbedPalette();
+        }
+        if (FPaletteEmbedded || !FDefaultDesigner || *waited >= LatePaletteMs)
+            timer->deleteLater();
+    });
+    timer->start(LatePaletteStepMs);
 }
 
 void TfrmMain::FreeDesigners()
 {
-    ReleasePalette();
+    ReleasePalette(true);
     FDesigner = nullptr;
     // The cells point at the records.
     if (PropertyGrid)
@@ -230,11 +291,14 @@ void TfrmMain::EmbedPalette()
 {
     if (!FPaletteWnd || FPaletteEmbedded)
         return;
-    FPaletteForeign = QWindow::fromWinId(FPaletteWnd);
+    // Embedded again after a hand-back: the same window keeps its wrapper.
+    if (!FPaletteForeign || FPaletteForeign->winId() != FPaletteWnd)
+        FPaletteForeign = QWindow::fromWinId(FPaletteWnd);
     if (!FPaletteForeign)
         return;
     FPaletteContainer = QWidget::createWindowContainer(FPaletteForeign, PalleteTab);
     FPaletteContainer->setObjectName("PaletteContainer");
+    new TPaletteHold(*FPaletteContainer, FPaletteWnd); // owned by the container
     PalleteTab->layout()->addWidget(FPaletteContainer);
     FPaletteContainer->show();
     FPaletteForeign->show();
@@ -243,18 +307,22 @@ void TfrmMain::EmbedPalette()
         FPaletteNote->hide();
 }
 
-void TfrmMain::ReleasePalette()
+void TfrmMain::ReleasePalette(bool shown)
 {
     if (!FPaletteEmbedded)
         return;
     FPaletteEmbedded = false;
+    delete FPaletteContainer->findChild<QObject*>("PaletteHold", Qt::FindDirectChildrenOnly);
     // Back to the desktop before the container goes, which would take the
     // designer's window with it.
     FPaletteForeign->hide();
     FPaletteForeign->setParent(nullptr);
     delete FPaletteContainer;
     FPaletteContainer = nullptr;
-    FPaletteForeign = nullptr;
+    // Every designer of the machine shares the one palette: a window made
+    // later finds it shown.
+    if (shown)
+        FPaletteForeign->show();
 }
 
 void TfrmMain::GiveBackEditor()

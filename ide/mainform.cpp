@@ -207,6 +207,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     BuildLayout();
     BuildMenus();
     BuildToolBars();
+    BuildDocking();
     HistoryList = new TMRUManager(this); // owned as a component
     HistoryList->SetRecentMenu(Menu("RecentFiles1"));
     OpenAppDialog = std::make_unique<TOpenDialog>();
@@ -317,8 +318,8 @@ void TfrmMain::AttachCommands()
     AttachCommand("ProjectView1", [this] { ShowPanelTab(Properties, PageControl1, 0); });
     AttachCommand("Properties1", [this] { ShowPanelTab(Properties, PageControl1, 1); });
     AttachCommand("Events1", [this] { ShowPanelTab(Properties, PageControl1, 2); });
-    AttachCommand("StandardToolbar1", [this] { StandardTB->show(); });
-    AttachCommand("FlowchartElementsToolbar1", [this] { ToolsTB->show(); });
+    AttachCommand("StandardToolbar1", [this] { ShowToolBar(StandardTB); });
+    AttachCommand("FlowchartElementsToolbar1", [this] { ShowToolBar(ToolsTB); });
     AttachCommand("Messages1", [this] { ShowPanelTab(Components, StatusTabs, 1); });
     AttachCommand("ComponentPallete2", [this] { ShowPanelTab(Components, StatusTabs, 0); });
     AttachCommand("About1", [this] { About1Click(); });

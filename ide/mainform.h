@@ -26,11 +26,14 @@ class QWindow;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QRubberBand;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class TClassRegistry;
+struct TDockClient;
+struct TDockReference;
 class TfrmLoading;
 class TfrmNewApplication;
 class TIconList;
@@ -285,6 +288,36 @@ private:
     void EditAppletProperties();
     void EditMainFormProperties();
 
+    // Docking of the tool bars and panels (maindock.cpp). A drag runs from
+    // StartDock through DockMove to EndDock (the grips call them).
+public:
+    struct MainDragDockObject;
+    void StartDock(QWidget* control, const QPoint& global);
+    void DockMove(const QPoint& global);
+    void EndDock(const QPoint& global, bool cancelled);
+    // The edge the drag would land on now (0 none, 1 top, 2 bottom, 3 left, 4 right).
+    int GetDockAlign() const { return FDockAlign; }
+    // The landing rectangle's band while a drag runs, else null.
+    const QRubberBand* GetDockRubberBand() const;
+    // The View menu's way back for a bar, floating ones in their window.
+    void ShowToolBar(QToolBar* bar);
+private:
+    void BuildDocking();
+    void MainStartDock(QWidget* sender, const QPoint& global);
+    void ComponentsStartDock(const QPoint& global);
+    bool FormDockOver(QWidget* source, const QPoint& global);
+    void FormDockDrop(QWidget* source);
+    void MainEndDock(QWidget* sender, bool overDockSite, bool cancelled);
+    void ComponentsEndDock(bool overDockSite, bool cancelled);
+    void FloatControl(QWidget* control, const QRect& rect);
+    std::vector<TDockReference> DockReferences() const;
+    TDockClient DockClient() const;
+    struct TDragDockFree {
+        void operator()(MainDragDockObject* object) const;
+    };
+    unsigned char FDockAlign = 0;
+    std::unique_ptr<MainDragDockObject, TDragDockFree> FDragDockObject;
+
 protected:
     void WndProc(TMessage& message) override;
 
@@ -393,8 +426,9 @@ public:
     // waitMs; true when found.
     bool FindJavaWindow(int kind, int waitMs);
     void EmbedPalette();
-    // Gives the palette back to the desktop (the dock panel moves).
-    void ReleasePalette();
+    // Gives the palette back to the desktop (the dock panel moves), hidden
+    // unless shown.
+    void ReleasePalette(bool shown = false);
 
 private:
     void AttachDesignerCommands();

@@ -8,6 +8,7 @@
 
 #include "platform/win/javawindows/javawindows.h"
 #include "virtualdisplay.h"
+#include "xtopwindows.h"
 
 namespace {
 
@@ -53,6 +54,33 @@ private:
 };
 
 } // namespace
+
+int ShownTopWindowsTitled(const std::string& title)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return -1;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    int found = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes{};
+        if (!XFetchName(display, children[i], &name) || !name)
+            continue;
+        if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            ++found;
+        XFree(name);
+    }
+    XFree(children);
+    return found;
+}
 
 TEST(JavaWindowsTest, TitlesNameTheirKinds)
 {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <QLineEdit>
+#include <QScreen>
 
 #include "flowchart/chartservices.h"
 #include "javatools/embeddedjavaservices.h"
@@ -27,6 +28,7 @@
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/buildtree.h"
 #include "virtualdisplay.h"
+#include "xtopwindows.h"
 
 namespace {
 
@@ -113,6 +115,47 @@ protected:
     }
 };
 
+// The screen's pixels where the palette's tab is against the palette's own
+// painting: equal once the palette shows in its tab and Java has painted.
+bool TabShowsThePalette(TfrmMain& window, std::string& why)
+{
+    QWidget* container = window.PalleteTab->findChild<QWidget*>("PaletteContainer");
+    if (!container || !window.GetPaletteWindow()) {
+        why = "no palette embedded";
+        return false;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint at = container->mapToGlobal(QPoint(0, 0));
+    const QImage tab = screen->grabWindow(0, at.x(), at.y(), container->width(), container->height()).toImage();
+    const QImage own = screen->grabWindow(window.GetPaletteWindow()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < own.height(); y += 2)
+        for (int x = 0; x < own.width(); x += 2)
+            colours.insert(own.pixel(x, y));
+    why = std::to_string(colours.size()) + " colours in the palette's own " + std::to_string(own.width()) + "x" +
+          std::to_string(own.height()) + ", the tab at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+          " " + std::to_string(tab.width()) + "x" + std::to_string(tab.height());
+    return colours.size() > 3 && tab.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32);
+}
+
+void ExpectTabShowsThePalette(TfrmMain& window)
+{
+    std::string why;
+    bool shows = false;
+    // Java paints and moves its frame on its own thread a moment later.
+    for (int i = 0; i < 200 && !shows; ++i) {
+        QTest::qWait(100);
+        shows = TabShowsThePalette(window, why);
+    }
+    EXPECT_TRUE(shows) << why;
+}
+
+// The designer's palette frames shown as windows of their own on the desktop.
+int PalettesOnTheDesktop()
+{
+    return ShownTopWindowsTitled("VardaneComponentPallete");
+}
+
 } // namespace
 
 TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFillsTheGrids)
@@ -139,9 +182,53 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
     EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "VDForm Shop 0");
 }
 
+TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
+{
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
+    Window->show();
+    ExpectTabShowsThePalette(*Window);
+    EXPECT_EQ(PalettesOnTheDesktop(), 0);
+}
+
+// The bottom panel's drag hands the palette back and embeds it again at its
+// end, floating or docked.
+TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDockedAgain)
+{
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
+    Window->resize(900, 700);
+    Window->show();
+    ExpectTabShowsThePalette(*Window);
+    QWidget* panel = Window->Components;
+    const auto drag = [&](const QPoint& to) {
+        const QPoint from = panel->mapToGlobal(QPoint(20, 5));
+        Window->StartDock(panel, from);
+        EXPECT_EQ(Window->GetPaletteWindow(), 0u) << "handed back while the panel moves";
+        Window->DockMove((from + to) / 2);
+        Window->DockMove(to);
+        Window->EndDock(to, false);
+        Settle();
+    };
+    // Dropped over the menu bar: no dock site, it floats there (on the screen).
+    drag(Window->mapToGlobal(QPoint(30, 8)));
+    EXPECT_TRUE(Window->Components->isFloating());
+    ExpectTabShowsThePalette(*Window);
+    const QRect centre(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size());
+    drag(QPoint(centre.center().x(), centre.bottom() - 1));
+    EXPECT_FALSE(Window->Components->isFloating());
+    EXPECT_EQ(Window->dockWidgetArea(Window->Components), Qt::BottomDockWidgetArea);
+    ExpectTabShowsThePalette(*Window);
+    EXPECT_EQ(PalettesOnTheDesktop(), 0);
+}
+
 TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHostedEditor)
 {
-    ASSERT_NE(Window->GetPaletteWindow(), 0u) << "the designer's palette was not found";
+    // A loaded machine may show the palette after the start-up search.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
     Window->show();
     Window->resize(900, 700);
     Settle();
@@ -273,4 +360,37 @@ TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
     Window->Build1Click();
     EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.class")) << Window->MessageLines().GetText();
     EXPECT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+}
+
+namespace {
+
+class TNewWindowApplicationOnXTest : public TNewWindowApplicationTest {
+protected:
+    bool WithDisplay() const override { return true; }
+};
+
+} // namespace
+
+// A form's designer shares the one palette: no second palette window comes.
+TEST_F(TNewWindowApplicationOnXTest, HelloKeepsTheOnePaletteInItsTab)
+{
+    Window->show();
+    ExpectTabShowsThePalette(*Window);
+    ModalAnswer = [](QWidget& form) {
+        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->edApplicationName->setText("Hello");
+        dialog->edTitle->setText("Hello");
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
+    // The form's frame comes from the designer's event thread: give a second
+    // palette the same time to come.
+    QTest::qWait(1500);
+    Settle();
+    EXPECT_EQ(PalettesOnTheDesktop(), 0);
+    ExpectTabShowsThePalette(*Window);
 }

@@ -185,3 +185,113 @@ unsigned long JavaWindowParent(unsigned long window)
     const TXData data(reinterpret_cast<unsigned char*>(children));
     return parent;
 }
+
+namespace {
+
+// Errors of the calls in its scope (the window may be gone) are ignored;
+// a long-lived connection must not keep the process-wide handler.
+class TErrorsIgnored {
+public:
+    explicit TErrorsIgnored(Display* display) : Handle(display), Previous(XSetErrorHandler(IgnoreErrors)) {}
+    ~TErrorsIgnored()
+    {
+        XSync(Handle, False);
+        XSetErrorHandler(Previous);
+    }
+    TErrorsIgnored(const TErrorsIgnored&) = delete;
+    TErrorsIgnored& operator=(const TErrorsIgnored&) = delete;
+
+private:
+    Display* Handle;
+    XErrorHandler Previous;
+};
+
+struct TCloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+} // namespace
+
+struct TJavaWindowHold::TState {
+    std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
+    Window Held = 0;
+    bool Placed = false;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int Corrections = 0;
+};
+
+namespace {
+
+void PutBack(TJavaWindowHold::TState& state, Display* display)
+{
+    if (!state.Placed)
+        return;
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (!XGetGeometry(display, state.Held, &root, &x, &y, &width, &height, &border, &depth))
+        return;
+    if (x == state.Left && y == state.Top && static_cast<int>(width) == state.Width &&
+        static_cast<int>(height) == state.Height)
+        return;
+    XMoveResizeWindow(display, state.Held, state.Left, state.Top, static_cast<unsigned int>(state.Width),
+                      static_cast<unsigned int>(state.Height));
+    ++state.Corrections;
+}
+
+} // namespace
+
+TJavaWindowHold::TJavaWindowHold(unsigned long window) : State(std::make_unique<TState>())
+{
+    State->Held = window;
+    if (Display* display = State->Connection.get()) {
+        const TErrorsIgnored ignored(display);
+        XSelectInput(display, window, StructureNotifyMask);
+    }
+}
+
+TJavaWindowHold::~TJavaWindowHold() = default;
+
+int TJavaWindowHold::Descriptor() const
+{
+    Display* display = State->Connection.get();
+    return display ? ConnectionNumber(display) : -1;
+}
+
+void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
+{
+    State->Placed = width > 0 && height > 0;
+    State->Left = left;
+    State->Top = top;
+    State->Width = width;
+    State->Height = height;
+    Check();
+}
+
+int TJavaWindowHold::Check()
+{
+    Display* display = State->Connection.get();
+    if (!display)
+        return State->Corrections;
+    const TErrorsIgnored ignored(display);
+    // Events read while waiting for a reply no longer wake the descriptor:
+    // the queue is emptied again until the server has nothing more.
+    for (int round = 0; round < 10; ++round) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+        PutBack(*State, display);
+        XSync(display, False);
+        if (XQLength(display) == 0)
+            break;
+    }
+    return State->Corrections;
+}

@@ -4,6 +4,7 @@
 // their own. Only windows whose _NET_WM_PID is this process count, so the
 // palette of another program is never taken. Without a display every
 // answer is 0.
+#include <memory>
 #include <string>
 
 enum TJavaWindowKind {
@@ -28,3 +29,28 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
+
+// Holds one window at a place in its parent: Java moves and re-sizes its
+// frame by itself after it was reparented, so every change of the window
+// on the X server is put right again. Events come on a connection of its
+// own, whose descriptor the caller watches.
+class TJavaWindowHold {
+public:
+    explicit TJavaWindowHold(unsigned long window);
+    ~TJavaWindowHold();
+    TJavaWindowHold(const TJavaWindowHold&) = delete;
+    TJavaWindowHold& operator=(const TJavaWindowHold&) = delete;
+
+    // -1 without a display.
+    int Descriptor() const;
+    // The place to hold, in the parent's coordinates; applied at once.
+    void SetPlace(int left, int top, int width, int height);
+    // Reads the waiting events; puts the window back when it left its
+    // place. The number of corrections made so far.
+    int Check();
+
+    struct TState; // the connection and the place
+
+private:
+    std::unique_ptr<TState> State;
+};

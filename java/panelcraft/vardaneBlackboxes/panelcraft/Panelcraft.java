@@ -20,6 +20,7 @@ import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -92,15 +93,18 @@ public class Panelcraft {
     private final String exeFolder;
     private int lookAndFeel;
     private final boolean headless = GraphicsEnvironment.isHeadless();
-    private final Map<String, List<Class<?>>> palette = new LinkedHashMap<>();
     private final Map<String, DesignForm> forms = new LinkedHashMap<>();
     private DesignForm currentForm;
     private Object selection;
     private String errorString = "";
     private String currentDirectory = "";
-    private JFrame paletteFrame;
-    private JTabbedPane paletteTabs;
-    private Class<?> armedClass; // the palette's choice waiting for a click on a form
+    // One palette for every designer of the machine: the IDE holds one window
+    // of it, and a pick there places on whichever designer's form is clicked.
+    private static final Object paletteLock = new Object();
+    private static final Map<String, List<Class<?>>> palette = new LinkedHashMap<>();
+    private static Class<?> armedClass; // the palette's choice waiting for a click on a form
+    private static JFrame paletteFrame; // event thread only
+    private static JTabbedPane paletteTabs;
     private PendingEditor pendingEditor;
 
     /** A property editor that the IDE opened and whose OK is still to come. */
@@ -120,12 +124,15 @@ public class Panelcraft {
     public Panelcraft(String exeFolder, int lookAndFeel) {
         this.exeFolder = exeFolder == null ? "" : exeFolder;
         this.lookAndFeel = lookAndFeel;
-        for (Class<?> c : new Class<?>[] {javax.swing.JButton.class, javax.swing.JLabel.class,
-                 javax.swing.JTextField.class, javax.swing.JCheckBox.class, javax.swing.JRadioButton.class,
-                 javax.swing.JComboBox.class, javax.swing.JTextArea.class, javax.swing.JPanel.class})
-            palette.computeIfAbsent("Swing", k -> new ArrayList<>()).add(c);
+        synchronized (paletteLock) {
+            if (palette.isEmpty())
+                palette.put("Swing", new ArrayList<>(Arrays.asList(javax.swing.JButton.class,
+                    javax.swing.JLabel.class, javax.swing.JTextField.class, javax.swing.JCheckBox.class,
+                    javax.swing.JRadioButton.class, javax.swing.JComboBox.class, javax.swing.JTextArea.class,
+                    javax.swing.JPanel.class)));
+        }
         if (!headless)
-            SwingUtilities.invokeLater(this::buildPaletteWindow);
+            SwingUtilities.invokeLater(Panelcraft::buildPaletteWindow);
     }
 
     // ---- loading --------------------------------------------------------
@@ -303,14 +310,14 @@ public class Panelcraft {
     // ---- palette ----------------------------------------------------------
 
     public String[] GetCurrentTabs() {
-        synchronized (lock) {
+        synchronized (paletteLock) {
             return palette.keySet().toArray(new String[0]);
         }
     }
 
     /** The classes on one palette tab, in palette order. */
     public String[] paletteClasses(String tab) {
-        synchronized (lock) {
+        synchronized (paletteLock) {
             List<Class<?>> list = palette.get(tab);
             if (list == null)
                 return new String[0];
@@ -339,13 +346,13 @@ public class Panelcraft {
             debugOut("Palette class " + className + " cannot be made: " + t);
             return;
         }
-        synchronized (lock) {
+        synchronized (paletteLock) {
             List<Class<?>> list = palette.computeIfAbsent(tab, k -> new ArrayList<>());
             if (!list.contains(cls))
                 list.add(cls);
         }
         if (!headless)
-            SwingUtilities.invokeLater(this::refillPalette);
+            SwingUtilities.invokeLater(Panelcraft::refillPalette);
     }
 
     // The IDE widens the class path only by changing the property.
@@ -366,7 +373,7 @@ public class Panelcraft {
             });
     }
 
-    private void buildPaletteWindow() {
+    private static void buildPaletteWindow() {
         if (paletteFrame != null)
             return;
         paletteFrame = new JFrame(PALETTE_TITLE);
@@ -377,25 +384,33 @@ public class Panelcraft {
         paletteFrame.setVisible(true);
     }
 
-    private void refillPalette() {
+    private static void refillPalette() {
         if (paletteTabs == null)
             return;
         paletteTabs.removeAll();
-        for (String tab : GetCurrentTabs()) {
+        Map<String, List<Class<?>>> shown = new LinkedHashMap<>();
+        synchronized (paletteLock) {
+            palette.forEach((tab, list) -> shown.put(tab, new ArrayList<>(list)));
+        }
+        for (Map.Entry<String, List<Class<?>>> tab : shown.entrySet()) {
             JPanel page = new JPanel();
-            for (String className : paletteClasses(tab)) {
-                JButton button = new JButton(className.substring(className.lastIndexOf('.') + 1));
-                button.addActionListener(e -> armPalette(className));
+            for (Class<?> c : tab.getValue()) {
+                JButton button = new JButton(c.getName().substring(c.getName().lastIndexOf('.') + 1));
+                button.addActionListener(e -> arm(c.getName()));
                 page.add(button);
             }
-            paletteTabs.addTab(tab, page);
+            paletteTabs.addTab(tab.getKey(), page);
         }
         paletteTabs.revalidate();
     }
 
     /** The user picked a palette entry: the next click on a form places it. */
     public void armPalette(String className) {
-        synchronized (lock) {
+        arm(className);
+    }
+
+    private static void arm(String className) {
+        synchronized (paletteLock) {
             armedClass = null;
             for (List<Class<?>> list : palette.values())
                 for (Class<?> c : list)
@@ -412,10 +427,12 @@ public class Panelcraft {
      * palette.
      */
     public Component placeComponent(String className, int x, int y) {
-        Class<?> cls = null;
         synchronized (lock) {
             if (currentForm == null)
                 return null;
+        }
+        Class<?> cls = null;
+        synchronized (paletteLock) {
             for (List<Class<?>> list : palette.values())
                 for (Class<?> c : list)
                     if (c.getName().equals(className))
@@ -552,7 +569,7 @@ public class Panelcraft {
             @Override
             public void mousePressed(MouseEvent e) {
                 Class<?> armed;
-                synchronized (lock) {
+                synchronized (paletteLock) {
                     armed = armedClass;
                     armedClass = null;
                 }
