@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "controls/rxchecklistbox.h"
@@ -26,6 +25,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -35,26 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string LowerExtension(const fs::path& path)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-// The archive's entry extension: the text after the last dot, lower-cased.
-bool IsClassEntry(const std::string& entry)
-{
-    const std::size_t dot = entry.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = entry.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "class";
-}
 
 // The name a file is stored under: its path below the root, as a class's
 // files sit under their package folders.
@@ -100,6 +80,17 @@ QLineEdit* Edit(QWidget* owner, const char* name)
     auto* edit = new QLineEdit(owner);
     edit->setObjectName(name);
     return edit;
+}
+
+// OK (the default button) then Cancel, on the right.
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel)
+{
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
 }
 
 std::string ClassesFolder() { return FindPathIgnoringCase(InstallationDirectory() + "/classes"); }
@@ -151,15 +142,10 @@ TfrmAddCompWizard::TfrmAddCompWizard(QWidget* owner)
     CancelBtn->setObjectName("CancelBtn");
     OKBtn = new QPushButton("&OK", this);
     OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(OKBtn, CancelBtn));
 
     OpenClass.SetTitle("Select Java Class for Component");
     OpenClass.SetFilter("Java Class Files (*.class)|*.class|Java Package Files (*.jar, *.zip)|*.jar;*.zip");
@@ -246,9 +232,9 @@ void TfrmAddCompWizard::PackComponent()
     const std::string stem = classFile.stem().string();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(classFile.parent_path(), error)) {
-        const std::string extension = LowerExtension(entry.path());
-        if (entry.path().filename().string().find(stem) != std::string::npos &&
-            (extension == ".class" || extension == ".gif"))
+        const std::string name = entry.path().filename().string();
+        const std::string extension = JustExtensionL(name);
+        if (name.find(stem) != std::string::npos && (SameText(extension, "class") || SameText(extension, "gif")))
             files->Add(StoredName(entry.path(), root));
     }
     if (!icon.empty())
@@ -292,16 +278,11 @@ TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) :
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = new QPushButton("OK", this);
     BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Component Palette Tab Name", this));
     layout->addWidget(tabName);
     layout->addWidget(panel, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(BitBtn2, BitBtn1));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(tabName, &QComboBox::editTextChanged, this, [this] { tabNameChange(); });
@@ -315,7 +296,7 @@ TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) :
     if (!entries)
         throw Exception("The component package " + archivePath + " is not a JAR archive that can be opened.");
     for (int i = 0; i < entries->GetCount(); ++i)
-        if (IsClassEntry(entries->Get(i)))
+        if (SameText(JustExtensionL(entries->Get(i)), "class"))
             AddBean(entries->Get(i));
 }
 

@@ -1,7 +1,6 @@
 #include "javatools/vdredist.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "foundation/ststrl.h"
@@ -14,6 +13,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/win/fixedpath.h"
 #include "platform/win/pathcase.h"
 
@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const ManifestFolder = "C:\\meta-inf";
-
-bool HasExtension(const std::string& name, const std::string& extension)
-{
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string found = name.substr(dot + 1);
-    std::transform(found.begin(), found.end(), found.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return found == extension;
-}
 
 std::string UrlName(const std::string& name)
 {
@@ -56,7 +45,8 @@ std::vector<std::string> NestedClassFiles(const std::string& folder, const std::
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(className + "$", 0) == 0 && HasExtension(name, "class") && entry.is_regular_file(error))
+        if (name.rfind(className + "$", 0) == 0 && SameText(JustExtensionL(name), "class") &&
+            entry.is_regular_file(error))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -70,7 +60,7 @@ std::string RedistClassPath()
     const std::string redist = FindPathIgnoringCase(InstallationDirectory() + "/Redist");
     TStringList names;
     ListFolderFiles(AddBackSlashL(redist), &names, false, [](const TSearchRec& entry) {
-        return (entry.Attr & faDirectory) == 0 && HasExtension(entry.Name, "jar");
+        return (entry.Attr & faDirectory) == 0 && SameText(JustExtensionL(entry.Name), "jar");
     });
     std::string line;
     for (int i = 0; i < names.GetCount(); ++i)

@@ -18,6 +18,7 @@
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
@@ -25,15 +26,14 @@
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
+#include "inlinecodetext.h"
 #include "mainformtest.h"
 #include "model/javadebug.h"
 #include "model/inlinecode.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/treeutils.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/ui/treeview.h"
-#include "flowchart/vdsyntaxmemo.h"
 #include "tests/buildtree.h"
 
 namespace {
@@ -56,6 +56,7 @@ protected:
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         InstallChartServices();
         InstallJavaGeneration();
+        InstallInlineCodeCache();
         StartMachine();
         SetDialogAnswerer([this](TDialogRequest& request) {
             Boxes.push_back(request);
@@ -74,6 +75,7 @@ protected:
         RemoveJavaServices();
         RemoveJavaGeneration();
         RemoveChartServices();
+        SetInlineCodeStoreFactory({});
         TMainFormTest::TearDown();
     }
 
@@ -187,9 +189,8 @@ TEST_F(TMainBlackboxCallTest, ADistributedProgramRunsFromItsJarWithTheRedistArch
     Window->Item("InlineJava")->trigger();
     TMosUnit* unit = Window->GetProject()->GetMainUnit();
     ASSERT_EQ(unit->GetInlineCodes().size(), 1u);
-    TStringList inline_;
-    inline_.Add("new Runnable() { public void run() { System.out.println(\"Hello from inside\"); } }.run();");
-    unit->GetInlineCodes().front()->GetSyntaxMemo()->SetLines(inline_);
+    SetInlineCodeText(*unit->GetInlineCodes().front(),
+                      "new Runnable() { public void run() { System.out.println(\"Hello from inside\"); } }.run();");
 
     EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
     Window->Item("Build1")->trigger();

@@ -58,6 +58,7 @@ protected:
         InstallChartServices();
         StartBuildTreeMachine();
         fs::create_directories(Path("inst/Redist"));
+        fs::copy_file(TestInstallationPath() + "/EmptyZip.jar", Path("inst/EmptyZip.jar"));
         SetPanelcraftFactory({[this]() -> std::unique_ptr<CPanelcraft> {
                                   return std::make_unique<TPaletteDesigner>(Log, Palette);
                               },

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -31,17 +32,6 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
-std::vector<std::string> JdkListing(const std::string& archive)
-{
-    const TProcessResult listed = RunProgram({JdkTool("jar"), "tf", archive});
-    std::vector<std::string> entries;
-    std::istringstream lines(listed.Output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            entries.push_back(line);
-    return Sorted(entries);
-}
-
 std::vector<std::string> ToolListing(const std::string& archive)
 {
     VDJarTool tool(nullptr, archive);
@@ -56,12 +46,7 @@ class ComponentWizards : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_javatools";
-            static char* argv[] = {name, nullptr};
-            static TApplication application(argc, argv);
-        }
+        EnsureWidgetApplication();
         ASSERT_NE(MachineEnv(), nullptr);
         Start = fs::current_path();
         SetDialogAnswerer([this](TDialogRequest& request) {
@@ -134,7 +119,7 @@ TEST_F(ComponentWizards, OkPacksTheClassItsCompanionsAndTheIconUnderTheirPackage
 
     const std::vector<std::string> expected = {"icons/circle32.gif", "shapes/Circle$1.class", "shapes/Circle.class",
                                                "shapes/Circle.gif", "shapes/CircleBeanInfo.class"};
-    EXPECT_EQ(JdkListing(package), expected) << "made from the template, without its placeholder";
+    EXPECT_EQ(JarListing(package), expected) << "made from the template, without its placeholder";
     EXPECT_EQ(ToolListing(package), expected);
     EXPECT_EQ(fs::current_path(), Start);
     EXPECT_EQ(ComponentClassName(classFile), "shapes.Circle");
@@ -182,7 +167,7 @@ TEST_F(ComponentWizards, AddPackageListsTheClassEntriesCheckedOnOneTab)
                          {"shapes/Star.class", "x"}, {"readme.txt", "x"}});
     const TProcessResult made = RunProgram({JdkTool("jar"), "--create", "--file", archive, "-C", content, "."});
     ASSERT_EQ(made.ExitCode, 0) << made.Output;
-    ASSERT_EQ(JdkListing(archive).front(), "META-INF/");
+    ASSERT_EQ(JarListing(archive).front(), "META-INF/");
     TfrmAddPackage dialog(nullptr, archive);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Component Package");
     const std::vector<std::string> beans = {"shapes/Circle.class", "shapes/Square.CLASS", "shapes/Star.class"};
@@ -218,4 +203,30 @@ TEST_F(ComponentWizards, AddPackageRefusesWhatIsNoArchiveWithoutMakingOne)
         EXPECT_NE(said.find(path), std::string::npos) << said;
     }
     EXPECT_FALSE(fs::exists(folder + "/missing.jar"));
+}
+
+// What the user sees: the beans beside their tab rows, and a check box that
+// shows whether the bean goes onto the palette.
+TEST_F(ComponentWizards, AddPackageShowsTheCheckStateOfEveryBean)
+{
+    const std::string content = MakeScratchFolder("bean files");
+    WriteFiles(content, {{"A.class", "x"}, {"B.class", "x"}, {"C.class", "x"}});
+    const std::string archive = MakeScratchFolder("beans") + "/abc.jar";
+    const TProcessResult made =
+        RunProgram({JdkTool("jar"), "--create", "--file", archive, "-C", content, "."});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+    TfrmAddPackage dialog(nullptr, archive);
+    dialog.resize(420, 320);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_GT(dialog.TabInfo->geometry().left(), dialog.BeanList->geometry().right()) << "side by side";
+    dialog.BeanList->SetChecked(1, false);
+    QApplication::processEvents();
+    const QImage shot = dialog.BeanList->viewport()->grab().toImage();
+    const auto checkBox = [&](int row) {
+        const QRect item = dialog.BeanList->visualItemRect(dialog.BeanList->item(row));
+        return shot.copy(item.left(), item.top(), dialog.BeanList->CheckSpace(), item.height());
+    };
+    EXPECT_EQ(checkBox(0), checkBox(2)) << "both checked";
+    EXPECT_NE(checkBox(0), checkBox(1)) << "the unchecked bean looks different";
 }

@@ -158,9 +158,7 @@ TEST_F(Redist, BuildMakesOneRunnableArchiveAndDropsTheManifestFile)
     EXPECT_FALSE(fs::exists(manifest));
     EXPECT_TRUE(fs::is_directory(MapFixedLocation("C:\\meta-inf")));
 
-    std::vector<std::string> entries = Lines(RunProgram({JdkTool("jar"), "tf", target}).Output);
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Circle.class", "Hello$1.class", "Hello.class", "Hello.res",
+    EXPECT_EQ(JarListing(target), (std::vector<std::string>{"Circle.class", "Hello$1.class", "Hello.class", "Hello.res",
                                                  "Hello_Constants.class", "META-INF/", "META-INF/MANIFEST.MF"}));
     const std::string unpacked = MakeScratchFolder("unpacked");
     RunProgram({"/bin/sh", "-c", "cd \"$0\" && \"$1\" xf \"$2\" META-INF/MANIFEST.MF", unpacked, JdkTool("jar"), target});
