@@ -15,6 +15,7 @@
 #include "ide/mainform.h"
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"
+#include "javatools/vdredist.h"
 #include "language/applicationbuilder.h"
 #include "language/codedebug.h"
 #include "language/unitpeer.h"
@@ -28,6 +29,8 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -324,9 +327,24 @@ void TfrmMain::ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile)
 
 void TfrmMain::Distribute1Click()
 {
-    if (!FProject)
+    if (!FProject || !FProject->GetMainUnit())
         return;
-    AddMessage(PieceAbsentText(TIdePiece::Redistributable));
+    const std::string mainName = FProject->GetMainUnit()->GetName();
+    TSaveDialog TargetJar;
+    TargetJar.SetTitle("Select Executable File");
+    TargetJar.SetFilter("Executable JAR Files (*.jar)|*.jar");
+    TargetJar.SetDefaultExt("jar");
+    TargetJar.SetOptions(OpenOption(ofHideReadOnly) | OpenOption(ofOverwritePrompt));
+    TargetJar.SetInitialDir(FProject->GetProjectFolder());
+    TargetJar.SetFileName(SanitizeIdentifier(mainName));
+    if (!TargetJar.Execute(this))
+        return;
+    {
+        VDRedist redist(nullptr, TargetJar.GetFileName());
+        redist.Build();
+    }
+    ShowMessage(mainName + " is now ready to distribute.  Please consult your manual for notes on deploying "
+                           "applications.");
 }
 
 // Run menu -------------------------------------------------------------------

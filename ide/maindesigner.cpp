@@ -37,6 +37,7 @@
 #include "model/symbolutils.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/radiogroup.h"
@@ -180,6 +181,8 @@ void TfrmMain::AttachDesignerCommands()
     AttachCommand("Form1", [this] { tbNewFormClick(); });
     AttachCommand("NewForm1", [this] { tbNewFormClick(); });
     AttachCommand("tbNewForm", [this] { tbNewFormClick(); });
+    AttachCommand("AddaComponent1", [this] { Guarded([this] { AddaComponent1Click(); }); });
+    AttachCommand("AddPackage1", [this] { Guarded([this] { AddPackage1Click(); }); });
     FFormsDropDown = new QMenu(this); // owned by the window
     FFormsDropDown->setObjectName("FormsDropDown");
     QObject::connect(FFormsDropDown, &QMenu::aboutToShow, this, [this] { FormsMenuPopup(); });

@@ -378,6 +378,8 @@ private:
     void Manager1Click();
     void BlackboxWizard1Click();
     void DatabaseDesigner1Click();
+    // Loads a saved blackbox header and registers it for good.
+    void InstallBlackboxHeader(const std::string& headerFile);
 
     // Handlers of the numbered messages.
     void OnOpenCalledProcedure(TMessage& message);
@@ -415,6 +417,9 @@ public:
     void FormsMenuPopup();
     QMenu* GetFormsDropDown() const { return FFormsDropDown; }
     void tbNewFormClick();
+    // Component Palette > Add Component and Add Package (maincomponents.cpp).
+    void AddaComponent1Click();
+    void AddPackage1Click();
     void PropertyGridCellChanged(int col, int row);
     void PropertyGridCellDblClick(int col, int row);
     // fromMain: the main window asks for the editor whatever the cell's style.

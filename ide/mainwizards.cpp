@@ -12,9 +12,13 @@
 void TfrmMain::BlackboxWizard1Click()
 {
     TVDBBXHeaderWizard wizard(this, true);
-    if (ShowModal(wizard) != mrOk)
-        return;
-    TMosUnit unit(wizard.SavedPath, nullptr, static_cast<float>(FClassRegistry->GetVersion()));
+    if (ShowModal(wizard) == mrOk)
+        InstallBlackboxHeader(wizard.SavedPath);
+}
+
+void TfrmMain::InstallBlackboxHeader(const std::string& headerFile)
+{
+    TMosUnit unit(headerFile, nullptr, static_cast<float>(FClassRegistry->GetVersion()));
     if (!FClassRegistry->RegisterUnit(&unit, false))
         ShowError("The blackbox " + unit.GetClassName() + " could not be installed in " +
                   FClassRegistry->GetClassesFolder());

@@ -158,7 +158,9 @@ int CompileJava(const std::string& sourceFile, const std::string& classPathAddit
     return compiler.Compile(sourceFile, classPathAddition, messages);
 }
 
-VDJar::VDJar(const std::string& commandLine)
+VDJar::VDJar(const std::string& commandLine) : VDJar(CommandWords(commandLine)) {}
+
+VDJar::VDJar(const std::vector<std::string>& words)
 {
     JNIEnv* env = GetJavaVM()->GetEnv();
     if (!env)
@@ -191,15 +193,21 @@ VDJar::VDJar(const std::string& commandLine)
         ClearJavaException(env);
         return;
     }
-    jobjectArray words = TextsToJStringArray(env, CommandWords(commandLine));
-    if (!words)
+    jobjectArray arguments = TextsToJStringArray(env, words);
+    if (!arguments)
         return;
-    env->CallBooleanMethod(tool, run, words);
+    env->CallBooleanMethod(tool, run, arguments);
     ClearJavaException(env);
 }
 
 bool RunJar(const std::string& commandLine)
 {
     VDJar jar(commandLine);
+    return true;
+}
+
+bool RunJar(const std::vector<std::string>& words)
+{
+    VDJar jar(words);
     return true;
 }

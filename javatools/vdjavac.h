@@ -56,12 +56,15 @@ private:
 int CompileJava(const std::string& sourceFile, const std::string& classPathAddition, TStringList* messages);
 
 // One run of the JDK's jar tool (sun/tools/jar/Main) with the command line's
-// blank-separated words; its output goes to the machine's standard streams.
-// Nothing happens without the machine or the tool.
+// blank-separated words, or with the words as given (paths with blanks);
+// its output goes to the machine's standard streams. Nothing happens
+// without the machine or the tool.
 class VDJar {
 public:
     explicit VDJar(const std::string& commandLine);
+    explicit VDJar(const std::vector<std::string>& words);
 };
 
 // True whenever the bridge could be made, whatever the tool did.
 bool RunJar(const std::string& commandLine);
+bool RunJar(const std::vector<std::string>& words);

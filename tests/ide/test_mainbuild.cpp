@@ -254,8 +254,7 @@ TEST_F(TMainCompileTest, BuildWritesEveryStageMakesTheFilesAndTheDebugger)
         EXPECT_EQ(progress.Bars[bar].Value, progress.Bars[bar].Maximum) << bar;
     }
     EXPECT_EQ(progress.Bars["Exec"].Maximum, 2);
-    // The redistributable JAR is absent: Distribute stays off.
-    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
+    EXPECT_TRUE(Window->Item("Distribute1")->isEnabled()) << "a successful Build enables Distribute";
 
     // A second Build replaces the debugger and truncates the resource file.
     std::ofstream(Folder + "Hello.res") << "old";

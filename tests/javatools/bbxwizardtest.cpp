@@ -52,18 +52,6 @@ std::string WithPackage(const std::string& source, const std::string& package)
     return text;
 }
 
-std::vector<std::string> Entries(const std::string& archive)
-{
-    const TProcessResult listed = RunProgram({JdkTool("jar"), "tf", archive});
-    std::vector<std::string> entries;
-    std::istringstream lines(listed.Output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            entries.push_back(line);
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 std::string Describe(const TMosUnit& unit)
 {
     std::string text = unit.GetClassName() + "\n";
@@ -81,12 +69,7 @@ class HeaderWizard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_javatools";
-            static char* argv[] = {name, nullptr};
-            static TApplication application(argc, argv);
-        }
+        EnsureWidgetApplication();
         ASSERT_NE(MachineEnv(), nullptr);
         Start = fs::current_path();
         SetOnException([this](const std::exception& e) { Errors.push_back(e.what()); });
@@ -153,7 +136,7 @@ TEST_F(HeaderWizard, PacksTheClassWithItsInnerClassesUnderItsPackage)
     wizard->NextBtnClick();
     ASSERT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(wizard->GetStep(), 1);
-    EXPECT_EQ(Entries(Package), (std::vector<std::string>{"Nothing.txt", "work/shapes/Circle$1.class",
+    EXPECT_EQ(JarListing(Package), (std::vector<std::string>{"Nothing.txt", "work/shapes/Circle$1.class",
                                                           "work/shapes/Circle$Arc.class",
                                                           "work/shapes/Circle.class"}));
     EXPECT_EQ(fs::current_path(), fs::path(Root));
@@ -166,7 +149,7 @@ TEST_F(HeaderWizard, WithoutThePathTheFilesGoInByName)
     wizard->NextBtnClick();
     ASSERT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(wizard->GetStep(), 1);
-    EXPECT_EQ(Entries(Package),
+    EXPECT_EQ(JarListing(Package),
               (std::vector<std::string>{"Circle$1.class", "Circle$Arc.class", "Circle.class", "Nothing.txt"}));
     EXPECT_EQ(wizard->windowTitle().toStdString(), "Create BHD File: Circle");
 }

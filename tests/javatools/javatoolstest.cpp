@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +19,7 @@
 #include "javatools/vdjavavm.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
+#include "platform/ui/application.h"
 #include "tests/buildtree.h"
 
 extern char** environ;
@@ -184,6 +188,28 @@ void WriteFiles(const std::string& folder, const TFiles& files)
 }
 
 std::string JdkTool(const std::string& name) { return BuildInstallation() + "/JRE/bin/" + name; }
+
+std::vector<std::string> JarListing(const std::string& archive)
+{
+    const TProcessResult listed = RunProgram({JdkTool("jar"), "tf", archive});
+    std::vector<std::string> entries;
+    std::istringstream lines(listed.Output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            entries.push_back(line);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+void EnsureWidgetApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_javatools";
+    static char* argv[] = {name, nullptr};
+    static TApplication application(argc, argv);
+}
 
 // An archive of the files, made by the JDK's jar tool.
 void MakeArchive(const std::string& archive, const TFiles& files)

@@ -63,6 +63,10 @@ using TFiles = std::map<std::string, std::string>;
 void WriteFiles(const std::string& folder, const TFiles& files);
 // A tool of the build's JDK.
 std::string JdkTool(const std::string& name);
+// The entry names the JDK's jar tool lists for the archive, sorted.
+std::vector<std::string> JarListing(const std::string& archive);
+// The widget application of the process, made on first use.
+void EnsureWidgetApplication();
 // An archive of the files, made by the JDK's jar tool.
 void MakeArchive(const std::string& archive, const TFiles& files);
 // Classes compiled from the sources (by file name) into an archive.

@@ -1,0 +1,342 @@
+#include "javatools/componentwizards.h"
+
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "controls/rxchecklistbox.h"
+#include "foundation/ststrl.h"
+#include "foundation/zipmstr.h"
+#include "javatools/jartool.h"
+#include "javatools/jmftool.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
+#include "platform/win/fixedpath.h"
+#include "platform/win/pathcase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name a file is stored under: its path below the root, as a class's
+// files sit under their package folders.
+std::string StoredName(const fs::path& file, const fs::path& root)
+{
+    const fs::path relative = fs::absolute(file).lexically_normal().lexically_relative(root);
+    return relative.empty() ? fs::absolute(file).string() : relative.string();
+}
+
+// Puts the current directory back when left.
+class TDirectoryScope {
+public:
+    explicit TDirectoryScope(const fs::path& folder)
+    {
+        Saved = fs::current_path(Error);
+        fs::current_path(folder, Error);
+        if (Error)
+            throw Exception("Cannot open the folder " + folder.string() + ": " + Error.message());
+    }
+    ~TDirectoryScope()
+    {
+        if (!Saved.empty())
+            fs::current_path(Saved, Error);
+    }
+    TDirectoryScope(const TDirectoryScope&) = delete;
+    TDirectoryScope& operator=(const TDirectoryScope&) = delete;
+
+private:
+    fs::path Saved;
+    std::error_code Error;
+};
+
+QToolButton* SelectButton(QWidget* owner, const char* name)
+{
+    auto* button = new QToolButton(owner);
+    button->setObjectName(name);
+    button->setText("...");
+    return button;
+}
+
+QLineEdit* Edit(QWidget* owner, const char* name)
+{
+    auto* edit = new QLineEdit(owner);
+    edit->setObjectName(name);
+    return edit;
+}
+
+// OK (the default button) then Cancel, on the right.
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel)
+{
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
+std::string ClassesFolder() { return FindPathIgnoringCase(InstallationDirectory() + "/classes"); }
+
+} // namespace
+
+std::string ComponentClassName(const std::string& classFile)
+{
+    const fs::path file = fs::absolute(classFile).lexically_normal();
+    std::string name = file.lexically_relative(ClassPackageRoot(file.string())).generic_string();
+    std::replace(name.begin(), name.end(), '/', '.');
+    if (const std::size_t at = name.find(".class"); at != std::string::npos)
+        name.erase(at, 6);
+    return name;
+}
+
+// Add Design Component -------------------------------------------------------
+
+TfrmAddCompWizard::TfrmAddCompWizard(QWidget* owner)
+    : QDialog(owner), ZipFile(std::make_unique<TZipMaster>(nullptr)), Tabs(std::make_unique<TStringList>())
+{
+    setObjectName("frmAddCompWizard");
+    setWindowTitle("Add Design Component");
+    auto* grid = new QGridLayout;
+    const auto row = [this, grid](int at, const char* caption, QWidget* control, QToolButton* button) {
+        grid->addWidget(new QLabel(caption, this), at, 0);
+        grid->addWidget(control, at, 1);
+        if (button)
+            grid->addWidget(button, at, 2);
+    };
+    CompName = Edit(this, "CompName");
+    SelectComponent = SelectButton(this, "SelectComponent");
+    CompIcon = Edit(this, "CompIcon");
+    SelectIcon = SelectButton(this, "SelectIcon");
+    CompDesc = Edit(this, "CompDesc");
+    ePackageName = Edit(this, "ePackageName");
+    SelectPackage = SelectButton(this, "SelectPackage");
+    PalleteTabs = new QComboBox(this);
+    PalleteTabs->setObjectName("PalleteTabs");
+    PalleteTabs->setEditable(true);
+    PalleteTabs->setEditText("Samples");
+    row(0, "Component Name", CompName, SelectComponent);
+    row(1, "Icon", CompIcon, SelectIcon);
+    row(2, "Description", CompDesc, nullptr);
+    row(3, "Package Name:", ePackageName, SelectPackage);
+    row(4, "Component Tab", PalleteTabs, nullptr);
+
+    CancelBtn = new QPushButton("&Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    OKBtn = new QPushButton("&OK", this);
+    OKBtn->setObjectName("OKBtn");
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(ButtonRow(OKBtn, CancelBtn));
+
+    OpenClass.SetTitle("Select Java Class for Component");
+    OpenClass.SetFilter("Java Class Files (*.class)|*.class|Java Package Files (*.jar, *.zip)|*.jar;*.zip");
+    OpenClass.SetOptions(OpenOption(ofHideReadOnly) | OpenOption(ofPathMustExist) | OpenOption(ofFileMustExist));
+    OpenIcon.SetTitle("Select Icon File");
+    OpenIcon.SetFilter("All (*.gif;*.jpg;*.jpeg)|*.gif;*.jpg;*.jpeg|CompuServe GIF Image (*.gif)|*.gif|"
+                       "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+    OpenPackage.SetTitle("Select pacakge for component");
+    OpenPackage.SetDefaultExt("JAR");
+    OpenPackage.SetFilter("JAR Files (*.jar)|*.jar|ZIP Files (*.zip)|*.zip");
+    OpenPackage.SetOptions(OpenOption(ofHideReadOnly) | OpenOption(ofNoChangeDir) | OpenOption(ofCreatePrompt));
+    ZipFile->SetAddCompLevel(9);
+    ZipFile->SetAddOptions({AddDirNames, AddRecurseDirs, AddFreshen, AddUpdate, AddZipTime, AddHiddenFiles});
+
+    connect(SelectComponent, &QToolButton::clicked, this, [this] { Select(OpenClass, CompName); });
+    connect(SelectIcon, &QToolButton::clicked, this, [this] { Select(OpenIcon, CompIcon); });
+    connect(SelectPackage, &QToolButton::clicked, this, [this] { Select(OpenPackage, ePackageName); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    resize(440, 230);
+    FormCreate();
+}
+
+TfrmAddCompWizard::~TfrmAddCompWizard() = default;
+
+void TfrmAddCompWizard::FormCreate()
+{
+    Options = GetOptions();
+    const std::string classes = ClassesFolder();
+    OpenPackage.SetInitialDir(classes);
+    ePackageName->setText(ToQString(classes + "/MyComponents.jar"));
+}
+
+void TfrmAddCompWizard::SetPaletteTabs(const TStrings* tabs)
+{
+    if (!tabs)
+        return;
+    const QString text = PalleteTabs->currentText();
+    for (int i = 0; i < tabs->GetCount(); ++i) {
+        Tabs->Add(tabs->Get(i));
+        PalleteTabs->addItem(ToQString(tabs->Get(i)));
+    }
+    PalleteTabs->setEditText(text);
+}
+
+void TfrmAddCompWizard::Select(TOpenDialog& dialog, QLineEdit* edit)
+{
+    if (dialog.Execute(this))
+        edit->setText(ToQString(dialog.GetFileName()));
+}
+
+void TfrmAddCompWizard::OKBtnClick()
+{
+    try {
+        PackComponent();
+    } catch (const Exception& e) {
+        ShowMessage(e.GetMessage());
+        return;
+    }
+    done(mrOk);
+}
+
+void TfrmAddCompWizard::PackComponent()
+{
+    const fs::path classFile = fs::absolute(FromQString(CompName->text())).lexically_normal();
+    if (!fs::is_regular_file(classFile))
+        throw Exception("The class file " + classFile.string() + " does not exist.");
+    const std::string icon = FromQString(CompIcon->text());
+    if (!icon.empty() && !fs::is_regular_file(icon))
+        throw Exception("The icon file " + icon + " does not exist.");
+    const std::string package = FromQString(ePackageName->text());
+    if (!fs::exists(package)) {
+        const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
+        std::error_code error;
+        fs::copy_file(AddBackSlashL(folder) + "EmptyZip.jar", package, error);
+        if (error)
+            throw Exception("Cannot create the package " + package + ": " + error.message());
+    }
+    ZipFile->SetZipFilename(fs::absolute(package).string());
+    TStrings* files = ZipFile->GetFSpecArgs();
+    files->Clear();
+    const fs::path root = ClassPackageRoot(classFile.string());
+    files->Add(StoredName(classFile, root));
+    const std::string stem = classFile.stem().string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(classFile.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = JustExtensionL(name);
+        if (name.find(stem) != std::string::npos && (SameText(extension, "class") || SameText(extension, "gif")))
+            files->Add(StoredName(entry.path(), root));
+    }
+    if (!icon.empty())
+        files->Add(StoredName(icon, root));
+    {
+        TDirectoryScope directory(root);
+        ZipFile->Add();
+    }
+    if (ZipFile->SuccessCount == 0)
+        throw Exception("The component could not be added to the package " + package + ".");
+    files->Clear();
+    files->Add("Nothing.txt");
+    ZipFile->Delete();
+}
+
+// Add Component Package ------------------------------------------------------
+
+TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) : QDialog(owner)
+{
+    setObjectName("frmAddPackage");
+    setWindowTitle("Add Component Package");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    tabName = new QComboBox(this);
+    tabName->setObjectName("tabName");
+    tabName->setEditable(true);
+    tabName->setEditText("My Components");
+    auto* panel = new QFrame(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* splitter = new QSplitter(Qt::Horizontal, panel);
+    BeanList = new TRxCheckListBox(splitter);
+    BeanList->setObjectName("BeanList");
+    TabInfo = new QListWidget(splitter);
+    TabInfo->setObjectName("TabInfo");
+    splitter->addWidget(BeanList);
+    splitter->addWidget(TabInfo);
+    splitter->setStretchFactor(1, 1);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->addWidget(splitter);
+    BitBtn1 = new QPushButton("Cancel", this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = new QPushButton("OK", this);
+    BitBtn2->setObjectName("BitBtn2");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("Component Palette Tab Name", this));
+    layout->addWidget(tabName);
+    layout->addWidget(panel, 1);
+    layout->addLayout(ButtonRow(BitBtn2, BitBtn1));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(tabName, &QComboBox::editTextChanged, this, [this] { tabNameChange(); });
+    resize(420, 320);
+
+    // The tool would make an empty archive for a missing name.
+    if (!fs::is_regular_file(archivePath))
+        throw Exception("The component package " + archivePath + " does not exist.");
+    JarTool = std::make_unique<VDJarTool>(nullptr, archivePath);
+    const std::unique_ptr<TStrings> entries = JarTool->GetEntries();
+    if (!entries)
+        throw Exception("The component package " + archivePath + " is not a JAR archive that can be opened.");
+    for (int i = 0; i < entries->GetCount(); ++i)
+        if (SameText(JustExtensionL(entries->Get(i)), "class"))
+            AddBean(entries->Get(i));
+}
+
+TfrmAddPackage::~TfrmAddPackage() = default;
+
+void TfrmAddPackage::AddBean(const std::string& entry)
+{
+    const int index = BeanList->Items().Add(entry);
+    BeanList->SetChecked(index, true);
+    TabInfo->addItem(tabName->currentText());
+}
+
+void TfrmAddPackage::tabNameChange()
+{
+    const QString text = tabName->currentText();
+    for (int row = 0; row < TabInfo->count(); ++row)
+        TabInfo->item(row)->setText(text);
+}
+
+int TfrmAddPackage::GetCheckedCount() const
+{
+    int count = 0;
+    for (int i = 0; i < BeanList->Items().GetCount(); ++i)
+        if (BeanList->GetChecked(i))
+            ++count;
+    return count;
+}
+
+TBeanInfo* TfrmAddPackage::GetCheckedBean(int n)
+{
+    LastBean.reset();
+    int seen = 0;
+    for (int i = 0; i < BeanList->Items().GetCount(); ++i) {
+        if (!BeanList->GetChecked(i))
+            continue;
+        if (seen++ < n)
+            continue;
+        LastBean = std::make_unique<TBeanInfo>(
+            TBeanInfo{BeanList->Items().Get(i), FromQString(TabInfo->item(i)->text())});
+        return LastBean.get();
+    }
+    return nullptr;
+}

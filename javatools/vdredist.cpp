@@ -1,0 +1,158 @@
+#include "javatools/vdredist.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/ststrl.h"
+#include "foundation/zipmstr.h"
+#include "javatools/vdjavac.h"
+#include "model/identifiers.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/findfile.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/win/fixedpath.h"
+#include "platform/win/pathcase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ManifestFolder = "C:\\meta-inf";
+
+std::string UrlName(const std::string& name)
+{
+    std::string url;
+    for (const char c : name) {
+        if (c == ' ')
+            url += "%20";
+        else if (c == '%')
+            url += "%25";
+        else
+            url += c;
+    }
+    return url;
+}
+
+// The class files of the unit's nested classes ("<class>$*.class") in the
+// folder, by name.
+std::vector<std::string> NestedClassFiles(const std::string& folder, const std::string& className)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(className + "$", 0) == 0 && SameText(JustExtensionL(name), "class") &&
+            entry.is_regular_file(error))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::string RedistClassPath()
+{
+    const std::string redist = FindPathIgnoringCase(InstallationDirectory() + "/Redist");
+    TStringList names;
+    ListFolderFiles(AddBackSlashL(redist), &names, false, [](const TSearchRec& entry) {
+        return (entry.Attr & faDirectory) == 0 && SameText(JustExtensionL(entry.Name), "jar");
+    });
+    std::string line;
+    for (int i = 0; i < names.GetCount(); ++i)
+        line += " " + UrlName(names.Get(i));
+    return line;
+}
+
+VDRedist::VDRedist(TComponent* owner, const std::string& archivePath)
+    : TComponent(owner), ArchivePath(archivePath), ManifestLines(std::make_unique<TStringList>())
+{
+    TMosApplication* project = GetCurrentApp();
+    if (!project || !project->GetMainUnit())
+        throw Exception("There is no project to distribute.");
+    ManifestLines->Add("Main-Class: " + SanitizeIdentifier(project->GetMainUnit()->GetName()));
+    const std::string folder = MapFixedLocation(ManifestFolder);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    ManifestPath = AddBackSlashL(folder) + "Manifest.mf";
+
+    ProjectFolder = project->GetProjectFolder();
+    CommandWords = {"-cfm", ArchivePath, ManifestPath};
+    const auto pack = [&](const std::string& name) {
+        CommandWords.insert(CommandWords.end(), {"-C", ProjectFolder, name});
+    };
+    pack(project->GetResourceFileName());
+    PackedNames.push_back(project->GetResourceFileName());
+    const std::unique_ptr<TStringList> units = project->GetUnitNames();
+    for (int i = 0; i < units->GetCount(); ++i) {
+        const std::string className = SanitizeIdentifier(units->Get(i));
+        pack(className + ".class");
+        PackedNames.push_back(className + ".class");
+        for (const std::string& nested : NestedClassFiles(ProjectFolder, className))
+            pack(nested);
+    }
+}
+
+VDRedist::~VDRedist()
+{
+    std::error_code error;
+    fs::remove(ManifestPath, error);
+}
+
+// The manifest reader refuses a header without ": ", so a line with no
+// archives keeps its blank.
+void VDRedist::AddClassPathLine()
+{
+    const std::string archives = RedistClassPath();
+    ManifestLines->Add("Class-Path:" + (archives.empty() ? std::string(" ") : archives));
+}
+
+void VDRedist::Build()
+{
+    CheckProjectFiles();
+    AddClassPathLine();
+    ManifestLines->SaveToFile(ManifestPath);
+    // The tool may leave an earlier archive of that name behind when it
+    // fails; the user already agreed to replace it.
+    std::error_code error;
+    fs::remove(ArchivePath, error);
+    RunJar(CommandWords);
+    CheckArchive();
+}
+
+// A program never built (or built elsewhere) is refused before the tool
+// runs, so an earlier archive of the target's name stays.
+void VDRedist::CheckProjectFiles() const
+{
+    std::string missing;
+    for (const std::string& name : PackedNames)
+        if (!fs::is_regular_file(ProjectFolder + name))
+            missing += (missing.empty() ? "" : ", ") + name;
+    if (!missing.empty())
+        throw Exception("The program cannot be distributed: " + ProjectFolder + " lacks " + missing +
+                        ". Build the project first.");
+}
+
+void VDRedist::CheckArchive() const
+{
+    if (!fs::is_regular_file(ArchivePath))
+        throw Exception("The archive " + ArchivePath + " was not made.");
+    TZipMaster zip(nullptr);
+    zip.SetZipFilename(ArchivePath);
+    std::vector<std::string> stored;
+    for (const ZipDirEntry& entry : zip.GetDirEntries())
+        stored.push_back(entry.FileName);
+    std::string missing;
+    for (const std::string& name : PackedNames)
+        if (std::find(stored.begin(), stored.end(), name) == stored.end())
+            missing += (missing.empty() ? "" : ", ") + name;
+    if (missing.empty())
+        return;
+    std::error_code error;
+    fs::remove(ArchivePath, error);
+    throw Exception("The archive " + ArchivePath + " was not made: it lacks " + missing + ".");
+}

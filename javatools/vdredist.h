@@ -1,0 +1,55 @@
+#pragma once
+// VDRedist packs the built program of the open project into one JAR that
+// runs with "java -jar": the class files of every unit (with their nested
+// classes), the resource file at the archive's root and a manifest naming
+// the main class and the support archives of the installation's "Redist"
+// folder, which are delivered beside it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/component.h"
+
+class TStringList;
+
+class VDRedist : public TComponent {
+public:
+    // The open project (GetCurrentApp) for the target archive; makes the
+    // manifest folder "C:\meta-inf" with its parents.
+    VDRedist(TComponent* owner, const std::string& archivePath);
+    // Deletes the manifest file; its folder stays.
+    ~VDRedist() override;
+
+    std::string ClassName() const override { return "VDRedist"; }
+
+    // Writes the manifest, runs the jar tool and checks what it made. A
+    // resource or unit class file missing from the project folder raises an
+    // error naming it before anything is written; an archive the tool did
+    // not make, or made without one of them, raises and is removed.
+    void Build();
+
+    const std::string& GetArchivePath() const { return ArchivePath; }
+    const std::string& GetManifestPath() const { return ManifestPath; }
+    const TStringList& GetManifestLines() const { return *ManifestLines; }
+    // The jar tool's words: "-cfm", the archive, the manifest, then "-C",
+    // the project folder and a name for the resource file and for every
+    // unit's class file and its nested classes, in project order.
+    const std::vector<std::string>& GetCommandWords() const { return CommandWords; }
+
+private:
+    void AddClassPathLine();
+    void CheckProjectFiles() const;
+    void CheckArchive() const;
+
+    std::string ArchivePath;
+    std::string ProjectFolder;
+    std::string ManifestPath;
+    std::unique_ptr<TStringList> ManifestLines;
+    std::vector<std::string> CommandWords;
+    std::vector<std::string> PackedNames; // what the archive must hold
+};
+
+// The names of the "jar" files (any letter case) of the installation's
+// "Redist" folder as "Class-Path:" writes them: relative URLs, a blank as
+// "%20" and "%" as "%25".
+std::string RedistClassPath();

@@ -1,0 +1,193 @@
+// Component Palette > Add Component and Add Package through the main
+// window: the wizards' results reach the designer's palette with dotted
+// class names, the header wizard follows for the component, and a package
+// is copied into the installation's classes and "Redist" folders once.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "controls/rxchecklistbox.h"
+#include "controls/tooledit.h"
+#include "flowchart/chartservices.h"
+#include "javatools/bbxheaderwizard.h"
+#include "javatools/componentwizards.h"
+#include "mainformtest.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/filedialogs.h"
+#include "tests/javatools/recordingdesigner.h"
+#include "tests/platform_win/testdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The palette as the main window feeds it: "tab|class|text" per component.
+class TPaletteDesigner : public TRecordingDesigner {
+public:
+    TPaletteDesigner(std::vector<std::string>& log, std::vector<std::string>& palette)
+        : TRecordingDesigner(nullptr, "default", log), Palette(palette)
+    {
+    }
+    std::unique_ptr<TStringList> GetCurrentTabs() override
+    {
+        auto tabs = std::make_unique<TStringList>();
+        tabs->Add("Swing");
+        tabs->Add("AWT");
+        return tabs;
+    }
+    void AddComponentToPallete(const std::string& tab, const std::string& className,
+                               const std::string& text) override
+    {
+        Palette.push_back(tab + "|" + className + "|" + text);
+    }
+
+private:
+    std::vector<std::string>& Palette;
+};
+
+class TMainComponentsTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        InstallChartServices();
+        StartBuildTreeMachine();
+        fs::create_directories(Path("inst/Redist"));
+        fs::copy_file(TestInstallationPath() + "/EmptyZip.jar", Path("inst/EmptyZip.jar"));
+        SetPanelcraftFactory({[this]() -> std::unique_ptr<CPanelcraft> {
+                                  return std::make_unique<TPaletteDesigner>(Log, Palette);
+                              },
+                              {}});
+        ModalAnswer = [this](QWidget& form) { return Answer(form); };
+        Make();
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetFileDialogAnswerer({});
+        Window.reset();
+        SetPanelcraftFactory({});
+        RemoveChartServices();
+        TMainFormTest::TearDown();
+    }
+
+    int Answer(QWidget& form)
+    {
+        if (auto* wizard = dynamic_cast<TfrmAddCompWizard*>(&form)) {
+            for (int i = 0; i < wizard->PalleteTabs->count(); ++i)
+                OfferedTabs.push_back(wizard->PalleteTabs->itemText(i).toStdString());
+            wizard->CompName->setText(QString::fromStdString(ClassFile));
+            wizard->CompDesc->setText("A round shape");
+            wizard->ePackageName->setText(QString::fromStdString(Path("inst/classes/MyComponents.jar")));
+            wizard->OKBtn->click();
+            return wizard->result();
+        }
+        if (auto* header = dynamic_cast<TVDBBXHeaderWizard*>(&form)) {
+            HeaderFields = {header->ClassFilename->GetFileName(), header->JavaPackage->GetFileName()};
+            HeaderFieldsEnabled = header->ClassFilename->isEnabled() || header->JavaPackage->isEnabled();
+            return int(mrCancel);
+        }
+        if (auto* package = dynamic_cast<TfrmAddPackage*>(&form)) {
+            package->tabName->setEditText("Shapes");
+            package->BeanList->SetChecked(0, false);
+            return int(mrOk);
+        }
+        return int(mrCancel);
+    }
+
+    std::string Compile(const std::string& root)
+    {
+        const std::string sources = Path("sources");
+        fs::create_directories(sources);
+        std::ofstream(sources + "/Circle.java") << "package shapes; public class Circle extends java.awt.Canvas {}";
+        std::ofstream(sources + "/Star.java") << "package shapes; public class Star extends java.awt.Canvas {}";
+        const auto [output, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/javac' -d '" + root +
+                                                 "' '" + sources + "/Circle.java' '" + sources + "/Star.java'");
+        EXPECT_EQ(status, 0) << output;
+        return root + "/shapes/Circle.class";
+    }
+
+    std::vector<std::string> Log;
+    std::vector<std::string> Palette;
+    std::vector<std::string> OfferedTabs;
+    std::string ClassFile;
+    std::vector<std::string> HeaderFields;
+    bool HeaderFieldsEnabled = true;
+};
+
+} // namespace
+
+TEST_F(TMainComponentsTest, AddComponentPacksTheClassPutsItOnThePaletteAndOpensTheHeaderWizard)
+{
+    ASSERT_TRUE(Window->Item("AddaComponent1")->isEnabled());
+    ClassFile = Compile(Path("components"));
+    Window->Item("AddaComponent1")->trigger();
+
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes[0].Type, mtInformation);
+    EXPECT_EQ(Boxes[0].Text, "Warning: The Java class file MUST reside in a directory of the same name as the "
+                             "components package name. Relative paths are not supported.");
+    EXPECT_EQ(OfferedTabs, (std::vector<std::string>{"Swing", "AWT"}));
+    EXPECT_EQ(Palette, (std::vector<std::string>{"Samples|shapes.Circle|A round shape"}));
+    const std::string package = Path("inst/classes/MyComponents.jar");
+    ASSERT_TRUE(fs::exists(package));
+    const auto [listing, listed] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' tf '" + package + "'");
+    EXPECT_EQ(listing, "shapes/Circle.class\n");
+    EXPECT_EQ(HeaderFields, (std::vector<std::string>{ClassFile, package}));
+    EXPECT_FALSE(HeaderFieldsEnabled);
+}
+
+TEST_F(TMainComponentsTest, AddPackageCopiesThePackageOnceAndAddsTheCheckedBeans)
+{
+    ASSERT_TRUE(Window->Item("AddPackage1")->isEnabled());
+    const std::string elsewhere = Path("elsewhere");
+    Compile(elsewhere);
+    const std::string jar = elsewhere + "/shapes.jar";
+    const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + jar + "' -C '" +
+                                           elsewhere + "' shapes");
+    ASSERT_EQ(status, 0) << made;
+    std::string title;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        title = request.Title;
+        request.Files = {jar};
+        return true;
+    });
+
+    Window->Item("AddPackage1")->trigger();
+    EXPECT_EQ(title, "Select a component package for inclusion");
+    ASSERT_EQ(Palette.size(), 1u) << "the first bean is unchecked";
+    EXPECT_EQ(Palette[0].substr(0, 13), "Shapes|shapes");
+    EXPECT_EQ(Palette[0].back(), '|');
+    EXPECT_TRUE(fs::exists(Path("inst/classes/shapes.jar")));
+    EXPECT_TRUE(fs::exists(Path("inst/Redist/shapes.jar")));
+    EXPECT_TRUE(Boxes.empty());
+
+    // Again: both copies exist, so two error boxes; the beans still go on.
+    Window->Item("AddPackage1")->trigger();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbAbort));
+    EXPECT_NE(Boxes[0].Text.find("Korvex\\Classes directory"), std::string::npos) << Boxes[0].Text;
+    EXPECT_NE(Boxes[1].Text.find("Korvex\\Redist directory"), std::string::npos) << Boxes[1].Text;
+    EXPECT_EQ(Palette.size(), 2u);
+}
+
+TEST_F(TMainComponentsTest, APackageThatIsNoArchiveIsReportedWithoutTheDialog)
+{
+    const std::string bad = Path("bad.jar");
+    std::ofstream(bad) << "no archive";
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = {bad};
+        return true;
+    });
+    Window->Item("AddPackage1")->trigger();
+    EXPECT_EQ(std::count(Forms.begin(), Forms.end(), "QDialog"), 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(bad), std::string::npos) << Boxes[0].Text;
+    EXPECT_TRUE(Palette.empty());
+}
