@@ -25,6 +25,7 @@
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
 #include "mainformtest.h"
+#include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/javadebug.h"
@@ -238,7 +239,7 @@ protected:
         return Methods;
     }
     VDProcFlowChartModel* Chart() const { return Window->GetCurrentChart()->GetModel(); }
-    VDFlowNodeModel* End() const { return Chart()->GetFirstNode()->GetNext(); }
+    VDFlowNodeModel* End() const { return Window->GetCurrentChart()->GetChartEndNode()->GetModel(); }
     VDFlowNodeModel* Put(VDFlowNodeModel* anchor, const std::string& code)
     {
         return Chart()->InsertElement("Put", "put", anchor, 0, veAssignment, T(code));
@@ -316,7 +317,9 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
     VDFlowNodeModel* end = End();
     Put(end, "({n}={text}{toInteger}(\"12\")*2)");
     Call(end, "{con}{println}({text}{integerText}({n}))");
-    VDFlowNodeModel* choice = Chart()->InsertDecision("if else", T("{text}{isInteger}(\"twelve\")"), end);
+    // A condition is a comparison: "twelve" is asked beside a number.
+    VDFlowNodeModel* choice = Chart()->InsertDecision(
+        "if else", T("{text}{isInteger}(\"twelve\")=={text}{isInteger}(\"12\")"), end);
     Call(choice->GetNext(), "{con}{println}(\"twelve is a number\")");
     Call(choice->GetBranch()->GetNext(), "{con}{println}(\"twelve is not a number\")");
     Put(end, "({root}={math}{roundTo}({math}{sqrt}(2),3))");
@@ -334,7 +337,7 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
     EXPECT_EQ(status, 0) << output;
     const std::vector<std::string> lines = SplitLines(output);
     ASSERT_GE(lines.size(), 12u) << output << FileText(Folder + "/Hello.java");
-    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[0], "") << "the dialogs' calls come first";
     EXPECT_EQ(lines[1], "24");
     EXPECT_EQ(lines[2], "twelve is not a number");
     EXPECT_EQ(lines[3], "1.414");
