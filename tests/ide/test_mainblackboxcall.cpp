@@ -314,6 +314,7 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
     NameMethod("roundTo", MathClassName, "Round To Places");
     NameMethod("random", MathClassName, "Random Integer");
     NameMethod("println", ConsoleClassName, "Println");
+    NameMethod("readInteger", ConsoleClassName, "Read Integer");
     VDFlowNodeModel* end = End();
     Put(end, "({n}={text}{toInteger}(\"12\")*2)");
     Call(end, "{con}{println}({text}{integerText}({n}))");
@@ -329,11 +330,13 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
     Put(BlockEnd(draws), "({hits}[{die}]={hits}[{die}]+1)");
     VDFlowNodeModel* counts = Loop(end, "{i}=0;{i}<=6;{i}={i}+1");
     Call(BlockEnd(counts), "{con}{println}({text}{integerText}({hits}[{i}]))");
+    Put(end, "({n}={con}{readInteger}())");
+    Call(end, "{con}{println}({text}{integerText}({n}*3))");
     Put(end, "({n}={text}{toInteger}(\"twelve\"))");
     Call(end, "{con}{println}(\"not reached\")");
 
     const std::string classPath = Build();
-    const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
+    const auto [output, status] = RunCommand("printf 'abc\\n5\\n' | " + Java() + " -cp '" + classPath + "' Hello");
     EXPECT_EQ(status, 0) << output;
     const std::vector<std::string> lines = SplitLines(output);
     ASSERT_GE(lines.size(), 12u) << output << FileText(Folder + "/Hello.java");
@@ -348,6 +351,7 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
         drawn += count;
     }
     EXPECT_EQ(drawn, 1000) << "every draw lies between 1 and 6";
+    EXPECT_EQ(lines[11], "\"abc\" is not a whole number; type it again: 15");
     EXPECT_NE(output.find("java.lang.NumberFormatException: \"twelve\" is not a whole number"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
