@@ -2,14 +2,15 @@
 // end to end through the main window: a new console application calls the
 // Main Console's println through Insert Blackbox Method Call and its
 // parameters dialog, builds without a compiler window, and the class it
-// made writes the line when run with the installation's machine.
+// made writes the line when run with the installation's machine. Then the
+// standard blackboxes (text conversion, math, graphics) in programs built
+// the same way and run.
 #include <QAction>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
-#include <QImage>
 
 #include <algorithm>
 #include <filesystem>
