@@ -5,9 +5,11 @@
 // made writes the line when run with the installation's machine. The same
 // program with a line from an anonymous class of inline Java, distributed
 // through the main window, runs from its JAR on a machine with nothing of
-// the installation but the "Redist" archives.
+// the installation but the "Redist" archives. Then the standard blackboxes
+// (text conversion, math, graphics) in programs built the same way and run.
 #include <QAction>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,13 +30,22 @@
 #include "language/applicationbuilder.h"
 #include "inlinecodetext.h"
 #include "mainformtest.h"
+#include "model/classinfo.h"
+#include "model/classregistry.h"
+#include "model/identifiers.h"
 #include "model/javadebug.h"
 #include "model/inlinecode.h"
+#include "model/mainaccessors.h"
 #include "model/mosapplication.h"
+#include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
 #include "model/treeutils.h"
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
+#include "tests/flowchart/helloprogram.h"
+#include "virtualdisplay.h"
 
 namespace {
 
@@ -95,24 +106,26 @@ protected:
         return texts;
     }
 
-    // The method dialog: "Main Console", then println; the parameters
-    // dialog: the line. The Save As dialog: the project's path. The
-    // compiler window is recorded.
+    // The method dialog: the variable Member, then Method; the parameters
+    // dialog: Arguments, one a row. The Save As dialog: the project's path.
+    // The compiler window is recorded.
     int Answer(QWidget& form)
     {
         if (auto* dialog = dynamic_cast<TfrmInsertMethod*>(&form)) {
             Variables = Texts(*dialog->MembersView);
-            dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), "Main Console"));
+            dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), Member));
             Methods = Texts(*dialog->MethodView);
-            dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), "println"));
+            dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), Method));
             dialog->OKBtn->click();
             return dialog->result();
         }
         if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
-            for (int row = 0; row < params->GetRowCount(); ++row)
+            for (int row = 0; row < params->GetRowCount(); ++row) {
                 ParamLabels.push_back(params->GetLabel(row)->text().toStdString());
-            if (auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0)))
-                edit->setText("Hello from Korvex");
+                auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(row));
+                if (edit && row < int(Arguments.size()))
+                    edit->setText(QString::fromStdString(Arguments[size_t(row)]));
+            }
             params->OKBtn->click();
             return params->result();
         }
@@ -145,6 +158,9 @@ protected:
     std::string Folder;
     std::string JarFolder;
     std::string JarProposal;
+    std::string Member = "Main Console";
+    std::string Method = "println";
+    std::vector<std::string> Arguments = {"Hello from Korvex"};
     std::vector<std::string> Variables;
     std::vector<std::string> Methods;
     std::vector<std::string> ParamLabels;
@@ -236,6 +252,242 @@ TEST_F(TMainBlackboxCallTest, ADistributedProgramRunsFromItsJarWithTheRedistArch
     const auto [output, status] = RunCommand(run);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "Hello from Korvex\nHello from inside\n") << FileText(Folder + "/Hello.java");
+}
+
+const char* const ConsoleClassName = "vardaneBlackboxes.programControl.Console";
+const char* const TextClassName = "vardaneBlackboxes.workingWithInformation.text.convertingToAndFromText";
+const char* const MathClassName = "vardaneBlackboxes.math.VDMath";
+const char* const GraphicsClassName = "vardaneBlackboxes.graphics.Graphics";
+
+// The standard blackboxes in a new console application: variables of the
+// classes, calls made through the method and parameters dialogs and, for
+// what the dialogs cannot build alone (a call inside a Put Value Into, a
+// condition), elements from token texts, as the builders write them.
+class TStandardBlackboxTest : public TMainBlackboxCallTest, public TChartTestHelpers {
+protected:
+    // The application with its Run chart open; false when it did not come.
+    bool NewApplication()
+    {
+        fs::create_directories(Folder);
+        Window->Item("NewConsoleApplication1")->trigger();
+        Main = Window->GetProject() ? Window->GetProject()->GetMainUnit() : nullptr;
+        Run = Window->GetCurrentProc();
+        if (!Main || !Run || !Window->GetCurrentChart())
+            return false;
+        for (const auto& [id, symbol] : Main->GetSymbols()->GetSymbolList())
+            if (symbol->GetName() == "mainconsole")
+                References["con"] = symbol->GetReference();
+        return References.count("con") == 1;
+    }
+    // A variable of the unit holding a new object of the class.
+    void AddObject(const std::string& name, const std::string& caption, const std::string& className)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, false, false, false, scPublic, className, tcClass, caption);
+        WriteStringToStream("()", symbol->GetValueStream());
+        TSymbol* added = symbol.get();
+        ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol)) << name;
+        References[name] = added->GetReference();
+    }
+    TSymbol* AddLocal(const std::string& name, std::uint8_t code, const std::string& type)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, false, scLocal, type, code, name);
+        TSymbol* added = symbol.get();
+        EXPECT_TRUE(Run->GetLocals()->AddSymbol(symbol)) << name;
+        References[name] = added->GetReference();
+        return added;
+    }
+    // "{name}" of T names the method of the class with that caption from now on.
+    void NameMethod(const std::string& name, const std::string& className, const std::string& caption)
+    {
+        const TMethodInfo* method = GetClassRegistry()->FindMethod(className, caption);
+        ASSERT_NE(method, nullptr) << className << " " << caption;
+        References[name] = "$" + std::to_string(method->GetId());
+    }
+    // The method dialog's call of Method on Member with Arguments, before
+    // the chart's end; the methods the dialog listed for the member.
+    std::vector<std::string> InsertThroughDialogs(const std::string& member, const std::string& method,
+                                                  std::vector<std::string> arguments)
+    {
+        Member = member;
+        Method = method;
+        Arguments = std::move(arguments);
+        Methods.clear();
+        VDFlowChart* chart = Window->GetCurrentChart();
+        chart->setSelected(chart->GetChartEndNode());
+        Window->Item("tbInsertMethod")->trigger();
+        return Methods;
+    }
+    VDProcFlowChartModel* Chart() const { return Window->GetCurrentChart()->GetModel(); }
+    VDFlowNodeModel* End() const { return Window->GetCurrentChart()->GetChartEndNode()->GetModel(); }
+    VDFlowNodeModel* Put(VDFlowNodeModel* anchor, const std::string& code)
+    {
+        return Chart()->InsertElement("Put", "put", anchor, 0, veAssignment, T(code));
+    }
+    VDFlowNodeModel* Call(VDFlowNodeModel* anchor, const std::string& code)
+    {
+        return Chart()->InsertElement("Call", "call", anchor, 0, veMethodCall, T(code));
+    }
+    VDFlowNodeModel* Loop(VDFlowNodeModel* anchor, const std::string& code)
+    {
+        return Chart()->InsertBlock("loop", T(code), anchor, 0, veRepeatForCount);
+    }
+    // Builds through the main window; the class path that runs the program.
+    std::string Build()
+    {
+        Window->Item("Build1")->trigger();
+        EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+        EXPECT_EQ(Lines().back(), "Building Complete: " + Folder + "/Hello") << Window->MessageLines().GetText();
+        EXPECT_TRUE(fs::exists(Folder + "/Hello.class")) << FileText(Folder + "/Hello.java");
+        return Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+    }
+    static std::string Java() { return "'" + TestInstallationPath() + "/JRE/bin/java'"; }
+
+    TMosUnit* Main = nullptr;
+    TMosProcedure* Run = nullptr;
+};
+
+bool Lists(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
+{
+    ASSERT_TRUE(NewApplication());
+    AddObject("text", "Text", TextClassName);
+    AddObject("math", "Math", MathClassName);
+    AddLocal("n", tcInteger, "Integer");
+    AddLocal("root", tcFloat, "Decimal Number");
+    AddLocal("die", tcInteger, "Integer");
+    AddLocal("i", tcInteger, "Integer");
+    TSymbol* hits = AddLocal("hits", tcInteger, "Integer");
+    hits->SetArray(true);
+    hits->SetArraySize(7);
+
+    // Calls as whole elements through the dialogs; their values go unused.
+    const std::vector<std::string> textMethods = InsertThroughDialogs("Text", "textToInteger", {"7"});
+    for (const char* method : {"isInteger", "isDecimal", "textToInteger", "textToDecimal", "integerToText",
+                               "decimalToText", "decimalToTextWithPlaces"})
+        EXPECT_TRUE(Lists(textMethods, method)) << method;
+    EXPECT_TRUE(Lists(Variables, "Text") && Lists(Variables, "Math")) << Variables.size();
+    const std::vector<std::string> mathMethods = InsertThroughDialogs("Math", "randomInteger", {"1", "6"});
+    for (const char* method : {"squareRoot", "power", "absoluteValue", "round", "roundToPlaces", "minimum",
+                               "maximum", "sine", "cosine", "tangent", "pi", "randomInteger"})
+        EXPECT_TRUE(Lists(mathMethods, method)) << method;
+    InsertThroughDialogs("Main Console", "newLine", {});
+
+    NameMethod("toInteger", TextClassName, "Text To Integer");
+    NameMethod("isInteger", TextClassName, "Is Integer");
+    NameMethod("integerText", TextClassName, "Integer To Text");
+    NameMethod("placesText", TextClassName, "Decimal To Text With Places");
+    NameMethod("sqrt", MathClassName, "Square Root");
+    NameMethod("roundTo", MathClassName, "Round To Places");
+    NameMethod("random", MathClassName, "Random Integer");
+    NameMethod("println", ConsoleClassName, "Println");
+    NameMethod("readInteger", ConsoleClassName, "Read Integer");
+    VDFlowNodeModel* end = End();
+    Put(end, "({n}={text}{toInteger}(\"12\")*2)");
+    Call(end, "{con}{println}({text}{integerText}({n}))");
+    // A condition is a comparison: "twelve" is asked beside a number.
+    VDFlowNodeModel* choice = Chart()->InsertDecision(
+        "if else", T("{text}{isInteger}(\"twelve\")=={text}{isInteger}(\"12\")"), end);
+    Call(choice->GetNext(), "{con}{println}(\"twelve is a number\")");
+    Call(choice->GetBranch()->GetNext(), "{con}{println}(\"twelve is not a number\")");
+    Put(end, "({root}={math}{roundTo}({math}{sqrt}(2),3))");
+    Call(end, "{con}{println}({text}{placesText}({root},3))");
+    VDFlowNodeModel* draws = Loop(end, "{i}=1;{i}<=1000;{i}={i}+1");
+    Put(BlockEnd(draws), "({die}={math}{random}(1,6))");
+    Put(BlockEnd(draws), "({hits}[{die}]={hits}[{die}]+1)");
+    VDFlowNodeModel* counts = Loop(end, "{i}=0;{i}<=6;{i}={i}+1");
+    Call(BlockEnd(counts), "{con}{println}({text}{integerText}({hits}[{i}]))");
+    Put(end, "({n}={con}{readInteger}())");
+    Call(end, "{con}{println}({text}{integerText}({n}*3))");
+    Put(end, "({n}={text}{toInteger}(\"twelve\"))");
+    Call(end, "{con}{println}(\"not reached\")");
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand("printf 'abc\\n5\\n' | " + Java() + " -cp '" + classPath + "' Hello");
+    EXPECT_EQ(status, 0) << output;
+    const std::vector<std::string> lines = SplitLines(output);
+    ASSERT_GE(lines.size(), 12u) << output << FileText(Folder + "/Hello.java");
+    EXPECT_EQ(lines[0], "") << "the dialogs' calls come first";
+    EXPECT_EQ(lines[1], "24");
+    EXPECT_EQ(lines[2], "twelve is not a number");
+    EXPECT_EQ(lines[3], "1.414");
+    int drawn = 0;
+    for (int value = 0; value <= 6; ++value) {
+        const int count = std::stoi(lines[size_t(4 + value)]);
+        EXPECT_EQ(count > 0, value > 0) << "value " << value << " drawn " << count << " times";
+        drawn += count;
+    }
+    EXPECT_EQ(drawn, 1000) << "every draw lies between 1 and 6";
+    EXPECT_EQ(lines[11], "\"abc\" is not a whole number; type it again: 15");
+    EXPECT_NE(output.find("java.lang.NumberFormatException: \"twelve\" is not a whole number"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
+}
+
+// How many pixels of the rectangle (right and bottom excluded) pass the test.
+template <class Test>
+int Pixels(const QImage& image, const QRect& area, Test test)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += test(QColor(image.pixel(x, y))) ? 1 : 0;
+    return count;
+}
+
+TEST_F(TStandardBlackboxTest, GraphicsDrawsInItsWindowUntilItIsClosedAndNamesAMissingDisplay)
+{
+    if (RunCommand("command -v Xvfb").second != 0)
+        GTEST_SKIP() << "Xvfb is not installed: the drawing window needs an X server";
+    ASSERT_TRUE(NewApplication());
+    AddObject("picture", "Picture", GraphicsClassName);
+    const std::vector<std::string> methods = InsertThroughDialogs("Picture", "openWindow", {"300", "200"});
+    for (const char* method : {"openWindow", "setPenColor", "setPenColorRgb", "drawLine", "drawRectangle",
+                               "fillRectangle", "drawOval", "fillOval", "drawText", "clearWindow", "waitForClick",
+                               "clickX", "clickY"})
+        EXPECT_TRUE(Lists(methods, method)) << method;
+    InsertThroughDialogs("Picture", "setPenColor", {"red"});
+    InsertThroughDialogs("Picture", "fillRectangle", {"40", "30", "120", "80"});
+    InsertThroughDialogs("Picture", "setPenColor", {"black"});
+    InsertThroughDialogs("Picture", "drawText", {"Korvex", "40", "170"});
+    const std::string classPath = Build();
+
+    {
+        const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello");
+        EXPECT_NE(output.find("Graphics has no display for its drawing window: DISPLAY is not set"),
+                  std::string::npos)
+            << output;
+    }
+
+    TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb did not start";
+    const std::string shot = Path("shot.png");
+    const std::string probe = std::string(KORVEX_SOURCE_DIR) + "/tests/ide/probes/GraphicsWindowShot.java";
+    const auto [output, status] =
+        RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' '" + probe + "' Hello '" + shot + "'");
+    EXPECT_EQ(status, 0) << output << "(status 124: the program went on after its window was closed)";
+    EXPECT_NE(output.find("shot"), std::string::npos) << output;
+    const QImage image(QString::fromStdString(shot));
+    ASSERT_EQ(image.size(), QSize(300, 200)) << output;
+    const auto red = [](const QColor& c) { return c.red() == 255 && c.green() == 0 && c.blue() == 0; };
+    const auto white = [](const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; };
+    const auto dark = [](const QColor& c) { return c.red() < 128 && c.green() < 128 && c.blue() < 128; };
+    EXPECT_EQ(Pixels(image, QRect(40, 30, 120, 80), red), 120 * 80) << "the filled rectangle";
+    EXPECT_EQ(Pixels(image, QRect(170, 0, 130, 140), white), 130 * 140) << "beside the rectangle";
+    EXPECT_GT(Pixels(image, QRect(40, 150, 100, 25), dark), 50) << "the text";
+    EXPECT_EQ(Pixels(image, QRect(0, 0, 300, 145), dark), 0) << "no text above its line";
 }
 
 } // namespace

@@ -22,6 +22,9 @@ namespace {
 
 const char* const Console = "vardaneBlackboxes.programControl.Console";
 const char* const Form = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+const char* const Text = "vardaneBlackboxes.workingWithInformation.text.convertingToAndFromText";
+const char* const Math = "vardaneBlackboxes.math.VDMath";
+const char* const Graphics = "vardaneBlackboxes.graphics.Graphics";
 
 class TOwner : public TMainWindowProvider {
 public:
@@ -69,7 +72,7 @@ protected:
 TEST_F(DefaultRegistry, HoldsEveryListedClass)
 {
     for (const char* name : {"java.lang.Object", "java.lang.String", "java.util.Random", Console, Form,
-                             "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet"})
+                             "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet", Text, Math, Graphics})
         EXPECT_NE(Registry->FindClass(name), nullptr) << name;
     EXPECT_EQ(Registry->FindClass("java.lang.Math"), nullptr);
     TClassInfo* object = Registry->FindClass("java.lang.Object");
@@ -92,6 +95,72 @@ TEST_F(DefaultRegistry, ConsoleReadsAndWritesText)
     EXPECT_EQ(text->GetCaption(), "Text");
     EXPECT_EQ(text->GetTypeCode(), tcString);
     EXPECT_EQ(Registry->FindMethod(Console, "Read Line")->GetResult()->GetTypeCode(), tcString);
+}
+
+// A method as Insert Blackbox Method Call offers it: its caption, its
+// parameters' names and captions from the source, and what it gives back.
+struct TStandardMethod {
+    const char* Class;
+    const char* Caption;
+    const char* Parameters; // "name:Caption " each
+    int Result;             // a type code; -1 for none
+};
+
+const TStandardMethod StandardMethods[] = {
+    {Text, "Is Integer", "text:Text ", tcBoolean},
+    {Text, "Is Decimal", "text:Text ", tcBoolean},
+    {Text, "Text To Integer", "text:Text ", tcInteger},
+    {Text, "Text To Decimal", "text:Text ", tcFloat},
+    {Text, "Integer To Text", "number:Number ", tcString},
+    {Text, "Decimal To Text", "number:Number ", tcString},
+    {Text, "Decimal To Text With Places", "number:Number places:Places ", tcString},
+    {Math, "Square Root", "number:Number ", tcFloat},
+    {Math, "Power", "number:Number exponent:Exponent ", tcFloat},
+    {Math, "Absolute Value", "number:Number ", tcFloat},
+    {Math, "Round", "number:Number ", tcInteger},
+    {Math, "Round To Places", "number:Number places:Places ", tcFloat},
+    {Math, "Minimum", "first:First second:Second ", tcFloat},
+    {Math, "Maximum", "first:First second:Second ", tcFloat},
+    {Math, "Sine", "degrees:Degrees ", tcFloat},
+    {Math, "Cosine", "degrees:Degrees ", tcFloat},
+    {Math, "Tangent", "degrees:Degrees ", tcFloat},
+    {Math, "Pi", "", tcFloat},
+    {Math, "Random Integer", "lowest:Lowest highest:Highest ", tcInteger},
+    {Graphics, "Open Window", "width:Width height:Height ", -1},
+    {Graphics, "Set Pen Color", "colorName:Color Name ", -1},
+    {Graphics, "Set Pen Color Rgb", "red:Red green:Green blue:Blue ", -1},
+    {Graphics, "Draw Line", "fromX:From X fromY:From Y toX:To X toY:To Y ", -1},
+    {Graphics, "Draw Rectangle", "left:Left top:Top width:Width height:Height ", -1},
+    {Graphics, "Fill Rectangle", "left:Left top:Top width:Width height:Height ", -1},
+    {Graphics, "Draw Oval", "left:Left top:Top width:Width height:Height ", -1},
+    {Graphics, "Fill Oval", "left:Left top:Top width:Width height:Height ", -1},
+    {Graphics, "Draw Text", "text:Text x:X y:Y ", -1},
+    {Graphics, "Clear Window", "", -1},
+    {Graphics, "Wait For Click", "", -1},
+    {Graphics, "Click X", "", tcInteger},
+    {Graphics, "Click Y", "", tcInteger},
+    {Console, "New Line", "", -1},
+    {Console, "Read Integer", "", tcInteger},
+    {Console, "Read Decimal", "", tcFloat},
+};
+
+TEST_F(DefaultRegistry, StandardBlackboxesOfferTheirMethodsWithNamedParameters)
+{
+    for (const char* name : {Text, Math, Graphics}) {
+        ASSERT_NE(Registry->FindClass(name), nullptr) << name;
+        EXPECT_EQ(Registry->FindClass(name)->GetAncestorList(), "java.lang.Object") << name;
+        EXPECT_EQ(Constructors(name), 1) << name << ": made by Put Value Into with no arguments";
+    }
+    for (const TStandardMethod& expected : StandardMethods) {
+        const TMethodInfo* method = Registry->FindMethod(expected.Class, expected.Caption);
+        ASSERT_NE(method, nullptr) << expected.Class << " " << expected.Caption;
+        std::string parameters;
+        for (const auto& [id, symbol] : method->GetParameters()->GetSymbolList())
+            parameters += symbol->GetName() + ":" + symbol->GetCaption() + " ";
+        EXPECT_EQ(parameters, expected.Parameters) << expected.Caption;
+        const TSymbol* result = method->GetResult();
+        EXPECT_EQ(result ? int(result->GetTypeCode()) : -1, expected.Result) << expected.Caption;
+    }
 }
 
 TEST_F(DefaultRegistry, FormHasItsConstructorsAndShow)

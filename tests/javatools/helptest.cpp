@@ -644,6 +644,18 @@ TEST(ShippedHelpTest, TheBuildWritesTheHelpFileAndEveryLinkOfTheArchiveResolves)
     for (const char* page : {"help/Korvex_API/TOC.html", "help/Korvex_API/Index.html", "help/Main/Search.html",
                              "help/UserManual/Search.html"})
         EXPECT_EQ(pages.count(page), 1u) << page;
+    // The standard blackboxes' reference, with a method's description each.
+    const std::pair<const char*, const char*> standard[] = {
+        {"programControl.Console", "The whole number typed on the next line"},
+        {"workingWithInformation.text.convertingToAndFromText", "Whether the text, spaces around it aside"},
+        {"math.VDMath", "A random whole number from lowest to highest"},
+        {"graphics.Graphics", "Waits until the user clicks in the drawing area"}};
+    for (const auto& [name, description] : standard) {
+        const std::string page = std::string("help/Korvex_API/vardaneBlackboxes.") + name + ".html";
+        ASSERT_EQ(pages.count(page), 1u) << page;
+        EXPECT_NE(pages.at(page).find(description), std::string::npos) << page;
+        EXPECT_NE(pages.at("help/Korvex_API/TOC.html").find(page.substr(16)), std::string::npos) << page;
+    }
     int checked = 0;
     for (const auto& [name, text] : pages) {
         const std::filesystem::path base = std::filesystem::path(name).parent_path();

@@ -1,0 +1,68 @@
+import java.awt.Component;
+import java.awt.EventQueue;
+import java.awt.Frame;
+import java.awt.Graphics2D;
+import java.awt.Rectangle;
+import java.awt.Robot;
+import java.awt.event.WindowEvent;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import javax.imageio.ImageIO;
+import javax.swing.JFrame;
+
+/**
+ * Runs a program's main in this machine; once the X server's screen shows
+ * what the window it opened paints (or after 10 s), grabs that window's
+ * drawing area from the screen into a PNG file and closes the window as its
+ * close button would. Nothing here keeps
+ * the machine alive afterwards: it ends by itself only when the program
+ * leaves nothing open. Prints "shot" after the grab.
+ *
+ * java -cp <program>:<blackboxes> GraphicsWindowShot.java <main class> <png>
+ */
+public class GraphicsWindowShot {
+    public static void main(String[] args) throws Exception {
+        Class.forName(args[0]).getMethod("main", String[].class).invoke(null, (Object) new String[0]);
+        Frame window = shownWindow();
+        Robot robot = new Robot();
+        Rectangle[] area = new Rectangle[1];
+        BufferedImage[] painted = new BufferedImage[1];
+        EventQueue.invokeAndWait(() -> {
+            Component content = ((JFrame) window).getContentPane();
+            area[0] = new Rectangle(content.getLocationOnScreen(), content.getSize());
+            painted[0] = new BufferedImage(content.getWidth(), content.getHeight(), BufferedImage.TYPE_INT_RGB);
+            Graphics2D g = painted[0].createGraphics();
+            content.paint(g);
+            g.dispose();
+        });
+        // The X server shows the window's pixels some time after it is mapped.
+        BufferedImage shot = robot.createScreenCapture(area[0]);
+        for (int tries = 0; tries < 100 && !same(shot, painted[0]); tries++) {
+            robot.delay(100);
+            shot = robot.createScreenCapture(area[0]);
+        }
+        ImageIO.write(shot, "png", new File(args[1]));
+        System.out.println("shot");
+        EventQueue.invokeAndWait(() -> window.dispatchEvent(new WindowEvent(window, WindowEvent.WINDOW_CLOSING)));
+    }
+
+    private static boolean same(BufferedImage a, BufferedImage b) {
+        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+            return false;
+        for (int y = 0; y < a.getHeight(); y++)
+            for (int x = 0; x < a.getWidth(); x++)
+                if ((a.getRGB(x, y) & 0xFFFFFF) != (b.getRGB(x, y) & 0xFFFFFF))
+                    return false;
+        return true;
+    }
+
+    private static Frame shownWindow() throws InterruptedException {
+        for (int tries = 0; tries < 100; tries++) {
+            for (Frame frame : Frame.getFrames())
+                if (frame.isShowing())
+                    return frame;
+            Thread.sleep(50);
+        }
+        throw new IllegalStateException("The program showed no window");
+    }
+}
