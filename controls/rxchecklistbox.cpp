@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "foundation/apputils.h"
+#include "foundation/formplacement.h"
+#include "foundation/inifiles.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/qtstring.h"
@@ -520,13 +523,16 @@ void TRxCustomListBox::resizeEvent(QResizeEvent* e)
 
 // ---- TRxCheckListBox
 
-TRxCheckListBox::TRxCheckListBox(QWidget* owner) : TRxCustomListBox(owner)
+TRxCheckListBox::TRxCheckListBox(QWidget* owner) : TRxCustomListBox(owner), IniLink(std::make_unique<TIniLink>())
 {
     AutoScrollFlag = true;
     const TBitmap& sheet = CheckImages();
     CheckW = sheet.Width() / 6;
     CheckH = sheet.Height() / 3;
     CellBitmap.SetSize(CheckW, CheckH);
+    IniLink->BindControl(
+        *this, [this](TObject* iniFile, const std::string& section) { InternalSaveStates(iniFile, section); },
+        [this](TObject* iniFile, const std::string& section) { InternalRestoreStates(iniFile, section); });
 }
 
 TRxCheckListBox::~TRxCheckListBox()
@@ -614,6 +620,45 @@ void TRxCheckListBox::SetState(int index, TCheckBoxState state)
     if (!(ComponentState & csReading))
         ChangeItemState(index);
 }
+
+void TRxCheckListBox::InternalSaveStates(TObject* iniFile, const std::string& section)
+{
+    IniEraseSection(iniFile, section);
+    IniWriteInteger(iniFile, section, "Count", count());
+    for (int i = 0; i < count(); ++i)
+        IniWriteInteger(iniFile, section, Format("Item%d", {i}), GetState(i));
+}
+
+void TRxCheckListBox::InternalRestoreStates(TObject* iniFile, const std::string& section)
+{
+    // A damaged count must not run far past the items.
+    const int stored = IniReadInteger(iniFile, section, "Count", 0);
+    const int n = std::min(std::max(stored, 0), count());
+    for (int i = 0; i < n; ++i) {
+        int state = 0;
+        const std::string text = Trim(IniReadString(iniFile, section, Format("Item%d", {i}), ""));
+        if (!TryStrToInt(text, state) || state < cbUnchecked || state > cbGrayed)
+            continue;
+        SetState(i, static_cast<TCheckBoxState>(state));
+        if (CheckKind == ckRadioButtons && state == cbChecked)
+            break;
+    }
+}
+
+void TRxCheckListBox::SaveStates(TIniFile& iniFile) { InternalSaveStates(&iniFile, GetDefaultSection(this)); }
+
+void TRxCheckListBox::RestoreStates(TIniFile& iniFile) { InternalRestoreStates(&iniFile, GetDefaultSection(this)); }
+
+void TRxCheckListBox::SaveStatesReg(TRegIniFile& iniFile) { InternalSaveStates(&iniFile, GetDefaultSection(this)); }
+
+void TRxCheckListBox::RestoreStatesReg(TRegIniFile& iniFile)
+{
+    InternalRestoreStates(&iniFile, GetDefaultSection(this));
+}
+
+TFormPlacement* TRxCheckListBox::GetIniStorage() const { return IniLink->GetStorage(); }
+
+void TRxCheckListBox::SetIniStorage(TFormPlacement* value) { IniLink->SetStorage(value); }
 
 bool TRxCheckListBox::GetItemEnabled(int index) const
 {

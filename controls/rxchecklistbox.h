@@ -20,6 +20,10 @@ enum TCheckKind { ckCheckBoxes, ckRadioButtons, ckCheckMarks };
 enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16 };
 using TOwnerDrawState = unsigned;
 
+class TFormPlacement;
+class TIniFile;
+class TIniLink;
+class TRegIniFile;
 class TRxCustomListBox;
 
 using TDrawItemEvent =
@@ -195,6 +199,21 @@ public:
     void SetItems(const TStrings& items) override;
     void Loaded() override;
 
+    // The item states as "Count" and "Item%d" (0 unchecked, 1 checked, 2
+    // grayed) in a section erased first; the control's default section, or
+    // under the IniStorage's section followed by it (only a named control).
+    // Restoring reads at most as many states as there are items, keeps an
+    // item's state when its text is none of the three, and for radio
+    // buttons stops at the first checked item.
+    void SaveStates(TIniFile& iniFile);
+    void RestoreStates(TIniFile& iniFile);
+    void SaveStatesReg(TRegIniFile& iniFile);
+    void RestoreStatesReg(TRegIniFile& iniFile);
+    void InternalSaveStates(TObject* iniFile, const std::string& section);
+    void InternalRestoreStates(TObject* iniFile, const std::string& section);
+    TFormPlacement* GetIniStorage() const;
+    void SetIniStorage(TFormPlacement* value);
+
     // The form data: "InternalVersion" and "Strings".
     void ReadInternalVersion(TReader& reader) { Version = reader.ReadInteger(); }
     void WriteInternalVersion(TWriter& writer) const { writer.WriteInteger(202); }
@@ -227,6 +246,7 @@ private:
     int CheckH = 13;
     int Version = 0;
     bool InUpdate = false;
+    std::unique_ptr<TIniLink> IniLink;
 };
 
 // A plain list box whose horizontal range follows its widest item.

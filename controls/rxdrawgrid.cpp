@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "foundation/apputils.h"
+#include "foundation/formplacement.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/celltext.h"
 #include "platform/ui/qtstring.h"
@@ -335,8 +337,11 @@ void TRxInplaceEdit::focusOutEvent(QFocusEvent* e)
 
 // ---- TRxDrawGrid
 
-TRxDrawGrid::TRxDrawGrid(QWidget* owner) : TDrawGrid(owner)
+TRxDrawGrid::TRxDrawGrid(QWidget* owner) : TDrawGrid(owner), IniLink(std::make_unique<TIniLink>())
 {
+    IniLink->BindControl(
+        *this, [this](TObject* iniFile, const std::string& section) { InternalSaveGridLayout(*this, iniFile, section); },
+        [this](TObject* iniFile, const std::string& section) { InternalRestoreGridLayout(*this, iniFile, section); });
     SetDefaultRowHeight(18);
     SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goDrawFocusSelected | goColSizing);
 }
@@ -346,6 +351,10 @@ TRxDrawGrid::~TRxDrawGrid()
     ComponentState |= csDestroying;
     OnChangeFocus = nullptr;
 }
+
+TFormPlacement* TRxDrawGrid::GetIniStorage() const { return IniLink->GetStorage(); }
+
+void TRxDrawGrid::SetIniStorage(TFormPlacement* value) { IniLink->SetStorage(value); }
 
 void TRxDrawGrid::SetFixedButtons(bool value)
 {

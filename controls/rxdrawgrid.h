@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/bitmap.h"
@@ -23,6 +24,8 @@ using TEditAlignEvent = std::function<void(TObject* sender, int col, int row, TA
 using TEditStyleEvent = std::function<void(TObject* sender, int col, int row, TInplaceEditStyle& style)>;
 using TPicklistEvent = std::function<void(TObject* sender, int col, int row, TStrings& pickList)>;
 
+class TFormPlacement;
+class TIniLink;
 class TRxInplaceEdit;
 class TRxDrawGrid;
 
@@ -95,6 +98,10 @@ public:
 
     bool GetFixedButtons() const { return FixedButtons; }
     void SetFixedButtons(bool value);
+    // The form storage that saves and restores the column widths, under its
+    // section followed by the grid's default section; only a named grid.
+    TFormPlacement* GetIniStorage() const;
+    void SetIniStorage(TFormPlacement* value);
     TGridCoord PressedCell() const { return Pressed; }
     bool CellPressed() const { return PressedFlag; }
 
@@ -158,4 +165,5 @@ private:
     bool PressedFlag = false;
     bool Tracking = false;
     bool SavedDefaultDrawing = true;
+    std::unique_ptr<TIniLink> IniLink;
 };

@@ -1,12 +1,15 @@
 #include "controls/secretpanel.h"
 
 #include <QPainter>
-#include <chrono>
 
 #include "platform/rtl/sysutils.h"
 
-TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner)
+TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner), Timer(std::make_unique<TRxTimer>(nullptr))
 {
+    Timer->SetEnabled(false);
+    Timer->SetInterval(30);
+    Timer->SetSyncEvent(!AsyncDrawing);
+    Timer->SetOnTimer([this](TObject*) { TimerTick(); });
     LineList.OnChange = [this](TStringList*) { Changed(true); };
     Glyph.OnChange = [this] { Changed(false); };
     resize(185, 41);
@@ -29,11 +32,12 @@ void TSecretPanel::SetActive(bool value)
         Scrolled = 0;
         try {
             UpdateMemoryImage();
-            StartTicking();
+            StepPending = false;
+            Timer->SetEnabled(true);
             StartPlay();
         } catch (...) {
             Active = false;
-            StopTicking();
+            Timer->SetEnabled(false);
             Memory = QImage();
             throw;
         }
@@ -45,7 +49,7 @@ void TSecretPanel::SetActive(bool value)
                         child->hide();
                 }
     } else {
-        StopTicking();
+        Timer->SetEnabled(false);
         Memory = QImage();
         Scrolled = 0;
         StopPlay();
@@ -66,10 +70,7 @@ void TSecretPanel::SetAsyncDrawing(bool value)
     if (value == AsyncDrawing)
         return;
     AsyncDrawing = value;
-    if (Active) {
-        StopTicking();
-        StartTicking();
-    }
+    Timer->SetSyncEvent(!value);
 }
 
 void TSecretPanel::SetAlignment(TAlignment value)
@@ -91,15 +92,9 @@ void TSecretPanel::SetGlyphLayout(TGlyphLayout value)
 
 void TSecretPanel::SetInterval(int value)
 {
-    if (value < 0 || value == Interval)
+    if (value < 0)
         return;
-    {
-        const std::lock_guard lock(TickerLock);
-        Interval = value;
-    }
-    if (SyncTimer)
-        SyncTimer->setInterval(Interval);
-    TickerWake.notify_all();
+    Timer->SetInterval(static_cast<std::uint32_t>(value));
 }
 
 void TSecretPanel::SetScrollDirection(TScrollDirection value)
@@ -185,54 +180,23 @@ void TSecretPanel::resizeEvent(QResizeEvent* e)
     Changed(false);
 }
 
-void TSecretPanel::StartTicking()
+void TSecretPanel::TimerTick()
 {
-    StepPending = false;
-    if (!AsyncDrawing) {
-        SyncTimer = std::make_unique<QTimer>();
-        SyncTimer->setInterval(Interval);
-        QObject::connect(SyncTimer.get(), &QTimer::timeout, this, [this] { TimerExpired(); });
-        SyncTimer->start();
+    if (std::this_thread::get_id() == GuiThread) {
+        TimerExpired();
         return;
     }
-    {
-        const std::lock_guard lock(TickerLock);
-        TickerStop = false;
-    }
-    Ticker = std::thread([this] { TickerLoop(); });
-}
-
-void TSecretPanel::StopTicking()
-{
-    SyncTimer.reset();
-    if (!Ticker.joinable())
+    // One request at a time: a slow GUI thread is not flooded.
+    if (StepPending.exchange(true))
         return;
-    {
-        const std::lock_guard lock(TickerLock);
-        TickerStop = true;
-    }
-    TickerWake.notify_all();
-    Ticker.join();
-}
-
-void TSecretPanel::TickerLoop()
-{
-    std::unique_lock lock(TickerLock);
-    while (!TickerStop) {
-        if (TickerWake.wait_for(lock, std::chrono::milliseconds(Interval), [this] { return TickerStop; }))
-            break;
-        // One request at a time: a slow GUI thread is not flooded.
-        if (StepPending.exchange(true))
-            continue;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                StepPending = false;
-                if (Active)
-                    TimerExpired();
-            },
-            Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            StepPending = false;
+            if (Active)
+                TimerExpired();
+        },
+        Qt::QueuedConnection);
 }
 
 void TSecretPanel::TimerExpired()

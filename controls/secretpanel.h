@@ -1,18 +1,17 @@
 #pragma once
 // A panel that, while active, hides its child controls and scrolls lines of
 // text through its client area, upward or sideways, with an optional glyph
-// and embossed text. Its timer thread only asks for the next step; the step
-// and all painting happen on the GUI thread.
+// and embossed text. It is driven by a TRxTimer; with AsyncDrawing the
+// timer's handler runs on the timer thread and only asks for the next step:
+// the step and all painting happen on the GUI thread.
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "foundation/rxtimer.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/control.h"
@@ -42,7 +41,7 @@ public:
     void SetGlyph(const TBitmap* value) { Glyph.Assign(value); }
     TGlyphLayout GetGlyphLayout() const { return GlyphLayout; }
     void SetGlyphLayout(TGlyphLayout value);
-    int GetInterval() const { return Interval; }
+    int GetInterval() const { return static_cast<int>(Timer->GetInterval()); }
     void SetInterval(int value);
     TStringList& Lines() { return LineList; }
     void SetLines(const TStrings& lines) { LineList.Assign(lines); }
@@ -89,9 +88,7 @@ private:
     void UpdateMemoryImage();
     void PaintText();
     void Changed(bool resetScroll);
-    void StartTicking();
-    void StopTicking();
-    void TickerLoop();
+    void TimerTick();
 
     bool Active = false;
     TAlignment Alignment = taCenter;
@@ -101,7 +98,6 @@ private:
     int MaxScrolled = 0;
     int LineH = 1;
     int First = 0;
-    int Interval = 30;
     TRect TxtRect;
     TRect PaintRect;
     TPoint GlyphPos;
@@ -118,11 +114,8 @@ private:
     int BorderWidth = 0;
     TColor Color = clBtnFace;
 
-    // The timer: a thread that asks for steps, or a GUI-thread timer.
-    std::thread Ticker;
-    std::mutex TickerLock;
-    std::condition_variable TickerWake;
-    bool TickerStop = false;
+    const std::thread::id GuiThread = std::this_thread::get_id();
     std::atomic<bool> StepPending{false};
-    std::unique_ptr<QTimer> SyncTimer;
+    // Last: it goes first, so no tick of its thread outlives the panel.
+    std::unique_ptr<TRxTimer> Timer;
 };

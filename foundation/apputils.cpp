@@ -37,9 +37,7 @@ std::function<std::string()> OnGetDefaultIniName;
 std::string DefCompanyName;
 bool RegUseAppTitle = false;
 
-namespace {
-
-std::string NameOf(const TObject* object)
+std::string ComponentName(const TObject* object)
 {
     if (const auto* component = dynamic_cast<const TComponent*>(object))
         return component->GetName();
@@ -47,6 +45,8 @@ std::string NameOf(const TObject* object)
         return widget->GetName();
     return {};
 }
+
+namespace {
 
 std::string FormClassName(const QWidget* form)
 {
@@ -97,7 +97,7 @@ std::string GetDefaultSection(const TObject* component)
     if (const auto* widget = dynamic_cast<const QWidget*>(component)) {
         if (widget->isWindow())
             return FormClassName(widget);
-        const std::string name = NameOf(component);
+        const std::string name = ComponentName(component);
         if (const QWidget* form = widget->window(); form && form != widget)
             return FormClassName(form) + name;
         return name;
@@ -447,8 +447,13 @@ void InternalSaveGridLayout(TCustomGrid& grid, TObject* iniFile, const std::stri
 
 void InternalRestoreGridLayout(TCustomGrid& grid, TObject* iniFile, const std::string& section)
 {
-    for (int i = 0; i < grid.GetColCount(); ++i)
-        grid.SetColWidths(i, IniReadInteger(iniFile, section, Format("Item%d", {i}), grid.GetColWidths(i)));
+    for (int i = 0; i < grid.GetColCount(); ++i) {
+        // A damaged width keeps the column as it is.
+        int width = 0;
+        const std::string text = Trim(IniReadString(iniFile, section, Format("Item%d", {i}), ""));
+        if (TryStrToInt(text, width) && width >= 0 && width <= 32767)
+            grid.SetColWidths(i, width);
+    }
 }
 
 void SaveGridLayout(TCustomGrid& grid, TIniFile& iniFile)

@@ -25,6 +25,8 @@ extern std::function<std::string()> OnGetDefaultIniName;
 extern std::string DefCompanyName;
 extern bool RegUseAppTitle;
 
+// The Name of a TComponent or of one of our widgets; empty for anything else.
+std::string ComponentName(const TObject* object);
 std::string GetDefaultSection(const TObject* component);
 // OnGetDefaultIniName, else the program's file name with ".INI" in place of
 // its extension.
@@ -79,7 +81,8 @@ void ReadFormPlacementReg(QWidget& form, TRegIniFile& iniFile, const std::string
 void SaveFormPlacement(QWidget& form, const std::string& iniFileName, bool useRegistry);
 void RestoreFormPlacement(QWidget& form, const std::string& iniFileName, bool useRegistry);
 
-// Column widths as "Item%d".
+// Column widths as "Item%d"; a stored width that is no number, negative or
+// above 32767 leaves its column as it is.
 void InternalSaveGridLayout(TCustomGrid& grid, TObject* iniFile, const std::string& section);
 void InternalRestoreGridLayout(TCustomGrid& grid, TObject* iniFile, const std::string& section);
 void SaveGridLayout(TCustomGrid& grid, TIniFile& iniFile);

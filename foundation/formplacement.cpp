@@ -542,6 +542,18 @@ std::string TIniLink::RootSection() const
     return Storage->GetStoredIniSection() + "\\";
 }
 
+void TIniLink::BindControl(const TWidgetComponent& control, TControlStore save, TControlStore load)
+{
+    auto bind = [this, &control](TControlStore store) {
+        return [this, &control, store = std::move(store)](TObject*) {
+            if (!control.GetName().empty() && IniObject())
+                store(IniObject(), RootSection() + GetDefaultSection(&control));
+        };
+    };
+    OnSave = bind(std::move(save));
+    OnLoad = bind(std::move(load));
+}
+
 void TIniLink::SaveToIni()
 {
     if (OnSave)

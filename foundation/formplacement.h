@@ -202,6 +202,12 @@ public:
     virtual void SaveToIni();
     virtual void LoadFromIni();
 
+    // Makes save and load run for a control: only while it has a Name and
+    // the storage an INI object, under RootSection() followed by the
+    // control's default section.
+    using TControlStore = std::function<void(TObject* iniFile, const std::string& section)>;
+    void BindControl(const TWidgetComponent& control, TControlStore save, TControlStore load);
+
     TPlacementNotifyEvent OnSave;
     TPlacementNotifyEvent OnLoad;
 

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/rxtimer.h"
+#include "platform/rtl/exception.h"
+#include "uisettingstest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Serves the event loop until the condition holds; false after ten seconds.
+template <class F>
+bool WaitFor(F condition)
+{
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void Serve(std::chrono::milliseconds span)
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+class TRxTimerTest : public TUiSettingsTest {
+protected:
+    void SetUp() override
+    {
+        TUiSettingsTest::SetUp();
+        Timer = std::make_unique<TRxTimer>(nullptr);
+        Timer->SetInterval(1);
+    }
+    void TearDown() override
+    {
+        Timer.reset();
+        TUiSettingsTest::TearDown();
+    }
+
+    // Counts ticks and whether any ran off the main thread.
+    void Count()
+    {
+        Timer->SetOnTimer([this](TObject* sender) {
+            EXPECT_EQ(sender, Timer.get());
+            if (std::this_thread::get_id() == MainThread)
+                ++MainTicks;
+            else
+                ++ThreadTicks;
+        });
+    }
+    // No tick comes any more once the timer stopped (one already queued may).
+    void ExpectSilent()
+    {
+        Serve(20ms);
+        const int before = MainTicks + ThreadTicks;
+        Serve(50ms);
+        EXPECT_EQ(MainTicks + ThreadTicks, before);
+    }
+
+    std::unique_ptr<TRxTimer> Timer;
+    const std::thread::id MainThread = std::this_thread::get_id();
+    std::atomic<int> MainTicks{0};
+    std::atomic<int> ThreadTicks{0};
+};
+
+TEST_F(TRxTimerTest, SyncEventChoosesTheThreadOfTheTicks)
+{
+    Count();
+    ASSERT_TRUE(WaitFor([this] { return MainTicks >= 3; }));
+    EXPECT_EQ(ThreadTicks, 0);
+
+    Timer->SetSyncEvent(false);
+    Serve(10ms);
+    const int main = MainTicks;
+    ASSERT_TRUE(WaitFor([this] { return ThreadTicks >= 3; }));
+    EXPECT_LE(MainTicks, main + 1); // at most the one already handed over
+}
+
+TEST_F(TRxTimerTest, IntervalZeroStopsBothModes)
+{
+    for (const bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded);
+        MainTicks = 0;
+        Timer->SetThreaded(threaded);
+        Timer->SetInterval(1);
+        Count();
+        ASSERT_TRUE(WaitFor([this] { return MainTicks >= 2; }));
+        EXPECT_NO_THROW(Timer->SetInterval(0));
+        EXPECT_FALSE(Timer->ThreadRunning());
+        EXPECT_FALSE(Timer->WindowTimerActive());
+        ExpectSilent();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TRxTimerTest, AHandlerOnADisabledTimerStartsNothingUntilEnabled)
+{
+    Timer->SetEnabled(false);
+    Count();
+    EXPECT_FALSE(Timer->ThreadRunning());
+    ExpectSilent();
+    EXPECT_EQ(MainTicks, 0);
+
+    Timer->SetEnabled(true);
+    EXPECT_TRUE(Timer->ThreadRunning());
+    EXPECT_TRUE(WaitFor([this] { return MainTicks >= 2; }));
+}
+
+TEST_F(TRxTimerTest, SwitchingThreadedMovesTheTicksAndIdlesTheThread)
+{
+    Timer->SetSyncEvent(false);
+    Count();
+    ASSERT_TRUE(WaitFor([this] { return ThreadTicks >= 2; }));
+
+    Timer->SetThreaded(false);
+    EXPECT_FALSE(Timer->ThreadRunning());
+    EXPECT_TRUE(Timer->WindowTimerActive());
+    Serve(10ms);
+    const int onThread = ThreadTicks;
+    ASSERT_TRUE(WaitFor([this] { return MainTicks >= 3; }));
+    EXPECT_EQ(ThreadTicks, onThread);
+
+    Timer->SetThreaded(true);
+    EXPECT_FALSE(Timer->WindowTimerActive());
+    EXPECT_TRUE(Timer->ThreadRunning());
+    EXPECT_TRUE(WaitFor([&] { return ThreadTicks >= onThread + 2; }));
+}
+
+TEST_F(TRxTimerTest, RaisingHandlersReachOnExceptionAndTheTimerGoesOn)
+{
+    struct TCase {
+        bool Threaded;
+        bool SyncEvent;
+    };
+    for (const TCase c : {TCase{false, true}, TCase{true, true}, TCase{true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Threaded << c.SyncEvent);
+        Errors.clear();
+        std::atomic<int> ticks{0};
+        Timer->SetThreaded(c.Threaded);
+        Timer->SetSyncEvent(c.SyncEvent);
+        Timer->SetOnTimer([&](TObject*) {
+            if (++ticks % 2 == 0)
+                Abort(); // silent everywhere
+            throw Exception("Tick failed");
+        });
+        ASSERT_TRUE(WaitFor([&] { return Errors.size() >= 3; }));
+        EXPECT_EQ(Errors[0], "Tick failed");
+        Timer->SetOnTimer(nullptr);
+        Serve(20ms);
+        EXPECT_LE(Errors.size(), static_cast<size_t>(ticks + 1) / 2);
+    }
+}
+
+TEST_F(TRxTimerTest, HandlerReplacedWhileTheThreadRuns)
+{
+    Timer->SetSyncEvent(false);
+    std::atomic<int> a{0};
+    std::atomic<int> b{0};
+    for (int i = 0; i < 300; ++i) {
+        Timer->SetOnTimer([&](TObject*) { ++a; });
+        Timer->SetOnTimer([&](TObject*) { ++b; });
+        if (i % 3 == 0)
+            Timer->SetOnTimer(nullptr);
+        std::this_thread::sleep_for(100us);
+    }
+    Timer->SetOnTimer([&](TObject*) { ++b; });
+    EXPECT_TRUE(WaitFor([&] { return b > 0; }));
+}
+
+// The destruction scenarios: once the timer is gone, no handler runs.
+TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
+{
+    enum TScenario { Sleeping, TickOnThread, TickWaitingForMain, HandlerDestroysTimer, WindowHandlerDestroysTimer };
+    std::atomic<bool> gone{false};
+    std::atomic<int> late{0};
+    for (int round = 0; round < 40; ++round)
+        for (const TScenario s : {Sleeping, TickOnThread, TickWaitingForMain, HandlerDestroysTimer,
+                                  WindowHandlerDestroysTimer}) {
+            gone = false;
+            std::atomic<bool> inside{false};
+            auto timer = std::make_unique<TRxTimer>(nullptr);
+            timer->SetInterval(s == Sleeping ? 100000 : 1);
+            timer->SetSyncEvent(s != TickOnThread);
+            timer->SetThreaded(s != WindowHandlerDestroysTimer);
+            timer->SetOnTimer([&](TObject*) {
+                if (gone)
+                    ++late;
+                inside = true;
+                if (s == HandlerDestroysTimer || s == WindowHandlerDestroysTimer) {
+                    if (timer)
+                        timer.reset();
+                    gone = true;
+                    return;
+                }
+                std::this_thread::sleep_for(200us);
+            });
+            switch (s) {
+            case Sleeping:
+                break;
+            case TickOnThread:
+                while (!inside)
+                    std::this_thread::yield();
+                break;
+            case TickWaitingForMain:
+                std::this_thread::sleep_for(2ms); // the tick is queued, the main thread busy
+                break;
+            case HandlerDestroysTimer:
+            case WindowHandlerDestroysTimer:
+                ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+                break;
+            }
+            timer.reset();
+            gone = true;
+            Serve(2ms);
+        }
+    EXPECT_EQ(late, 0);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TRxTimerTest, SynchronizeRunsOnTheMainThreadAndReturnsItsError)
+{
+    Timer->SetSyncEvent(false);
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> errorBack{false};
+    Timer->SetOnTimer([&](TObject*) {
+        Timer->Synchronize([&] { ranOnMain = std::this_thread::get_id() == MainThread; });
+        try {
+            Timer->Synchronize([] { throw Exception("Step failed"); });
+        } catch (const Exception& e) {
+            errorBack = std::string(e.what()) == "Step failed";
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return errorBack.load(); }));
+    EXPECT_TRUE(ranOnMain);
+    Timer->SetOnTimer(nullptr);
+
+    bool direct = false;
+    Timer->Synchronize([&] { direct = true; }); // not on the timer thread: at once
+    EXPECT_TRUE(direct);
+}
+
+TEST_F(TRxTimerTest, ThreadPriorityBecomesTheThreadsNiceValue)
+{
+    Timer->SetSyncEvent(false);
+    for (const TThreadPriority p : {tpIdle, tpLower, tpHigher}) {
+        SCOPED_TRACE(p);
+        std::atomic<int> nice{1000};
+        Timer->SetThreadPriority(p);
+        Timer->SetOnTimer([&](TObject*) {
+            nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        });
+        ASSERT_TRUE(WaitFor([&] { return nice != 1000; }));
+        // Raising a priority may be refused; the thread then stays at normal.
+        if (ThreadPriorityNice(p) < 0 && nice == 0)
+            continue;
+        EXPECT_EQ(nice, ThreadPriorityNice(p));
+    }
+}
+
+} // namespace
