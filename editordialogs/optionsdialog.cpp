@@ -639,10 +639,10 @@ void TOptionsDialog::GutterOrMarginChanged(QLineEdit* box)
         box->setText("1"); // comes back here with the value 1
         return;
     }
-    if (box == LeftBorderWidthBox)
-        FEditor->SetEdGutter(value);
-    else
-        FEditor->SetRightMargin(value);
+    // Into the settings directly: the editor's own setters refuse gutters
+    // its window could not show, the box takes any width up to 199.
+    (box == LeftBorderWidthBox ? Parser->Settings->GutterWidth : Parser->Settings->RightMargin) = value;
+    FEditor->ShowChangesInUI(true, false);
     const int shown = box == LeftBorderWidthBox ? FEditor->GetEdGutter() : FEditor->GetRightMargin();
     if (box->text() != QString::number(shown))
         box->setText(QString::number(shown));

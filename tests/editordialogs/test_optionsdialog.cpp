@@ -100,14 +100,15 @@ protected:
             return keys->result();
         };
     }
-    // Red pixels in the first cells of a row of an editor.
-    static int RedInRow(TCustomSyntaxMemo& memo, int row, int cells)
+    // Red pixels in cells of a row of an editor.
+    static int RedInRow(TCustomSyntaxMemo& memo, int row, int cells, int first = 0)
     {
         memo.Invalidate();
         Settle();
         const QImage image = memo.viewport()->grab().toImage();
         const int h = memo.GetLineHeight();
-        return CountPixels(image, QRect(memo.LeftRefPoint(), row * h, cells * memo.GetCharWidth(), h), IsRed);
+        const int w = memo.GetCharWidth();
+        return CountPixels(image, QRect(memo.LeftRefPoint() + first * w, row * h, cells * w, h), IsRed);
     }
 
     TSyntaxMemoParser Parser{nullptr};
@@ -155,7 +156,9 @@ TEST_F(TOptionsDialogTest, AllPagesStartOnTheHighlightingPage)
         EXPECT_EQ(d.SynElementsBox->item(d.SynElementsBox->count() - 3)->text(), "Selected text");
         EXPECT_EQ(d.SynElementsBox->item(d.SynElementsBox->count() - 1)->text(), "Gutter");
         EXPECT_TRUE(d.UseBoldBox->isChecked()); // reserved words are bold
-        EXPECT_EQ(d.FontFamilyBox->currentText(), "ANSI");
+        EXPECT_EQ(d.FontFamilyBox->currentData().toInt(), Parser.Settings->Charset);
+        EXPECT_EQ(d.FontFamilyBox->itemText(0), "ANSI");
+        EXPECT_EQ(d.FontFamilyBox->itemText(d.FontFamilyBox->count() - 1), "Turkish");
         return mrCancel;
     });
 }
@@ -325,7 +328,7 @@ TEST_F(TOptionsDialogTest, ARedReservedWordIsRedInTheSampleAndAfterOkInAnAttache
         EXPECT_EQ(RedInRow(*d.FEditor, 1, 6), 0);
         d.FGButton->SetColor(clRed);
         EXPECT_GT(RedInRow(*d.FEditor, 1, 6), 20) << "the sample's keyword is not red";
-        EXPECT_EQ(RedInRow(*d.FEditor, 2, 5), 0) << "more than the keyword is red";
+        EXPECT_EQ(RedInRow(*d.FEditor, 1, 10, 13), 0) << "the identifier HelloWorld is red";
         EXPECT_EQ(RedInRow(*Memo, 0, 6), 0) << "an attached editor took unconfirmed colours";
         d.hide();
         return OkResult(d);
@@ -376,7 +379,7 @@ TEST_F(TOptionsDialogTest, TheOptionBoxesRefuseBadNumbers)
         EXPECT_EQ(s.IndentStep, step);
         EXPECT_EQ(Boxes.size(), 1u);
         if (!Boxes.empty()) {
-            EXPECT_EQ(Boxes.back(), "'' is not a valid integer value");
+            EXPECT_EQ(Boxes.back(), "'' is not a valid integer value.");
         }
         d.IndentStepBox->setText("3");
         emit d.IndentStepBox->editingFinished();
