@@ -193,6 +193,13 @@ void SetChecked(QCheckBox* box, bool on)
     box->setChecked(on);
 }
 
+// Runs a handler of the dialog on a signal, guarded.
+template <class Sender, class Signal>
+void Connect(TOptionsDialog* dialog, Sender* sender, Signal signal, void (TOptionsDialog::*handler)())
+{
+    QObject::connect(sender, signal, dialog, [dialog, handler] { Guarded([dialog, handler] { (dialog->*handler)(); }); });
+}
+
 } // namespace
 
 // ---- construction ----
@@ -219,7 +226,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent)
     row->addWidget(OKButton);
     row->addWidget(CancelButton);
     layout->addLayout(row);
-    QObject::connect(OKButton, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    Connect(this, OKButton, &QPushButton::clicked, &TOptionsDialog::OKClick);
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
     QObject::connect(PageControl, &QTabWidget::currentChanged, this, [this] { update(); });
     KeyMapError = false;
@@ -299,10 +306,10 @@ void TOptionsDialog::BuildOptionsPage()
     for (QLineEdit* box : {RightMarginWidthBox, LeftBorderWidthBox})
         QObject::connect(box, &QLineEdit::textChanged, this,
                          [this, box] { Guarded([this, box] { GutterOrMarginChanged(box); }); });
-    QObject::connect(IndentStepBox, &QLineEdit::editingFinished, this, [this] { Guarded([this] { IndentStepExit(); }); });
-    QObject::connect(WrapColumnBox, &QLineEdit::editingFinished, this, [this] { Guarded([this] { WrapColumnExit(); }); });
-    QObject::connect(TabColumnsBox, &QLineEdit::editingFinished, this, [this] { Guarded([this] { TabColumnsExit(); }); });
-    QObject::connect(DeftabBox, &QLineEdit::editingFinished, this, [this] { Guarded([this] { DefTabExit(); }); });
+    Connect(this, IndentStepBox, &QLineEdit::editingFinished, &TOptionsDialog::IndentStepExit);
+    Connect(this, WrapColumnBox, &QLineEdit::editingFinished, &TOptionsDialog::WrapColumnExit);
+    Connect(this, TabColumnsBox, &QLineEdit::editingFinished, &TOptionsDialog::TabColumnsExit);
+    Connect(this, DeftabBox, &QLineEdit::editingFinished, &TOptionsDialog::DefTabExit);
 }
 
 void TOptionsDialog::BuildHighlightingPage()
@@ -317,8 +324,8 @@ void TOptionsDialog::BuildHighlightingPage()
     grid->addWidget(Caption(SM_ELEMENT, HighlightingPage), 1, 0);
     SynElementsBox = new QListWidget(HighlightingPage);
     grid->addWidget(SynElementsBox, 2, 0, 3, 1);
-    QObject::connect(SynElementsBox, &QListWidget::itemClicked, this, [this] { Guarded([this] { ShowElement(); }); });
-    QObject::connect(SynElementsBox, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { ShowElement(); }); });
+    Connect(this, SynElementsBox, &QListWidget::itemClicked, &TOptionsDialog::ShowElement);
+    Connect(this, SynElementsBox, &QListWidget::currentRowChanged, &TOptionsDialog::ShowElement);
 
     auto* attributes = new QGroupBox(Str(SM_TEXT_ATTRIBUTES), HighlightingPage);
     auto* attrLayout = new QVBoxLayout(attributes);
@@ -374,9 +381,9 @@ void TOptionsDialog::BuildHighlightingPage()
     fonts->addWidget(new QLabel("Charset", HighlightingPage));
     fonts->addWidget(FontFamilyBox);
     grid->addLayout(fonts, 4, 1, 1, 2);
-    QObject::connect(FontNameBox, &QComboBox::activated, this, [this] { Guarded([this] { FontNameChange(); }); });
-    QObject::connect(FontSizeBox, &QComboBox::activated, this, [this] { Guarded([this] { FontSizeChange(); }); });
-    QObject::connect(FontFamilyBox, &QComboBox::activated, this, [this] { Guarded([this] { CharsetChange(); }); });
+    Connect(this, FontNameBox, &QComboBox::activated, &TOptionsDialog::FontNameChange);
+    Connect(this, FontSizeBox, &QComboBox::activated, &TOptionsDialog::FontSizeChange);
+    Connect(this, FontFamilyBox, &QComboBox::activated, &TOptionsDialog::CharsetChange);
 
     FEditor = new TSyntaxMemo(HighlightingPage);
     FEditor->setObjectName("FEditor");
@@ -408,72 +415,86 @@ void TOptionsDialog::BuildKeysPage()
     for (QPushButton* b : {AddButton, EditButton, DeleteButton})
         buttons->addWidget(b);
     grid->addLayout(buttons, 2, 1);
-    QObject::connect(CommandDescListBox, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { CommandClick(); }); });
-    QObject::connect(CommandKeysListBox, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { KeyLineClick(); }); });
-    QObject::connect(AddButton, &QPushButton::clicked, this, [this] { Guarded([this] { AddKeyClick(); }); });
-    QObject::connect(EditButton, &QPushButton::clicked, this, [this] { Guarded([this] { EditKeyClick(); }); });
-    QObject::connect(DeleteButton, &QPushButton::clicked, this, [this] { Guarded([this] { DeleteKeyClick(); }); });
+    Connect(this, CommandDescListBox, &QListWidget::currentRowChanged, &TOptionsDialog::CommandClick);
+    Connect(this, CommandKeysListBox, &QListWidget::currentRowChanged, &TOptionsDialog::KeyLineClick);
+    Connect(this, AddButton, &QPushButton::clicked, &TOptionsDialog::AddKeyClick);
+    Connect(this, EditButton, &QPushButton::clicked, &TOptionsDialog::EditKeyClick);
+    Connect(this, DeleteButton, &QPushButton::clicked, &TOptionsDialog::DeleteKeyClick);
 }
+
+namespace {
+
+// The auto-correct and templates pages: a name box and a second box with
+// their captions above a two-column list, and a row of two buttons.
+struct TListPage {
+    QGridLayout* Grid;
+    QLineEdit* Name;
+    QLineEdit* Second;
+    QListWidget* List;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QHBoxLayout* Buttons;
+};
+
+TListPage BuildListPage(QWidget* page, int nameCaption, int secondCaption)
+{
+    TListPage p{new QGridLayout(page), new QLineEdit(page), new QLineEdit(page), TwoColumnList(page),
+                new QPushButton(Str(SM_ADD), page), new QPushButton(Str(SM_REPLACE), page), new QHBoxLayout};
+    p.Grid->addWidget(Caption(nameCaption, page), 0, 0);
+    p.Grid->addWidget(p.Name, 1, 0);
+    p.Grid->addWidget(Caption(secondCaption, page), 0, 1);
+    p.Grid->addWidget(p.Second, 1, 1);
+    p.Grid->addWidget(p.List, 2, 0, 1, 2);
+    p.Buttons->addWidget(p.Button1);
+    p.Buttons->addWidget(p.Button2);
+    return p;
+}
+
+} // namespace
 
 void TOptionsDialog::BuildAutoCorrectPage()
 {
     AutoCorrectPage = new QWidget;
     PageControl->addTab(AutoCorrectPage, Str(SM_AUTO_CORRECT));
-    auto* grid = new QGridLayout(AutoCorrectPage);
-    ReplaceBox = new QLineEdit(AutoCorrectPage);
-    WithBox = new QLineEdit(AutoCorrectPage);
-    grid->addWidget(Caption(SM_REPLACE, AutoCorrectPage), 0, 0);
-    grid->addWidget(ReplaceBox, 1, 0);
-    grid->addWidget(Caption(SM_WITH, AutoCorrectPage), 0, 1);
-    grid->addWidget(WithBox, 1, 1);
-    AutoReplBox = TwoColumnList(AutoCorrectPage);
-    grid->addWidget(AutoReplBox, 2, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    AutoReplButton1 = new QPushButton(Str(SM_ADD), AutoCorrectPage);
-    AutoReplButton2 = new QPushButton(Str(SM_REPLACE), AutoCorrectPage);
-    buttons->addWidget(AutoReplButton1);
-    buttons->addWidget(AutoReplButton2);
-    buttons->addWidget(Caption(SM_ACT_KEYS, AutoCorrectPage));
+    const TListPage p = BuildListPage(AutoCorrectPage, SM_REPLACE, SM_WITH);
+    ReplaceBox = p.Name;
+    WithBox = p.Second;
+    AutoReplBox = p.List;
+    AutoReplButton1 = p.Button1;
+    AutoReplButton2 = p.Button2;
+    p.Buttons->addWidget(Caption(SM_ACT_KEYS, AutoCorrectPage));
     AutoReplActBox = new QLineEdit(AutoCorrectPage);
-    buttons->addWidget(AutoReplActBox, 1);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-    QObject::connect(AutoReplBox, &QListWidget::itemClicked, this, [this] { Guarded([this] { AutoReplClick(); }); });
-    for (QLineEdit* box : {ReplaceBox, WithBox})
-        QObject::connect(box, &QLineEdit::textEdited, this, [this] { Guarded([this] { UpdateAutoReplButtons(); }); });
-    QObject::connect(AutoReplButton1, &QPushButton::clicked, this, [this] { Guarded([this] { AutoReplButton1Click(); }); });
-    QObject::connect(AutoReplButton2, &QPushButton::clicked, this, [this] { Guarded([this] { AutoReplButton2Click(); }); });
-    QObject::connect(AutoReplActBox, &QLineEdit::editingFinished, this, [this] { Guarded([this] { AutoReplActExit(); }); });
+    p.Buttons->addWidget(AutoReplActBox, 1);
+    p.Grid->addLayout(p.Buttons, 3, 0, 1, 2);
+    Connect(this, AutoReplBox, &QListWidget::itemClicked, &TOptionsDialog::AutoReplClick);
+    Connect(this, ReplaceBox, &QLineEdit::textEdited, &TOptionsDialog::UpdateAutoReplButtons);
+    Connect(this, WithBox, &QLineEdit::textEdited, &TOptionsDialog::UpdateAutoReplButtons);
+    Connect(this, AutoReplButton1, &QPushButton::clicked, &TOptionsDialog::AutoReplButton1Click);
+    Connect(this, AutoReplButton2, &QPushButton::clicked, &TOptionsDialog::AutoReplButton2Click);
+    Connect(this, AutoReplActBox, &QLineEdit::editingFinished, &TOptionsDialog::AutoReplActExit);
 }
 
 void TOptionsDialog::BuildTemplatesPage()
 {
     TemplatesPage = new QWidget;
     PageControl->addTab(TemplatesPage, Str(SM_CODE_TEMPLATES));
-    auto* grid = new QGridLayout(TemplatesPage);
-    cteNameBox = new QLineEdit(TemplatesPage);
-    cteDescBox = new QLineEdit(TemplatesPage);
-    grid->addWidget(Caption(SM_NAME, TemplatesPage), 0, 0);
-    grid->addWidget(cteNameBox, 1, 0);
-    grid->addWidget(Caption(SM_DESCRIPTION, TemplatesPage), 0, 1);
-    grid->addWidget(cteDescBox, 1, 1);
-    cteListBox = TwoColumnList(TemplatesPage);
-    grid->addWidget(cteListBox, 2, 0, 1, 2);
-    grid->addWidget(Caption(SM_CODE_TEMPLATE, TemplatesPage), 3, 0);
+    const TListPage p = BuildListPage(TemplatesPage, SM_NAME, SM_DESCRIPTION);
+    cteNameBox = p.Name;
+    cteDescBox = p.Second;
+    cteListBox = p.List;
+    CodeTemplateButton1 = p.Button1;
+    CodeTemplateButton2 = p.Button2;
+    p.Grid->addWidget(Caption(SM_CODE_TEMPLATE, TemplatesPage), 3, 0);
     SyntaxMemo1 = new TSyntaxMemo(TemplatesPage);
     SyntaxMemo1->setObjectName("SyntaxMemo1");
-    grid->addWidget(SyntaxMemo1, 4, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    CodeTemplateButton1 = new QPushButton(Str(SM_ADD), TemplatesPage);
-    CodeTemplateButton2 = new QPushButton(Str(SM_REPLACE), TemplatesPage);
-    buttons->addWidget(CodeTemplateButton1);
-    buttons->addWidget(CodeTemplateButton2);
-    buttons->addWidget(Caption(SM_HOTKEY, TemplatesPage));
+    p.Grid->addWidget(SyntaxMemo1, 4, 0, 1, 2);
+    p.Buttons->addWidget(Caption(SM_HOTKEY, TemplatesPage));
     cteHotkey = new TSM_HotKey(TemplatesPage);
-    buttons->addWidget(cteHotkey);
-    grid->addLayout(buttons, 5, 0, 1, 2);
-    QObject::connect(cteListBox, &QListWidget::itemClicked, this, [this] { Guarded([this] { TemplateClick(); }); });
-    for (QLineEdit* box : {cteNameBox, cteDescBox})
-        QObject::connect(box, &QLineEdit::textEdited, this, [this] { Guarded([this] { UpdateTemplateButtons(); }); });
+    p.Buttons->addWidget(cteHotkey);
+    p.Grid->addLayout(p.Buttons, 5, 0, 1, 2);
+    Connect(this, cteListBox, &QListWidget::itemClicked, &TOptionsDialog::TemplateClick);
+    Connect(this, cteNameBox, &QLineEdit::textEdited, &TOptionsDialog::UpdateTemplateButtons);
+    Connect(this, cteDescBox, &QLineEdit::textEdited, &TOptionsDialog::UpdateTemplateButtons);
     SyntaxMemo1->OnChange = [this](TObject*) { Guarded([this] { UpdateTemplateButtons(); }); };
     SyntaxMemo1->OnDataDrop = [this](TObject*, TSourceTypes& types) { TemplateDataDrop(types); };
     cteHotkey->OnChange = [this](TObject*) {
@@ -481,10 +502,8 @@ void TOptionsDialog::BuildTemplatesPage()
             if (TCodeTemplates* templates = Templates())
                 templates->ActivateKey = cteHotkey->GetShortCut();
     };
-    QObject::connect(CodeTemplateButton1, &QPushButton::clicked, this,
-                     [this] { Guarded([this] { TemplateButton1Click(); }); });
-    QObject::connect(CodeTemplateButton2, &QPushButton::clicked, this,
-                     [this] { Guarded([this] { TemplateButton2Click(); }); });
+    Connect(this, CodeTemplateButton1, &QPushButton::clicked, &TOptionsDialog::TemplateButton1Click);
+    Connect(this, CodeTemplateButton2, &QPushButton::clicked, &TOptionsDialog::TemplateButton2Click);
 }
 
 // ---- the run ----

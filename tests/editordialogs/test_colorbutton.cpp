@@ -21,15 +21,28 @@ std::vector<std::uint8_t> StoredForm(const TColorArrayClass& grid)
     return stream.Bytes();
 }
 
-void ReadStoredForm(TColorArrayClass& grid, const std::vector<std::uint8_t>& bytes)
+// A reader over bytes of a stored form.
+struct TFormReader {
+    explicit TFormReader(const std::vector<std::uint8_t>& bytes)
+    {
+        Stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        Stream.SetPosition(0);
+    }
+    TMemoryStream Stream;
+    TReader Reader{Stream};
+};
+
+void ReadStoredForm(TColorArrayClass& grid, TReader& reader)
 {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    TReader reader(stream);
     grid.ReadXSize(reader);
     grid.ReadYSize(reader);
     grid.ReadColors(reader);
+}
+
+void ReadStoredForm(TColorArrayClass& grid, const std::vector<std::uint8_t>& bytes)
+{
+    TFormReader form(bytes);
+    ReadStoredForm(grid, form.Reader);
 }
 
 TEST(TColorArray, AGridReadBackFromItsStoredFormIsEqual)
@@ -68,18 +81,13 @@ TEST(TColorArray, ALongerColorsListIsReadAndDropped)
 {
     const std::vector<std::uint8_t> bytes = {2, 2, 2, 1, 1, 2, 5, 2, 6, 2, 7, 2, 8, 0, 2, 99};
     TColorArrayClass grid(4, 5);
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    TReader reader(stream);
-    grid.ReadXSize(reader);
-    grid.ReadYSize(reader);
-    grid.ReadColors(reader);
+    TFormReader form(bytes);
+    ReadStoredForm(grid, form.Reader);
     EXPECT_EQ(grid.GetXSize(), 2);
     EXPECT_EQ(grid.GetYSize(), 1);
     EXPECT_EQ(grid.GetColor(1, 1), 5);
     EXPECT_EQ(grid.GetColor(2, 1), 6);
-    EXPECT_EQ(reader.ReadInteger(), 99);
+    EXPECT_EQ(form.Reader.ReadInteger(), 99);
 }
 
 TEST(TColorArray, AShorterListLeavesTheOtherCellsZero)
@@ -136,14 +144,11 @@ TEST(TColorArray, ANegativeOrHugeStoredSizeIsRefusedAndTheGridKept)
         SetDefaultPaletteColors(grid);
         TColorArrayClass before(1, 1);
         before.Assign(&grid);
-        TMemoryStream stream;
-        stream.WriteBuffer(form.data(), static_cast<std::int64_t>(form.size()));
-        stream.SetPosition(0);
-        TReader reader(stream);
+        TFormReader stored(form);
         EXPECT_THROW(
             {
-                grid.ReadXSize(reader);
-                grid.ReadYSize(reader);
+                grid.ReadXSize(stored.Reader);
+                grid.ReadYSize(stored.Reader);
             },
             EColorArrayIndexError);
         if (grid.GetXSize() == 4) {

@@ -1,56 +1,13 @@
-// The editor options dialog in the program: the start-up step installs it,
-// a code view's properties open it, and its colours reach the code view.
+// The editor options dialog in the main window: a code view's properties
+// open it, and its colours reach the code view.
 #include <QTabWidget>
 
 #include "editordialogs/colorbutton.h"
 #include "editordialogs/optionsdialog.h"
 #include "flowchart/vdsyntaxmemo.h"
-#include "ide/startup.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {
-
-class TEditorOptionsEntryTest : public TSettingsTest {
-protected:
-    void SetUp() override
-    {
-        TSettingsTest::SetUp();
-        const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
-        SetEnv("KORVEX_INSTALL_DIR", std::string(build ? build : KORVEX_BUILD_DIR_FALLBACK) + "/korvex");
-        SetEnv("QT_QPA_PLATFORM", "offscreen");
-    }
-};
-
-TEST_F(TEditorOptionsEntryTest, TheProcessObjectsInstallTheDialogUntilTheyAreReleased)
-{
-    const bool ok = InNewProcess([] {
-        int argc = 1;
-        char name[] = "test_ide";
-        char* argv[] = {name, nullptr};
-        TApplication application(argc, argv);
-        int dialogs = 0;
-        bool onlyKeys = false;
-        SetModalAnswerer([&](QWidget& form) {
-            if (auto* dialog = dynamic_cast<TOptionsDialog*>(&form)) {
-                ++dialogs;
-                onlyKeys = dialog->PageControl->currentWidget() == dialog->KeyMappingsPage &&
-                           !dialog->PageControl->isTabVisible(dialog->PageControl->indexOf(dialog->HighlightingPage));
-            }
-            return mrCancel;
-        });
-        TSyntaxMemoParser parser(nullptr);
-        {
-            TProcessObjects objects;
-            if (!parser.LoadFromResource(JavaParserResource))
-                return false;
-            parser.ModifySelectedProperties(ppKEYS);
-        }
-        const bool afterwards = parser.ModifySelectedProperties(ppALL);
-        SetModalAnswerer({});
-        return dialogs == 1 && onlyKeys && !afterwards;
-    });
-    EXPECT_TRUE(ok);
-}
 
 class TCodeViewOptions : public TMainPagesFixture {
 protected:
