@@ -193,6 +193,23 @@ void SetChecked(QCheckBox* box, bool on)
     box->setChecked(on);
 }
 
+// One line per macro: the name, or the name, a TAB and its second column;
+// the names also go to the names list.
+void FillMacroList(QListWidget* list, TStringList& names, const TCodeTemplates* table,
+                   std::string TMacroData::*second)
+{
+    list->clear();
+    names.Clear();
+    const TStringList* macros = table ? table->GetMacros() : nullptr;
+    for (int i = 0; macros && i < macros->GetCount(); ++i) {
+        const std::string& name = macros->Get(i);
+        const std::string& rest = table->MacroData(i)->*second;
+        list->addItem(ToQString(rest.empty() ? name : LineOf(name, rest)));
+        names.Add(name);
+    }
+    list->sortItems();
+}
+
 // Runs a handler of the dialog on a signal, guarded.
 template <class Sender, class Signal>
 void Connect(TOptionsDialog* dialog, Sender* sender, Signal signal, void (TOptionsDialog::*handler)())
@@ -1104,19 +1121,8 @@ void TOptionsDialog::OKClick()
 
 void TOptionsDialog::ShowAutoReplace()
 {
-    AutoReplBox->clear();
-    AutoReplNames.Clear();
     const TAutoReplace* table = AutoReplace();
-    if (table && table->GetMacros()) {
-        const TStringList& macros = *table->GetMacros();
-        for (int i = 0; i < macros.GetCount(); ++i) {
-            const std::string& name = macros.Get(i);
-            const std::string& body = table->MacroData(i)->Body;
-            AutoReplBox->addItem(ToQString(body.empty() ? name : LineOf(name, body)));
-            AutoReplNames.Add(name);
-        }
-    }
-    AutoReplBox->sortItems();
+    FillMacroList(AutoReplBox, AutoReplNames, table, &TMacroData::Body);
     AutoReplActBox->setText(ToQString(table ? table->ActivateKeysText : std::string()));
     if (AutoReplBox->count() > 0)
         AutoReplBox->setCurrentRow(0);
@@ -1218,19 +1224,8 @@ std::string TOptionsDialog::SampleText(const TCustomSyntaxMemo& memo) const
 
 void TOptionsDialog::ShowTemplates()
 {
-    cteListBox->clear();
-    TemplateNames.Clear();
     const TCodeTemplates* templates = Templates();
-    if (templates && templates->GetMacros()) {
-        const TStringList& macros = *templates->GetMacros();
-        for (int i = 0; i < macros.GetCount(); ++i) {
-            const std::string& name = macros.Get(i);
-            const std::string& description = templates->MacroData(i)->Description;
-            cteListBox->addItem(ToQString(description.empty() ? name : LineOf(name, description)));
-            TemplateNames.Add(name);
-        }
-    }
-    cteListBox->sortItems();
+    FillMacroList(cteListBox, TemplateNames, templates, &TMacroData::Description);
     cteHotkey->SetShortCut(templates ? templates->ActivateKey : 0);
     if (cteListBox->count() > 0)
         cteListBox->setCurrentRow(0);

@@ -16,7 +16,7 @@ protected:
         TMainPagesFixture::SetUp();
         InstallOptionsDialog();
         Window->JavaParser->Settings->FontName = "DejaVu Sans Mono";
-        WriteFile(Path("Src.java"), "public class Src {\n    int n;\n}\n");
+        WriteText(Path("Src.java"), "public class Src {\n    int n;\n}\n");
         Src = AddUnit("Src");
         Src->GetFlags().Set(ufJavaSource);
         Src->LoadJavaSource(Path("Src.java"));
