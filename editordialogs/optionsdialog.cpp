@@ -299,7 +299,7 @@ void TOptionsDialog::BuildOptionsPage()
         if (spin) {
             *spin = new TRxUpDown(OptionsPage);
             (*spin)->setProperty("Tag", tag);
-            (*spin)->setFixedWidth(8 * 2);
+            (*spin)->setFixedWidth(DefaultSpinButtonWidth());
             (*spin)->OnClick = [this, tag](TObject*, TUDBtnType button) {
                 Guarded([&] { SpinClick(tag, button == btNext); });
             };
