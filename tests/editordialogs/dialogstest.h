@@ -25,7 +25,10 @@ inline void EnsureDialogsApplication()
     static int argc = 1;
     static char name[] = "test_editordialogs";
     static char* argv[] = {name, nullptr};
-    static TApplication app(argc, argv);
+    // Never destroyed: at exit Qt's font cache is gone before a static
+    // application could remove the test's fonts.
+    static TApplication* app = new TApplication(argc, argv);
+    (void)app;
 }
 
 inline void Settle()
