@@ -221,6 +221,15 @@ public:
     void AttachEditor(TSyntaxMemoParserSite* editor);
     void DetachEditor(TSyntaxMemoParserSite* editor);
     const std::vector<TSyntaxMemoParserSite*>& GetEditors() const { return Editors; }
+    // Puts another list of attached editors in place of the parser's own and
+    // gives that one back: while the options dialog runs, only its editors
+    // see the settings being edited.
+    std::vector<TSyntaxMemoParserSite*> ExchangeEditors(std::vector<TSyntaxMemoParserSite*> editors)
+    {
+        CurrentEditor = nullptr;
+        Editors.swap(editors);
+        return editors;
+    }
     // ESyntaxMemo "Cannot assign a %s to %s" unless source is a parser.
     void Assign(const TPersistent* source) override;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/javatables/javatables.h"
+#include "editordialogs/optionsdialog.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartclipboard.h"
 #include "flowchart/inlinecodecache.h"
@@ -63,6 +64,8 @@ TProcessObjects::TProcessObjects()
         // and the main window makes its designers.
         Step(InstallJavaFormDesignerService, RemoveJavaFormDesignerService);
         Step(RegisterJavaParserResource, {});
+        // A parser asked for its properties opens the editor options dialog.
+        Step(InstallOptionsDialog, RemoveOptionsDialog);
         // The help documents have no context numbers: a dialog's Help
         // button opens the user manual.
         Step([] { SetHelpContextHandler([](int) { ShowUserManual(); }); }, [] { SetHelpContextHandler({}); });

@@ -215,6 +215,22 @@ TPixels ComboArrow()
     return p;
 }
 
+// The colour button's drop-down arrow, 7 x 5 on the button face: black, or
+// for a disabled button grey with a white shadow one pixel right and down.
+TPixels ColorButtonArrow(bool disabled)
+{
+    TPixels p(7, 5, Silver);
+    for (int row = 0; row < 4; ++row)
+        for (int x = row; x < 7 - row; ++x) {
+            if (disabled)
+                p.Set(x + 1, row + 1, White);
+        }
+    for (int row = 0; row < 4; ++row)
+        for (int x = row; x < 7 - row; ++x)
+            p.Set(x, row, disabled ? Gray : Black);
+    return p;
+}
+
 } // namespace
 
 void RegisterControlBitmaps()
@@ -228,6 +244,9 @@ void RegisterControlBitmaps()
                          Dib(CheckImages(), 4, std::vector<std::uint32_t>(Palette16.begin(), Palette16.end())));
         RegisterResource(HInstance(), RT_BITMAP, "FEDITBMP",
                          Dib(FolderGlyph(), 4, std::vector<std::uint32_t>(Palette16.begin(), Palette16.end())));
+        const std::vector<std::uint32_t> colours(Palette16.begin(), Palette16.end());
+        RegisterResource(HInstance(), RT_BITMAP, "TSM_KAV_ARROW_BMP", Dib(ColorButtonArrow(false), 4, colours));
+        RegisterResource(HInstance(), RT_BITMAP, "TSM_KAV_ARROW_DISABLED_BMP", Dib(ColorButtonArrow(true), 4, colours));
         // A predefined bitmap of the system, found under its number.
         RegisterResource(SystemModule(), RT_BITMAP, OBM_COMBO_NAME, Dib(ComboArrow(), 1, mono));
     });

@@ -1,12 +1,17 @@
 #include <QApplication>
 #include <QMetaObject>
+#include <QTabWidget>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "editor/javatables/javatables.h"
+#include "editordialogs/optionsdialog.h"
 #include "ide/startup.h"
 #include "model/inlinecodestore.h"
 #include "model/vdoptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/foundation/settingstest.h"
@@ -71,6 +76,39 @@ TEST_F(TEntryTest, ReleasingTheProcessObjectsWritesTheOptionsBack)
         const bool written = GetOptions()->TargetDir == "/written/at/the/end";
         DestroyOptions();
         return written;
+    });
+    EXPECT_TRUE(ok);
+}
+
+// A parser asked for its properties opens the editor options dialog while
+// the process objects live.
+TEST_F(TEntryTest, TheProcessObjectsInstallTheEditorOptionsDialogUntilReleased)
+{
+    const bool ok = InNewProcess([] {
+        int argc = 1;
+        char name[] = "test_ide";
+        char* argv[] = {name, nullptr};
+        TApplication application(argc, argv);
+        int dialogs = 0;
+        bool onlyKeys = false;
+        SetModalAnswerer([&](QWidget& form) {
+            if (auto* dialog = dynamic_cast<TOptionsDialog*>(&form)) {
+                ++dialogs;
+                onlyKeys = dialog->PageControl->currentWidget() == dialog->KeyMappingsPage &&
+                           !dialog->PageControl->isTabVisible(dialog->PageControl->indexOf(dialog->HighlightingPage));
+            }
+            return mrCancel;
+        });
+        TSyntaxMemoParser parser(nullptr);
+        {
+            TProcessObjects objects;
+            if (!parser.LoadFromResource(JavaParserResource))
+                return false;
+            parser.ModifySelectedProperties(ppKEYS);
+        }
+        const bool afterwards = parser.ModifySelectedProperties(ppALL);
+        SetModalAnswerer({});
+        return dialogs == 1 && onlyKeys && !afterwards;
     });
     EXPECT_TRUE(ok);
 }
