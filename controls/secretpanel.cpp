@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <chrono>
 
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
 
 TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner)
