@@ -487,16 +487,20 @@ TEST_F(TCellTextTest, WrappedCellsShareOneWorkBitmapThatOnlyGrows)
 
 TEST_F(TCellTextTest, MinimizedTextKeepsItsStartAndDots)
 {
+    // Dots narrower than letters, as in most faces.
+    const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GE(id, 0);
     TCanvas c;
-    c.Font.SetName(Family);
+    c.Font.SetName(QFontDatabase::applicationFontFamilies(id).value(0).toStdString());
     c.Font.SetSize(10);
+    ASSERT_LT(c.TextWidth("MMM..."), c.TextWidth("MMMMM"));
     const struct {
         std::string Text;
         int Width;
         std::string Expected;
     } cases[] = {
-        {"abcde", c.TextWidth("abcde"), "abcde"},
-        {"abcde", c.TextWidth("abc..."), "abc..."},
+        {"MMMMM", c.TextWidth("MMMMM"), "MMMMM"},
+        {"MMMMM", c.TextWidth("MMM..."), "MMM..."},
         {"abcde", 1, "..."},
         {"", 0, ""},
         {"ab", 1, "..."},
@@ -508,7 +512,7 @@ TEST_F(TCellTextTest, MinimizedTextKeepsItsStartAndDots)
 TEST_F(TCellTextTest, GraphicIsCentredInTheCell)
 {
     TBitmap bitmap(4, 2);
-    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().Brush.Color = clBlack;
     bitmap.Canvas().FillRect(Rect(0, 0, 4, 2));
     const QImage image = Cell(20, 20, [&](TCanvas& c) {
         DrawCellBitmap(c, 0, 0, &bitmap, Rect(10, 10, 20, 20));
