@@ -1,12 +1,14 @@
 #include "foundation/vclgraphics.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -568,10 +570,33 @@ public:
         return image;
     }
 
+    // Without a compositor the translucent window would hide the screen:
+    // it is cut down to what it shows.
     void Refresh()
     {
-        setVisible(CanvasActive || !Shapes.empty());
+        RefreshPending = false;
+        QRegion shown;
+        for (const TShape& shape : Shapes)
+            shown += ShapeRegion(shape).translated(-Origin());
+        if (CanvasActive)
+            shown += QRegion(QBitmap::fromImage(Drawing.createAlphaMask()));
+        if (!shown.isEmpty())
+            setMask(shown);
+        setVisible(!shown.isEmpty());
         update();
+    }
+
+    // Drawing calls come in runs: the window is cut once after them.
+    void RefreshLater()
+    {
+        update();
+        if (RefreshPending)
+            return;
+        RefreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (RefreshPending)
+                Refresh();
+        });
     }
 
 protected:
@@ -624,9 +649,19 @@ private:
         }
     }
 
+    static QRegion ShapeRegion(const TShape& shape)
+    {
+        const QRect outer = ToQRect(shape.Bounds);
+        if (shape.FrameWidth == 0)
+            return QRegion(outer);
+        const QRect inner = ToQRect(shape.Bounds.Inflated(-shape.FrameWidth, -shape.FrameWidth));
+        return inner.isEmpty() ? QRegion(outer) : QRegion(outer).subtracted(QRegion(inner));
+    }
+
     QImage Drawing;
     std::vector<TShape> Shapes;
     bool CanvasActive = false;
+    bool RefreshPending = false;
 };
 
 // One per application object: an overlay of an application that is gone
@@ -721,7 +756,7 @@ void TScreenCanvas::SetOrigin(int x, int y)
 void TScreenCanvas::Changed()
 {
     if (auto* overlay = Overlay(false))
-        overlay->update();
+        overlay->RefreshLater();
 }
 
 // ---- Text

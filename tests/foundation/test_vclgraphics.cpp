@@ -605,6 +605,7 @@ TEST_F(TVclGraphicsTest, ScreenCanvasDrawsFromItsOriginUntilItLetsGo)
         canvas.Brush.Color = clRed;
         canvas.FillRect(Rect(0, 0, 5, 5));
         EXPECT_TRUE(canvas.HandleAllocated());
+        QCoreApplication::processEvents(); // the window shows after a run of drawing calls
         EXPECT_TRUE(ScreenOverlayVisible());
         const QImage shown = ScreenOverlayImage();
         EXPECT_EQ(FromQColor(shown.pixelColor(52, 42)), clRed);
