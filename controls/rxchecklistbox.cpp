@@ -6,6 +6,7 @@
 #include "foundation/apputils.h"
 #include "foundation/formplacement.h"
 #include "foundation/inifiles.h"
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/qtstring.h"

@@ -9,8 +9,8 @@
 
 #include "foundation/apputils.h"
 #include "foundation/formplacement.h"
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/ui/celltext.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -374,10 +374,9 @@ void TRxDrawGrid::DrawMultiline(const TRect& rect, const std::string& text, TAli
     DrawCellTextEx(Canvas(), 0, 0, text, rect, align, vaTopJustify, true, layoutDirection() == Qt::RightToLeft);
 }
 
-void TRxDrawGrid::DrawPicture(const TRect& rect, const TBitmap& graphic)
+void TRxDrawGrid::DrawPicture(const TRect& rect, const TGraphic& graphic)
 {
-    Canvas().Draw((rect.Left + rect.Right - graphic.Width()) / 2, (rect.Top + rect.Bottom - graphic.Height()) / 2,
-                  graphic.Image());
+    DrawCellBitmap(Canvas(), 0, 0, &graphic, rect);
 }
 
 void TRxDrawGrid::DrawMasked(const TRect& rect, const TBitmap& bitmap)

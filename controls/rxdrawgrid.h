@@ -107,7 +107,7 @@ public:
 
     void DrawStr(const TRect& rect, const std::string& text, TAlignment align);
     void DrawMultiline(const TRect& rect, const std::string& text, TAlignment align);
-    void DrawPicture(const TRect& rect, const TBitmap& graphic);
+    void DrawPicture(const TRect& rect, const TGraphic& graphic);
     void DrawMasked(const TRect& rect, const TBitmap& bitmap);
 
     bool CanEditAcceptKey(char& key) override;

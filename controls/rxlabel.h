@@ -20,6 +20,7 @@ class TRxCustomLabel : public TCustomControl {
 public:
     explicit TRxCustomLabel(QWidget* owner);
     std::string ClassName() const override { return "TRxCustomLabel"; }
+    bool IsGraphicControl() const override { return true; }
 
     std::string GetCaption() const { return Caption; }
     void SetCaption(const std::string& caption);

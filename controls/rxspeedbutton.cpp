@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
-#include "platform/ui/celltext.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -42,15 +42,6 @@ QImage MapToGray(const QImage& source, TColor transparentColor)
         }
     }
     return image;
-}
-
-QImage CheckeredPattern()
-{
-    QImage pattern(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            pattern.setPixelColor(x, y, ToQColor(((x + y) & 1) == 0 ? clBtnHighlight : clBtnFace));
-    return pattern;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -88,6 +79,14 @@ int TGlyphList::AddMasked(const QImage& image, TColor maskColor)
 {
     const int index = AllocateIndex();
     Images[static_cast<size_t>(index)] = MaskedImage(image.copy(0, 0, Width, Height), maskColor & ~clPaletteRelative);
+    ++Count;
+    return index;
+}
+
+int TGlyphList::Add(const QImage& image)
+{
+    const int index = AllocateIndex();
+    Images[static_cast<size_t>(index)] = image.copy(0, 0, Width, Height).convertToFormat(QImage::Format_ARGB32);
     ++Count;
     return index;
 }
@@ -200,11 +199,7 @@ int TRxButtonGlyph::CreateButtonGlyph(TRxButtonState state)
     if (Glyph.Empty())
         return -1;
     const TPoint size = GlyphSize();
-    if (!GlyphList) {
-        if (!CacheInstance())
-            CacheInstance() = std::make_unique<TGlyphCache>();
-        GlyphList = CacheInstance()->GetList(size.X, size.Y);
-    }
+    ListOfSize(size.X, size.Y);
     const int cell = static_cast<int>(state) < NumGlyphs ? static_cast<int>(state) : 0;
     const QImage& sheet = Glyph.Image();
     const QImage cellImage = sheet.copy(cell * size.X, 0, size.X, size.Y);
@@ -231,6 +226,71 @@ int TRxButtonGlyph::CreateButtonGlyph(TRxButtonState state)
         break;
     }
     return slot;
+}
+
+TGlyphList& TRxButtonGlyph::ListOfSize(int width, int height)
+{
+    if (!GlyphList) {
+        if (!CacheInstance())
+            CacheInstance() = std::make_unique<TGlyphCache>();
+        GlyphList = CacheInstance()->GetList(width, height);
+    }
+    return *GlyphList;
+}
+
+int TRxButtonGlyph::CreateImageGlyph(TRxButtonState state, const TImageList& images, int index)
+{
+    if (state == rbsDown)
+        state = rbsUp;
+    int& slot = Indexes[static_cast<size_t>(state)];
+    if (slot != -1)
+        return slot;
+    const int w = images.GetWidth();
+    const int h = images.GetHeight();
+    if (w <= 0 || h <= 0 || images.GetCount() == 0 || index < 0 || index >= images.GetCount())
+        return -1;
+    TGlyphList& list = ListOfSize(w, h);
+    // Disabled and inactive forms are drawn on the button face, which is
+    // then left out again.
+    auto onFace = [&](auto&& paint) {
+        QImage face(w, h, QImage::Format_RGB32);
+        face.fill(ToQColor(clBtnFace));
+        TCanvas canvas(&face);
+        paint(canvas);
+        canvas.SetPainter(nullptr);
+        return face;
+    };
+    switch (state) {
+    case rbsDisabled:
+        slot = list.AddMasked(onFace([&](TCanvas& c) {
+                                  ImageListDrawDisabled(&images, c, 0, 0, index, clBtnHighlight, clBtnShadow, true);
+                              }),
+                              ColorToRGB(clBtnFace));
+        break;
+    case rbsInactive:
+        slot = list.AddMasked(MapToGray(onFace([&](TCanvas& c) { images.Draw(c, 0, 0, index); }), clBtnFace),
+                              ColorToRGB(clBtnFace));
+        break;
+    default:
+        slot = list.Add(images.GetImage(index));
+        break;
+    }
+    return slot;
+}
+
+TPoint TRxButtonGlyph::DrawButtonImage(TCanvas& canvas, int x, int y, const TImageList& images, int index,
+                                       TRxButtonState state)
+{
+    const int slot = CreateImageGlyph(state, images, index);
+    if (slot < 0)
+        return {0, 0};
+    if (state == rbsDisabled)
+        ImageListDrawDisabled(&images, canvas, x, y, index, clBtnHighlight, clBtnShadow, true);
+    else if (state == rbsInactive)
+        GlyphList->Draw(canvas, x, y, slot);
+    else
+        images.Draw(canvas, x, y, index);
+    return {images.GetWidth(), images.GetHeight()};
 }
 
 TPoint TRxButtonGlyph::DrawButtonGlyph(TCanvas& canvas, int x, int y, TRxButtonState state)
@@ -291,10 +351,12 @@ std::string TRxButtonGlyph::MinimizeCaption(const TCanvas& canvas, const std::st
 
 void TRxButtonGlyph::CalcButtonLayout(const TCanvas& canvas, const TRect& client, std::string& caption,
                                       TButtonLayout layout, int margin, int spacing, bool popupMark,
-                                      TPoint& glyphPos, TRect& textBounds, unsigned flags)
+                                      TPoint& glyphPos, TRect& textBounds, unsigned flags,
+                                      const TImageList* images, int imageIndex)
 {
     const TPoint clientSize{client.Width(), client.Height()};
-    TPoint glyphSize = GlyphSize();
+    const bool fromList = images && images->GetWidth() > 0 && imageIndex >= 0 && imageIndex < images->GetCount();
+    TPoint glyphSize = fromList ? TPoint{images->GetWidth(), images->GetHeight()} : GlyphSize();
     const bool vertical = layout == blGlyphTop || layout == blGlyphBottom;
     TPoint space;
     if (vertical)
@@ -371,11 +433,21 @@ void TRxButtonGlyph::CalcButtonLayout(const TCanvas& canvas, const TRect& client
 TRect TRxButtonGlyph::Draw(TCanvas& canvas, const TRect& client, const std::string& caption, TButtonLayout layout,
                            int margin, int spacing, bool popupMark, TRxButtonState state, unsigned flags)
 {
+    return DrawEx(canvas, client, caption, layout, margin, spacing, popupMark, nullptr, -1, state, flags);
+}
+
+TRect TRxButtonGlyph::DrawEx(TCanvas& canvas, const TRect& client, const std::string& caption,
+                             TButtonLayout layout, int margin, int spacing, bool popupMark,
+                             const TImageList* images, int imageIndex, TRxButtonState state, unsigned flags)
+{
     std::string text = caption;
     TPoint glyphPos;
     TRect textBounds;
-    CalcButtonLayout(canvas, client, text, layout, margin, spacing, popupMark, glyphPos, textBounds, flags);
-    const TPoint drawn = DrawButtonGlyph(canvas, glyphPos.X, glyphPos.Y, state);
+    CalcButtonLayout(canvas, client, text, layout, margin, spacing, popupMark, glyphPos, textBounds, flags, images,
+                     imageIndex);
+    const bool fromList = images && images->GetWidth() > 0 && imageIndex >= 0 && imageIndex < images->GetCount();
+    const TPoint drawn = fromList ? DrawButtonImage(canvas, glyphPos.X, glyphPos.Y, *images, imageIndex, state)
+                                  : DrawButtonGlyph(canvas, glyphPos.X, glyphPos.Y, state);
     DrawButtonText(canvas, text, textBounds, state, flags);
     if (popupMark) {
         if (layout != blGlyphLeft && drawn.X > 0 && drawn.Y > 0) {
@@ -403,6 +475,8 @@ TRxSpeedButton::TRxSpeedButton(QWidget* owner) : TCustomControl(owner)
 TRxSpeedButton::~TRxSpeedButton()
 {
     ComponentState |= csDestroying;
+    if (Action)
+        Action->RemoveClient(this);
     ButtonGlyph.OnChange = nullptr;
     --ButtonCount();
 }
@@ -642,6 +716,7 @@ void TRxSpeedButton::Paint(TCanvas& canvas)
     face.fill(Transparent ? QColor(Qt::transparent) : ToQColor(clBtnFace));
     {
         TCanvas fc(&face);
+        fc.SetControl(this);
         fc.Font.SetQFont(font());
         fc.Font.SetColor(clBtnText);
         TRect paintRect = ClientRect();
@@ -650,7 +725,7 @@ void TRxSpeedButton::Paint(TCanvas& canvas)
         else
             paintRect = paintRect.Inflated(-2, -2);
         if (State == rbsExclusive && !Transparent && (!Flat || drawState == rbsInactive)) {
-            fc.Brush.Bitmap = std::make_shared<const QImage>(CheckeredPattern());
+            fc.Brush.Bitmap = std::make_shared<const QImage>(CreateTwoColorsBrushPattern(clBtnFace, clBtnHighlight)->Image());
             fc.FillRect(paintRect.Inflated(1, 1));
             fc.Brush.Bitmap.reset();
         }
@@ -795,7 +870,62 @@ void TRxSpeedButton::Click()
     if (ModalResult != 0)
         if (auto* dialog = qobject_cast<QDialog*>(window()))
             dialog->done(ModalResult);
+    // An OnClick of its own overrides the action.
+    if (Action && !OnClick && !IsDesigning()) {
+        Action->Execute();
+        return;
+    }
     TCustomControl::Click();
+}
+
+void TRxSpeedButton::SetAction(TCustomAction* action)
+{
+    if (action == Action)
+        return;
+    if (Action)
+        Action->RemoveClient(this);
+    Action = action;
+    if (!action)
+        return;
+    action->AddClient(this, [this] {
+        if (Action)
+            ActionChange(Action, false);
+    });
+    ActionChange(action, true);
+}
+
+void TRxSpeedButton::ActionChange(TCustomAction* sender, bool checkDefaults)
+{
+    if (!sender)
+        return;
+    if (!checkDefaults || Caption.empty())
+        SetCaption(sender->GetCaption());
+    if (!checkDefaults || isEnabled())
+        setEnabled(sender->GetEnabled());
+    if (!checkDefaults || toolTip().isEmpty())
+        setToolTip(ToQString(sender->GetHint()));
+    // A button not hidden by hand is at its default, visible.
+    const bool hiddenByHand = testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden();
+    if ((!checkDefaults || !hiddenByHand) && sender->GetVisible() == hiddenByHand)
+        setVisible(sender->GetVisible());
+    if ((!checkDefaults || !Down) && GroupIndex != 0)
+        SetDown(sender->GetChecked());
+    const TActionList* list = sender->GetActionList();
+    const TImageList* images = list ? list->GetImages() : nullptr;
+    const int index = sender->GetImageIndex();
+    if (GetGlyph().Empty() && images && index >= 0 && index < images->GetCount()) {
+        // The action's picture on fuchsia, which is then left out.
+        TBitmap glyph(images->GetWidth(), images->GetHeight());
+        QImage face(images->GetWidth(), images->GetHeight(), QImage::Format_RGB32);
+        face.fill(ToQColor(clFuchsia));
+        {
+            TCanvas canvas(&face);
+            images->Draw(canvas, 0, 0, index);
+        }
+        glyph.SetImage(face);
+        glyph.SetTransparentColor(clFuchsia);
+        SetGlyph(&glyph);
+    }
 }
 
 void TRxSpeedButton::DblClick()
@@ -911,6 +1041,12 @@ TButtonImage::TButtonImage() { ButtonGlyph.SetNumGlyphs(1); }
 void TButtonImage::Draw(TCanvas& canvas, int x, int y, int margin, int spacing, TButtonLayout layout,
                         const TFont* font, unsigned flags)
 {
+    DrawEx(canvas, x, y, margin, spacing, layout, font, nullptr, -1, flags);
+}
+
+void TButtonImage::DrawEx(TCanvas& canvas, int x, int y, int margin, int spacing, TButtonLayout layout,
+                          const TFont* font, const TImageList* images, int imageIndex, unsigned flags)
+{
     const TColor brush = canvas.Brush.Color;
     TFont saved;
     saved.Assign(canvas.Font);
@@ -932,5 +1068,5 @@ void TButtonImage::Draw(TCanvas& canvas, int x, int y, int margin, int spacing, 
     canvas.Frame3D(r, clBtnHighlight, clBtnShadow, 1);
     if (font)
         canvas.Font.Assign(*font);
-    ButtonGlyph.Draw(canvas, r, Caption, layout, margin, spacing, false, rbsUp, flags);
+    ButtonGlyph.DrawEx(canvas, r, Caption, layout, margin, spacing, false, images, imageIndex, rbsUp, flags);
 }

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/actions.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/control.h"
+#include "platform/ui/imagelist.h"
 #include "platform/ui/menus.h"
 
 enum TRxButtonState { rbsUp, rbsDisabled, rbsDown, rbsExclusive, rbsInactive };
@@ -31,6 +33,8 @@ public:
     int GetCount() const { return Count; }
     // The image with the pixels of the colour left out.
     int AddMasked(const QImage& image, TColor maskColor);
+    // The image with its own alpha.
+    int Add(const QImage& image);
     void Delete(int index);
     void Draw(TCanvas& canvas, int x, int y, int index) const;
     const QImage& Image(int index) const { return Images.at(static_cast<size_t>(index)); }
@@ -77,15 +81,24 @@ public:
 
     void Invalidate();
     int CreateButtonGlyph(TRxButtonState state);
+    // The slot of an image-list picture rendered for the state; -1 for an
+    // empty list.
+    int CreateImageGlyph(TRxButtonState state, const TImageList& images, int index);
     TPoint DrawButtonGlyph(TCanvas& canvas, int x, int y, TRxButtonState state);
+    TPoint DrawButtonImage(TCanvas& canvas, int x, int y, const TImageList& images, int index,
+                           TRxButtonState state);
     void DrawButtonText(TCanvas& canvas, const std::string& caption, TRect textBounds, TRxButtonState state,
                         unsigned flags);
     void DrawPopupMark(TCanvas& canvas, int x, int y, TRxButtonState state);
     std::string MinimizeCaption(const TCanvas& canvas, const std::string& caption, int width) const;
     void CalcButtonLayout(const TCanvas& canvas, const TRect& client, std::string& caption, TButtonLayout layout,
                           int margin, int spacing, bool popupMark, TPoint& glyphPos, TRect& textBounds,
-                          unsigned flags);
-    // Glyph, caption and drop-down mark in the rectangle; returns the text bounds.
+                          unsigned flags, const TImageList* images = nullptr, int imageIndex = -1);
+    // Glyph (the image-list picture when the list has it), caption and
+    // drop-down mark in the rectangle; returns the text bounds.
+    TRect DrawEx(TCanvas& canvas, const TRect& client, const std::string& caption, TButtonLayout layout,
+                 int margin, int spacing, bool popupMark, const TImageList* images, int imageIndex,
+                 TRxButtonState state, unsigned flags);
     TRect Draw(TCanvas& canvas, const TRect& client, const std::string& caption, TButtonLayout layout, int margin,
                int spacing, bool popupMark, TRxButtonState state, unsigned flags);
     TGlyphList* List() const { return GlyphList; }
@@ -95,6 +108,7 @@ public:
 private:
     void GlyphChanged();
     TPoint GlyphSize() const;
+    TGlyphList& ListOfSize(int width, int height);
 
     TBitmap Glyph;
     TGlyphList* GlyphList = nullptr;
@@ -110,6 +124,7 @@ public:
     explicit TRxSpeedButton(QWidget* owner);
     ~TRxSpeedButton() override;
     std::string ClassName() const override { return "TRxSpeedButton"; }
+    bool IsGraphicControl() const override { return true; }
 
     std::string GetCaption() const { return Caption; }
     void SetCaption(const std::string& caption);
@@ -156,6 +171,9 @@ public:
     bool GetWordWrap() const { return ButtonGlyph.GetWordWrap(); }
     void SetWordWrap(bool value);
     TRxButtonState GetState() const { return State; }
+    // Caption, enabled, hint and visible follow the action; a click runs it.
+    TCustomAction* GetAction() const { return Action; }
+    void SetAction(TCustomAction* action);
     bool GetMouseInside() const { return MouseInside; }
 
     // A press in code: shows the button down for a moment, then clicks.
@@ -173,6 +191,8 @@ public:
     TNotifyEvent OnMouseLeave;
 
 protected:
+    // checkDefaults: only what the button still has at its default follows.
+    virtual void ActionChange(TCustomAction* sender, bool checkDefaults);
     virtual void PaintGlyph(TCanvas& canvas, const TRect& rect, TRxButtonState state, bool drawMark);
     void Paint(TCanvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -219,6 +239,7 @@ private:
     int RepeatInterval = 100;
     TRxButtonState State = rbsUp;
     QShortcut* Accelerator = nullptr;
+    QPointer<TCustomAction> Action;
 };
 
 // A whole button face with glyph and caption, drawn onto any canvas.
@@ -239,6 +260,8 @@ public:
 
     void Draw(TCanvas& canvas, int x, int y, int margin, int spacing, TButtonLayout layout, const TFont* font,
               unsigned flags);
+    void DrawEx(TCanvas& canvas, int x, int y, int margin, int spacing, TButtonLayout layout, const TFont* font,
+                const TImageList* images, int imageIndex, unsigned flags);
     void Invalidate() { ButtonGlyph.Invalidate(); }
 
 private:

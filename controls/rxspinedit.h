@@ -21,6 +21,7 @@ public:
     explicit TRxSpinButton(QWidget* owner);
     ~TRxSpinButton() override;
     std::string ClassName() const override { return "TRxSpinButton"; }
+    bool IsGraphicControl() const override { return true; }
 
     TSpinButtonState GetDown() const { return Down; }
     void SetDown(TSpinButtonState value);

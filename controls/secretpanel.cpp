@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
 
 TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner), Timer(std::make_unique<TRxTimer>(nullptr))

@@ -13,6 +13,7 @@ enum TComponentStateFlag : unsigned {
     csWriting = 1u << 2,
     csDestroying = 1u << 3,
     csDesigning = 1u << 4,
+    csPaintCopy = 1u << 5, // painting a picture of itself for a control in front
 };
 
 enum TOperation { opInsert, opRemove };

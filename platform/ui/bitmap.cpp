@@ -148,6 +148,16 @@ TColor TBitmap::GetTransparentColor() const
     return Pixel(0, Height() - 1) | clPaletteRelative;
 }
 
+void TBitmap::Draw(TCanvas& canvas, int x, int y) const
+{
+    if (Empty())
+        return;
+    if (Transparent)
+        canvas.Draw(x, y, MaskedImage(Image(), GetTransparentColor()));
+    else
+        canvas.Draw(x, y, Image());
+}
+
 void TBitmap::Changed()
 {
     if (OnChange)
@@ -167,73 +177,4 @@ QImage MaskedImage(const QImage& image, TColor transparentColor)
                 line[x] = 0;
     }
     return masked;
-}
-
-void DrawBitmapTransparent(TCanvas& canvas, int x, int y, const TBitmap& bitmap, TColor transparentColor)
-{
-    if (bitmap.Empty())
-        return;
-    if (transparentColor == clNone) {
-        canvas.Draw(x, y, bitmap.Image());
-        return;
-    }
-    TColor key = transparentColor;
-    if (key == clDefault)
-        key = bitmap.Monochrome() ? clWhite : bitmap.Pixel(0, bitmap.Height() - 1);
-    canvas.Draw(x, y, MaskedImage(bitmap.Image(), key));
-}
-
-namespace {
-
-// Paints color wherever the mask holds a set pixel.
-void PaintMask(QImage& dest, const std::vector<bool>& mask, int width, int height, int dx, int dy, const QColor& color)
-{
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (mask[static_cast<size_t>(y * width + x)] && dest.valid(x + dx, y + dy))
-                dest.setPixelColor(x + dx, y + dy, color);
-}
-
-} // namespace
-
-std::unique_ptr<TBitmap> CreateDisabledBitmap(const TBitmap& bitmap, TColor outlineColor)
-{
-    auto result = std::make_unique<TBitmap>(bitmap.Width(), bitmap.Height());
-    if (bitmap.Empty())
-        return result;
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
-    const QRgb outline = (bitmap.Monochrome() ? ToQColor(clBlack) : ToQColor(outlineColor)).rgb() & 0xFFFFFF;
-    std::vector<bool> mask(static_cast<size_t>(w * h));
-    const QImage& source = bitmap.Image();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            mask[static_cast<size_t>(y * w + x)] = (source.pixel(x, y) & 0xFFFFFF) == outline;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(ToQColor(clBtnFace));
-    PaintMask(image, mask, w, h, 1, 1, ToQColor(clBtnHighlight));
-    PaintMask(image, mask, w, h, 0, 0, ToQColor(clBtnShadow));
-    result->SetImage(image);
-    return result;
-}
-
-void AssignBitmapCell(const TBitmap* source, TBitmap* dest, int cols, int rows, int index)
-{
-    if (!source || !dest)
-        return;
-    cols = std::max(cols, 1);
-    rows = std::max(rows, 1);
-    index = std::max(index, 0);
-    const int cellWidth = source->Width() / cols;
-    const int cellHeight = source->Height() / rows;
-    QImage cell(cellWidth, cellHeight, QImage::Format_RGB32);
-    cell.fill(Qt::black);
-    if (cellWidth > 0 && cellHeight > 0) {
-        QPainter p(&cell);
-        p.drawImage(0, 0, source->Image(), (index % cols) * cellWidth, (index / cols) * cellHeight, cellWidth,
-                    cellHeight);
-    }
-    dest->SetImage(cell, source->Monochrome());
-    dest->SetTransparentColor(source->GetTransparentColor());
-    dest->Transparent = source->Transparent;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TBitmap of the class library over a QImage, loaded from the program's
-// compiled-in bitmap resources, and the bitmap routines the controls draw
-// glyphs with.
+// compiled-in bitmap resources. The drawing routines over bitmaps are
+// foundation/vclgraphics.h's.
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/win/resource.h"
 
 KORVEX_EXCEPTION_CLASS(EResNotFound, Exception)
@@ -16,17 +17,16 @@ KORVEX_EXCEPTION_CLASS(EInvalidGraphic, Exception)
 
 class QPainter;
 
-class TBitmap {
+class TBitmap : public TGraphic {
 public:
     TBitmap() = default;
     TBitmap(int width, int height);
-    ~TBitmap();
-    TBitmap(const TBitmap&) = delete;
-    TBitmap& operator=(const TBitmap&) = delete;
+    ~TBitmap() override;
 
-    int Width() const { return Img.width(); }
-    int Height() const { return Img.height(); }
-    bool Empty() const { return Img.isNull() || Img.width() == 0 || Img.height() == 0; }
+    int Width() const override { return Img.width(); }
+    int Height() const override { return Img.height(); }
+    // Without the pixels of the transparent colour when Transparent.
+    void Draw(TCanvas& canvas, int x, int y) const override;
     // A new size, white where nothing was.
     void SetSize(int width, int height);
     bool Monochrome() const { return Mono; }
@@ -46,7 +46,6 @@ public:
     // palette-relative bit set; white for a monochrome bitmap.
     TColor GetTransparentColor() const;
     void SetTransparentColor(TColor color) { TransparentColor = color; }
-    bool Transparent = false;
 
     std::function<void()> OnChange;
 
@@ -63,12 +62,3 @@ private:
 
 // The image with every pixel of the colour made transparent (none for clNone).
 QImage MaskedImage(const QImage& image, TColor transparentColor);
-// Draws the bitmap at (x, y) leaving out the pixels of the colour; clDefault
-// is the bitmap's bottom-left pixel, white for a monochrome one.
-void DrawBitmapTransparent(TCanvas& canvas, int x, int y, const TBitmap& bitmap, TColor transparentColor);
-// The bitmap's disabled form on a button face: the pixels of the outline
-// colour (the black ones of a monochrome bitmap) in button highlight one
-// pixel right and down, then in button shadow in place.
-std::unique_ptr<TBitmap> CreateDisabledBitmap(const TBitmap& bitmap, TColor outlineColor);
-// Cell index of a sheet of cols x rows equal cells into dest.
-void AssignBitmapCell(const TBitmap* source, TBitmap* dest, int cols, int rows, int index);

@@ -4,10 +4,12 @@
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/ui/graphic.h"
 #include "platform/ui/qtstring.h"
 
 // ---- TFont
@@ -63,6 +65,24 @@ void TFont::SetColor(TColor color)
     Changed();
 }
 
+TFontPitch TFont::GetPitch() const { return Font.fixedPitch() ? fpFixed : fpDefault; }
+
+void TFont::SetPitch(TFontPitch pitch)
+{
+    if ((pitch == fpFixed) == Font.fixedPitch())
+        return;
+    Font.setFixedPitch(pitch == fpFixed);
+    Changed();
+}
+
+void TFont::SetEscapement(int tenths)
+{
+    if (tenths == Escapement)
+        return;
+    Escapement = tenths;
+    Changed();
+}
+
 void TFont::SetQFont(const QFont& font)
 {
     if (font == Font)
@@ -77,6 +97,7 @@ void TFont::Assign(const TFont& source)
         return;
     Font = source.Font;
     Color = source.Color;
+    Escapement = source.Escapement;
     Changed();
 }
 
@@ -174,6 +195,21 @@ void TCanvas::SetPainter(QPainter* painter)
         Paint->setRenderHint(QPainter::Antialiasing, false);
 }
 
+bool TCanvas::HandleReady()
+{
+    if (!Paint)
+        CreateHandle();
+    return Paint != nullptr;
+}
+
+bool TCanvas::RightToLeft() const
+{
+    const QWidget* widget = Control;
+    if (!widget && Paint)
+        widget = dynamic_cast<const QWidget*>(Paint->device());
+    return widget && widget->layoutDirection() == Qt::RightToLeft;
+}
+
 QFontMetrics TCanvas::Metrics() const
 {
     return QFontMetrics(Font.GetQFont(), Paint ? Paint->device() : nullptr);
@@ -204,8 +240,9 @@ void TCanvas::LineTo(int x, int y)
 {
     const TPoint from = PenPos;
     PenPos = {x, y};
-    if (!Paint || Pen.Style == psClear)
+    if (!HandleReady() || Pen.Style == psClear)
         return;
+    const TChanging changing{*this};
     const int dx = x - from.X;
     const int dy = y - from.Y;
     const int major = std::max(std::abs(dx), std::abs(dy));
@@ -237,14 +274,17 @@ void TCanvas::Polyline(std::initializer_list<TPoint> points)
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    if (Paint)
-        Paint->fillRect(x, y, 1, 1, ToQColor(color));
+    if (!HandleReady())
+        return;
+    const TChanging changing{*this};
+    Paint->fillRect(x, y, 1, 1, ToQColor(color));
 }
 
 void TCanvas::Rectangle(const TRect& r)
 {
-    if (!Paint || r.IsEmpty())
+    if (!HandleReady() || r.IsEmpty())
         return;
+    const TChanging changing{*this};
     FillWithBrush(ToQRect(r.Inflated(-1, -1)));
     if (Pen.Style == psClear)
         return;
@@ -252,12 +292,19 @@ void TCanvas::Rectangle(const TRect& r)
     Paint->drawRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
 }
 
-void TCanvas::FillRect(const TRect& r) { FillWithBrush(ToQRect(r)); }
+void TCanvas::FillRect(const TRect& r)
+{
+    if (!HandleReady())
+        return;
+    const TChanging changing{*this};
+    FillWithBrush(ToQRect(r));
+}
 
 void TCanvas::FrameRect(const TRect& r)
 {
-    if (!Paint || r.IsEmpty())
+    if (!HandleReady() || r.IsEmpty())
         return;
+    const TChanging changing{*this};
     const QColor c = ToQColor(Brush.Color);
     Paint->fillRect(r.Left, r.Top, r.Width(), 1, c);
     Paint->fillRect(r.Left, r.Bottom - 1, r.Width(), 1, c);
@@ -267,8 +314,9 @@ void TCanvas::FrameRect(const TRect& r)
 
 void TCanvas::DrawFocusRect(const TRect& r)
 {
-    if (!Paint || r.IsEmpty())
+    if (!HandleReady() || r.IsEmpty())
         return;
+    const TChanging changing{*this};
     // Every other pixel inverted, so that drawing it twice removes it.
     Paint->save();
     const bool rasterOps = Paint->paintEngine() && Paint->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
@@ -310,8 +358,9 @@ void EdgeRing(QPainter& p, const TRect& r, const QColor& topLeft, const QColor& 
 
 void TCanvas::DrawEdge(const TRect& r, unsigned edge, unsigned sides)
 {
-    if (!Paint || r.IsEmpty())
+    if (!HandleReady() || r.IsEmpty())
         return;
+    const TChanging changing{*this};
     TRect ring = r;
     auto shrink = [&] {
         if (sides & BF_LEFT)
@@ -340,6 +389,8 @@ void TCanvas::DrawEdge(const TRect& r, unsigned edge, unsigned sides)
 
 void TCanvas::Frame3D(TRect& r, TColor topLeft, TColor bottomRight, int width)
 {
+    HandleReady();
+    const TChanging changing{*this};
     for (int i = 0; i < width && !r.IsEmpty(); ++i) {
         if (Paint) {
             const QColor tl = ToQColor(topLeft);
@@ -355,22 +406,30 @@ void TCanvas::Frame3D(TRect& r, TColor topLeft, TColor bottomRight, int width)
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
-    if (!Paint)
+    if (!HandleReady())
         return;
+    const TChanging changing{*this};
     const QFontMetrics fm = Metrics();
     const QString s = ToQString(text);
-    const QRect box(x, y, fm.horizontalAdvance(s), fm.height());
-    FillWithBrush(box);
+    const int width = fm.horizontalAdvance(s);
+    Paint->save();
+    // A rotated font turns the line, background and all, about (x, y).
+    Paint->translate(x, y);
+    if (Font.GetEscapement() != 0)
+        Paint->rotate(-Font.GetEscapement() / 10.0);
+    FillWithBrush(QRect(0, 0, width, fm.height()));
     Paint->setFont(Font.GetQFont());
     Paint->setPen(ToQColor(Font.GetColor()));
-    Paint->drawText(QRect(x, y, box.width() + 1, box.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-    PenPos = {x + box.width(), y};
+    Paint->drawText(QRect(0, 0, width + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+    Paint->restore();
+    PenPos = {x + width, y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text)
 {
-    if (!Paint)
+    if (!HandleReady())
         return;
+    const TChanging changing{*this};
     FillWithBrush(ToQRect(r));
     Paint->save();
     Paint->setClipRect(ToQRect(r), Qt::IntersectClip);
@@ -409,8 +468,9 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned format)
         r.Bottom = r.Top + box.height();
         return box.height();
     }
-    if (!Paint || s.isEmpty())
+    if (!HandleReady() || s.isEmpty())
         return s.isEmpty() ? 0 : fm.height();
+    const TChanging changing{*this};
     QRect drawn = fm.boundingRect(ToQRect(r), flags, s);
     if (!(format & DT_NOCLIP))
         drawn = drawn.intersected(ToQRect(r));
@@ -423,25 +483,31 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned format)
 
 void TCanvas::Draw(int x, int y, const QImage& image)
 {
-    if (Paint && !image.isNull())
-        Paint->drawImage(x, y, image);
+    if (!HandleReady() || image.isNull())
+        return;
+    const TChanging changing{*this};
+    Paint->drawImage(x, y, image);
 }
+
+void TCanvas::Draw(int x, int y, const TGraphic& graphic) { graphic.Draw(*this, x, y); }
 
 void TCanvas::CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect)
 {
-    if (Paint && !source.isNull())
-        Paint->drawImage(ToQRect(dest), source, ToQRect(sourceRect));
+    if (!HandleReady() || source.isNull())
+        return;
+    const TChanging changing{*this};
+    Paint->drawImage(ToQRect(dest), source, ToQRect(sourceRect));
 }
 
 void TCanvas::SetClipRect(const TRect& r)
 {
-    if (Paint)
+    if (HandleReady())
         Paint->setClipRect(ToQRect(r), Qt::IntersectClip);
 }
 
 void TCanvas::Save()
 {
-    if (Paint)
+    if (HandleReady())
         Paint->save();
 }
 

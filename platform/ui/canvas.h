@@ -17,6 +17,10 @@
 class QFontMetrics;
 class QPainter;
 class QPaintDevice;
+class QWidget;
+class TGraphic;
+
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
 class TFont {
 public:
@@ -29,10 +33,19 @@ public:
     void SetStyle(TFontStyles style);
     TColor GetColor() const { return Color; }
     void SetColor(TColor color);
+    TFontPitch GetPitch() const;
+    void SetPitch(TFontPitch pitch); // fixed pitch or not
+    // Tenths of a degree counter-clockwise; text drawn in the font turns
+    // about its start point.
+    int GetEscapement() const { return Escapement; }
+    void SetEscapement(int tenths);
     const QFont& GetQFont() const { return Font; }
     void SetQFont(const QFont& font);
     void Assign(const TFont& source);
-    friend bool operator==(const TFont& a, const TFont& b) { return a.Font == b.Font && a.Color == b.Color; }
+    friend bool operator==(const TFont& a, const TFont& b)
+    {
+        return a.Font == b.Font && a.Color == b.Color && a.Escapement == b.Escapement;
+    }
 
     std::function<void()> OnChange;
 
@@ -40,6 +53,7 @@ private:
     void Changed();
     QFont Font;
     TColor Color = clWindowText;
+    int Escapement = 0;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
@@ -94,7 +108,7 @@ public:
     TCanvas(); // measures text, draws nothing
     explicit TCanvas(QPainter* painter); // draws with the caller's painter
     explicit TCanvas(QPaintDevice* device); // owns a painter on the device
-    ~TCanvas();
+    virtual ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -123,22 +137,41 @@ public:
     int DrawText(const std::string& text, TRect& r, unsigned format);
 
     void Draw(int x, int y, const QImage& image);
+    void Draw(int x, int y, const TGraphic& graphic);
     void CopyRect(const TRect& dest, const QImage& source, const TRect& sourceRect);
 
     void SetClipRect(const TRect& r);
     void Save();
     void Restore();
 
+    // The widget the canvas draws for, when the painter's device is not the
+    // widget itself (a face composed off-screen).
+    void SetControl(const QWidget* control) { Control = control; }
+    // Whether the widget lays out right to left.
+    bool RightToLeft() const;
+
     TFont Font;
     TPen Pen;
     TBrush Brush;
     TPoint PenPos;
 
+protected:
+    // A canvas without a painter may get one on first use.
+    virtual void CreateHandle() {}
+    // After each drawing call.
+    virtual void Changed() {}
+
 private:
+    struct TChanging {
+        TCanvas& Canvas;
+        ~TChanging() { Canvas.Changed(); }
+    };
+    bool HandleReady();
     QFontMetrics Metrics() const;
     void ApplyPen() const;
     void FillWithBrush(const QRect& r) const;
 
     std::unique_ptr<QPainter> OwnPainter;
     QPainter* Paint = nullptr;
+    const QWidget* Control = nullptr;
 };

@@ -58,6 +58,11 @@ public:
     bool IsDesigning() const { return (ComponentState & csDesigning) != 0; }
     bool IsLoading() const { return (ComponentState & csLoading) != 0; }
     bool IsDestroying() const { return (ComponentState & csDestroying) != 0; }
+    bool IsPaintingCopy() const { return (ComponentState & csPaintCopy) != 0; }
+    void SetPaintingCopy(bool on) { ComponentState = on ? ComponentState | csPaintCopy : ComponentState & ~csPaintCopy; }
+    // The class library's windowless controls (labels, speed and spin
+    // buttons) show through to the controls behind them.
+    virtual bool IsGraphicControl() const { return false; }
     void SetDesigning(bool designing);
     // A form reader sets the loading state, assigns the stored properties and
     // then calls Loaded.

@@ -3,7 +3,7 @@
 
 #include "controls/rxdrawgrid.h"
 #include "controlstest.h"
-#include "platform/ui/celltext.h"
+#include "foundation/vclgraphics.h"
 #include "platform/ui/qtstring.h"
 
 namespace {

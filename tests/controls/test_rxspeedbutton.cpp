@@ -233,3 +233,140 @@ TEST_F(TSpeedButtonTest, PressedFrameAndCheckeredFaceWhenDownInAGroup)
 }
 
 } // namespace
+
+namespace {
+
+// A 10 x 10 picture: a red square at (3, 3)-(6, 6) on transparent.
+void AddRedSquare(TImageList& images)
+{
+    QImage picture(10, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.fillRect(3, 3, 4, 4, Qt::red);
+    p.end();
+    images.Add(picture);
+}
+
+TEST_F(TSpeedButtonTest, ImageListGlyphIsDrawnUpDisabledAndGray)
+{
+    TImageList images(10, 10);
+    AddRedSquare(images);
+    struct TCase {
+        TRxButtonState State;
+        TColor AtSquare;
+        TColor BelowRight; // (7, 7): the highlight copy of a disabled image
+    } cases[] = {
+        {rbsUp, clRed, clAqua},
+        {rbsDown, clRed, clAqua},
+        {rbsDisabled, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight)},
+    };
+    for (const TCase& c : cases) {
+        TRxButtonGlyph glyph;
+        QImage face(20, 20, QImage::Format_RGB32);
+        face.fill(ToQColor(clAqua));
+        {
+            TCanvas canvas(&face);
+            const TPoint size = glyph.DrawButtonImage(canvas, 0, 0, images, 0, c.State);
+            EXPECT_EQ(size.X, 10);
+        }
+        SCOPED_TRACE(static_cast<int>(c.State));
+        EXPECT_EQ(PixelAt(face, 4, 4), c.AtSquare);
+        EXPECT_EQ(PixelAt(face, 7, 7), c.BelowRight);
+        EXPECT_EQ(PixelAt(face, 0, 0), clAqua);
+    }
+    TRxButtonGlyph glyph;
+    QImage face(20, 20, QImage::Format_RGB32);
+    face.fill(ToQColor(clAqua));
+    {
+        TCanvas canvas(&face);
+        glyph.DrawButtonImage(canvas, 0, 0, images, 0, rbsInactive);
+    }
+    const QColor gray = face.pixelColor(4, 4);
+    EXPECT_EQ(gray.red(), gray.green());
+    EXPECT_EQ(gray.red(), (77 * 255) / 256);
+    EXPECT_EQ(PixelAt(face, 0, 0), clAqua);
+
+    TImageList empty(10, 10);
+    EXPECT_EQ(glyph.CreateImageGlyph(rbsDisabled, empty, 0), -1);
+}
+
+TEST_F(TSpeedButtonTest, DrawExPlacesTheImageListPictureLikeASheetGlyph)
+{
+    TImageList images(10, 10);
+    AddRedSquare(images);
+    TRxButtonGlyph glyph;
+    QImage face(30, 30, QImage::Format_RGB32);
+    face.fill(ToQColor(clAqua));
+    {
+        TCanvas canvas(&face);
+        glyph.DrawEx(canvas, Rect(0, 0, 30, 30), "", blGlyphTop, -1, 1, false, &images, 0, rbsUp, DT_CENTER);
+    }
+    EXPECT_EQ(PixelAt(face, 13, 13), clRed); // centred: the picture at (10, 10)
+    EXPECT_EQ(PixelAt(face, 12, 12), clAqua);
+
+    TButtonImage button;
+    QImage image(30, 30, QImage::Format_RGB32);
+    image.fill(ToQColor(clAqua));
+    {
+        TCanvas canvas(&image);
+        button.SetButtonSize({30, 30});
+        button.DrawEx(canvas, 0, 0, -1, 1, blGlyphTop, nullptr, &images, 0, DT_CENTER);
+    }
+    EXPECT_EQ(PixelAt(image, 13, 13), clRed);
+    EXPECT_EQ(PixelAt(image, 5, 5), ColorToRGB(clBtnFace));
+}
+
+TEST_F(TSpeedButtonTest, ActionGivesCaptionStateAndGlyphAndRunsOnClick)
+{
+    TImageList images(10, 10);
+    AddRedSquare(images);
+    TActionList list;
+    list.SetImages(&images);
+    TCustomAction action(&list);
+    action.SetCaption("Go");
+    action.SetHint("Go there");
+    action.SetChecked(true);
+    action.SetImageIndex(0);
+    int runs = 0;
+    action.OnExecute = [&](TObject* sender) {
+        EXPECT_EQ(sender, static_cast<TObject*>(&action));
+        ++runs;
+    };
+
+    auto* b = new TRxSpeedButton(Host.get());
+    b->SetGroupIndex(1);
+    b->SetAction(&action);
+    EXPECT_EQ(b->GetCaption(), "Go");
+    EXPECT_EQ(b->toolTip().toStdString(), "Go there");
+    EXPECT_TRUE(b->GetDown());
+    ASSERT_EQ(b->GetGlyph().Width(), 10);
+    EXPECT_EQ(b->GetGlyph().Pixel(0, 0), clFuchsia);
+    EXPECT_EQ(b->GetGlyph().Pixel(4, 4), clRed);
+    EXPECT_EQ(b->GetGlyph().GetTransparentColor() & ~clPaletteRelative, clFuchsia);
+
+    b->Click();
+    EXPECT_EQ(runs, 1);
+    action.SetEnabled(false);
+    EXPECT_FALSE(b->isEnabled());
+    action.SetCaption("Stop");
+    EXPECT_EQ(b->GetCaption(), "Stop");
+    b->SetAction(nullptr);
+    action.SetCaption("Gone");
+    EXPECT_EQ(b->GetCaption(), "Stop");
+}
+
+TEST_F(TSpeedButtonTest, ButtonOutlivesItsActionAndTheOtherWayRound)
+{
+    auto action = std::make_unique<TCustomAction>();
+    auto* b = new TRxSpeedButton(Host.get());
+    b->SetAction(action.get());
+    action.reset();
+    EXPECT_EQ(b->GetAction(), nullptr);
+    b->Click(); // nothing to run
+    TCustomAction kept;
+    b->SetAction(&kept);
+    delete b;
+    kept.SetCaption("after"); // the button is gone: nobody is told
+}
+
+} // namespace

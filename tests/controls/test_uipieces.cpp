@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "controlstest.h"
+#include "foundation/vclgraphics.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/keys.h"
 #include "resources/controlbitmaps.h"
