@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "editordialogs/dialogstrings.h"
+#include "foundation/vclgraphics.h"
 #include "platform/rtl/filer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"

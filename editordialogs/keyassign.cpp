@@ -51,7 +51,7 @@ bool TSM_HotKey::event(QEvent* e)
 void TSM_HotKey::keyPressEvent(QKeyEvent* e)
 {
     e->accept();
-    const std::uint16_t key = e->key() == Qt::Key_Backtab ? VK_TAB : VirtualKeyOf(*e);
+    const std::uint16_t key = e->key() == Qt::Key_Backtab ? std::uint16_t(VK_TAB) : VirtualKeyOf(*e);
     TShiftState shift = ShiftStateFromQt(e->modifiers());
     if (e->key() == Qt::Key_Backtab)
         shift |= ssShift;
