@@ -1,4 +1,10 @@
+import java.awt.Color;
+import java.awt.Component;
 import java.awt.Frame;
+import java.awt.Point;
+import java.awt.Rectangle;
+import java.awt.Robot;
+import java.awt.image.BufferedImage;
 import java.util.ArrayList;
 import java.util.List;
 import javax.swing.SwingUtilities;
@@ -25,6 +31,31 @@ public class PanelcraftWindowsCheck {
         return false;
     }
 
+    // A control placed on a form already on screen must paint at once: the
+    // form's surface has no layout that would repaint it.
+    static boolean placedControlPaints(Panelcraft p) throws Exception {
+        p.NewPanelcraft("Form2");
+        Component first = p.placeComponent("javax.swing.JButton", 5, 5);
+        for (int i = 0; i < 50 && (first == null || !first.isShowing()); i++)
+            Thread.sleep(100);
+        if (first == null || !first.isShowing())
+            return false;
+        Thread.sleep(500);
+        Component placed = p.placeComponent("javax.swing.JButton", 60, 40);
+        Color background = placed.getParent().getBackground();
+        Robot robot = new Robot();
+        for (int i = 0; i < 20; i++) {
+            Thread.sleep(100);
+            Point at = placed.getLocationOnScreen();
+            BufferedImage shot = robot.createScreenCapture(new Rectangle(at, placed.getSize()));
+            for (int y = 0; y < shot.getHeight(); y++)
+                for (int x = 0; x < shot.getWidth(); x++)
+                    if ((shot.getRGB(x, y) & 0xffffff) != (background.getRGB() & 0xffffff))
+                        return true;
+        }
+        return false;
+    }
+
     public static void main(String[] args) throws Exception {
         int failures = 0;
         if (java.awt.GraphicsEnvironment.isHeadless()) {
@@ -46,6 +77,10 @@ public class PanelcraftWindowsCheck {
         p.propertyEditorOk("Done");
         if (!waitFor(t -> t.stream().noneMatch(s -> s.startsWith("Property:")))) {
             System.out.println("FAILED: the editor stays open after OK");
+            failures++;
+        }
+        if (!placedControlPaints(p)) {
+            System.out.println("FAILED: a control placed on a shown form is not painted");
             failures++;
         }
         System.out.println(failures == 0 ? "all checks passed" : failures + " checks failed");

@@ -460,6 +460,8 @@ public class Panelcraft {
             form.surface.add(component);
             selection = component;
         }
+        // A null layout lays nothing out, so nothing paints the new child.
+        form.surface.repaint(component.getBounds());
         if (libraryLoaded) {
             AddNewControl(component, name, cls.getName());
             SetCurrentControl(name);
@@ -524,6 +526,7 @@ public class Panelcraft {
                 return;
             removed = (Component) selection;
             currentForm.surface.remove(removed);
+            currentForm.surface.repaint(removed.getBounds());
             currentForm.handlers.remove(removed.getName());
             selection = currentForm;
             formName = currentForm.getName();
