@@ -70,15 +70,7 @@ void Fill(TSymbolTable& table, int count, std::uint8_t scope, const std::vector<
 int main(int argc, char** argv)
 {
     const int symbols = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-assignfrm";
-    std::filesystem::remove_all(scratch);
-    for (const char* dir : {"registry", "hklm", "drive-c", "install/bin", "classes"})
-        std::filesystem::create_directories(scratch / dir);
-    ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
-    ::setenv("KORVEX_REGISTRY_DIR_HKLM", (scratch / "hklm").c_str(), 1);
-    ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
-    ::setenv("KORVEX_INSTALL_DIR", (scratch / "install").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path scratch = MakeBenchScratch("korvex-bench-assignfrm");
     QApplication app(argc, argv);
     CreateOptions();
     GetOptions()->ClassPath = (scratch / "classes").string();

@@ -42,15 +42,7 @@ int main(int argc, char** argv)
 {
     const int classes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int packages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-classwizard";
-    std::filesystem::remove_all(scratch);
-    for (const char* dir : {"registry", "hklm", "drive-c", "install/bin", "classes"})
-        std::filesystem::create_directories(scratch / dir);
-    ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
-    ::setenv("KORVEX_REGISTRY_DIR_HKLM", (scratch / "hklm").c_str(), 1);
-    ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
-    ::setenv("KORVEX_INSTALL_DIR", (scratch / "install").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path scratch = MakeBenchScratch("korvex-bench-classwizard");
     QApplication app(argc, argv);
     CreateOptions();
     GetOptions()->ClassPath = (scratch / "classes").string();

@@ -150,6 +150,17 @@ void ExpectTabShowsThePalette(TfrmMain& window)
     EXPECT_TRUE(shows) << why;
 }
 
+// The New Application dialog: a window application named and titled "Hello".
+int AnswerNewApplicationHello(QWidget& form)
+{
+    auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+    if (!dialog)
+        return static_cast<int>(mrCancel);
+    dialog->edApplicationName->setText("Hello");
+    dialog->edTitle->setText("Hello");
+    return static_cast<int>(mrOk);
+}
+
 // The designer's palette frames shown as windows of their own on the desktop.
 int PalettesOnTheDesktop()
 {
@@ -334,14 +345,7 @@ protected:
 
 TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
 {
-    ModalAnswer = [](QWidget& form) {
-        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
-        if (!dialog)
-            return static_cast<int>(mrCancel);
-        dialog->edApplicationName->setText("Hello");
-        dialog->edTitle->setText("Hello");
-        return static_cast<int>(mrOk);
-    };
+    ModalAnswer = AnswerNewApplicationHello;
     Window->Item("NewApplication1")->trigger();
     ASSERT_NE(Window->GetProject(), nullptr);
     for (const std::string& line : Lines()) {
@@ -376,14 +380,7 @@ TEST_F(TNewWindowApplicationOnXTest, HelloKeepsTheOnePaletteInItsTab)
 {
     Window->show();
     ExpectTabShowsThePalette(*Window);
-    ModalAnswer = [](QWidget& form) {
-        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
-        if (!dialog)
-            return static_cast<int>(mrCancel);
-        dialog->edApplicationName->setText("Hello");
-        dialog->edTitle->setText("Hello");
-        return static_cast<int>(mrOk);
-    };
+    ModalAnswer = AnswerNewApplicationHello;
     Window->Item("NewApplication1")->trigger();
     ASSERT_NE(Window->GetProject(), nullptr);
     ASSERT_NE(Window->GetDesigner(), Window->GetDefaultDesigner());
