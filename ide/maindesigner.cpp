@@ -47,6 +47,7 @@ namespace {
 
 constexpr const char* NoDesignerText = "The window designer is not installed.";
 constexpr const char* PaletteOwnWindowText = "The component palette is shown in its own window.";
+constexpr const char* PaletteEmbeddedProperty = "Korvex.palette.embedded";
 constexpr const char* NameInUseText =
     "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
 constexpr const char* FormCreationError = "Form creation error: ";
@@ -212,6 +213,10 @@ void TfrmMain::BuildComponentPalette()
     if (!factory.CreateDefault) {
         note = NoDesignerText;
     } else {
+        // An embedded palette must come without decorations: with them, Java
+        // shifts its painting away after every reparenting into the window.
+        if (QGuiApplication::platformName() == "xcb")
+            GetJavaVM()->SetProperty(PaletteEmbeddedProperty, "true");
         try {
             FDefaultDesigner = factory.CreateDefault();
         } catch (const std::exception& e) {

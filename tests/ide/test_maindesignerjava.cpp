@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
-#include <cstdlib>
 #include <filesystem>
 
 #include <QLineEdit>
@@ -208,12 +207,6 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
 // end, floating or docked.
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDockedAgain)
 {
-    // Known fault: under a loaded machine the palette, embedded again after
-    // the bottom panel floated and docked, can stay unpainted. Skipped so the
-    // suite stays reliable until the hand-back is mended.
-    if (!std::getenv("KORVEX_TEST_PALETTE_REDOCK"))
-        GTEST_SKIP() << "the palette may stay unpainted after the bottom panel docks again; "
-                        "set KORVEX_TEST_PALETTE_REDOCK=1 to run";
     // A loaded machine may show the palette after the start-up search.
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
         << "the designer's palette was not found";

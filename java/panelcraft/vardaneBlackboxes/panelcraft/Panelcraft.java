@@ -60,6 +60,8 @@ public class Panelcraft {
     }
 
     public static final String PALETTE_TITLE = "VardaneComponentPallete";
+    /** "true" when the IDE embeds the palette in a window of its own. */
+    public static final String PALETTE_EMBEDDED_PROPERTY = "Korvex.palette.embedded";
     public static final String FORM_FILE_MAGIC = "KorvexForm";
     public static final int FORM_FILE_VERSION = 1;
 
@@ -377,6 +379,10 @@ public class Panelcraft {
         if (paletteFrame != null)
             return;
         paletteFrame = new JFrame(PALETTE_TITLE);
+        // A decorated frame takes every reparenting as a window manager's
+        // frame and shifts its content by where it then sits in its new
+        // parent, which can put the whole palette out of sight.
+        paletteFrame.setUndecorated(Boolean.getBoolean(PALETTE_EMBEDDED_PROPERTY));
         paletteTabs = new JTabbedPane();
         paletteFrame.getContentPane().add(paletteTabs);
         refillPalette();
