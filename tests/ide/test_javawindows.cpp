@@ -82,6 +82,32 @@ int ShownTopWindowsTitled(const std::string& title)
     return found;
 }
 
+bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!display || !window || !XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (!XFetchName(display, children[i], &name) || !name)
+            continue;
+        XWindowAttributes attributes{};
+        found = title == name && XGetWindowAttributes(display, children[i], &attributes);
+        if (found)
+            place = {attributes.x, attributes.y, attributes.width, attributes.height};
+        XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 TEST(JavaWindowsTest, TitlesNameTheirKinds)
 {
     const struct {

@@ -150,6 +150,21 @@ void ExpectTabShowsThePalette(TfrmMain& window)
     EXPECT_TRUE(shows) << why;
 }
 
+// Java paints the frame in its content window, which AWT shifts by the
+// insets it believes a window manager's frame gives: after a reparenting
+// into the main window it must still cover the palette from its origin.
+void ExpectPaletteContentAtItsOrigin(TfrmMain& window)
+{
+    TJavaWindowRect palette;
+    ASSERT_TRUE(JavaWindowRect(window.GetPaletteWindow(), palette));
+    TJavaWindowRect content;
+    ASSERT_TRUE(ChildWindowPlace(window.GetPaletteWindow(), "Content window", content));
+    EXPECT_EQ(content.Left, 0);
+    EXPECT_EQ(content.Top, 0);
+    EXPECT_GE(content.Width, palette.Width);
+    EXPECT_GE(content.Height, palette.Height);
+}
+
 // The New Application dialog: a window application named and titled "Hello".
 int AnswerNewApplicationHello(QWidget& form)
 {
@@ -227,11 +242,13 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDo
     drag(Window->mapToGlobal(QPoint(30, 8)));
     EXPECT_TRUE(Window->Components->isFloating());
     ExpectTabShowsThePalette(*Window);
+    ExpectPaletteContentAtItsOrigin(*Window);
     const QRect centre(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size());
     drag(QPoint(centre.center().x(), centre.bottom() - 1));
     EXPECT_FALSE(Window->Components->isFloating());
     EXPECT_EQ(Window->dockWidgetArea(Window->Components), Qt::BottomDockWidgetArea);
     ExpectTabShowsThePalette(*Window);
+    ExpectPaletteContentAtItsOrigin(*Window);
     EXPECT_EQ(PalettesOnTheDesktop(), 0);
 }
 

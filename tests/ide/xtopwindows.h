@@ -3,6 +3,12 @@
 // run on an X server of their own).
 #include <string>
 
+#include "platform/win/javawindows/javawindows.h"
+
 // How many mapped children of the root are titled so (WM_NAME); -1
 // without a display.
 int ShownTopWindowsTitled(const std::string& title);
+
+// The place of the window's child titled so (WM_NAME) in the window; false
+// when there is none.
+bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place);
