@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "controls/provcl.h"
 #include "editor/javatables/javatables.h"
 #include "editordialogs/optionsdialog.h"
 #include "flowchart/chartservices.h"
@@ -69,6 +70,8 @@ TProcessObjects::TProcessObjects()
         // The help documents have no context numbers: a dialog's Help
         // button opens the user manual.
         Step([] { SetHelpContextHandler([](int) { ShowUserManual(); }); }, [] { SetHelpContextHandler({}); });
+        // The screen's cursor table lives as long as the process.
+        Step(RegisterProCursors, {});
     } catch (...) {
         ReleaseAll();
         throw;

@@ -45,6 +45,58 @@ const std::vector<std::string> DraggingHand = {
     "..........XXXXXXXXXX",
 };
 
+// The controls' hands: "PRO_HANDPOINT" and "PRO_SMALLHANDPOINT" (hot spots at
+// the finger tip), "PRO_GRABHAND" (an open hand), "PRO_GRABHANDARROW" (an
+// arrow beside it, the hot spot at the arrow's tip) and "PRO_DRAGHAND".
+const std::vector<std::string> SmallPointingHand = {
+    "...XX",
+    "..XoX",
+    "..XoX",
+    "..XoXXXX",
+    "XXXoXoXoXX",
+    "XoXoooooXoX",
+    "XoooooooooX",
+    ".XooooooooX",
+    "..XoooooooX",
+    "...XooooooX",
+    "....XooooX",
+    "....XXXXXX",
+};
+
+// An open hand, fingers spread.
+const std::vector<std::string> OpenHand = {
+    "......XX.XX",
+    "....XXooXooXX",
+    "...XooXooXooXX",
+    "...XooXooXooXoX",
+    "...XooXooXooXoX",
+    "...XooooooooXoX",
+    ".XXXoooooooooooX",
+    "XooXoooooooooooX",
+    "XoooXooooooooooX",
+    ".XooooooooooooX",
+    "..XoooooooooooX",
+    "...XooooooooooX",
+    "....XooooooooX",
+    ".....XoooooooX",
+    ".....XXXXXXXXX",
+};
+
+const std::vector<std::string> Arrow = {
+    "X",
+    "XX",
+    "XoX",
+    "XooX",
+    "XoooX",
+    "XooooX",
+    "XoooooX",
+    "XooooXXX",
+    "XoXoX",
+    "XX.XoX",
+    "X...XoX",
+    ".....XX",
+};
+
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -86,6 +138,16 @@ std::vector<std::string> LowerHalf(const std::vector<std::string>& picture)
     return rows;
 }
 
+// The arrow at the top left, the open hand below and to its right.
+std::vector<std::string> ArrowAndOpenHand()
+{
+    std::vector<std::string> rows = Arrow;
+    rows.resize(16);
+    for (const std::string& row : OpenHand)
+        rows.push_back(std::string(12, '.') + row);
+    return rows;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> CursorResourceBytes(const std::vector<std::string>& rows, int width, int height,
@@ -118,5 +180,10 @@ void RegisterCursorResources()
     std::call_once(once, [] {
         RegisterResource(HInstance(), RT_CURSOR, "RX_HANDCUR", CursorResourceBytes(LowerHalf(PointingHand), 32, 32, 6, 16));
         RegisterResource(HInstance(), RT_CURSOR, "RX_DRAGCUR", CursorResourceBytes(LowerHalf(DraggingHand), 32, 32, 15, 16));
+        RegisterResource(HInstance(), RT_CURSOR, "PRO_HANDPOINT", CursorResourceBytes(LowerHalf(PointingHand), 32, 32, 6, 16));
+        RegisterResource(HInstance(), RT_CURSOR, "PRO_SMALLHANDPOINT", CursorResourceBytes(LowerHalf(SmallPointingHand), 32, 32, 3, 16));
+        RegisterResource(HInstance(), RT_CURSOR, "PRO_GRABHAND", CursorResourceBytes(LowerHalf(OpenHand), 32, 32, 8, 24));
+        RegisterResource(HInstance(), RT_CURSOR, "PRO_GRABHANDARROW", CursorResourceBytes(ArrowAndOpenHand(), 32, 32, 0, 0));
+        RegisterResource(HInstance(), RT_CURSOR, "PRO_DRAGHAND", CursorResourceBytes(LowerHalf(DraggingHand), 32, 32, 15, 22));
     });
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "controls/provcl.h"
 #include "editor/javatables/javatables.h"
 #include "editordialogs/optionsdialog.h"
 #include "ide/startup.h"
@@ -12,6 +13,7 @@
 #include "model/vdoptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/screen.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/foundation/settingstest.h"
@@ -109,6 +111,30 @@ TEST_F(TEntryTest, TheProcessObjectsInstallTheEditorOptionsDialogUntilReleased)
         const bool afterwards = parser.ModifySelectedProperties(ppALL);
         SetModalAnswerer({});
         return dialogs == 1 && onlyKeys && !afterwards;
+    });
+    EXPECT_TRUE(ok);
+}
+
+// The controls' hand cursors are in the screen's table from the process
+// objects on; registering them again leaves the table as it is.
+TEST_F(TEntryTest, TheProcessObjectsRegisterTheHandCursors)
+{
+    const bool ok = InNewProcess([] {
+        int argc = 1;
+        char name[] = "test_ide";
+        char* argv[] = {name, nullptr};
+        TApplication application(argc, argv);
+        for (int index = 15000; index <= 15004; ++index)
+            if (Screen().IsCursorAssigned(index))
+                return false;
+        TProcessObjects objects;
+        for (int index = 15000; index <= 15004; ++index)
+            if (!Screen().IsCursorAssigned(index) || Screen().GetCursorImage(index).Width() != 32)
+                return false;
+        Screen().SetCursors(15000, Qt::CrossCursor);
+        RegisterProCursors();
+        return Screen().GetCursors(15000).shape() == Qt::CrossCursor &&
+               Screen().GetCursorImage(15001).Width() == 32;
     });
     EXPECT_TRUE(ok);
 }
