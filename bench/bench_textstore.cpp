@@ -1,6 +1,9 @@
 // Inserting and deleting at random positions in documents of 1,000 and
 // 100,000 lines, each edit recorded for undo, then undoing them all; prints
 // the cost per operation. An edit should cost about the same at either size.
+// The text after undoing everything must be the original text, line count
+// included; a difference is printed and the bench fails.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -24,10 +27,25 @@ void Fill(TTextStore& store, int lines)
     store.ClearUndoHistory();
 }
 
-void Run(int lines, int operations)
+// Where two texts first differ, with a little of each; empty when equal.
+std::string Difference(const std::string& original, const std::string& restored)
+{
+    if (original == restored)
+        return {};
+    const auto at = std::mismatch(original.begin(), original.end(), restored.begin(), restored.end());
+    const std::size_t offset = static_cast<std::size_t>(at.first - original.begin());
+    return "they differ at character " + std::to_string(offset) + " (" + std::to_string(original.size()) +
+           " characters before, " + std::to_string(restored.size()) + " after): \"" + original.substr(offset, 20) +
+           "\" became \"" + restored.substr(offset, 20) + "\"";
+}
+
+// False when the text after undoing every edit is not the original.
+bool Run(int lines, int operations)
 {
     TTextStore store;
     Fill(store, lines);
+    const std::string original = store.GetText(0, store.GetNumChars());
+    const std::int32_t originalLines = store.GetNumLines();
     std::mt19937 rng(2024);
     const char* inserts[] = {"x", "foo(bar);", "\r", "if (a) {\r    b();\r}\r"};
 
@@ -61,6 +79,18 @@ void Run(int lines, int operations)
                 lines, MicrosPer(insertTime, insertCount), MicrosPer(deleteTime, deleteCount),
                 MicrosPer(end - edited, undone), operations, undone, store.GetNumLines());
     (void)start;
+    const std::string difference = Difference(original, store.GetText(0, store.GetNumChars()));
+    if (!difference.empty()) {
+        std::printf("FAILED: %d lines: the text after undoing every edit is not the original: %s\n", lines,
+                    difference.c_str());
+        return false;
+    }
+    if (store.GetNumLines() != originalLines) {
+        std::printf("FAILED: %d lines: %d lines after undoing every edit\n", lines, store.GetNumLines());
+        return false;
+    }
+    std::printf("%7d lines: the text after undoing every edit is the original\n", lines);
+    return true;
 }
 
 } // namespace
@@ -68,7 +98,7 @@ void Run(int lines, int operations)
 int main()
 {
     const int operations = 20000;
-    Run(1000, operations);
-    Run(100000, operations);
-    return 0;
+    const bool small = Run(1000, operations);
+    const bool large = Run(100000, operations);
+    return small && large ? 0 : 1;
 }

@@ -201,8 +201,79 @@ void VDFlowNodeModel::WriteRecord(TStream& stream) const
     stream.WriteInt32(0);
 }
 
+namespace {
+
+// A record read straight from the bytes of a memory stream.
+class TRecordBytes {
+public:
+    TRecordBytes(const std::uint8_t* at, std::int64_t size) : Left(size), At(at) {}
+    bool Skip(std::int64_t n)
+    {
+        if (n > Left)
+            return false;
+        At += n;
+        Left -= n;
+        return true;
+    }
+    bool Int32(std::int32_t& value)
+    {
+        if (Left < 4)
+            return false;
+        std::uint32_t raw = 0;
+        for (int i = 0; i < 4; ++i)
+            raw |= static_cast<std::uint32_t>(At[i]) << (8 * i);
+        value = static_cast<std::int32_t>(raw);
+        return Skip(4);
+    }
+    bool UInt8(std::uint8_t& value)
+    {
+        if (Left < 1)
+            return false;
+        value = *At;
+        return Skip(1);
+    }
+    bool Text(std::string& text)
+    {
+        std::int32_t length = 0;
+        if (!Int32(length) || length < 0 || length > Left)
+            return false;
+        // Cut at the first NUL, like the stream read.
+        const auto* begin = reinterpret_cast<const char*>(At);
+        const void* nul = std::memchr(begin, '\0', static_cast<size_t>(length));
+        text.assign(begin, nul ? static_cast<const char*>(nul) : begin + length);
+        return Skip(length);
+    }
+    std::int64_t Left;
+
+private:
+    const std::uint8_t* At;
+};
+
+} // namespace
+
+// Most records come from the memory stream of a chart blob: read them from
+// its bytes. A record that does not fit is read again through the stream,
+// which raises what it raises.
+bool VDFlowNodeModel::ReadRecordBytes(TMemoryStream& stream)
+{
+    const std::int64_t start = stream.GetPosition();
+    const std::int64_t size = stream.GetSize();
+    if (start >= size)
+        return false;
+    TRecordBytes bytes(static_cast<const std::uint8_t*>(stream.Memory()) + start, size - start);
+    const bool whole = bytes.Skip(24) && bytes.Text(Name) && bytes.Text(Description) && bytes.Text(ByteCode) &&
+                       bytes.Text(Remark) && bytes.Skip(4) && bytes.UInt8(Kind) && bytes.UInt8(Shape) &&
+                       bytes.Int32(Icon) && bytes.Int32(ID) && bytes.Int32(AuxID) && bytes.Int32(PrevID) &&
+                       bytes.Int32(NextID) && bytes.Int32(BranchID) && bytes.Skip(8);
+    if (whole)
+        stream.SetPosition(size - bytes.Left);
+    return whole;
+}
+
 void VDFlowNodeModel::ReadRecord(TStream& stream)
 {
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream); memory && ReadRecordBytes(*memory))
+        return;
     SkipInt32(stream, 6);
     Name = ReadNodeRecordString(stream);
     Description = ReadNodeRecordString(stream);

@@ -11,6 +11,7 @@
 
 class P_Node;
 struct P_References;
+class TMemoryStream;
 class TStream;
 class VDFlowChartModel;
 
@@ -104,6 +105,8 @@ public:
 
 private:
     explicit VDFlowNodeModel(VDFlowChartModel* owner) : Owner(owner) {}
+    // False, with the stream where it was, when the record does not fit.
+    bool ReadRecordBytes(TMemoryStream& stream);
 
     VDFlowChartModel* Owner;
 };

@@ -13,6 +13,7 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/projectseams.h"
+#include "model/savebatch.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -203,10 +204,17 @@ void TMosApplication::WriteToFile()
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);
     progress.Advance(2);
+    {
+        // The unit files are written together; a unit whose file could not
+        // be written keeps its marks, and the first error ends the save.
+        TSaveBatch batch;
+        for (TMosUnit* unit : Units)
+            unit->SaveToFile(UnitFilePath(unit->GetName(), ".kxc"));
+        batch.Run();
+    }
     TFormDesignerService* designers = GetFormDesignerService();
     int k = 0;
     for (TMosUnit* unit : Units) {
-        unit->SaveToFile(UnitFilePath(unit->GetName(), ".kxc"));
         if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
             if (CPanelcraft* designer = FormCache->GetDesigner(unit))
                 designers->SaveCurrentForm(designer, UnitFilePath(unit->GetName(), ".kxm"), unit->GetName());

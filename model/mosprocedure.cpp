@@ -4,11 +4,20 @@
 #include "model/mosunit.h"
 #include "model/objectmanager.h"
 #include "model/peers.h"
+#include "model/scratchstream.h"
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 #include "platform/rtl/stream.h"
 
 std::string ProcedureOldName;
+
+namespace {
+
+// The chart data of a procedure record, read through before the next record.
+thread_local std::unique_ptr<TMemoryStream> ChartBlock;
+constexpr std::int64_t ChartBlockKept = 256 * 1024;
+
+} // namespace
 
 TMosProcedure::TMosProcedure(TMosUnit* unit)
     : Unit(unit), Locals(std::make_shared<TSymbolTable>()), Code(std::make_unique<TMemoryStream>())
@@ -241,9 +250,10 @@ void TMosProcedure::LoadFromStream(TStream* stream, bool convert)
     const std::int32_t n = stream->ReadInt32();
     if (n < 0 || n > stream->Remaining())
         RaiseUnrecoverableError();
-    TMemoryStream chart;
-    if (n > 0) // CopyFrom takes 0 as "all of the source"
-        chart.CopyFrom(*stream, n);
+    TScratchStream scratch(ChartBlock, ChartBlockKept);
+    TMemoryStream& chart = scratch.Get();
+    chart.SetSize(n);
+    stream->ReadBuffer(chart.Memory(), n);
     chart.SetPosition(0);
     Access = stream->ReadUInt8();
     ReservedValue = stream->ReadInt32();

@@ -13,6 +13,8 @@
 #include "model/mosprocedure.h"
 #include "model/objectmanager.h"
 #include "model/peers.h"
+#include "model/savebatch.h"
+#include "model/scratchstream.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -54,6 +56,10 @@ std::int32_t ReadCount(TStream* stream)
         RaiseUnrecoverableError();
     return count;
 }
+
+// The unit file being read, read through before the next file is.
+thread_local std::unique_ptr<TMemoryStream> FileBlock;
+constexpr std::int64_t FileBlockKept = 4 * 1024 * 1024;
 
 std::string ReasonOf(const Exception& e)
 {
@@ -437,17 +443,27 @@ int TMosUnit::SaveToFile(const std::string& path)
         data.WriteBytes(image);
     if (Kind != ukExternal)
         WriteProcedureCalls(&data);
-    try {
-        SaveFileAtomically(path, BytesOf(data));
-    } catch (...) {
-        // Nothing was saved: the work stays marked unsaved.
+    // Nothing was saved: the work stays marked unsaved.
+    auto unsaved = [this, before, modified] {
         Flags.Assign(ufModified, before.Test(ufModified));
         for (TMosProcedure* procedure : modified)
             procedure->GetFlags().Set(pfModified);
+    };
+    auto saved = [this, path] {
+        if (InlineStore)
+            InlineStore->SaveToFile(path);
+    };
+    if (TSaveBatch* batch = TSaveBatch::Current()) {
+        batch->Add(path, BytesOf(data), std::move(saved), std::move(unsaved));
+        return 1;
+    }
+    try {
+        SaveFileAtomically(path, BytesOf(data));
+    } catch (...) {
+        unsaved();
         throw;
     }
-    if (InlineStore)
-        InlineStore->SaveToFile(path);
+    saved();
     return 1;
 }
 
@@ -512,7 +528,8 @@ int TMosUnit::LoadFromFile(const std::string& path, TStringList* filesRead, floa
 {
     const bool wasOn = NotifyOn;
     SetNotify(false);
-    TMemoryStream data;
+    TScratchStream block(FileBlock, FileBlockKept);
+    TMemoryStream& data = block.Get();
     data.LoadFromFile(path);
     if (filesRead)
         filesRead->Add(path);

@@ -91,7 +91,7 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count)
         source.SetPosition(0);
         count = source.GetSize();
     }
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(static_cast<size_t>(std::clamp<std::int64_t>(count, 1, 64 * 1024)));
     std::int64_t left = count;
     while (left > 0) {
         const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()));

@@ -1,5 +1,8 @@
 #include "charttest.h"
 
+#include <cstdio>
+#include <tuple>
+
 #include "model/identifiers.h"
 #include "platform/rtl/exception.h"
 
@@ -63,6 +66,41 @@ TEST_F(NodeModelTest, DamagedStringLengthAddsNothing)
         EXPECT_THROW(VDFlowNodeModel::Read(&plain, in), Exception) << length;
         EXPECT_TRUE(plain.GetNodeMap().empty());
     }
+}
+
+TEST_F(NodeModelTest, RecordCutAnywhereAddsNothingAndAFileReadsTheSameRecord)
+{
+    const Bytes record = NodeRecord("Set", "add one", std::string("(@2=@2+1)\0tail", 14), veAssignment, 3, 12, 0, 11,
+                                    13, 0);
+    for (size_t cut = 0; cut < record.Data.size(); ++cut) {
+        TMemoryStream in;
+        LoadStream(in, record.Data.substr(0, cut));
+        VDFlowChartModel plain;
+        EXPECT_THROW(VDFlowNodeModel::Read(&plain, in), Exception) << cut;
+        EXPECT_TRUE(plain.GetNodeMap().empty()) << cut;
+    }
+    // Two records in a row from memory and from a file: the same fields, the
+    // same place after each.
+    const std::string path = testing::TempDir() + "/korvex-node-record";
+    WriteWhole(path, record.Data + record.Data);
+    TMemoryStream memory;
+    LoadStream(memory, record.Data + record.Data);
+    TFileStream file(path, fmOpenRead);
+    for (int i = 0; i < 2; ++i) {
+        VDFlowChartModel fromMemory;
+        VDFlowChartModel fromFile;
+        const VDFlowNodeModel* a = VDFlowNodeModel::Read(&fromMemory, memory);
+        const VDFlowNodeModel* b = VDFlowNodeModel::Read(&fromFile, file);
+        EXPECT_EQ(memory.GetPosition(), file.GetPosition());
+        EXPECT_EQ(a->ByteCode, "(@2=@2+1)");
+        for (const VDFlowNodeModel* node : {a, b})
+            EXPECT_EQ(std::make_tuple(node->Name, node->Description, node->ByteCode, node->Remark, node->Kind, node->Shape,
+                                      node->Icon, node->ID, node->AuxID, node->PrevID, node->NextID, node->BranchID),
+                      std::make_tuple(std::string("Set"), std::string("add one"), std::string("(@2=@2+1)"),
+                                      std::string("note"), std::uint8_t{veAssignment}, std::uint8_t{1}, 3, 12, 0, 11,
+                                      13, 0));
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(NodeModelTest, LinksResolveOnlyInsideTheOwner)

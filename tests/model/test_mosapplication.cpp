@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "model/codedebug.h"
 #include "model/mosapplication.h"
@@ -281,6 +282,39 @@ TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
     EXPECT_TRUE(project.Save(Folder));
     EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj").find('x'), std::string::npos);
     EXPECT_NE(ReadWhole(Folder + "/Hello.kxc"), "stale");
+}
+
+TEST_F(ProjectTest, AUnitFileThatCannotBeReplacedKeepsItsMarksWhileTheOthersAreWritten)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        project.CreateUnit(name, true);
+    project.WriteToFile();
+    const std::string projectFile = ReadWhole(Folder + "/Hello.mpj");
+    std::map<std::string, std::string> before;
+    for (TMosUnit* unit : project.GetUnits()) {
+        before[unit->GetName()] = ReadWhole(Folder + "/" + unit->GetName() + ".kxc");
+        auto symbol = std::make_unique<TSymbol>("added", true, false, false, scPublic, "Integer", tcInteger, "Added");
+        unit->GetSymbols()->AddSymbol(symbol);
+        ASSERT_TRUE(unit->IsModified());
+    }
+    project.CreateUnit("Delta", true);
+    std::filesystem::permissions(Folder + "/Beta.kxc", std::filesystem::perms::owner_read);
+    try {
+        project.WriteToFile();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.GetMessage().find("Beta.kxc"), std::string::npos) << e.GetMessage();
+    }
+    for (TMosUnit* unit : project.GetUnits()) {
+        const std::string name = unit->GetName();
+        const std::string now = std::filesystem::exists(Folder + "/" + name + ".kxc") ? ReadWhole(Folder + "/" + name + ".kxc") : "";
+        EXPECT_EQ(unit->IsModified(), name == "Beta") << name;
+        EXPECT_EQ(now == before[name], name == "Beta") << name;
+    }
+    // The project file that would name Delta is not written.
+    EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj"), projectFile);
+    EXPECT_TRUE(project.GetFlags().Test(apModified));
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
