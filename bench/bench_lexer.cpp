@@ -150,22 +150,21 @@ struct TLexRun {
     std::string Fault; // empty when the tokens covered the text
 };
 
-// Lexes the whole store once. With check, every token must start where the
-// one before it ended and be as long as the stream moved, and together they
-// must cover every character.
-TLexRun LexStore(TSyntaxMemoParser& parser, const TTextStore& store, bool check)
+// Lexes the whole store once. Every token must start where the one before
+// it ended and be as long as the stream moved, and together they must cover
+// every character (an empty text never reports its end, so the count of
+// characters bounds the loop).
+TLexRun LexStore(TSyntaxMemoParser& parser, const TTextStore& store)
 {
     TEdStream stream(&store);
     stream.UseBuffer(store.GetBuffer(), 0, 0);
     parser.ParseInit(0);
     TLexRun run;
     std::int32_t end = 0;
-    while (!stream.yyeof()) {
+    while (end < store.GetNumChars()) {
         std::int32_t kl = 0;
         parser.ParseStream(nullptr, stream, kl);
         ++run.Tokens;
-        if (!check)
-            continue;
         const std::int32_t pos = stream.GetYYpos();
         if (kl <= 0 || pos - end != kl) {
             std::ostringstream why;
@@ -176,8 +175,6 @@ TLexRun LexStore(TSyntaxMemoParser& parser, const TTextStore& store, bool check)
         }
         end = pos;
     }
-    if (check && end != store.GetNumChars())
-        run.Fault = "the tokens end at " + std::to_string(end) + " of " + std::to_string(store.GetNumChars());
     return run;
 }
 
@@ -199,7 +196,7 @@ int CountTokens(const char* file)
     LoadJavaTables(parser);
     TTextStore store;
     store.InsertText(0, text->data(), static_cast<std::int32_t>(text->size()));
-    std::printf("%zu\n", LexStore(parser, store, false).Tokens);
+    std::printf("%zu\n", LexStore(parser, store).Tokens);
     return 0;
 }
 
@@ -276,15 +273,15 @@ int main(int argc, char** argv)
     TTextStore store;
     store.InsertText(0, source.Text.c_str(), static_cast<std::int32_t>(source.Text.size()));
 
-    const TLexRun checked = LexStore(parser, store, true);
+    const TLexRun checked = LexStore(parser, store);
     if (!checked.Fault.empty()) {
         std::printf("FAILED: %s\n", checked.Fault.c_str());
         return 1;
     }
     double best = 1e30;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 15; ++run) {
         const double start = CpuSeconds();
-        LexStore(parser, store, false);
+        LexStore(parser, store);
         best = std::min(best, CpuSeconds() - start);
     }
     const double ours = megabytes / best;

@@ -37,7 +37,10 @@ public:
     std::int32_t GetYYpos() const override { return Position; }
     void SetYYpos(std::int32_t pos) override
     {
-        if (Line && pos == Actual) {
+        const std::int64_t d = static_cast<std::int64_t>(pos) - Actual;
+        if (Line && (d <= 0 ? -d <= LineOffset : d < Line->Len - LineOffset)) {
+            LineOffset += static_cast<std::int32_t>(d); // within the record
+            Actual = pos;
             Position = pos;
             return;
         }

@@ -104,10 +104,25 @@ bool CharOriginal(TObject*, TEdStream& s, std::int32_t& kl)
     return true;
 }
 
+TSet256 CharsOf(const std::string& chars, std::initializer_list<std::pair<char, char>> ranges = {})
+{
+    TSet256 set;
+    for (const char c : chars)
+        set.Include(static_cast<unsigned char>(c));
+    for (const auto& [first, last] : ranges)
+        for (int c = first; c <= last; ++c)
+            set.Include(c);
+    return set;
+}
+
+const TSet256 IdentChars = CharsOf("_", {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}});
+const TSet256 DigitChars = CharsOf("", {{'0', '9'}});
+
 bool TokenIdentifier(TObject*, TEdStream& s, std::int32_t& kl)
 {
     if (!IsIdentStart(Cur(s)))
         return false;
+    kl += s.SkipInRecord(IdentChars);
     while (!s.yyeof() && IsIdentChar(Cur(s)))
         Adv(s, kl);
     return true;
@@ -115,6 +130,7 @@ bool TokenIdentifier(TObject*, TEdStream& s, std::int32_t& kl)
 
 void Digits(TEdStream& s, std::int32_t& kl)
 {
+    kl += s.SkipInRecord(DigitChars);
     while (!s.yyeof() && IsDigit(Cur(s)))
         Adv(s, kl);
 }
@@ -170,10 +186,23 @@ bool TokenPascalString(TObject*, TEdStream& s, std::int32_t& kl)
     return true;
 }
 
+// All but the quote, the backslash and the line break.
+TSet256 StringChars(char quote)
+{
+    TSet256 set = CharsOf(std::string("\r\\") + quote);
+    for (std::uint8_t& b : set.Bits)
+        b = static_cast<std::uint8_t>(~b);
+    return set;
+}
+
 bool CString(TEdStream& s, std::int32_t& kl, char quote)
 {
+    static const TSet256 doubleQuoted = StringChars('"');
+    static const TSet256 singleQuoted = StringChars('\'');
+    const TSet256& plain = quote == '"' ? doubleQuoted : singleQuoted;
     Adv(s, kl);
     while (!s.yyeof()) {
+        kl += s.SkipInRecord(plain);
         const char c = Cur(s);
         if (c == quote) {
             Adv(s, kl);
@@ -245,17 +274,6 @@ bool TokenJsLineComment(TObject*, TEdStream& s, std::int32_t& kl)
         }
     }
     return true;
-}
-
-TSet256 CharsOf(const std::string& chars, std::initializer_list<std::pair<char, char>> ranges = {})
-{
-    TSet256 set;
-    for (const char c : chars)
-        set.Include(static_cast<unsigned char>(c));
-    for (const auto& [first, last] : ranges)
-        for (int c = first; c <= last; ++c)
-            set.Include(c);
-    return set;
 }
 
 } // namespace
@@ -425,14 +443,13 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
                                                       bool endFirst, bool pieces)
 {
     const TSM_CharGroup& body = Keywords->CharGroups.GetCharSet(step.Group);
-    TSet256 quiet = Members(body);
-    const TSet256 first = Members(Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]));
-    for (size_t i = 0; i < quiet.Bits.size(); ++i)
-        quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~first.Bits[i]);
-    if (pieces)
-        quiet.Exclude('\r');
+    const TSM_CharGroup& first = Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]);
+    TSet256 quiet;
+    bool quietKnown = false; // most runs are a character or two long
     for (;;) {
-        if (endFirst && EndMatches(end, stream, kl, value))
+        // An end whose first character is not there fails without moving.
+        if (endFirst && !stream.yyeof() && first.ContainsChar(static_cast<std::uint8_t>(stream.GetYYchar())) &&
+            EndMatches(end, stream, kl, value))
             return TScan::Ended;
         endFirst = true;
         if (stream.yyeof())
@@ -446,6 +463,15 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
             return TScan::Ended;
         if (pieces && c == '\r')
             return TScan::Piece;
+        if (!quietKnown) {
+            quiet = Members(body);
+            const TSet256 ends = Members(first);
+            for (size_t i = 0; i < quiet.Bits.size(); ++i)
+                quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
+            if (pieces)
+                quiet.Exclude('\r');
+            quietKnown = true;
+        }
         kl += stream.SkipInRecord(quiet);
     }
 }
