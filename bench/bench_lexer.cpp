@@ -1,14 +1,33 @@
-// Lexing speed of the Java tables over a generated 10 MB Java file, beside
-// the same file through pygmentize and source-highlight when installed.
-//   bench_lexer [megabytes]
-#include <chrono>
+// Lexing speed of the Java tables over real Java, beside pygmentize and
+// source-highlight on the same file when they are installed.
+//   bench_lexer [megabytes] [source]   the bench (10 MB by default)
+//   bench_lexer --count file           lexes a file, prints its token count
+//
+// The text is the JDK's own sources: the source given (a src.zip or a Java
+// file), else the src.zip of the openjdk-17-source package, else any JDK's
+// src.zip under /usr/lib/jvm, else a generated file. The package is not part
+// of the set-up (47 MB to fetch, 50 MB installed); to bench on it:
+//   sudo apt-get install openjdk-17-source
+// which puts the sources at /usr/lib/jvm/openjdk-17/src.zip.
+//
+// Times are CPU seconds of the process or of the tool's processes, so the
+// figures hold on a machine that other work keeps busy. The bench checks
+// that the tokens cover the text without gaps or overlaps, and exits 1
+// with the reason when they do not.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "editor/edstream.h"
 #include "editor/javatables/javatables.h"
@@ -17,11 +36,58 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-double Seconds(TClock::time_point since) { return std::chrono::duration<double>(TClock::now() - since).count(); }
+constexpr const char* PackageSources = "/usr/lib/jvm/openjdk-17/src.zip";
 
-std::string JavaSource(size_t bytes)
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::optional<std::string> ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    std::string text(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+bool Installed(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The CPU seconds a shell command and its children took, or nothing when it failed.
+std::optional<double> CommandCpuSeconds(const std::string& command, std::string* output = nullptr)
+{
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    char buffer[4096];
+    std::string text;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (::pclose(pipe) != 0)
+        return std::nullopt;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    if (output)
+        *output = text;
+    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+}
+
+std::string GeneratedJava(size_t bytes)
 {
     std::string text;
     for (int n = 0; text.size() < bytes; ++n) {
@@ -45,78 +111,197 @@ std::string JavaSource(size_t bytes)
     return text;
 }
 
-double LexMegabytesPerSecond(TSyntaxMemoParser& parser, const TTextStore& store, double megabytes, size_t& tokens)
+// The first bytes of the Java files of a src.zip, cut after a line.
+std::string JavaFromZip(const std::string& zip, size_t bytes)
+{
+    std::string text;
+    if (!CommandCpuSeconds("unzip -p " + Quoted(zip) + " 'java.base/*.java' 2>/dev/null | head -c " +
+                               std::to_string(bytes),
+                           &text))
+        return {};
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+struct TSource {
+    std::string Name;
+    std::string Text;
+};
+
+TSource ChooseSource(const std::string& given, size_t bytes)
+{
+    std::vector<std::string> zips;
+    if (!given.empty() && given.ends_with(".zip"))
+        zips.push_back(given);
+    else if (!given.empty())
+        return {given, ReadFile(given).value_or("")};
+    zips.push_back(PackageSources);
+    std::error_code error;
+    for (const auto& jdk : fs::directory_iterator("/usr/lib/jvm", error))
+        zips.push_back((jdk.path() / "lib" / "src.zip").string());
+    for (const std::string& zip : zips)
+        if (fs::exists(zip, error) && Installed("unzip"))
+            if (std::string text = JavaFromZip(zip, bytes); !text.empty())
+                return {zip, std::move(text)};
+    return {"generated (no JDK sources: sudo apt-get install openjdk-17-source)", GeneratedJava(bytes)};
+}
+
+struct TLexRun {
+    size_t Tokens = 0;
+    std::string Fault; // empty when the tokens covered the text
+};
+
+// Lexes the whole store once. Every token must start where the one before
+// it ended and be as long as the stream moved, and together they must cover
+// every character (an empty text never reports its end, so the count of
+// characters bounds the loop).
+TLexRun LexStore(TSyntaxMemoParser& parser, const TTextStore& store)
 {
     TEdStream stream(&store);
     stream.UseBuffer(store.GetBuffer(), 0, 0);
     parser.ParseInit(0);
-    tokens = 0;
-    const auto start = TClock::now();
-    while (!stream.yyeof()) {
+    TLexRun run;
+    std::int32_t end = 0;
+    while (end < store.GetNumChars()) {
         std::int32_t kl = 0;
         parser.ParseStream(nullptr, stream, kl);
-        ++tokens;
+        ++run.Tokens;
+        const std::int32_t pos = stream.GetYYpos();
+        if (kl <= 0 || pos - end != kl) {
+            std::ostringstream why;
+            why << "token " << run.Tokens << " at " << end << " is " << kl << " characters long but the stream moved "
+                << pos - end;
+            run.Fault = why.str();
+            return run;
+        }
+        end = pos;
     }
-    return megabytes / Seconds(start);
+    return run;
 }
 
-bool Installed(const char* program)
+void LoadJavaTables(TSyntaxMemoParser& parser)
 {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    RegisterJavaParserResource();
+    parser.SetName("JavaParser");
+    parser.LoadFromResource(JavaParserResource);
 }
 
-// The tool's speed over the file, or 0 when it failed.
-double ToolMegabytesPerSecond(const std::string& command, double megabytes)
+int CountTokens(const char* file)
 {
-    const auto start = TClock::now();
-    if (std::system(command.c_str()) != 0)
-        return 0;
-    return megabytes / Seconds(start);
+    const std::optional<std::string> text = ReadFile(file);
+    if (!text) {
+        std::fprintf(stderr, "cannot read %s\n", file);
+        return 1;
+    }
+    TSyntaxMemoParser parser(nullptr);
+    LoadJavaTables(parser);
+    TTextStore store;
+    store.InsertText(0, text->data(), static_cast<std::int32_t>(text->size()));
+    std::printf("%zu\n", LexStore(parser, store).Tokens);
+    return 0;
+}
+
+// Lexing alone inside pygments: the CPU seconds of the tokens of the file.
+std::optional<double> PygmentsLexSeconds(const std::string& file)
+{
+    const std::string script = "import sys, time\n"
+                               "from pygments.lexers import JavaLexer\n"
+                               "text = open(sys.argv[1], encoding=\"latin-1\").read()\n"
+                               "start = time.process_time()\n"
+                               "for _ in JavaLexer().get_tokens(text): pass\n"
+                               "print(time.process_time() - start)\n";
+    // The interpreter pygmentize runs on.
+    std::string python;
+    if (!CommandCpuSeconds("head -1 \"$(command -v pygmentize)\" | sed 's/^#!//'", &python))
+        return std::nullopt;
+    python.erase(python.find_last_not_of(" \n") + 1);
+    if (python.find("env ") != std::string::npos || python.empty())
+        python = "python3";
+    std::string seconds;
+    if (!CommandCpuSeconds(python + " -c " + Quoted(script) + " " + Quoted(file), &seconds))
+        return std::nullopt;
+    return std::atof(seconds.c_str());
+}
+
+struct TTool {
+    const char* Name;
+    std::string Command;                                      // the whole process
+    std::optional<double> (*LexSeconds)(const std::string&);  // lexing alone, when it can be measured
+};
+
+void CompareTools(const std::string& file, double megabytes, double ours, double oursWhole, const std::string& self)
+{
+    const TTool tools[] = {
+        {"pygmentize", "pygmentize -l java -f null -o /dev/null " + Quoted(file), PygmentsLexSeconds},
+        {"source-highlight", "source-highlight -s java -f esc -i " + Quoted(file) + " -o /dev/null", nullptr},
+    };
+    std::printf("%-18s %10s %7s %14s %7s\n", "", "lexing", "ratio", "whole process", "ratio");
+    std::printf("%-18s %6.1f MB/s %7s %9.1f MB/s\n", self.c_str(), ours, "", oursWhole);
+    for (const TTool& tool : tools) {
+        if (!Installed(tool.Name)) {
+            std::printf("%-18s not installed\n", tool.Name);
+            continue;
+        }
+        const std::optional<double> whole = CommandCpuSeconds(tool.Command);
+        const std::optional<double> lex = tool.LexSeconds ? tool.LexSeconds(file) : std::nullopt;
+        std::string lexing = "      -           ";
+        if (const double seconds = lex.value_or(0); seconds > 0) {
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%6.2f MB/s %6.0fx", megabytes / seconds, ours * seconds / megabytes);
+            lexing = cell;
+        }
+        if (!whole || *whole <= 0) {
+            std::printf("%-18s %s  failed\n", tool.Name, lexing.c_str());
+            continue;
+        }
+        std::printf("%-18s %s %9.2f MB/s %6.0fx\n", tool.Name, lexing.c_str(), megabytes / *whole,
+                    oursWhole * *whole / megabytes);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--count")
+        return CountTokens(argv[2]);
     const double wanted = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const std::string text = JavaSource(static_cast<size_t>(wanted * 1024 * 1024));
-    const double megabytes = static_cast<double>(text.size()) / (1024 * 1024);
+    const TSource source = ChooseSource(argc > 2 ? argv[2] : "", static_cast<size_t>(wanted * 1024 * 1024));
+    const double megabytes = static_cast<double>(source.Text.size()) / (1024 * 1024);
 
-    RegisterJavaParserResource();
     TSyntaxMemoParser parser(nullptr);
-    parser.SetName("JavaParser");
-    parser.LoadFromResource(JavaParserResource);
+    LoadJavaTables(parser);
     TTextStore store;
-    store.InsertText(0, text.c_str(), static_cast<std::int32_t>(text.size()));
+    store.InsertText(0, source.Text.c_str(), static_cast<std::int32_t>(source.Text.size()));
 
-    size_t tokens = 0;
-    double ours = 0;
-    for (int run = 0; run < 3; ++run)
-        ours = std::max(ours, LexMegabytesPerSecond(parser, store, megabytes, tokens));
-    std::printf("Java file: %.1f MB, %d lines, %zu tokens\n", megabytes, store.GetNumLines(), tokens);
-    std::printf("%-18s %8.1f MB/s\n", "Java tables", ours);
-
-    const auto file = std::filesystem::temp_directory_path() / ("korvex_bench_" + std::to_string(::getpid()) + ".java");
-    std::ofstream(file, std::ios::binary) << text;
-    struct TTool {
-        const char* Name;
-        std::string Command;
-    } const tools[] = {
-        {"pygmentize", "pygmentize -l java -f null -o /dev/null '" + file.string() + "'"},
-        {"source-highlight", "source-highlight -s java -f esc -i '" + file.string() + "' -o /dev/null"},
-    };
-    for (const TTool& tool : tools) {
-        if (!Installed(tool.Name)) {
-            std::printf("%-18s not installed\n", tool.Name);
-            continue;
-        }
-        const double speed = ToolMegabytesPerSecond(tool.Command, megabytes);
-        if (speed <= 0) {
-            std::printf("%-18s failed\n", tool.Name);
-            continue;
-        }
-        std::printf("%-18s %8.2f MB/s   Java tables are %.0f times as fast\n", tool.Name, speed, ours / speed);
+    const TLexRun checked = LexStore(parser, store);
+    if (!checked.Fault.empty()) {
+        std::printf("FAILED: %s\n", checked.Fault.c_str());
+        return 1;
     }
-    std::filesystem::remove(file);
+    double best = 1e30;
+    for (int run = 0; run < 15; ++run) {
+        const double start = CpuSeconds();
+        LexStore(parser, store);
+        best = std::min(best, CpuSeconds() - start);
+    }
+    const double ours = megabytes / best;
+    std::printf("Java: %s\n%.1f MB, %d lines, %zu tokens, covered without gaps or overlaps\n", source.Name.c_str(),
+                megabytes, store.GetNumLines(), checked.Tokens);
+    std::printf("CPU time on one core; this machine has %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+
+    const fs::path file = fs::temp_directory_path() / ("korvex_bench_" + std::to_string(::getpid()) + ".java");
+    std::ofstream(file, std::ios::binary) << source.Text;
+    std::string counted;
+    const std::optional<double> whole =
+        CommandCpuSeconds(Quoted(fs::canonical("/proc/self/exe").string()) + " --count " + Quoted(file.string()),
+                          &counted);
+    if (!whole || std::strtoull(counted.c_str(), nullptr, 10) != checked.Tokens) {
+        std::printf("FAILED: bench_lexer --count gave \"%s\" instead of %zu tokens\n", counted.c_str(),
+                    checked.Tokens);
+        fs::remove(file);
+        return 1;
+    }
+    CompareTools(file.string(), megabytes, ours, megabytes / *whole, "Java tables");
+    fs::remove(file);
     return 0;
 }

@@ -170,12 +170,7 @@ int TSM_CharGroupManager::IdOfSet(const TSM_CharGroup& group)
     return static_cast<int>(Items.size()) - 1;
 }
 
-TSM_CharGroup& TSM_CharGroupManager::GetCharSet(int id) const
-{
-    if (id < 0 || id >= GetCount())
-        throw ESyntaxMemo(Format("Invalid Set ID (%d)", {id}));
-    return *Items[static_cast<size_t>(id)];
-}
+void TSM_CharGroupManager::InvalidId(int id) { throw ESyntaxMemo(Format("Invalid Set ID (%d)", {id})); }
 
 void TSM_CharGroupManager::SaveToStream(TStream& stream) const
 {

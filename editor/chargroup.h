@@ -49,7 +49,12 @@ public:
     void Clear() { Items.clear(); }
     int IdOfSet(const TSM_CharGroup& group);
     // ESyntaxMemo "Invalid Set ID (%d)" for an id outside the table.
-    TSM_CharGroup& GetCharSet(int id) const;
+    TSM_CharGroup& GetCharSet(int id) const
+    {
+        if (id < 0 || id >= GetCount())
+            InvalidId(id);
+        return *Items[static_cast<size_t>(id)];
+    }
     int GetCount() const { return static_cast<int>(Items.size()); }
     void SaveToStream(TStream& stream) const override;
     void LoadFromStream(TStream& stream) override;
@@ -58,5 +63,7 @@ protected:
     std::unique_ptr<TSM_Base> NewInstance() const override { return std::make_unique<TSM_CharGroupManager>(); }
 
 private:
+    [[noreturn]] static void InvalidId(int id);
+
     std::vector<std::unique_ptr<TSM_CharGroup>> Items;
 };

@@ -23,23 +23,10 @@ void TEdStream::UseBuffer(const TLine* line, std::int32_t lineOffset, std::int32
     ReadCount();
 }
 
-char TEdStream::GetYYchar() const
-{
-    if (!Line || LineOffset < 0 || LineOffset > Line->Len)
-        return '\0';
-    return Line->Text[LineOffset];
-}
-
-void TEdStream::yyadvance()
+void TEdStream::AdvanceRecord()
 {
     if (!Line)
         return;
-    if (LineOffset < Line->Len - 1) {
-        ++Position;
-        ++Actual;
-        ++LineOffset;
-        return;
-    }
     if (Line->Next) {
         Line = Line->Next;
         LineOffset = 0;
@@ -72,7 +59,7 @@ void TEdStream::yyretard()
     }
 }
 
-void TEdStream::SetYYpos(std::int32_t pos)
+void TEdStream::MoveTo(std::int32_t pos)
 {
     if (!Line)
         return;

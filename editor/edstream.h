@@ -4,10 +4,8 @@
 // flat sequence of characters in which each line break is one CR.
 #include <cstdint>
 
+#include "editor/textstore.h"
 #include "platform/rtl/stream.h"
-
-struct TLine;
-class TTextStore;
 
 class TCustomEdStream : public TStream {
 public:
@@ -19,7 +17,9 @@ public:
     virtual void yyretard() = 0;
 };
 
-class TEdStream : public TCustomEdStream {
+// Final, with the per-character steps inline: the lexer calls them for
+// every character of the text.
+class TEdStream final : public TCustomEdStream {
 public:
     // Reads the document the editor shows (nil: no text).
     explicit TEdStream(const TTextStore* store);
@@ -28,12 +28,53 @@ public:
     // record's first character index.
     void UseBuffer(const TLine* line, std::int32_t lineOffset, std::int32_t lineStart);
 
-    char GetYYchar() const override;
+    char GetYYchar() const override
+    {
+        if (!Line || LineOffset < 0 || LineOffset > Line->Len)
+            return '\0';
+        return Line->Text[LineOffset];
+    }
     std::int32_t GetYYpos() const override { return Position; }
-    void SetYYpos(std::int32_t pos) override;
+    void SetYYpos(std::int32_t pos) override
+    {
+        const std::int64_t d = static_cast<std::int64_t>(pos) - Actual;
+        if (Line && (d <= 0 ? -d <= LineOffset : d < Line->Len - LineOffset)) {
+            LineOffset += static_cast<std::int32_t>(d); // within the record
+            Actual = pos;
+            Position = pos;
+            return;
+        }
+        MoveTo(pos);
+    }
     bool yyeof() const override { return Position > LastIndex; }
-    void yyadvance() override;
+    void yyadvance() override
+    {
+        if (Line && LineOffset < Line->Len - 1) {
+            ++Position;
+            ++Actual;
+            ++LineOffset;
+            return;
+        }
+        AdvanceRecord();
+    }
     void yyretard() override;
+    // Moves on over the characters of the set, within the record and never
+    // onto its last character; returns how many it passed.
+    std::int32_t SkipInRecord(const TSet256& chars)
+    {
+        if (!Line || LineOffset < 0)
+            return 0;
+        const char* text = Line->Text.get();
+        const std::int32_t last = Line->Len - 1;
+        std::int32_t i = LineOffset;
+        while (i < last && chars.Has(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::int32_t n = i - LineOffset;
+        LineOffset = i;
+        Position += n;
+        Actual += n;
+        return n;
+    }
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
@@ -47,6 +88,9 @@ public:
 
 private:
     void ReadCount();
+    // yyadvance from a record's last character or past the text's end.
+    void AdvanceRecord();
+    void MoveTo(std::int32_t pos);
 
     const TTextStore* Store = nullptr;
     std::int32_t LastIndex = 0;

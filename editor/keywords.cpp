@@ -115,9 +115,58 @@ bool TKeywords::DefinitionFits(const TKeywordDef* def, char next) const
     return group.IsEmpty() || group.ContainsChar(U(next));
 }
 
+// The forward walk of MatchStream over the text of the cursor's record, for
+// a word that ends before the record's last character; false when the walk
+// would reach it, and the stream has not moved.
+bool TKeywords::MatchInRecord(TEdStream& stream, bool caseSensitive, const TKeywordDef*& best, std::int32_t& len)
+{
+    const TLine* line = stream.GetLine();
+    const std::int32_t offset = stream.GetLineOffset();
+    if (!line || offset < 0 || offset >= line->Len)
+        return false;
+    const char* text = line->Text.get() + offset;
+    const std::int32_t room = line->Len - 1 - offset;
+    char c = Fold(text[0], caseSensitive);
+    TKeywordNode* node = FirstChar[U(c)];
+    std::int32_t depth = 0;
+    best = nullptr;
+    while (node && node->Ch == c && node->States.Intersects(ActiveStates)) {
+        if (depth >= room)
+            return false;
+        ++depth;
+        for (const TKeywordDef* d = node->Definitions; d; d = d->Next)
+            if (DefinitionFits(d, text[depth])) {
+                best = d;
+                len = depth;
+                break;
+            }
+        c = Fold(text[depth], caseSensitive);
+        node = node->Child;
+        while (node && U(node->Ch) < U(c))
+            node = node->Next;
+    }
+    if (best)
+        stream.SetYYpos(stream.GetYYpos() + len);
+    else
+        stream.yyadvance();
+    return true;
+}
+
 const TKeywordDef* TKeywords::MatchStream(TEdStream& stream, bool caseSensitive, bool forward,
                                           std::int32_t& lineOffset, std::int32_t& startPos, std::int32_t& len)
 {
+    if (forward) {
+        const TKeywordDef* found = nullptr;
+        const std::int32_t start = stream.GetYYpos();
+        const std::int32_t offset = stream.GetLineOffset();
+        std::int32_t length = 1;
+        if (MatchInRecord(stream, caseSensitive, found, length)) {
+            startPos = start;
+            lineOffset = offset;
+            len = length;
+            return found;
+        }
+    }
     char c = Fold(stream.GetYYchar(), caseSensitive);
     TKeywordNode* node = FirstChar[U(c)];
     startPos = stream.GetYYpos();

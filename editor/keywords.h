@@ -67,6 +67,7 @@ protected:
 private:
     void FreeLevel(TKeywordNode* node);
     bool DefinitionFits(const TKeywordDef* def, char next) const;
+    bool MatchInRecord(TEdStream& stream, bool caseSensitive, const TKeywordDef*& best, std::int32_t& len);
 };
 
 // An end group, its states and value, kept with each word of a

@@ -104,10 +104,25 @@ bool CharOriginal(TObject*, TEdStream& s, std::int32_t& kl)
     return true;
 }
 
+TSet256 CharsOf(const std::string& chars, std::initializer_list<std::pair<char, char>> ranges = {})
+{
+    TSet256 set;
+    for (const char c : chars)
+        set.Include(static_cast<unsigned char>(c));
+    for (const auto& [first, last] : ranges)
+        for (int c = first; c <= last; ++c)
+            set.Include(c);
+    return set;
+}
+
+const TSet256 IdentChars = CharsOf("_", {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}});
+const TSet256 DigitChars = CharsOf("", {{'0', '9'}});
+
 bool TokenIdentifier(TObject*, TEdStream& s, std::int32_t& kl)
 {
     if (!IsIdentStart(Cur(s)))
         return false;
+    kl += s.SkipInRecord(IdentChars);
     while (!s.yyeof() && IsIdentChar(Cur(s)))
         Adv(s, kl);
     return true;
@@ -115,6 +130,7 @@ bool TokenIdentifier(TObject*, TEdStream& s, std::int32_t& kl)
 
 void Digits(TEdStream& s, std::int32_t& kl)
 {
+    kl += s.SkipInRecord(DigitChars);
     while (!s.yyeof() && IsDigit(Cur(s)))
         Adv(s, kl);
 }
@@ -170,10 +186,23 @@ bool TokenPascalString(TObject*, TEdStream& s, std::int32_t& kl)
     return true;
 }
 
+// All but the quote, the backslash and the line break.
+TSet256 StringChars(char quote)
+{
+    TSet256 set = CharsOf(std::string("\r\\") + quote);
+    for (std::uint8_t& b : set.Bits)
+        b = static_cast<std::uint8_t>(~b);
+    return set;
+}
+
 bool CString(TEdStream& s, std::int32_t& kl, char quote)
 {
+    static const TSet256 doubleQuoted = StringChars('"');
+    static const TSet256 singleQuoted = StringChars('\'');
+    const TSet256& plain = quote == '"' ? doubleQuoted : singleQuoted;
     Adv(s, kl);
     while (!s.yyeof()) {
+        kl += s.SkipInRecord(plain);
         const char c = Cur(s);
         if (c == quote) {
             Adv(s, kl);
@@ -245,17 +274,6 @@ bool TokenJsLineComment(TObject*, TEdStream& s, std::int32_t& kl)
         }
     }
     return true;
-}
-
-TSet256 CharsOf(const std::string& chars, std::initializer_list<std::pair<char, char>> ranges = {})
-{
-    TSet256 set;
-    for (const char c : chars)
-        set.Include(static_cast<unsigned char>(c));
-    for (const auto& [first, last] : ranges)
-        for (int c = first; c <= last; ++c)
-            set.Include(c);
-    return set;
 }
 
 } // namespace
@@ -398,6 +416,68 @@ bool TSyntaxMemoParser::StepMatches(const TSM_CharStep& step, TEdStream& stream,
 
 namespace {
 
+// The characters a group holds, its negation applied.
+TSet256 Members(const TSM_CharGroup& group)
+{
+    TSet256 set = group.Chars;
+    if (group.Negated)
+        for (std::uint8_t& b : set.Bits)
+            b = static_cast<std::uint8_t>(~b);
+    return set;
+}
+
+// A repeated step of one character group up to an end of fixed characters:
+// the shape of comments, text blocks and runs of white space.
+bool IsPlain(const TSM_CharStep& step, const TSM_EndTest& end)
+{
+    return !step.HasAction && !end.HasAction && end.Chars.Count > 0;
+}
+
+} // namespace
+
+// The steps of a plain rule, as the general loops take them, but over the
+// characters that can neither start the end nor stop the step a record at
+// a time.
+TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end,
+                                                      TEdStream& stream, std::int32_t& kl, std::int32_t value,
+                                                      bool endFirst, bool pieces)
+{
+    const TSM_CharGroup& body = Keywords->CharGroups.GetCharSet(step.Group);
+    const TSM_CharGroup& first = Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]);
+    TSet256 quiet;
+    bool quietKnown = false; // most runs are a character or two long
+    for (;;) {
+        // An end whose first character is not there fails without moving.
+        if (endFirst && !stream.yyeof() && first.ContainsChar(static_cast<std::uint8_t>(stream.GetYYchar())) &&
+            EndMatches(end, stream, kl, value))
+            return TScan::Ended;
+        endFirst = true;
+        if (stream.yyeof())
+            return TScan::Ended;
+        const char c = stream.GetYYchar();
+        if (!body.ContainsChar(static_cast<std::uint8_t>(c)))
+            return TScan::Failed;
+        const std::int32_t before = stream.GetYYpos();
+        Adv(stream, kl);
+        if (stream.GetYYpos() == before)
+            return TScan::Ended;
+        if (pieces && c == '\r')
+            return TScan::Piece;
+        if (!quietKnown) {
+            quiet = Members(body);
+            const TSet256 ends = Members(first);
+            for (size_t i = 0; i < quiet.Bits.size(); ++i)
+                quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
+            if (pieces)
+                quiet.Exclude('\r');
+            quietKnown = true;
+        }
+        kl += stream.SkipInRecord(quiet);
+    }
+}
+
+namespace {
+
 void Reject(TEdStream& stream, std::int32_t p0, std::int32_t& kl, std::int32_t& value)
 {
     stream.SetYYpos(p0);
@@ -442,6 +522,18 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
     const bool tokenRoutine = h.Step.HasAction && !h.Step.Action.Custom && h.Step.Action.Id >= 10 &&
                               h.Step.Action.Id <= 20;
     const bool pieces = LinePieces && CanResume(static_cast<std::uint8_t>(value));
+    if (IsPlain(h.Step, h.End)) {
+        switch (ScanPlain(h.Step, h.End, stream, kl, value, endFirst, pieces)) {
+        case TScan::Failed:
+            Reject(stream, p0, kl, value);
+            return false;
+        case TScan::Piece:
+            ResumeValue = value;
+            return true;
+        case TScan::Ended:
+            return true;
+        }
+    }
     for (;;) {
         if (endFirst && EndMatches(h.End, stream, kl, value))
             return true;
@@ -504,6 +596,14 @@ bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream
         return matched;
     }
     bool endFirst = e.Body.Repeat != 0;
+    if (IsPlain(e.Body, e.End)) {
+        if (ScanPlain(e.Body, e.End, stream, kl, value, endFirst, false) == TScan::Failed) {
+            Reject(stream, p0, kl, value);
+            return false;
+        }
+        value = e.Token;
+        return true;
+    }
     for (;;) {
         if (endFirst && EndMatches(e.End, stream, kl, value)) {
             value = e.Token;

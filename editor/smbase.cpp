@@ -82,19 +82,6 @@ void Normalise(const TChRange& range, TChRange& result)
     result.End = std::max(range.Start, range.End);
 }
 
-bool TSet256::Empty() const
-{
-    return std::all_of(Bits.begin(), Bits.end(), [](std::uint8_t b) { return b == 0; });
-}
-
-bool TSet256::Intersects(const TSet256& other) const
-{
-    for (size_t i = 0; i < Bits.size(); ++i)
-        if (Bits[i] & other.Bits[i])
-            return true;
-    return false;
-}
-
 TSet256& TSet256::operator|=(const TSet256& other)
 {
     for (size_t i = 0; i < Bits.size(); ++i)

@@ -4,6 +4,7 @@
 // the stream primitives every stored form of the library is written with.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -48,11 +49,32 @@ struct TSet256 {
     bool Has(int n) const { return (Bits[(n >> 3) & 31] >> (n & 7)) & 1; }
     void Include(int n) { Bits[(n >> 3) & 31] |= static_cast<std::uint8_t>(1u << (n & 7)); }
     void Exclude(int n) { Bits[(n >> 3) & 31] &= static_cast<std::uint8_t>(~(1u << (n & 7))); }
-    bool Empty() const;
-    bool Intersects(const TSet256& other) const;
+    // Word at a time: the lexer asks these for every token.
+    bool Empty() const
+    {
+        for (size_t i = 0; i < Bits.size(); i += 8)
+            if (Word(i) != 0)
+                return false;
+        return true;
+    }
+    bool Intersects(const TSet256& other) const
+    {
+        for (size_t i = 0; i < Bits.size(); i += 8)
+            if (Word(i) & other.Word(i))
+                return true;
+        return false;
+    }
     TSet256& operator|=(const TSet256& other);
     bool operator==(const TSet256&) const = default;
     static TSet256 Of(std::initializer_list<int> elements);
+
+private:
+    std::uint64_t Word(size_t i) const
+    {
+        std::uint64_t w;
+        std::memcpy(&w, Bits.data() + i, sizeof w);
+        return w;
+    }
 };
 
 void StrToCharSet(const std::string& s, TSet256& charSet);

@@ -343,6 +343,9 @@ private:
     bool StepMatches(const TSM_CharStep& step, TEdStream& stream, std::int32_t& kl, std::int32_t& value,
                      bool& custom);
     bool EndMatches(const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl, std::int32_t value);
+    enum class TScan { Ended, Failed, Piece };
+    TScan ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl,
+                    std::int32_t value, bool endFirst, bool pieces);
     bool CallTokenRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     bool CallCharRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     void Pop();

@@ -106,3 +106,31 @@ TEST(EdStream, EmptyTextAndUnboundStream)
     EXPECT_EQ(none.Read(&c, 1), 0);
     EXPECT_EQ(none.Seek(0, soFromEnd), 0);
 }
+
+TEST_F(EdStreamTest, SkipsSetMembersWithinTheRecordButNeverOntoItsLastCharacter)
+{
+    TTextStore store;
+    store.InsertText(0, "aaab\raa\ra");
+    TEdStream s(&store);
+    s.UseBuffer(store.GetBuffer(), 0, 0);
+    const TSet256 letters = TSet256::Of({'a', 'b'});
+    EXPECT_EQ(s.SkipInRecord(TSet256::Of({'a'})), 3);
+    EXPECT_EQ(s.GetYYpos(), 3);
+    EXPECT_EQ(s.GetYYchar(), 'b');
+    // The CR ends the record: the skip stops before it, though it is a member.
+    EXPECT_EQ(s.SkipInRecord(TSet256::Of({'b', '\r'})), 1);
+    EXPECT_EQ(s.GetYYchar(), '\r');
+    EXPECT_EQ(s.SkipInRecord(letters), 0);
+    s.yyadvance();
+    EXPECT_EQ(s.SkipInRecord(letters), 2);
+    EXPECT_EQ(s.GetYYpos(), 7);
+    s.SetYYpos(2); // back across a record, then within one
+    EXPECT_EQ(s.GetYYchar(), 'a');
+    s.SetYYpos(6);
+    EXPECT_EQ(s.GetYYchar(), 'a');
+    s.SetYYpos(8);
+    EXPECT_EQ(s.GetYYchar(), 'a');
+    EXPECT_EQ(s.SkipInRecord(letters), 0); // the last record's only character
+    s.yyadvance();
+    EXPECT_TRUE(s.yyeof());
+}

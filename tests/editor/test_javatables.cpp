@@ -67,6 +67,54 @@ TEST_F(JavaTables, TokeniseJavaSnippets)
     }
 }
 
+TEST_F(JavaTables, RunsOfWhiteSpaceAndOfUnclaimedCharactersAreOneTokenOfValueZero)
+{
+    const TSnippet snippets[] = {
+        {"blanks, a tab and line breaks", "a  \t\n\n  b", {{7, 1}, {0, 7}, {7, 1}}},
+        {"indentation after a line comment", "// c\n    x", {{4, 4}, {0, 5}, {7, 1}}},
+        {"white space at the end", "x   ", {{7, 1}, {0, 3}}},
+        {"unclaimed characters", "x #\\` y", {{7, 1}, {0, 1}, {0, 3}, {0, 1}, {7, 1}}},
+        {"8-bit characters", "na\xef\xef" "ve", {{7, 2}, {0, 2}, {7, 2}}},
+        {"white space inside a comment stays in it", "/*  */  x", {{3, 6}, {0, 2}, {7, 1}}},
+    };
+    for (const TSnippet& s : snippets) {
+        SCOPED_TRACE(s.Name);
+        EXPECT_EQ(Lex(Parser, s.Text), s.Tokens);
+    }
+}
+
+// Long lines are stored as several records: tokens scanned a record at a
+// time must still run across the record boundaries.
+TEST_F(JavaTables, TokensRunAcrossTheRecordsOfALongLine)
+{
+    struct TLongLine {
+        const char* Name;
+        const char* Before;
+        int Count; // characters of Fill, around MaxRecordLen
+        char Fill;
+        const char* After;
+        std::vector<TLexed> Tokens;
+    };
+    const int n = MaxRecordLen;
+    const TLongLine lines[] = {
+        // The star ends the first record, the slash starts the second.
+        {"comment end split", "/*", n - 3, 'c', "*/ x", {{3, n + 1}, {0, 1}, {7, 1}}},
+        {"identifier", "", n + 10, 'a', ";", {{7, n + 10}, {133, 1}}},
+        {"white space", "x", n + 5, ' ', "y", {{7, 1}, {0, n + 5}, {7, 1}}},
+        {"string", "\"", n, 's', "\" x", {{5, n + 2}, {0, 1}, {7, 1}}},
+        {"number", "", n + 1, '7', ".5", {{8, n + 3}}},
+        // "pub" ends the first record, "lic" starts the second.
+        {"keyword split", "", n - 3, ' ', "public x", {{0, n - 3}, {56, 6}, {0, 1}, {7, 1}}},
+        {"no keyword across the split", "", n - 3, ' ', "publicity", {{0, n - 3}, {7, 9}}},
+    };
+    for (const TLongLine& l : lines) {
+        SCOPED_TRACE(l.Name);
+        std::string text = l.Before;
+        text.append(static_cast<size_t>(l.Count), l.Fill).append(l.After);
+        EXPECT_EQ(Lex(Parser, text), l.Tokens);
+    }
+}
+
 TEST_F(JavaTables, SettingsOfTheLanguage)
 {
     const TSM_Settings& s = *Parser.Settings;
