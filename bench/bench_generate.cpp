@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,6 +135,15 @@ int RunProcess(const std::vector<std::string>& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The process's processor time: on a shared machine it shows the work
+// without the waits for a core.
+double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 long MinorFaults()
 {
     rusage usage{};
@@ -179,6 +189,7 @@ struct TRun {
     double Tokens = 0;
     double Compile = 0;
     long Faults = 0;
+    double Processor = 0;
     std::size_t Units = 0; // the constants unit included
     double Ratio() const { return 100.0 * Generation / Compile; }
 };
@@ -195,11 +206,13 @@ bool Generate(int units, const std::string& output, TRun& run)
     builder.SetOutputFolder(output);
     TStringList log;
     const long faults = MinorFaults();
+    const double processor = ProcessorMilliseconds();
     const TClock::time_point start = TClock::now();
     GenerateAllTokenStreams(&project, nullptr, &log);
     run.Tokens = MillisecondsSince(start);
     const bool whole = project.GenerateJava(&builder, nullptr, &log);
     run.Generation = MillisecondsSince(start);
+    run.Processor = ProcessorMilliseconds() - processor;
     run.Faults = MinorFaults() - faults;
     if (!whole)
         std::fprintf(stderr, "generation failed:\n%s\n", log.GetText().c_str());
@@ -283,8 +296,9 @@ int main(int argc, char** argv)
         }
         if (!Compile(output, run))
             return 1;
-        std::printf("run %d: generation %.1f ms (token streams %.1f ms, %ld page faults), javac %.1f ms: %.2f %%\n",
-                    r + 1, run.Generation, run.Tokens, run.Faults, run.Compile, run.Ratio());
+        std::printf("run %d: generation %.1f ms (token streams %.1f ms; processor %.1f ms, %ld page faults), javac "
+                    "%.1f ms: %.2f %%\n",
+                    r + 1, run.Generation, run.Tokens, run.Processor, run.Faults, run.Compile, run.Ratio());
         done.push_back(run);
         std::filesystem::remove_all(folder);
     }
