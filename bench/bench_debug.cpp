@@ -2,7 +2,10 @@
 // breakpoint, the stop report mapped to its element, 6024 handled) and its
 // Step Over and Trace Into rates, beside the JDK's jdb (cont, next, step) on
 // the same program in the same run, as ratios; then the debugged process's
-// resident size over the cycles.
+// resident size over the cycles. Checks every stop: a round trip stops at
+// the loop body with the loop counter one higher than before, a step at the
+// loop's head or body with the counter at most one higher; the checks are
+// not timed.
 //   bench_debug [cycles]   (default 1000)
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +34,7 @@
 #include "language/applicationbuilder.h"
 #include "language/flowchartpeer.h"
 #include "language/procedurepeer.h"
+#include "language/pstatement.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -231,34 +235,93 @@ int main(int argc, char** argv)
         return true;
     };
 
+    // Where the program stands and at which pass of the loop, asked of the
+    // stopped program between the timed stops.
+    const std::unique_ptr<P_SimpleExpression> counter = P_SimpleExpression::Parse(i);
+    const auto iteration = [&]() {
+        std::string value;
+        debugger->Evaluate(counter.get(), run->GetLocals(), main->GetSymbols(), value);
+        return value;
+    };
+    const auto wrongStop = [&](const std::string& what, int expected) {
+        if (debugger->GetCurrentElement() != element) {
+            std::fprintf(stderr, "%s stopped at element %d, not at the loop body's %d\n", what.c_str(),
+                         debugger->GetCurrentElement() ? debugger->GetCurrentElement()->GetElementID() : -1,
+                         element->GetElementID());
+            return true;
+        }
+        const std::string value = iteration();
+        if (value != std::to_string(expected)) {
+            std::fprintf(stderr, "%s stopped with i = %s, not %d\n", what.c_str(), value.c_str(), expected);
+            return true;
+        }
+        return false;
+    };
+
     element->SetBreakpoint();
     debugger->Run();
     if (!awaitStop(1)) {
         std::fprintf(stderr, "the first stop did not come\n");
         return 1;
     }
+    if (wrongStop("the first stop", 0))
+        return 1;
     const long rssBefore = ResidentKilobytes(debugger->GetProcess());
-    TClock::time_point start = TClock::now();
+    double roundTrips = 0;
     for (int c = 0; c < cycles; ++c) {
+        const TClock::time_point cycle = TClock::now();
         debugger->Run();
         if (!awaitStop(stops + 1)) {
             std::fprintf(stderr, "hang at cycle %d\n", c);
             return 1;
         }
+        roundTrips += SecondsSince(cycle);
+        if (wrongStop("cycle " + std::to_string(c), c + 1))
+            return 1;
     }
-    const double ours = cycles / SecondsSince(start);
+    const double ours = cycles / roundTrips;
+    TClock::time_point start;
     const long rssAfter = ResidentKilobytes(debugger->GetProcess());
     const int steps = std::max(10, cycles / 2);
+    // A step stops at the loop's head or at its body, and the loop counter
+    // goes up by at most one from one stop to the next.
+    VDFlowElementPeer* head = chart->GetChartPeer()->FindElementPeer(loop->ID);
+    int counted = cycles;
+    const auto wrongStep = [&](const std::string& what) {
+        VDFlowElementPeer* at = debugger->GetCurrentElement();
+        if (at != element && at != head) {
+            std::fprintf(stderr, "%s stopped at element %d, neither the loop %d nor its body %d\n", what.c_str(),
+                         at ? at->GetElementID() : -1, head ? head->GetElementID() : -1, element->GetElementID());
+            return true;
+        }
+        const std::string value = iteration();
+        const int now = std::atoi(value.c_str());
+        if (value != std::to_string(now) || now < counted || now > counted + 1) {
+            std::fprintf(stderr, "%s stopped with i = %s after %d\n", what.c_str(), value.c_str(), counted);
+            return true;
+        }
+        counted = now;
+        return false;
+    };
     const auto stepRate = [&](bool into) {
-        const TClock::time_point begin = TClock::now();
+        const int before = counted;
+        double taken = 0;
         for (int s = 0; s < steps; ++s) {
+            const TClock::time_point step = TClock::now();
             into ? debugger->TraceInto() : debugger->StepOver();
             if (!awaitStop(stops + 1)) {
                 std::fprintf(stderr, "step hang at %d\n", s);
                 return 0.0;
             }
+            taken += SecondsSince(step);
+            if (wrongStep(std::string(into ? "Trace Into " : "Step Over ") + std::to_string(s)))
+                return 0.0;
         }
-        return steps / SecondsSince(begin);
+        if (counted <= before) {
+            std::fprintf(stderr, "%d steps left the loop counter at %d\n", steps, counted);
+            return 0.0;
+        }
+        return steps / taken;
     };
     const double ourSteps = stepRate(false);
     const double ourTraces = stepRate(true);

@@ -4,7 +4,10 @@
 // middle, a delete, an element edit and a move of a rubber band that starts
 // in the chart body (each with its repaint; medians of the repeats); each
 // with its ratio to the 100-element chart, then the control's memory and
-// the process's peak.
+// the process's peak. Checks where each layout leaves the last element,
+// End: below every other element, in Start's column, inside the control,
+// lower after the inserts and back in its place after the deletes and the
+// edits.
 //   bench_flowchart
 #include <QApplication>
 #include <QMouseEvent>
@@ -24,6 +27,7 @@
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 
@@ -92,11 +96,43 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(target, &event);
 }
 
+// Start's step is the whole chart: the walk begins after it.
+const VDFlowNode* EndOf(VDFlowChart* control)
+{
+    const VDFlowNode* node = control->getFirstNode()->GetNext();
+    while (node && node->GetKind() != veEnd)
+        node = node->GetAfterStep();
+    return node;
+}
+
+// The End element after a layout: below every other element, in the
+// column of Start, inside the control; empty when so, else what is wrong.
+std::string LastElementProblem(VDFlowChart* control, VDProcFlowChartModel* chart)
+{
+    const VDFlowNode* start = control->getFirstNode();
+    const VDFlowNode* end = EndOf(control);
+    if (!end)
+        return "no End element after Start";
+    for (const VDFlowNodeModel* model : chart->GetNodes()) {
+        const VDFlowNode* node = control->GetElementByID(model->ID);
+        if (node && node != end && node->Y >= end->Y)
+            return "element " + std::to_string(model->ID) + " lies at or below End (y " + std::to_string(node->Y) +
+                   " against " + std::to_string(end->Y) + ")";
+    }
+    if (end->X != start->X)
+        return "End stands at x " + std::to_string(end->X) + ", Start at x " + std::to_string(start->X);
+    if (end->GetBoxRect().Bottom > control->height())
+        return "End's box ends at y " + std::to_string(end->GetBoxRect().Bottom) + ", below the control's " +
+               std::to_string(control->height()) + " px";
+    return {};
+}
+
 struct TFigures {
     size_t Nodes = 0;
     int Width = 0, Height = 0;
     double Layout = 0, FirstDraw = 0, Insert = 0, Delete = 0, Edit = 0, Band = 0;
     double ControlMb = 0;
+    std::string Problem; // empty when every layout checked placed End right
 };
 
 // The top-level step halfway down the chart.
@@ -147,6 +183,20 @@ TFigures Run(int elements)
     }
     f.Layout = layout.Median();
     f.FirstDraw = draw.Median();
+    // Each edit below is checked by where it leaves End.
+    const auto check = [&](const std::string& after) {
+        if (const std::string problem = LastElementProblem(control, chart); !problem.empty() && f.Problem.empty())
+            f.Problem = "after " + after + ": " + problem;
+    };
+    const auto endMoved = [&](const std::string& after, float expected, bool below) {
+        const VDFlowNode* end = EndOf(control);
+        const float y = end ? end->Y : -1;
+        if ((below ? y <= expected : y != expected) && f.Problem.empty())
+            f.Problem = "after " + after + " End stands at y " + std::to_string(y) +
+                        (below ? ", not below " : ", not at ") + std::to_string(expected);
+    };
+    check("the layout");
+    const float endY = EndOf(control) ? EndOf(control)->Y : -1;
     QApplication::processEvents();
     f.ControlMb = ResidentMb() - before;
     f.Nodes = chart->GetNodes().size();
@@ -167,6 +217,8 @@ TFigures Run(int elements)
         insert.Stop();
     }
     f.Insert = insert.Median();
+    check("the inserts");
+    endMoved("the inserts", endY, true);
     TTimes remove;
     for (VDFlowNodeModel* node : made) {
         control->setSelected(control->GetElementByID(node->ID));
@@ -176,6 +228,8 @@ TFigures Run(int elements)
         remove.Stop();
     }
     f.Delete = remove.Median();
+    check("the deletes");
+    endMoved("the deletes", endY, false);
     anchor = MiddleStep(control);
     TTimes edit;
     for (int i = 0; i < Edits; ++i) {
@@ -188,6 +242,8 @@ TFigures Run(int elements)
         edit.Stop();
     }
     f.Edit = edit.Median();
+    check("the edits");
+    endMoved("the edits", endY, false);
 
     // A band from beside a body node down through the viewport.
     constexpr int Moves = 200;
@@ -233,5 +289,12 @@ int main(int argc, char** argv)
     }
     std::printf("peak memory %.1f MB\n", PeakMb());
     RemoveChartServices();
+    for (const TFigures& f : runs) {
+        if (!f.Problem.empty()) {
+            std::fprintf(stderr, "%zu nodes: %s\n", f.Nodes, f.Problem.c_str());
+            return 1;
+        }
+    }
+    std::printf("End placed below every element, in Start's column, inside the control, after every edit\n");
     return 0;
 }

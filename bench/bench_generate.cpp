@@ -1,15 +1,26 @@
 // Java generation of a generated 200-unit project (every chart's token
-// stream rebuilt, then every unit's source written) beside the JDK's javac
-// compiling the sources it wrote, in the same run, as a ratio.
-//   bench_generate [units]   (default 200)
+// stream rebuilt, then every unit's source written) beside the JDK's javac,
+// cold, compiling the sources it wrote, as a ratio: several runs, each with
+// a fresh project and a fresh javac, and their median. Checks that every
+// unit gets its source, that every run writes the same bytes and that javac
+// accepts them; with a reference folder, that the sources equal the ones
+// kept there (an empty folder receives them).
+//   bench_generate [units [runs [reference-folder]]]   (default 200 units, 7 runs)
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flowchart/chartservices.h"
@@ -124,63 +135,191 @@ int RunProcess(const std::vector<std::string>& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The process's processor time: on a shared machine it shows the work
+// without the waits for a core.
+double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+using TSources = std::map<std::string, std::string>;
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TSources ReadSources(const std::filesystem::path& folder)
+{
+    TSources sources;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".java")
+            sources[entry.path().filename().string()] = ReadWhole(entry.path());
+    return sources;
+}
+
+// Empty when both hold the same files with the same bytes, else the first
+// difference.
+std::string Difference(const TSources& expected, const TSources& found)
+{
+    if (expected.size() != found.size())
+        return std::to_string(found.size()) + " Java files instead of " + std::to_string(expected.size());
+    for (const auto& [name, text] : expected) {
+        const auto other = found.find(name);
+        if (other == found.end())
+            return name + " is missing";
+        if (other->second != text)
+            return name + " differs";
+    }
+    return {};
+}
+
+struct TRun {
+    double Generation = 0;
+    double Tokens = 0;
+    double Compile = 0;
+    long Faults = 0;
+    double Processor = 0;
+    std::size_t Units = 0; // the constants unit included
+    double Ratio() const { return 100.0 * Generation / Compile; }
+};
+
+// One fresh project generated, timed; false with the reason printed when
+// the generation fails.
+bool Generate(int units, const std::string& output, TRun& run)
+{
+    TMosApplication project;
+    MakeProject(project, units);
+    MarkAllModified(project);
+    run.Units = project.GetUnits().size();
+    VDApplicationBuilder builder;
+    builder.SetOutputFolder(output);
+    TStringList log;
+    const long faults = MinorFaults();
+    const double processor = ProcessorMilliseconds();
+    const TClock::time_point start = TClock::now();
+    GenerateAllTokenStreams(&project, nullptr, &log);
+    run.Tokens = MillisecondsSince(start);
+    const bool whole = project.GenerateJava(&builder, nullptr, &log);
+    run.Generation = MillisecondsSince(start);
+    run.Processor = ProcessorMilliseconds() - processor;
+    run.Faults = MinorFaults() - faults;
+    if (!whole)
+        std::fprintf(stderr, "generation failed:\n%s\n", log.GetText().c_str());
+    return whole;
+}
+
+// javac, a fresh JVM each time, on every source of the folder.
+bool Compile(const std::string& output, TRun& run)
+{
+    std::vector<std::string> javac = {std::string(KORVEX_BENCH_JDK) + "/bin/javac", "-nowarn", "-d", output};
+    for (const auto& entry : std::filesystem::directory_iterator(output))
+        if (entry.path().extension() == ".java")
+            javac.push_back(entry.path().string());
+    const TClock::time_point start = TClock::now();
+    const int status = RunProcess(javac);
+    run.Compile = MillisecondsSince(start);
+    if (status != 0)
+        std::fprintf(stderr, "javac failed with status %d\n", status);
+    return status == 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// With a reference folder that holds sources, the sources must equal them
+// byte for byte; an empty or missing one receives them.
+bool MatchReference(const std::filesystem::path& reference, const TSources& sources)
+{
+    if (std::filesystem::exists(reference) && !std::filesystem::is_empty(reference)) {
+        const std::string difference = Difference(ReadSources(reference), sources);
+        if (!difference.empty())
+            std::fprintf(stderr, "the sources differ from %s: %s\n", reference.c_str(), difference.c_str());
+        return difference.empty();
+    }
+    std::filesystem::create_directories(reference);
+    for (const auto& [name, text] : sources)
+        std::ofstream(reference / name, std::ios::binary) << text;
+    std::printf("sources kept in %s\n", reference.c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int units = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-generate";
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "registry");
     std::filesystem::create_directories(scratch / "drive-c");
-    std::filesystem::create_directories(scratch / "out");
     ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
     ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
-    const std::string output = (scratch / "out").string() + "/";
 
     InstallChartServices();
     InstallJavaGeneration();
-    double generation = 0;
-    double tokens = 0;
-    int javaFiles = 0;
-    {
-        TMosApplication project;
-        MakeProject(project, units);
-        MarkAllModified(project);
-        VDApplicationBuilder builder;
-        builder.SetOutputFolder(output);
-        TStringList log;
-        const TClock::time_point start = TClock::now();
-        GenerateAllTokenStreams(&project, nullptr, &log);
-        tokens = MillisecondsSince(start);
-        const bool whole = project.GenerateJava(&builder, nullptr, &log);
-        generation = MillisecondsSince(start);
-        if (!whole) {
-            std::fprintf(stderr, "generation failed:\n%s\n", log.GetText().c_str());
+    std::vector<TRun> done;
+    TSources first;
+    for (int r = 0; r < runs; ++r) {
+        // Each run writes into an empty folder, as a first build does.
+        const std::filesystem::path folder = scratch / ("out-" + std::to_string(r + 1));
+        std::filesystem::create_directories(folder);
+        const std::string output = folder.string() + "/";
+        TRun run;
+        if (!Generate(units, output, run))
+            return 1;
+        // Every unit once, and every run the same bytes.
+        const TSources sources = ReadSources(output);
+        if (sources.size() != run.Units) {
+            std::fprintf(stderr, "%zu Java files for %zu units\n", sources.size(), run.Units);
             return 1;
         }
+        if (r == 0)
+            first = sources;
+        else if (const std::string difference = Difference(first, sources); !difference.empty()) {
+            std::fprintf(stderr, "run %d wrote other sources than run 1: %s\n", r + 1, difference.c_str());
+            return 1;
+        }
+        if (!Compile(output, run))
+            return 1;
+        std::printf("run %d: generation %.1f ms (token streams %.1f ms; processor %.1f ms, %ld page faults), javac "
+                    "%.1f ms: %.2f %%\n",
+                    r + 1, run.Generation, run.Tokens, run.Processor, run.Faults, run.Compile, run.Ratio());
+        done.push_back(run);
+        std::filesystem::remove_all(folder);
     }
     RemoveJavaGeneration();
     RemoveChartServices();
-
-    std::vector<std::string> javac = {std::string(KORVEX_BENCH_JDK) + "/bin/javac", "-nowarn", "-d", output};
-    for (const auto& entry : std::filesystem::directory_iterator(output)) {
-        if (entry.path().extension() == ".java") {
-            javac.push_back(entry.path().string());
-            ++javaFiles;
-        }
-    }
-    const TClock::time_point start = TClock::now();
-    const int status = RunProcess(javac);
-    const double compile = MillisecondsSince(start);
-    if (status != 0) {
-        std::fprintf(stderr, "javac failed with status %d\n", status);
+    if (argc > 3 && !MatchReference(argv[3], first))
         return 1;
+
+    std::vector<double> generation, compile, ratio;
+    for (const TRun& run : done) {
+        generation.push_back(run.Generation);
+        compile.push_back(run.Compile);
+        ratio.push_back(run.Ratio());
     }
-    std::printf("units: %d, Java files: %d\n", units, javaFiles);
-    std::printf("generation (token streams and sources): %.1f ms (token streams %.1f ms)\n", generation, tokens);
-    std::printf("javac on the generated sources:          %.1f ms\n", compile);
-    std::printf("generation / javac: %.2f %% (aim: at most 5 %%)\n", 100.0 * generation / compile);
+    const auto over = std::count_if(ratio.begin(), ratio.end(), [](double r) { return r > 2.0; });
+    std::printf("units: %d, Java files: %zu, runs: %d, cores: %u\n", units, first.size(), runs,
+                std::thread::hardware_concurrency());
+    std::printf("generation (token streams and sources), median: %.1f ms\n", Median(generation));
+    std::printf("javac on the generated sources, median:       %.1f ms\n", Median(compile));
+    std::printf("generation / javac, median: %.2f %% (aim: at most 2 %%); runs over 2 %%: %ld of %d\n",
+                Median(ratio), static_cast<long>(over), runs);
     std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -27,6 +27,9 @@ std::string OperandListToJava(const List* node, std::string (*operand)(const Ope
 {
     if (!node)
         return {};
+    // Most lists hold one operand: no chain to walk.
+    if (!node->IsJoined())
+        return operand(node->GetOperand(), procedure, unit);
     // Iterative over the left spine, so long chains do not recurse deeply.
     std::vector<const List*> chain;
     for (const List* at = node; at; at = at->IsJoined() ? at->GetLeft() : nullptr)

@@ -32,3 +32,10 @@ void ParseArena::ReleaseAll()
         Chunks.pop_back();
     Used = 0;
 }
+
+void ParseArena::Rewind()
+{
+    if (Chunks.size() > 1)
+        Chunks.resize(1);
+    Used = 0;
+}

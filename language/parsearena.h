@@ -18,6 +18,9 @@ public:
     // A NUL-terminated copy of the bytes.
     char* CopyText(const char* text, std::size_t length);
     void ReleaseAll();
+    // Hands the first chunk out again from its start and frees the others:
+    // what was handed out before is no longer valid.
+    void Rewind();
     std::size_t GetChunkCount() const { return Chunks.size(); }
 
 private:

@@ -75,6 +75,52 @@ bool ReadId(const char* digits, std::int32_t& id)
     return true;
 }
 
+// The buffers of one parse: the scanned tokens, the bracket pairs and the
+// arena of the token values. A thread keeps one set between parses, so a
+// parse allocates only its tree.
+struct TParseScratch {
+    ParseArena Arena;
+    std::vector<TScannedToken> Tokens;
+    std::vector<int> Match;              // the closing ")" of each "(", -1 when none
+    std::vector<int> ConditionOperators; // count of comparison, "&&" and "||" before each token
+    std::vector<int> Open;
+    bool Busy = false;
+};
+
+// The thread's set while no parse holds it, else a set of the parse's own.
+class TScratchLease {
+public:
+    TScratchLease()
+    {
+        thread_local TParseScratch kept;
+        Scratch = kept.Busy ? &Own : &kept;
+        Scratch->Busy = true;
+        Scratch->Arena.Rewind();
+        Scratch->Tokens.clear();
+        Scratch->Open.clear();
+    }
+    ~TScratchLease()
+    {
+        // A huge text's buffers are not kept for the element texts after it.
+        if (Scratch->Tokens.capacity() > KeptTokens) {
+            std::vector<TScannedToken>().swap(Scratch->Tokens);
+            std::vector<int>().swap(Scratch->Match);
+            std::vector<int>().swap(Scratch->ConditionOperators);
+            std::vector<int>().swap(Scratch->Open);
+            Scratch->Arena.ReleaseAll();
+        }
+        Scratch->Busy = false;
+    }
+    TScratchLease(const TScratchLease&) = delete;
+    TScratchLease& operator=(const TScratchLease&) = delete;
+    TParseScratch& operator*() const { return *Scratch; }
+
+private:
+    static constexpr std::size_t KeptTokens = 4096;
+    TParseScratch Own;
+    TParseScratch* Scratch;
+};
+
 } // namespace
 
 // A recursive-descent reading of the grammar over the scanned tokens. Each
@@ -83,7 +129,7 @@ bool ReadId(const char* digits, std::int32_t& id)
 // a comparison, a parenthesised expression never does.
 class TTreeBuilder {
 public:
-    TTreeBuilder(int mode, const char* text);
+    TTreeBuilder(int mode, const char* text, TParseScratch& scratch);
     std::unique_ptr<P_Node> Run();
 
 private:
@@ -142,25 +188,25 @@ private:
     R<P_CaseStatement> ParseCase();
 
     int Mode;
-    ParseArena Arena;
-    std::vector<TScannedToken> Tokens;
-    std::vector<int> Match;             // the closing ")" of each "(", -1 when none
-    std::vector<int> ConditionOperators; // count of comparison, "&&" and "||" before each token
+    std::vector<TScannedToken>& Tokens;
+    std::vector<int>& Match;
+    std::vector<int>& ConditionOperators;
     std::size_t Pos = 0;
     int Depth = 0;
     bool StartSeen = false;
 };
 
-TTreeBuilder::TTreeBuilder(int mode, const char* text) : Mode(mode)
+TTreeBuilder::TTreeBuilder(int mode, const char* text, TParseScratch& scratch)
+    : Mode(mode), Tokens(scratch.Tokens), Match(scratch.Match), ConditionOperators(scratch.ConditionOperators)
 {
-    TTokenScanner scanner(mode, text, Arena);
+    TTokenScanner scanner(mode, text, scratch.Arena);
     StartSeen = scanner.Next() == tokStartBase + mode - 33;
     for (int code = scanner.Next(); code != tokEnd; code = scanner.Next())
         Tokens.push_back({code, scanner.GetValue()});
 
     Match.assign(Tokens.size(), -1);
     ConditionOperators.assign(Tokens.size() + 1, 0);
-    std::vector<int> open;
+    std::vector<int>& open = scratch.Open;
     for (std::size_t i = 0; i < Tokens.size(); ++i) {
         const int code = Tokens[i].Code;
         ConditionOperators[i + 1] = ConditionOperators[i] + (IsConditionOperator(code) ? 1 : 0);
@@ -608,7 +654,8 @@ std::unique_ptr<P_Node> ParseByteCode(int mode, const char* text)
     if (!IsParseMode(mode))
         return nullptr;
     try {
-        TTreeBuilder builder(mode, text ? text : "");
+        const TScratchLease scratch;
+        TTreeBuilder builder(mode, text ? text : "", *scratch);
         return builder.Run();
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -4,9 +4,9 @@
 // produced it, and stores the element peers at the end of the chart blob.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 
+#include "language/sortedintmap.h"
 #include "model/peers.h"
 
 class TMemoryStream;
@@ -19,7 +19,8 @@ class VDFlowChartPeer;
 class VDFlowElementPeer;
 class VDProcFlowChartModel;
 
-using ByteCodeToLineNumberMap = std::map<std::int32_t, VDFlowElementPeer*>;
+// Stream offset (or Java line) -> element peer.
+using ByteCodeToLineNumberMap = TSortedIntMap<VDFlowElementPeer*>;
 
 // What the peer asks of its chart model. The flowchart editor's model
 // implements it and installs the factory; without one a procedure has no

@@ -1,5 +1,7 @@
 #include "language/ptoken.h"
 
+#include <new>
+
 const char* const OperatorTexts[15] = {"&&", "||", "==", "!=", "<", "<=", ">", ">=",
                                        "&",  "|",  "+",  "-",  "%", "*",  "/"};
 
@@ -9,7 +11,71 @@ void Append(P_TokenVector& out, const P_TokenVector& list) { out.insert(out.end(
 
 std::unique_ptr<P_Operator> MakeOperator(const char* text) { return std::make_unique<P_Operator>(text); }
 
+// Freed node blocks by size in steps of 16 bytes, up to 256; a thread's
+// lists die with it, and a node freed after that goes straight back.
+constexpr std::size_t BlockStep = 16;
+constexpr std::size_t BlockSizes = 17;
+constexpr std::size_t KeptPerSize = 4096;
+// A sanitised build allocates every node alone, so it sees a stale one.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool KeepBlocks = false;
+#else
+constexpr bool KeepBlocks = true;
+#endif
+
+thread_local bool BlocksGone = false;
+
+struct TNodeBlocks {
+    std::vector<void*> Free[BlockSizes];
+    ~TNodeBlocks()
+    {
+        BlocksGone = true;
+        for (std::vector<void*>& list : Free)
+            for (void* block : list)
+                ::operator delete(block);
+    }
+};
+
+// The thread's free list for blocks of that size, or null when none is kept.
+std::vector<void*>* FreeBlocks(std::size_t size)
+{
+    const std::size_t step = (size + BlockStep - 1) / BlockStep;
+    if (!KeepBlocks || step >= BlockSizes || BlocksGone)
+        return nullptr;
+    thread_local TNodeBlocks blocks;
+    return &blocks.Free[step];
+}
+
 } // namespace
+
+// ------------------------------------------------------------------- P_Node
+
+void* P_Node::operator new(std::size_t size)
+{
+    // Whole steps, so that any kept block of a step serves any node of it,
+    // whichever thread made it.
+    std::vector<void*>* kept = FreeBlocks(size);
+    if (!kept || kept->empty())
+        return ::operator new((size + BlockStep - 1) / BlockStep * BlockStep);
+    void* block = kept->back();
+    kept->pop_back();
+    return block;
+}
+
+void P_Node::operator delete(void* block, std::size_t size) noexcept
+{
+    std::vector<void*>* kept = FreeBlocks(size);
+    if (!kept || kept->size() >= KeptPerSize) {
+        ::operator delete(block);
+        return;
+    }
+    // The list grows only while it holds fewer than its bound.
+    try {
+        kept->push_back(block);
+    } catch (const std::bad_alloc&) {
+        ::operator delete(block);
+    }
+}
 
 // ------------------------------------------------------------------ P_Token
 

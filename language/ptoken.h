@@ -6,6 +6,7 @@
 // owns its children and the operator nodes it holds; token lists never own.
 // Trees are built by a parse (language/parsebytecode.h) or, for operators
 // and casts, by hand, and are not changed afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,9 +69,13 @@ enum : std::uint8_t { ckCharacter = 0, ckString = 1, ckNumber = 2 };
 enum : std::uint8_t { vsLocal = 0, vsUnit = 1 };
 
 // The root of every tree: what a parse returns and its owner destroys.
+// A build parses every element's text and drops the tree at once, tens of
+// nodes a text: nodes come from blocks each thread keeps for reuse.
 class P_Node {
 public:
     virtual ~P_Node() = default;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 class P_TokenList : public virtual P_Node {

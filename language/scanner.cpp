@@ -1,7 +1,5 @@
 #include "language/scanner.h"
 
-#include <cstring>
-
 #include "language/parsearena.h"
 
 namespace {
@@ -25,6 +23,17 @@ constexpr TFixedToken FixedTokens[] = {
     {"%", tokPercent},     {"*", tokStar},          {"/", tokSlash},     {"[", tokLBracket},
     {"]", tokRBracket},
 };
+
+// The first fixed token, in table order, that the text starts with; the
+// texts are one or two characters.
+const TFixedToken* FixedTokenAt(const char* text)
+{
+    for (const TFixedToken& token : FixedTokens) {
+        if (token.Text[0] == text[0] && (!token.Text[1] || token.Text[1] == text[1]))
+            return &token;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -148,11 +157,8 @@ int TTokenScanner::Scan()
             if (const std::size_t n = QuotedLength(static_cast<char>(c), c == '\''))
                 return GiveValue(c == '"' ? tokString : tokChar, 0, n);
         } else {
-            for (const TFixedToken& token : FixedTokens) {
-                const std::size_t length = std::strlen(token.Text);
-                if (std::strncmp(Text + Pos, token.Text, length) == 0)
-                    return Give(token.Code, length);
-            }
+            if (const TFixedToken* token = FixedTokenAt(Text + Pos))
+                return Give(token->Code, token->Text[1] ? 2 : 1);
         }
         // Blanks, tabs and every character no rule matches are skipped.
         ++Pos;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "language/flowchartpeer.h"
 #include "model/identifiers.h"
@@ -26,7 +27,7 @@ namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string TrimLine(const std::string& text)
+std::string_view TrimLine(std::string_view text)
 {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -187,7 +188,9 @@ bool VDUnitBuilder::WriteJavaSource(std::string* error)
             continue;
         if (line.Text.find('}') != std::string::npos && !indent.empty())
             indent.pop_back();
-        text += indent + TrimLine(line.Text) + "\n";
+        text += indent;
+        text += TrimLine(line.Text);
+        text += '\n';
         if (line.Element && line.Breakable)
             written[lineNumber] = line.Element;
         if (line.Text.find('{') != std::string::npos)

@@ -8,12 +8,12 @@
 // line map.
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "language/procedurepeer.h"
+#include "language/sortedintmap.h"
 #include "language/unitpeer.h"
 
 class P_AssignmentStatement;
@@ -51,7 +51,7 @@ using VDLineList = std::list<VDLineToken>;
 
 // Java line -> element. An entry whose element was deleted since the build
 // (its case cut, its procedure removed) finds nothing.
-using VDLineMap = std::map<std::int32_t, std::weak_ptr<VDFlowElementPeer>>;
+using VDLineMap = TSortedIntMap<std::weak_ptr<VDFlowElementPeer>>;
 
 class VDUnitBuilder : public TMosUnitPeer {
 public:

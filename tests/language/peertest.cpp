@@ -223,6 +223,25 @@ TEST_F(PeerTest, AnElementLosingItsOffsetLeavesTheNewOwnerMapped)
     EXPECT_EQ(Peer->FindByCodeOffset(0), later);
 }
 
+// The offsets form an ordered map whatever order the records come in.
+TEST_F(PeerTest, PeersStoredOutOfOffsetOrderAreFoundAndSavedInOrder)
+{
+    Load(Peer, BlobWithPeers(3, PeerRecord(7, 9, -1, 0) + PeerRecord(4, 0, 2, 0) + PeerRecord(5, 4, 3, 0)));
+    EXPECT_EQ(Peer->FindByCodeOffset(9)->GetElementID(), 7);
+    EXPECT_EQ(Peer->FindByCodeOffset(4)->GetElementID(), 5);
+    EXPECT_EQ(Peer->FindByCodeOffset(1), nullptr);
+    TMemoryStream out;
+    Peer->SaveElementPeers(out);
+    EXPECT_EQ(std::string(out.Bytes().begin(), out.Bytes().end()),
+              PeerRecord(4, 0, 2, 0) + PeerRecord(5, 4, 3, 0) + PeerRecord(7, 9, -1, 0));
+    // One leaving the middle leaves the others found.
+    Peer->UnmapCodeOffset(4, Peer->FindByCodeOffset(4));
+    EXPECT_EQ(Peer->FindByCodeOffset(4), nullptr);
+    EXPECT_EQ(Peer->FindByCodeOffset(0)->GetElementID(), 4);
+    EXPECT_EQ(Peer->FindByCodeOffset(9)->GetElementID(), 7);
+    EXPECT_THROW(Peer->GetCodeOffsets().at(4), std::out_of_range);
+}
+
 class RecordingJava : public TJavaServices {
 public:
     int CompileJava(const std::string& source, const std::string& folder, TStringList* messages) override

@@ -2,7 +2,9 @@
 // parenthesised argument lists and the references a tree names.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "language/parsebytecode.h"
@@ -213,4 +215,31 @@ TEST(ParseTree, HandMadeOperatorsAndCastsPrintAndFreeWithTheirOwners)
     EXPECT_EQ(plus.Kind(), tkOperator);
     auto term = std::make_unique<P_PrimitiveTerm>(std::move(cast));
     EXPECT_EQ(term->Unwrap()->Kind(), tkCastTerm);
+}
+
+// Nodes freed on another thread than the one that made them serve later
+// trees of any size there.
+TEST(ParseTree, TreesMayBeFreedOnAnotherThread)
+{
+    const std::vector<std::string> texts = {"(@1=@2+#3*(4-@5))", "(@2[@1]=@3 + 1)", "(#1.@2=#3 $5(@4))"};
+    std::vector<std::string> printed;
+    for (const std::string& text : texts) {
+        const auto tree = P_AssignmentStatement::Parse(text.c_str());
+        ASSERT_NE(tree, nullptr) << text;
+        printed.push_back(tree->ToString());
+    }
+    std::vector<std::unique_ptr<P_AssignmentStatement>> made;
+    std::thread maker([&] {
+        for (int i = 0; i < 300; ++i)
+            made.push_back(P_AssignmentStatement::Parse(texts[i % texts.size()].c_str()));
+    });
+    maker.join();
+    for (const auto& tree : made)
+        ASSERT_NE(tree, nullptr);
+    made.clear();
+    for (int i = 0; i < 900; ++i) {
+        const auto tree = P_AssignmentStatement::Parse(texts[i % texts.size()].c_str());
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->ToString(), printed[i % texts.size()]);
+    }
 }
