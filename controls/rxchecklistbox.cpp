@@ -79,27 +79,9 @@ void* TRxListBoxStrings::GetObject(int index) const
 
 void TRxListBoxStrings::PutObject(int index, void* object) { ListBox.SetItemData(index, object); }
 
-int TRxListBoxStrings::Add(const std::string& s)
-{
-    int index = GetCount();
-    if (ListBox.GetSorted()) {
-        index = 0;
-        while (index < GetCount() && AnsiCompareText(Get(index), s) <= 0)
-            ++index;
-    }
-    Insert(index, s);
-    return index;
-}
+int TRxListBoxStrings::Add(const std::string& s) { return ListBox.AddString(s); }
 
-void TRxListBoxStrings::Insert(int index, const std::string& s)
-{
-    if (index == -1)
-        index = GetCount();
-    if (index < 0 || index > GetCount())
-        throw EOutOfResources("Unable to insert a line");
-    ListBox.insertItem(index, ToQString(s));
-    ListBox.RefreshExtent();
-}
+void TRxListBoxStrings::Insert(int index, const std::string& s) { ListBox.InsertString(index, s); }
 
 void TRxListBoxStrings::Delete(int index) { ListBox.DeleteString(index); }
 
@@ -185,6 +167,30 @@ void TRxCustomListBox::DeleteString(int index)
 {
     CheckIndex(index);
     delete takeItem(index);
+    RefreshExtent();
+}
+
+int TRxCustomListBox::AddString(const std::string& s)
+{
+    int index = count();
+    if (Sorted) {
+        index = 0;
+        while (index < count() && AnsiCompareText(FromQString(item(index)->text()), s) <= 0)
+            ++index;
+    }
+    InsertItemAt(index, s);
+    return index;
+}
+
+void TRxCustomListBox::InsertString(int index, const std::string& s) { InsertItemAt(index, s); }
+
+void TRxCustomListBox::InsertItemAt(int index, const std::string& s)
+{
+    if (index == -1)
+        index = count();
+    if (index < 0 || index > count())
+        throw EOutOfResources("Unable to insert a line");
+    insertItem(index, ToQString(s));
     RefreshExtent();
 }
 

@@ -111,6 +111,11 @@ public:
     virtual void SetItemData(int index, void* data);
     virtual void ResetContent();
     virtual void DeleteString(int index);
+    // At its sorted place when Sorted, else at the end; returns the index.
+    virtual int AddString(const std::string& s);
+    // At the index (-1: the end); EOutOfResources "Unable to insert a line"
+    // beyond the count.
+    virtual void InsertString(int index, const std::string& s);
     virtual int GetItemWidth(int index);
     virtual int ItemHeightOf(int index);
 
@@ -138,6 +143,7 @@ private:
     void UpdateSelectionMode();
     void UpdateColumns();
     void RefreshExtent();
+    void InsertItemAt(int index, const std::string& s);
 
     std::unique_ptr<TRxListBoxStrings> ItemList;
     TBorderStyle BorderStyle = bsSingle;

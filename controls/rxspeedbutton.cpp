@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDialog>
 #include <QPainter>
 #include <chrono>
 #include <thread>
 
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/button.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -867,9 +867,7 @@ void TRxSpeedButton::DoMouseUp(TMouseButton button, int x, int y)
 
 void TRxSpeedButton::Click()
 {
-    if (ModalResult != 0)
-        if (auto* dialog = qobject_cast<QDialog*>(window()))
-            dialog->done(ModalResult);
+    SetDialogResult(*this, ModalResult);
     // An OnClick of its own overrides the action.
     if (Action && !OnClick && !IsDesigning()) {
         Action->Execute();

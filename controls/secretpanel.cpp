@@ -5,7 +5,7 @@
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"
 
-TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner), Timer(std::make_unique<TRxTimer>(nullptr))
+TSecretPanel::TSecretPanel(QWidget* owner) : TCustomPanel(owner), Timer(std::make_unique<TRxTimer>(nullptr))
 {
     Timer->SetEnabled(false);
     Timer->SetInterval(30);
@@ -13,7 +13,7 @@ TSecretPanel::TSecretPanel(QWidget* owner) : TCustomControl(owner), Timer(std::m
     Timer->SetOnTimer([this](TObject*) { TimerTick(); });
     LineList.OnChange = [this](TStringList*) { Changed(true); };
     Glyph.OnChange = [this] { Changed(false); };
-    resize(185, 41);
+    SetBevelOuter(bvLowered);
 }
 
 TSecretPanel::~TSecretPanel()
@@ -74,15 +74,6 @@ void TSecretPanel::SetAsyncDrawing(bool value)
     Timer->SetSyncEvent(!value);
 }
 
-void TSecretPanel::SetAlignment(TAlignment value)
-{
-    if (value == Alignment)
-        return;
-    Alignment = value;
-    if (Active)
-        Invalidate();
-}
-
 void TSecretPanel::SetGlyphLayout(TGlyphLayout value)
 {
     if (value == GlyphLayout)
@@ -114,47 +105,8 @@ void TSecretPanel::SetTextStyle(TBevelCut value)
     Changed(false);
 }
 
-void TSecretPanel::SetBevelInner(TBevelCut value)
+void TSecretPanel::LookChanged()
 {
-    if (value == BevelInner)
-        return;
-    BevelInner = value;
-    Changed(false);
-    Invalidate();
-}
-
-void TSecretPanel::SetBevelOuter(TBevelCut value)
-{
-    if (value == BevelOuter)
-        return;
-    BevelOuter = value;
-    Changed(false);
-    Invalidate();
-}
-
-void TSecretPanel::SetBevelWidth(int value)
-{
-    if (value < 1 || value == BevelWidth)
-        return;
-    BevelWidth = value;
-    Changed(false);
-    Invalidate();
-}
-
-void TSecretPanel::SetBorderWidth(int value)
-{
-    if (value < 0 || value == BorderWidth)
-        return;
-    BorderWidth = value;
-    Changed(false);
-    Invalidate();
-}
-
-void TSecretPanel::SetColor(TColor value)
-{
-    if (value == Color)
-        return;
-    Color = value;
     Changed(false);
     Invalidate();
 }
@@ -171,13 +123,13 @@ void TSecretPanel::Changed(bool resetScroll)
 
 void TSecretPanel::FontChanged()
 {
-    TCustomControl::FontChanged();
+    TCustomPanel::FontChanged();
     Changed(false);
 }
 
 void TSecretPanel::resizeEvent(QResizeEvent* e)
 {
-    TCustomControl::resizeEvent(e);
+    TCustomPanel::resizeEvent(e);
     Changed(false);
 }
 
@@ -237,7 +189,7 @@ void TSecretPanel::StopPlay()
 
 void TSecretPanel::RecalcDrawRect()
 {
-    const int inflate = BorderWidth + (BevelOuter != bvNone ? BevelWidth : 0) + (BevelInner != bvNone ? BevelWidth : 0);
+    const int inflate = FrameWidth();
     const TRect client = ClientRect();
     PaintRect = client.Inflated(-inflate, -inflate);
     TxtRect = client.Inflated(-(inflate + 3), -(inflate + 3));
@@ -313,7 +265,7 @@ void TSecretPanel::PaintText()
         return;
     TCanvas canvas(&Memory);
     canvas.Font.SetQFont(font());
-    canvas.Brush.Color = Color;
+    canvas.Brush.Color = GetColor();
     PaintClient(canvas, PaintRect.Offset(-TxtRect.Left, -TxtRect.Top));
     canvas.Brush.Style = bsClear;
     const int width = TxtRect.Width();
@@ -327,7 +279,7 @@ void TSecretPanel::PaintText()
     }
     line.Bottom = line.Top + LineH;
     unsigned format = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS;
-    format |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    format |= GetAlignment() == taRightJustify ? DT_RIGHT : GetAlignment() == taCenter ? DT_CENTER : DT_LEFT;
     const TColor textColor = canvas.Font.GetColor();
     for (int i = First; i <= LineList.GetCount(); ++i) {
         if (line.Top >= Memory.height())
@@ -351,18 +303,10 @@ void TSecretPanel::PaintText()
 void TSecretPanel::Paint(TCanvas& canvas)
 {
     TRect r = ClientRect();
-    auto bevel = [&](TBevelCut cut) {
-        if (cut == bvNone)
-            return;
-        const bool raised = cut == bvRaised;
-        canvas.Frame3D(r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, BevelWidth);
-    };
-    bevel(BevelOuter);
-    canvas.Frame3D(r, Color, Color, BorderWidth);
-    bevel(BevelInner);
+    PaintFrame(canvas, r);
     canvas.Save();
     canvas.SetClipRect(r);
-    canvas.Brush.Color = Color;
+    canvas.Brush.Color = GetColor();
     canvas.Brush.Style = bsSolid;
     PaintClient(canvas, r);
     canvas.Restore();

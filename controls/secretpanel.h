@@ -14,14 +14,14 @@
 #include "foundation/rxtimer.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/bitmap.h"
-#include "platform/ui/control.h"
+#include "platform/ui/panel.h"
 
 enum TGlyphLayout { glGlyphLeft, glGlyphRight, glGlyphTop, glGlyphBottom };
 enum TScrollDirection { sdVertical, sdHorizontal };
 
 using TPanelPaintEvent = std::function<void(TObject* sender, TCanvas& canvas, const TRect& rect)>;
 
-class TSecretPanel : public TCustomControl {
+class TSecretPanel : public TCustomPanel {
 public:
     explicit TSecretPanel(QWidget* owner);
     ~TSecretPanel() override;
@@ -33,8 +33,6 @@ public:
     void Stop() { SetActive(false); }
     bool GetAsyncDrawing() const { return AsyncDrawing; }
     void SetAsyncDrawing(bool value);
-    TAlignment GetAlignment() const { return Alignment; }
-    void SetAlignment(TAlignment value);
     bool GetCycled() const { return Cycled; }
     void SetCycled(bool value) { Cycled = value; }
     const TBitmap& GetGlyph() const { return Glyph; }
@@ -49,16 +47,6 @@ public:
     void SetScrollDirection(TScrollDirection value);
     TBevelCut GetTextStyle() const { return TextStyle; }
     void SetTextStyle(TBevelCut value);
-    TBevelCut GetBevelInner() const { return BevelInner; }
-    void SetBevelInner(TBevelCut value);
-    TBevelCut GetBevelOuter() const { return BevelOuter; }
-    void SetBevelOuter(TBevelCut value);
-    int GetBevelWidth() const { return BevelWidth; }
-    void SetBevelWidth(int value);
-    int GetBorderWidth() const { return BorderWidth; }
-    void SetBorderWidth(int value);
-    TColor GetColor() const { return Color; }
-    void SetColor(TColor value);
 
     // The state of the scroll, for those who show or test it.
     int ScrollCount() const { return Scrolled; }
@@ -79,6 +67,7 @@ protected:
     virtual void PaintClient(TCanvas& canvas, const TRect& rect);
     virtual void StartPlay();
     virtual void StopPlay();
+    void LookChanged() override;
     void Paint(TCanvas& canvas) override;
     void FontChanged() override;
     void resizeEvent(QResizeEvent* e) override;
@@ -91,7 +80,6 @@ private:
     void TimerTick();
 
     bool Active = false;
-    TAlignment Alignment = taCenter;
     TStringList LineList;
     bool Cycled = false;
     int Scrolled = 0;
@@ -108,11 +96,6 @@ private:
     TScrollDirection ScrollDirection = sdVertical;
     TGlyphLayout GlyphLayout = glGlyphLeft;
     bool AsyncDrawing = true;
-    TBevelCut BevelInner = bvNone;
-    TBevelCut BevelOuter = bvLowered;
-    int BevelWidth = 1;
-    int BorderWidth = 0;
-    TColor Color = clBtnFace;
 
     const std::thread::id GuiThread = std::this_thread::get_id();
     std::atomic<bool> StepPending{false};

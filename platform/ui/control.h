@@ -68,6 +68,9 @@ public:
     // then calls Loaded.
     void BeginLoading() { ComponentState |= csLoading | csReading; }
     virtual void Loaded() { ComponentState &= ~(csLoading | csReading); }
+    // The application help's topic for the control (0: none).
+    int GetHelpContext() const { return HelpContext; }
+    void SetHelpContext(int value) { HelpContext = value; }
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -86,6 +89,7 @@ protected:
 private:
     QWidget& Self;
     QPointer<QWidget> Owner;
+    int HelpContext = 0;
 };
 
 TMouseButton MouseButtonOf(Qt::MouseButton button);
@@ -298,4 +302,12 @@ public:
 protected:
     virtual void Paint(TCanvas& canvas) = 0;
     void paintEvent(QPaintEvent*) override;
+};
+
+// A windowless control of the class library: a plain widget that draws
+// itself and shows through to what lies behind it.
+class TGraphicControl : public TCustomControl {
+public:
+    explicit TGraphicControl(QWidget* owner) : TCustomControl(owner) {}
+    bool IsGraphicControl() const override { return true; }
 };
