@@ -1,6 +1,6 @@
 #include "platform/ui/image.h"
 
-TImage::TImage(QWidget* owner) : TCustomControl(owner)
+TImage::TImage(QWidget* owner) : TGraphicControl(owner)
 {
     resize(105, 105);
     Picture.OnChange = [this](TObject*) { PictureChanged(); };
@@ -57,7 +57,7 @@ void TImage::Paint(TCanvas& canvas)
 
 void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    TCustomControl::MouseUp(button, shift, x, y);
+    TGraphicControl::MouseUp(button, shift, x, y);
     if (button == mbLeft && rect().contains(x, y))
         Click();
 }

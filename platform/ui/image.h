@@ -7,12 +7,11 @@
 #include "platform/ui/control.h"
 #include "platform/ui/picture.h"
 
-class TImage : public TCustomControl {
+class TImage : public TGraphicControl {
 public:
     explicit TImage(QWidget* owner);
     ~TImage() override;
     std::string ClassName() const override { return "TImage"; }
-    bool IsGraphicControl() const override { return true; }
 
     TPicture& GetPicture() { return Picture; }
     const TPicture& GetPicture() const { return Picture; }
