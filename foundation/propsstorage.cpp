@@ -12,7 +12,6 @@
 #include "foundation/apputils.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/component.h"
-#include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
