@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "foundation/apputils.h"
+#include "foundation/inifiles.h"
 #include "foundation/strutils.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/sysutils.h"
@@ -13,65 +14,6 @@ namespace {
 TObject* EntryObject(const TStrings& list, int index) { return static_cast<TObject*>(list.GetObject(index)); }
 
 } // namespace
-
-std::string CreateStoredItem(const std::string& compName, const std::string& propName)
-{
-    if (compName.empty() || propName.empty())
-        return {};
-    return compName + "." + propName;
-}
-
-bool ParseStoredItem(const std::string& item, std::string& compName, std::string& propName)
-{
-    const size_t dot = item.find('.');
-    if (item.empty() || dot == std::string::npos)
-        return false;
-    compName = Trim(item.substr(0, dot));
-    propName = Trim(item.substr(dot + 1));
-    return !compName.empty() && !propName.empty();
-}
-
-TObject* FindFormComponent(const TComponent* form, const std::string& name)
-{
-    if (!form || name.empty())
-        return nullptr;
-    if (TComponent* owned = form->FindComponent(name))
-        return owned;
-    const auto* widget = dynamic_cast<const QWidget*>(form);
-    if (!widget)
-        return nullptr;
-    for (QWidget* child : widget->findChildren<QWidget*>())
-        if (auto* component = dynamic_cast<TWidgetComponent*>(child); component && SameText(component->GetName(), name))
-            return component;
-    return nullptr;
-}
-
-void UpdateStoredList(const TComponent* form, TStrings* storedList, bool fromForm)
-{
-    if (!form || !storedList)
-        return;
-    for (int i = storedList->GetCount() - 1; i >= 0; --i) {
-        std::string compName;
-        std::string propName;
-        if (!ParseStoredItem(storedList->Get(i), compName, propName)) {
-            storedList->Delete(i);
-            continue;
-        }
-        if (fromForm) {
-            if (TObject* component = FindFormComponent(form, compName))
-                storedList->PutObject(i, component);
-            else
-                storedList->Delete(i);
-            continue;
-        }
-        // A renamed component keeps its entries; an unnamed one leaves an
-        // empty entry, which the next pass drops.
-        if (const TObject* component = EntryObject(*storedList, i))
-            storedList->Put(i, CreateStoredItem(ComponentName(component), propName));
-        else
-            storedList->Delete(i);
-    }
-}
 
 void TStoredValue::Assign(const TPersistent* source)
 {
@@ -231,11 +173,37 @@ void TFormStorage::WatchWidgets()
 void TFormStorage::SavePlacement()
 {
     TFormPlacement::SavePlacement();
+    SaveProperties();
     StoredValues->SaveValues();
 }
 
 void TFormStorage::RestorePlacement()
 {
     TFormPlacement::RestorePlacement();
+    RestoreProperties();
     StoredValues->RestoreValues();
+}
+
+void TFormStorage::SaveProperties()
+{
+    TPropsStorage storage;
+    storage.SetSection(GetIniSection());
+    storage.OnWriteString = [this](const std::string& section, const std::string& item, const std::string& value) {
+        DoWriteString(section, item, value);
+    };
+    storage.OnEraseSection = [this](const std::string& section) { IniEraseSection(GetIniFile(), section); };
+    storage.StoreObjectsProps(GetOwner(), StoredProps);
+}
+
+void TFormStorage::RestoreProperties()
+{
+    TPropsStorage storage;
+    storage.SetSection(GetIniSection());
+    storage.OnReadString = [this](const std::string& section, const std::string& item,
+                                  const std::string& defaultValue) { return DoReadString(section, item, defaultValue); };
+    try {
+        storage.LoadObjectsProps(GetOwner(), StoredProps);
+    } catch (...) {
+        // The properties keep their values.
+    }
 }

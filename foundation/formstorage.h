@@ -1,8 +1,8 @@
 #pragma once
 // Form storage: the form placement that also keeps, in the form's section,
 // named values (TStoredValues), each optionally scrambled with a key text,
-// and the list of stored items (component name + "." + property name) kept
-// in step with the form's components.
+// and the published properties named by its stored items (component name +
+// "." + property name), a list kept in step with the form's components.
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/formplacement.h"
+#include "foundation/propsstorage.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/variant.h"
@@ -17,18 +18,6 @@
 class TStoredValue;
 
 using TStoredValueEvent = std::function<void(TStoredValue* sender, Variant& value)>;
-
-// Stored items. CreateStoredItem gives empty text when either part is.
-std::string CreateStoredItem(const std::string& compName, const std::string& propName);
-// False for text without "." or with an empty side (both trimmed).
-bool ParseStoredItem(const std::string& item, std::string& compName, std::string& propName);
-// A form's component by Name ignoring case: a TComponent it owns, else a
-// descendant widget that is a TWidgetComponent; null when none.
-TObject* FindFormComponent(const TComponent* form, const std::string& name);
-// Entries from the last to the first: unparsable ones go; FromForm binds
-// each to its component (or drops it), otherwise an entry with a component
-// is rewritten with the component's present Name and one without goes.
-void UpdateStoredList(const TComponent* form, TStrings* storedList, bool fromForm);
 
 class TStoredValue : public TCollectionItem {
 public:
@@ -107,6 +96,10 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     void SavePlacement() override;
     void RestorePlacement() override;
+    // The stored items' properties in the form's section; restoring swallows
+    // every error (the properties keep their values).
+    virtual void SaveProperties();
+    virtual void RestoreProperties();
 
 private:
     // Entries whose component is object go (owned ones and widgets alike).

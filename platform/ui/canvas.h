@@ -5,6 +5,7 @@
 // the class library draws them.
 #include <QFont>
 #include <QImage>
+#include <QObject>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -22,8 +23,23 @@ class TGraphic;
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
+// Name, Size, Color and Style are published properties (a Q_GADGET, reached
+// through a TFont* property of its control).
 class TFont {
+    Q_GADGET
+    Q_PROPERTY(std::string Name READ GetName WRITE SetName)
+    Q_PROPERTY(int Size READ GetSize WRITE SetSize)
+    Q_PROPERTY(TColor Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(TFontStyleSet Style READ GetStyleSet WRITE SetStyleSet)
+
 public:
+    // The style bits under their own names, as a published set.
+    enum TFontStyleMember : unsigned {
+        fsBold = ::fsBold, fsItalic = ::fsItalic, fsUnderline = ::fsUnderline, fsStrikeOut = ::fsStrikeOut
+    };
+    Q_DECLARE_FLAGS(TFontStyleSet, TFontStyleMember)
+    Q_FLAG(TFontStyleSet)
+
     TFont(); // the application's font in the window-text colour
     std::string GetName() const;
     void SetName(const std::string& name);
@@ -31,6 +47,8 @@ public:
     void SetSize(int points);
     TFontStyles GetStyle() const;
     void SetStyle(TFontStyles style);
+    TFontStyleSet GetStyleSet() const { return TFontStyleSet::fromInt(GetStyle()); }
+    void SetStyleSet(TFontStyleSet style) { SetStyle(style.toInt()); }
     TColor GetColor() const { return Color; }
     void SetColor(TColor color);
     TFontPitch GetPitch() const;

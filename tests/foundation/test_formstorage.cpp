@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <memory>
 #include <string>
 
@@ -10,21 +9,18 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
+#include "publishedparts.h"
 #include "uisettingstest.h"
 
 namespace {
-
-class TStoreEdit : public TControl<QLineEdit> {
-public:
-    TStoreEdit(QWidget* owner, const std::string& name) : TControl<QLineEdit>(owner) { SetName(name); }
-};
 
 class TStoredForm : public TForm<QWidget> {
 public:
     TStoredForm(const std::string& store, bool registry)
     {
         setGeometry(60, 60, 300, 200);
-        Edit1 = new TStoreEdit(this, "Edit1");
+        Edit1 = new TPublishedEdit(this, "Edit1");
+        Memo1 = new TPublishedMemo(this, "Memo1");
         Helper = new TComponent(this);
         Helper->SetName("Helper1");
         Storage = new TFormStorage(this);
@@ -40,7 +36,8 @@ public:
     std::string ClassName() const override { return "TStoredForm"; }
     TStoredValue& Value(const std::string& name) { return *Storage->GetStoredValues().GetStoredValue(name); }
 
-    TStoreEdit* Edit1;
+    TPublishedEdit* Edit1;
+    TPublishedMemo* Memo1;
     TComponent* Helper;
     TFormStorage* Storage;
 };
@@ -70,6 +67,43 @@ TEST_F(TFormStorageTest, StoredValuesAreSavedOnCloseAndRestoredOnShow)
         EXPECT_EQ(form.Value("Password").GetValue().AsString(), "s3cret word");
         EXPECT_EQ(form.Value("Password").GetValue().VarType(), varString);
         form.Storage->SetActive(false);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TFormStorageTest, StoredPropertiesAreSavedOnCloseAndRestoredOnShow)
+{
+    for (const bool registry : {false, true}) {
+        SCOPED_TRACE(registry ? "registry" : "INI file");
+        const std::string store = registry ? "Software\\Vardane\\FormPropsTest" : Path("props.ini");
+        // Bound to the components when the form is loaded, just before it shows.
+        const auto storedForm = [&] {
+            auto form = std::make_unique<TStoredForm>(store, registry);
+            form->Storage->GetStoredProps().SetText("Edit1.Text\r\nMemo1.Lines\r\nGone.Text\r\n");
+            return form;
+        };
+        {
+            auto form = storedForm();
+            form->show();
+            EXPECT_EQ(form->Storage->GetStoredProps().GetText(), "Edit1.Text\r\nMemo1.Lines\r\n");
+            form->Edit1->SetText("typed text");
+            form->Memo1->Lines.SetText("first\r\nsecond line\r\n");
+            form->Value("UserName").SetValue(Variant("anne"));
+            form->Value("Password").SetValue(Variant("s3cret"));
+            form->close();
+        }
+        if (!registry) {
+            TIniFile ini(store);
+            EXPECT_EQ(ini.ReadString("TStoredForm", "Edit1_Text", ""), "typed text");
+            EXPECT_EQ(ini.ReadString("TStoredForm.Memo1_Lines", "Count", ""), "2");
+        }
+        auto form = storedForm();
+        form->show();
+        EXPECT_EQ(form->Edit1->GetText(), "typed text");
+        EXPECT_EQ(form->Memo1->Lines.GetText(), "first\r\nsecond line\r\n");
+        EXPECT_EQ(form->Value("UserName").GetValue().AsString(), "anne");
+        EXPECT_EQ(form->Value("Password").GetValue().AsString(), "s3cret");
+        form->Storage->SetActive(false);
     }
     EXPECT_TRUE(Errors.empty());
 }
