@@ -497,7 +497,7 @@ void TCustomComboEdit::AcceptValue(const Variant& value)
         return;
     SetText(text);
     SetModified(true);
-    PopupVisible = Popup && Popup->isVisible();
+    RefreshPopupVisible();
     Change();
 }
 

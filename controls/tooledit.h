@@ -106,6 +106,8 @@ protected:
     void PopupCloseUp(TObject* sender, bool accept);
     // A descendant's drop-down window; the edit owns it.
     void SetPopup(TPopupWindow* popup);
+    // The popup-visible flag from the drop-down's window.
+    void RefreshPopupVisible() { PopupVisible = Popup && Popup->isVisible(); }
 
     void Change() override;
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
