@@ -1,13 +1,13 @@
 #include "controls/dateedit.h"
 
 #include <QFocusEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "foundation/apputils.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/windowhandle.h"
-#include "resources/controlbitmaps.h"
 
 namespace {
 
@@ -58,13 +58,8 @@ void TCustomDateEdit::CreatePopup()
 
 const TBitmap* TCustomDateEdit::GetDefaultBitmap() const
 {
-    static const std::unique_ptr<TBitmap> glyph = [] {
-        RegisterControlBitmaps();
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromResourceName(HInstance(), "DEDITBMP");
-        return bitmap;
-    }();
-    return glyph.get();
+    static const TBitmap* const glyph = SharedControlBitmap("DEDITBMP");
+    return glyph;
 }
 
 bool TCustomDateEdit::FourDigits() const
@@ -211,11 +206,7 @@ void TCustomDateEdit::CheckText()
 {
     if (TextIsEmpty())
         return;
-    struct TFormatting {
-        bool& Flag;
-        explicit TFormatting(bool& flag) : Flag(flag) { Flag = true; }
-        ~TFormatting() { Flag = false; }
-    } formatting(Formatting);
+    const QScopedValueRollback<bool> formatting(Formatting, true);
     SetDate(StrToDateFmt(DateFormat, GetText()));
 }
 

@@ -1,6 +1,7 @@
 #include "controls/rxcalendar.h"
 
 #include <QFrame>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "platform/rtl/formatsettings.h"
@@ -125,11 +126,7 @@ void TRxCalendar::SetDatePart(int index, int value)
 
 void TRxCalendar::ArrangeMonth(bool dayOnly)
 {
-    struct TUpdating {
-        bool& Flag;
-        explicit TUpdating(bool& flag) : Flag(flag) { Flag = true; }
-        ~TUpdating() { Flag = false; }
-    } updating(Updating);
+    const QScopedValueRollback<bool> updating(Updating, true);
     std::uint16_t year = 0, month = 0, day = 0, weekDay = 0;
     DecodeDateFully(EncodeDate(static_cast<std::uint16_t>(DatePart(1)), static_cast<std::uint16_t>(DatePart(2)), 1),
                     year, month, day, weekDay);
@@ -226,10 +223,14 @@ void TRxCalendar::KeyPress(char& key)
 void TRxCalendar::resizeEvent(QResizeEvent* e)
 {
     TCustomGrid::resizeEvent(e);
+    // The grid keeps room for its lines whether it draws them or not.
     const int lines = 6 * GetGridLineWidth();
-    const bool vertical = (GetOptions() & (goVertLine | goFixedVertLine)) != 0;
-    SetDefaultColWidth((viewport()->width() - (vertical ? lines : 0)) / 7);
+    SetDefaultColWidth((viewport()->width() - lines) / 7);
     SetDefaultRowHeight((viewport()->height() - lines) / 7);
+    // Without scroll bars the whole month shows: a cell scrolled into view
+    // while the grid was smaller must not leave it scrolled.
+    SetLeftCol(0);
+    SetTopRow(1);
 }
 
 void TRxCalendar::DrawCell(int col, int row, const TRect& rect, TGridDrawState state)

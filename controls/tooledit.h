@@ -277,6 +277,10 @@ private:
 bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignment alignment, bool standardPaint,
                     TCanvas& canvas);
 
+// A bitmap of the controls' resources, loaded on first use and kept for
+// the program's life (the edits' default glyphs).
+const TBitmap* SharedControlBitmap(const std::string& name);
+
 // The clipped form of a file edit's text: the text when a file of exactly
 // that name exists, else the first argument of it read as a command line.
 std::string ClipFileName(const std::string& text);

@@ -81,6 +81,20 @@ TEST_F(TDateEditTest, MaskAndFormatFollowTheDateOrderAndYearDigits)
     EXPECT_EQ(Edit->GetEditMask(), "!99/99/99;1;_");
 }
 
+TEST_F(TDateEditTest, CalendarHintsKeepFourLinesAndReachThePopup)
+{
+    TStringList six;
+    for (const char* line : {"One|", "Two", "", "Four", "Five", "Six"})
+        six.Add(line);
+    Edit->SetCalendarHints(six);
+    EXPECT_EQ(Edit->GetCalendarHints().GetCount(), 4);
+    auto* popup = dynamic_cast<TPopupCalendar*>(Edit->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    const QString expected[] = {"One", "Two", "Next Month", "Four"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(popup->Buttons()[i]->toolTip(), expected[i]) << i;
+}
+
 TEST_F(TDateEditTest, ALocaleChangeOnTheMainFormBringsTheNewOrder)
 {
     ShortDateFormat = "MM/dd/yyyy";

@@ -39,6 +39,25 @@ TEST_F(TPickDateTest, UnreadableOrEmptyPopupValuesShowToday)
     EXPECT_EQ(popup->TitleLabel()->text(), QStringLiteral("March, 2024"));
 }
 
+TEST_F(TPickDateTest, ThePopupShowsEveryWeekAndWeekdayOfTheMonth)
+{
+    TPopupCalendar* popup = CreatePopupCalendar(Host.get(), Qt::LeftToRight);
+    popup->SetValue(Variant(EncodeDate(2025, 6, 30))); // six week rows, the 30th in the last
+    ShowHost();
+    popup->Show(Host->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const TLocCalendar& calendar = *popup->Calendar();
+    const QRect area = calendar.viewport()->rect();
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 7; ++col) {
+            const TRect r = calendar.CellRect(col, row);
+            EXPECT_FALSE(r.IsEmpty()) << col << "," << row;
+            EXPECT_TRUE(area.contains(QPoint(r.Right - 1, r.Bottom - 1))) << col << "," << row;
+        }
+    EXPECT_EQ(calendar.DayCellText(0, 0), "Mon");
+    EXPECT_EQ(calendar.DayCellText(6, 1), "1");
+}
+
 TEST_F(TPickDateTest, HintLinesBeyondTheFourthAndEmptyLinesAreLeftOut)
 {
     TPopupCalendar* popup = CreatePopupCalendar(Host.get(), Qt::LeftToRight);
