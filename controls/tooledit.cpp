@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 
 #include "foundation/browsefolder.h"
@@ -497,7 +498,7 @@ void TCustomComboEdit::AcceptValue(const Variant& value)
         return;
     SetText(text);
     SetModified(true);
-    PopupVisible = Popup && Popup->isVisible();
+    RefreshPopupVisible();
     Change();
 }
 
@@ -630,15 +631,22 @@ TFileDirEdit::TFileDirEdit(QWidget* owner) : TCustomComboEdit(owner)
     Creating = false;
 }
 
+const TBitmap* SharedControlBitmap(const std::string& name)
+{
+    static std::map<std::string, std::unique_ptr<TBitmap>> loaded;
+    std::unique_ptr<TBitmap>& bitmap = loaded[name];
+    if (!bitmap) {
+        RegisterControlBitmaps();
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromResourceName(HInstance(), name);
+    }
+    return bitmap.get();
+}
+
 const TBitmap* TFileDirEdit::GetDefaultBitmap() const
 {
-    static const std::unique_ptr<TBitmap> glyph = [] {
-        RegisterControlBitmaps();
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromResourceName(HInstance(), "FEDITBMP");
-        return bitmap;
-    }();
-    return glyph.get();
+    static const TBitmap* const glyph = SharedControlBitmap("FEDITBMP");
+    return glyph;
 }
 
 void TFileDirEdit::SetAcceptFiles(bool value)

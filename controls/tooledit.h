@@ -106,6 +106,8 @@ protected:
     void PopupCloseUp(TObject* sender, bool accept);
     // A descendant's drop-down window; the edit owns it.
     void SetPopup(TPopupWindow* popup);
+    // The popup-visible flag from the drop-down's window.
+    void RefreshPopupVisible() { PopupVisible = Popup && Popup->isVisible(); }
 
     void Change() override;
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
@@ -274,6 +276,10 @@ private:
 // paints normally); otherwise it paints onto the canvas and answers true.
 bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignment alignment, bool standardPaint,
                     TCanvas& canvas);
+
+// A bitmap of the controls' resources, loaded on first use and kept for
+// the program's life (the edits' default glyphs).
+const TBitmap* SharedControlBitmap(const std::string& name);
 
 // The clipped form of a file edit's text: the text when a file of exactly
 // that name exists, else the first argument of it read as a command line.

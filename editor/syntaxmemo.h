@@ -46,7 +46,6 @@ struct TMarkObject;
 class TObjectList;
 class TUndoStack;
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TFlatScrollBarStyle { fssEncarta, fssFLAT, fssREGULAR };
 enum TSaveFormat { sfTEXT, sfRTF, sfHTML, sfUNIX };
 enum TClipCopyFormat : unsigned { smTEXT = 1, smRTF = 2 };

@@ -231,6 +231,44 @@ TPixels ColorButtonArrow(bool disabled)
     return p;
 }
 
+// A navigation arrow of the date controls, 12 x 7 on the button face: one
+// or two black triangles 4 wide, pointing left or right.
+TPixels NavArrow(bool right, int count)
+{
+    TPixels p(12, 7, Silver);
+    const int width = 4 * count;
+    const int x0 = (12 - width) / 2;
+    for (int n = 0; n < count; ++n)
+        for (int col = 0; col < 4; ++col) {
+            const int reach = right ? 3 - col : col; // rows either side of the middle
+            for (int y = 3 - reach; y <= 3 + reach; ++y)
+                p.Set(x0 + 4 * n + col, y, Black);
+        }
+    return p;
+}
+
+// The date edit's button: a calendar sheet 14 x 12 with a red top band, and
+// beside it the same sheet greyed out for a disabled button.
+TPixels CalendarGlyphs()
+{
+    constexpr std::uint8_t Maroon = 1;
+    TPixels p(28, 12, Silver);
+    for (int glyph = 0; glyph < 2; ++glyph) {
+        const int left = 14 * glyph;
+        const std::uint8_t ink = glyph == 0 ? Black : Gray;
+        for (int y = 1; y <= 10; ++y)
+            for (int x = 1; x <= 12; ++x) {
+                const bool border = x == 1 || x == 12 || y == 1 || y == 10;
+                const std::uint8_t band = glyph == 0 ? Maroon : std::uint8_t{Gray};
+                p.Set(left + x, y, border ? ink : y <= 3 ? band : std::uint8_t{White});
+            }
+        for (int y = 5; y <= 8; y += 3)
+            for (int x = 3; x <= 10; x += 2)
+                p.Set(left + x, y, ink); // the days
+    }
+    return p;
+}
+
 } // namespace
 
 void RegisterControlBitmaps()
@@ -249,5 +287,10 @@ void RegisterControlBitmaps()
         RegisterResource(HInstance(), RT_BITMAP, "TSM_KAV_ARROW_DISABLED_BMP", Dib(ColorButtonArrow(true), 4, colours));
         // A predefined bitmap of the system, found under its number.
         RegisterResource(SystemModule(), RT_BITMAP, OBM_COMBO_NAME, Dib(ComboArrow(), 1, mono));
+        RegisterResource(HInstance(), RT_BITMAP, "PREV2", Dib(NavArrow(false, 2), 4, colours));
+        RegisterResource(HInstance(), RT_BITMAP, "PREV1", Dib(NavArrow(false, 1), 4, colours));
+        RegisterResource(HInstance(), RT_BITMAP, "NEXT1", Dib(NavArrow(true, 1), 4, colours));
+        RegisterResource(HInstance(), RT_BITMAP, "NEXT2", Dib(NavArrow(true, 2), 4, colours));
+        RegisterResource(HInstance(), RT_BITMAP, "DEDITBMP", Dib(CalendarGlyphs(), 4, colours));
     });
 }

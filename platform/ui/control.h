@@ -33,6 +33,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBorderStyle { bsNone, bsSingle };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;

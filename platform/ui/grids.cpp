@@ -240,6 +240,17 @@ void TCustomGrid::SetCtl3D(bool value)
     InvalidateGrid();
 }
 
+void TCustomGrid::SetScrollBars(TScrollStyle value)
+{
+    if (value == ScrollBars)
+        return;
+    ScrollBars = value;
+    const bool vertical = value == ssVertical || value == ssBoth;
+    const bool horizontal = value == ssHorizontal || value == ssBoth;
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 void TCustomGrid::SetEditorMode(bool value)
 {
     if (value)
@@ -710,7 +721,7 @@ int TCustomGrid::SizingColumnAt(int x, int y) const
 
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (!hasFocus() && !IsDesigning())
+    if (!hasFocus() && !IsDesigning() && focusPolicy() != Qt::NoFocus)
         setFocus();
     if (button == mbLeft && !(shift & ssDouble)) {
         const int sizing = SizingColumnAt(x, y);

@@ -126,6 +126,9 @@ public:
     void SetDefaultDrawing(bool value) { DefaultDrawing = value; }
     bool GetCtl3D() const { return Ctl3D; }
     void SetCtl3D(bool value);
+    // Which scroll bars may show (as needed); ssNone hides both.
+    TScrollStyle GetScrollBars() const { return ScrollBars; }
+    void SetScrollBars(TScrollStyle value);
     bool GetEditorMode() const { return EditorMode; }
     void SetEditorMode(bool value);
     TInplaceEdit* InplaceEditor() const { return Editor; }
@@ -218,6 +221,7 @@ private:
     TColor Color = clWindow;
     TColor FixedColor = clBtnFace;
     bool Ctl3D = true;
+    TScrollStyle ScrollBars = ssBoth;
     int SizingIndex = -1;
     int SizingOrigin = 0;
     TInplaceEdit* Editor = nullptr;

@@ -80,6 +80,13 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event)
     // Keypad digits keep their own codes.
     if ((event.modifiers() & Qt::KeypadModifier) && event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)
         return static_cast<std::uint16_t>(VK_NUMPAD0 + (event.key() - Qt::Key_0));
+    // Only the keypad's + and - are VK_ADD and VK_SUBTRACT: the date controls
+    // step on those, and the main keyboard's '-' is typed text.
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    if (event.key() == Qt::Key_Plus)
+        return static_cast<std::uint16_t>(keypad ? VK_ADD : static_cast<int>(VK_OEM_PLUS));
+    if (event.key() == Qt::Key_Minus)
+        return static_cast<std::uint16_t>(keypad ? VK_SUBTRACT : static_cast<int>(VK_OEM_MINUS));
     return VirtualKeyFromQt(event.key());
 }
 

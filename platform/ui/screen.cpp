@@ -132,6 +132,14 @@ int TScreen::Width() const { return ScreenRectOf(nullptr).Width(); }
 
 int TScreen::Height() const { return ScreenRectOf(nullptr).Height(); }
 
+int TScreen::GetPixelsPerInch() const
+{
+    if (PixelsPerInch > 0)
+        return PixelsPerInch;
+    const QScreen* screen = GuiApp() ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
 TScreen& Screen()
 {
     static TScreen screen;

@@ -64,6 +64,10 @@ public:
     // The primary screen's size; 0 without a GUI application.
     int Width() const;
     int Height() const;
+    // The primary screen's logical dots per inch (96 without a GUI
+    // application), unless set; setting 0 reads the screen again.
+    int GetPixelsPerInch() const;
+    void SetPixelsPerInch(int value) { PixelsPerInch = value; }
 
 private:
     using TEntry = std::variant<Qt::CursorShape, TCursorImage>;
@@ -71,6 +75,7 @@ private:
 
     std::map<int, TEntry> Cursors;
     TCursor Cursor = crDefault;
+    int PixelsPerInch = 0;
     QPointer<QGuiApplication> OverriddenIn; // the application holding our override level
 };
 

@@ -46,6 +46,23 @@ TEST(TKeyTable, TypedCharactersAsTheKeyPressSeesThem)
     }
 }
 
+TEST(TKeyTable, OnlyTheKeypadsPlusAndMinusAreAddAndSubtract)
+{
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::uint16_t Expected;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},   {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT},
+        {Qt::Key_Plus, {}, VK_OEM_PLUS},              {Qt::Key_Minus, {}, VK_OEM_MINUS},
+        {Qt::Key_Plus, Qt::ShiftModifier, VK_OEM_PLUS}, {Qt::Key_5, Qt::KeypadModifier, VK_NUMPAD5},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, c.Key, c.Modifiers);
+        EXPECT_EQ(VirtualKeyOf(e), c.Expected) << c.Key << " " << c.Modifiers.toInt();
+    }
+}
+
 class TCanvasTest : public TControlsTest {
 protected:
     void SetUp() override
