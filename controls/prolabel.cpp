@@ -18,11 +18,11 @@ struct TShadowPreset {
 };
 
 constexpr TShadowPreset ShadowPresets[] = {
-    {ssNone, drNone, 0, 0, clBtnShadow},
-    {ssRaised, drUpLeft, 1, 1, clWhite},
-    {ssRecessed, drDownRight, 1, 1, clWhite},
-    {ssShadow, drDownRight, 2, 1, clBtnShadow},
-    {ssThickShadow, drDownRight, 1, 4, clBtnShadow},
+    {TShadowStyle::ssNone, drNone, 0, 0, clBtnShadow},
+    {TShadowStyle::ssRaised, drUpLeft, 1, 1, clWhite},
+    {TShadowStyle::ssRecessed, drDownRight, 1, 1, clWhite},
+    {TShadowStyle::ssShadow, drDownRight, 2, 1, clBtnShadow},
+    {TShadowStyle::ssThickShadow, drDownRight, 1, 4, clBtnShadow},
 };
 
 int ClampExtent(int value) { return std::clamp(value, 0, MaxShadowExtent); }
@@ -88,7 +88,7 @@ void TProCustomLabel::SetShadowStyle(TShadowStyle value)
 void TProCustomLabel::ShadowValueChanged()
 {
     if (!Presetting)
-        ShadowStyle = ssCustom;
+        ShadowStyle = TShadowStyle::ssCustom;
     Invalidate();
 }
 
@@ -185,7 +185,7 @@ void TProCustomLabel::Paint(TCanvas& canvas)
         r = r.Offset(0, GetVerticalAlignment() == vaCenter ? free / 2 : free);
     }
     r = r.Offset(OffsetX, OffsetY);
-    if (ShadowStyle != ssNone) {
+    if (ShadowStyle != TShadowStyle::ssNone) {
         const TPoint step = DirectionStep(ShadowDirection);
         TRect shadow = r.Offset(step.X * ShadowDepth, step.Y * ShadowDepth);
         canvas.Font.SetColor(isEnabled() ? ShadowColor : clGrayText);

@@ -9,7 +9,8 @@
 #include "controls/provcl.h"
 #include "platform/ui/label.h"
 
-enum TShadowStyle { ssNone, ssCustom, ssRaised, ssRecessed, ssShadow, ssThickShadow };
+// Scoped: the scroll-bar style of the class library also has an ssNone.
+enum class TShadowStyle { ssNone, ssCustom, ssRaised, ssRecessed, ssShadow, ssThickShadow };
 
 // The range of shadow depths and sizes (TShadowDepth, TShadowSize).
 constexpr int MaxShadowExtent = 1280;
@@ -58,7 +59,7 @@ private:
     int Angle = 0;
     int OffsetX = 0;
     int OffsetY = 0;
-    TShadowStyle ShadowStyle = ssNone;
+    TShadowStyle ShadowStyle = TShadowStyle::ssNone;
     TDirection ShadowDirection = drNone;
     int ShadowDepth = 0;
     int ShadowSize = 0;

@@ -106,15 +106,15 @@ TEST_F(TProLabelTest, ShadowPresetsAndCustomValues)
         TColor Color;
     };
     const TCase cases[] = {
-        {ssRaised, drUpLeft, 1, 1, clWhite},         {ssRecessed, drDownRight, 1, 1, clWhite},
-        {ssShadow, drDownRight, 2, 1, clBtnShadow},  {ssThickShadow, drDownRight, 1, 4, clBtnShadow},
-        {ssNone, drNone, 0, 0, clBtnShadow},
+        {TShadowStyle::ssRaised, drUpLeft, 1, 1, clWhite},         {TShadowStyle::ssRecessed, drDownRight, 1, 1, clWhite},
+        {TShadowStyle::ssShadow, drDownRight, 2, 1, clBtnShadow},  {TShadowStyle::ssThickShadow, drDownRight, 1, 4, clBtnShadow},
+        {TShadowStyle::ssNone, drNone, 0, 0, clBtnShadow},
     };
     auto* label = NewLabel<TProLabel>("Shade");
     for (const TCase& c : cases) {
-        label->SetShadowStyle(ssShadow);
+        label->SetShadowStyle(TShadowStyle::ssShadow);
         label->SetShadowColor(clRed);
-        EXPECT_EQ(label->GetShadowStyle(), ssCustom);
+        EXPECT_EQ(label->GetShadowStyle(), TShadowStyle::ssCustom);
         label->SetShadowDirection(drLeft);
         label->SetShadowDepth(7);
         label->SetShadowSize(9);
@@ -125,8 +125,8 @@ TEST_F(TProLabelTest, ShadowPresetsAndCustomValues)
         EXPECT_EQ(label->GetShadowSize(), c.Size);
         EXPECT_EQ(label->GetShadowColor(), c.Color);
     }
-    label->SetShadowStyle(ssShadow);
-    label->SetShadowStyle(ssCustom);
+    label->SetShadowStyle(TShadowStyle::ssShadow);
+    label->SetShadowStyle(TShadowStyle::ssCustom);
     EXPECT_EQ(label->GetShadowDepth(), 2); // custom keeps the values
     label->SetShadowSize(5000);
     label->SetShadowDepth(-3);
