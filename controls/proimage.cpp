@@ -38,16 +38,7 @@ void TProImage::SetAutoSize(bool value)
     PictureChanged();
 }
 
-TRect TProImage::DestRect() const
-{
-    if (Stretch)
-        return ClientRect();
-    const int w = Picture.Width();
-    const int h = Picture.Height();
-    if (Center)
-        return Bounds((width() - w) / 2, (height() - h) / 2, w, h);
-    return Bounds(0, 0, w, h);
-}
+TRect TProImage::DestRect() const { return PictureDestRect(Picture, width(), height(), Stretch, Center); }
 
 void TProImage::Paint(TCanvas& canvas)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/control.h"
+#include "platform/ui/image.h"
 #include "platform/ui/picture.h"
 
 class TProImage : public TGraphicControl {

@@ -38,16 +38,18 @@ void TImage::SetTransparent(bool value)
     PictureChanged();
 }
 
-TRect TImage::DestRect() const
+TRect PictureDestRect(const TPicture& picture, int width, int height, bool stretch, bool center)
 {
-    if (Stretch)
-        return ClientRect();
-    const int w = Picture.Width();
-    const int h = Picture.Height();
-    if (Center)
-        return Bounds((width() - w) / 2, (height() - h) / 2, w, h);
+    if (stretch)
+        return Rect(0, 0, width, height);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    if (center)
+        return Bounds((width - w) / 2, (height - h) / 2, w, h);
     return Bounds(0, 0, w, h);
 }
+
+TRect TImage::DestRect() const { return PictureDestRect(Picture, width(), height(), Stretch, Center); }
 
 void TImage::Paint(TCanvas& canvas)
 {

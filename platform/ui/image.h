@@ -7,6 +7,10 @@
 #include "platform/ui/control.h"
 #include "platform/ui/picture.h"
 
+// Where a picture is drawn in a control of width x height: the whole control
+// when stretched, else in its own size, centred or at the top left.
+TRect PictureDestRect(const TPicture& picture, int width, int height, bool stretch, bool center);
+
 class TImage : public TGraphicControl {
 public:
     explicit TImage(QWidget* owner);
