@@ -10,14 +10,18 @@
 //   sudo apt-get install openjdk-17-source
 // which puts the sources at /usr/lib/jvm/openjdk-17/src.zip.
 //
-// Times are CPU seconds of the process or of the tool's processes, so the
-// figures hold on a machine that other work keeps busy. The bench checks
+// Times are CPU seconds of the process or of the tool's processes, the best
+// of a few runs, so the figures hold on a machine that other work keeps busy. The bench checks
 // that the tokens cover the text without gaps or overlaps, and exits 1
 // with the reason when they do not.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -85,6 +89,22 @@ std::optional<double> CommandCpuSeconds(const std::string& command, std::string*
     if (output)
         *output = text;
     return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+}
+
+// Every process is timed as the best of a few runs, ours and the tools'
+// alike, so that a moment of other work on the machine does not decide.
+constexpr int ProcessRuns = 3;
+
+std::optional<double> BestCommandCpuSeconds(const std::string& command, std::string* output = nullptr)
+{
+    std::optional<double> best;
+    for (int run = 0; run < ProcessRuns; ++run) {
+        const std::optional<double> seconds = CommandCpuSeconds(command, output);
+        if (!seconds)
+            return std::nullopt;
+        best = std::min(best.value_or(*seconds), *seconds);
+    }
+    return best;
 }
 
 std::string GeneratedJava(size_t bytes)
@@ -185,17 +205,50 @@ void LoadJavaTables(TSyntaxMemoParser& parser)
     parser.LoadFromResource(JavaParserResource);
 }
 
+// A file's bytes mapped read-only, as a command reads its input.
+class TMappedFile {
+public:
+    explicit TMappedFile(const char* name)
+    {
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        Size = static_cast<size_t>(info.st_size);
+        Ok = true;
+        if (Size > 0) {
+            Bytes = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, fd, 0);
+            Ok = Bytes != MAP_FAILED;
+        }
+        ::close(fd);
+    }
+    ~TMappedFile()
+    {
+        if (Ok && Size > 0)
+            ::munmap(Bytes, Size);
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    bool Ok = false;
+    void* Bytes = nullptr;
+    size_t Size = 0;
+};
+
 int CountTokens(const char* file)
 {
-    const std::optional<std::string> text = ReadFile(file);
-    if (!text) {
+    const TMappedFile text(file);
+    if (!text.Ok || text.Size > static_cast<size_t>(INT32_MAX)) {
         std::fprintf(stderr, "cannot read %s\n", file);
         return 1;
     }
     TSyntaxMemoParser parser(nullptr);
     LoadJavaTables(parser);
     TTextStore store;
-    store.InsertText(0, text->data(), static_cast<std::int32_t>(text->size()));
+    store.InsertText(0, static_cast<const char*>(text.Bytes), static_cast<std::int32_t>(text.Size));
     std::printf("%zu\n", LexStore(parser, store).Tokens);
     return 0;
 }
@@ -216,10 +269,15 @@ std::optional<double> PygmentsLexSeconds(const std::string& file)
     python.erase(python.find_last_not_of(" \n") + 1);
     if (python.find("env ") != std::string::npos || python.empty())
         python = "python3";
-    std::string seconds;
-    if (!CommandCpuSeconds(python + " -c " + Quoted(script) + " " + Quoted(file), &seconds))
-        return std::nullopt;
-    return std::atof(seconds.c_str());
+    double best = 0;
+    for (int run = 0; run < ProcessRuns; ++run) {
+        std::string seconds;
+        if (!CommandCpuSeconds(python + " -c " + Quoted(script) + " " + Quoted(file), &seconds))
+            return std::nullopt;
+        const double lexing = std::atof(seconds.c_str());
+        best = run == 0 ? lexing : std::min(best, lexing);
+    }
+    return best;
 }
 
 struct TTool {
@@ -241,7 +299,7 @@ void CompareTools(const std::string& file, double megabytes, double ours, double
             std::printf("%-18s not installed\n", tool.Name);
             continue;
         }
-        const std::optional<double> whole = CommandCpuSeconds(tool.Command);
+        const std::optional<double> whole = BestCommandCpuSeconds(tool.Command);
         const std::optional<double> lex = tool.LexSeconds ? tool.LexSeconds(file) : std::nullopt;
         std::string lexing = "      -           ";
         if (const double seconds = lex.value_or(0); seconds > 0) {
@@ -293,7 +351,7 @@ int main(int argc, char** argv)
     std::ofstream(file, std::ios::binary) << source.Text;
     std::string counted;
     const std::optional<double> whole =
-        CommandCpuSeconds(Quoted(fs::canonical("/proc/self/exe").string()) + " --count " + Quoted(file.string()),
+        BestCommandCpuSeconds(Quoted(fs::canonical("/proc/self/exe").string()) + " --count " + Quoted(file.string()),
                           &counted);
     if (!whole || std::strtoull(counted.c_str(), nullptr, 10) != checked.Tokens) {
         std::printf("FAILED: bench_lexer --count gave \"%s\" instead of %zu tokens\n", counted.c_str(),
@@ -302,6 +360,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CompareTools(file.string(), megabytes, ours, megabytes / *whole, "Java tables");
+    std::printf("aims: lexing at least 200 MB/s, at least 80x pygmentize lexing and 30x as whole processes\n");
     fs::remove(file);
     return 0;
 }

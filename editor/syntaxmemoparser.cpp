@@ -93,7 +93,7 @@ TSyntaxMemoParser::~TSyntaxMemoParser()
         DetachEditor(editor);
         editor->ParserDestroyed(this);
     }
-    Reset();
+    // The tables go with their owners; Reset would build empty ones first.
 }
 
 void TSyntaxMemoParser::Reset()

@@ -8,12 +8,16 @@
 #include "editor/linetrack.h"
 #include "platform/rtl/stream.h"
 
+void* TLine::operator new(std::size_t size) { return TakeLineRecord(size); }
+
+void TLine::operator delete(void* record, std::size_t size) noexcept { GiveLineRecord(record, size); }
+
 TLine::TLine() = default;
 TLine::~TLine() = default;
 
 void TLine::SetText(const char* text, int len)
 {
-    Text = std::make_unique<char[]>(static_cast<size_t>(len) + 1);
+    Text = NewLineText(static_cast<size_t>(len) + 1);
     if (len > 0)
         std::memcpy(Text.get(), text, static_cast<size_t>(len));
     Text[len] = '\0';
@@ -202,7 +206,56 @@ std::int32_t RunLength(const char* text, std::int32_t n)
     return cr ? static_cast<std::int32_t>(static_cast<const char*>(cr) - text) + 1 : limit;
 }
 
+// One record cut from text as it comes, stored as InsertText normalises it:
+// up to and with the first line break (CR, LF, CRLF or LFCR become one CR),
+// or MaxRecordLen characters; control characters other than tab become '.'.
+struct TRawRecord {
+    std::unique_ptr<TLine> Line;
+    std::int32_t Consumed = 0; // characters of text it took
+};
+
+TRawRecord CutRawRecord(const char* text, std::int32_t n)
+{
+    const std::int32_t limit = std::min(n, MaxRecordLen);
+    std::int32_t len = 0;
+    while (len < limit && text[len] != '\r' && text[len] != '\n')
+        ++len;
+    const bool breaks = len < limit;
+    TRawRecord record{std::make_unique<TLine>(), len};
+    TLine& line = *record.Line;
+    line.Text = NewLineText(static_cast<size_t>(len + (breaks ? 1 : 0)) + 1);
+    bool tab = false;
+    for (std::int32_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        tab |= c == '\t';
+        line.Text[i] = (static_cast<unsigned char>(c) >= 32 || c == '\t') ? c : '.';
+    }
+    if (breaks) {
+        const char other = text[len] == '\r' ? '\n' : '\r';
+        record.Consumed += (len + 1 < n && text[len + 1] == other) ? 2 : 1;
+        line.Text[len++] = '\r';
+    }
+    line.Text[len] = '\0';
+    line.Len = static_cast<std::uint16_t>(len);
+    line.Flags = lfRepaint | lfReformat | (tab ? lfHasTab : 0);
+    return record;
+}
+
 } // namespace
+
+void TTextStore::InsertRaw(const char* text, std::int32_t n)
+{
+    TLine* prev = nullptr;
+    while (n > 0) {
+        TRawRecord record = CutRawRecord(text, n);
+        if (prev && !prev->EndsWithCR())
+            record.Line->Marks |= LineContinuationMark;
+        prev = InsertLineAfter(prev, std::move(record.Line));
+        text += record.Consumed;
+        n -= record.Consumed;
+    }
+    LastInserted = prev;
+}
 
 void TTextStore::InsertCut(TLine* prev, const char* text, std::int32_t n, TKept& kept, std::uint32_t flags)
 {
@@ -273,10 +326,16 @@ std::int32_t TTextStore::InsertText(std::int32_t pos, const char* text, std::int
     const std::int32_t n = count < 0 ? static_cast<std::int32_t>(std::strlen(text)) : count;
     if (n <= 0)
         return 0;
+    if (!Buffer) {
+        // Loading a document: the records are cut from the text as it
+        // comes, without a normalised copy of it all.
+        InsertRaw(text, n);
+        return GetNumChars();
+    }
     pos = std::clamp(pos, 0, GetNumChars());
-    std::string normal(static_cast<size_t>(n) + 1, '\0');
-    const std::int32_t m = RTAdjustLineBreaks_FixedLen(normal.data(), text, n);
-    return InsertChunk(pos, normal.data(), m);
+    const auto normal = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n) + 1);
+    const std::int32_t m = RTAdjustLineBreaks_FixedLen(normal.get(), text, n);
+    return InsertChunk(pos, normal.get(), m);
 }
 
 void TTextStore::DeleteText(std::int32_t start, std::int32_t end)

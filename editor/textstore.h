@@ -5,12 +5,14 @@
 // position in O(log n), so an edit costs the same in a long document as in a
 // short one.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/lineindex.h"
+#include "editor/linememory.h"
 #include "editor/smbase.h"
 #include "editor/undostack.h"
 #include "platform/rtl/stringlist.h"
@@ -38,9 +40,12 @@ struct TLine {
     ~TLine();
     TLine(const TLine&) = delete;
     TLine& operator=(const TLine&) = delete;
+    // Records and their characters come from the line memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     std::uint16_t Len = 0;
-    std::unique_ptr<char[]> Text;            // Len characters and a NUL
+    TLineText Text;                          // Len characters and a NUL
     std::unique_ptr<std::uint8_t[]> Format;  // Len style bytes, or nil
     std::unique_ptr<TLineTrack> Track;
     std::uint32_t Flags = 0;
@@ -178,6 +183,7 @@ public:
 
 private:
     struct TKept;
+    void InsertRaw(const char* text, std::int32_t n);
     std::int32_t InsertChunk(std::int32_t pos, const char* chunk, std::int32_t n);
     void InsertCut(TLine* prev, const char* text, std::int32_t n, TKept& kept, std::uint32_t flags);
     void PushUndo(std::int32_t kind, std::int32_t data, std::int32_t data2, std::unique_ptr<std::string> text = nullptr);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "editor/linetrack.h"
 #include "platform/rtl/stream.h"
@@ -284,4 +287,82 @@ TEST(TextStore, OneMegabyteLine)
     store.InsertText(500000, "\r");
     store.DeleteText(1000, 900000);
     ExpectStoreHolds(store, big.substr(0, 1000) + big.substr(900000 - 1));
+}
+
+// A document loaded into an empty store is cut from the text as it comes;
+// the same text inserted after a line already there goes through the
+// normalised copy. Both must make the same records.
+TEST(TextStore, LoadingAndInsertingCutTheSameRecords)
+{
+    const std::string a2046(2046, 'a');
+    const std::string a2047(2047, 'a');
+    const std::string cases[] = {
+        "x\ny\r\nz\n\r\n\rw",
+        a2046 + "\r\nb",
+        a2046 + "\n\rb",
+        a2047 + "\r\nb",
+        a2047 + "\n",
+        std::string(5000, 'q') + "\n" + std::string(2048, 'r'),
+        std::string("t\tab\0c\x01\x1f\x7f\xe4\r", 11),
+        "ends with a break\r\n",
+        "\r\n\r\n\n\n\r\r",
+        "\r",
+    };
+    for (const std::string& text : cases) {
+        const auto n = static_cast<std::int32_t>(text.size());
+        TTextStore loaded;
+        TTextStore inserted;
+        inserted.InsertText(0, "head\r");
+        const std::int32_t stored = loaded.InsertText(0, text.data(), n);
+        ASSERT_EQ(inserted.InsertText(5, text.data(), n), stored);
+        ASSERT_EQ(loaded.GetLastInsertedLine(), loaded.GetLastLine());
+        const TLine* mine = loaded.GetBuffer();
+        for (const TLine* theirs = inserted.GetBuffer()->Next; theirs; theirs = theirs->Next, mine = mine->Next) {
+            ASSERT_NE(mine, nullptr);
+            EXPECT_EQ(std::string(mine->Text.get(), mine->Len), std::string(theirs->Text.get(), theirs->Len));
+            EXPECT_EQ(mine->Flags, theirs->Flags);
+            EXPECT_EQ(mine->Marks, theirs->Marks);
+        }
+        EXPECT_EQ(mine, nullptr);
+        ExpectStoreHolds(loaded, StoreText(inserted).substr(5));
+    }
+}
+
+// Records and their characters come from memory shared by every store and
+// may be freed on another thread than the one that made them.
+TEST(TextStore, StoresMadeOnOneThreadAndFreedOnAnotherKeepTheirText)
+{
+    constexpr int Threads = 4;
+    std::vector<std::string> texts;
+    for (int t = 0; t < Threads; ++t) {
+        std::string text;
+        for (int line = 0; line < 3000; ++line)
+            text += std::string(static_cast<size_t>((line * 7 + t) % 300), static_cast<char>('a' + t)) + "\r";
+        texts.push_back(text);
+    }
+    std::vector<std::unique_ptr<TTextStore>> stores(Threads);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < Threads; ++t)
+        makers.emplace_back([&, t] {
+            stores[static_cast<size_t>(t)] = std::make_unique<TTextStore>();
+            stores[static_cast<size_t>(t)]->InsertText(0, texts[static_cast<size_t>(t)].c_str());
+        });
+    for (std::thread& maker : makers)
+        maker.join();
+    for (int t = 0; t < Threads; ++t)
+        ExpectStoreHolds(*stores[static_cast<size_t>(t)], texts[static_cast<size_t>(t)]);
+
+    // Each thread frees another's store and builds a new one meanwhile.
+    std::vector<std::unique_ptr<TTextStore>> again(Threads);
+    std::vector<std::thread> swappers;
+    for (int t = 0; t < Threads; ++t)
+        swappers.emplace_back([&, t] {
+            stores[static_cast<size_t>((t + 1) % Threads)].reset();
+            again[static_cast<size_t>(t)] = std::make_unique<TTextStore>();
+            again[static_cast<size_t>(t)]->InsertText(0, texts[static_cast<size_t>(t)].c_str());
+        });
+    for (std::thread& swapper : swappers)
+        swapper.join();
+    for (int t = 0; t < Threads; ++t)
+        ExpectStoreHolds(*again[static_cast<size_t>(t)], texts[static_cast<size_t>(t)]);
 }
