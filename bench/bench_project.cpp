@@ -1,10 +1,11 @@
 // Saving and loading a generated project of about 10 MB (many units with
 // symbols, procedures and charts drawn through the chart model) beside a
-// plain read, and a plain read and write with the same sync (each file made
-// durable), of the same files, one after another. The save writes its files
-// side by side. The loaded project must equal the saved one (units,
-// procedures, symbols, chart nodes); a difference is printed and the bench
-// fails, as it does when an aim is missed. Then loads a symbol table of
+// plain read, and a plain read and write doing the save's file work (each
+// file written beside, made durable and renamed over the old one), of the
+// same files, one after another. The save writes its files side by side
+// and the load reads them side by side. The loaded project must equal the
+// saved one (units, procedures, symbols, chart nodes); a difference is
+// printed and the bench fails, as it does when an aim is missed. Then loads a symbol table of
 // 2,000 symbols of one name, whose clashes are repaired (aim: under 50 ms).
 //   bench_project [units]   (default 150)
 #include <algorithm>
@@ -209,21 +210,26 @@ double PlainRead(const std::vector<std::filesystem::path>& files)
     return total > 0 ? seconds : 0;
 }
 
-// Each file read whole and written over its copy, which is made durable, as
-// the project's save replaces each of its files and makes it durable.
+// Each file read whole and its copy replaced the way the project's save
+// replaces a file: written to a temporary file beside it, made durable,
+// then renamed over it. One file after another, as a plain copy goes.
 double PlainReadWrite(const std::vector<std::filesystem::path>& files, const std::filesystem::path& copies)
 {
     std::filesystem::create_directories(copies);
     const auto start = Clock::now();
     for (const auto& file : files) {
         const std::string bytes = ReadWhole(file);
-        const int fd = ::open((copies / file.filename()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::filesystem::path copy = copies / file.filename();
+        const std::string temporary = copy.string() + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             continue;
         if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            std::fprintf(stderr, "short write to %s\n", file.c_str());
+            std::fprintf(stderr, "short write to %s\n", temporary.c_str());
         ::fsync(fd);
         ::close(fd);
+        if (::rename(temporary.c_str(), copy.c_str()) != 0)
+            std::fprintf(stderr, "cannot rename %s\n", temporary.c_str());
     }
     return Seconds(start);
 }
@@ -337,7 +343,7 @@ int main(int argc, char** argv)
     std::printf("the loaded project equals the saved one (units, procedures, symbols, chart nodes)\n");
     std::printf("load %.1f ms, plain read %.1f ms: %.1fx (aim: at most %.0fx)\n", best.Load * 1000, read * 1000,
                 best.Load / read, LoadAim);
-    std::printf("save %.1f ms + load: %.1f ms, plain read and write with fsync %.1f ms: %.2fx (aim: at most %.1fx)\n",
+    std::printf("save %.1f ms + load: %.1f ms, plain read and write (fsync, rename) %.1f ms: %.2fx (aim: at most %.1fx)\n",
                 best.Save * 1000, best.SaveLoad * 1000, readWrite * 1000, best.SaveLoad / readWrite, SaveLoadAim);
     bool met = true;
     if (best.Load / read > LoadAim) {

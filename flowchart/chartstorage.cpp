@@ -9,10 +9,10 @@
 #include "javatools/debuglog/debuglog.h"
 #include "language/procedurepeer.h"
 #include "model/identifiers.h"
+#include "model/loaddeferral.h"
 #include "model/mosprocedure.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
-#include "platform/ui/dialogs.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void VDProcFlowChartModel::LoadFromStream(TMemoryStream& stream)
         codeLength = nodeSection - 8;
     }
     if (!loader || codeLength <= 0) {
-        ShowMessage("Unable to load flowchart " + GetFullName() + ".");
+        ShowLoadMessage("Unable to load flowchart " + GetFullName() + ".");
         return;
     }
     try {

@@ -44,16 +44,21 @@ TSymbol* ResolveVariable(const P_Variable* variable, TSymbolTable* locals, TSymb
     return table ? table->FindById(variable->GetId()) : nullptr;
 }
 
-TSymbol* ResolveMember(const P_CompoundVariable* access, TSymbolTable* locals, TSymbolTable* globals)
+// The member of the owner's class with that id.
+TSymbol* MemberOf(const TSymbol* owner, std::int32_t id)
 {
-    const TSymbol* owner = ResolveSymbol(access->GetQualifier(), locals, globals);
     TClassRegistry* registry = GetClassRegistry();
     if (!owner || !registry)
         return nullptr;
     TClassInfo* info = registry->FindClass(GetSymbolMosType(owner).ClassName);
     if (!info || !info->GetMembers())
         return nullptr;
-    return info->GetMembers()->FindById(access->GetVariable()->GetId());
+    return info->GetMembers()->FindById(id);
+}
+
+TSymbol* ResolveMember(const P_CompoundVariable* access, TSymbolTable* locals, TSymbolTable* globals)
+{
+    return MemberOf(ResolveSymbol(access->GetQualifier(), locals, globals), access->GetVariable()->GetId());
 }
 
 std::string Display(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals)
@@ -208,11 +213,54 @@ TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable*
 
 TMosProcedure* FindCalledProcedure(const P_ProcedureCall* call, const std::string& className)
 {
+    return call ? FindCalledProcedureById(call->GetId(), className) : nullptr;
+}
+
+TMosProcedure* FindCalledProcedureById(std::int32_t procedureId, const std::string& className)
+{
     TMosApplication* project = GetCurrentApp();
-    if (!call || !project)
+    if (!project)
         return nullptr;
     TMosUnit* unit = project->FindUnit(className);
-    return unit ? unit->FindProcedure(call->GetId()) : nullptr;
+    return unit ? unit->FindProcedure(procedureId) : nullptr;
+}
+
+TSymbolPath SymbolPathOf(const P_Token* token)
+{
+    TSymbolPath path;
+    if (!token)
+        return path;
+    const P_Token* inner = token->Unwrap();
+    const P_Variable* variable = nullptr;
+    if (inner->Kind() == tkVariable) {
+        variable = static_cast<const P_Variable*>(inner);
+    } else if (inner->Kind() == tkCompoundVariable) {
+        const auto* compound = static_cast<const P_CompoundVariable*>(inner);
+        if (compound->GetAlternative() != P_CompoundVariable::Plain) {
+            path = SymbolPathOf(compound->GetQualifier());
+            if (path.Named)
+                path.Members.push_back(compound->GetVariable()->GetId());
+            return path;
+        }
+        variable = compound->GetVariable();
+    }
+    if (!variable)
+        return path;
+    path.Named = true;
+    path.Local = variable->GetScope() == vsLocal;
+    path.Id = variable->GetId();
+    return path;
+}
+
+TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals)
+{
+    if (!path.Named)
+        return nullptr;
+    TSymbolTable* table = path.Local ? locals : globals;
+    TSymbol* symbol = table ? table->FindById(path.Id) : nullptr;
+    for (const std::int32_t member : path.Members)
+        symbol = MemberOf(symbol, member);
+    return symbol;
 }
 
 TMosProcedure* FindCalledMethod(const P_MethodCall* call, TSymbolTable* locals, TSymbolTable* globals)

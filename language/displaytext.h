@@ -3,8 +3,10 @@
 // symbol a reference stands for, which project procedure a call reaches and
 // which type an expression has. Locals resolve "@N", globals "#N"; either may
 // be null, and a reference into a null table does not resolve.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/symbol.h"
 
@@ -31,6 +33,20 @@ std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals
 TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
 TMosProcedure* FindCalledProcedure(const P_ProcedureCall* call, const std::string& className);
 TMosProcedure* FindCalledMethod(const P_MethodCall* call, TSymbolTable* locals, TSymbolTable* globals);
+
+// What ResolveSymbol follows in a token, kept without its parse tree: the
+// variable it starts from, then the ids of the members taken in turn.
+struct TSymbolPath {
+    bool Named = false; // false: the token names no variable
+    bool Local = false;
+    std::int32_t Id = 0;
+    std::vector<std::int32_t> Members;
+};
+TSymbolPath SymbolPathOf(const P_Token* token);
+// The symbol ResolveSymbol finds for the token the path was taken from.
+TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals);
+// FindCalledProcedure of a call of that procedure id.
+TMosProcedure* FindCalledProcedureById(std::int32_t procedureId, const std::string& className);
 
 TMosType& GetExpressionType(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals, TMosType& out);
 TMosType GetExpressionType(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);

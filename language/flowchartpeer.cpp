@@ -1,6 +1,7 @@
 #include "language/flowchartpeer.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "language/codedebug.h"
 #include "language/procedurepeer.h"
@@ -23,6 +24,19 @@ std::vector<VDFlowChartPeer*>& AllChartPeers()
 {
     static std::vector<VDFlowChartPeer*> peers;
     return peers;
+}
+
+// Units, and with them chart peers, are made on several threads at once.
+std::mutex& ChartPeersGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+std::vector<VDFlowChartPeer*> ChartPeersNow()
+{
+    const std::lock_guard lock(ChartPeersGuard());
+    return AllChartPeers();
 }
 
 } // namespace
@@ -151,13 +165,17 @@ void VDFlowElementPeer::ShowProcedure(TMosProcedure* procedure) const
 
 VDFlowChartPeer::VDFlowChartPeer(TMosProcedurePeer* procedurePeer) : ProcedurePeer(procedurePeer)
 {
+    const std::lock_guard lock(ChartPeersGuard());
     AllChartPeers().push_back(this);
 }
 
 VDFlowChartPeer::~VDFlowChartPeer()
 {
-    auto& all = AllChartPeers();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    {
+        const std::lock_guard lock(ChartPeersGuard());
+        auto& all = AllChartPeers();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     // Each element leaves the id map and its procedure peer's offsets itself.
     while (!Owned.empty())
         Owned.pop_back();
@@ -198,7 +216,7 @@ void VDFlowChartPeer::UnregisterElementPeer(VDFlowElementPeer* element)
 
 void VDFlowChartPeer::ForEachElementPeer(const std::function<void(VDFlowElementPeer*)>& operation)
 {
-    for (VDFlowChartPeer* chart : std::vector<VDFlowChartPeer*>(AllChartPeers())) {
+    for (VDFlowChartPeer* chart : ChartPeersNow()) {
         for (const auto& [id, element] : FlowElementIDToPeerMap(chart->ElementPeers))
             operation(element);
     }
@@ -206,7 +224,7 @@ void VDFlowChartPeer::ForEachElementPeer(const std::function<void(VDFlowElementP
 
 void VDFlowChartPeer::ForEachChartPeer(const std::function<void(VDFlowChartPeer*)>& operation)
 {
-    for (VDFlowChartPeer* chart : std::vector<VDFlowChartPeer*>(AllChartPeers()))
+    for (VDFlowChartPeer* chart : ChartPeersNow())
         operation(chart);
 }
 

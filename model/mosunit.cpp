@@ -9,6 +9,7 @@
 #include "model/identifiers.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
+#include "model/loaddeferral.h"
 #include "model/mainaccessors.h"
 #include "model/mosprocedure.h"
 #include "model/objectmanager.h"
@@ -77,11 +78,36 @@ EUnitFileError::EUnitFileError(const std::string& fileName, const std::string& r
 
 // ------------------------------------------------------------ construction
 
-TMosUnit::TMosUnit(const std::string& path, TStringList* filesRead, float version)
-    : Symbols(std::make_unique<TSymbolTable>()), InlineStore(CreateInlineCodeStore(this))
+struct TMosUnit::TPendingRead {
+    TLoadDeferral Deferral;
+};
+
+TMosUnit::TMosUnit() : Symbols(std::make_unique<TSymbolTable>()), InlineStore(CreateInlineCodeStore(this)) {}
+
+TMosUnit::TMosUnit(const std::string& path, TStringList* filesRead, float version) : TMosUnit()
 {
     if (!path.empty())
         LoadFromFile(path, filesRead, version);
+    RegisterTableListener();
+    Symbols->SetNotify(true);
+    SetNotify(true);
+}
+
+std::unique_ptr<TMosUnit> TMosUnit::ReadAside(const std::string& path, TStringList* filesRead, float version)
+{
+    std::unique_ptr<TMosUnit> unit(new TMosUnit());
+    unit->PendingRead = std::make_unique<TPendingRead>();
+    unit->ReadFile(path, filesRead, version, false);
+    unit->PendingRead->Deferral.Close();
+    return unit;
+}
+
+void TMosUnit::FinishReading()
+{
+    if (!PendingRead)
+        return;
+    const std::unique_ptr<TPendingRead> pending = std::move(PendingRead);
+    pending->Deferral.Apply();
     RegisterTableListener();
     Symbols->SetNotify(true);
     SetNotify(true);
@@ -406,6 +432,31 @@ void TMosUnit::WriteHeader(TStream* stream) const
 
 int TMosUnit::SaveToFile(const std::string& path)
 {
+    // Compiling marks nothing modified, so it may come before the flags
+    // are taken.
+    if (!IsJavaSource())
+        GenerateTokenStreams();
+    TFileImage image = MakeFileImage(path);
+    if (!IsJavaSource()) {
+        if (TSaveBatch* batch = TSaveBatch::Current()) {
+            batch->Add(path, std::move(image.Bytes), std::move(image.OnWritten), std::move(image.OnFailed));
+            return 1;
+        }
+    }
+    try {
+        SaveFileAtomically(path, image.Bytes);
+    } catch (...) {
+        image.OnFailed();
+        throw;
+    }
+    if (IsJavaSource())
+        return WriteJavaSource(path);
+    image.OnWritten();
+    return 1;
+}
+
+TMosUnit::TFileImage TMosUnit::MakeFileImage(const std::string& path)
+{
     const TFlag before = Flags;
     SetModified(false);
     Flags.Reset(ufShownOnPage);
@@ -417,21 +468,13 @@ int TMosUnit::SaveToFile(const std::string& path)
     }
     TMemoryStream data;
     WriteHeader(&data);
-    if (IsJavaSource()) {
-        try {
-            SaveFileAtomically(path, BytesOf(data));
-        } catch (...) {
-            Flags.Assign(ufModified, before.Test(ufModified));
-            throw;
-        }
-        return WriteJavaSource(path);
-    }
+    if (IsJavaSource())
+        return {BytesOf(data), [] {}, [this, before] { Flags.Assign(ufModified, before.Test(ufModified)); }};
     Symbols->SaveToStream(&data, false);
     data.WriteInt32(static_cast<std::int32_t>(Imports.size()));
     for (const std::string& import : Imports)
         WriteStringToStream(import, &data);
     data.WriteInt32(static_cast<std::int32_t>(Procedures.size()));
-    GenerateTokenStreams();
     std::vector<TMosProcedure*> modified;
     for (TMosProcedure* procedure : Procedures) {
         if (procedure->IsModified())
@@ -453,18 +496,7 @@ int TMosUnit::SaveToFile(const std::string& path)
         if (InlineStore)
             InlineStore->SaveToFile(path);
     };
-    if (TSaveBatch* batch = TSaveBatch::Current()) {
-        batch->Add(path, BytesOf(data), std::move(saved), std::move(unsaved));
-        return 1;
-    }
-    try {
-        SaveFileAtomically(path, BytesOf(data));
-    } catch (...) {
-        unsaved();
-        throw;
-    }
-    saved();
-    return 1;
+    return {BytesOf(data), std::move(saved), std::move(unsaved)};
 }
 
 int TMosUnit::WriteJavaSource(const std::string& path)
@@ -527,6 +559,18 @@ void TMosUnit::ReadProcedureCalls(TStream* stream)
 int TMosUnit::LoadFromFile(const std::string& path, TStringList* filesRead, float version)
 {
     const bool wasOn = NotifyOn;
+    TLoadDeferral deferral;
+    const int result = ReadFile(path, filesRead, version, wasOn);
+    // The unit is read whole: its nodes resolve against all its procedures.
+    deferral.Apply();
+    if (result != ulNotUnitFile && !IsJavaSource())
+        SetNotify(wasOn);
+    return result;
+}
+
+// LoadFromFile up to the counting of the nodes' uses; notifications stay off.
+int TMosUnit::ReadFile(const std::string& path, TStringList* filesRead, float version, bool wasOn)
+{
     SetNotify(false);
     TScratchStream block(FileBlock, FileBlockKept);
     TMemoryStream& data = block.Get();
@@ -549,7 +593,6 @@ int TMosUnit::LoadFromFile(const std::string& path, TStringList* filesRead, floa
         return result; // notifications stay off, as the openers expect
     if (InlineStore)
         InlineStore->LoadFromFile(path, filesRead);
-    SetNotify(wasOn);
     return result;
 }
 
@@ -587,7 +630,7 @@ int TMosUnit::ReadUnit(TStream* stream, const std::string& path, float version)
         result = ulReadWithCalls;
     }
     if (Kind != ukExternal && fileVersion < UnitFileVersion506)
-        MessageDlg(SEarlyVersion, mtWarning, mbYes | mbNo); // the load goes on either way
+        DeferWhileLoading([] { MessageDlg(SEarlyVersion, mtWarning, mbYes | mbNo); }); // the load goes on either way
     return result;
 }
 

@@ -90,6 +90,12 @@ public:
     // raises (EFOpenError, EUnitFileError) and no unit is made. Marked
     // modified afterwards.
     TMosUnit(const std::string& path, TStringList* filesRead, float version);
+    // The path constructor in two halves, for units read side by side:
+    // ReadAside may run on any thread (it shows nothing and counts no chart
+    // node's uses); FinishReading, on the project's thread, does the rest.
+    // The unit and the errors are the path constructor's.
+    static std::unique_ptr<TMosUnit> ReadAside(const std::string& path, TStringList* filesRead, float version);
+    void FinishReading();
     TMosUnit(const std::string& name, const std::string& className, bool mainUnit, std::uint8_t kind,
              const std::string& parentClassName);
     ~TMosUnit();
@@ -181,6 +187,15 @@ public:
 
     // The file. Saving writes a temporary file that replaces the old one.
     int SaveToFile(const std::string& path);
+    // What SaveToFile writes, made on any thread once the token streams are
+    // compiled (GenerateTokenStreams, not needed for Java source): the
+    // file's bytes, what follows when they were written, and what when not.
+    struct TFileImage {
+        std::string Bytes;
+        std::function<void()> OnWritten;
+        std::function<void()> OnFailed;
+    };
+    TFileImage MakeFileImage(const std::string& path);
     int LoadFromFile(const std::string& path, TStringList* filesRead, float version);
     int WriteJavaSource(const std::string& path);
     void LoadJavaSource(const std::string& path);
@@ -188,6 +203,9 @@ public:
     void ReadProcedureCalls(TStream* stream);
 
 private:
+    struct TPendingRead;
+    TMosUnit();
+    int ReadFile(const std::string& path, TStringList* filesRead, float version, bool wasOn);
     void OnTableEvent(int event, TSymbol* symbol);
     void RegisterTableListener();
     TMosProcedure* Append(std::unique_ptr<TMosProcedure> procedure);
@@ -224,4 +242,5 @@ private:
     TSymbol* ConstantsSymbol = nullptr;
     TListenerSet<TMosUnitListener> Listeners;
     bool NotifyOn = false;
+    std::unique_ptr<TPendingRead> PendingRead;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "foundation/stdict.h"
+#include "model/loaddeferral.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -22,6 +23,18 @@ TNodeReferenceCollector& Collector()
 {
     static TNodeReferenceCollector collector;
     return collector;
+}
+
+TNodeScanner& Scanner()
+{
+    static TNodeScanner scanner;
+    return scanner;
+}
+
+TNodeResolver& Resolver()
+{
+    static TNodeResolver resolver;
+    return resolver;
 }
 
 void ForEachParameter(const TMosProcedure* procedure, const std::function<void(TSymbol*)>& call)
@@ -44,12 +57,14 @@ VDObjectManager::~VDObjectManager() { ManagerAlive = false; }
 
 void VDObjectManager::AddReference(const void*, int, int objectKind, const void* object)
 {
+    const std::lock_guard lock(Guard);
     if (Counts[object]++ == 0)
         OnUseChanged(object, objectKind, true);
 }
 
 void VDObjectManager::ReleaseReference(const void*, int, int objectKind, const void* object)
 {
+    const std::lock_guard lock(Guard);
     const auto found = Counts.find(object);
     if (found == Counts.end())
         return;
@@ -61,12 +76,26 @@ void VDObjectManager::ReleaseReference(const void*, int, int objectKind, const v
 
 std::int32_t VDObjectManager::GetUseCount(const void* object) const
 {
+    const std::lock_guard lock(Guard);
     const auto found = Counts.find(object);
     return found == Counts.end() ? 0 : found->second;
 }
 
+bool VDObjectManager::HasEntry(const void* object) const
+{
+    const std::lock_guard lock(Guard);
+    return Counts.count(object) != 0;
+}
+
+void VDObjectManager::Forget(const void* object)
+{
+    const std::lock_guard lock(Guard);
+    Counts.erase(object);
+}
+
 const std::string* VDObjectManager::InternName(const std::string& name)
 {
+    const std::lock_guard lock(Guard);
     void* data = nullptr;
     if (Names->Exists(name, data))
         return static_cast<const std::string*>(data);
@@ -77,6 +106,7 @@ const std::string* VDObjectManager::InternName(const std::string& name)
 
 void VDObjectManager::Clear()
 {
+    const std::lock_guard lock(Guard);
     Counts.clear();
     Names->Clear();
     NameKeys.clear();
@@ -193,13 +223,26 @@ void RemoveDesignerProcedureReference(CJavaPanelcraft* designer, TMosProcedure* 
 
 void SetNodeReferenceCollector(TNodeReferenceCollector collector) { Collector() = std::move(collector); }
 
+void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver)
+{
+    Scanner() = std::move(scanner);
+    Resolver() = std::move(resolver);
+}
+
+void ScanNode(VDFlowNodeModel* node, TNodeScan& out)
+{
+    if (Scanner())
+        Scanner()(node, out);
+}
+
 namespace {
 
-void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, bool add)
+bool CollectsReferences() { return Resolver() || Collector(); }
+
+void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, const std::int32_t* scan,
+                          std::size_t size, bool add)
 {
-    if (!Collector())
-        return;
-    const TNodeReferences found = Collector()(chart, node);
+    const TNodeReferences found = Resolver() ? Resolver()(chart, scan, size) : Collector()(chart, node);
     VDObjectManager& manager = ObjectManager();
     const auto change = [&](int kind, const void* object) {
         if (add)
@@ -221,12 +264,39 @@ void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, bo
     }
 }
 
+void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, bool add)
+{
+    TNodeScan scan;
+    ScanNode(node, scan);
+    ChangeNodeReferences(chart, node, scan.data(), scan.size(), add);
+}
+
 } // namespace
 
-void AddNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node) { ChangeNodeReferences(chart, node, true); }
+void AddNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)
+{
+    if (!CollectsReferences())
+        return;
+    if (TLoadDeferral* deferral = TLoadDeferral::Current()) {
+        deferral->KeepNode(chart, node);
+        return;
+    }
+    ChangeNodeReferences(chart, node, true);
+}
+
+void AddScannedNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, const std::int32_t* scan,
+                              std::size_t size)
+{
+    if (CollectsReferences())
+        ChangeNodeReferences(chart, node, scan, size, true);
+}
 
 void RemoveNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)
 {
+    if (!CollectsReferences())
+        return;
+    if (TLoadDeferral* deferral = TLoadDeferral::Current(); deferral && deferral->DropNode(node))
+        return;
     ChangeNodeReferences(chart, node, false);
 }
 

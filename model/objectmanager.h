@@ -3,12 +3,15 @@
 // class name is used (by chart nodes, the window designer, procedures,
 // units and symbols). A count going from 0 to 1 or back tells the object's
 // owner (table event 4, unit event 4). The clean-up removes unused locals
-// and members.
+// and members. Units are read on several threads at once, so the counts
+// are guarded; an owner's event runs on the thread that changed the count.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TMosProcedure;
@@ -43,19 +46,21 @@ public:
     void ReleaseReference(const void* user, int userKind, int objectKind, const void* object);
     // The count, 0 when the object has no entry.
     std::int32_t GetUseCount(const void* object) const;
-    bool HasEntry(const void* object) const { return Counts.count(object) != 0; }
+    bool HasEntry(const void* object) const;
     bool IsUnused(const void* object) const { return GetUseCount(object) == 0; }
     // One stable key per distinct name (names compare case-sensitively).
     const std::string* InternName(const std::string& name);
     void Clear();
     // Drops the entry of an object that is being freed, so that a later
     // object at the same address does not inherit its uses. No event.
-    void Forget(const void* object) { Counts.erase(object); }
+    void Forget(const void* object);
 
 private:
     void OnUseChanged(const void* object, int objectKind, bool firstUse);
 
-    std::map<const void*, std::int32_t> Counts;
+    // Recursive: an owner's event may count again.
+    mutable std::recursive_mutex Guard;
+    std::unordered_map<const void*, std::int32_t> Counts;
     std::unique_ptr<TStDictionary> Names;
     std::vector<std::unique_ptr<std::string>> NameKeys;
 };
@@ -87,9 +92,28 @@ struct TNodeReferences {
     std::vector<TSymbol*> Variables;
 };
 using TNodeReferenceCollector = std::function<TNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)>;
-// Installed by the flowchart editor; without one a node names nothing.
+// Without a collector or a scanner a node names nothing.
 void SetNodeReferenceCollector(TNodeReferenceCollector collector);
+
+// Collection in two halves, installed by the flowchart editor: the scan
+// reads a node's expressions and touches nothing shared, so it may run on
+// the thread reading a unit, and appends what it found to a buffer; the
+// resolver finds what such a scan names. A node with nothing to scan
+// appends nothing.
+using TNodeScan = std::vector<std::int32_t>;
+using TNodeScanner = std::function<void(VDFlowNodeModel* node, TNodeScan& out)>;
+using TNodeResolver = std::function<TNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan,
+                                                    std::size_t size)>;
+// Empty functions remove them; while installed they are used instead of a
+// collector.
+void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver);
+void ScanNode(VDFlowNodeModel* node, TNodeScan& out);
+// While a load deferral is open on the thread (TLoadDeferral), the node is
+// scanned and kept there, counted when the deferral is applied.
 void AddNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);
+void AddScannedNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, const std::int32_t* scan,
+                              std::size_t size);
+// A node still kept by the thread's deferral is only dropped from it.
 void RemoveNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);
 
 bool IsSymbolProtected(const TSymbol* symbol);

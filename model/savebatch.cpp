@@ -39,30 +39,36 @@ void TSaveBatch::Add(const std::string& path, std::string contents, std::functio
     Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), nullptr});
 }
 
-void TSaveBatch::WriteAll()
+void RunSideBySide(std::size_t count, std::size_t maxThreads, const std::function<void(std::size_t)>& work)
 {
     std::atomic<std::size_t> next{0};
-    const auto write = [this, &next] {
-        for (std::size_t i = next++; i < Files.size(); i = next++) {
-            try {
-                SaveFileAtomically(Files[i].Path, Files[i].Contents);
-            } catch (...) {
-                Files[i].Error = std::current_exception();
-            }
-        }
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
     };
-    std::vector<std::thread> writers;
-    const std::size_t helpers = std::min(MaxWriters, Files.size()) - 1;
-    for (std::size_t i = 0; i < helpers; ++i) {
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min(std::max<std::size_t>(maxThreads, 1), count);
+    for (std::size_t i = 1; i < wanted; ++i) {
         try {
-            writers.emplace_back(write);
+            helpers.emplace_back(run);
         } catch (const std::system_error&) {
-            break; // the writers there are do the rest
+            break; // the threads there are do the rest
         }
     }
-    write();
-    for (std::thread& writer : writers)
-        writer.join();
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void TSaveBatch::WriteAll()
+{
+    RunSideBySide(Files.size(), MaxWriters, [this](std::size_t i) {
+        try {
+            SaveFileAtomically(Files[i].Path, Files[i].Contents);
+        } catch (...) {
+            Files[i].Error = std::current_exception();
+        }
+    });
 }
 
 void TSaveBatch::Run()

@@ -7,6 +7,7 @@
 // calling thread and in the order added, each file's OnWritten or OnFailed
 // runs, and the first error is raised again. A batch closed without Run
 // calls every OnFailed.
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -39,3 +40,7 @@ private:
     std::vector<TFileSave> Files;
     TSaveBatch* Outer;
 };
+
+// Runs work(0) .. work(count - 1) on up to maxThreads threads, the calling
+// thread among them; returns when all are done. The work must not throw.
+void RunSideBySide(std::size_t count, std::size_t maxThreads, const std::function<void(std::size_t)>& work);

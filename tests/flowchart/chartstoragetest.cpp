@@ -1,5 +1,7 @@
 #include "charttest.h"
 
+#include "model/objectmanager.h"
+#include "model/symbol.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -275,6 +277,50 @@ TEST_F(ChartStorageTest, UnitFileWithChartsSavesAndLoadsEqual)
     ASSERT_NE(readMark, nullptr);
     EXPECT_EQ(readMark->GetLine(), 40);
     EXPECT_TRUE(readMark->HasBreakpoint());
+}
+
+// A chart read from a unit file counts the uses a drawn one does: a call of
+// a procedure stored after the caller's, and a case body's use of the
+// locals it shares with its parent.
+TEST_F(ChartStorageTest, ReadChartsCountTheUsesOfDrawnOnes)
+{
+    const auto add = [](TSymbolTable* table, const std::string& name, std::uint8_t scope) {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, false, scope, "Integer", tcInteger, name);
+        TSymbol* added = symbol.get();
+        table->AddSymbol(symbol);
+        return added;
+    };
+    const std::string k = add(Proc->GetLocals(), "k", scLocal)->GetReference();
+    TMosProcedure* later = Unit->CreateProcedure("later", "Later", false, false, acPublic, nullptr);
+    add(later->GetLocals(), "p", scParameter);
+    NewChart(ChartOf(later));
+    VDFlowNodeModel* end = NewChart();
+    const std::string call = "$" + std::to_string(later->GetId()) + "(" + k + ")";
+    Chart->InsertElement("Call", "later", end, later->GetId(), veProcedureCall, call);
+    VDFlowNodeModel* match = Chart->InsertBlock("m", "(" + k + ")", end, 1, veFindMatch);
+    TMosProcedure* body = Proc->CreateCaseBranch("one");
+    Chart->InsertElement("Case ", "one", match->GetNext(), body->GetId(), veCase, "(1)");
+    ChartOf(body)->InsertElement("Put", "k", NewChart(ChartOf(body)), 0, veAssignment, "(" + k + "=2)");
+    const auto uses = [](TMosUnit& unit) {
+        TMosProcedure* calc = unit.GetProcedures()[0];
+        TMosProcedure* called = unit.GetProcedures()[1];
+        return std::vector<std::int32_t>{ObjectManager().GetUseCount(calc->GetLocals()->FindByName("k")),
+                                         ObjectManager().GetUseCount(called),
+                                         ObjectManager().GetUseCount(called->GetLocals()->FindByName("p"))};
+    };
+    const std::vector<std::int32_t> drawn = uses(*Unit);
+    EXPECT_EQ(drawn, (std::vector<std::int32_t>{2, 1, 1}));
+    Unit->GenerateTokenStreams();
+    const std::string path = Dir.File("Shop.kxc");
+    ASSERT_EQ(Unit->SaveToFile(path), 1);
+
+    TMosUnit back(path, nullptr, 0);
+    EXPECT_EQ(uses(back), drawn);
+    // Read aside and finished, as a project reads its units.
+    std::unique_ptr<TMosUnit> aside = TMosUnit::ReadAside(path, nullptr, 0);
+    EXPECT_EQ(uses(*aside), (std::vector<std::int32_t>{0, 0, 0})) << "nothing counted before it is finished";
+    aside->FinishReading();
+    EXPECT_EQ(uses(*aside), drawn);
 }
 
 TEST_F(ChartStorageTest, DamagedChartMakesTheUnitFileUnreadableNamingFileAndProcedure)

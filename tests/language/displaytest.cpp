@@ -202,6 +202,30 @@ TEST_F(DisplayTest, ResolveSymbolFindsVariablesAndMembers)
     }
 }
 
+// A symbol path kept without the tree resolves to what the tree resolves
+// to, with tables and without, with a registry and without.
+TEST_F(DisplayTest, SymbolPathsResolveAsTheirTokens)
+{
+    const std::vector<std::string> texts = {"{count}",     "{buyer}",   "{buyer}.{name}", "{buyer}.#" + NameId,
+                                            "{buyer}{rename}()", "5", "{table}[1]", "{count} + 1", "{sell}()",
+                                            "\\(\\(int\\) {count}\\)"};
+    for (int registry = 1; registry >= 0; --registry) {
+        SetMainWindowProvider(registry ? &Shop : nullptr);
+        for (const std::string& text : texts) {
+            auto expression = P_SimpleExpression::Parse(Text(text));
+            ASSERT_NE(expression, nullptr) << text;
+            const TSymbolPath path = SymbolPathOf(expression.get());
+            for (TSymbolTable* locals : {Locals, static_cast<TSymbolTable*>(nullptr)})
+                for (TSymbolTable* globals : {Globals, static_cast<TSymbolTable*>(nullptr)})
+                    EXPECT_EQ(ResolveSymbolPath(path, locals, globals), ResolveSymbol(expression.get(), locals, globals))
+                        << text << " registry " << registry;
+        }
+    }
+    SetMainWindowProvider(&Shop);
+    EXPECT_NE(ResolveSymbolPath(SymbolPathOf(P_SimpleExpression::Parse(Text("{buyer}.{name}")).get()), Locals, Globals),
+              nullptr);
+}
+
 TEST_F(DisplayTest, CallsReachTheProceduresOfTheProject)
 {
     auto method = P_MethodCall::Parse(Text("{buyer}{rename}(1)"));

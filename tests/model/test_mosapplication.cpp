@@ -273,6 +273,42 @@ TEST_F(ProjectTest, DamagedProjectFilesRaiseTheirError)
     }
 }
 
+TEST_F(ProjectTest, UnitsReadSideBySideLoadAndFailAsIfReadInTurn)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    for (int i = 0; i < 12; ++i)
+        project.CreateUnit("U" + std::to_string(i), true);
+    project.WriteToFile();
+    const std::string before = Describe(project);
+    std::vector<std::string> files;
+    for (const TMosUnit* unit : project.GetUnits())
+        files.push_back(Folder + "/" + unit->GetName() + ".kxc");
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Hello.mpj", nullptr));
+    EXPECT_EQ(Describe(*Project), before);
+    Project.reset();
+
+    // The first unit in the project's order that fails raises; the units
+    // before it are the project's, and the files read are theirs and its.
+    const std::string cut = ReadWhole(files[7]);
+    WriteWhole(files[7], cut.substr(0, 200));
+    WriteWhole(files[9], "MosUnit is not what this is");
+    std::filesystem::remove(files[11]);
+    Project = std::make_unique<TMosApplication>();
+    TStringList filesRead;
+    try {
+        Project->LoadFromFile(Folder + "/Hello.mpj", &filesRead);
+        ADD_FAILURE() << "no exception";
+    } catch (const EUnitFileError& e) {
+        EXPECT_NE(e.GetMessage().find("U5.kxc"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(Project->GetUnits().size(), 7u);
+    ASSERT_EQ(filesRead.GetCount(), 9);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(filesRead[i + 1], files[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(Project->GetNotify());
+}
+
 TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
