@@ -379,10 +379,8 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
     if (!target)
         return UnknownSymbolText;
     const std::string targetText = PostfixOperandToJava(node->GetTarget(), procedure, unit);
-    TClassRegistry* registry = GetClassRegistry();
     const P_ProcedureCall* call = node->GetCall();
-    const TMethodInfo* method =
-        registry && call ? registry->FindMethodById(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
+    const TMethodInfo* method = call ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
     if (!method)
         return UnknownMethodText;
     return targetText + "." + SanitizeIdentifier(method->GetName()) + "(" +
