@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <algorithm>
+#include <exception>
 
 #include "foundation/orderedwork.h"
 #include "foundation/ststrl.h"
@@ -369,10 +370,16 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
     const std::vector<TMosUnit*> units(Units);
     std::vector<TStringList> messages(units.size());
     std::vector<char> made(units.size(), 1);
+    std::vector<std::exception_ptr> raised(units.size());
     TOrderedWork work;
     work.Work = [&](std::size_t i) {
-        if (!units[i]->IsJavaSource())
+        if (units[i]->IsJavaSource())
+            return;
+        try {
             made[i] = build(builder, units[i], CodeTemplateKind, &messages[i]);
+        } catch (...) {
+            raised[i] = std::current_exception(); // raised at its turn, after its log lines
+        }
     };
     // A form's initialisation asks the window designer, and inline code may
     // be the lines of an editor on screen.
@@ -384,6 +391,8 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
             log->Add("Creating Java Code: " + units[i]->GetName());
             log->AddStrings(messages[i]);
         }
+        if (raised[i])
+            std::rethrow_exception(raised[i]);
         if (progress)
             progress->Source->setValue(progress->Source->value() + 1);
         ProcessPendingMessages();
