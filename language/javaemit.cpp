@@ -4,7 +4,6 @@
 #include "language/pstatement.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
-#include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosprocedure.h"
@@ -380,7 +379,8 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
         return UnknownSymbolText;
     const std::string targetText = PostfixOperandToJava(node->GetTarget(), procedure, unit);
     const P_ProcedureCall* call = node->GetCall();
-    const TMethodInfo* method = call ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
+    const TMethodInfo* method =
+        call ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
     if (!method)
         return UnknownMethodText;
     return targetText + "." + SanitizeIdentifier(method->GetName()) + "(" +
