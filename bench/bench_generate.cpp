@@ -1,7 +1,8 @@
 // Java generation of a generated 200-unit project (every chart's token
-// stream rebuilt, then every unit's source written) beside the JDK's javac,
-// cold, compiling the sources it wrote, as a ratio: several runs, each with
-// a fresh project and a fresh javac, and their median. Checks that every
+// stream rebuilt, then every unit's source written, units side by side on a
+// few threads) beside the JDK's javac, cold, compiling the sources it wrote,
+// as a ratio of wall times: several runs, each with a fresh project and a
+// fresh javac, and their median; the processor time is printed beside. Checks that every
 // unit gets its source, that every run writes the same bytes and that javac
 // accepts them; with a reference folder, that the sources equal the ones
 // kept there (an empty folder receives them).
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "flowchart/chartservices.h"
+#include "foundation/orderedwork.h"
 #include "flowchart/flowchartmodel.h"
 #include "language/applicationbuilder.h"
 #include "model/mosapplication.h"
@@ -307,16 +309,18 @@ int main(int argc, char** argv)
     if (argc > 3 && !MatchReference(argv[3], first))
         return 1;
 
-    std::vector<double> generation, compile, ratio;
+    std::vector<double> generation, compile, ratio, processor;
     for (const TRun& run : done) {
         generation.push_back(run.Generation);
+        processor.push_back(run.Processor);
         compile.push_back(run.Compile);
         ratio.push_back(run.Ratio());
     }
     const auto over = std::count_if(ratio.begin(), ratio.end(), [](double r) { return r > 2.0; });
     std::printf("units: %d, Java files: %zu, runs: %d, cores: %u\n", units, first.size(), runs,
                 std::thread::hardware_concurrency());
-    std::printf("generation (token streams and sources), median: %.1f ms\n", Median(generation));
+    std::printf("generation (token streams and sources), median: %.1f ms (processor %.1f ms, threads: %u)\n",
+                Median(generation), Median(processor), OrderedWorkThreads());
     std::printf("javac on the generated sources, median:       %.1f ms\n", Median(compile));
     std::printf("generation / javac, median: %.2f %% (aim: at most 2 %%); runs over 2 %%: %ld of %d\n",
                 Median(ratio), static_cast<long>(over), runs);

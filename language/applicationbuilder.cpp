@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <QProgressBar>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
+#include "foundation/orderedwork.h"
 #include "foundation/stregini.h"
 #include "foundation/ststrl.h"
 #include "language/javabuilder.h"
@@ -79,16 +82,52 @@ void ForgetJavaLines(TMosUnit* unit)
     }
 }
 
+// Other threads read the project meanwhile: no input may change it.
 void ProcessMessages()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Where each unit's run of charts starts in the list, and the list's size
+// last; a list that comes back to a unit is one run, since two threads must
+// never compile one unit's charts.
+std::vector<std::size_t> UnitGroups(const TChartList& list)
+{
+    std::vector<std::size_t> firsts;
+    std::set<const TMosUnit*> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TMosUnit* unit = list[i]->GetUnit();
+        if (i > 0 && unit == list[i - 1]->GetUnit())
+            continue;
+        if (!seen.insert(unit).second)
+            return {0, list.size()};
+        firsts.push_back(i);
+    }
+    firsts.push_back(list.size());
+    return firsts;
 }
 
 } // namespace
 
 VDApplicationBuilder::VDApplicationBuilder()
 {
+    EnsureClassPath();
+}
+
+VDApplicationBuilder::VDApplicationBuilder(const VDApplicationBuilder* settings)
+{
+    if (settings)
+        OutputFolder = settings->OutputFolder;
+    else
+        EnsureClassPath();
+}
+
+void VDApplicationBuilder::EnsureClassPath()
+{
+    // Units are built on several threads, and the registry is one file.
+    static std::mutex registryLock;
+    const std::lock_guard guard(registryLock);
     // The classes folder of the class registry: set once, beside the program.
     try {
         TStRegIni registry("MACHINE", false);
@@ -444,12 +483,10 @@ bool VDApplicationBuilder::Translating(const TMosProcedure* procedure) const
 
 void InstallJavaGeneration()
 {
-    SetBuildUnitCall([](VDApplicationBuilder* builder, TMosUnit* unit, int kind, TStrings* log) {
-        if (builder) {
-            builder->SetMessages(log);
-            return builder->BuildUnit(unit, kind);
-        }
-        VDApplicationBuilder own;
+    // Called for several units at once: each gets a builder of its own with
+    // the caller's settings.
+    SetBuildUnitCall([](VDApplicationBuilder* settings, TMosUnit* unit, int kind, TStrings* log) {
+        VDApplicationBuilder own(settings);
         own.SetMessages(log);
         return own.BuildUnit(unit, kind);
     });
@@ -494,16 +531,26 @@ void RegenerateTokenStreams(const TChartList& list, TfrmBuildApp* progress, TStr
     const int maximum = list.empty() ? 1 : static_cast<int>(list.size());
     if (bar)
         bar->setMaximum(maximum);
+    // A unit's charts are compiled together, in their order: a case's chart
+    // is compiled by its owner's chart when it changed. Units go side by side.
+    const std::vector<std::size_t> firsts = UnitGroups(list);
     int done = 0;
-    for (TMosProcedure* procedure : list) {
-        if (log)
-            log->Add("Generating Token Stream: " + procedure->GetUnit()->GetName() + "." + procedure->GetCaption());
-        procedure->GetPeer()->CompileByteCode();
-        ++done;
+    TOrderedWork work;
+    work.Work = [&](std::size_t group) {
+        for (std::size_t i = firsts[group]; i < firsts[group + 1]; ++i)
+            list[i]->GetPeer()->CompileByteCode();
+    };
+    work.Done = [&](std::size_t group) {
+        for (std::size_t i = firsts[group]; i < firsts[group + 1]; ++i) {
+            if (log)
+                log->Add("Generating Token Stream: " + list[i]->GetUnit()->GetName() + "." + list[i]->GetCaption());
+            ++done;
+        }
         if (bar)
             bar->setValue(done);
         ProcessMessages();
-    }
+    };
+    RunInOrder(firsts.size() - 1, work);
     if (bar)
         bar->setValue(maximum);
     ProcessMessages();

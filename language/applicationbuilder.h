@@ -53,6 +53,9 @@ class VDApplicationBuilder {
 public:
     // Makes sure the classes-folder setting exists.
     VDApplicationBuilder();
+    // A builder for one more unit with the settings (output folder) of
+    // another; without one, as the plain constructor.
+    explicit VDApplicationBuilder(const VDApplicationBuilder* settings);
     ~VDApplicationBuilder();
     VDApplicationBuilder(const VDApplicationBuilder&) = delete;
     VDApplicationBuilder& operator=(const VDApplicationBuilder&) = delete;
@@ -79,6 +82,7 @@ public:
     const std::string& GetTextOperand() const { return TextOperand; }
 
 private:
+    static void EnsureClassPath();
     void CreateBuilder(int kind, bool mainUnit);
     void DeclareSymbol(TSymbol* symbol, TMosProcedure* procedure);
     void DeclareProcedure(TMosProcedure* procedure);
@@ -102,8 +106,9 @@ void InstallJavaGeneration();
 void RemoveJavaGeneration();
 
 // The build's first stage: every chart changed since its stream was last
-// compiled, collected first, then compiled one after the other. Charts are
-// listed by their procedures, whose peers hold and compile them.
+// compiled, collected first, then compiled: a unit's charts one after the
+// other, units side by side; the log and progress follow the list's order.
+// Charts are listed by their procedures, whose peers hold and compile them.
 using TChartList = std::vector<TMosProcedure*>;
 void GenerateAllTokenStreams(TMosApplication* project, TfrmBuildApp* progress, TStrings* log);
 void CollectProjectCharts(TMosApplication* project, TChartList& list);

@@ -1,5 +1,7 @@
 #include "language/displaytext.h"
 
+#include <mutex>
+
 #include "language/javaliteral.h"
 #include "language/parsebytecode.h"
 #include "language/ptoken.h"
@@ -47,10 +49,9 @@ TSymbol* ResolveVariable(const P_Variable* variable, TSymbolTable* locals, TSymb
 // The member of the owner's class with that id.
 TSymbol* MemberOf(const TSymbol* owner, std::int32_t id)
 {
-    TClassRegistry* registry = GetClassRegistry();
-    if (!owner || !registry)
+    if (!owner)
         return nullptr;
-    TClassInfo* info = registry->FindClass(GetSymbolMosType(owner).ClassName);
+    TClassInfo* info = FindRegisteredClass(GetSymbolMosType(owner).ClassName);
     if (!info || !info->GetMembers())
         return nullptr;
     return info->GetMembers()->FindById(id);
@@ -186,14 +187,41 @@ std::string& TokenListToDisplayText(const P_TokenList* owner, TSymbolTable* loca
 std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals, TSymbolTable* globals,
                                std::string& out, const std::string& className)
 {
-    TClassRegistry* registry = GetClassRegistry();
-    const TMethodInfo* method = registry ? registry->FindMethodById(className, call->GetId()) : nullptr;
+    const TMethodInfo* method = FindRegisteredMethod(className, call->GetId());
     if (!method) {
         out = UnknownMethodText;
         return out;
     }
     out = method->GetCaption() + " (" + Display(call->GetArguments(), locals, globals) + ")";
     return out;
+}
+
+namespace {
+
+std::mutex& RegistryLookupLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+TClassInfo* FindRegisteredClass(const std::string& className)
+{
+    TClassRegistry* registry = GetClassRegistry();
+    if (!registry)
+        return nullptr;
+    const std::lock_guard guard(RegistryLookupLock());
+    return registry->FindClass(className);
+}
+
+const TMethodInfo* FindRegisteredMethod(const std::string& className, std::int32_t id)
+{
+    TClassRegistry* registry = GetClassRegistry();
+    if (!registry)
+        return nullptr;
+    const std::lock_guard guard(RegistryLookupLock());
+    return registry->FindMethodById(className, id);
 }
 
 TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals)

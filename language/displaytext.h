@@ -15,6 +15,8 @@ class P_MethodCall;
 class P_ProcedureCall;
 class P_Token;
 class P_TokenList;
+class TClassInfo;
+class TMethodInfo;
 class TMosProcedure;
 class TSymbol;
 class TSymbolTable;
@@ -29,6 +31,12 @@ std::string& TokenListToDisplayText(const P_TokenList* owner, TSymbolTable* loca
 std::string TokenListToDisplayText(const P_TokenList* owner, TSymbolTable* locals, TSymbolTable* globals);
 std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals, TSymbolTable* globals,
                                std::string& out, const std::string& className);
+
+// The class registry's lookups, null without a registry. The registry loads
+// a class's record on first use, so lookups from several threads (units
+// generated side by side) take turns.
+TClassInfo* FindRegisteredClass(const std::string& className);
+const TMethodInfo* FindRegisteredMethod(const std::string& className, std::int32_t id);
 
 TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
 TMosProcedure* FindCalledProcedure(const P_ProcedureCall* call, const std::string& className);

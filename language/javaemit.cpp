@@ -4,7 +4,6 @@
 #include "language/pstatement.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
-#include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosprocedure.h"
@@ -379,10 +378,9 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
     if (!target)
         return UnknownSymbolText;
     const std::string targetText = PostfixOperandToJava(node->GetTarget(), procedure, unit);
-    TClassRegistry* registry = GetClassRegistry();
     const P_ProcedureCall* call = node->GetCall();
     const TMethodInfo* method =
-        registry && call ? registry->FindMethodById(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
+        call ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetId()) : nullptr;
     if (!method)
         return UnknownMethodText;
     return targetText + "." + SanitizeIdentifier(method->GetName()) + "(" +

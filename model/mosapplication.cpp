@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <algorithm>
+#include <exception>
 
+#include "foundation/orderedwork.h"
 #include "foundation/ststrl.h"
 #include "javatools/debuglog/debuglog.h"
 #include "model/buildapp.h"
@@ -28,10 +31,11 @@ const char* const SGenerationUnavailable = "Java generation is not available in 
 
 namespace {
 
+// Other threads read the project meanwhile: no input may change it.
 void ProcessPendingMessages()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 template <typename Visit>
@@ -361,18 +365,40 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
     }
     if (progress)
         progress->Source->setMaximum(static_cast<int>(Units.size()));
-    bool whole = true;
-    for (TMosUnit* unit : std::vector<TMosUnit*>(Units)) {
-        if (!unit->IsJavaSource()) {
-            if (log)
-                log->Add("Creating Java Code: " + unit->GetName());
-            whole = build(builder, unit, CodeTemplateKind, log) && whole;
+    // Units are made side by side; each one's messages are kept apart and
+    // joined in unit order, so the log reads as if made one after another.
+    const std::vector<TMosUnit*> units(Units);
+    std::vector<TStringList> messages(units.size());
+    std::vector<char> made(units.size(), 1);
+    std::vector<std::exception_ptr> raised(units.size());
+    TOrderedWork work;
+    work.Work = [&](std::size_t i) {
+        if (units[i]->IsJavaSource())
+            return;
+        try {
+            made[i] = build(builder, units[i], CodeTemplateKind, &messages[i]);
+        } catch (...) {
+            raised[i] = std::current_exception(); // raised at its turn, after its log lines
         }
+    };
+    // A form's initialisation asks the window designer, and inline code may
+    // be the lines of an editor on screen.
+    work.OnCaller = [&](std::size_t i) {
+        return units[i]->GetFlags().Test(ufFormUnit) || !units[i]->GetInlineCodes().empty();
+    };
+    work.Done = [&](std::size_t i) {
+        if (log && !units[i]->IsJavaSource()) {
+            log->Add("Creating Java Code: " + units[i]->GetName());
+            log->AddStrings(messages[i]);
+        }
+        if (raised[i])
+            std::rethrow_exception(raised[i]);
         if (progress)
             progress->Source->setValue(progress->Source->value() + 1);
         ProcessPendingMessages();
-    }
-    return whole;
+    };
+    RunInOrder(units.size(), work);
+    return std::all_of(made.begin(), made.end(), [](char whole) { return whole != 0; });
 }
 
 void TMosApplication::FillTreeView(TTreeNodes* view) const

@@ -49,6 +49,8 @@ TFormDesignerService* GetFormDesignerService();
 
 // VDApplicationBuilder::BuildUnit (unit, code-template kind): false when the
 // unit's Java could not be made whole, with the reason added to the log.
+// Called on several threads at once for different units; the builder gives
+// the settings only (it may be null).
 using TBuildUnitCall =
     std::function<bool(VDApplicationBuilder* builder, TMosUnit* unit, int codeTemplateKind, TStrings* log)>;
 void SetBuildUnitCall(TBuildUnitCall call);

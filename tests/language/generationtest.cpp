@@ -1,10 +1,14 @@
 // Java generation of one unit from hand-written token streams: expressions
 // as Java, declarations at their markers, statements with their element
-// lines, the written file and its line map, and damaged streams.
+// lines, the written file and its line map, damaged streams, and a
+// project's units made side by side.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
 
 #include "language/applicationbuilder.h"
 #include "language/flowchartpeer.h"
@@ -641,4 +645,110 @@ TEST_F(GenerationTest, FormInitializationComesFromTheDesignerBeforeTheFirstState
     SetFormDesignerService(nullptr);
     SetFormCacheFactory({});
     EXPECT_EQ(service.Asked, std::vector<std::string>{"Window"});
+}
+
+namespace {
+
+// Every Java file of a folder by name, with its bytes.
+std::map<std::string, std::string> JavaFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".java")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// Records which thread the designer was asked on.
+class ThreadRecordingService : public InitCodeService {
+public:
+    bool GetInitCode(CPanelcraft* designer, const std::string& formName, TStringList* lines) override
+    {
+        Threads.push_back(std::this_thread::get_id());
+        return InitCodeService::GetInitCode(designer, formName, lines);
+    }
+    std::vector<std::thread::id> Threads;
+};
+
+} // namespace
+
+// The project's units are made side by side: the same files and the same
+// log as making them one after another, failures in unit order, the form's
+// initialisation asked on the calling thread.
+TEST_F(GenerationTest, UnitsMadeSideBySideGiveWhatOneAfterAnotherGives)
+{
+    TMosUnit gadget("Gadget", "acme.Gadget", false, ukFlowchart, "");
+    TMosProcedure* ring = gadget.CreateProcedure("ring", "Ring", false, false, acPublic, nullptr);
+    ASSERT_TRUE(Registry->RegisterUnit(&gadget, false));
+    Registry->UnloadClassInfos(false); // the first lookups read the record, from any thread
+    SetFormCacheFactory([] { return std::make_unique<OneFormCache>(); });
+    ThreadRecordingService service;
+    SetFormDesignerService(&service);
+    int opaque = 0;
+    OneFormCache::Designer = reinterpret_cast<CPanelcraft*>(&opaque);
+    TStringList expected;
+    std::string log;
+    std::map<std::string, std::string> oneByOne;
+    {
+        TMosApplication project;
+        project.SetKind(akConsoleApplication);
+        TMosProcedure* run = nullptr;
+        project.CreateMainUnit("Many", run);
+        for (int u = 1; u <= 30; ++u) {
+            TMosUnit* unit = project.CreateUnit("Part " + std::to_string(u), true);
+            const std::string target =
+                AddSymbol(*unit->GetSymbols(), "gadget", scPrivate, tcClass, "acme.Gadget")->GetReference();
+            TMosProcedure* work = unit->CreateProcedure("work", "Work", false, false, acPublic, nullptr);
+            Bytes b;
+            b.U8(1);
+            Text(b.U8(20), "part " + std::to_string(u)).U8(0);
+            Text(b.U8(19), target + "$" + std::to_string(ring->GetId()) + "()");
+            b.U8(u % 9 == 4 ? 99 : 2); // 4, 13 and 22 are damaged
+            SetCode(work, b);
+            if (u == 25) {
+                unit->GetFlags().Set(ufFormUnit);
+                OneFormCache::Form = unit;
+                SetCode(unit->CreateProcedure("Initialize", "Initialize", false, false, acPublic, nullptr),
+                        Bytes().U8(1).U8(2));
+            }
+        }
+        const std::string single = Path("single") + "/";
+        std::filesystem::create_directories(single);
+        for (TMosUnit* unit : project.GetUnits()) {
+            TStringList messages;
+            VDApplicationBuilder one;
+            one.SetOutputFolder(single);
+            one.SetMessages(&messages);
+            one.BuildUnit(unit, 1);
+            expected.Add("Creating Java Code: " + unit->GetName());
+            expected.AddStrings(messages);
+        }
+        oneByOne = JavaFiles(single);
+
+        TStringList lines;
+        InstallJavaGeneration();
+        const bool whole = project.GenerateJava(&Builder, nullptr, &lines);
+        RemoveJavaGeneration();
+        EXPECT_FALSE(whole);
+        log = lines.GetText();
+    }
+    OneFormCache::Form = nullptr;
+    OneFormCache::Designer = nullptr;
+    SetFormDesignerService(nullptr);
+    SetFormCacheFactory({});
+
+    EXPECT_EQ(log, expected.GetText());
+    const std::size_t firstDamage = log.find("is damaged");
+    ASSERT_NE(firstDamage, std::string::npos);
+    EXPECT_EQ(log.rfind("Creating Java Code: ", firstDamage), log.find("Creating Java Code: Part 4"));
+    const std::map<std::string, std::string> sideBySide = JavaFiles(Folder);
+    EXPECT_EQ(sideBySide.size(), 32u - 3u);
+    EXPECT_EQ(sideBySide.count("Part_13.java"), 0u);
+    EXPECT_TRUE(sideBySide == oneByOne);
+    EXPECT_NE(sideBySide.at("Part_30.java").find("this.gadget.ring();"), std::string::npos)
+        << sideBySide.at("Part_30.java");
+    EXPECT_EQ(service.Threads, (std::vector<std::thread::id>{std::this_thread::get_id(), std::this_thread::get_id()}));
 }

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
 
 #include "model/codedebug.h"
 #include "model/mosapplication.h"
@@ -555,6 +558,50 @@ TEST_F(ProjectTest, FormUnitNeedsTheFormClass)
     EXPECT_EQ(window->GetName(), "VDForm Hello 0");
     EXPECT_NE(window->GetSymbols()->FindByName("width"), nullptr); // inherited
     EXPECT_EQ(window->GetProcedures().back()->GetName(), "Initialize");
+}
+
+// Units are made side by side: a unit that raises comes out at its turn,
+// after every unit before it was made and logged, its own lines included.
+TEST_F(ProjectTest, GenerateJavaRaisesAtTheFailingUnitAfterTheOnesBefore)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    for (int u = 1; u <= 20; ++u)
+        project.CreateUnit("Part " + std::to_string(u), false);
+    std::mutex lock;
+    std::set<std::string> built;
+    bool raising = true;
+    SetBuildUnitCall([&](VDApplicationBuilder*, TMosUnit* unit, int, TStrings* messages) {
+        messages->Add("made " + unit->GetName());
+        if (raising && (unit->GetName() == "Part 9" || unit->GetName() == "Part 15"))
+            throw std::runtime_error("no template for " + unit->GetName());
+        const std::lock_guard guard(lock);
+        built.insert(unit->GetName());
+        return unit->GetName() != "Part 3";
+    });
+    TStringList log;
+    try {
+        project.GenerateJava(nullptr, nullptr, &log);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "no template for Part 9");
+    }
+    TStringList expected;
+    for (const std::string name : {"Hello Constants", "Hello", "Part 1", "Part 2", "Part 3", "Part 4", "Part 5",
+                                   "Part 6", "Part 7", "Part 8", "Part 9"}) {
+        expected.Add("Creating Java Code: " + name);
+        expected.Add("made " + name);
+        if (name != "Part 9") {
+            EXPECT_EQ(built.count(name), 1u) << name;
+        }
+    }
+    EXPECT_EQ(log.GetText(), expected.GetText());
+
+    raising = false;
+    built.clear();
+    log.Clear();
+    EXPECT_FALSE(project.GenerateJava(nullptr, nullptr, &log)) << "Part 3 failed";
+    EXPECT_EQ(built.size(), 22u);
+    EXPECT_EQ(log.GetCount(), 44);
 }
 
 } // namespace
