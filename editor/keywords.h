@@ -41,6 +41,13 @@ public:
     std::string ClassName() const override { return "TKeywords"; }
 
     void Clear();
+    // Whether a word of the table may begin with c; the lexer asks before it
+    // walks the table for every token.
+    bool MayStartWord(char c, bool caseSensitive) const
+    {
+        const char folded = (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        return FirstChar[static_cast<unsigned char>(folded)] != nullptr;
+    }
     int GetCharSetID(const TSM_CharGroup& group) { return CharGroups.IdOfSet(group); }
     int GetMaxCS() const { return CharGroups.GetCount(); }
     static TKeywordNode* NewTreeNode();

@@ -650,12 +650,23 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     std::int32_t lineOffset = 0;
     std::int32_t startPos = 0;
     std::int32_t len = 0;
-    const TKeywordDef* def = Keywords->MatchStream(stream, Keywords->CaseSensitive, true, lineOffset, startPos, len);
-    if (!def && Settings->Keywords) {
-        stream.SetYYpos(p0);
-        def = Settings->Keywords->MatchStream(stream, KeywordCase, true, lineOffset, startPos, len);
-        fromKeywordTables = def != nullptr;
+    // A table no word of which begins with the character is not walked; a
+    // walk that finds nothing leaves the stream one character on.
+    const TKeywordDef* def = nullptr;
+    bool walked = false;
+    if (Keywords->MayStartWord(static_cast<char>(c0), Keywords->CaseSensitive)) {
+        def = Keywords->MatchStream(stream, Keywords->CaseSensitive, true, lineOffset, startPos, len);
+        walked = true;
     }
+    TKeywords* const tables = Settings->Keywords.get();
+    if (!def && tables && tables->MayStartWord(static_cast<char>(c0), KeywordCase)) {
+        stream.SetYYpos(p0);
+        def = tables->MatchStream(stream, KeywordCase, true, lineOffset, startPos, len);
+        fromKeywordTables = def != nullptr;
+        walked = true;
+    }
+    if (!walked)
+        stream.yyadvance();
     kl = def ? len : 1;
     if (def) {
         value = static_cast<std::uint8_t>(def->Value);
