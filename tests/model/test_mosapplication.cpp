@@ -2,6 +2,7 @@
 // read back and checked byte by byte, with damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -502,14 +503,18 @@ TEST_F(ProjectTest, GenerateJavaSaysWhenGenerationIsMissing)
     ASSERT_EQ(log.GetCount(), 1);
     EXPECT_EQ(log[0], "Java generation is not available in this build");
 
+    // Units are built side by side, so the calls come in any order.
+    std::mutex lock;
     std::vector<std::string> built;
     SetBuildUnitCall([&](VDApplicationBuilder*, TMosUnit* unit, int kind, TStrings*) {
+        const std::lock_guard guard(lock);
         built.push_back(unit->GetName() + "/" + std::to_string(kind));
         return true;
     });
     project.CreateUnit("Source", false)->GetFlags().Set(ufJavaSource);
     log.Clear();
     EXPECT_TRUE(project.GenerateJava(nullptr, nullptr, &log));
+    std::sort(built.begin(), built.end());
     EXPECT_EQ(built, (std::vector<std::string>{"Hello Constants/1", "Hello/1"}));
     EXPECT_EQ(log[1], "Creating Java Code: Hello");
 }
