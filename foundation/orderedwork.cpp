@@ -153,6 +153,7 @@ void RunInOrder(std::size_t count, const TOrderedWork& work)
     if (count == 0)
         return;
     TOrderedRun run(count, work);
-    run.StartHelpers(static_cast<unsigned>(std::min<std::size_t>(OrderedWorkThreads(), count) - 1));
+    const std::size_t threads = work.MaxThreads > 0 ? work.MaxThreads : OrderedWorkThreads();
+    run.StartHelpers(static_cast<unsigned>(std::min(threads, count) - 1));
     run.Run();
 }

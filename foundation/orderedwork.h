@@ -7,12 +7,14 @@
 
 struct TOrderedWork {
     // Work on item i; may run on any of the threads unless OnCaller says no.
-    std::function<void(std::size_t)> Work;
+    std::function<void(std::size_t)> Work{};
     // Item i finished: runs on the calling thread for 0, 1, ... in order.
-    std::function<void(std::size_t)> Done;
+    std::function<void(std::size_t)> Done{};
     // Items that must be worked on the calling thread (they reach the
     // windows); asked once per item, on the calling thread, before any work.
-    std::function<bool(std::size_t)> OnCaller;
+    std::function<bool(std::size_t)> OnCaller{};
+    // Threads at most, the calling one included; 0: OrderedWorkThreads().
+    std::size_t MaxThreads = 0;
 };
 
 // Every item below count worked and done. The calling thread works too
@@ -22,5 +24,6 @@ struct TOrderedWork {
 // later item, though later items may have been worked.
 void RunInOrder(std::size_t count, const TOrderedWork& work);
 
-// How many threads RunInOrder uses at most, the calling one included.
+// How many threads RunInOrder uses at most, the calling one included, when
+// the work names no number.
 unsigned OrderedWorkThreads();

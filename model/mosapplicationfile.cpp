@@ -1,12 +1,9 @@
 // The project file and the units of new projects.
 #include <QApplication>
 #include <cstring>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
 #include <thread>
 
+#include "foundation/orderedwork.h"
 #include "foundation/ststrl.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -136,81 +133,9 @@ struct TUnitRead {
     std::exception_ptr Error;
 };
 
-// Reading is mostly decoding and parsing: a reader per core but one, which
-// is left to the thread that takes the units; at most 8.
-std::size_t Readers() { return std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1; }
-
-// Reads a project's unit files aside, side by side, while the project takes
-// them in its order, each as soon as it is read. The taking thread is one of
-// the readers while the unit it waits for is not ready.
-class TUnitReader {
-public:
-    explicit TUnitReader(const std::vector<std::string>& files) : Files(files), Reads(files.size()), Done(files.size())
-    {
-        const std::size_t helpers = std::min<std::size_t>(Readers(), files.size());
-        for (std::size_t i = 1; i < helpers; ++i) {
-            try {
-                Helpers.emplace_back([this] {
-                    while (ReadNext()) {
-                    }
-                });
-            } catch (const std::system_error&) {
-                break; // the readers there are do the rest
-            }
-        }
-    }
-    // Units read but not taken are dropped.
-    ~TUnitReader()
-    {
-        Next = Files.size();
-        for (std::thread& helper : Helpers)
-            helper.join();
-    }
-    TUnitReader(const TUnitReader&) = delete;
-    TUnitReader& operator=(const TUnitReader&) = delete;
-
-    TUnitRead& Take(std::size_t i)
-    {
-        while (!IsDone(i) && ReadNext()) {
-        }
-        std::unique_lock lock(Lock);
-        Ready.wait(lock, [&] { return Done[i] != 0; });
-        return Reads[i];
-    }
-
-private:
-    bool IsDone(std::size_t i)
-    {
-        const std::lock_guard lock(Lock);
-        return Done[i] != 0;
-    }
-    // False when every unit is taken by a reader.
-    bool ReadNext()
-    {
-        const std::size_t i = Next++;
-        if (i >= Files.size())
-            return false;
-        try {
-            Reads[i].Unit = TMosUnit::ReadAside(Files[i], &Reads[i].Files, 0.0f);
-        } catch (...) {
-            Reads[i].Error = std::current_exception();
-        }
-        {
-            const std::lock_guard lock(Lock);
-            Done[i] = 1;
-        }
-        Ready.notify_all();
-        return true;
-    }
-
-    const std::vector<std::string>& Files;
-    std::vector<TUnitRead> Reads;
-    std::vector<char> Done;
-    std::atomic<std::size_t> Next{0};
-    std::mutex Lock;
-    std::condition_variable Ready;
-    std::vector<std::thread> Helpers;
-};
+// Reading is mostly decoding and parsing: a reader per core, at most 9 with
+// the thread that takes the units.
+std::size_t UnitReaders() { return std::clamp(std::thread::hardware_concurrency(), 2u, 9u); }
 
 std::unique_ptr<TSymbol> BuiltIn(const char* name, const char* caption, const std::string& typeName)
 {
@@ -309,13 +234,14 @@ void TMosApplication::WriteToFile()
         // Each unit's bytes are made on a thread of their own.
         std::vector<TMosUnit::TFileImage> images(imaged.size());
         std::vector<std::exception_ptr> errors(imaged.size());
-        RunSideBySide(imaged.size(), std::max(std::thread::hardware_concurrency(), 1u), [&](std::size_t i) {
+        const auto makeImage = [&](std::size_t i) {
             try {
                 images[i] = imaged[i]->MakeFileImage(UnitFilePath(imaged[i]->GetName(), ".kxc"));
             } catch (...) {
                 errors[i] = std::current_exception();
             }
-        });
+        };
+        RunInOrder(imaged.size(), {.Work = makeImage, .MaxThreads = std::max(std::thread::hardware_concurrency(), 1u)});
         // As if made one after another: the first error ends the save, and
         // the units after it keep their marks.
         for (std::size_t i = 0; i < imaged.size(); ++i) {
@@ -390,11 +316,19 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
     for (const std::string& name : read.UnitNames)
         unitFiles.push_back(UnitFilePath(name, ".kxc"));
     // Read side by side and taken in the project's order as if each were
-    // read just then: the first unit that failed raises its error.
-    TUnitReader reader(unitFiles);
-    for (std::size_t i = 0; i < unitFiles.size(); ++i) {
+    // read just then: the first unit that failed raises its error, and units
+    // read past it are dropped.
+    std::vector<TUnitRead> reads(unitFiles.size());
+    const auto readAside = [&](std::size_t i) {
+        try {
+            reads[i].Unit = TMosUnit::ReadAside(unitFiles[i], &reads[i].Files, 0.0f);
+        } catch (...) {
+            reads[i].Error = std::current_exception();
+        }
+    };
+    const auto take = [&](std::size_t i) {
         const std::string& unitFile = unitFiles[i];
-        TUnitRead& read = reader.Take(i);
+        TUnitRead& read = reads[i];
         if (filesRead)
             filesRead->AddStrings(read.Files);
         if (read.Error)
@@ -420,7 +354,8 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
             unit->SetConstantsSymbol(constantsName);
         unit->ReopenProcedurePages();
         unit->AddListener(&UnitListener);
-    }
+    };
+    RunInOrder(unitFiles.size(), {.Work = readAside, .Done = take, .MaxThreads = UnitReaders()});
     LoadForms(filesRead);
 }
 

@@ -1,10 +1,6 @@
 #include "model/savebatch.h"
 
-#include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
-
+#include "foundation/orderedwork.h"
 #include "platform/rtl/stream.h"
 
 namespace {
@@ -39,36 +35,16 @@ void TSaveBatch::Add(const std::string& path, std::string contents, std::functio
     Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), nullptr});
 }
 
-void RunSideBySide(std::size_t count, std::size_t maxThreads, const std::function<void(std::size_t)>& work)
-{
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min(std::max<std::size_t>(maxThreads, 1), count);
-    for (std::size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // the threads there are do the rest
-        }
-    }
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 void TSaveBatch::WriteAll()
 {
-    RunSideBySide(Files.size(), MaxWriters, [this](std::size_t i) {
+    const auto write = [this](std::size_t i) {
         try {
             SaveFileAtomically(Files[i].Path, Files[i].Contents);
         } catch (...) {
             Files[i].Error = std::current_exception();
         }
-    });
+    };
+    RunInOrder(Files.size(), {.Work = write, .MaxThreads = MaxWriters});
 }
 
 void TSaveBatch::Run()

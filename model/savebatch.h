@@ -40,7 +40,3 @@ private:
     std::vector<TFileSave> Files;
     TSaveBatch* Outer;
 };
-
-// Runs work(0) .. work(count - 1) on up to maxThreads threads, the calling
-// thread among them; returns when all are done. The work must not throw.
-void RunSideBySide(std::size_t count, std::size_t maxThreads, const std::function<void(std::size_t)>& work);
