@@ -19,12 +19,6 @@ constexpr int NameBins = 1999;
 
 std::atomic<bool> ManagerAlive{false};
 
-TNodeReferenceCollector& Collector()
-{
-    static TNodeReferenceCollector collector;
-    return collector;
-}
-
 TNodeScanner& Scanner()
 {
     static TNodeScanner scanner;
@@ -221,8 +215,6 @@ void RemoveDesignerProcedureReference(CJavaPanelcraft* designer, TMosProcedure* 
 
 // ------------------------------------------------------------ chart nodes
 
-void SetNodeReferenceCollector(TNodeReferenceCollector collector) { Collector() = std::move(collector); }
-
 void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver)
 {
     Scanner() = std::move(scanner);
@@ -237,12 +229,12 @@ void ScanNode(VDFlowNodeModel* node, TNodeScan& out)
 
 namespace {
 
-bool CollectsReferences() { return Resolver() || Collector(); }
+bool CollectsReferences() { return static_cast<bool>(Resolver()); }
 
 void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, const std::int32_t* scan,
                           std::size_t size, bool add)
 {
-    const TNodeReferences found = Resolver() ? Resolver()(chart, scan, size) : Collector()(chart, node);
+    const TNodeReferences found = Resolver()(chart, scan, size);
     VDObjectManager& manager = ObjectManager();
     const auto change = [&](int kind, const void* object) {
         if (add)

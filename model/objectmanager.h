@@ -91,9 +91,6 @@ struct TNodeReferences {
     std::vector<TMosProcedure*> ProcedureCalls;
     std::vector<TSymbol*> Variables;
 };
-using TNodeReferenceCollector = std::function<TNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)>;
-// Without a collector or a scanner a node names nothing.
-void SetNodeReferenceCollector(TNodeReferenceCollector collector);
 
 // Collection in two halves, installed by the flowchart editor: the scan
 // reads a node's expressions and touches nothing shared, so it may run on
@@ -104,8 +101,7 @@ using TNodeScan = std::vector<std::int32_t>;
 using TNodeScanner = std::function<void(VDFlowNodeModel* node, TNodeScan& out)>;
 using TNodeResolver = std::function<TNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan,
                                                     std::size_t size)>;
-// Empty functions remove them; while installed they are used instead of a
-// collector.
+// Empty functions remove them; without a resolver a node names nothing.
 void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver);
 void ScanNode(VDFlowNodeModel* node, TNodeScan& out);
 // While a load deferral is open on the thread (TLoadDeferral), the node is

@@ -116,7 +116,7 @@ protected:
         SetProcedurePeerFactory({});
         SetUnitPeerFactory({});
         SetInlineCodeStoreFactory({});
-        SetNodeReferenceCollector({});
+        SetNodeReferenceScanner({}, {});
         SetMainWindowProvider(nullptr);
         ObjectManager().Clear();
     }

@@ -175,11 +175,14 @@ TEST_F(ObjectManagerTest, NodeReferencesThroughTheCollector)
     TSymbol* global = AddTo(Unit.GetSymbols(), Sym("g", scGlobal));
     auto* node = reinterpret_cast<VDFlowNodeModel*>(&User);
 
-    AddNodeReferences(nullptr, node); // no collector: nothing
+    AddNodeReferences(nullptr, node); // no resolver: nothing
     EXPECT_TRUE(Om.IsUnused(var));
 
-    SetNodeReferenceCollector([&](VDProcFlowChartModel*, VDFlowNodeModel* n) {
-        EXPECT_EQ(n, node);
+    // The scan marks the node it read; the resolver answers for that mark.
+    const auto scan = [&](VDFlowNodeModel* n, TNodeScan& out) { out.push_back(n == node ? 7 : 0); };
+    SetNodeReferenceScanner(scan, [&](VDProcFlowChartModel*, const std::int32_t* marks, std::size_t size) {
+        EXPECT_EQ(size, 1u);
+        EXPECT_EQ(marks[0], 7);
         TNodeReferences r;
         r.MethodCalls = {called, nullptr};
         r.ProcedureCalls = {protectedProc, called};
@@ -192,7 +195,7 @@ TEST_F(ObjectManagerTest, NodeReferencesThroughTheCollector)
     EXPECT_EQ(Om.GetUseCount(var), 1);
     EXPECT_EQ(Om.GetUseCount(global), 0);
     RemoveNodeReferences(nullptr, node);
-    SetNodeReferenceCollector({});
+    SetNodeReferenceScanner({}, {});
     EXPECT_TRUE(Om.IsUnused(called));
     EXPECT_TRUE(Om.IsUnused(var));
 }
