@@ -1,7 +1,11 @@
 #include "javatools/vdjavavm.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -36,6 +40,23 @@ std::string InstallationFolder(const std::string& installation, const std::strin
 }
 
 std::string HelpFolder(const std::string& exeFolder) { return InstallationFolder(exeFolder, "help"); }
+
+// The machine is never destroyed, so its threads (its window toolkit's
+// among them) go on running while exit() runs destructors and the
+// libraries' finalisers; the X library's frees its locks under a toolkit
+// thread that still takes them. Once the machine runs, the process ends
+// here instead, with its status and its flushed output, before those.
+void EndProcessBeforeFinalisers(int status, void*)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+void EndProcessBeforeFinalisersOnce()
+{
+    static const bool registered = ::on_exit(EndProcessBeforeFinalisers, nullptr) == 0;
+    (void)registered;
+}
 
 // The regular files of the folder whose extension is exactly the given one,
 // by name.
@@ -179,6 +200,7 @@ void VDJavaVM::Start()
         ErrorCode = VM_ERROR_NO_VM;
         return;
     }
+    EndProcessBeforeFinalisersOnce();
     try {
         SetJdkDocProperty(HelpLocations->JdkDocArchive);
     } catch (const Exception&) {
