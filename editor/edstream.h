@@ -3,7 +3,9 @@
 // template keys read: a read-only cursor over a document's records, one
 // flat sequence of characters in which each line break is one CR.
 #include <cstdint>
+#include <cstring>
 
+#include "editor/smbase.h"
 #include "editor/textstore.h"
 #include "platform/rtl/stream.h"
 
@@ -58,22 +60,30 @@ public:
         AdvanceRecord();
     }
     void yyretard() override;
-    // Moves on over the characters of the set, within the record and never
+    // Moves on over the characters flagged, within the record and never
     // onto its last character; returns how many it passed.
-    std::int32_t SkipInRecord(const TSet256& chars)
+    std::int32_t SkipInRecord(const TCharFlags& chars)
     {
         if (!Line || LineOffset < 0)
             return 0;
         const char* text = Line->Text.get();
         const std::int32_t last = Line->Len - 1;
         std::int32_t i = LineOffset;
-        while (i < last && chars.Has(static_cast<unsigned char>(text[i])))
+        while (i < last && chars[static_cast<unsigned char>(text[i])])
             ++i;
-        const std::int32_t n = i - LineOffset;
-        LineOffset = i;
-        Position += n;
-        Actual += n;
-        return n;
+        return Moved(i - LineOffset);
+    }
+    // The same over all characters but stop, a word at a time (the inside
+    // of a comment).
+    std::int32_t SkipInRecordTo(char stop)
+    {
+        if (!Line || LineOffset < 0 || LineOffset >= Line->Len - 1)
+            return 0;
+        const char* from = Line->Text.get() + LineOffset;
+        const auto rest = static_cast<std::size_t>(Line->Len - 1 - LineOffset);
+        const void* found = std::memchr(from, stop, rest);
+        return Moved(found ? static_cast<std::int32_t>(static_cast<const char*>(found) - from)
+                           : static_cast<std::int32_t>(rest));
     }
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -87,6 +97,13 @@ public:
     std::int32_t GetNumChars() const { return NumChars; }
 
 private:
+    std::int32_t Moved(std::int32_t n)
+    {
+        LineOffset += n;
+        Position += n;
+        Actual += n;
+        return n;
+    }
     void ReadCount();
     // yyadvance from a record's last character or past the text's end.
     void AdvanceRecord();

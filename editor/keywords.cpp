@@ -91,6 +91,8 @@ void TKeywords::Add(const std::string& word, bool caseSensitive, const TSM_CharG
     TKeywordNode** head = &Root;
     TKeywordNode* node = nullptr;
     for (size_t i = 0; i < w.size(); ++i) {
+        if (node)
+            node->ChildChars.Include(U(w[i]));
         node = GetNode(*head, *head, w[i], states);
         if (i == 0 && !FirstChar[U(w[0])])
             FirstChar[U(w[0])] = node;
@@ -141,6 +143,8 @@ bool TKeywords::MatchInRecord(TEdStream& stream, bool caseSensitive, const TKeyw
                 break;
             }
         c = Fold(text[depth], caseSensitive);
+        if (!node->ChildChars.Has(U(c)))
+            break;
         node = node->Child;
         while (node && U(node->Ch) < U(c))
             node = node->Next;

@@ -28,6 +28,9 @@ struct TKeywordNode {
     TKeywordNode* Child = nullptr;
     TKeywordDef* Definitions = nullptr;
     TSet256 States;
+    // The characters of the children: most words of a text leave the tree
+    // at a character no child has, found without walking the level.
+    TSet256 ChildChars;
 };
 
 using TKeywordNodeKill = std::function<void(std::intptr_t SomeInfo)>;

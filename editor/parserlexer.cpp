@@ -115,8 +115,8 @@ TSet256 CharsOf(const std::string& chars, std::initializer_list<std::pair<char, 
     return set;
 }
 
-const TSet256 IdentChars = CharsOf("_", {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}});
-const TSet256 DigitChars = CharsOf("", {{'0', '9'}});
+const TCharFlags IdentChars = CharFlagsOf(CharsOf("_", {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}}));
+const TCharFlags DigitChars = CharFlagsOf(CharsOf("", {{'0', '9'}}));
 
 bool TokenIdentifier(TObject*, TEdStream& s, std::int32_t& kl)
 {
@@ -197,9 +197,9 @@ TSet256 StringChars(char quote)
 
 bool CString(TEdStream& s, std::int32_t& kl, char quote)
 {
-    static const TSet256 doubleQuoted = StringChars('"');
-    static const TSet256 singleQuoted = StringChars('\'');
-    const TSet256& plain = quote == '"' ? doubleQuoted : singleQuoted;
+    static const TCharFlags doubleQuoted = CharFlagsOf(StringChars('"'));
+    static const TCharFlags singleQuoted = CharFlagsOf(StringChars('\''));
+    const TCharFlags& plain = quote == '"' ? doubleQuoted : singleQuoted;
     Adv(s, kl);
     while (!s.yyeof()) {
         kl += s.SkipInRecord(plain);
@@ -332,6 +332,7 @@ void TSyntaxMemoParser::ParseInit(std::uint8_t tokenValue)
 {
     const TSet256& context = ContextStates[tokenValue];
     ActiveStates() = context.Empty() ? StartStates : context;
+    QuietRuns.clear(); // the tables may have been loaded since
     InContainer = false;
     ContainerEnd = 0;
     BusyFlag = false;
@@ -426,6 +427,22 @@ TSet256 Members(const TSM_CharGroup& group)
     return set;
 }
 
+// The one character a set lacks; -1 when it lacks none or several. The
+// record's line break needs no place in it: a skip never passes it.
+int OnlyCharOutside(TSet256 set)
+{
+    set.Include('\r');
+    int only = -1;
+    for (int c = 0; c < 256; ++c) {
+        if (set.Has(c))
+            continue;
+        if (only >= 0)
+            return -1;
+        only = c;
+    }
+    return only;
+}
+
 // A repeated step of one character group up to an end of fixed characters:
 // the shape of comments, text blocks and runs of white space.
 bool IsPlain(const TSM_CharStep& step, const TSM_EndTest& end)
@@ -444,8 +461,7 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
 {
     const TSM_CharGroup& body = Keywords->CharGroups.GetCharSet(step.Group);
     const TSM_CharGroup& first = Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]);
-    TSet256 quiet;
-    bool quietKnown = false; // most runs are a character or two long
+    const TQuietRun* quiet = nullptr; // most runs are a character or two long
     for (;;) {
         // An end whose first character is not there fails without moving.
         if (endFirst && !stream.yyeof() && first.ContainsChar(static_cast<std::uint8_t>(stream.GetYYchar())) &&
@@ -463,17 +479,32 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
             return TScan::Ended;
         if (pieces && c == '\r')
             return TScan::Piece;
-        if (!quietKnown) {
-            quiet = Members(body);
-            const TSet256 ends = Members(first);
-            for (size_t i = 0; i < quiet.Bits.size(); ++i)
-                quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
-            if (pieces)
-                quiet.Exclude('\r');
-            quietKnown = true;
-        }
-        kl += stream.SkipInRecord(quiet);
+        if (!quiet)
+            quiet = &QuietRunOf(step.Group, end.Chars.Groups[0]);
+        kl += quiet->OnlyStop >= 0 ? stream.SkipInRecordTo(static_cast<char>(quiet->OnlyStop))
+                                   : stream.SkipInRecord(quiet->Quiet);
     }
+}
+
+// The characters of the body that cannot start the end. A skip never
+// passes a record's line break, so a run split into line pieces needs no
+// other table.
+const TSyntaxMemoParser::TQuietRun& TSyntaxMemoParser::QuietRunOf(std::uint16_t body, std::uint16_t endFirst)
+{
+    const std::uint32_t key = (static_cast<std::uint32_t>(body) << 16) | endFirst;
+    for (const auto& run : QuietRuns)
+        if (run->Key == key)
+            return *run;
+    TSet256 quiet = Members(Keywords->CharGroups.GetCharSet(body));
+    const TSet256 ends = Members(Keywords->CharGroups.GetCharSet(endFirst));
+    for (size_t i = 0; i < quiet.Bits.size(); ++i)
+        quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
+    auto run = std::make_unique<TQuietRun>();
+    run->Key = key;
+    run->Quiet = CharFlagsOf(quiet);
+    run->OnlyStop = OnlyCharOutside(quiet);
+    QuietRuns.push_back(std::move(run));
+    return *QuietRuns.back();
 }
 
 namespace {

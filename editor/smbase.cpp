@@ -89,6 +89,14 @@ TSet256& TSet256::operator|=(const TSet256& other)
     return *this;
 }
 
+TCharFlags CharFlagsOf(const TSet256& set)
+{
+    TCharFlags flags{};
+    for (int c = 0; c < 256; ++c)
+        flags[static_cast<std::size_t>(c)] = set.Has(c) ? 1 : 0;
+    return flags;
+}
+
 TSet256 TSet256::Of(std::initializer_list<int> elements)
 {
     TSet256 set;

@@ -77,6 +77,10 @@ private:
     }
 };
 
+// A flag per character: the fastest set to test in a loop.
+using TCharFlags = std::array<std::uint8_t, 256>;
+TCharFlags CharFlagsOf(const TSet256& set);
+
 void StrToCharSet(const std::string& s, TSet256& charSet);
 void ReverseKeyword(const std::string& s, std::string& result);
 

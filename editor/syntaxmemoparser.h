@@ -346,6 +346,15 @@ private:
     enum class TScan { Ended, Failed, Piece };
     TScan ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl,
                     std::int32_t value, bool endFirst, bool pieces);
+    // What a plain rule's loop may pass without a test: by body group and
+    // the end's first group, made on first use after ParseInit.
+    struct TQuietRun {
+        std::uint32_t Key = 0;
+        TCharFlags Quiet{};
+        int OnlyStop = -1; // the one character not passed, when only one
+    };
+    const TQuietRun& QuietRunOf(std::uint16_t body, std::uint16_t endFirst);
+    std::vector<std::unique_ptr<TQuietRun>> QuietRuns;
     bool CallTokenRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     bool CallCharRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     void Pop();

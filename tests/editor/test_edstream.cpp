@@ -113,12 +113,12 @@ TEST_F(EdStreamTest, SkipsSetMembersWithinTheRecordButNeverOntoItsLastCharacter)
     store.InsertText(0, "aaab\raa\ra");
     TEdStream s(&store);
     s.UseBuffer(store.GetBuffer(), 0, 0);
-    const TSet256 letters = TSet256::Of({'a', 'b'});
-    EXPECT_EQ(s.SkipInRecord(TSet256::Of({'a'})), 3);
+    const TCharFlags letters = CharFlagsOf(TSet256::Of({'a', 'b'}));
+    EXPECT_EQ(s.SkipInRecord(CharFlagsOf(TSet256::Of({'a'}))), 3);
     EXPECT_EQ(s.GetYYpos(), 3);
     EXPECT_EQ(s.GetYYchar(), 'b');
     // The CR ends the record: the skip stops before it, though it is a member.
-    EXPECT_EQ(s.SkipInRecord(TSet256::Of({'b', '\r'})), 1);
+    EXPECT_EQ(s.SkipInRecord(CharFlagsOf(TSet256::Of({'b', '\r'}))), 1);
     EXPECT_EQ(s.GetYYchar(), '\r');
     EXPECT_EQ(s.SkipInRecord(letters), 0);
     s.yyadvance();
@@ -133,4 +133,26 @@ TEST_F(EdStreamTest, SkipsSetMembersWithinTheRecordButNeverOntoItsLastCharacter)
     EXPECT_EQ(s.SkipInRecord(letters), 0); // the last record's only character
     s.yyadvance();
     EXPECT_TRUE(s.yyeof());
+}
+
+TEST_F(EdStreamTest, SkipsToACharacterWithinTheRecordButNeverOntoItsLastCharacter)
+{
+    TTextStore store;
+    store.InsertText(0, "ab*c*\rxyz\r*");
+    TEdStream s(&store);
+    s.UseBuffer(store.GetBuffer(), 0, 0);
+    EXPECT_EQ(s.SkipInRecordTo('*'), 2);
+    EXPECT_EQ(s.GetYYpos(), 2);
+    EXPECT_EQ(s.SkipInRecordTo('*'), 0); // already there
+    s.yyadvance();
+    EXPECT_EQ(s.SkipInRecordTo('*'), 1);
+    EXPECT_EQ(s.GetYYpos(), 4);
+    s.yyadvance();
+    EXPECT_EQ(s.SkipInRecordTo('*'), 0); // on the CR, the record's last
+    s.yyadvance();
+    EXPECT_EQ(s.SkipInRecordTo('*'), 3); // not in the record: up to its CR
+    EXPECT_EQ(s.GetYYchar(), '\r');
+    s.yyadvance();
+    EXPECT_EQ(s.SkipInRecordTo('*'), 0); // the last record's only character
+    EXPECT_EQ(s.GetYYchar(), '*');
 }
