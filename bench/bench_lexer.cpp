@@ -11,10 +11,13 @@
 // which puts the sources at /usr/lib/jvm/openjdk-17/src.zip.
 //
 // Times are CPU seconds of the process or of the tool's processes, the best
-// of a few runs, so the figures hold on a machine that other work keeps busy. The bench checks
+// of a few runs, so the figures hold on a machine that other work keeps busy;
+// the bench and the tools all run on the core the bench started on, and our
+// lexing is timed before the tools and again after them. The bench checks
 // that the tokens cover the text without gaps or overlaps, and exits 1
 // with the reason when they do not.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -286,34 +290,79 @@ struct TTool {
     std::optional<double> (*LexSeconds)(const std::string&);  // lexing alone, when it can be measured
 };
 
-void CompareTools(const std::string& file, double megabytes, double ours, double oursWhole, const std::string& self)
+struct TToolFigures {
+    const TTool* Tool;
+    bool Present = false;
+    std::optional<double> Whole;
+    std::optional<double> Lex;
+};
+
+// The tools run first; then ours lexes again (ourBest), so that both are
+// the best of runs spread over the same stretch of time.
+void CompareTools(const std::string& file, double megabytes, const std::function<double()>& ourBest,
+                  double oursWhole, const std::string& self)
 {
     const TTool tools[] = {
         {"pygmentize", "pygmentize -l java -f null -o /dev/null " + Quoted(file), PygmentsLexSeconds},
         {"source-highlight", "source-highlight -s java -f esc -i " + Quoted(file) + " -o /dev/null", nullptr},
     };
+    std::vector<TToolFigures> figures;
+    for (const TTool& tool : tools) {
+        TToolFigures f{&tool, false, std::nullopt, std::nullopt};
+        f.Present = Installed(tool.Name);
+        if (f.Present) {
+            f.Whole = BestCommandCpuSeconds(tool.Command);
+            f.Lex = tool.LexSeconds ? tool.LexSeconds(file) : std::nullopt;
+        }
+        figures.push_back(f);
+    }
+    const double ours = ourBest();
     std::printf("%-18s %10s %7s %14s %7s\n", "", "lexing", "ratio", "whole process", "ratio");
     std::printf("%-18s %6.1f MB/s %7s %9.1f MB/s\n", self.c_str(), ours, "", oursWhole);
-    for (const TTool& tool : tools) {
-        if (!Installed(tool.Name)) {
-            std::printf("%-18s not installed\n", tool.Name);
+    for (const TToolFigures& f : figures) {
+        const char* name = f.Tool->Name;
+        if (!f.Present) {
+            std::printf("%-18s not installed\n", name);
             continue;
         }
-        const std::optional<double> whole = BestCommandCpuSeconds(tool.Command);
-        const std::optional<double> lex = tool.LexSeconds ? tool.LexSeconds(file) : std::nullopt;
         std::string lexing = "      -           ";
-        if (const double seconds = lex.value_or(0); seconds > 0) {
+        if (const double seconds = f.Lex.value_or(0); seconds > 0) {
             char cell[64];
             std::snprintf(cell, sizeof cell, "%6.2f MB/s %6.0fx", megabytes / seconds, ours * seconds / megabytes);
             lexing = cell;
         }
-        if (!whole || *whole <= 0) {
-            std::printf("%-18s %s  failed\n", tool.Name, lexing.c_str());
+        if (!f.Whole || *f.Whole <= 0) {
+            std::printf("%-18s %s  failed\n", name, lexing.c_str());
             continue;
         }
-        std::printf("%-18s %s %9.2f MB/s %6.0fx\n", tool.Name, lexing.c_str(), megabytes / *whole,
-                    oursWhole * *whole / megabytes);
+        std::printf("%-18s %s %9.2f MB/s %6.0fx\n", name, lexing.c_str(), megabytes / *f.Whole,
+                    oursWhole * *f.Whole / megabytes);
     }
+}
+
+// Binds the bench, and every process it starts, to the core it runs on:
+// where cores differ in speed from moment to moment (virtual ones sharing
+// their host), ours and the tools are then measured on the same one.
+int StayOnThisCore()
+{
+    const int core = ::sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (core < 0)
+        return -1;
+    CPU_SET(core, &one);
+    return ::sched_setaffinity(0, sizeof one, &one) == 0 ? core : -1;
+}
+
+double BestLexSeconds(TSyntaxMemoParser& parser, const TTextStore& store)
+{
+    double best = 1e30;
+    for (int run = 0; run < 15; ++run) {
+        const double start = CpuSeconds();
+        LexStore(parser, store);
+        best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
 }
 
 } // namespace
@@ -322,6 +371,7 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--count")
         return CountTokens(argv[2]);
+    const int core = StayOnThisCore();
     const double wanted = argc > 1 ? std::atof(argv[1]) : 10.0;
     const TSource source = ChooseSource(argc > 2 ? argv[2] : "", static_cast<size_t>(wanted * 1024 * 1024));
     const double megabytes = static_cast<double>(source.Text.size()) / (1024 * 1024);
@@ -336,16 +386,14 @@ int main(int argc, char** argv)
         std::printf("FAILED: %s\n", checked.Fault.c_str());
         return 1;
     }
-    double best = 1e30;
-    for (int run = 0; run < 15; ++run) {
-        const double start = CpuSeconds();
-        LexStore(parser, store);
-        best = std::min(best, CpuSeconds() - start);
-    }
-    const double ours = megabytes / best;
+    double best = BestLexSeconds(parser, store);
     std::printf("Java: %s\n%.1f MB, %d lines, %zu tokens, covered without gaps or overlaps\n", source.Name.c_str(),
                 megabytes, store.GetNumLines(), checked.Tokens);
-    std::printf("CPU time on one core; this machine has %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (core >= 0)
+        std::printf("CPU time on core %d, the tools' too; this machine has %ld cores\n", core,
+                    ::sysconf(_SC_NPROCESSORS_ONLN));
+    else
+        std::printf("CPU time on one core; this machine has %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
 
     const fs::path file = fs::temp_directory_path() / ("korvex_bench_" + std::to_string(::getpid()) + ".java");
     std::ofstream(file, std::ios::binary) << source.Text;
@@ -359,7 +407,11 @@ int main(int argc, char** argv)
         fs::remove(file);
         return 1;
     }
-    CompareTools(file.string(), megabytes, ours, megabytes / *whole, "Java tables");
+    const auto ourBest = [&] {
+        best = std::min(best, BestLexSeconds(parser, store));
+        return megabytes / best;
+    };
+    CompareTools(file.string(), megabytes, ourBest, megabytes / *whole, "Java tables");
     std::printf("aims: lexing at least 200 MB/s, at least 80x pygmentize lexing and 30x as whole processes\n");
     fs::remove(file);
     return 0;

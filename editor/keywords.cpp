@@ -105,6 +105,8 @@ void TKeywords::Add(const std::string& word, bool caseSensitive, const TSM_CharG
     auto def = std::make_unique<TKeywordDef>();
     def->States = states;
     def->EndGroup = static_cast<std::uint8_t>(GetCharSetID(endGroup));
+    def->End = &CharGroups.GetCharSet(def->EndGroup);
+    def->AnyEnd = def->End->IsEmpty();
     def->Value = value;
     *tail = def.release(); // owned by the tree
 }
@@ -113,8 +115,7 @@ bool TKeywords::DefinitionFits(const TKeywordDef* def, char next) const
 {
     if (!def->States.Intersects(ActiveStates))
         return false;
-    const TSM_CharGroup& group = CharGroups.GetCharSet(def->EndGroup);
-    return group.IsEmpty() || group.ContainsChar(U(next));
+    return def->AnyEnd || def->End->ContainsChar(U(next));
 }
 
 // The forward walk of MatchStream over the text of the cursor's record, for

@@ -20,6 +20,9 @@ struct TKeywordDef {
     std::uint8_t EndGroup = 0;
     std::intptr_t Value = 0;
     TKeywordDef* Next = nullptr;
+    // The end group itself, and whether it lets any character follow.
+    const TSM_CharGroup* End = nullptr;
+    bool AnyEnd = true;
 };
 
 struct TKeywordNode {
