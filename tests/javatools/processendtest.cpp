@@ -55,8 +55,9 @@ TEST(ProcessEndTest, ExitWhileTheToolkitUsesTheXLibraryKeepsTheStatusAndTheOutpu
 {
     TVirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
-    // Forked from here, so that the children share this one server; the
-    // process has no thread of its own yet.
+    // Forked from here, so that the children share this one server and each
+    // makes its machine afresh: the test runs in a process of its own (as
+    // ctest runs every test), which has no machine and no thread yet.
     GTEST_FLAG_SET(death_test_style, "fast");
     for (int round = 0; round < 4; ++round)
         EXPECT_EXIT(EndWhileTheToolkitWorks(), ::testing::ExitedWithCode(3), "^written before the end$");
