@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "editor/javatables/javatables.h"
-#include "editor/syntaxmemo.h"
-#include "editor/syntaxmemoparser.h"
+#include "editor/control/syntaxmemo.h"
+#include "editor/engine/syntaxmemoparser.h"
 #include "platform/win/messages.h"
 
 namespace {

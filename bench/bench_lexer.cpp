@@ -37,10 +37,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "editor/edstream.h"
+#include "editor/engine/edstream.h"
 #include "editor/javatables/javatables.h"
-#include "editor/syntaxmemoparser.h"
-#include "editor/textstore.h"
+#include "editor/engine/syntaxmemoparser.h"
+#include "editor/engine/textstore.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "editor/textstore.h"
+#include "editor/engine/textstore.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "editor/shortcuttext.h"
+#include "editor/engine/shortcuttext.h"
 #include "editordialogs/dialogstrings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"

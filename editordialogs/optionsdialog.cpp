@@ -20,9 +20,9 @@
 #include <array>
 
 #include "controls/rxspinedit.h"
-#include "editor/codetemplates.h"
-#include "editor/shortcuttext.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/codetemplates.h"
+#include "editor/engine/shortcuttext.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "editordialogs/colorbutton.h"
 #include "editordialogs/dialogstrings.h"
 #include "platform/rtl/sysutils.h"

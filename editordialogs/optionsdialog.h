@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/syntaxmemo.h"
+#include "editor/control/syntaxmemo.h"
 #include "editordialogs/keyassign.h"
 #include "platform/rtl/stringlist.h"
 

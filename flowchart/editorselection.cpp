@@ -1,6 +1,6 @@
 #include "flowchart/editorselection.h"
 
-#include "editor/syntaxmemo.h"
+#include "editor/control/syntaxmemo.h"
 
 void ReplaceEditorSelection(TCustomSyntaxMemo* editor, const std::string& text)
 {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "flowchart/vdsyntaxmemo.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "foundation/ststrl.h"
 #include "model/identifiers.h"
 #include "platform/rtl/stream.h"

@@ -1,6 +1,6 @@
 #include "flowchart/vdsyntaxmemo.h"
 
-#include "editor/commandaction.h"
+#include "editor/engine/commandaction.h"
 #include "platform/win/messages.h"
 #include "platform/wintable/windowtable.h"
 

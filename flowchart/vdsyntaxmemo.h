@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/syntaxmemo.h"
+#include "editor/control/syntaxmemo.h"
 
 // Posted to "TfrmMain" with the editor as wParam when its caret moves.
 inline constexpr UINT MsgEditorStateChanged = 10024;

@@ -1,7 +1,7 @@
 // The code-template text file, and the templates' stream form.
 #include "fuzztarget.h"
 
-#include "editor/codetemplates.h"
+#include "editor/control/codetemplates.h"
 #include "platform/rtl/stream.h"
 
 KORVEX_FUZZ_TARGET(codetemplates)

@@ -1,7 +1,7 @@
 // A document opened in the code editor, then saved in its text form.
 #include "fuzztarget.h"
 
-#include "editor/syntaxmemo.h"
+#include "editor/control/syntaxmemo.h"
 #include "platform/rtl/stream.h"
 
 KORVEX_FUZZ_TARGET(editordocument)

@@ -1,7 +1,7 @@
 // The editor settings stream.
 #include "fuzztarget.h"
 
-#include "editor/smsettings.h"
+#include "editor/engine/smsettings.h"
 #include "platform/rtl/stream.h"
 
 KORVEX_FUZZ_TARGET(editorsettings)

@@ -1,7 +1,7 @@
 // A highlighting script, read and compiled into parser tables.
 #include "fuzztarget.h"
 
-#include "editor/syntaxmemoparser.h"
+#include "editor/engine/syntaxmemoparser.h"
 #include "platform/rtl/stream.h"
 
 KORVEX_FUZZ_TARGET(highlightscript)

@@ -1,7 +1,7 @@
 // The key-map stream.
 #include "fuzztarget.h"
 
-#include "editor/keymap.h"
+#include "editor/engine/keymap.h"
 #include "platform/rtl/stream.h"
 
 KORVEX_FUZZ_TARGET(keymap)

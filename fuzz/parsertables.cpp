@@ -2,9 +2,9 @@
 // lexed with whatever tables were read.
 #include "fuzztarget.h"
 
-#include "editor/edstream.h"
-#include "editor/syntaxmemoparser.h"
-#include "editor/textstore.h"
+#include "editor/engine/edstream.h"
+#include "editor/engine/syntaxmemoparser.h"
+#include "editor/engine/textstore.h"
 #include "platform/rtl/stream.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "flowchart/displaypages.h"
 #include "flowchart/printpreview.h"
 #include "flowchart/vdflowchart.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/mainform.h"

@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include "editor/javatables/javatables.h"
-#include "editor/syntaxmemoparser.h"
+#include "editor/engine/syntaxmemoparser.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/displaypages.h"
 #include "flowchart/variablesfrm.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "controls/rxchecklistbox.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "foundation/ststrl.h"
 #include "ide/frmmethods.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "editor/javatables/javatables.h"
-#include "editor/syntaxmemo.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemo.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "tests/testfont.h"

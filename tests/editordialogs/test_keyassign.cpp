@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "dialogstest.h"
-#include "editor/shortcuttext.h"
+#include "editor/engine/shortcuttext.h"
 #include "editordialogs/aboutcomponent.h"
 #include "editordialogs/keyassign.h"
 

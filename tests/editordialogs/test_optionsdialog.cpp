@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "dialogstest.h"
-#include "editor/codetemplates.h"
-#include "editor/shortcuttext.h"
+#include "editor/control/codetemplates.h"
+#include "editor/engine/shortcuttext.h"
 #include "editordialogs/colorbutton.h"
 #include "editordialogs/optionsdialog.h"
 #include "platform/rtl/stream.h"

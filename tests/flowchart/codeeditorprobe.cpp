@@ -1,6 +1,6 @@
 #include "tests/flowchart/codeeditorprobe.h"
 
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "platform/rtl/stringlist.h"
 

@@ -7,7 +7,7 @@
 
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/vdsyntaxmemo.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "model/inlinecode.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"

@@ -14,7 +14,7 @@
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"

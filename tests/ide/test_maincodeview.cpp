@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/syntaxmemostrings.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "controls/rxspinedit.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/printpreview.h"
@@ -22,7 +22,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
-#include "tests/editor/javaink.h"
+#include "tests/editor_control/javaink.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {

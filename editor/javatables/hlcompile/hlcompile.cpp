@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "editor/syntaxmemoparser.h"
+#include "editor/engine/syntaxmemoparser.h"
 #include "platform/rtl/stream.h"
 
 namespace {
