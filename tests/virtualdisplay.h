@@ -1,48 +1,64 @@
 #pragma once
-// An X server of the test's own (Xvfb, 800 x 600) for the test's life;
-// DISPLAY names it while it runs.
+// An X server (Xvfb) of the test's own for its life.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
 
-class VirtualDisplay {
+// An X server of its own, on the display number it chose; DISPLAY names it.
+class TVirtualDisplay {
 public:
-    VirtualDisplay()
+    // outlivingTheTest: the server ends with its last client instead of
+    // being stopped here (a Java machine keeps its connection to the end).
+    explicit TVirtualDisplay(bool outlivingTheTest = false) : Outliving(outlivingTheTest)
     {
-        const std::string display = ":" + std::to_string(90 + ::getpid() % 500);
-        std::vector<std::string> words = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                          "-screen", "0", "1280x1024x24"};
+        if (Outliving)
+            words.push_back("-terminate");
         std::vector<char*> argv;
-        for (auto& word : words)
+        for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
             Server = -1;
+        ::close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (Server > 0 && ::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
             return;
-        }
-        ::setenv("DISPLAY", display.c_str(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Name = ":" + number;
+        ::setenv("DISPLAY", Name.c_str(), 1);
     }
-    ~VirtualDisplay()
+    ~TVirtualDisplay()
     {
         ::unsetenv("DISPLAY");
-        if (Server > 0) {
+        if (Server > 0 && !Outliving) {
             ::kill(Server, SIGTERM);
             ::waitpid(Server, nullptr, 0);
         }
     }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    bool Running() const { return Server > 0; }
+    TVirtualDisplay(const TVirtualDisplay&) = delete;
+    TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
+
+    bool Running() const { return !Name.empty(); }
 
 private:
+    bool Outliving;
     pid_t Server = -1;
+    std::string Name;
 };

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "platform/ui/dialogs.h"
+
 
 namespace {
 
@@ -46,21 +48,6 @@ QRgb ToQRgb(std::int32_t color)
     return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-// The classic Windows scheme, for a process without a GUI application.
-std::int32_t ClassicSysColor(int index)
-{
-    switch (index) {
-    case 5: return 0xFFFFFF;  // window
-    case 8: return 0x000000;  // window text
-    case 13: return 0x6A240A; // highlight
-    case 14: return 0xFFFFFF; // highlight text
-    case 15: return 0xC8D0D4; // button face
-    case 16: return 0x99A8AC; // button shadow
-    case 20: return 0xFFFFFF; // button highlight
-    default: return 0xC8D0D4;
-    }
-}
-
 TSM_Bitmap MakeGlyph(const QFont& font, QChar ch)
 {
     const QFontMetrics metrics(font);
@@ -78,10 +65,8 @@ TSM_Bitmap MakeGlyph(const QFont& font, QChar ch)
     return image;
 }
 
-} // namespace
-
-TSM_FontHandle MakeFont(const std::string& name, int size, std::uint8_t style, std::uint8_t /*charSet*/,
-                        bool forPrinter)
+TSM_FontHandle QtMakeFont(const std::string& name, int size, std::uint8_t style, std::uint8_t /*charSet*/,
+                          bool forPrinter)
 {
     auto font = std::make_shared<QFont>(QString::fromLatin1(name.substr(0, 31)));
     font->setPixelSize(std::max(1, qRound(size * DeviceDpiY(forPrinter) / 72.0)));
@@ -92,15 +77,19 @@ TSM_FontHandle MakeFont(const std::string& name, int size, std::uint8_t style, s
     return font;
 }
 
+} // namespace
+
 void TSM_SetPrintDevice(QPaintDevice* device) { PrintDevice = device; }
 void TSM_SetPrinterDevice(QPaintDevice* device) { PrinterDevice = device; }
 
 int TSM_FontPixelHeight(int size, bool forPrinter) { return qRound(size * DeviceDpiY(forPrinter) / 72.0); }
 
-std::int32_t TSM_GetSysColor(int index)
+namespace {
+
+std::int32_t QtSysColor(int index)
 {
     if (!HaveGuiApplication())
-        return ClassicSysColor(index);
+        return TSM_ClassicSysColor(index);
     const QPalette palette = QGuiApplication::palette();
     switch (index) {
     case 5: return ToTColor(palette.color(QPalette::Base));
@@ -110,11 +99,11 @@ std::int32_t TSM_GetSysColor(int index)
     case 15: return ToTColor(palette.color(QPalette::Button));
     case 16: return ToTColor(palette.color(QPalette::Dark));
     case 20: return ToTColor(palette.color(QPalette::Light));
-    default: return ClassicSysColor(index);
+    default: return TSM_ClassicSysColor(index);
     }
 }
 
-TSM_Glyphs TSM_MakeGlyphs(int size, bool forPrinter)
+TSM_Glyphs QtMakeGlyphs(int size, bool forPrinter)
 {
     TSM_Glyphs glyphs;
     if (!HaveGuiApplication())
@@ -128,6 +117,16 @@ TSM_Glyphs TSM_MakeGlyphs(int size, bool forPrinter)
     glyphs.WrapGlyph = MakeGlyph(text, QChar(0x21B5));
     return glyphs;
 }
+
+void QtShowMessage(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+
+// Static initialisation: any program with the control has its window system.
+const bool WindowSystemInstalled = [] {
+    TSM_InstallWindowSystem({QtMakeFont, QtMakeGlyphs, QtSysColor, QtShowMessage});
+    return true;
+}();
+
+} // namespace
 
 void TSM_InitFlatSB() {}
 bool TSM_FlatSBAvailable() { return false; }

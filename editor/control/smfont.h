@@ -1,47 +1,27 @@
 #pragma once
-// The editor library's routines that need the window system: fonts, the
+// The editor control's routines that need the window system: fonts, the
 // system colours it copies, the glyphs for showing special characters,
-// scroll bars, the mouse wheel and transparent bitmaps. Over Qt; the engine
-// classes hold what these make through forward-declared handles.
+// scroll bars, the mouse wheel and transparent bitmaps. Over Qt. Linking
+// this file installs the engine's window-system routines (fonts, glyphs,
+// colours from the application palette, the message box).
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/ui/fontstyles.h"
+#include "editor/engine/windowsystem.h"
 
-class QFont;
-class QImage;
 class QPaintDevice;
 class QPainter;
 class QScrollBar;
 class QAbstractScrollArea;
 
-// A font made for a style entry; freed with its last holder.
-using TSM_FontHandle = std::shared_ptr<const QFont>;
-using TSM_Bitmap = std::shared_ptr<const QImage>;
-
-// The height comes from the print device while the editor renders onto one
-// (TSM_SetPrintDevice), else from the printer device when forPrinter and one
-// is set (TSM_SetPrinterDevice), else from the screen. The face name is cut
-// to 31 characters.
-TSM_FontHandle MakeFont(const std::string& name, int size, std::uint8_t style, std::uint8_t charSet, bool forPrinter);
+// MakeFont's height comes from the print device while the editor renders onto
+// one (TSM_SetPrintDevice), else from the printer device when forPrinter and
+// one is set (TSM_SetPrinterDevice), else from the screen.
 void TSM_SetPrintDevice(QPaintDevice* device);
 void TSM_SetPrinterDevice(QPaintDevice* device);
 // Pixel height of a font of size points on the device MakeFont would use.
 int TSM_FontPixelHeight(int size, bool forPrinter);
-
-// The system colour (COLOR_HIGHLIGHT 13, COLOR_HIGHLIGHTTEXT 14, ...) as a
-// 0x00BBGGRR value, from the application palette when there is one.
-std::int32_t TSM_GetSysColor(int index);
-
-// The glyphs shown for end of line, wrapped line and TAB, inverted for
-// drawing with XOR; size in points.
-struct TSM_Glyphs {
-    TSM_Bitmap EolGlyph;
-    TSM_Bitmap WrapGlyph;
-    TSM_Bitmap TabGlyph;
-};
-TSM_Glyphs TSM_MakeGlyphs(int size, bool forPrinter);
 
 // Flat scroll bars come from a common-controls library this platform does
 // not have: the standard bars are always used.

@@ -15,6 +15,7 @@
 
 #include "editor/control/caretcontrol.h"
 #include "editor/control/codetemplates.h"
+#include "editor/control/smfont.h"
 #include "editor/engine/commandaction.h"
 #include "editor/engine/smsettings.h"
 #include "editor/engine/syntaxmemoparser.h"

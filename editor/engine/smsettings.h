@@ -14,7 +14,7 @@
 #include "editor/engine/keymap.h"
 #include "editor/engine/keywords.h"
 #include "editor/engine/smbase.h"
-#include "editor/control/smfont.h"
+#include "editor/engine/windowsystem.h"
 #include "platform/ui/color.h"
 #include "platform/rtl/stringlist.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "editor/engine/symcompiler.h"
+#include "editor/engine/windowsystem.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"
-#include "platform/ui/dialogs.h"
 #include "platform/win/resource.h"
 
 std::string SMParserStr(int id)
@@ -551,7 +551,7 @@ void TSyntaxMemoParser::VersionTooOld(std::uint16_t version)
         OnParserVersionError(this, version, ParserDataVersion);
         return;
     }
-    MessageDlg(text, mtInformation, mbOK);
+    TSM_ShowMessage(text);
 }
 
 void TSyntaxMemoParser::ReadParserData(TStream& stream)

@@ -33,6 +33,10 @@ private:
 
 const auto* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
+struct TSite : TSM_SettingsSite {
+    void Invalidate() override {}
+};
+
 } // namespace
 
 TEST(SmFont, FontFromNameSizeAndStyle)
@@ -108,4 +112,20 @@ TEST(SmFont, ScrollBarsAndWheel)
     EXPECT_FALSE(TSM_IsScrollBarVisible(&area, true, false));
     EXPECT_GT(TSM_WheelScrollLines(), 0);
     EXPECT_GE(TSM_GetSysColor(13), 0);
+}
+
+TEST(SmFont, SharedSettingsHoldFontsUntilTheLastRelease)
+{
+    TSM_Settings s;
+    TSite a;
+    TSite b;
+    s.AddRef(&a);
+    EXPECT_TRUE(s.Formats[0].FontHandle);
+    EXPECT_FALSE(s.Formats[1].FontHandle);
+    EXPECT_EQ(s.Formats[0].FontHandle->family(), QStringLiteral("Courier New"));
+    s.AddRef(&b);
+    s.Release(&a);
+    EXPECT_TRUE(s.Formats[0].FontHandle);
+    s.Release(&b);
+    EXPECT_FALSE(s.Formats[0].FontHandle);
 }

@@ -190,16 +190,19 @@ TEST(Settings, KeywordTableSlots)
     s.DefineKeywordTable(TSet256::Of({28}), "", Words({{"g", 7}}), false); // replacing still works
 }
 
-TEST(Settings, SharingAndResources)
+TEST(Settings, SharingWithoutWindowSystem)
 {
+    // No control linked: sharing makes no fonts or glyphs, the colours are the classic ones.
     TSM_Settings s;
     TSite a;
     TSite b;
     EXPECT_EQ(s.Release(&a), 0);
     EXPECT_EQ(s.RefCount, 0);
     EXPECT_EQ(s.AddRef(&a), 0);
-    EXPECT_TRUE(s.Formats[0].FontHandle);
-    EXPECT_FALSE(s.Formats[1].FontHandle);
+    EXPECT_FALSE(s.Formats[0].FontHandle);
+    EXPECT_FALSE(s.Glyphs.EolGlyph);
+    EXPECT_EQ(s.SelTextColor, 0xFFFFFF);
+    EXPECT_EQ(s.SelBackColor, 0x6A240A);
     EXPECT_EQ(s.AddRef(&b), 1);
     EXPECT_EQ(s.AddRef(&a), 1);
     EXPECT_EQ(s.RefCount, 3);
@@ -209,10 +212,32 @@ TEST(Settings, SharingAndResources)
     EXPECT_EQ(b.Invalidated, 1);
     s.Release(&a);
     s.Release(&b);
-    EXPECT_TRUE(s.Formats[0].FontHandle);
     s.Release(&a);
     EXPECT_EQ(s.RefCount, 0);
-    EXPECT_FALSE(s.Formats[0].FontHandle);
+}
+
+TEST(Settings, InstalledWindowSystemMakesTheResources)
+{
+    int fonts = 0;
+    std::vector<std::string> messages;
+    TSM_InstallWindowSystem({[&](const std::string& name, int size, std::uint8_t, std::uint8_t, bool) {
+                                 ++fonts;
+                                 EXPECT_EQ(name, "Courier New");
+                                 EXPECT_EQ(size, 10);
+                                 return TSM_FontHandle();
+                             },
+                             nullptr, [](int index) { return index == 13 ? 0x123456 : 0; },
+                             [&](const std::string& text) { messages.push_back(text); }});
+    TSM_Settings s;
+    TSite a;
+    s.AddRef(&a);
+    EXPECT_EQ(fonts, 1); // the one style entry in use
+    EXPECT_EQ(s.SelBackColor, 0x123456);
+    TSM_ShowMessage("shown");
+    EXPECT_EQ(messages, std::vector<std::string>{"shown"});
+    s.Release(&a);
+    TSM_InstallWindowSystem({});
+    EXPECT_EQ(TSM_GetSysColor(13), 0x6A240A);
 }
 
 TEST(Settings, InstalledMacroTablesAreUsed)

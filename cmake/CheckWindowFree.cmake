@@ -1,0 +1,25 @@
+# Fails when one of FILES includes a window-system header: a Qt header, the
+# editor control, or a platform/ui header that itself includes Qt.
+# cmake -DFILES="a;b" -DROOT=<source dir> -P CheckWindowFree.cmake
+set(_bad "")
+foreach(file IN LISTS FILES)
+  if(NOT file)
+    continue()
+  endif()
+  file(STRINGS "${file}" _includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS _includes)
+    if(line MATCHES "[<\"](Q[A-Za-z]*[>/]|editor/control/)")
+      list(APPEND _bad "${file}: ${line}")
+    elseif(line MATCHES "\"(platform/ui/[A-Za-z0-9_]+\\.h)\"")
+      file(STRINGS ${ROOT}/${CMAKE_MATCH_1} _nested REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+      if(_nested)
+        list(APPEND _bad "${file}: ${line} (which includes Qt)")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(_bad)
+  list(JOIN _bad "\n  " _text)
+  message(FATAL_ERROR "The editor engine must stay free of the window system "
+                      "(such code belongs in editor/control):\n  ${_text}")
+endif()
