@@ -13,14 +13,16 @@ endfunction()
 function(korvex_test_dir name)
   cmake_parse_arguments(T "" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${_srcs})
+  add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/testrun.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
   # One value per property: a list would be split into further property names.
+  # The run's temporary directory (tests/testrun.cpp) goes at the run's end.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-             ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+             ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
+             FIXTURES_REQUIRED korvex_testtmp)
   # LOCK_FILTER (a GoogleTest filter) gives the lock to the matching tests only.
   if(T_LOCK AND T_LOCK_FILTER)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${T_LOCK_FILTER}" PROPERTIES ${_props})

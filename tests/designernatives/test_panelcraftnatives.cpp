@@ -18,7 +18,7 @@ class TTempDir {
 public:
     TTempDir()
     {
-        std::string pattern = "/tmp/korvex-designer-XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-designer-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             Path = pattern;
     }

@@ -24,7 +24,7 @@ class TDebugLogPlace : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string dir = "/tmp/korvex-ide-log-XXXXXX";
+        std::string dir = (std::filesystem::temp_directory_path() / "korvex-ide-log-XXXXXX").string();
         ASSERT_NE(::mkdtemp(dir.data()), nullptr);
         const char* old = std::getenv("KORVEX_DRIVE_C");
         const std::string saved = old ? old : "";

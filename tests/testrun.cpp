@@ -1,0 +1,23 @@
+// Linked into every test program: under ctest (KORVEX_TEST_BUILD_DIR set)
+// the program's temporary files go to the run's own directory, which the
+// run's last test removes, with whatever a child that ended without its
+// tear-down (a death test, a process that ends with the Java machine) left.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const bool RunDirectoryInPlace = [] {
+    const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
+    if (!build || !*build)
+        return false;
+    const std::string dir = std::string(build) + "/testtmp";
+    ::mkdir(dir.c_str(), 0700); // the run's other programs may have made it
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    ::setenv("TEST_TMPDIR", dir.c_str(), 1);
+    return true;
+}();
+
+} // namespace
