@@ -238,13 +238,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent)
     CancelButton = new QPushButton(Str(SM_CANCEL), this);
     OKButton->setAutoDefault(false);
     CancelButton->setAutoDefault(false);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(OKButton);
-    row->addWidget(CancelButton);
-    layout->addLayout(row);
-    Connect(this, OKButton, &QPushButton::clicked, &TOptionsDialog::OKClick);
-    QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    layout->addLayout(OkCancelRow(*this, *OKButton, *CancelButton, [this] { Guarded([this] { OKClick(); }); }));
     QObject::connect(PageControl, &QTabWidget::currentChanged, this, [this] { update(); });
     KeyMapError = false;
     AutoReplNames.SetSorted(true);

@@ -81,8 +81,6 @@ TEnvOpts::TEnvOpts(QWidget* owner)
     setWindowTitle("Advanced Properties");
     PromptForSave->setChecked(true);
     OKBtn->setDefault(true);
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     auto* defaults = new QWidget;
     auto* defaultsLayout = new QVBoxLayout(defaults);
@@ -101,10 +99,7 @@ TEnvOpts::TEnvOpts(QWidget* owner)
                                             {{"Language Encoding", Encoding}, {"Java VM Target Version", VMVersion}}));
     PageControl1->addTab(compiler, "Compiler Options");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn, [this] { OKBtnClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);

@@ -32,18 +32,13 @@ TNewUnit::TNewUnit(QWidget* owner, bool packageFlag)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
     CancelBtn->setObjectName("CancelBtn");
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     auto* fields = new QGridLayout;
     fields->addWidget(UnitNameLbl, 0, 0);
     fields->addWidget(UnitName, 0, 1);
     fields->addWidget(PackageLbl, 1, 0);
     fields->addWidget(PackageName, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn, [this] { OKBtnClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

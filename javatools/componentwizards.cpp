@@ -83,16 +83,6 @@ QLineEdit* Edit(QWidget* owner, const char* name)
 }
 
 // OK (the default button) then Cancel, on the right.
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel)
-{
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    return buttons;
-}
-
 std::string ClassesFolder() { return FindPathIgnoringCase(InstallationDirectory() + "/classes"); }
 
 } // namespace
@@ -145,7 +135,8 @@ TfrmAddCompWizard::TfrmAddCompWizard(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
-    layout->addLayout(ButtonRow(OKBtn, CancelBtn));
+    OKBtn->setDefault(true);
+    layout->addLayout(OkCancelRow(*this, *OKBtn, *CancelBtn, [this] { OKBtnClick(); }));
 
     OpenClass.SetTitle("Select Java Class for Component");
     OpenClass.SetFilter("Java Class Files (*.class)|*.class|Java Package Files (*.jar, *.zip)|*.jar;*.zip");
@@ -163,8 +154,6 @@ TfrmAddCompWizard::TfrmAddCompWizard(QWidget* owner)
     connect(SelectComponent, &QToolButton::clicked, this, [this] { Select(OpenClass, CompName); });
     connect(SelectIcon, &QToolButton::clicked, this, [this] { Select(OpenIcon, CompIcon); });
     connect(SelectPackage, &QToolButton::clicked, this, [this] { Select(OpenPackage, ePackageName); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     resize(440, 230);
     FormCreate();
 }
@@ -282,9 +271,8 @@ TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) :
     layout->addWidget(new QLabel("Component Palette Tab Name", this));
     layout->addWidget(tabName);
     layout->addWidget(panel, 1);
-    layout->addLayout(ButtonRow(BitBtn2, BitBtn1));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrOk); });
+    BitBtn2->setDefault(true);
+    layout->addLayout(OkCancelRow(*this, *BitBtn2, *BitBtn1));
     connect(tabName, &QComboBox::editTextChanged, this, [this] { tabNameChange(); });
     resize(420, 320);
 

@@ -25,6 +25,7 @@
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -80,13 +81,6 @@ void ForgetJavaLines(TMosUnit* unit)
         for (const auto& [id, element] : peer->GetChartPeer()->GetElementPeers())
             element->ResetLine();
     }
-}
-
-// Other threads read the project meanwhile: no input may change it.
-void ProcessMessages()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Where each unit's run of charts starts in the list, and the list's size
@@ -548,10 +542,10 @@ void RegenerateTokenStreams(const TChartList& list, TfrmBuildApp* progress, TStr
         }
         if (bar)
             bar->setValue(done);
-        ProcessMessages();
+        ProcessMessagesWithoutInput();
     };
     RunInOrder(firsts.size() - 1, work);
     if (bar)
         bar->setValue(maximum);
-    ProcessMessages();
+    ProcessMessagesWithoutInput();
 }

@@ -23,6 +23,7 @@
 #include "model/tempclassregistry.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/treeview.h"
@@ -30,13 +31,6 @@
 const char* const SGenerationUnavailable = "Java generation is not available in this build";
 
 namespace {
-
-// Other threads read the project meanwhile: no input may change it.
-void ProcessPendingMessages()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 template <typename Visit>
 void ForEachTable(TMosUnit* unit, Visit visit)
@@ -395,7 +389,7 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
             std::rethrow_exception(raised[i]);
         if (progress)
             progress->Source->setValue(progress->Source->value() + 1);
-        ProcessPendingMessages();
+        ProcessMessagesWithoutInput();
     };
     RunInOrder(units.size(), work);
     return std::all_of(made.begin(), made.end(), [](char whole) { return whole != 0; });

@@ -19,6 +19,7 @@
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
 
 const char* const SResourceFileError =
     "A resource file could not be created in project directory.  Please check the access permissions and try "
@@ -30,12 +31,6 @@ const char ProjectMagic[7] = {'M', 'O', 'S', 'A', 'P', 'P', '\0'};
 constexpr int ReservedHeaderBytes = 487;
 const char* const AppletParent = "vardaneBlackboxes.windowsAndDialogBoxes.VDApplet";
 const char* const FormParent = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
-
-void ProcessPendingMessages()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // The saving progress, shown only where there are windows.
 class TSaveProgress {
@@ -449,7 +444,7 @@ TMosUnit* TMosApplication::CreateApplet(const std::string& name, std::int32_t wi
     TClassRegistry* registry = GetClassRegistry();
     if (TClassInfo* parent = registry ? registry->FindClass(AppletParent) : nullptr) {
         for (const auto& method : parent->GetMethods()) {
-            ProcessPendingMessages();
+            ProcessMessagesWithoutInput();
             if (method->GetFlags().Test(pfFinal))
                 continue;
             const bool constructor = method->GetFlags().Test(pfConstructor);

@@ -35,8 +35,6 @@ TfrmNewApplet::TfrmNewApplet(QWidget* owner)
     setWindowTitle("New Applet");
     edAppletName->setObjectName("edAppletName");
     OkBtn->setDefault(true);
-    QObject::connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     auto* nameBox = new QGroupBox("Applet Name", this);
     (new QVBoxLayout(nameBox))->addWidget(edAppletName);
@@ -47,10 +45,7 @@ TfrmNewApplet::TfrmNewApplet(QWidget* owner)
     sizes->addWidget(new QLabel("Height", this), 1, 0);
     sizes->addWidget(edHeight, 1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OkBtn, *CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(nameBox);
     layout->addWidget(htmlBox);

@@ -24,14 +24,9 @@ TStartupFrm::TStartupFrm(QWidget* owner)
     ShowChk->setObjectName("ShowChk");
     ShowChk->setChecked(true);
     OKBtn->setDefault(true);
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ShowChk);
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
+    buttons->insertWidget(0, ShowChk);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StartupOptions);
     layout->addLayout(buttons);

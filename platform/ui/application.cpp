@@ -85,3 +85,9 @@ void SetOnException(TExceptionEvent handler)
 {
     OnException() = std::move(handler);
 }
+
+void ProcessMessagesWithoutInput()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -27,6 +27,11 @@ void HandleException();
 using TExceptionEvent = std::function<void(const std::exception& e)>;
 void SetOnException(TExceptionEvent handler); // an empty one restores ShowException
 
+// Lets the event loop run while the main thread works through a long task:
+// paints, timers and work that other threads post, but no user input, which
+// could change what the task reads. Does nothing without an application.
+void ProcessMessagesWithoutInput();
+
 // Runs a step of an event handler where Qt delivers it: what it raises goes
 // to HandleException and never unwinds through Qt.
 template <class F>

@@ -233,9 +233,11 @@ int ShowModal(QDialog& form)
     return result == QDialog::Rejected ? mrCancel : result;
 }
 
-QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel)
+QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel, std::function<void()> okClick)
 {
-    QObject::connect(&ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrOk); });
+    if (!okClick)
+        okClick = [&dialog] { dialog.done(mrOk); };
+    QObject::connect(&ok, &QPushButton::clicked, &dialog, std::move(okClick));
     QObject::connect(&cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrCancel); });
     auto* row = new QHBoxLayout;
     row->addStretch();

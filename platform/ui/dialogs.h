@@ -89,5 +89,7 @@ void SetModalAnswerer(TModalAnswerer answerer); // an empty one restores real lo
 int ShowModal(QDialog& form);
 
 // The right-aligned OK and Cancel row most dialogs end with: OK closes with
-// mrOk, Cancel with mrCancel. The caller adds the row to its layout.
-QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel);
+// mrOk, or runs okClick when given (which closes the dialog itself once its
+// checks pass); Cancel closes with mrCancel. The caller adds the row to its
+// layout.
+QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel, std::function<void()> okClick = {});

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win/javawindows/javawindows.h"
-#include "virtualdisplay.h"
+#include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
 
 namespace {

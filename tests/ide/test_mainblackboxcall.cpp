@@ -45,7 +45,7 @@
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
-#include "virtualdisplay.h"
+#include "tests/virtualdisplay.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "tests/javatools/recordingdesigner.h"
-#include "tests/platform_win/testdir.h"
+#include "tests/testdir.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "model/mosunit.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/buildtree.h"
-#include "virtualdisplay.h"
+#include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
 
 namespace {

@@ -217,9 +217,9 @@ TEST_F(TMainHelpWindowTest, UserManualOpensTheHelpWindowWithItsPage)
 {
     // The display is the parent's: it outlives the child and its machine.
     const char* const child = "KORVEX_HELP_TEST_CHILD";
-    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<TVirtualDisplay> display;
     if (!std::getenv(child)) {
-        display = std::make_unique<VirtualDisplay>();
+        display = std::make_unique<TVirtualDisplay>();
         ASSERT_TRUE(display->Running()) << "Xvfb is needed";
         ::setenv(child, "1", 1);
     }

@@ -11,7 +11,7 @@
 
 #include "javatools/vdjavavm.h"
 #include "javatoolstest.h"
-#include "tests/ide/virtualdisplay.h"
+#include "tests/virtualdisplay.h"
 
 namespace {
 

@@ -38,7 +38,7 @@ TEST_P(AppletTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
 
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile("Demo"));
 
-    VirtualDisplay display;
+    TVirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     Menu menu;
     CreateCodeDebug(Project.get(), "Demo", &menu.Group, GetParam(), &Messages);

@@ -271,7 +271,7 @@ TEST_F(DebuggerTest, AConsoleProgramWithADisplayEndsByItself)
 {
     MakeProgram();
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
-    VirtualDisplay display;
+    TVirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     Menu menu;
     CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
@@ -322,7 +322,7 @@ TEST_F(DebuggerTest, AConsoleProgramsTerminalStaysOpenWithItsExitStatusUntilClos
     MakeProgram();
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
     ASSERT_EQ(::access("/usr/bin/xterm", X_OK), 0) << "xterm is needed";
-    VirtualDisplay display;
+    TVirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     const std::string bin = Path("bin");
     std::filesystem::create_directories(bin);

@@ -1,9 +1,11 @@
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "uitest.h"
 
@@ -165,4 +167,50 @@ TEST_F(TUiTest, RealModalLoopGivesTheFormsResultAndCancelOnClose)
         TWhenModal user([&](QWidget&) { form.reject(); }); // the close box
         EXPECT_EQ(ShowModal(form), mrCancel);
     }
+}
+
+TEST_F(TUiTest, OkCancelRowClosesWithItsButtonsOrRunsTheOwnOkCheck)
+{
+    struct TCase {
+        bool OwnCheck;
+        bool CheckPasses;
+        int Expected; // -1: still open after OK
+    };
+    for (const TCase c : {TCase{false, false, mrOk}, TCase{true, true, mrOk}, TCase{true, false, -1}}) {
+        QDialog form;
+        auto* ok = new QPushButton("OK", &form);
+        auto* cancel = new QPushButton("Cancel", &form);
+        int checks = 0;
+        std::function<void()> check;
+        if (c.OwnCheck)
+            check = [&] {
+                ++checks;
+                if (c.CheckPasses)
+                    form.done(mrOk);
+            };
+        QHBoxLayout* row = OkCancelRow(form, *ok, *cancel, check);
+        (new QVBoxLayout(&form))->addLayout(row);
+        ASSERT_EQ(row->count(), 3);
+        EXPECT_NE(row->itemAt(0)->spacerItem(), nullptr); // right-aligned
+        EXPECT_EQ(row->itemAt(1)->widget(), ok);
+        EXPECT_EQ(row->itemAt(2)->widget(), cancel);
+        {
+            TWhenModal user([&](QWidget&) {
+                ok->click();
+                if (form.isVisible())
+                    cancel->click();
+            });
+            const int result = ShowModal(form);
+            EXPECT_EQ(result, c.Expected == -1 ? int(mrCancel) : c.Expected) << c.OwnCheck << c.CheckPasses;
+        }
+        EXPECT_EQ(checks, c.OwnCheck ? 1 : 0);
+    }
+}
+
+TEST_F(TUiTest, ProcessMessagesWithoutInputRunsPostedWork)
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(App.get(), [&] { ran = true; }, Qt::QueuedConnection);
+    ProcessMessagesWithoutInput();
+    EXPECT_TRUE(ran);
 }
