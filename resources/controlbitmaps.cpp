@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/resource.h"
+#include "resources/bitmapbytes.h"
 
 namespace {
 
@@ -19,32 +20,8 @@ constexpr std::array<std::uint32_t, 16> Palette16 = {
     0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-// A picture of palette indices, top row first.
-struct TPixels {
-    int Width;
-    int Height;
-    std::vector<std::uint8_t> Index;
-
-    TPixels(int w, int h, std::uint8_t fill) : Width(w), Height(h), Index(static_cast<size_t>(w * h), fill) {}
-    void Set(int x, int y, std::uint8_t c)
-    {
-        if (x >= 0 && y >= 0 && x < Width && y < Height)
-            Index[static_cast<size_t>(y * Width + x)] = c;
-    }
-    std::uint8_t At(int x, int y) const { return Index[static_cast<size_t>(y * Width + x)]; }
-};
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
+// A picture of palette indices.
+using TPixels = TPixelGrid<std::uint8_t>;
 
 // A device-independent bitmap as a bitmap resource stores it: the info
 // header, the colour table and the rows bottom-up, each padded to 4 bytes.

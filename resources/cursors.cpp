@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/win/resource.h"
+#include "resources/bitmapbytes.h"
 
 namespace {
 
@@ -96,18 +97,6 @@ const std::vector<std::string> Arrow = {
     "X...XoX",
     ".....XX",
 };
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 char PixelOf(const std::vector<std::string>& rows, int x, int y)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/resource.h"
+#include "resources/bitmapbytes.h"
 
 namespace {
 
@@ -26,31 +27,10 @@ constexpr std::uint32_t Cream = 0xFFF8D0;
 constexpr int GlyphWidth = 15;
 constexpr int GlyphHeight = 16;
 
-struct TPicture {
-    int Width;
-    int Height;
-    std::vector<std::uint32_t> Rgb;
-
-    TPicture(int w, int h) : Width(w), Height(h), Rgb(static_cast<size_t>(w * h), Silver) {}
-    void Set(int x, int y, std::uint32_t c)
-    {
-        if (x >= 0 && y >= 0 && x < Width && y < Height)
-            Rgb[static_cast<size_t>(y * Width + x)] = c;
-    }
-    std::uint32_t At(int x, int y) const { return Rgb[static_cast<size_t>(y * Width + x)]; }
+// Colours as 0xRRGGBB on silver.
+struct TPicture : TPixelGrid<std::uint32_t> {
+    TPicture(int w, int h) : TPixelGrid(w, h, Silver) {}
 };
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 // A 24-bit device-independent bitmap as a bitmap resource stores it: the
 // info header and the rows bottom-up, each padded to 4 bytes.

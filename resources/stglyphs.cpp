@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/resource.h"
+#include "resources/bitmapbytes.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ constexpr std::array<std::string_view, Size> BinaryRows = {
     "80CFFCFFFCFF08", "80FCCFFFCCCF08", "80FFFFFFFFFF08", "80FFCFFFCCFF08", "80FCCFFCFFCF08",
     "80FFCFFCFFCF08", "80FCCCFFCCFF08", "80000000000008", "88888888888888",
 };
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 int Nibble(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 

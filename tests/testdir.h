@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory per test (tests run in parallel processes), removed after.
+// A fresh directory per test (tests run in parallel processes) under the
+// temporary directory, removed after.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +9,9 @@
 
 class TTestDir {
 public:
-    TTestDir()
+    explicit TTestDir(const std::string& prefix = "korvex-win")
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvex-win-XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()))
             Path = pattern;
     }

@@ -475,6 +475,13 @@ bool TRegistryStore::ResolveHandle(HKEY key, TRegKeyRef& ref)
     return Handles().Find(key, ref);
 }
 
+LONG TRegistryStore::ResolveWithAccess(HKEY key, REGSAM access, TRegKeyRef& ref)
+{
+    if (!ResolveHandle(key, ref))
+        return ERROR_INVALID_HANDLE;
+    return (ref.Access & access) == 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
 LONG TRegistryStore::RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result)
 {
     if (!result)
@@ -565,10 +572,8 @@ LONG TRegistryStore::RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DW
                                      DWORD* dataSize)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_QUERY_VALUE, ref); r != ERROR_SUCCESS)
+        return r;
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     return ref.Hive->Read([&](TRegKey& root) {
@@ -598,10 +603,8 @@ LONG TRegistryStore::RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD
                                    DWORD dataSize)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_SET_VALUE, ref); r != ERROR_SUCCESS)
+        return r;
     if (!data && dataSize > 0)
         return ERROR_INVALID_PARAMETER;
     const std::vector<BYTE> bytes(data, data + (data ? dataSize : 0));
@@ -618,10 +621,8 @@ LONG TRegistryStore::RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD
 LONG TRegistryStore::RegDeleteValue(HKEY key, const char* valueName)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_SET_VALUE, ref); r != ERROR_SUCCESS)
+        return r;
     return ref.Hive->Modify([&](TRegKey& root) {
         TRegKey* k = root.Find(ref.Path);
         if (!k)
@@ -664,10 +665,8 @@ LONG TRegistryStore::RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* name
                                   DWORD* classSize, FILETIME* lastWriteTime)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_ENUMERATE_SUB_KEYS, ref); r != ERROR_SUCCESS)
+        return r;
     if (!name || !nameSize || (className && !classSize))
         return ERROR_INVALID_PARAMETER;
     const THive& hive = *ref.Hive;
@@ -694,10 +693,8 @@ LONG TRegistryStore::RegEnumValue(HKEY key, DWORD index, char* name, DWORD* name
                                   BYTE* data, DWORD* dataSize)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_QUERY_VALUE, ref); r != ERROR_SUCCESS)
+        return r;
     if (!name || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     return ref.Hive->Read([&](TRegKey& root) {
@@ -731,10 +728,8 @@ LONG TRegistryStore::RegQueryInfoKey(HKEY key, char* className, DWORD* classSize
                                      FILETIME* lastWriteTime)
 {
     TRegKeyRef ref;
-    if (!ResolveHandle(key, ref))
-        return ERROR_INVALID_HANDLE;
-    if ((ref.Access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG r = ResolveWithAccess(key, KEY_QUERY_VALUE, ref); r != ERROR_SUCCESS)
+        return r;
     if (className && !classSize)
         return ERROR_INVALID_PARAMETER;
     const THive& hive = *ref.Hive;

@@ -81,6 +81,8 @@ public:
 
 private:
     bool ResolveHandle(HKEY key, TRegKeyRef& ref);
+    // ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED without the access, else ERROR_SUCCESS.
+    LONG ResolveWithAccess(HKEY key, REGSAM access, TRegKeyRef& ref);
     std::shared_ptr<THive> RootHive(HKEY root);
     std::string RootDirectory(HKEY root) const;
 

@@ -12,6 +12,7 @@
 #include "controls/tooledit.h"
 #include "controlstest.h"
 #include "platform/ui/dialogs.h"
+#include "tests/testdir.h"
 
 namespace {
 
@@ -20,21 +21,15 @@ protected:
     void TearDown() override
     {
         SetModalAnswerer({});
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
         TControlsTest::TearDown();
     }
     std::string MakeDir(const std::string& name)
     {
-        if (Dir.empty()) {
-            std::string pattern = "/tmp/korvex-dirs-XXXXXX";
-            ::mkdtemp(pattern.data());
-            Dir = pattern;
-        }
         std::filesystem::create_directories(Dir + "/" + name);
         return Dir + "/" + name;
     }
-    std::string Dir;
+    const TTestDir Scratch{"korvex-dirs"};
+    const std::string Dir = Scratch.Name();
 };
 
 TEST_F(TDirectoryEditTest, TheButtonChoosesAFolderThroughTheFolderDialog)
@@ -92,19 +87,10 @@ TEST(FileDialogFilters, BecomeQtNameFilters)
 // Real files in a temporary directory; dialogs answered by answerers.
 class TFileEditTest : public TControlsTest {
 protected:
-    void SetUp() override
-    {
-        TControlsTest::SetUp();
-        std::string pattern = "/tmp/korvex-fedit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
     void TearDown() override
     {
         SetFileDialogAnswerer({});
         SetDirectoryDialogAnswerer({});
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
         TControlsTest::TearDown();
     }
     std::string MakeFile(const std::string& name)
@@ -137,7 +123,8 @@ protected:
         QApplication::sendEvent(&target, &drop);
         return drop.isAccepted();
     }
-    std::string Dir;
+    const TTestDir Scratch{"korvex-fedit"};
+    const std::string Dir = Scratch.Name();
 };
 
 TEST_F(TFileEditTest, FileNamesAreShownQuotedAndReadWithout)

@@ -7,28 +7,21 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filedialogs.h"
+#include "tests/testdir.h"
 #include "uitest.h"
 
 namespace {
 
 class TFileDialogsTest : public TUiTest {
 protected:
-    void SetUp() override
-    {
-        TUiTest::SetUp();
-        std::string pattern = "/tmp/korvex-dlg-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
     void TearDown() override
     {
         SetFileDialogAnswerer({});
         SetDirectoryDialogAnswerer({});
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
         TUiTest::TearDown();
     }
-    std::string Dir;
+    const TTestDir Scratch{"korvex-dlg"};
+    const std::string Dir = Scratch.Name();
 };
 
 TEST_F(TFileDialogsTest, MultiSelectKeepsEveryChosenName)

@@ -5,7 +5,7 @@
 
 #include "platform/win/fixedpath.h"
 #include "platform/win/resource.h"
-#include "testdir.h"
+#include "tests/testdir.h"
 
 namespace {
 

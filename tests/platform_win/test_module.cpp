@@ -4,7 +4,7 @@
 
 #include "platform/win/module.h"
 #include "platform/win/namemap.h"
-#include "testdir.h"
+#include "tests/testdir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/win/profile.h"
-#include "testdir.h"
+#include "tests/testdir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/win/registry.h"
-#include "testdir.h"
+#include "tests/testdir.h"
 
 namespace {
 
