@@ -154,7 +154,8 @@ public:
 
     std::string Text() const
     {
-        std::string text(static_cast<std::size_t>(Memo->GetNumChars()) + 1, '\0');
+        // The text as a program reads it, line breaks as CR LF.
+        std::string text(static_cast<std::size_t>(Memo->GetTextLen()) + 1, '\0');
         text.resize(static_cast<std::size_t>(Memo->GetTextBuf(text.data(), static_cast<std::int32_t>(text.size()))));
         return text;
     }
@@ -246,8 +247,16 @@ struct TContext {
 std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            return "line " + std::to_string(i) + " is styled otherwise";
+        if (a[i] != b[i]) {
+            std::string shown;
+            for (const std::string* styles : {&a[i], &b[i]}) {
+                shown += " [";
+                for (const char c : *styles)
+                    shown += std::to_string(static_cast<unsigned char>(c)) + " ";
+                shown += "]";
+            }
+            return "line " + std::to_string(i) + " is styled otherwise:" + shown;
+        }
     if (a.size() != b.size())
         return std::to_string(a.size()) + " lines against " + std::to_string(b.size());
     return {};
