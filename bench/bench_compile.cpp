@@ -1,6 +1,9 @@
-// The second compile of a generated main unit in the warm embedded machine
-// against a cold javac process on the same file.
-//   bench_compile [runs]   (default 5; the median of each side is shown)
+// Compiles of a generated main unit in the embedded machine against a cold
+// javac process on the same file: the process's first compile (what a user
+// meets first), then warm compiles and javac processes alternating, the
+// same number of each, medians compared. Every compile must succeed without
+// messages and leave its class file.
+//   bench_compile [runs]   (default 7)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfair.h"
 #include "foundation/ststrl.h"
 #include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
@@ -29,12 +33,6 @@ using TClock = std::chrono::steady_clock;
 double MillisecondsSince(TClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A main unit with the shape the Java generation gives: members, a main
@@ -78,7 +76,7 @@ void DefaultEnv(const char* name, const std::string& value)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::string scratch = (std::filesystem::temp_directory_path() / "korvex-bench-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) {
         std::perror("mkdtemp");
@@ -102,44 +100,46 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> embedded;
-    double firstMs = 0;
-    for (int i = 0; i <= runs; ++i) {
+    const std::string javac = KORVEX_BENCH_INSTALLATION "/JRE/bin/javac";
+    bench::TChecks checks;
+    const auto classFile = [&](const std::string& folder) { return folder + "/Demo.class"; };
+    const auto embedded = [&]() -> double {
+        std::filesystem::remove(classFile(scratch + "/classes"));
         TStringList messages;
         const auto start = TClock::now();
         const int result = CompileJava(source, AddBackSlashL(scratch), &messages);
         const double ms = MillisecondsSince(start);
-        if (result != 0 || messages.GetCount() != 0) {
-            std::fprintf(stderr, "compile failed (%d): %s\n", result, messages.GetText().c_str());
-            return 1;
-        }
-        if (i == 0)
-            firstMs = ms;
-        else
-            embedded.push_back(ms);
-    }
-
-    const std::string javac = KORVEX_BENCH_INSTALLATION "/JRE/bin/javac";
-    std::vector<double> cold;
-    for (int i = 0; i < runs; ++i) {
+        if (!checks.Check(result == 0 && messages.GetCount() == 0,
+                          "the embedded compile failed (" + std::to_string(result) + "): " + messages.GetText()) ||
+            !checks.Check(std::filesystem::exists(classFile(scratch + "/classes")), "the embedded compile left no class file"))
+            return -1;
+        return ms;
+    };
+    const auto cold = [&]() -> double {
+        std::filesystem::remove(classFile(scratch + "/javac"));
         const auto start = TClock::now();
         const int code = RunProcess({javac, "-classpath", GetJavaVM()->GetClassPathOption() + scratch + "/", "-g",
                                      "-nowarn", "-d", scratch + "/javac", source});
-        cold.push_back(MillisecondsSince(start));
-        if (code != 0) {
-            std::fprintf(stderr, "javac failed (%d)\n", code);
-            return 1;
-        }
-    }
+        const double ms = MillisecondsSince(start);
+        if (!checks.Check(code == 0, "javac failed (" + std::to_string(code) + ")") ||
+            !checks.Check(std::filesystem::exists(classFile(scratch + "/javac")), "javac left no class file"))
+            return -1;
+        return ms;
+    };
 
-    const double warm = Median(embedded);
-    const double process = Median(cold);
-    std::printf("embedded machine start     %8.1f ms\n", vmMs);
-    std::printf("first compile (embedded)   %8.1f ms\n", firstMs);
-    std::printf("second compile (embedded)  %8.1f ms  (median of %d)\n", warm, runs);
-    std::printf("cold javac process         %8.1f ms  (median of %d)\n", process, runs);
-    std::printf("javac process / warm embedded = %.1fx\n", process / warm);
+    bench::TPairs first;
+    bench::TPairs warm;
+    const bool ran = first.Alternate(1, embedded, cold) && warm.Alternate(runs, embedded, cold);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
-    return 0;
+    if (!ran)
+        return checks.ExitCode();
+    bench::PrintMachine(runs);
+    std::printf("embedded machine start          %8.1f ms\n", vmMs);
+    std::printf("first compile of the process    %8.1f ms, cold javac beside it %8.1f ms: %.2fx javac\n",
+                first.OursMedian(), first.AnchorMedian(), first.OursMedian() / first.AnchorMedian());
+    std::printf("warm compile (embedded)         %8.1f ms, cold javac %8.1f ms (medians of %d)\n", warm.OursMedian(),
+                warm.AnchorMedian(), runs);
+    std::printf("javac process / warm embedded: %s\n", bench::Format(warm.Speedup()).c_str());
+    return checks.ExitCode();
 }

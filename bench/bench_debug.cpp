@@ -1,12 +1,16 @@
 // The socket debugger's breakpoint round trip (continue, stop at a loop
 // breakpoint, the stop report mapped to its element, 6024 handled) and its
 // Step Over and Trace Into rates, beside the JDK's jdb (cont, next, step) on
-// the same program in the same run, as ratios; then the debugged process's
-// resident size over the cycles. Checks every stop: a round trip stops at
-// the loop body with the loop counter one higher than before, a step at the
-// loop's head or body with the counter at most one higher; the checks are
-// not timed.
-//   bench_debug [cycles]   (default 1000)
+// the same program, both alive at once: blocks of ours and of jdb's
+// alternate, the same number of stops each, and the medians of the blocks'
+// rates are compared. The bench waits for a stop the way the IDE's event
+// loop does, blocked until a message comes. Then the debugged process's
+// resident size over the cycles, and the IDE side's processor time while
+// the program runs free, which must stay near nothing. Checks every stop: a
+// round trip stops at the loop body with the loop counter one higher than
+// before, a step at the loop's head or body with the counter at most one
+// higher; the checks are not timed.
+//   bench_debug [cycles [blocks]]   (default 1000 cycles in 10 blocks)
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -15,7 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfair.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "javatools/codedebugfactory.h"
@@ -155,6 +161,7 @@ private:
 int main(int argc, char** argv)
 {
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-debug";
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "registry");
@@ -185,7 +192,7 @@ int main(int argc, char** argv)
     VDProcFlowChartModel* chart = run->GetPeer()->GetChartModel();
     chart->CreateStartAndEnd("");
     VDFlowNodeModel* end = chart->GetFirstNode()->GetNext();
-    VDFlowNodeModel* loop = chart->InsertBlock("block", i + "=0;" + i + "<100000000;" + i + "=" + i + "+1", end, 0,
+    VDFlowNodeModel* loop = chart->InsertBlock("block", i + "=0;" + i + "<2000000000;" + i + "=" + i + "+1", end, 0,
                                                veRepeatForCount);
     VDFlowNodeModel* body = loop->GetNext();
     while (body && body->Kind != BlockEndKind(loop->Kind))
@@ -216,23 +223,33 @@ int main(int argc, char** argv)
         return 1;
     }
     int stops = 0;
+    int wanted = 0;
+    QEventLoop* waiting = nullptr;
     HWND hwnd = RegisterWindow("TfrmMain", "", [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
         if (msg == MsgDebugBreakpoint) {
             TDebugMessage record;
             debugger->BreakpointReached(record, nullptr);
             ++stops;
+            if (waiting && stops >= wanted)
+                waiting->quit();
         }
         return 0;
     });
+    // Blocked in an event loop until the stop's message has been handled,
+    // as the IDE waits; false after 10 s.
     const auto awaitStop = [&](int count) {
-        QElapsedTimer timer;
-        timer.start();
-        while (stops < count) {
-            if (timer.elapsed() > 10000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        if (stops >= count)
+            return true;
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(10000);
+        wanted = count;
+        waiting = &loop;
+        loop.exec();
+        waiting = nullptr;
+        return stops >= count;
     };
 
     // Where the program stands and at which pass of the loop, asked of the
@@ -243,140 +260,154 @@ int main(int argc, char** argv)
         debugger->Evaluate(counter.get(), run->GetLocals(), main->GetSymbols(), value);
         return value;
     };
-    const auto wrongStop = [&](const std::string& what, int expected) {
+    bench::TChecks checks;
+    int counted = 0;
+    const auto wrongStop = [&](const std::string& what) {
         if (debugger->GetCurrentElement() != element) {
-            std::fprintf(stderr, "%s stopped at element %d, not at the loop body's %d\n", what.c_str(),
-                         debugger->GetCurrentElement() ? debugger->GetCurrentElement()->GetElementID() : -1,
-                         element->GetElementID());
+            checks.Fail(what + " stopped at element " +
+                        std::to_string(debugger->GetCurrentElement() ? debugger->GetCurrentElement()->GetElementID()
+                                                                     : -1) +
+                        ", not at the loop body's " + std::to_string(element->GetElementID()));
             return true;
         }
         const std::string value = iteration();
-        if (value != std::to_string(expected)) {
-            std::fprintf(stderr, "%s stopped with i = %s, not %d\n", what.c_str(), value.c_str(), expected);
+        if (!checks.Check(value == std::to_string(counted), what + " stopped with i = " + value + ", not " +
+                                                                std::to_string(counted)))
+            return true;
+        ++counted;
+        return false;
+    };
+    // A step stops at the loop's head or at its body, and the loop counter
+    // goes up by at most one from one stop to the next.
+    VDFlowElementPeer* head = chart->GetChartPeer()->FindElementPeer(loop->ID);
+    const auto wrongStep = [&](const std::string& what) {
+        VDFlowElementPeer* at = debugger->GetCurrentElement();
+        if (at != element && at != head) {
+            checks.Fail(what + " stopped at element " + std::to_string(at ? at->GetElementID() : -1) +
+                        ", neither the loop " + std::to_string(head ? head->GetElementID() : -1) +
+                        " nor its body " + std::to_string(element->GetElementID()));
             return true;
         }
+        const std::string value = iteration();
+        const int now = std::atoi(value.c_str());
+        if (!checks.Check(value == std::to_string(now) && now >= counted - 1 && now <= counted,
+                          what + " stopped with i = " + value + " after " + std::to_string(counted - 1)))
+            return true;
+        counted = now + 1;
         return false;
     };
 
     element->SetBreakpoint();
     debugger->Run();
-    if (!awaitStop(1)) {
-        std::fprintf(stderr, "the first stop did not come\n");
-        return 1;
-    }
-    if (wrongStop("the first stop", 0))
-        return 1;
+    if (!checks.Check(awaitStop(1), "the first stop did not come") || wrongStop("the first stop"))
+        return checks.ExitCode();
     const long rssBefore = ResidentKilobytes(debugger->GetProcess());
-    double roundTrips = 0;
-    for (int c = 0; c < cycles; ++c) {
-        const TClock::time_point cycle = TClock::now();
-        debugger->Run();
-        if (!awaitStop(stops + 1)) {
-            std::fprintf(stderr, "hang at cycle %d\n", c);
-            return 1;
+    const std::string classPath = debugger->CommandLine()[4];
+
+    // Ours: a block of round trips, or of steps; stops per second, or -1.
+    const auto roundTrips = [&](int count) -> double {
+        double taken = 0;
+        for (int c = 0; c < count; ++c) {
+            const TClock::time_point cycle = TClock::now();
+            debugger->Run();
+            if (!checks.Check(awaitStop(stops + 1), "hang at a round trip"))
+                return -1;
+            taken += SecondsSince(cycle);
+            if (wrongStop("round trip " + std::to_string(counted)))
+                return -1;
         }
-        roundTrips += SecondsSince(cycle);
-        if (wrongStop("cycle " + std::to_string(c), c + 1))
-            return 1;
-    }
-    const double ours = cycles / roundTrips;
-    TClock::time_point start;
-    const long rssAfter = ResidentKilobytes(debugger->GetProcess());
-    const int steps = std::max(10, cycles / 2);
-    // A step stops at the loop's head or at its body, and the loop counter
-    // goes up by at most one from one stop to the next.
-    VDFlowElementPeer* head = chart->GetChartPeer()->FindElementPeer(loop->ID);
-    int counted = cycles;
-    const auto wrongStep = [&](const std::string& what) {
-        VDFlowElementPeer* at = debugger->GetCurrentElement();
-        if (at != element && at != head) {
-            std::fprintf(stderr, "%s stopped at element %d, neither the loop %d nor its body %d\n", what.c_str(),
-                         at ? at->GetElementID() : -1, head ? head->GetElementID() : -1, element->GetElementID());
-            return true;
-        }
-        const std::string value = iteration();
-        const int now = std::atoi(value.c_str());
-        if (value != std::to_string(now) || now < counted || now > counted + 1) {
-            std::fprintf(stderr, "%s stopped with i = %s after %d\n", what.c_str(), value.c_str(), counted);
-            return true;
-        }
-        counted = now;
-        return false;
+        return count / taken;
     };
-    const auto stepRate = [&](bool into) {
+    const auto stepRate = [&](bool into, int count) -> double {
         const int before = counted;
         double taken = 0;
-        for (int s = 0; s < steps; ++s) {
+        for (int s = 0; s < count; ++s) {
             const TClock::time_point step = TClock::now();
             into ? debugger->TraceInto() : debugger->StepOver();
-            if (!awaitStop(stops + 1)) {
-                std::fprintf(stderr, "step hang at %d\n", s);
-                return 0.0;
-            }
+            if (!checks.Check(awaitStop(stops + 1), "step hang at " + std::to_string(s)))
+                return -1;
             taken += SecondsSince(step);
             if (wrongStep(std::string(into ? "Trace Into " : "Step Over ") + std::to_string(s)))
-                return 0.0;
+                return -1;
         }
-        if (counted <= before) {
-            std::fprintf(stderr, "%d steps left the loop counter at %d\n", steps, counted);
-            return 0.0;
-        }
-        return steps / taken;
+        if (!checks.Check(counted > before, std::to_string(count) + " steps left the loop counter at " +
+                                                std::to_string(counted - 1)))
+            return -1;
+        return count / taken;
     };
-    const double ourSteps = stepRate(false);
-    const double ourTraces = stepRate(true);
-    if (ourSteps == 0 || ourTraces == 0)
-        return 1;
-    const std::string classPath = debugger->CommandLine()[4];
+
+    // jdb on the same program, stopped at the same breakpoint.
+    Jdb jdb(classPath);
+    jdb.Say("stop at Hello:" + std::to_string(line));
+    jdb.Say("run");
+    if (!checks.Check(jdb.AwaitStop("Breakpoint hit"), "jdb did not stop at the breakpoint"))
+        return checks.ExitCode();
+    const auto jdbRate = [&](const std::string& command, const std::string& event, int count) -> double {
+        const TClock::time_point begin = TClock::now();
+        for (int s = 0; s < count; ++s) {
+            jdb.Say(command);
+            if (!jdb.AwaitStop(event)) {
+                checks.Fail("jdb stopped answering; it said:\n" +
+                            jdb.Text().substr(jdb.Text().size() > 2000 ? jdb.Text().size() - 2000 : 0));
+                return -1;
+            }
+        }
+        return count / SecondsSince(begin);
+    };
+
+    const int perBlock = std::max(1, cycles / blocks);
+    const int stepsPerBlock = std::max(5, perBlock / 2);
+    bench::TPairs trips, overs, intos;
+    bool ran = trips.Alternate(blocks, [&] { return roundTrips(perBlock); },
+                               [&] { return jdbRate("cont", "Breakpoint hit", perBlock); });
+    const long rssAfter = ResidentKilobytes(debugger->GetProcess());
+    if (ran) {
+        jdb.Say("clear Hello:" + std::to_string(line));
+        ran = checks.Check(jdb.Await("Removed"), "jdb did not remove its breakpoint");
+    }
+    ran = ran && overs.Alternate(blocks, [&] { return stepRate(false, stepsPerBlock); },
+                                 [&] { return jdbRate("next", "Step completed", stepsPerBlock); });
+    ran = ran && intos.Alternate(blocks, [&] { return stepRate(true, stepsPerBlock); },
+                                 [&] { return jdbRate("step", "Step completed", stepsPerBlock); });
+
+    // The program runs free for a second while the bench waits as the IDE
+    // does: the IDE side must not spin meanwhile.
+    double idleCpu = -1;
+    if (ran) {
+        element->ClearBreakpoint();
+        const int before = stops;
+        const double cpu = bench::ProcessCpuSeconds();
+        debugger->Run();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        idleCpu = bench::ProcessCpuSeconds() - cpu;
+        ran = checks.Check(stops == before, "the program stopped at a cleared breakpoint") &&
+              checks.Check(::kill(debugger->GetProcess(), 0) == 0, "the program ended before its second was up") &&
+              checks.Check(idleCpu < 0.05, "the IDE side took " + std::to_string(idleCpu * 1000) +
+                                               " ms of processor time in a second of the program running free");
+    }
     debugger->ProgramReset();
     UnregisterWindow(hwnd);
+    if (!ran || !checks.Ok())
+        return checks.ExitCode();
 
-    // jdb on the same program.
-    double theirs = 0, theirSteps = 0, theirTraces = 0;
-    {
-        Jdb jdb(classPath);
-        jdb.Say("stop at Hello:" + std::to_string(line));
-        jdb.Say("run");
-        if (jdb.AwaitStop("Breakpoint hit")) {
-            start = TClock::now();
-            int c = 0;
-            for (; c < cycles; ++c) {
-                jdb.Say("cont");
-                if (!jdb.AwaitStop("Breakpoint hit"))
-                    break;
-            }
-            theirs = c / SecondsSince(start);
-            jdb.Say("clear Hello:" + std::to_string(line));
-            jdb.Await("Removed");
-            const auto jdbStepRate = [&](const std::string& command) {
-                const TClock::time_point begin = TClock::now();
-                int s = 0;
-                for (; s < steps; ++s) {
-                    jdb.Say(command);
-                    if (!jdb.AwaitStop("Step completed"))
-                        break;
-                }
-                return s / SecondsSince(begin);
-            };
-            theirSteps = jdbStepRate("next");
-            theirTraces = jdbStepRate("step");
-        }
-        if (theirs == 0 || theirSteps == 0 || theirTraces == 0 || getenv("KORVEX_BENCH_VERBOSE"))
-            std::fprintf(stderr, "jdb stopped answering; it said:\n%s\n",
-                         jdb.Text().substr(jdb.Text().size() > 2000 ? jdb.Text().size() - 2000 : 0).c_str());
-    }
-    const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
-    std::printf("breakpoint round trips: %d, %.0f/s; jdb %.0f/s; ratio %.2f\n", cycles, ours, theirs,
-                ratio(ours, theirs));
-    std::printf("Step Over: %d steps, %.0f/s; jdb next %.0f/s; ratio %.2f\n", steps, ourSteps, theirSteps,
-                ratio(ourSteps, theirSteps));
-    std::printf("Trace Into: %d steps, %.0f/s; jdb step %.0f/s; ratio %.2f\n", steps, ourTraces, theirTraces,
-                ratio(ourTraces, theirTraces));
-    std::printf("debugged java resident: %ld kB after the first stop, %ld kB after %d cycles\n", rssBefore, rssAfter,
-                cycles);
+    bench::PrintMachine(blocks);
+    const auto print = [](const char* what, const char* theirs, int count, const bench::TPairs& pairs) {
+        std::printf("%-23s blocks of %4d: ours %7.0f/s, jdb %-5s %7.0f/s; ours / jdb: %s\n", what, count,
+                    pairs.OursMedian(), theirs, pairs.AnchorMedian(), bench::Format(pairs.Ratio()).c_str());
+    };
+    print("breakpoint round trips:", "cont", perBlock, trips);
+    print("Step Over:", "next", stepsPerBlock, overs);
+    print("Trace Into:", "step", stepsPerBlock, intos);
+    std::printf("debugged java resident: %ld kB after the first stop, %ld kB after %d round trips\n", rssBefore,
+                rssAfter, perBlock * blocks);
+    std::printf("IDE side while the program ran free for 1 s: %.1f ms of processor time\n", idleCpu * 1000);
+    bench::Goal("stops at least 10x jdb (median)", trips.OursMedian() >= 10 * trips.AnchorMedian());
+    bench::Goal("Step Over at least 5x jdb (median)", overs.OursMedian() >= 5 * overs.AnchorMedian());
     project.SetCodeDebug(nullptr);
     RemoveJavaGeneration();
     RemoveChartServices();
     std::filesystem::remove_all(scratch);
-    return 0;
+    return checks.ExitCode();
 }

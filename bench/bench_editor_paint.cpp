@@ -1,11 +1,17 @@
 // The cost of one typed character in an editor with the Java tables, shown
-// offscreen: the replacement, the re-highlighting, the change notification
-// and the repaint until the paint event has run. At 1,000 and 100,000
-// lines, in the middle of the view, on the longest line, inside a block
-// comment that spans the whole text, and (for information) a keystroke that
-// opens a block comment.
-//   bench_editor_paint [keystrokes]
+// offscreen: a real key event to the editor, the replacement, the
+// re-highlighting, the change notification and the repaint until the paint
+// event has run. At 1,000 and 100,000 lines, in the middle of the view, on
+// the longest line, inside a string, inside a text block, inside a block
+// comment that spans the whole text, and typing "/*" where a comment's
+// closer follows a few lines below and where none follows anywhere below.
+// The two sizes alternate, a block of keys each, and each context's ratio
+// of their medians is printed with its spread over the blocks. Checks that
+// each key left the text as typed (and undone), and that the styles after
+// an opened comment equal a full parse of the text.
+//   bench_editor_paint [keystrokes [blocks]]   (default 200 keys in 10 blocks)
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfair.h"
 #include "editor/javatables/javatables.h"
 #include "editor/control/syntaxmemo.h"
 #include "editor/engine/syntaxmemoparser.h"
@@ -23,16 +30,28 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-std::string JavaText(int lines)
+// The lines of one repeated class; the contexts name their line in it.
+constexpr int BlockLines = 11;
+constexpr int FieldLine = 2;      // "    private double balance ..."
+constexpr int StringLine = 4;     // "        String text = \"balance \" ..."
+constexpr int TextBlockLine = 6;  // inside the text block
+
+// Java text of the given lines; with doc comments, every class opens with
+// one (so a "/*" typed above finds its closer a few lines below), else with
+// a line comment (so nothing below closes it).
+std::string JavaText(int lines, bool docComments)
 {
     std::string text;
     for (int n = 0; lines > 0; ++n) {
-        const std::string block[] = {
-            "/** Account keeps a balance. */\r",
+        const std::string block[BlockLines] = {
+            docComments ? "/** Account keeps a balance. */\r" : "// Account keeps a balance.\r",
             "public final class Account" + std::to_string(n) + " extends Base {\r",
             "    private double balance = 1.5e3; // opening balance\r",
             "    public int compare(Account other) {\r",
-            "        String text = \"balance \" + balance;\r",
+            "        String text = \"balance of the account \" + balance;\r",
+            "        String note = \"\"\"\r",
+            "            a text block about the balance\r",
+            "            \"\"\";\r",
             "        return text.length() % 7 == 0 ? 0 : 1;\r",
             "    }\r",
             "}\r",
@@ -55,12 +74,6 @@ std::string CommentText(int lines)
     return text + "*/\r";
 }
 
-struct TFigure {
-    double Micros = 0;
-    double Relexed = 0;
-    double Rows = 0;
-};
-
 class TBench {
 public:
     TBench(TSyntaxMemoParser& parser, const std::string& text) : Parent(std::make_unique<QWidget>())
@@ -75,8 +88,13 @@ public:
         Memo->Perform(SMM_REPLACESEL, SMM_QUIET, reinterpret_cast<LPARAM>(text.c_str()));
         Memo->ParseAllRequired();
         Settle();
+        Chars = Memo->GetNumChars();
     }
     ~TBench() { Memo->SetParser1(nullptr); }
+    TBench(const TBench&) = delete;
+    TBench& operator=(const TBench&) = delete;
+
+    int Lines() const { return Memo->GetTextBuffer()->GetNumLines(); }
 
     // Puts the caret at a line and column with that line in the middle of
     // the view, and draws the view once.
@@ -84,46 +102,74 @@ public:
     {
         Memo->Perform(SMM_TOPLINE, SMM_SET, std::max(0, line - Memo->GetVisibleRows() / 2));
         const auto index = static_cast<std::int32_t>(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(line), 0)) + column;
-        TChRange at{index, index};
-        Memo->Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&at));
+        Home = TChRange{index, index};
+        Memo->Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&Home));
         Memo->Invalidate();
         Settle();
     }
 
-    // Types keys, undoing each so the text stays the same. The timed pass
-    // touches nothing else; a second pass counts the re-lexed records.
-    TFigure Type(const char* key, int keys)
+    // Types the keys, count times, each time undone so the text stays the
+    // same; the microseconds per typing, or -1 when a key did not land.
+    double Type(const std::string& keys, int count)
     {
-        TFigure figure;
-        const TChRange home = Memo->GetSelectionRange();
         double micros = 0;
-        long rows = 0;
-        for (int i = 0; i < keys; ++i) {
-            const std::int64_t drawnBefore = Memo->GetRowsDrawn();
+        for (int i = 0; i < count; ++i) {
             const auto start = TClock::now();
-            Key(key);
+            for (const char key : keys)
+                Key(key);
             micros += std::chrono::duration<double, std::micro>(TClock::now() - start).count();
-            rows += Memo->GetRowsDrawn() - drawnBefore;
-            Undo(home);
+            if (Memo->GetNumChars() != Chars + static_cast<std::int32_t>(keys.size()))
+                return -1;
+            if (!Undo())
+                return -1;
         }
-        long relexed = 0;
-        const int counted = std::min(keys, 5);
-        for (int i = 0; i < counted; ++i) {
-            const std::vector<const void*> before = Formats();
-            Key(key);
-            const std::vector<const void*> after = Formats();
-            for (size_t j = 0; j < std::min(before.size(), after.size()); ++j)
-                relexed += before[j] != after[j];
-            Undo(home);
-        }
-        figure.Micros = micros / keys;
-        figure.Relexed = static_cast<double>(relexed) / counted;
-        figure.Rows = static_cast<double>(rows) / keys;
-        return figure;
+        return micros / count;
     }
 
-    // The style byte at a line and column: the check that the comment
-    // stayed one comment.
+    // The records re-lexed by one typing, counted apart from the timing.
+    int Relexed(const std::string& keys)
+    {
+        const std::vector<const void*> before = Formats();
+        for (const char key : keys)
+            Key(key);
+        const std::vector<const void*> after = Formats();
+        int relexed = 0;
+        for (size_t j = 0; j < std::min(before.size(), after.size()); ++j)
+            relexed += before[j] != after[j];
+        Undo();
+        return relexed;
+    }
+
+    // Types the keys and leaves them, then lets the editor finish what it
+    // leaves for later.
+    void TypeAndKeep(const std::string& keys)
+    {
+        for (const char key : keys)
+            Key(key);
+        const auto until = TClock::now() + std::chrono::seconds(20);
+        while (TClock::now() < until && !Memo->ParseDone())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle();
+    }
+
+    std::string Text() const
+    {
+        // The text as a program reads it, line breaks as CR LF.
+        std::string text(static_cast<std::size_t>(Memo->GetTextLen()) + 1, '\0');
+        text.resize(static_cast<std::size_t>(Memo->GetTextBuf(text.data(), static_cast<std::int32_t>(text.size()))));
+        return text;
+    }
+
+    // Each line's style bytes ("-" for a line without any).
+    std::vector<std::string> Styles() const
+    {
+        std::vector<std::string> styles;
+        for (const TLine* line = Memo->GetTextBuffer()->GetBuffer(); line; line = line->Next)
+            styles.push_back(line->Format ? std::string(reinterpret_cast<const char*>(line->Format.get()), line->Len)
+                                          : std::string("-"));
+        return styles;
+    }
+
     int StyleAt(int line, int column) const
     {
         const TLine* record = Memo->GetTextBuffer()->LineFromIndex(line);
@@ -144,19 +190,29 @@ public:
     }
 
 private:
-    // One key the way typing does it, up to the end of its paint event.
-    void Key(const char* key)
+    // One key as the keyboard sends it, up to the end of its paint event.
+    void Key(char key)
     {
-        Memo->Perform(SMM_REPLACESEL, 0, reinterpret_cast<LPARAM>(key));
-        Memo->DoChange();
-        QApplication::processEvents();
+        const QString text(QChar::fromLatin1(key));
+        const int code = key >= 'a' && key <= 'z' ? Qt::Key_A + (key - 'a') : key == '/' ? Qt::Key_Slash
+                         : key == '*'                   ? Qt::Key_Asterisk
+                                                        : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(Memo, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(Memo, &release);
+        // The repaint is a posted event; what the editor leaves for idle
+        // time is not part of the key.
+        QApplication::sendPostedEvents();
     }
-    void Undo(const TChRange& caret)
+    bool Undo()
     {
-        Memo->Perform(EM_UNDO, 0, 0);
-        TChRange back = caret;
+        for (int i = 0; i < 4 && Memo->GetNumChars() != Chars; ++i)
+            Memo->Perform(EM_UNDO, 0, 0);
+        TChRange back = Home;
         Memo->Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&back));
         Settle();
+        return Memo->GetNumChars() == Chars;
     }
     std::vector<const void*> Formats() const
     {
@@ -173,12 +229,37 @@ private:
 
     std::unique_ptr<QWidget> Parent;
     TSyntaxMemo* Memo = nullptr;
+    TChRange Home{0, 0};
+    std::int32_t Chars = 0;
 };
 
-void Print(const char* what, int lines, const TFigure& f)
+struct TContext {
+    const char* Name;
+    bool DocComments;    // the text's kind: doc comments or line comments
+    bool WholeComment;   // the text is one comment
+    int Line;            // in the block; -1: the longest line
+    int Column;
+    const char* Keys;
+    int Divisor;         // fewer typings for the costly cases
+};
+
+// Where the two editors differ first, empty when they agree.
+std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    std::printf("%-22s %7d lines: %8.1f us per key, %5.1f records re-lexed, %5.1f rows drawn\n", what, lines,
-                f.Micros, f.Relexed, f.Rows);
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) {
+            std::string shown;
+            for (const std::string* styles : {&a[i], &b[i]}) {
+                shown += " [";
+                for (const char c : *styles)
+                    shown += std::to_string(static_cast<unsigned char>(c)) + " ";
+                shown += "]";
+            }
+            return "line " + std::to_string(i) + " is styled otherwise:" + shown;
+        }
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " lines against " + std::to_string(b.size());
+    return {};
 }
 
 } // namespace
@@ -188,49 +269,67 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     RegisterJavaParserResource();
     TSyntaxMemoParser parser(nullptr);
     parser.SetName("JavaParser");
-    if (!parser.LoadFromResource(JavaParserResource)) {
-        std::fprintf(stderr, "no Java tables\n");
-        return 1;
+    bench::TChecks checks;
+    if (!checks.Check(parser.LoadFromResource(JavaParserResource), "no Java tables"))
+        return checks.ExitCode();
+    const TContext contexts[] = {
+        {"in the middle", true, false, FieldLine, 12, "x", 1},
+        {"on the longest line", true, false, -1, 8, "x", 1},
+        {"inside a string", true, false, StringLine, 24, "x", 1},
+        {"inside a text block", true, false, TextBlockLine, 16, "x", 1},
+        {"inside a block comment", false, true, 0, 4, "x", 1},
+        {"opening a comment", true, false, FieldLine, 4, "/*", 10},
+        {"opening a comment, no closer below", false, false, FieldLine, 4, "/*", 10},
+    };
+    const int small = 1000;
+    const int large = 100000;
+    std::printf("One keystroke (key event, replacement, re-highlighting, notification, repaint), %d keys each\n",
+                keys);
+    bench::PrintMachine(blocks);
+    std::printf("%-36s %12s %12s  %s\n", "", "1,000 lines", "100,000", "ratio 100,000 / 1,000 lines");
+    bool allMet = true;
+    for (const TContext& context : contexts) {
+        const auto text = [&](int lines) {
+            return context.WholeComment ? CommentText(lines) : JavaText(lines, context.DocComments);
+        };
+        TBench few(parser, text(small));
+        TBench many(parser, text(large));
+        const auto place = [&](TBench& bench) {
+            const int middle = bench.Lines() / 2 / BlockLines * BlockLines;
+            const int line = context.WholeComment ? bench.Lines() / 2
+                             : context.Line < 0   ? bench.LongestLine()
+                                                  : middle + context.Line;
+            bench.PlaceCaret(line, context.Column);
+        };
+        place(few);
+        place(many);
+        const int perBlock = std::max(1, keys / context.Divisor / blocks);
+        bench::TPairs pairs;
+        const bool typed = pairs.Alternate(blocks, [&] { return many.Type(context.Keys, perBlock); },
+                                           [&] { return few.Type(context.Keys, perBlock); });
+        if (!checks.Check(typed, std::string(context.Name) + ": a key did not land or was not undone"))
+            continue;
+        const int relexed = many.Relexed(context.Keys);
+        const bench::TSpread ratio = pairs.Ratio();
+        std::printf("%-36s %9.1f us %9.1f us  %s; %d records re-lexed at 100,000\n", context.Name,
+                    pairs.AnchorMedian(), pairs.OursMedian(), bench::Format(ratio).c_str(), relexed);
+        allMet = allMet && pairs.OursMedian() <= 2 * pairs.AnchorMedian();
+        if (context.WholeComment)
+            checks.Check(many.StyleAt(many.Lines() / 2, 4) == 3 && many.StyleAt(many.Lines() - 1, 1) == 3,
+                         "the block comment lost its style");
+        if (std::string(context.Keys) == "/*") {
+            // Once the editor has caught up, its styles are a full parse's.
+            many.TypeAndKeep(context.Keys);
+            TBench fresh(parser, many.Text());
+            const std::string difference = Difference(many.Styles(), fresh.Styles());
+            checks.Check(difference.empty(),
+                         std::string(context.Name) + ": the styles differ from a full parse: " + difference);
+        }
     }
-    std::printf("One keystroke (replacement, re-highlighting, notification, repaint), %d keys each\n", keys);
-    TFigure middle[2];
-    TFigure longest[2];
-    TFigure comment[2];
-    TFigure inside[2];
-    const int sizes[2] = {1000, 100000};
-    bool whole = true;
-    for (int i = 0; i < 2; ++i) {
-        TBench bench(parser, JavaText(sizes[i]));
-        const int line = sizes[i] / 2 / 8 * 8 + 2; // a field declaration
-        bench.PlaceCaret(line, 12);
-        middle[i] = bench.Type("x", keys);
-        Print("in the middle", sizes[i], middle[i]);
-        bench.PlaceCaret(bench.LongestLine(), 8);
-        longest[i] = bench.Type("x", keys);
-        Print("on the longest line", sizes[i], longest[i]);
-        bench.PlaceCaret(line, 4);
-        comment[i] = bench.Type("/*", std::max(1, keys / 20));
-        Print("opening a comment", sizes[i], comment[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        TBench bench(parser, CommentText(sizes[i]));
-        const int line = sizes[i] / 2;
-        bench.PlaceCaret(line, 4);
-        inside[i] = bench.Type("x", keys);
-        Print("inside a block comment", sizes[i], inside[i]);
-        whole = whole && bench.StyleAt(line, 4) == 3 && bench.StyleAt(sizes[i] - 1, 1) == 3;
-    }
-    std::printf("ratio 100,000 / 1,000 lines: middle %.2f, longest line %.2f (goal: at most 2)\n",
-                middle[1].Micros / middle[0].Micros, longest[1].Micros / longest[0].Micros);
-    std::printf("ratio 100,000 / 1,000 lines inside a block comment: %.2f (goal: at most 2)\n",
-                inside[1].Micros / inside[0].Micros);
-    std::printf("ratio for opening a comment (information only): %.2f\n", comment[1].Micros / comment[0].Micros);
-    if (!whole) {
-        std::fprintf(stderr, "the block comment lost its style\n");
-        return 1;
-    }
-    return 0;
+    bench::Goal("every context at most 2x at 100,000 lines against 1,000 (medians)", allMet);
+    return checks.ExitCode();
 }

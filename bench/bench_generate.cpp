@@ -1,12 +1,16 @@
 // Java generation of a generated 200-unit project (every chart's token
 // stream rebuilt, then every unit's source written, units side by side on a
 // few threads) beside the JDK's javac, cold, compiling the sources it wrote,
-// as a ratio of wall times: several runs, each with a fresh project and a
-// fresh javac, and their median; the processor time is printed beside. Checks that every
-// unit gets its source, that every run writes the same bytes and that javac
-// accepts them; with a reference folder, that the sources equal the ones
-// kept there (an empty folder receives them).
+// as a ratio of wall times. Each run generates a fresh project and then runs
+// a fresh javac on it, so ours and the anchor alternate; the medians and the
+// spread of the runs' ratios are printed, the processor time beside. The
+// first build of a process, what a user meets first, is measured apart: the
+// bench starts itself once per run to make one. Checks that every unit gets
+// its source, that every run writes the same bytes and that javac accepts
+// them; with a reference folder, that the sources equal the ones kept there
+// (an empty folder receives them).
 //   bench_generate [units [runs [reference-folder]]]   (default 200 units, 7 runs)
+//   bench_generate --first units                      one first build; prints its figures
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchfair.h"
 #include "flowchart/chartservices.h"
 #include "foundation/orderedwork.h"
 #include "flowchart/flowchartmodel.h"
@@ -236,12 +241,6 @@ bool Compile(const std::string& output, TRun& run)
     return status == 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // With a reference folder that holds sources, the sources must equal them
 // byte for byte; an empty or missing one receives them.
 bool MatchReference(const std::filesystem::path& reference, const TSources& sources)
@@ -259,71 +258,136 @@ bool MatchReference(const std::filesystem::path& reference, const TSources& sour
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One run in a fresh folder: generation, its checks, javac. Empty when it
+// went well, else what failed.
+std::string OneRun(int units, const std::filesystem::path& folder, TRun& run, TSources& sources)
 {
-    const int units = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-generate";
+    std::filesystem::create_directories(folder);
+    const std::string output = folder.string() + "/";
+    if (!Generate(units, output, run))
+        return "the generation failed";
+    sources = ReadSources(output);
+    if (sources.size() != run.Units)
+        return std::to_string(sources.size()) + " Java files for " + std::to_string(run.Units) + " units";
+    if (!Compile(output, run))
+        return "javac refused the sources";
+    std::filesystem::remove_all(folder);
+    return {};
+}
+
+void SetUpScratch(const std::filesystem::path& scratch)
+{
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "registry");
     std::filesystem::create_directories(scratch / "drive-c");
     ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
     ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
+}
+
+// The child's part: the process's first build, its figures on one line.
+int FirstBuild(int units)
+{
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("korvex-bench-generate-first-" + std::to_string(::getpid()));
+    SetUpScratch(scratch);
+    InstallChartServices();
+    InstallJavaGeneration();
+    TRun run;
+    TSources sources;
+    const std::string fault = OneRun(units, scratch / "out", run, sources);
+    RemoveJavaGeneration();
+    RemoveChartServices();
+    std::filesystem::remove_all(scratch);
+    if (!fault.empty()) {
+        std::printf("FAILED: %s\n", fault.c_str());
+        return 1;
+    }
+    std::printf("%.3f %.3f %.3f\n", run.Generation, run.Compile, run.Processor);
+    return 0;
+}
+
+// A first build in a process of its own; false when it failed.
+bool SpawnFirstBuild(int units, TRun& run)
+{
+    const std::string command = std::filesystem::canonical("/proc/self/exe").string() + " --first " +
+                                std::to_string(units);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    const int status = ::pclose(pipe);
+    return read && status == 0 &&
+           std::sscanf(line, "%lf %lf %lf", &run.Generation, &run.Compile, &run.Processor) == 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::string(argv[1]) == "--first")
+        return FirstBuild(std::max(2, std::atoi(argv[2])));
+    const int units = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-generate";
+    SetUpScratch(scratch);
+    bench::TChecks checks;
+
+    // First builds, each in a fresh process.
+    bench::TPairs first;
+    for (int r = 0; r < runs; ++r) {
+        TRun run;
+        if (!checks.Check(SpawnFirstBuild(units, run), "a first build failed"))
+            return checks.ExitCode();
+        first.Add(run.Generation, run.Compile);
+    }
 
     InstallChartServices();
     InstallJavaGeneration();
-    std::vector<TRun> done;
-    TSources first;
+    bench::TPairs later;
+    std::vector<double> processor;
+    TSources firstSources;
+    std::size_t files = 0;
     for (int r = 0; r < runs; ++r) {
-        // Each run writes into an empty folder, as a first build does.
-        const std::filesystem::path folder = scratch / ("out-" + std::to_string(r + 1));
-        std::filesystem::create_directories(folder);
-        const std::string output = folder.string() + "/";
         TRun run;
-        if (!Generate(units, output, run))
-            return 1;
-        // Every unit once, and every run the same bytes.
-        const TSources sources = ReadSources(output);
-        if (sources.size() != run.Units) {
-            std::fprintf(stderr, "%zu Java files for %zu units\n", sources.size(), run.Units);
-            return 1;
-        }
+        TSources sources;
+        const std::string fault = OneRun(units, scratch / ("out-" + std::to_string(r + 1)), run, sources);
+        if (!checks.Check(fault.empty(), "run " + std::to_string(r + 1) + ": " + fault))
+            return checks.ExitCode();
+        // Every run the same bytes.
         if (r == 0)
-            first = sources;
-        else if (const std::string difference = Difference(first, sources); !difference.empty()) {
-            std::fprintf(stderr, "run %d wrote other sources than run 1: %s\n", r + 1, difference.c_str());
-            return 1;
-        }
-        if (!Compile(output, run))
-            return 1;
+            firstSources = sources;
+        else if (const std::string difference = Difference(firstSources, sources);
+                 !checks.Check(difference.empty(), "run " + std::to_string(r + 1) +
+                                                       " wrote other sources than run 1: " + difference))
+            return checks.ExitCode();
+        files = sources.size();
         std::printf("run %d: generation %.1f ms (token streams %.1f ms; processor %.1f ms, %ld page faults), javac "
                     "%.1f ms: %.2f %%\n",
                     r + 1, run.Generation, run.Tokens, run.Processor, run.Faults, run.Compile, run.Ratio());
-        done.push_back(run);
-        std::filesystem::remove_all(folder);
+        later.Add(run.Generation, run.Compile);
+        processor.push_back(run.Processor);
     }
     RemoveJavaGeneration();
     RemoveChartServices();
-    if (argc > 3 && !MatchReference(argv[3], first))
-        return 1;
-
-    std::vector<double> generation, compile, ratio, processor;
-    for (const TRun& run : done) {
-        generation.push_back(run.Generation);
-        processor.push_back(run.Processor);
-        compile.push_back(run.Compile);
-        ratio.push_back(run.Ratio());
-    }
-    const auto over = std::count_if(ratio.begin(), ratio.end(), [](double r) { return r > 2.0; });
-    std::printf("units: %d, Java files: %zu, runs: %d, cores: %u\n", units, first.size(), runs,
-                std::thread::hardware_concurrency());
-    std::printf("generation (token streams and sources), median: %.1f ms (processor %.1f ms, threads: %u)\n",
-                Median(generation), Median(processor), OrderedWorkThreads());
-    std::printf("javac on the generated sources, median:       %.1f ms\n", Median(compile));
-    std::printf("generation / javac, median: %.2f %% (aim: at most 2 %%); runs over 2 %%: %ld of %d\n",
-                Median(ratio), static_cast<long>(over), runs);
+    if (argc > 3 && !checks.Check(MatchReference(argv[3], firstSources), "the sources differ from the reference"))
+        return checks.ExitCode();
     std::filesystem::remove_all(scratch);
-    return 0;
+
+    const auto percent = [](const bench::TSpread& s) {
+        return bench::Format({s.Min * 100, s.Median * 100, s.Max * 100}, " %");
+    };
+    std::printf("units: %d, Java files: %zu, threads: %u\n", units, files, OrderedWorkThreads());
+    bench::PrintMachine(runs);
+    std::printf("first build of a process: generation %.1f ms, cold javac %.1f ms (medians of %d processes)\n",
+                first.OursMedian(), first.AnchorMedian(), runs);
+    std::printf("first build / javac: %s\n", percent(first.Ratio()).c_str());
+    std::printf("later builds: generation %.1f ms (processor %.1f ms), cold javac %.1f ms (medians)\n",
+                later.OursMedian(), bench::Median(processor), later.AnchorMedian());
+    std::printf("later builds / javac: %s\n", percent(later.Ratio()).c_str());
+    bench::Goal("first build at most 2 % of a cold javac (median)",
+                first.OursMedian() <= 0.02 * first.AnchorMedian());
+    bench::Goal("later builds at most 2 % of a cold javac (median)",
+                later.OursMedian() <= 0.02 * later.AnchorMedian());
+    return checks.ExitCode();
 }

@@ -1,7 +1,8 @@
-// Lexing speed of the Java tables over real Java, beside pygmentize and
-// source-highlight on the same file when they are installed.
-//   bench_lexer [megabytes] [source]   the bench (10 MB by default)
-//   bench_lexer --count file           lexes a file, prints its token count
+// Lexing speed of the Java tables over real Java, beside pygmentize (and
+// source-highlight when installed) on the same file.
+//   bench_lexer [megabytes [source [runs]]]   the bench (10 MB, 5 runs by default)
+//   bench_lexer --count file                   lexes a file, prints its token count
+//   bench_lexer --classes file                 prints each token's class and text
 //
 // The text is the JDK's own sources: the source given (a src.zip or a Java
 // file), else the src.zip of the openjdk-17-source package, else any JDK's
@@ -10,12 +11,14 @@
 //   sudo apt-get install openjdk-17-source
 // which puts the sources at /usr/lib/jvm/openjdk-17/src.zip.
 //
-// Times are CPU seconds of the process or of the tool's processes, the best
-// of a few runs, so the figures hold on a machine that other work keeps busy;
-// the bench and the tools all run on the core the bench started on, and our
-// lexing is timed before the tools and again after them. The bench checks
-// that the tokens cover the text without gaps or overlaps, and exits 1
-// with the reason when they do not.
+// Times are CPU seconds of the process or of the tool's processes. Ours and
+// the tool alternate, the same number of runs each, and the medians are
+// compared; pygmentize is called through its own interpreter and script,
+// past any version manager's wrapper, which would add its own start-up to
+// every call. Run it under taskset to keep everything on one core. The bench
+// checks that the tokens cover the text without gaps or overlaps and that
+// each token of a sample has the class a fixture gives it, and exits 1 with
+// the reason when not.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -41,6 +44,7 @@
 #include "editor/javatables/javatables.h"
 #include "editor/engine/syntaxmemoparser.h"
 #include "editor/engine/textstore.h"
+#include "benchfair.h"
 
 namespace {
 
@@ -93,22 +97,6 @@ std::optional<double> CommandCpuSeconds(const std::string& command, std::string*
     if (output)
         *output = text;
     return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
-}
-
-// Every process is timed as the best of a few runs, ours and the tools'
-// alike, so that a moment of other work on the machine does not decide.
-constexpr int ProcessRuns = 3;
-
-std::optional<double> BestCommandCpuSeconds(const std::string& command, std::string* output = nullptr)
-{
-    std::optional<double> best;
-    for (int run = 0; run < ProcessRuns; ++run) {
-        const std::optional<double> seconds = CommandCpuSeconds(command, output);
-        if (!seconds)
-            return std::nullopt;
-        best = std::min(best.value_or(*seconds), *seconds);
-    }
-    return best;
 }
 
 std::string GeneratedJava(size_t bytes)
@@ -257,8 +245,83 @@ int CountTokens(const char* file)
     return 0;
 }
 
+// ------------------------------------------------------------ the anchors
+
+// An interpreter and its script, as the kernel would run them; empty when
+// the tool is not there.
+struct TResolved {
+    std::string Interpreter;
+    std::string Script;
+    std::string Through; // the wrapper found on the path, when there was one
+};
+
+std::string FirstLine(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string Trimmed(std::string text)
+{
+    text.erase(text.find_last_not_of(" \r\n\t") + 1);
+    return text;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (!CommandCpuSeconds(command + " 2>/dev/null", &output))
+        return {};
+    return Trimmed(output);
+}
+
+// A Python script's interpreter from its first line; empty when the line
+// does not name a Python interpreter by its path.
+std::string PythonOf(const std::string& script)
+{
+    const std::string line = FirstLine(script);
+    if (!line.starts_with("#!") || line.find("python") == std::string::npos)
+        return {};
+    std::string interpreter = Trimmed(line.substr(2));
+    if (interpreter.find("/env ") != std::string::npos) {
+        // "#!/usr/bin/env python3": the name found on the path, which may
+        // be a wrapper itself.
+        const std::string name = interpreter.substr(interpreter.rfind(' ') + 1);
+        interpreter = CommandOutput("command -v " + name);
+        if (!interpreter.empty() && PythonOf(interpreter).empty() && FirstLine(interpreter).starts_with("#!"))
+            interpreter = CommandOutput("pyenv which " + name);
+    }
+    return interpreter;
+}
+
+// pygmentize as found on the path, and, when that is a version manager's
+// shell wrapper, the real script it would run in the end.
+TResolved ResolvePygmentize()
+{
+    TResolved resolved;
+    std::string script = CommandOutput("command -v pygmentize");
+    if (script.empty())
+        return resolved;
+    if (PythonOf(script).empty()) {
+        resolved.Through = script;
+        script.clear();
+        for (const char* manager : {"pyenv which pygmentize", "asdf which pygmentize"})
+            if (std::string real = CommandOutput(manager); !real.empty() && !PythonOf(real).empty()) {
+                script = real;
+                break;
+            }
+    }
+    if (script.empty())
+        return resolved;
+    resolved.Script = fs::canonical(script).string();
+    resolved.Interpreter = PythonOf(resolved.Script);
+    return resolved;
+}
+
 // Lexing alone inside pygments: the CPU seconds of the tokens of the file.
-std::optional<double> PygmentsLexSeconds(const std::string& file)
+std::optional<double> PygmentsLexSeconds(const TResolved& pygments, const std::string& file)
 {
     const std::string script = "import sys, time\n"
                                "from pygments.lexers import JavaLexer\n"
@@ -266,103 +329,111 @@ std::optional<double> PygmentsLexSeconds(const std::string& file)
                                "start = time.process_time()\n"
                                "for _ in JavaLexer().get_tokens(text): pass\n"
                                "print(time.process_time() - start)\n";
-    // The interpreter pygmentize runs on.
-    std::string python;
-    if (!CommandCpuSeconds("head -1 \"$(command -v pygmentize)\" | sed 's/^#!//'", &python))
+    std::string seconds;
+    if (!CommandCpuSeconds(Quoted(pygments.Interpreter) + " -c " + Quoted(script) + " " + Quoted(file), &seconds))
         return std::nullopt;
-    python.erase(python.find_last_not_of(" \n") + 1);
-    if (python.find("env ") != std::string::npos || python.empty())
-        python = "python3";
-    double best = 0;
-    for (int run = 0; run < ProcessRuns; ++run) {
-        std::string seconds;
-        if (!CommandCpuSeconds(python + " -c " + Quoted(script) + " " + Quoted(file), &seconds))
-            return std::nullopt;
-        const double lexing = std::atof(seconds.c_str());
-        best = run == 0 ? lexing : std::min(best, lexing);
-    }
-    return best;
+    return std::atof(seconds.c_str());
 }
 
-struct TTool {
-    const char* Name;
-    std::string Command;                                      // the whole process
-    std::optional<double> (*LexSeconds)(const std::string&);  // lexing alone, when it can be measured
-};
+// ------------------------------------------------------------ the sample
 
-struct TToolFigures {
-    const TTool* Tool;
-    bool Present = false;
-    std::optional<double> Whole;
-    std::optional<double> Lex;
-};
-
-// The tools run first; then ours lexes again (ourBest), so that both are
-// the best of runs spread over the same stretch of time.
-void CompareTools(const std::string& file, double megabytes, const std::function<double()>& ourBest,
-                  double oursWhole, const std::string& self)
+// The class of a token value of the Java tables.
+std::string ClassOf(std::uint8_t value)
 {
-    const TTool tools[] = {
-        {"pygmentize", "pygmentize -l java -f null -o /dev/null " + Quoted(file), PygmentsLexSeconds},
-        {"source-highlight", "source-highlight -s java -f esc -i " + Quoted(file) + " -o /dev/null", nullptr},
-    };
-    std::vector<TToolFigures> figures;
-    for (const TTool& tool : tools) {
-        TToolFigures f{&tool, false, std::nullopt, std::nullopt};
-        f.Present = Installed(tool.Name);
-        if (f.Present) {
-            f.Whole = BestCommandCpuSeconds(tool.Command);
-            f.Lex = tool.LexSeconds ? tool.LexSeconds(file) : std::nullopt;
-        }
-        figures.push_back(f);
-    }
-    const double ours = ourBest();
-    std::printf("%-18s %10s %7s %14s %7s\n", "", "lexing", "ratio", "whole process", "ratio");
-    std::printf("%-18s %6.1f MB/s %7s %9.1f MB/s\n", self.c_str(), ours, "", oursWhole);
-    for (const TToolFigures& f : figures) {
-        const char* name = f.Tool->Name;
-        if (!f.Present) {
-            std::printf("%-18s not installed\n", name);
+    if (value == 0)
+        return "space";
+    if (value == 3 || value == 4)
+        return "comment";
+    if (value == 5 || value == 6 || value == 9)
+        return "string";
+    if (value == 7)
+        return "identifier";
+    if (value == 8 || value == 10 || value == 11)
+        return "number";
+    if (value >= 20 && value <= 89)
+        return "keyword";
+    if (value >= 90 && value <= 141)
+        return "operator";
+    return "value " + std::to_string(value);
+}
+
+// The fixture's line for a token: its class and its text, with line breaks
+// and tabs written as \n and \t.
+std::string FixtureLine(const std::string& kind, const std::string& text)
+{
+    std::string line = kind + " ";
+    for (const char c : text)
+        line += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+    return line;
+}
+
+// Each token of the sample against the fixture's list, white space left
+// out; empty when all agree, else the first difference. Without a fixture,
+// the tokens' lines are printed (to review and keep as one).
+std::string CheckSample(TSyntaxMemoParser& parser, const fs::path& sample, const fs::path& fixture)
+{
+    const std::optional<std::string> text = ReadFile(sample.string());
+    const std::optional<std::string> expected = fixture.empty() ? std::optional<std::string>("") : ReadFile(fixture.string());
+    if (!text || !expected)
+        return "cannot read " + sample.string() + " or " + fixture.string();
+    TTextStore store;
+    store.InsertText(0, text->c_str(), static_cast<std::int32_t>(text->size()));
+    TEdStream stream(&store);
+    stream.UseBuffer(store.GetBuffer(), 0, 0);
+    parser.ParseInit(0);
+    std::istringstream lines(*expected);
+    std::string wanted;
+    int number = 0;
+    // The store keeps line breaks as its own; positions count them as one.
+    const std::string& chars = *text;
+    for (std::int32_t end = 0; end < store.GetNumChars();) {
+        std::int32_t kl = 0;
+        const std::uint8_t value = parser.ParseStream(nullptr, stream, kl);
+        const std::int32_t pos = stream.GetYYpos();
+        if (kl <= 0)
+            return "a token of no length at " + std::to_string(end);
+        const std::string token = chars.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(pos - end));
+        end = pos;
+        if (value == 0 && token.find_first_not_of(" \t\n") == std::string::npos)
+            continue;
+        const std::string found = FixtureLine(ClassOf(value), token);
+        ++number;
+        if (fixture.empty()) {
+            std::printf("%s\n", found.c_str());
             continue;
         }
-        std::string lexing = "      -           ";
-        if (const double seconds = f.Lex.value_or(0); seconds > 0) {
-            char cell[64];
-            std::snprintf(cell, sizeof cell, "%6.2f MB/s %6.0fx", megabytes / seconds, ours * seconds / megabytes);
-            lexing = cell;
-        }
-        if (!f.Whole || *f.Whole <= 0) {
-            std::printf("%-18s %s  failed\n", name, lexing.c_str());
-            continue;
-        }
-        std::printf("%-18s %s %9.2f MB/s %6.0fx\n", name, lexing.c_str(), megabytes / *f.Whole,
-                    oursWhole * *f.Whole / megabytes);
+        if (!std::getline(lines, wanted))
+            return "token " + std::to_string(number) + " \"" + found + "\" is past the fixture's end";
+        if (found != wanted)
+            return "token " + std::to_string(number) + " is \"" + found + "\", the fixture says \"" + wanted + "\"";
     }
+    if (std::getline(lines, wanted) && !wanted.empty())
+        return "the sample ended before the fixture's \"" + wanted + "\"";
+    return {};
 }
 
-// Binds the bench, and every process it starts, to the core it runs on:
-// where cores differ in speed from moment to moment (virtual ones sharing
-// their host), ours and the tools are then measured on the same one.
-int StayOnThisCore()
+// ------------------------------------------------------------ the runs
+
+double LexSeconds(TSyntaxMemoParser& parser, const TTextStore& store)
 {
-    const int core = ::sched_getcpu();
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    if (core < 0)
-        return -1;
-    CPU_SET(core, &one);
-    return ::sched_setaffinity(0, sizeof one, &one) == 0 ? core : -1;
+    const double start = CpuSeconds();
+    LexStore(parser, store);
+    return CpuSeconds() - start;
 }
 
-double BestLexSeconds(TSyntaxMemoParser& parser, const TTextStore& store)
+double LoadSeconds(const std::string& text)
 {
-    double best = 1e30;
-    for (int run = 0; run < 15; ++run) {
-        const double start = CpuSeconds();
-        LexStore(parser, store);
-        best = std::min(best, CpuSeconds() - start);
-    }
-    return best;
+    const double start = CpuSeconds();
+    TTextStore store;
+    store.InsertText(0, text.c_str(), static_cast<std::int32_t>(text.size()));
+    return CpuSeconds() - start;
+}
+
+void PrintPairs(const char* what, const bench::TPairs& pairs, double megabytes, const char* anchor)
+{
+    std::printf("%-26s ours %8.1f MB/s, %s %7.2f MB/s; ours / theirs: %s\n", what,
+                megabytes / pairs.OursMedian(), anchor, megabytes / pairs.AnchorMedian(),
+                bench::Format(pairs.Speedup()).c_str());
 }
 
 } // namespace
@@ -371,48 +442,101 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--count")
         return CountTokens(argv[2]);
-    const int core = StayOnThisCore();
+    if (argc > 2 && std::string(argv[1]) == "--classes") {
+        TSyntaxMemoParser parser(nullptr);
+        LoadJavaTables(parser);
+        return CheckSample(parser, argv[2], {}).empty() ? 0 : 1;
+    }
     const double wanted = argc > 1 ? std::atof(argv[1]) : 10.0;
     const TSource source = ChooseSource(argc > 2 ? argv[2] : "", static_cast<size_t>(wanted * 1024 * 1024));
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const double megabytes = static_cast<double>(source.Text.size()) / (1024 * 1024);
+    bench::TChecks checks;
 
     TSyntaxMemoParser parser(nullptr);
     LoadJavaTables(parser);
+    const std::string sampleCheck =
+        CheckSample(parser, fs::path(KORVEX_BENCH_FIXTURES) / "lexer_sample.java",
+                    fs::path(KORVEX_BENCH_FIXTURES) / "lexer_sample.classes");
+    checks.Check(sampleCheck.empty(), "the sample's token classes: " + sampleCheck);
     TTextStore store;
     store.InsertText(0, source.Text.c_str(), static_cast<std::int32_t>(source.Text.size()));
-
     const TLexRun checked = LexStore(parser, store);
-    if (!checked.Fault.empty()) {
-        std::printf("FAILED: %s\n", checked.Fault.c_str());
-        return 1;
-    }
-    double best = BestLexSeconds(parser, store);
-    std::printf("Java: %s\n%.1f MB, %d lines, %zu tokens, covered without gaps or overlaps\n", source.Name.c_str(),
-                megabytes, store.GetNumLines(), checked.Tokens);
-    if (core >= 0)
-        std::printf("CPU time on core %d, the tools' too; this machine has %ld cores\n", core,
-                    ::sysconf(_SC_NPROCESSORS_ONLN));
-    else
-        std::printf("CPU time on one core; this machine has %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (!checks.Check(checked.Fault.empty(), checked.Fault))
+        return checks.ExitCode();
+    std::printf("Java: %s\n%.1f MB, %d lines, %zu tokens, covered without gaps or overlaps; the sample's token "
+                "classes %s the fixture\n",
+                source.Name.c_str(), megabytes, store.GetNumLines(), checked.Tokens,
+                sampleCheck.empty() ? "equal" : "DIFFER FROM");
+    bench::PrintMachine(runs);
 
     const fs::path file = fs::temp_directory_path() / ("korvex_bench_" + std::to_string(::getpid()) + ".java");
     std::ofstream(file, std::ios::binary) << source.Text;
-    std::string counted;
-    const std::optional<double> whole =
-        BestCommandCpuSeconds(Quoted(fs::canonical("/proc/self/exe").string()) + " --count " + Quoted(file.string()),
-                          &counted);
-    if (!whole || std::strtoull(counted.c_str(), nullptr, 10) != checked.Tokens) {
-        std::printf("FAILED: bench_lexer --count gave \"%s\" instead of %zu tokens\n", counted.c_str(),
-                    checked.Tokens);
-        fs::remove(file);
-        return 1;
-    }
-    const auto ourBest = [&] {
-        best = std::min(best, BestLexSeconds(parser, store));
-        return megabytes / best;
+    const std::string self = Quoted(fs::canonical("/proc/self/exe").string()) + " --count " + Quoted(file.string());
+    const auto oursWhole = [&]() -> double {
+        std::string counted;
+        const std::optional<double> seconds = CommandCpuSeconds(self, &counted);
+        if (!seconds || std::strtoull(counted.c_str(), nullptr, 10) != checked.Tokens) {
+            checks.Fail("bench_lexer --count gave \"" + Trimmed(counted) + "\" instead of " +
+                        std::to_string(checked.Tokens) + " tokens");
+            return -1;
+        }
+        return *seconds;
     };
-    CompareTools(file.string(), megabytes, ourBest, megabytes / *whole, "Java tables");
-    std::printf("aims: lexing at least 200 MB/s, at least 80x pygmentize lexing and 30x as whole processes\n");
+    const auto oursLex = [&] { return LexSeconds(parser, store); };
+
+    // Our text load, alone: what the whole process adds to the lexing.
+    std::vector<double> loads;
+    for (int run = 0; run < runs; ++run)
+        loads.push_back(LoadSeconds(source.Text));
+    std::printf("text load (TTextStore::InsertText) %.1f ms, median of %d\n", bench::Median(loads) * 1000, runs);
+
+    bool lexGoal = false;
+    bool wholeGoal = false;
+    const TResolved pygments = ResolvePygmentize();
+    if (pygments.Interpreter.empty()) {
+        std::printf("pygmentize: not installed\n");
+        // Ours alone still has its figure.
+        bench::TPairs alone;
+        alone.Alternate(runs, oursLex, oursLex);
+        std::printf("lexing: ours %.1f MB/s\n", megabytes / alone.OursMedian());
+        lexGoal = megabytes / alone.OursMedian() >= 300;
+    } else {
+        std::printf("pygmentize: %s %s, called directly%s\n", pygments.Interpreter.c_str(), pygments.Script.c_str(),
+                    pygments.Through.empty() ? "" : (" (past the wrapper " + pygments.Through + ")").c_str());
+        bench::TPairs lexing;
+        const bool lexed = lexing.Alternate(runs, oursLex, [&]() -> double {
+            const std::optional<double> seconds = PygmentsLexSeconds(pygments, file.string());
+            if (!seconds || *seconds <= 0)
+                checks.Fail("pygments' JavaLexer did not run");
+            return seconds && *seconds > 0 ? *seconds : -1;
+        });
+        bench::TPairs whole;
+        const std::string theirs = Quoted(pygments.Interpreter) + " " + Quoted(pygments.Script) +
+                                   " -l java -f null -o /dev/null " + Quoted(file.string());
+        const bool ran = whole.Alternate(runs, oursWhole, [&]() -> double {
+            const std::optional<double> seconds = CommandCpuSeconds(theirs);
+            if (!seconds)
+                checks.Fail("pygmentize failed");
+            return seconds ? *seconds : -1;
+        });
+        if (lexed)
+            PrintPairs("lexing alone:", lexing, megabytes, "pygments");
+        if (ran)
+            PrintPairs("whole processes:", whole, megabytes, "pygmentize");
+        lexGoal = lexed && megabytes / lexing.OursMedian() >= 300;
+        wholeGoal = ran && whole.AnchorMedian() >= 30 * whole.OursMedian();
+    }
+    if (Installed("source-highlight")) {
+        bench::TPairs whole;
+        const std::string theirs =
+            "source-highlight -s java -f esc -i " + Quoted(file.string()) + " -o /dev/null";
+        if (whole.Alternate(runs, oursWhole, [&] { return CommandCpuSeconds(theirs).value_or(-1); }))
+            PrintPairs("source-highlight, whole:", whole, megabytes, "source-highlight");
+    }
+    bench::Goal("lexing at least 300 MB/s on one core (median)", lexGoal);
+    if (!pygments.Interpreter.empty())
+        bench::Goal("whole process at least 30x pygmentize called directly (median)", wholeGoal);
     fs::remove(file);
-    return 0;
+    return checks.ExitCode();
 }

@@ -1,13 +1,14 @@
 // Saving and loading a generated project of about 10 MB (many units with
 // symbols, procedures and charts drawn through the chart model) beside a
-// plain read, and a plain read and write doing the save's file work (each
-// file written beside, made durable and renamed over the old one), of the
-// same files, one after another. The save writes its files side by side
-// and the load reads them side by side. The loaded project must equal the
-// saved one (units, procedures, symbols, chart nodes); a difference is
-// printed and the bench fails, as it does when an aim is missed. Then loads a symbol table of
-// 2,000 symbols of one name, whose clashes are repaired (aim: under 50 ms).
-//   bench_project [units]   (default 150)
+// plain read of the same files, and beside a copy of them that writes the
+// way the save does (as many writer threads, each file written beside,
+// made durable and renamed over the old one). Rounds alternate: save, load,
+// read, copy; the medians of wall and processor time are compared, and the
+// ratio of each round is kept for its spread. The loaded project must equal
+// the saved one (units, procedures, symbols, chart nodes); a difference is
+// printed and the bench fails. Then loads a symbol table of 2,000 symbols
+// of one name, whose clashes are repaired (goal: under 50 ms).
+//   bench_project [units [rounds]]   (default 150 units, 7 rounds)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchfair.h"
+#include "benchproject.h"
+#include "foundation/orderedwork.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "model/mosapplication.h"
@@ -28,79 +32,19 @@
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
 
+using namespace benchproject;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Rounds = 5;
-constexpr double LoadAim = 10.0;
-constexpr double SaveLoadAim = 1.5;
+constexpr double LoadGoal = 4.0;
+constexpr double LoadCpuGoal = 10.0;
+constexpr double SaveLoadGoal = 1.5;
+// The save's writer threads (TSaveBatch's).
+constexpr std::size_t Writers = 8;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-TSymbol* AddSymbol(TSymbolTable* table, const std::string& name, std::uint8_t scope, std::uint8_t code,
-                   const std::string& type)
-{
-    auto symbol = std::make_unique<TSymbol>(name, true, false, false, scope, type, code, "The " + name);
-    TSymbol* added = symbol.get();
-    return table->AddSymbol(symbol) ? added : nullptr;
-}
-
-// About thirty elements: assignments, a counted loop holding a decision
-// with both parts, a while loop, a repeat-until and a call of the
-// procedure before, drawn the way the editor inserts them.
-void DrawChart(TMosProcedure* procedure, TMosProcedure* callee, const std::string& member)
-{
-    TSymbolTable* locals = procedure->GetLocals();
-    const std::string n = AddSymbol(locals, "n", scParameter, tcInteger, "Integer")->GetReference();
-    const std::string k = AddSymbol(locals, "k", scLocal, tcInteger, "Integer")->GetReference();
-    const std::string s = AddSymbol(locals, "s", scLocal, tcString, "String")->GetReference();
-    for (int l = 0; l < 5; ++l)
-        AddSymbol(locals, "extra" + std::to_string(l), scLocal, tcFloat, "Decimal Number");
-    VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel();
-    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
-    chart->InsertElement("Set", "k to zero", end, 0, veAssignment, "(" + k + "=0)");
-    VDFlowNodeModel* count = chart->InsertBlock("count", k + "=0;" + k + "<" + n + ";" + k + "=" + k + "+1", end, 0,
-                                                veRepeatForCount);
-    VDFlowNodeModel* decision = chart->InsertDecision("even", "(" + k + "%2==0)", count->GetNext());
-    for (int i = 0; i < 3; ++i) {
-        chart->InsertElement("Set", "add", decision->GetNext(), 0, veAssignment,
-                             "(" + member + "=" + member + "+" + k + "*" + std::to_string(i + 1) + ")");
-        chart->InsertElement("Set", "take", decision->GetBranch()->GetNext(), 0, veAssignment,
-                             "(" + member + "=" + member + "-" + std::to_string(i) + ")");
-    }
-    VDFlowNodeModel* during = chart->InsertBlock("while", k + ">0", end, 0, veRepeatWhile);
-    chart->InsertElement("Set", "down", during->GetNext(), 0, veAssignment, "(" + k + "=" + k + "-2)");
-    VDFlowNodeModel* until = chart->InsertBlock("until", k + ">100", end, 0, veRepeatUntil);
-    chart->InsertElement("Set", "up", until->GetNext(), 0, veAssignment, "(" + k + "=" + k + "+5)");
-    for (int i = 0; i < 6; ++i)
-        chart->InsertElement("Set", "text", end, 0, veAssignment,
-                             "(" + s + "=" + s + "+\"part " + std::to_string(i) + "\"+" + k + ")");
-    if (callee)
-        chart->InsertElement("Call", "call", end, callee->GetId(), veProcedureCall,
-                             "$" + std::to_string(callee->GetId()) + "(" + n + "-1)");
-}
-
-void Fill(TMosApplication& project, int units)
-{
-    TMosProcedure* run = nullptr;
-    project.CreateMainUnit("Bench", run);
-    run->GetPeer()->GetChartModel()->CreateStartAndEnd("");
-    for (int u = 0; u < units; ++u) {
-        TMosUnit* unit = project.CreateUnit("Unit" + std::to_string(u), true);
-        for (int s = 0; s < 40; ++s)
-            AddSymbol(unit->GetSymbols(), "member" + std::to_string(s), scPublic, tcInteger, "Integer");
-        unit->GetProcedures().front()->GetPeer()->GetChartModel()->CreateStartAndEnd("");
-        const std::string member = unit->GetSymbols()->FindByName("member0")->GetReference();
-        TMosProcedure* previous = nullptr;
-        for (int p = 0; p < 10; ++p) {
-            TMosProcedure* procedure = unit->CreateProcedure("proc" + std::to_string(p), "Procedure " + std::to_string(p),
-                                                             false, false, acPublic, nullptr);
-            DrawChart(procedure, previous, member);
-            previous = procedure;
-        }
-    }
-}
 
 // ------------------------------------------------------------ what is compared
 
@@ -163,13 +107,14 @@ std::string Difference(const std::vector<std::string>& saved, const std::vector<
     return {};
 }
 
-// ------------------------------------------------------------ the baselines
+// ------------------------------------------------------------ the anchors
 
 std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        files.push_back(e.path());
+        if (e.is_regular_file())
+            files.push_back(e.path());
     return files;
 }
 
@@ -200,78 +145,76 @@ std::string ReadWhole(const std::filesystem::path& file)
     return bytes;
 }
 
-double PlainRead(const std::vector<std::filesystem::path>& files)
+// Wall and processor seconds of one step.
+struct TCost {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+template <typename Step> TCost Timed(Step&& step)
 {
+    const double cpu = bench::ProcessCpuSeconds();
     const auto start = Clock::now();
+    step();
+    return {Seconds(start), bench::ProcessCpuSeconds() - cpu};
+}
+
+// Every file read whole, one after another; the bytes read.
+std::size_t PlainRead(const std::vector<std::filesystem::path>& files)
+{
     std::size_t total = 0;
     for (const auto& file : files)
         total += ReadWhole(file).size();
-    const double seconds = Seconds(start);
-    return total > 0 ? seconds : 0;
+    return total;
 }
 
-// Each file read whole and its copy replaced the way the project's save
-// replaces a file: written to a temporary file beside it, made durable,
-// then renamed over it. One file after another, as a plain copy goes.
-double PlainReadWrite(const std::vector<std::filesystem::path>& files, const std::filesystem::path& copies)
+// Each file read and its copy replaced the way the project's save replaces
+// a file, on as many threads as the save writes with.
+void SaveLikeCopy(const std::vector<std::filesystem::path>& files, const std::filesystem::path& copies)
 {
-    std::filesystem::create_directories(copies);
-    const auto start = Clock::now();
-    for (const auto& file : files) {
-        const std::string bytes = ReadWhole(file);
-        const std::filesystem::path copy = copies / file.filename();
-        const std::string temporary = copy.string() + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            continue;
-        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            std::fprintf(stderr, "short write to %s\n", temporary.c_str());
-        ::fsync(fd);
-        ::close(fd);
-        if (::rename(temporary.c_str(), copy.c_str()) != 0)
-            std::fprintf(stderr, "cannot rename %s\n", temporary.c_str());
-    }
-    return Seconds(start);
+    const auto copy = [&](std::size_t i) {
+        SaveFileAtomically((copies / files[i].filename()).string(), ReadWhole(files[i]));
+    };
+    RunInOrder(files.size(), {.Work = copy, .MaxThreads = Writers});
 }
 
 // ------------------------------------------------------------ the runs
 
-struct TFigures {
-    double Save = 1e9;
-    double Load = 1e9;
-    double SaveLoad = 1e9;
+struct TRound {
+    TCost Save;
+    TCost Load;
+    TCost Read;
+    TCost Copy;
 };
 
-// False (with the reason printed) when a loaded project differs.
-bool SaveAndLoad(TMosApplication& project, const std::filesystem::path& file, TFigures& best)
+// One round: our save and load, then the read and the copy of the saved
+// files; false (with the reason printed) when the loaded project differs.
+bool Round(TMosApplication& project, const std::filesystem::path& file, const std::filesystem::path& copies,
+           TRound& round, bench::TChecks& checks)
 {
-    for (int round = 0; round < Rounds; ++round) {
-        for (TMosUnit* unit : project.GetUnits())
-            unit->SetModified(true);
-        auto start = Clock::now();
-        project.WriteToFile();
-        const double save = Seconds(start);
-        // Saving compiles the charts' token streams first.
-        const std::vector<std::string> saved = Describe(project);
+    for (TMosUnit* unit : project.GetUnits())
+        unit->SetModified(true);
+    round.Save = Timed([&] { project.WriteToFile(); });
+    // Saving compiles the charts' token streams first.
+    const std::vector<std::string> saved = Describe(project);
+    std::string difference;
+    {
         TMosApplication loaded;
-        start = Clock::now();
-        loaded.LoadFromFile(file.string(), nullptr);
-        const double load = Seconds(start);
-        best.Save = std::min(best.Save, save);
-        best.Load = std::min(best.Load, load);
-        best.SaveLoad = std::min(best.SaveLoad, save + load);
-        const std::string difference = Difference(saved, Describe(loaded));
-        if (!difference.empty()) {
-            std::printf("FAILED: the loaded project is not the saved one: %s\n", difference.c_str());
-            return false;
-        }
+        round.Load = Timed([&] { loaded.LoadFromFile(file.string(), nullptr); });
+        difference = Difference(saved, Describe(loaded));
     }
-    return true;
+    if (!checks.Check(difference.empty(), "the loaded project is not the saved one: " + difference))
+        return false;
+    const std::vector<std::filesystem::path> files = FilesOf(file.parent_path());
+    std::size_t read = 0;
+    round.Read = Timed([&] { read = PlainRead(files); });
+    round.Copy = Timed([&] { SaveLikeCopy(files, copies); });
+    return checks.Check(read == BytesOf(files), "the plain read fell short");
 }
 
 // 2,000 symbols named "x" load as x, x1, x12, x123, ...; false when a name
 // differs.
-bool ClashRepair(int count)
+bool ClashRepair(int count, bench::TChecks& checks)
 {
     TMemoryStream stored;
     stored.WriteInt32(count);
@@ -280,28 +223,39 @@ bool ClashRepair(int count)
         symbol.SetId(i);
         symbol.SaveToStream(&stored, false);
     }
-    // The best of three loads: the machine may be shared.
-    double seconds = 1e9;
+    std::vector<double> times;
     TSymbolTable table;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         stored.SetPosition(0);
         table.Clear();
         const auto start = Clock::now();
         table.LoadFromStream(&stored, false, false);
-        seconds = std::min(seconds, Seconds(start));
+        times.push_back(Seconds(start));
     }
     std::string expected = "x";
     for (int i = 1; i <= count; ++i) {
         const TSymbol* symbol = table.FindById(i);
-        if (!symbol || symbol->GetName() != expected) {
-            std::printf("FAILED: clash repair: symbol %d is not named %s...\n", i, expected.substr(0, 20).c_str());
-            return false;
-        }
+        if (!symbol || symbol->GetName() != expected)
+            return checks.Check(false, "clash repair: symbol " + std::to_string(i) + " is not named " +
+                                           expected.substr(0, 20) + "...");
         expected += std::to_string(i);
     }
-    std::printf("clash repair: %d symbols of one name (%.0f KB stored) loaded in %.1f ms (aim: under 50 ms)\n", count,
-                stored.GetSize() / 1024.0, seconds * 1000);
+    const double ms = bench::Median(times) * 1000;
+    std::printf("clash repair: %d symbols of one name (%.0f KB stored) loaded in %.1f ms, median of 5\n", count,
+                stored.GetSize() / 1024.0, ms);
+    bench::Goal("clash repair under 50 ms", ms < 50);
     return true;
+}
+
+void PrintRatio(const char* what, const bench::TPairs& pairs, const char* anchor, double goal)
+{
+    const bench::TSpread ratio = pairs.Ratio();
+    std::printf("%-16s %8.1f ms, %-30s %8.1f ms: %s\n", what, pairs.OursMedian() * 1000, anchor,
+                pairs.AnchorMedian() * 1000, bench::Format(ratio).c_str());
+    char text[160];
+    std::snprintf(text, sizeof text, "%s at most %.1fx %s (median %.2fx)", what, goal, anchor,
+                  pairs.OursMedian() / pairs.AnchorMedian());
+    bench::Goal(text, pairs.OursMedian() <= goal * pairs.AnchorMedian());
 }
 
 } // namespace
@@ -309,12 +263,16 @@ bool ClashRepair(int count)
 int main(int argc, char** argv)
 {
     const int units = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const auto base = std::filesystem::temp_directory_path() / ("korvex-bench-project-" + std::to_string(::getpid()));
     const auto folder = base / "project";
+    const auto copies = base / "copies";
     std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(copies);
     InstallChartServices();
-    TFigures best;
-    bool same = false;
+    bench::TChecks checks;
+    bench::TPairs loadWall, loadCpu, saveLoad;
+    std::vector<double> saves;
     std::size_t nodes = 0;
     {
         TMosApplication project;
@@ -323,36 +281,32 @@ int main(int argc, char** argv)
         Fill(project, units);
         nodes = NodeCount(project);
         project.SetProjectPath((folder / "Bench.mpj").string());
-        same = SaveAndLoad(project, folder / "Bench.mpj", best);
+        // A first round unmeasured: the copies exist afterwards, as the
+        // project's files do when it is saved again.
+        TRound round;
+        bool ok = Round(project, folder / "Bench.mpj", copies, round, checks);
+        for (int r = 0; ok && r < rounds; ++r) {
+            ok = Round(project, folder / "Bench.mpj", copies, round, checks);
+            loadWall.Add(round.Load.Wall, round.Read.Wall);
+            loadCpu.Add(round.Load.Cpu, round.Read.Cpu);
+            saveLoad.Add(round.Save.Wall + round.Load.Wall, round.Copy.Wall);
+            saves.push_back(round.Save.Wall);
+        }
     }
     RemoveChartServices();
     const std::vector<std::filesystem::path> files = FilesOf(folder);
-    double read = 1e9;
-    double readWrite = 1e9;
-    PlainReadWrite(files, base / "copies"); // the copies exist, as the project's files do
-    for (int round = 0; round < Rounds; ++round) {
-        read = std::min(read, PlainRead(files));
-        readWrite = std::min(readWrite, PlainReadWrite(files, base / "copies"));
-    }
     const std::uintmax_t bytes = BytesOf(files);
     std::filesystem::remove_all(base);
-    if (!same)
-        return 1;
-    std::printf("project: %d units, %zu chart nodes, %.1f MB in %zu files (best of %d rounds, %ld cores)\n", units + 2,
-                nodes, bytes / 1048576.0, files.size(), Rounds, ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (!checks.Ok())
+        return checks.ExitCode();
+    std::printf("project: %d units, %zu chart nodes, %.1f MB in %zu files\n", units + 2, nodes, bytes / 1048576.0,
+                files.size());
+    bench::PrintMachine(rounds);
     std::printf("the loaded project equals the saved one (units, procedures, symbols, chart nodes)\n");
-    std::printf("load %.1f ms, plain read %.1f ms: %.1fx (aim: at most %.0fx)\n", best.Load * 1000, read * 1000,
-                best.Load / read, LoadAim);
-    std::printf("save %.1f ms + load: %.1f ms, plain read and write (fsync, rename) %.1f ms: %.2fx (aim: at most %.1fx)\n",
-                best.Save * 1000, best.SaveLoad * 1000, readWrite * 1000, best.SaveLoad / readWrite, SaveLoadAim);
-    bool met = true;
-    if (best.Load / read > LoadAim) {
-        std::printf("FAILED: load is %.1fx a plain read\n", best.Load / read);
-        met = false;
-    }
-    if (best.SaveLoad / readWrite > SaveLoadAim) {
-        std::printf("FAILED: save and load are %.2fx a plain read and write\n", best.SaveLoad / readWrite);
-        met = false;
-    }
-    return ClashRepair(2000) && met ? 0 : 1;
+    std::printf("save alone %.1f ms (median)\n", bench::Median(saves) * 1000);
+    PrintRatio("load, wall", loadWall, "plain read, wall", LoadGoal);
+    PrintRatio("load, CPU", loadCpu, "plain read, CPU", LoadCpuGoal);
+    PrintRatio("save + load", saveLoad, "copy written as the save writes", SaveLoadGoal);
+    ClashRepair(2000, checks);
+    return checks.ExitCode();
 }

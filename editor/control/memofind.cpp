@@ -621,6 +621,7 @@ void TCustomSyntaxMemo::FormReplaceText(const std::string& templ, std::string& r
 
 void TCustomSyntaxMemo::TokenTextAtPos(std::int32_t pos, std::int32_t& tokenStart, std::string& text)
 {
+    FinishParse();
     text.clear();
     tokenStart = pos;
     std::int32_t lineStart = 0;

@@ -209,6 +209,7 @@ void TCustomSyntaxMemo::DoExportUNIX(TStream& stream)
 
 void TCustomSyntaxMemo::DoExportHTML(TStream& stream)
 {
+    FinishParse();
     ParseAllRequired();
     const TFormatEntry& base = FSettings->Formats[0];
     Write(stream, "<HTML><HEAD>");
@@ -255,6 +256,7 @@ void TCustomSyntaxMemo::DoExportHTML(TStream& stream)
 
 void TCustomSyntaxMemo::DoExportRTF(TStream& stream)
 {
+    FinishParse();
     ParseAllRequired();
     Write(stream, "{\\rtf1 \\deff1");
     Write(stream, "{\\fonttbl ");

@@ -1,8 +1,13 @@
 // Incremental re-highlighting: edits only mark records; this driver finds
 // a safe restart point before the first marked record, lexes forward and
 // writes style bytes, and stops at the first record that comes out as it
-// was, unless a multi-line construct is still open.
+// was, unless a multi-line construct is still open. A shown editor lexes
+// only a little past what it shows; where it left off, the store keeps a
+// pending record, and the rest is lexed in idle time or when it comes into
+// view. A record from the pending one on holds styles of an older text, so
+// a run that reaches it goes on to the end.
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,7 +20,10 @@ namespace {
 // One run of the driver: the record being written and its new style bytes.
 class TParseRun {
 public:
-    TParseRun(TSyntaxMemoParser* full, std::int32_t& lineCount) : Full(full), LineCount(lineCount)
+    // pending: the store's pending record; stopAfter: the index of the last
+    // record the run must lex, or -1 for no limit.
+    TParseRun(TSyntaxMemoParser* full, std::int32_t& lineCount, TTextStore& store, std::int32_t stopAfter)
+        : Full(full), LineCount(lineCount), Store_(store), StopAfter(stopAfter)
     {
     }
 
@@ -23,6 +31,7 @@ public:
     {
         Line = line;
         Index = offset;
+        LineNo = StopAfter >= 0 ? Store_.IndexOfLine(line) : 0;
         Fresh();
     }
     // Writes value for n characters; false once the run has ended.
@@ -40,8 +49,8 @@ public:
     // it was and nothing forces it on.
     void Finish(bool tokenGoesOn)
     {
-        bool stop = !(Full && Full->InContainer) && Line->Format &&
-                    std::memcmp(Buffer.data(), Line->Format.get(), Line->Len) == 0;
+        bool stop = !PastPending && Line != Store_.GetParsePending() && !(Full && Full->InContainer) &&
+                    Line->Format && std::memcmp(Buffer.data(), Line->Format.get(), Line->Len) == 0;
         if (stop && (LineCount <= 0 || (Line->Flags & lfParseFrom) || (Line->Next && !Line->Next->Format) ||
                      (Full && Full->InBoundState())))
             stop = false;
@@ -57,11 +66,23 @@ public:
         Line = Line->Next;
         Index = 0;
         ++LineCount;
+        ++LineNo;
+        if (StopAfter >= 0 && LineNo > StopAfter && !Store_.GetParsePending() && !(Full && Full->InContainer)) {
+            // The rest waits, marked where it starts.
+            Line->Flags |= lfParseFrom;
+            Store_.SetParsePending(Line);
+            Finished = true;
+            return;
+        }
         Fresh();
     }
     // A record whose style bytes come out as they were needs no repaint.
     void Commit()
     {
+        if (Line == Store_.GetParsePending()) {
+            Store_.SetParsePending(nullptr);
+            PastPending = true;
+        }
         const bool same = Line->Format && std::memcmp(Buffer.data(), Line->Format.get(), Line->Len) == 0;
         auto bytes = std::make_unique<std::uint8_t[]>(std::max<size_t>(1, Line->Len));
         std::memcpy(bytes.get(), Buffer.data(), Line->Len);
@@ -83,8 +104,17 @@ private:
 
     TSyntaxMemoParser* Full;
     std::int32_t& LineCount;
+    TTextStore& Store_;
+    std::int32_t StopAfter;
+    std::int32_t LineNo = 0;
+    bool PastPending = false;
     std::vector<std::uint8_t> Buffer;
 };
+
+// Records lexed past the last one shown, and records lexed per turn of
+// idle time.
+constexpr std::int32_t LexAhead = 50;
+constexpr std::int32_t IdleLines = 4000;
 
 // Line pieces for one run, also when the lexer raises.
 class TLinePieces {
@@ -135,7 +165,64 @@ void TCustomSyntaxMemo::ParseAllRequired()
     TLine* first = FTextStore->GetBuffer();
     if (!first)
         return;
-    ParseRequired(first);
+    FParseFrom = first;
+    first->Flags |= lfParseFrom;
+    RunParse(-1);
+    FinishParse();
+}
+
+bool TCustomSyntaxMemo::ParseDone() const { return !FTextStore || !FTextStore->GetParsePending(); }
+
+void TCustomSyntaxMemo::FinishParse()
+{
+    if (!ParseDone())
+        RunParse(-1);
+}
+
+void TCustomSyntaxMemo::ParseThrough(const TLine* line)
+{
+    const TLine* pending = FTextStore ? FTextStore->GetParsePending() : nullptr;
+    if (!pending || !line)
+        return;
+    const std::int32_t last = FTextStore->IndexOfLine(line);
+    if (FTextStore->IndexOfLine(pending) <= last)
+        RunParse(last + LexAhead);
+}
+
+void TCustomSyntaxMemo::ParseShown()
+{
+    if (!FTextStore || !FTextStore->GetParsePending() || !TopLine())
+        return;
+    const std::int32_t last = FTextStore->IndexOfLine(TopLine()) + std::max(1, FVisibleRows);
+    ParseThrough(FTextStore->LineFromIndex(std::min(last, FTextStore->GetNumLines() - 1)));
+}
+
+// The lines after the last one shown, or -1 (no limit) when the editor is
+// not shown or its runs cannot resume inside a token.
+std::int32_t TCustomSyntaxMemo::ShownParseLimit(bool resumable)
+{
+    if (!resumable || !isVisible() || !TopLine())
+        return -1;
+    std::int32_t last = FTextStore->IndexOfLine(TopLine()) + std::max(1, FVisibleRows);
+    if (FParseFrom)
+        last = std::max(last, FTextStore->IndexOfLine(FParseFrom));
+    return last + LexAhead;
+}
+
+void TCustomSyntaxMemo::ScheduleIdleParse()
+{
+    if (FIdleParseQueued || ParseDone())
+        return;
+    FIdleParseQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FIdleParseQueued = false;
+        const TLine* pending = FTextStore ? FTextStore->GetParsePending() : nullptr;
+        if (!pending)
+            return;
+        RunParse(FTextStore->IndexOfLine(pending) + IdleLines);
+        // Records the view shows that came out otherwise are drawn again.
+        PaintChanged();
+    });
 }
 
 void TCustomSyntaxMemo::InvalidateFormats()
@@ -149,9 +236,21 @@ void TCustomSyntaxMemo::InvalidateFormats()
 
 void TCustomSyntaxMemo::ParseText()
 {
+    auto* full = dynamic_cast<TSyntaxMemoParser*>(GetCurrentParser());
+    RunParse(ShownParseLimit(full && !OnTokenSeen));
+}
+
+void TCustomSyntaxMemo::RunParse(std::int32_t stopAfter)
+{
     TCustomSyntaxMemoParser* parser = GetCurrentParser();
     auto* full = dynamic_cast<TSyntaxMemoParser*>(parser);
     TLine* from = FParseFrom;
+    // Records waiting before the edit are lexed first.
+    TLine* pending = FTextStore->GetParsePending();
+    if (pending && (!from || FTextStore->IndexOfLine(pending) < FTextStore->IndexOfLine(from))) {
+        from = pending;
+        from->Flags |= lfParseFrom;
+    }
     // A run always leaves nothing pending, also when the lexer raises.
     FParseFrom = nullptr;
     const auto notify = [this](int value, std::int32_t start, std::int32_t end) {
@@ -212,7 +311,7 @@ void TCustomSyntaxMemo::ParseText()
 
     notify(-1, -1, -1);
     FEdStream->UseBuffer(line, offset, FTextStore->StartOfLine(line));
-    TParseRun run(full, FParseLineCount);
+    TParseRun run(full, FParseLineCount, *FTextStore, stopAfter);
     run.Start(line, offset);
     parser->ParseInit(restart);
     TLinePieces piecesOn(pieces ? full : nullptr);
@@ -257,6 +356,7 @@ void TCustomSyntaxMemo::ParseText()
     if (!run.Finished)
         run.Finish(false);
     parser->ParseInit(restart);
+    ScheduleIdleParse();
     PostProcess();
     notify(-2, -2, -2);
 }

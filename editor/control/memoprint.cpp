@@ -304,6 +304,7 @@ void TCustomSyntaxMemo::PrintSelectionInLine(std::int32_t& y)
 
 void TCustomSyntaxMemo::RunPrintJob(TRenderData& data, bool ownJob)
 {
+    FinishParse();
     TPrinter& printer = Printer();
     bool begun = false;
     const auto cleanUp = [&]() {
@@ -363,6 +364,7 @@ void TCustomSyntaxMemo::RunPrintJob(TRenderData& data, bool ownJob)
 
 bool TCustomSyntaxMemo::RenderPage(TCanvas& canvas, const TRect& rect, std::int32_t pageNo)
 {
+    FinishParse();
     QPainter* painter = canvas.Painter();
     if (!painter)
         return false;

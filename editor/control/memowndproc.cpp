@@ -303,6 +303,7 @@ LRESULT TCustomSyntaxMemo::SmmSetStyleBytes(WPARAM wParam, LPARAM lParam)
 
 LRESULT TCustomSyntaxMemo::SmmGetStyleBytes(WPARAM wParam, LPARAM lParam)
 {
+    FinishParse();
     auto* bytes = reinterpret_cast<std::uint8_t*>(lParam);
     const auto* lines = reinterpret_cast<const std::int32_t*>(wParam);
     const std::int32_t count = FTextStore->GetNumLines();

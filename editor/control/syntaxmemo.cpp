@@ -534,6 +534,8 @@ bool TCustomSyntaxMemo::viewportEvent(QEvent* e)
 // holds.
 void TCustomSyntaxMemo::paintEvent(QPaintEvent* e)
 {
+    // What comes into view is highlighted before it is drawn.
+    ParseShown();
     QPainter painter(viewport());
     TCanvas canvas(&painter);
     canvas.Font.SetQFont(font());

@@ -578,7 +578,13 @@ public:
     // ---- re-highlighting ----
     void ParseText();
     void ParseRequired(TLine* from);
+    // Every record highlighted, nothing left for later.
     void ParseAllRequired();
+    // Whether no record waits to be highlighted in idle time.
+    bool ParseDone() const;
+    // Highlights what waits, all of it, or up to the given record.
+    void FinishParse();
+    void ParseThrough(const TLine* line);
     void InvalidateFormats();
     virtual void PostProcess() {}
     TLine* GetParseFrom() const { return FParseFrom; }
@@ -794,6 +800,7 @@ protected:
     TPoint FClickPoint;
     TBorderStyle FBorderStyle = bsSingle;
     TLine* FParseFrom = nullptr;
+    bool FIdleParseQueued = false;
     std::int32_t FCharWidth = 8;
     std::int32_t FFontHeight = 0;
     std::int32_t FLineHeight = 0;
@@ -1035,6 +1042,12 @@ private:
     std::vector<TCustomSyntaxMemo*> ForgetLines(std::int32_t firstIndex, std::int32_t lastIndex);
     void LinesReplaced(const std::vector<TCustomSyntaxMemo*>& lostParse, TLine* replacement);
     void ParseFromAtLeast(TLine* line);
+    // A run from the first record to re-highlight (the edit's or the
+    // waiting one's) up to record stopAfter, -1 for no limit.
+    void RunParse(std::int32_t stopAfter);
+    std::int32_t ShownParseLimit(bool resumable);
+    void ParseShown();
+    void ScheduleIdleParse();
     void ReflowParagraph(TLine* first, TLine*& next, const QFontMetrics* metrics, std::int32_t wrapWidth);
     std::int32_t PieceLength(const std::string& text, std::int32_t pos, const QFontMetrics* metrics,
                              std::int32_t wrapWidth);

@@ -176,6 +176,8 @@ void TTextStore::DeleteLine(TLine* line)
 {
     if (!line)
         return;
+    if (ParsePending == line)
+        ParsePending = line->Next ? line->Next : line->Prev;
     Lines.Remove(line);
     (line->Prev ? line->Prev->Next : Buffer) = line->Next;
     (line->Next ? line->Next->Prev : Last) = line->Prev;
@@ -189,7 +191,7 @@ void TTextStore::DeleteLine(TLine* line)
 void TTextStore::Clear()
 {
     EraseFromLine(Buffer);
-    Buffer = Last = TopLine = LastInserted = nullptr;
+    Buffer = Last = TopLine = LastInserted = ParsePending = nullptr;
     Lines.Reset();
 }
 

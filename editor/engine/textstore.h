@@ -103,6 +103,10 @@ public:
     TLine* GetLastLine() const { return Last; }
     TLine* GetTopLine() const { return TopLine; }
     void SetTopLine(TLine* line) { TopLine = line; }
+    // Where highlighting left off: the records from this one on wait to be
+    // lexed again. A deleted record hands it to its neighbour.
+    TLine* GetParsePending() const { return ParsePending; }
+    void SetParsePending(TLine* line) { ParsePending = line; }
     // Kept from the line index: the records, characters and longest record
     // (1 in an empty store).
     std::int32_t GetNumLines() const { return Lines.Count(); }
@@ -197,6 +201,7 @@ private:
     TLine* Last = nullptr;
     TLine* TopLine = nullptr;
     TLine* LastInserted = nullptr;
+    TLine* ParsePending = nullptr;
     TLineIndex Lines;
     std::vector<TTextStoreEditor*> Editors;
     std::unique_ptr<TUndoStack> UndoStack;

@@ -1,4 +1,6 @@
 // Incremental re-highlighting with the Java tables and small scripts.
+#include <functional>
+
 #include "lexhelp.h"
 #include "memohelp.h"
 #include "storecheck.h"
@@ -283,4 +285,111 @@ TEST_F(TMemoParse, ALexerErrorLeavesTheRecordAndReachesTheCaller)
     Memo->SetParser1(&Parser);
 }
 
+// A shown editor: a comment opened with no closer below is highlighted as
+// far as the view and a little more at once, the rest in idle time; edits,
+// deletions and scrolling meanwhile end as a full parse of the final text.
+class TShownMemoParse : public TMemoParse {
+protected:
+    void SetUp() override
+    {
+        TMemoParse::SetUp();
+        Parent->show();
+        Memo->setGeometry(0, 0, 640, 480);
+        Put(Lines(3000));
+        QCoreApplication::processEvents();
+    }
+    void Type(int record, int column, const char* text)
+    {
+        Memo->SetSelStart(Store().StartOfLine(Store().LineFromIndex(record)) + column);
+        Memo->SetSelText(text);
+    }
+    // Idle time until nothing waits; false when it never ends.
+    bool IdleUntilDone()
+    {
+        for (int turn = 0; turn < 1000 && !Memo->ParseDone(); ++turn)
+            QCoreApplication::processEvents();
+        return Memo->ParseDone();
+    }
+    std::vector<std::string> FullParse()
+    {
+        Memo->InvalidateFormats();
+        Memo->ParseAllRequired();
+        return StyleBytes(Store());
+    }
+    std::uint8_t RecordStyle(int record, int column) const
+    {
+        return StyleAt(Store().StartOfLine(Store().LineFromIndex(record)) + column);
+    }
+};
+
+TEST_F(TShownMemoParse, AnUnclosedCommentIsHighlightedInViewAtOnceAndBelowInIdleTime)
+{
+    Type(10, 0, "/*");
+    EXPECT_EQ(RecordStyle(11, 0), 3);
+    EXPECT_EQ(RecordStyle(10 + Memo->GetVisibleRows(), 0), 3);
+    EXPECT_FALSE(Memo->ParseDone());
+    EXPECT_EQ(RecordStyle(2900, 0), 47); // "int", as before the edit
+    ASSERT_TRUE(IdleUntilDone());
+    EXPECT_EQ(RecordStyle(2999, 0), 3);
+    const std::vector<std::string> lazy = StyleBytes(Store());
+    EXPECT_EQ(lazy, FullParse());
+}
+
+TEST_F(TShownMemoParse, EditsWhileTheRestWaitsEndAsAFullParse)
+{
+    // Each case: what happens after "/*" is typed at record 10.
+    struct TCase {
+        const char* What;
+        std::function<void()> Then;
+    };
+    const TCase cases[] = {
+        {"nothing", [] {}},
+        {"the comment closed at once", [this] { Type(12, 0, "*/"); }},
+        {"the opener undone", [this] { Memo->Perform(EM_UNDO, 0, 0); }},
+        {"a letter typed far below", [this] { Type(2500, 3, "x"); }},
+        {"a closer typed far below", [this] { Type(2500, 0, "*/"); }},
+        {"the waiting records deleted",
+         [this] {
+             const std::int32_t from = Store().StartOfLine(Store().LineFromIndex(30));
+             const std::int32_t to = Store().StartOfLine(Store().LineFromIndex(400));
+             Memo->SetSelStart(from);
+             Memo->SetSelLength(to - from);
+             Memo->SetSelText("");
+         }},
+        {"the text replaced", [this] { Put(Lines(50)); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Put(Lines(3000));
+        ASSERT_TRUE(IdleUntilDone());
+        Type(10, 0, "/*");
+        c.Then();
+        ASSERT_TRUE(IdleUntilDone());
+        const std::vector<std::string> lazy = StyleBytes(Store());
+        EXPECT_EQ(lazy, FullParse());
+    }
+}
+
+TEST_F(TShownMemoParse, RecordsScrolledIntoViewAreHighlightedBeforeTheyAreDrawn)
+{
+    Type(10, 0, "/*");
+    ASSERT_FALSE(Memo->ParseDone());
+    Memo->Perform(SMM_TOPLINE, SMM_SET, 2950);
+    Memo->repaint();
+    EXPECT_EQ(RecordStyle(2960, 0), 3);
+    EXPECT_EQ(RecordStyle(2999, 0), 3);
+}
+
+TEST_F(TShownMemoParse, ReadersOfStylesGetThemWhole)
+{
+    Type(10, 0, "/*");
+    ASSERT_FALSE(Memo->ParseDone());
+    std::int32_t start = 0;
+    std::string token;
+    Memo->TokenTextAtPos(Store().StartOfLine(Store().LineFromIndex(2990)) + 1, start, token);
+    EXPECT_TRUE(Memo->ParseDone());
+    EXPECT_EQ(RecordStyle(2990, 0), 3);
+}
+
 } // namespace
+

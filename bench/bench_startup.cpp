@@ -1,0 +1,271 @@
+// Start-up of the IDE against a minimal Qt window, each a process of its
+// own started by the bench, offscreen: the time from the process's start to
+// its main window shown and idle (the event loop about to wait), and with
+// the generated project of about 11 MB given on the command line, to that
+// project opened and the loop idle; with the peak memory of each process.
+// The IDE's processes go the way the program goes (process-wide objects,
+// the splash, the main window, the message that opens the project given);
+// the splash's fixed wait is timed in the process and shown apart. The
+// three kinds alternate, the same number of runs each, medians compared.
+// Checks that every process reached its idle window, and that the project
+// opened is the one saved (its units and chart nodes).
+//   bench_startup [runs]      (default 5)
+//   bench_startup --ide [project] | --minimal   one process; prints its figures
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benchfair.h"
+#include "benchproject.h"
+#include "flowchart/chartservices.h"
+#include "ide/mainform.h"
+#include "ide/startup.h"
+#include "model/splash.h"
+#include "model/vdoptions.h"
+#include "platform/rtl/params.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/windowhandle.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SpawnedAt = "KORVEX_BENCH_SPAWNED";
+constexpr int Units = 150;
+
+double SinceSpawn()
+{
+    const char* at = std::getenv(SpawnedAt);
+    return at ? bench::WallSeconds() - std::atof(at) : 0;
+}
+
+// Calls done the first time the loop is about to wait with ready() true.
+void WhenIdle(const std::function<bool()>& ready, const std::function<void()>& done)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    auto* connection = new QMetaObject::Connection;
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [=] {
+        if (!ready())
+            return;
+        QObject::disconnect(*connection);
+        delete connection;
+        done();
+    });
+}
+
+// The child's last words: its figures on one line, then an end without the
+// long tear-down, which no user waits for.
+[[noreturn]] void Report(double idle, double splash, std::size_t units, std::size_t nodes)
+{
+    std::printf("%.6f %.6f %zu %zu\n", idle, splash, units, nodes);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+std::size_t NodeCount(const TMosApplication& project)
+{
+    std::size_t count = 0;
+    for (TMosUnit* unit : project.GetUnits())
+        for (TMosProcedure* procedure : unit->GetProcedures())
+            if (const VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel())
+                count += chart->GetNodeMap().size();
+    return count;
+}
+
+// The IDE as the program starts it.
+int IdeChild(int argc, char** argv, bool withProject)
+{
+    TApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments())
+        if (argument != "--ide")
+            arguments.push_back(FromQString(argument));
+    SetProgramArguments(std::move(arguments));
+    TProcessObjects objects;
+    SetApplicationTitle("Korvex");
+    const double splashStart = bench::WallSeconds();
+    ShowSplash(3);
+    const double splash = bench::WallSeconds() - splashStart;
+    // The start-up dialog would wait for a user.
+    GetOptions()->ShowStartupScreen = false;
+    auto window = std::make_unique<TfrmMain>();
+    FreeSplash();
+    SetMainForm(window.get());
+    window->showMaximized();
+    TfrmMain* shown = window.get();
+    WhenIdle([=] { return !withProject || shown->GetProject() != nullptr; },
+             [=] {
+                 const TMosApplication* project = shown->GetProject();
+                 Report(SinceSpawn(), splash, project ? project->GetUnits().size() : 0,
+                        project ? NodeCount(*project) : 0);
+             });
+    QApplication::exec();
+    return 1;
+}
+
+int MinimalChild(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle("Minimal");
+    window.showMaximized();
+    WhenIdle([] { return true; }, [] { Report(SinceSpawn(), 0, 0, 0); });
+    QApplication::exec();
+    return 1;
+}
+
+struct TChild {
+    double Idle = -1;
+    double Splash = 0;
+    std::size_t Units = 0;
+    std::size_t Nodes = 0;
+    double PeakMegabytes = 0;
+};
+
+// One child process; its figures, Idle negative when it failed.
+TChild Spawn(const std::vector<std::string>& arguments)
+{
+    TChild child;
+    int out[2];
+    if (::pipe(out) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::setenv(SpawnedAt, std::to_string(bench::WallSeconds()).c_str(), 1);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; started && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    if (!started)
+        return child;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    child.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %zu %zu", &child.Idle, &child.Splash, &child.Units, &child.Nodes) != 4)
+        child.Idle = -1;
+    return child;
+}
+
+void PrintRow(const char* what, const std::vector<TChild>& runs, bool splash)
+{
+    std::vector<double> idle, without, peak;
+    for (const TChild& run : runs) {
+        idle.push_back(run.Idle * 1000);
+        without.push_back((run.Idle - run.Splash) * 1000);
+        peak.push_back(run.PeakMegabytes);
+    }
+    std::printf("%-34s %9.1f ms", what, bench::Median(idle));
+    if (splash)
+        std::printf(" (%.1f ms without the splash's wait)", bench::Median(without));
+    std::printf(", peak %.1f MB\n", bench::Median(peak));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--ide")
+        return IdeChild(argc, argv, argc > 2);
+    if (argc > 1 && std::string(argv[1]) == "--minimal")
+        return MinimalChild(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const fs::path scratch = fs::temp_directory_path() / ("korvex-bench-startup-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    for (const char* dir : {"registry", "hklm", "drive-c", "project"})
+        fs::create_directories(scratch / dir);
+    ::setenv("KORVEX_REGISTRY_DIR", (scratch / "registry").c_str(), 1);
+    ::setenv("KORVEX_REGISTRY_DIR_HKLM", (scratch / "hklm").c_str(), 1);
+    ::setenv("KORVEX_DRIVE_C", (scratch / "drive-c").c_str(), 1);
+    ::setenv("KORVEX_INSTALL_DIR", KORVEX_BENCH_INSTALLATION, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::TChecks checks;
+
+    // The project every IDE process opens.
+    const std::string projectFile = (scratch / "project" / "Bench.mpj").string();
+    std::size_t units = 0;
+    std::size_t nodes = 0;
+    {
+        InstallChartServices();
+        TMosApplication project;
+        project.SetTitle("Bench");
+        project.SetKind(akConsoleApplication);
+        benchproject::Fill(project, Units);
+        project.SetProjectPath(projectFile);
+        project.WriteToFile();
+        units = project.GetUnits().size();
+        nodes = NodeCount(project);
+    }
+    RemoveChartServices();
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(scratch / "project"))
+        if (entry.is_regular_file())
+            bytes += entry.file_size();
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::vector<TChild> minimal, ide, opened;
+    bench::TPairs start, open;
+    for (int run = 0; run < runs && checks.Ok(); ++run) {
+        const TChild a = Spawn({self, "--minimal"});
+        const TChild b = Spawn({self, "--ide"});
+        const TChild c = Spawn({self, "--ide", projectFile});
+        if (!checks.Check(a.Idle > 0, "the minimal window did not come to rest") ||
+            !checks.Check(b.Idle > 0, "the IDE did not come to rest") ||
+            !checks.Check(c.Idle > 0, "the IDE did not come to rest with the project") ||
+            !checks.Check(c.Units == units && c.Nodes == nodes,
+                          "the IDE opened " + std::to_string(c.Units) + " units and " + std::to_string(c.Nodes) +
+                              " chart nodes, not the " + std::to_string(units) + " and " + std::to_string(nodes) +
+                              " saved"))
+            break;
+        minimal.push_back(a);
+        ide.push_back(b);
+        opened.push_back(c);
+        start.Add(b.Idle - b.Splash, a.Idle);
+        open.Add(c.Idle - c.Splash, b.Idle - b.Splash);
+    }
+    fs::remove_all(scratch);
+    if (!checks.Ok())
+        return checks.ExitCode();
+    bench::PrintMachine(runs);
+    std::printf("project: %zu units, %zu chart nodes, %.1f MB\n", units, nodes, bytes / 1048576.0);
+    std::printf("from the process's start to an idle main window (medians):\n");
+    PrintRow("minimal Qt window", minimal, false);
+    PrintRow("IDE", ide, true);
+    PrintRow("IDE with the project opened", opened, true);
+    std::vector<double> splash;
+    for (const TChild& run : ide)
+        splash.push_back(run.Splash * 1000);
+    std::printf("the splash's fixed wait, apart: %.1f ms (median)\n", bench::Median(splash));
+    std::printf("IDE without the splash's wait / minimal window: %s\n", bench::Format(start.Ratio()).c_str());
+    std::printf("opening the project: %.1f ms (median, the IDE with it less the IDE without); with it / without: %s\n",
+                (open.OursMedian() - open.AnchorMedian()) * 1000, bench::Format(open.Ratio()).c_str());
+    return checks.ExitCode();
+}
