@@ -1,6 +1,8 @@
 #include "modeltest.h"
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <limits>
 
 #include "model/inlinecodestore.h"
@@ -12,6 +14,30 @@
 #include "platform/rtl/stringlist.h"
 
 namespace {
+
+// Writes past a few bytes fail while it lives, for a privileged user too.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        ::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit Old{};
+    sighandler_t OldHandler = SIG_DFL;
+};
 
 constexpr double Created = 45000.5; // 2023-03-15 12:00
 
@@ -332,8 +358,10 @@ TEST_F(UnitFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedMark)
     TMosUnit u("Keep", "Keep", false, ukFlowchart, "");
     TMosProcedure* p = u.CreateProcedure("p", "P", false, false, acPublic, nullptr);
     p->SetModified(true);
-    std::filesystem::create_directory(path + ".tmp" + std::to_string(::getpid())); // the temporary file cannot be made
-    EXPECT_THROW(u.SaveToFile(path), Exception);
+    {
+        const TFileSizeLimit full(4); // the new file cannot be written
+        EXPECT_THROW(u.SaveToFile(path), Exception);
+    }
     EXPECT_EQ(ReadWhole(path), Fixture());
     EXPECT_TRUE(u.IsModified());
     EXPECT_TRUE(p->IsModified());
