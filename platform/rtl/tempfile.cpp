@@ -29,6 +29,13 @@ std::string NextTag()
     return text;
 }
 
+// The name a temporary file starts with: the target's, cut so that the
+// whole stays within the longest file name.
+std::string TemporaryBase(const std::string& targetName)
+{
+    return targetName.substr(0, 200);
+}
+
 bool AllDigits(const std::string& text)
 {
     return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -38,7 +45,10 @@ bool AllDigits(const std::string& text)
 
 std::string TTemporaryFile::NameFor(const std::string& target)
 {
-    return target + ".tmp" + std::to_string(::getpid()) + "." + NextTag();
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + TemporaryBase(name) + ".tmp" + std::to_string(::getpid()) + "." + NextTag();
 }
 
 TTemporaryFile::TTemporaryFile(std::string target, mode_t mode) : TargetPath(std::move(target))
@@ -121,7 +131,7 @@ int TTemporaryFile::TakeHandle()
 
 bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid)
 {
-    const std::string prefix = targetName + ".tmp";
+    const std::string prefix = TemporaryBase(targetName) + ".tmp";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     std::string rest = name.substr(prefix.size());

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <limits>
 
+#include "model/identifiers.h"
 #include "model/inlinecodestore.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -348,6 +349,45 @@ TEST_F(UnitFileTest, DamagedCountsLengthsAndVersions)
         EXPECT_TRUE(fresh.GetProcedures().empty()) << d.What;
         EXPECT_EQ(fresh.GetSymbols()->GetCount(), 0) << d.What;
         EXPECT_TRUE(fresh.GetImports().empty()) << d.What;
+    }
+}
+
+// Ids the next one after would not fit, and negative counts, are a damaged
+// file named as such: the ids given after the highest read must exist.
+TEST_F(UnitFileTest, IdsOutOfRangeAndNegativeCountsAreADamagedFileNamed)
+{
+    const auto unit = [](std::int32_t symbolId, std::int32_t procedureId, std::int32_t importCount) {
+        Bytes b = Header(5.07f, 0, "Shop", ukFlowchart);
+        b.I32(1);
+        SymbolRecord(b, "total", "Total", scPublic, tcInteger, "", 0, symbolId);
+        b.I32(importCount);
+        b.I32(1);
+        b.Str("calc").Str("Calc").Str("").I32(procedureId);
+        b.I32(0);
+        b.I32(4).Raw(std::string("\x01\x04\x00\x00", 4));
+        b.U8(acPublic).I32(0).I32(0).Fill(252, '\0');
+        b.I32(0).I32(0);
+        return b.Data;
+    };
+    const std::string path = Dir.File("ids.kxc");
+    WriteWhole(path, unit(MaxStoredId, MaxStoredId, 0));
+    EXPECT_NO_THROW(TMosUnit(path, nullptr, 0));
+    const struct {
+        std::string Bytes;
+        std::string Reason;
+    } cases[] = {
+        {unit(2147483647, 1, 0), "the file is damaged (symbol id 2147483647)"},
+        {unit(1, 2147483647, 0), "the file is damaged (procedure id 2147483647)"},
+        {unit(1, 1, -1), "the file is damaged (a count of -1)"},
+    };
+    for (const auto& c : cases) {
+        WriteWhole(path, c.Bytes);
+        try {
+            TMosUnit u(path, nullptr, 0);
+            ADD_FAILURE() << "loaded: " << c.Reason;
+        } catch (const EUnitFileError& e) {
+            EXPECT_EQ(e.GetMessage(), "Cannot load the unit file \"" + path + "\": " + c.Reason);
+        }
     }
 }
 
