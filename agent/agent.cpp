@@ -2,10 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <new>
-#include <string_view>
 #include <utility>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +13,7 @@
 
 #include "agent/debugclient.h"
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/wire/runchannel.h"
 #include "javatools/wire/socketconnection.h"
 #include "platform/rtl/filedescriptor.h"
 
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int ListenBacklog = 5;
 constexpr int AcceptWaits = 10;
+constexpr int SecretWait = 2000; // milliseconds
 
 // Objects that live until the process ends: no destructor runs at exit
 // while a daemon thread or an event may still use them.
@@ -40,9 +41,9 @@ private:
     alignas(T) unsigned char Storage[sizeof(T)];
 };
 
-// Ends the debugged process with status 0, through the machine so that it
-// cleans up after itself; no Java shutdown code runs.
-[[noreturn]] void EndProcess(JNIEnv* env)
+// Ends the debugged process with the status, through the machine so that
+// it cleans up after itself; no Java shutdown code runs.
+[[noreturn]] void EndProcess(JNIEnv* env, int status = 0)
 {
     if (env) {
         jclass runtime = env->FindClass("java/lang/Runtime");
@@ -50,71 +51,66 @@ private:
         jobject self = get ? env->CallStaticObjectMethod(runtime, get) : nullptr;
         jmethodID halt = self ? env->GetMethodID(runtime, "halt", "(I)V") : nullptr;
         if (halt)
-            env->CallVoidMethod(self, halt, 0);
+            env->CallVoidMethod(self, halt, status);
     }
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 } // namespace
 
-int ListenOn(uint16_t port)
+int ListenOnFreePort(uint16_t& port)
 {
     if (!InitWinsock())
         return -1;
     TFileDescriptor s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (s.Get() < 0)
         return -1;
-    // A second debugging run right after the first must not wait for the port.
-    const int on = 1;
-    ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // Only the IDE on this machine may drive the program.
+    // Only a client on this machine may reach it.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s.Get(), ListenBacklog) != 0 ||
+        ::getsockname(s.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return -1;
-    if (::listen(s.Get(), ListenBacklog) != 0)
-        return -1;
+    port = ntohs(address.sin_port);
     return s.Release();
 }
 
-int AcceptDebugger(uint16_t port)
+int AcceptDebugger(const std::string& channelFolder)
 {
+    const std::string secret = ReadRunSecret(channelFolder);
+    if (secret.empty())
+        return -1;
+    uint16_t port = 0;
     // The listener goes with the accept: one IDE is served, and a second
     // connection is refused at once instead of waiting in the listen queue.
-    const TFileDescriptor listener(ListenOn(port));
-    if (listener.Get() < 0)
+    const TFileDescriptor listener(ListenOnFreePort(port));
+    if (listener.Get() < 0 || !PublishRunPort(channelFolder, port))
         return -1;
-    for (int attempt = 0; attempt < AcceptWaits; ++attempt) {
+    // Strangers spend the wait, never more of it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(AcceptWaits);
+    while (std::chrono::steady_clock::now() < deadline) {
         pollfd fd{listener.Get(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, 1000);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return -1;
-        if (ready > 0) {
-            const int s = ::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
-            SetNoDelay(s);
-            return s;
-        }
+        if (ready == 0)
+            continue;
+        TFileDescriptor client(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client.Valid())
+            continue;
+        // Whoever cannot show the secret is not this run's IDE.
+        if (!ReceiveRunSecret(client.Get(), secret, SecretWait))
+            continue;
+        SetNoDelay(client.Get());
+        return client.Release();
     }
     return -1;
-}
-
-uint16_t AgentPortOf(const char* options)
-{
-    constexpr std::string_view key = "port=";
-    const std::string_view text = options ? options : "";
-    if (!text.starts_with(key))
-        return AgentPort;
-    const char* first = text.data() + key.size();
-    const char* last = text.data() + text.size();
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || first == last || value == 0 || value > 65535)
-        return AgentPort;
-    return static_cast<uint16_t>(value);
 }
 
 void AgentEventHook(JNIEnv*, JVMDI_Event* event)
@@ -163,17 +159,21 @@ void VDDebugClient::OnVMInit(jthread)
     if (!debugThread ||
         jvmdi->RunDebugThread(static_cast<jthread>(debugThread), AgentDebugThread, connection,
                               JVMDI_THREAD_NORM_PRIORITY) != JVMDI_ERROR_NONE)
-        EndProcess(env); // nobody could ever serve the IDE: end as a lost connection does
+        EndProcess(env, 1); // nobody could ever serve the IDE
 }
 
-extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char* options, void*)
+extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*)
 {
     TheDebugLog(); // empties the shared log; the agent writes nothing to it
     if (!JvmdiAttach(vm))
         return JNI_ERR;
     JVMDI_Interface* jvmdi = nullptr;
     JvmdiGetInterface(vm, &jvmdi, JVMDI_VERSION_1);
-    const int sock = AcceptDebugger(AgentPortOf(options));
+    const char* channel = std::getenv(RunChannelVariable);
+    const int sock = AcceptDebugger(channel ? channel : "");
+    // Without its IDE the program would run undebugged, or wait for ever.
+    if (sock < 0)
+        std::_Exit(1);
     static Immortal<VDDebugConnection> connection;
     static Immortal<VDDebugClient> client;
     VDDebugConnection* link = connection.Make(sock);

@@ -33,4 +33,12 @@ set(KORVEX_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
     "ASAN_OPTIONS=detect_leaks=0:allow_user_segv_handler=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVEX_TEST_LAUNCHER})
+# Test programs that neither embed a JVM nor start java (korvex_test_dir
+# without JVM) are checked for leaks too; what the system libraries keep
+# for the process's life is listed in lsan.supp.
+set(KORVEX_LEAK_LAUNCHER ${CMAKE_COMMAND} -E env
+    "LD_PRELOAD=${KORVEX_ASAN_RUNTIME}"
+    "ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 message(STATUS "Korvex sanitizer build, tests preload ${KORVEX_ASAN_RUNTIME}")

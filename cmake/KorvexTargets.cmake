@@ -11,13 +11,17 @@ endfunction()
 
 # One test executable per test directory; each test is its own CTest test.
 function(korvex_test_dir name)
-  cmake_parse_arguments(T "" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
+  cmake_parse_arguments(T "JVM" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/testrun.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
+  # JVM: the tests embed a JVM or start java, whose heap outlives the exit.
+  if(KORVEX_SANITIZE AND NOT T_JVM)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KORVEX_LEAK_LAUNCHER}")
+  endif()
   # One value per property: a list would be split into further property names.
   # The run's temporary directory (tests/testrun.cpp) goes at the run's end.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

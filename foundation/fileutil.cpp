@@ -8,7 +8,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "foundation/progresslist.h"
 #include "foundation/vclutils.h"
 #include "platform/rtl/filedescriptor.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
 #include "platform/rtl/format.h"
@@ -43,48 +43,6 @@ ssize_t WriteSome(int fd, const void* data, std::size_t count)
         return call(fd, data, count);
     return ::write(fd, data, count);
 }
-
-// A temporary file beside the target, removed unless it was renamed over it.
-class TTempFile {
-public:
-    ~TTempFile()
-    {
-        File.Close();
-        if (!Name.empty())
-            ::unlink(Name.c_str());
-    }
-    bool Create(const std::string& dir, const std::string& baseName, mode_t mode)
-    {
-        static std::mt19937 random{std::random_device{}()};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            // Cut so that the temporary name stays within NAME_MAX.
-            const std::string name = dir + "." + baseName.substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
-                                     std::to_string(random() % 1000000) + ".tmp";
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                Name = name;
-                File.Reset(fd);
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-    int Fd() const { return File.Get(); }
-    int Close() { return File.Close(); }
-    bool RenameOver(const std::string& target)
-    {
-        if (::rename(Name.c_str(), target.c_str()) != 0)
-            return false;
-        Name.clear();
-        return true;
-    }
-
-private:
-    TFileDescriptor File;
-    std::string Name;
-};
 
 // Progress values are ints: a larger file counts in larger steps.
 int ProgressShift(std::int64_t size)
@@ -294,18 +252,18 @@ void CopyFileTo(const std::string& sourceName, const std::string& targetName, co
         if (S_ISDIR(existing.st_mode) || sameFile || (readOnly && !options.OverwriteReadOnly))
             CannotCreate(targetName);
     }
-    TTempFile temp;
-    if (!temp.Create(DirPart(target), LastComponent(target), TargetMode(exists ? &existing : nullptr, src, options)))
+    TTemporaryFile temp(target, TargetMode(exists ? &existing : nullptr, src, options));
+    if (!temp.Valid())
         CannotCreate(targetName);
     if (exists || options.KeepMode)
-        ::fchmod(temp.Fd(), TargetMode(exists ? &existing : nullptr, src, options));
+        ::fchmod(temp.Handle(), TargetMode(exists ? &existing : nullptr, src, options));
 
-    CopyData(in.Get(), temp.Fd(), src.st_size, options, sourceName, targetName);
+    CopyData(in.Get(), temp.Handle(), src.st_size, options, sourceName, targetName);
     const timespec times[2] = {src.st_atim, src.st_mtim};
     errno = 0;
-    if (::futimens(temp.Fd(), times) != 0 || ::fsync(temp.Fd()) != 0 || temp.Close() != 0)
+    if (::futimens(temp.Handle(), times) != 0 || !temp.Finish())
         throw EWriteError(CopyErrorText("Stream write error", targetName, errno));
-    if (!temp.RenameOver(target))
+    if (!temp.Commit())
         CannotCreate(targetName);
 }
 
@@ -570,11 +528,11 @@ void CreateFileLink(const std::string& fileName, const std::string& displayName,
     // Desktops start only entries marked executable from the desktop folder.
     const bool desktop = folder == CSIDL_DESKTOP || folder == CSIDL_DESKTOPDIRECTORY;
     const std::string text = DesktopEntryText(ExpandPath(fileName), displayName);
-    TTempFile temp;
     errno = 0;
-    const bool written = temp.Create(DirPart(path), LastComponent(path), desktop ? 0755 : 0644) &&
-                         WriteAll(temp.Fd(), text.data(), text.size()) && ::fsync(temp.Fd()) == 0 &&
-                         temp.Close() == 0 && temp.RenameOver(path);
+    TTemporaryFile temp(path, desktop ? 0755 : 0644);
+    const bool written = temp.Valid() && WriteAll(temp.Handle(), text.data(), text.size()) && temp.Commit();
+    if (!temp.Valid())
+        errno = temp.Error();
     if (!written)
         RaiseWin32Error(static_cast<DWORD>(errno ? errno : EIO));
 }

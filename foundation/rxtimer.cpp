@@ -1,6 +1,7 @@
 #include "foundation/rxtimer.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <exception>
@@ -116,9 +117,20 @@ void TRxTimer::SetOnTimer(TNotifyEvent value)
 {
     bool assignmentChanged = false;
     {
-        const std::lock_guard lock(Lock);
+        std::unique_lock lock(Lock);
         assignmentChanged = static_cast<bool>(OnTimer) != static_cast<bool>(value);
         OnTimer = std::move(value);
+        // What the old handler uses may go once this returns: a tick of it
+        // still running on the timer thread ends first. It may be waiting
+        // for the main thread (Synchronize): that is served meanwhile.
+        if (std::this_thread::get_id() != Thread.get_id()) {
+            while (!HandlerDone.wait_for(lock, std::chrono::milliseconds(5), [this] { return ThreadTicks == 0; })) {
+                lock.unlock();
+                if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread())
+                    QCoreApplication::processEvents();
+                lock.lock();
+            }
+        }
     }
     if (assignmentChanged)
         UpdateTimer();
@@ -291,13 +303,32 @@ std::intptr_t TRxTimer::WndProc(UINT msg, WPARAM wParam)
 void TRxTimer::Timer()
 {
     TNotifyEvent handler;
+    const bool onThread = std::this_thread::get_id() == Thread.get_id();
     {
         const std::lock_guard lock(Lock);
         if (!Enabled || Destroying || !OnTimer)
             return;
         handler = OnTimer;
+        if (onThread)
+            ++ThreadTicks;
     }
+    struct TTickEnd {
+        TRxTimer* Timer;
+        bool Counted;
+        ~TTickEnd()
+        {
+            if (!Counted)
+                return;
+            {
+                const std::lock_guard lock(Timer->Lock);
+                --Timer->ThreadTicks;
+            }
+            Timer->HandlerDone.notify_all();
+        }
+    } end{this, onThread};
     handler(this);
+    // The copy goes before the tick counts as ended.
+    handler = nullptr;
 }
 
 void TRxTimer::Synchronize(const std::function<void()>& method)

@@ -40,6 +40,8 @@ public:
     std::uint32_t GetInterval() const;
     void SetInterval(std::uint32_t value);
     TNotifyEvent GetOnTimer() const;
+    // Returns once no tick of the handler it replaces runs on the timer
+    // thread (unless called from that tick).
     void SetOnTimer(TNotifyEvent value);
     bool GetSyncEvent() const;
     void SetSyncEvent(bool value);
@@ -86,6 +88,8 @@ private:
     std::uint32_t ThreadInterval = 1000;
     TThreadPriority ThreadPriorityWanted = tpNormal;
     std::uint64_t Generation = 0; // a change that restarts the sleep
+    int ThreadTicks = 0;          // handlers running on the timer thread
+    std::condition_variable HandlerDone;
     // Main thread only.
     bool Threaded = true;
     TThreadPriority Priority = tpNormal;

@@ -18,6 +18,7 @@
 #include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -375,7 +376,9 @@ int CopyFile(const std::string& srcPath, const std::string& destPath)
     struct stat existing {};
     if (::stat(dest.c_str(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return 2;
-    TFileDescriptor out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
+    // A new file renamed into place: a link at the name is replaced, never
+    // written through.
+    TTemporaryFile out(dest, st.st_mode & 07777);
     if (!out.Valid())
         return 2;
     int result = 0;
@@ -386,7 +389,7 @@ int CopyFile(const std::string& srcPath, const std::string& destPath)
             result = 3;
             break;
         }
-        if (got > 0 && ::write(out.Get(), buf, static_cast<size_t>(got)) != got) {
+        if (got > 0 && !out.Write(buf, static_cast<size_t>(got))) {
             result = 4;
             break;
         }
@@ -395,14 +398,10 @@ int CopyFile(const std::string& srcPath, const std::string& destPath)
     }
     if (result == 0) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out.Get(), times);
-        ::fchmod(out.Get(), st.st_mode & 07777);
-        if (out.Close() != 0)
+        ::futimens(out.Handle(), times);
+        ::fchmod(out.Handle(), st.st_mode & 07777);
+        if (!out.Commit())
             result = 4;
-    }
-    if (result != 0) {
-        out.Close();
-        ::unlink(dest.c_str());
     }
     return result;
 }

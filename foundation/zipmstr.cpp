@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
@@ -79,70 +79,12 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext)
     return name.substr(0, ExtensionStart(name)) + ext;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+// What the written file holds on disk, -1 when that cannot be told.
+std::int64_t SizeOnDisk(const TTemporaryFile& out)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    struct stat st {};
+    return ::fstat(out.Handle(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
-
-// A file written under a temporary name beside its target and renamed over
-// it only when complete: a failed copy leaves the target as it was.
-class TOutputFile {
-public:
-    explicit TOutputFile(std::string target) : Target(std::move(target))
-    {
-        static std::atomic<unsigned> counter{0};
-        Temp = Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    ~TOutputFile()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (!Committed)
-            ::unlink(Temp.c_str());
-    }
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
-
-    bool Valid() const { return Fd >= 0; }
-    bool Write(const char* data, size_t size)
-    {
-        if (!WriteAll(Fd, data, size))
-            return false;
-        Written += static_cast<std::int64_t>(size);
-        return true;
-    }
-    std::int64_t Size() const { return Written; }
-    int Handle() const { return Fd; }
-    std::int64_t SizeOnDisk() const
-    {
-        struct stat st {};
-        return ::fstat(Fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-    }
-    bool Commit()
-    {
-        const bool closed = ::close(Fd) == 0;
-        Fd = -1;
-        Committed = closed && ::rename(Temp.c_str(), Target.c_str()) == 0;
-        return Committed;
-    }
-
-private:
-    std::string Target;
-    std::string Temp;
-    int Fd = -1;
-    std::int64_t Written = 0;
-    bool Committed = false;
-};
 
 void ProcessMessages()
 {
@@ -172,7 +114,7 @@ private:
 
 // Copies from the source's current position to its end in 8192-byte
 // blocks: 0, -2 when a write fails, -3 when a read fails.
-int CopyBlocks(int source, TOutputFile& out)
+int CopyBlocks(int source, TTemporaryFile& out)
 {
     std::vector<char> block(CopyBlockSize);
     for (;;) {
@@ -821,7 +763,7 @@ int TZipMaster::CopyFile(const std::string& source, const std::string& destinati
     struct stat sourceStat {};
     if (!in.Valid() || ::lseek(in.Get(), 0, SEEK_SET) != 0 || ::fstat(in.Get(), &sourceStat) != 0)
         return -3;
-    TOutputFile out(destination);
+    TTemporaryFile out(destination);
     if (!out.Valid())
         return -1;
     if (const int result = CopyBlocks(in.Get(), out); result != 0)
@@ -829,7 +771,7 @@ int TZipMaster::CopyFile(const std::string& source, const std::string& destinati
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (::futimens(out.Handle(), times) != 0)
         return -4;
-    if (out.SizeOnDisk() != static_cast<std::int64_t>(sourceStat.st_size))
+    if (SizeOnDisk(out) != static_cast<std::int64_t>(sourceStat.st_size))
         return -9;
     return out.Commit() ? 0 : -2;
 }
@@ -877,7 +819,7 @@ int TZipMaster::WriteSFX(const std::string& stub, const std::string& output)
     TFileDescriptor stubFile(::open(stub.c_str(), O_RDONLY | O_CLOEXEC));
     if (!stubFile.Valid())
         return -3;
-    TOutputFile out(output);
+    TTemporaryFile out(output);
     if (!out.Valid())
         return -1;
     if (const int result = CopyBlocks(stubFile.Get(), out); result != 0)
@@ -905,7 +847,7 @@ int TZipMaster::WriteSFX(const std::string& stub, const std::string& output)
         return -3;
     if (const int result = CopyBlocks(archive.Get(), out); result != 0)
         return result;
-    if (out.SizeOnDisk() != stubSize + SfxHeaderSize + FileSizeOf(ZipFilename))
+    if (SizeOnDisk(out) != stubSize + SfxHeaderSize + FileSizeOf(ZipFilename))
         return -9;
     return out.Commit() ? 0 : -2;
 }
@@ -931,11 +873,11 @@ int TZipMaster::ConvertZIP()
         return -3;
     int result = 0;
     {
-        TOutputFile out(output);
+        TTemporaryFile out(output);
         if (!out.Valid())
             return -1;
         result = CopyBlocks(in.Get(), out);
-        if (result == 0 && out.SizeOnDisk() != FileSizeOf(ZipFilename) - SFXOffset)
+        if (result == 0 && SizeOnDisk(out) != FileSizeOf(ZipFilename) - SFXOffset)
             result = -9;
         if (result == 0 && !out.Commit())
             result = -2;

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +37,7 @@
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -351,11 +354,15 @@ bool TfrmMain::OpenProject(const std::string& path)
     try {
         loaded = FProject->LoadFromFile(path, &filesRead);
     } catch (const std::exception& e) {
+        if (!FProject->GetLoadNote().empty())
+            AddMessage(FProject->GetLoadNote());
         // A half-filled project must not be saved over the file later.
         ShowException(e);
         SetProject(nullptr);
         return false;
     }
+    if (!FProject->GetLoadNote().empty())
+        AddMessage(FProject->GetLoadNote());
     // The title is known only now.
     setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
     if (loaded)
@@ -368,7 +375,9 @@ void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings
     namespace fs = std::filesystem;
     const std::string folder = FolderOf(projectPath) + "backup/";
     std::error_code error;
-    if (!fs::is_directory(folder, error) && !fs::create_directory(folder, error)) {
+    // A link in place of the folder would take the copies elsewhere.
+    const fs::file_status status = fs::symlink_status(FolderOf(projectPath) + "backup", error);
+    if (status.type() != fs::file_type::directory && !fs::create_directory(folder, error)) {
         ShowMessage("Cannot create " + folder + " directory.");
         return;
     }
@@ -377,8 +386,8 @@ void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings
         if (!fs::is_regular_file(file, error))
             continue; // listed without being there, as the resource file may be
         const std::string target = folder + JustFilenameL(file);
-        if (!fs::copy_file(file, target, fs::copy_options::overwrite_existing, error))
-            TheDebugLog().Log("Backup of " + file + " failed: " + error.message());
+        if (!PlaceCopy(file, target))
+            TheDebugLog().Log("Backup of " + file + " failed: " + std::strerror(errno));
     }
 }
 

@@ -1,7 +1,5 @@
 #include "javatools/codedebugfactory.h"
 
-#include <fstream>
-
 #include "javatools/codedebugmenu.h"
 #include "javatools/javadebug.h"
 #include "javatools/javadebug2.h"
@@ -11,6 +9,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
@@ -29,13 +28,7 @@ void WriteAppletPage(const TMosApplication* project)
     const std::string text = "<APPLET CODE=" + SanitizeIdentifier(main ? main->GetName() : std::string()) +
                              ".class CODEBASE=. WIDTH=" + std::to_string(project->GetAppletWidth()) +
                              " HEIGHT=" + std::to_string(project->GetAppletHeight()) + "></APPLET>";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw EFCreateError("Cannot create file \"" + path + "\"");
-    file << text;
-    file.close();
-    if (!file)
-        throw EFCreateError("Cannot create file \"" + path + "\"");
+    SaveFileAtomically(path, text);
 }
 
 void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,

@@ -17,6 +17,7 @@
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
+#include "javatools/wire/runchannel.h"
 #include "javatools/wire/socketconnection.h"
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
@@ -38,6 +39,8 @@ namespace {
 // To the debugger's own window: a stop report is complete.
 constexpr UINT StopReportNotice = WM_USER + 1;
 constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
+// The agent waits 10 s for its IDE; it announces its port well before.
+constexpr int AgentAnnounceWait = 10000;
 TStrings* DebuggerMessages = nullptr;
 
 void PostToMainWindow(UINT msg, WPARAM wParam)
@@ -279,8 +282,10 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
         classPath += classPath.empty() ? "." : ":.";
     classPath += ":" + WithTrailingSlash(ProgramFolder());
 
-    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug",
-                                          "-XrunRookwatch:port=" + std::to_string(AgentPort), "-cp", classPath};
+    // The agent's port and secret travel by the run's private channel,
+    // never on the command line every user can read.
+    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",
+                                          "-cp", classPath};
     if (Kind == akApplet) {
         arguments.insert(arguments.end(), {"sun.applet.AppletViewer", "-Xnosecurity", Target});
     } else {
@@ -296,10 +301,13 @@ pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std
     const std::string lib = std::filesystem::path(GetJavaVM()->GetJreFolder()).parent_path().string() + "/lib";
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
-        if (std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0)
+        if (std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0 &&
+            std::strncmp(*entry, RunChannelVariable, std::strlen(RunChannelVariable)) != 0)
             environment.emplace_back(*entry);
     const char* old = std::getenv("LD_LIBRARY_PATH");
     environment.push_back("LD_LIBRARY_PATH=" + lib + (old && *old ? std::string(":") + old : std::string()));
+    if (Channel)
+        environment.push_back(std::string(RunChannelVariable) + "=" + Channel->Folder());
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -333,11 +341,12 @@ void VDJavaDebug2::ReportFailure(const std::string& text)
 
 void VDJavaDebug2::StartProgram()
 {
-    // A port of the run's own: another run, or any other program on 3200,
-    // is never the agent this run talks to.
-    AgentPort = FreeLocalPort();
-    if (AgentPort == 0) {
-        ReportFailure("Unable to find a free port of 127.0.0.1 for the debugger agent");
+    // The agent chooses its port and announces it through the run's private
+    // channel; it serves only who opens with the run's secret.
+    Channel = std::make_unique<TRunChannel>();
+    if (!Channel->Open()) {
+        ReportFailure(std::string("Unable to make the private channel for the debugger agent: ") + std::strerror(errno));
+        Channel.reset();
         ResetState();
         return;
     }
@@ -346,13 +355,22 @@ void VDJavaDebug2::StartProgram()
     Process = LaunchProgram(arguments, error);
     if (Process < 0 && !arguments.empty()) {
         ReportFailure("Unable to start " + arguments[0] + ": " + error);
+        Channel.reset();
         ResetState();
         return;
     }
-    Socket = ConnectLocal(AgentPort);
+    AgentPort = Channel->WaitForPort(Process, AgentAnnounceWait);
+    Socket = AgentPort == 0 ? -1 : ConnectLocal(AgentPort);
+    const std::string opening = RunSecretFrame(Channel->Secret());
+    Channel.reset();
+    if (Socket >= 0 && ::send(Socket, opening.data(), opening.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(opening.size())) {
+        ::close(Socket);
+        Socket = -1;
+    }
     if (Socket < 0) {
-        ReportFailure("Unable to reach the debugger agent on port " + std::to_string(AgentPort) +
-                      " of 127.0.0.1: the program was ended");
+        ReportFailure(AgentPort == 0 ? std::string("The debugger agent did not announce its port: the program was ended")
+                                     : "Unable to reach the debugger agent on port " + std::to_string(AgentPort) +
+                                           " of 127.0.0.1: the program was ended");
         StopProgram();
         ResetState();
         return;

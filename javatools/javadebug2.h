@@ -21,6 +21,7 @@
 class TMosApplication;
 class TStrings;
 class VDCodeDebugMenu;
+class TRunChannel;
 class VDDebugConnection;
 class VDJavaDebug2;
 
@@ -84,7 +85,7 @@ public:
     int GetRunNumber() const { return RunNumber; }
     // The started process, or -1.
     pid_t GetProcess() const { return Process; }
-    // The port the agent of the last run listens on (3200 before the first).
+    // The port the agent of the last run announced (0 before the first).
     std::uint16_t GetAgentPort() const { return AgentPort; }
 
     // The stop report, on the receive thread: collected and, once complete,
@@ -106,7 +107,10 @@ public:
 
 protected:
     // Starts the program; its process id, or -1 with the reason in error.
+    // Its environment names the run's channel folder.
     virtual pid_t LaunchProgram(const std::vector<std::string>& arguments, std::string& error);
+    // The private channel of the run being started (LaunchProgram's), or null.
+    const TRunChannel* GetRunChannel() const { return Channel.get(); }
 
 private:
     void ContinueProgram();
@@ -150,7 +154,8 @@ private:
     // Where the receive thread posts that a report is complete.
     TWindowRegistration Notices;
     int RunNumber = 0;
-    std::uint16_t AgentPort = 3200;
+    std::uint16_t AgentPort = 0;
+    std::unique_ptr<TRunChannel> Channel; // while a run starts
     std::atomic<bool> Stopping{false};
     // Set by the receive thread when the agent ended the link of this run.
     std::atomic<bool> LinkEnded{false};

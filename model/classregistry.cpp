@@ -163,7 +163,8 @@ TFileStream* TClassRegistry::RecordFile(TTreeNode* root)
     if (rootRecord->RootStream)
         return rootRecord->RootStream.get();
     const std::string path = FindPathIgnoringCase(ClassesFolder + root->GetText() + ".reg");
-    if (!std::filesystem::is_regular_file(path))
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return nullptr;
     try {
         rootRecord->RootStream = std::make_unique<TFileStream>(path, fmOpenReadWrite);

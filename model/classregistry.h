@@ -6,6 +6,7 @@
 // on first use and kept. The open project's classes live in the temporary
 // registry, asked after the registry's own index. The registry answers the
 // model's class lookups (TClassLookup).
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,6 +89,7 @@ private:
     void AddTypeRoots();
     void LoadIndexes();
     void LoadIndexFile(const std::string& path);
+    void RefuseIndexFile(const std::filesystem::path& file, const std::string& reason);
     void WriteIndexFile(TTreeNode* root);
     TTreeNode* AddPackagePath(const std::string& className);
     TTreeNode* AddRoot(const std::string& word);

@@ -1,6 +1,7 @@
 #pragma once
 // The stored string form of every binary record, the rules that turn
 // captions into Java identifiers and back, and small shared utilities.
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,10 @@ struct TSearchRec;
 // Program string 1: what every loader raises for a damaged string or length.
 extern const char* const SUnrecoverableError;
 [[noreturn]] void RaiseUnrecoverableError();
+
+// The highest symbol or procedure id a stored file may hold: the ids given
+// after the highest read still fit.
+constexpr std::int32_t MaxStoredId = INT32_MAX - 2;
 
 // Signed 32-bit length counting the NUL, the bytes, the NUL. True when the
 // text and its NUL were written whole.

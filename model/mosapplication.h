@@ -132,6 +132,9 @@ public:
     // unit outside the project folder raises EProjectFileError; a damaged
     // unit file raises its own error.
     bool LoadFromFile(const std::string& path, TStringList* filesRead);
+    // What the last load did to a save it found cut short, for the Messages
+    // page; empty when nothing.
+    const std::string& GetLoadNote() const { return LoadNote; }
 
     // New projects.
     TMosUnit* CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure);
@@ -188,6 +191,7 @@ private:
     std::array<TFlag, UsedFormWords> UsedForms{};
     std::unique_ptr<VDCodeDebugBase> CodeDebug;
     std::string ProjectPath;
+    std::string LoadNote;
     std::vector<TMosUnit*> Units;
     std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;
     CPanelcraft* CurrentDesigner = nullptr; // the form cache owns it

@@ -16,6 +16,7 @@
 #include "model/mosprocedure.h"
 #include "model/projectseams.h"
 #include "model/savebatch.h"
+#include "model/savejournal.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -64,6 +65,12 @@ bool IsProjectFile(const TMemoryStream& data)
     return bytes.size() >= 9 && std::memcmp(bytes.data(), ProjectMagic, 7) == 0 && bytes[7] == 0 && bytes[8] == 1;
 }
 
+// A project file names its units; far less than this.
+TFileBounds ProjectFileBounds()
+{
+    return {std::int64_t{16} << 20, std::string(ProjectMagic, 7) + std::string("\0\1", 2)};
+}
+
 // What the project file holds, read whole before anything is applied.
 struct TProjectFileData {
     std::uint8_t Kind = 0;
@@ -91,14 +98,17 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     read.CodeTemplateKind = data.ReadInt32();
     data.Seek(ReservedHeaderBytes, soFromCurrent);
     read.Title = ReadStringFromStream(&data);
-    // The resource file is named after the title.
+    // The resource file is named after the title, and a project without one
+    // could never be saved.
+    if (read.Title.empty())
+        throw Exception("the project has no title");
     if (read.Title.find_first_of("/\\:") != std::string::npos)
         throw Exception("the title \"" + read.Title + "\" is not a file name in the project folder");
     read.ExtraText = ReadStringFromStream(&data);
     read.MainClassName = ReadStringFromStream(&data);
     const std::int32_t count = data.ReadInt32();
     if (count < 0)
-        RaiseUnrecoverableError();
+        throw Exception("the file is damaged (a unit count of " + std::to_string(count) + ")");
     for (std::int32_t i = 0; i < count; ++i) {
         read.UnitNames.push_back(ReadStringFromStream(&data));
         if (!IsSafeUnitName(read.UnitNames.back()))
@@ -212,11 +222,12 @@ void TMosApplication::WriteToFile()
     }
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);
-    progress.Advance(2);
     {
-        // The unit files are written together; a unit whose file could not
-        // be written keeps its marks, and the first error ends the save.
+        // The unit files and the project file are written together and
+        // replace the old ones all at once; the first error ends the save
+        // with every old file in place and every unit keeping its marks.
         TSaveBatch batch;
+        batch.SetJournal(TSaveJournal::PathFor(ProjectPath));
         std::vector<TMosUnit*> imaged;
         for (TMosUnit* unit : Units) {
             if (unit->IsJavaSource()) {
@@ -249,21 +260,22 @@ void TMosApplication::WriteToFile()
             batch.Add(UnitFilePath(imaged[i]->GetName(), ".kxc"), std::move(images[i].Bytes),
                       std::move(images[i].OnWritten), std::move(images[i].OnFailed));
         }
+        progress.Advance(2);
+        TFormDesignerService* designers = GetFormDesignerService();
+        int k = 0;
+        for (TMosUnit* unit : Units) {
+            if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
+                if (CPanelcraft* designer = FormCache->GetDesigner(unit))
+                    designers->SaveCurrentForm(designer, UnitFilePath(unit->GetName(), ".kxm"), unit->GetName());
+            }
+            progress.Advance(++k + 2);
+        }
+        for (int i = 0; i < UsedFormWords; ++i)
+            progress.Advance(1);
+        // The project file that names the units goes last into the same save.
+        batch.Add(ProjectPath, BuildFile(), [] {}, [] {}, TLinkAtName::SaveTarget);
         batch.Run();
     }
-    TFormDesignerService* designers = GetFormDesignerService();
-    int k = 0;
-    for (TMosUnit* unit : Units) {
-        if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
-            if (CPanelcraft* designer = FormCache->GetDesigner(unit))
-                designers->SaveCurrentForm(designer, UnitFilePath(unit->GetName(), ".kxm"), unit->GetName());
-        }
-        progress.Advance(++k + 2);
-    }
-    for (int i = 0; i < UsedFormWords; ++i)
-        progress.Advance(1);
-    // The units are on disk: the project file that names them replaces the old one.
-    SaveFileAtomically(ProjectPath, BuildFile());
     Flags.Reset(apModified);
 }
 
@@ -274,8 +286,9 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
+    LoadNote = TSaveJournal::Recover(path);
     TMemoryStream data;
-    data.LoadFromFile(path);
+    data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)
         filesRead->Add(path);
     if (!IsProjectFile(data))

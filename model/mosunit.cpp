@@ -54,8 +54,18 @@ std::int32_t ReadCount(TStream* stream)
 {
     const std::int32_t count = stream->ReadInt32();
     if (count < 0)
-        RaiseUnrecoverableError();
+        throw Exception("the file is damaged (a count of " + std::to_string(count) + ")");
     return count;
+}
+
+// Far above any unit a user draws; a bigger file is not read into memory.
+constexpr std::int64_t UnitFileBound = std::int64_t{128} << 20;
+
+TFileBounds UnitFileBounds()
+{
+    std::string magic(4, '\0');
+    magic[0] = static_cast<char>(UnitMagicLength);
+    return {UnitFileBound, magic + std::string(UnitMagic, UnitMagicLength)};
 }
 
 // The unit file being read, read through before the next file is.
@@ -574,7 +584,7 @@ int TMosUnit::ReadFile(const std::string& path, TStringList* filesRead, float ve
     SetNotify(false);
     TScratchStream block(FileBlock, FileBlockKept);
     TMemoryStream& data = block.Get();
-    data.LoadFromFile(path);
+    data.LoadFromFile(path, UnitFileBounds());
     if (filesRead)
         filesRead->Add(path);
     int result = ulRead;
@@ -644,6 +654,8 @@ void TMosUnit::ReadBody(TStream* stream, bool convert)
     for (std::int32_t i = 0; i < procedures; ++i) {
         auto procedure = std::make_unique<TMosProcedure>(this);
         procedure->LoadFromStream(stream, convert);
+        if (procedure->GetId() > MaxStoredId)
+            throw Exception("the file is damaged (procedure id " + std::to_string(procedure->GetId()) + ")");
         LastProcedureId = i == 0 ? procedure->GetId() : std::max(LastProcedureId, procedure->GetId());
         Append(std::move(procedure));
     }

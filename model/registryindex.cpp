@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -65,12 +66,32 @@ bool ValidVersion(double version)
     return std::isfinite(version) && version > 0 && version <= FreshHeader.Version + 1e-9;
 }
 
+// Node texts are package words and class names; the root's names the
+// record file beside the index, so nothing else may pass.
+constexpr std::size_t MaxNameLength = 200;
+
+bool IsPlainClassName(const std::string& name)
+{
+    if (name.empty() || name.size() > MaxNameLength || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || c == '_' || c == '$' || u >= 0xC0;
+    });
+}
+
 std::string RootNameOf(const std::string& fileName)
 {
     return fileName.substr(0, fileName.find('.'));
 }
 
 } // namespace
+
+void TClassRegistry::RefuseIndexFile(const std::filesystem::path& file, const std::string& reason)
+{
+    DamagedPackages.insert(UpperCase(RootNameOf(file.filename().string())));
+    TheDebugLog().Log("TClassRegistry: " + file.string() + " could not be read and stays as it is: " + reason);
+}
 
 void TClassRegistry::LoadIndexes()
 {
@@ -85,9 +106,9 @@ void TClassRegistry::LoadIndexes()
         try {
             LoadIndexFile(file.string());
         } catch (const Exception& e) {
-            DamagedPackages.insert(UpperCase(RootNameOf(file.filename().string())));
-            TheDebugLog().Log("TClassRegistry: " + file.string() + " could not be read and stays as it is: " +
-                              e.GetMessage());
+            RefuseIndexFile(file, e.GetMessage());
+        } catch (const std::exception& e) {
+            RefuseIndexFile(file, e.what());
         }
     }
 }
@@ -113,6 +134,9 @@ void TClassRegistry::LoadIndexFile(const std::string& path)
     const auto& bytes = data.Bytes();
     const std::vector<TTextLine> lines =
         ParseTreeText(std::string(bytes.begin() + textOffset, bytes.end()));
+    for (const TTextLine& line : lines)
+        if (!IsPlainClassName(line.Text))
+            throw EIndexFileError("\"" + line.Text.substr(0, MaxNameLength) + "\" is not a plain class name");
     std::vector<std::unique_ptr<TClassNodeInfo>> read;
     data.SetPosition(IndexRecordsStart);
     try {

@@ -1,6 +1,10 @@
 #include "model/savebatch.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "foundation/orderedwork.h"
+#include "model/savejournal.h"
 #include "platform/rtl/stream.h"
 
 namespace {
@@ -30,21 +34,74 @@ TSaveBatch::~TSaveBatch()
 TSaveBatch* TSaveBatch::Current() { return CurrentBatch; }
 
 void TSaveBatch::Add(const std::string& path, std::string contents, std::function<void()> onWritten,
-                     std::function<void()> onFailed)
+                     std::function<void()> onFailed, TLinkAtName links)
 {
-    Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), nullptr});
+    Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), links, nullptr, {}, {}});
 }
 
 void TSaveBatch::WriteAll()
 {
+    if (!JournalPath.empty()) {
+        StageAll();
+        CommitStaged();
+        return;
+    }
     const auto write = [this](std::size_t i) {
         try {
-            SaveFileAtomically(Files[i].Path, Files[i].Contents);
+            SaveFileAtomically(Files[i].Path, Files[i].Contents, Files[i].Links);
         } catch (...) {
             Files[i].Error = std::current_exception();
         }
     };
     RunInOrder(Files.size(), {.Work = write, .MaxThreads = MaxWriters});
+}
+
+void TSaveBatch::StageAll()
+{
+    const auto stage = [this](std::size_t i) {
+        try {
+            Files[i].Staged = StageFileAtomically(Files[i].Path, Files[i].Contents, Files[i].Links, &Files[i].Target);
+        } catch (...) {
+            Files[i].Error = std::current_exception();
+        }
+    };
+    RunInOrder(Files.size(), {.Work = stage, .MaxThreads = MaxWriters});
+}
+
+// All or nothing: one file that could not be written fails them all.
+void TSaveBatch::CommitStaged()
+{
+    std::exception_ptr failed;
+    for (const TFileSave& file : Files)
+        if (file.Error && !failed)
+            failed = file.Error;
+    std::vector<TSaveJournal::TEntry> entries;
+    for (const TFileSave& file : Files)
+        if (!file.Error)
+            entries.push_back({file.Staged, file.Target});
+    if (!failed) {
+        try {
+            TSaveJournal::Write(JournalPath, entries);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    if (failed) {
+        for (TFileSave& file : Files) {
+            if (!file.Staged.empty())
+                ::unlink(file.Staged.c_str());
+            if (!file.Error)
+                file.Error = failed;
+        }
+        return;
+    }
+    try {
+        TSaveJournal::Complete(JournalPath, entries);
+    } catch (...) {
+        // What was not renamed stays named in the journal for the next load.
+        for (TFileSave& file : Files)
+            file.Error = std::current_exception();
+    }
 }
 
 void TSaveBatch::Run()

@@ -7,6 +7,14 @@
 // calling thread and in the order added, each file's OnWritten or OnFailed
 // runs, and the first error is raised again. A batch closed without Run
 // calls every OnFailed.
+//
+// With a journal, the batch is all or nothing as the next load sees it:
+// every file is first written under its temporary name; only when all are
+// on disk is the journal written (naming each temporary file and its final
+// name), then the files are renamed into place and the journal removed. A
+// failure before the journal leaves every old file; a kill after it is
+// completed by TSaveJournal::Recover at the next load.
+#include "platform/rtl/stream.h"
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -24,7 +32,8 @@ public:
     static TSaveBatch* Current();
 
     void Add(const std::string& path, std::string contents, std::function<void()> onWritten,
-             std::function<void()> onFailed);
+             std::function<void()> onFailed, TLinkAtName links = TLinkAtName::Replace);
+    void SetJournal(const std::string& journalPath) { JournalPath = journalPath; }
     void Run();
 
 private:
@@ -33,10 +42,16 @@ private:
         std::string Contents;
         std::function<void()> OnWritten;
         std::function<void()> OnFailed;
+        TLinkAtName Links = TLinkAtName::Replace;
         std::exception_ptr Error;
+        std::string Staged; // the temporary file, until renamed
+        std::string Target;
     };
     void WriteAll();
+    void StageAll();
+    void CommitStaged();
 
     std::vector<TFileSave> Files;
+    std::string JournalPath;
     TSaveBatch* Outer;
 };

@@ -274,7 +274,7 @@ void TSymbolTable::LoadFromStream(TStream* stream, bool renumber, bool convert)
     LastId = 0;
     const std::int32_t count = stream->ReadInt32();
     if (count < 0)
-        RaiseUnrecoverableError();
+        throw Exception("the file is damaged (a count of " + std::to_string(count) + ")");
     std::int32_t highest = 0;
     TClashRepair repair(*Names);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -286,6 +286,8 @@ void TSymbolTable::LoadFromStream(TStream* stream, bool renumber, bool convert)
             symbol->SetId(++LastId);
         symbol->SetOwner(this);
         symbol->SetName(repair.FreeName(symbol->GetName(), symbol.get()));
+        if (!renumber && symbol->GetId() > MaxStoredId)
+            throw Exception("the file is damaged (symbol id " + std::to_string(symbol->GetId()) + ")");
         highest = i == 0 ? symbol->GetId() : std::max(highest, symbol->GetId());
         const TSymbol* replaced = FindById(symbol->GetId());
         if (replaced)

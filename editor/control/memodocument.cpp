@@ -140,7 +140,8 @@ void TCustomSyntaxMemo::SaveToFile(const std::string& fileName)
     TMemoryStream text;
     SaveToStream(text);
     const auto& bytes = text.Bytes();
-    SaveFileAtomically(fileName, std::string(bytes.begin(), bytes.end()));
+    // The user's own file: one opened through a link stays a link.
+    SaveFileAtomically(fileName, std::string(bytes.begin(), bytes.end()), TLinkAtName::SaveTarget);
     DoUndoNotify(8, 0, nullptr);
     if (FSettings->Options & smoTitleAsFilename)
         FPrintTitle = fileName;

@@ -7,12 +7,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/tempfile.h"
 
 namespace {
 
@@ -204,7 +207,9 @@ void THandleStream::SetSize(std::int64_t size)
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FileName(fileName)
 {
     if (mode == fmCreate) {
-        Handle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A new file in place of the old: a link at the name is replaced,
+        // and a file linked elsewhere keeps its bytes.
+        Handle = CreateReplacingFile(fileName);
         if (Handle < 0)
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason());
         return;
@@ -282,10 +287,63 @@ void TMemoryStream::SaveToStream(TStream& stream)
     stream.WriteBuffer(Data.data(), GetSize());
 }
 
-void TMemoryStream::LoadFromFile(const std::string& fileName)
+void TMemoryStream::LoadFromFile(const std::string& fileName, const TFileBounds& bounds)
 {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(file);
+    const auto refuse = [&fileName](const std::string& reason) -> void {
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+    };
+    // Non-blocking, so that a FIFO's open never waits for a writer.
+    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid())
+        refuse(SystemReason());
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        refuse(SystemReason());
+    if (S_ISDIR(st.st_mode))
+        refuse("Is a directory");
+    if (!S_ISREG(st.st_mode))
+        refuse("Not a regular file");
+    // Into the stream's own block: a kept stream reuses its room.
+    std::vector<std::uint8_t>& bytes = Data;
+    bytes.clear();
+    Position = 0;
+    LoadedFrom.clear();
+    const auto readUpTo = [&](std::int64_t wanted) {
+        while (static_cast<std::int64_t>(bytes.size()) < wanted) {
+            const std::size_t old = bytes.size();
+            const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(wanted - old, 1 << 20));
+            bytes.resize(old + chunk);
+            const ssize_t n = ::read(fd.Get(), bytes.data() + old, chunk);
+            if (n < 0 && errno == EINTR) {
+                bytes.resize(old);
+                continue;
+            }
+            if (n < 0) {
+                const std::string reason = SystemReason();
+                refuse(reason);
+            }
+            bytes.resize(old + static_cast<std::size_t>(n));
+            if (n == 0)
+                return;
+        }
+    };
+    const std::int64_t magicSize = static_cast<std::int64_t>(bounds.Magic.size());
+    readUpTo(magicSize);
+    const bool foreign = !bounds.Magic.empty() && std::string(bytes.begin(), bytes.end()) != bounds.Magic;
+    // A file of another kind is left to the reader to refuse by its first bytes.
+    if (!foreign) {
+        if (st.st_size > bounds.MaxSize)
+            refuse("File too large");
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        // Past the size it had: a file that grows (or a system file that
+        // tells no size) is still read within the bound.
+        readUpTo(std::max<std::int64_t>(st.st_size, magicSize) + 1);
+        if (static_cast<std::int64_t>(bytes.size()) > st.st_size) {
+            readUpTo(bounds.MaxSize == std::numeric_limits<std::int64_t>::max() ? bounds.MaxSize : bounds.MaxSize + 1);
+            if (static_cast<std::int64_t>(bytes.size()) > bounds.MaxSize)
+                refuse("File too large");
+        }
+    }
     LoadedFrom = fileName;
 }
 
@@ -316,96 +374,43 @@ std::string ReplacedPath(const std::string& fileName)
     return path.string();
 }
 
-// The temporary files "<name>.tmp<pid>" of saves whose process is gone.
-void RemoveLeftoverTemporaries(const std::string& path)
-{
-    const std::filesystem::path p(path);
-    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    const std::string prefix = p.filename().string() + ".tmp";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string pid = name.substr(prefix.size());
-        if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
-}
-
-bool WriteAll(int fd, const std::string& contents)
-{
-    size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Removes the temporary file unless it was renamed into place.
-class TTemporaryFile {
-public:
-    explicit TTemporaryFile(std::string path) : Path(std::move(path)) {}
-    ~TTemporaryFile()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (!Kept)
-            ::unlink(Path.c_str());
-    }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    bool Close()
-    {
-        const int fd = Fd;
-        Fd = -1;
-        return ::close(fd) == 0;
-    }
-
-    std::string Path;
-    int Fd = -1;
-    bool Kept = false;
-};
-
 } // namespace
 
-void SaveFileAtomically(const std::string& fileName, const std::string& contents)
+std::string StageFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links,
+                                std::string* target)
 {
-    const std::string path = ReplacedPath(fileName);
+    const std::string path = links == TLinkAtName::SaveTarget ? ReplacedPath(fileName) : fileName;
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
+    const bool exists = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // Root may write anything; a file without any write bit is still the
     // user's "leave this alone".
     if (exists && (::access(path.c_str(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         RaiseCannotCreate(fileName, EACCES);
-    RemoveLeftoverTemporaries(path);
-    TTemporaryFile temp(path + ".tmp" + std::to_string(::getpid()));
-    temp.Fd = ::open(temp.Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (temp.Fd < 0)
-        RaiseCannotCreate(fileName, errno);
+    TTemporaryFile::RemoveLeftovers(path);
+    TTemporaryFile temp(path);
+    if (!temp.Valid())
+        RaiseCannotCreate(fileName, temp.Error());
     if (exists) {
         // The owner first: a change of owner may clear the set-id bits.
-        if (::fchown(temp.Fd, old.st_uid, old.st_gid) != 0) {
+        if (::fchown(temp.Handle(), old.st_uid, old.st_gid) != 0) {
             // Not ours to give away; the file stays the saver's.
         }
-        ::fchmod(temp.Fd, old.st_mode & 07777);
+        ::fchmod(temp.Handle(), old.st_mode & 07777);
     }
-    if (!WriteAll(temp.Fd, contents) || ::fsync(temp.Fd) != 0 || !temp.Close())
+    if (!temp.Write(contents.data(), contents.size()) || !temp.Release())
         throw EWriteError("Stream write error in file \"" + fileName + "\". " + SystemReason());
-    if (::rename(temp.Path.c_str(), path.c_str()) != 0)
-        RaiseCannotCreate(fileName, errno);
-    temp.Kept = true;
+    if (target)
+        *target = path;
+    return temp.Path();
+}
+
+void SaveFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links)
+{
+    std::string target;
+    const std::string staged = StageFileAtomically(fileName, contents, links, &target);
+    if (::rename(staged.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(staged.c_str());
+        RaiseCannotCreate(fileName, error);
+    }
 }

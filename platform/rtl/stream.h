@@ -4,6 +4,7 @@
 // the NUL).
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ private:
     std::string FileName;
 };
 
+// What a file may be before it is read whole: at most MaxSize bytes, and
+// when Magic is given, a file that does not start with it is read no
+// further than those bytes (its reader then refuses it).
+struct TFileBounds {
+    std::int64_t MaxSize = std::numeric_limits<std::int64_t>::max();
+    std::string Magic;
+};
+
 class TMemoryStream : public TStream {
 public:
     std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -122,7 +131,9 @@ public:
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
     // Remembers the file, so that a damaged file's read errors name it.
-    void LoadFromFile(const std::string& fileName);
+    // Anything but a regular file, or a file over the bound, is refused
+    // with EFOpenError naming the file.
+    void LoadFromFile(const std::string& fileName, const TFileBounds& bounds = {});
     void SaveToFile(const std::string& fileName);
     std::string Origin() const override { return LoadedFrom; }
 
@@ -132,9 +143,20 @@ private:
     std::int64_t Position = 0;
 };
 
+// What a save does with a symbolic link at the file's name: replace the
+// link by the new file (never writing through it), or keep the link and
+// replace its target (a file the user opened through a link).
+enum class TLinkAtName { Replace, SaveTarget };
+
 // The file's whole contents written through a temporary file beside it that
 // then replaces it, so a failure never leaves a half-written file. The
-// replaced file keeps its permission bits, a symbolic link keeps being one
-// (its target is replaced), a file without write permission is refused with
-// EFCreateError, and the temporary file a killed save left is removed.
-void SaveFileAtomically(const std::string& fileName, const std::string& contents);
+// replaced file keeps its permission bits, a file without write permission
+// is refused with EFCreateError, and the temporary file a killed save left
+// is removed.
+void SaveFileAtomically(const std::string& fileName, const std::string& contents,
+                        TLinkAtName links = TLinkAtName::Replace);
+// Its first half: the new file written and made durable under its temporary
+// name, which is returned; target receives the name to rename it over. The
+// caller renames it, or removes it.
+std::string StageFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links,
+                                std::string* target);

@@ -1,6 +1,8 @@
 #include "platform/win/module.h"
 
+#include <cstddef>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include "platform/win/namemap.h"
@@ -21,14 +23,44 @@ std::string LoaderText()
     return text ? std::string(text) : std::string("unknown loader error");
 }
 
+// The folders the loader searches for the program's own libraries (its run
+// path included). A bare name given to dlopen is searched for the caller,
+// which a preloaded runtime that wraps dlopen changes: the program's folders
+// are tried by full path first.
+const std::vector<std::string>& ProgramSearchPath()
+{
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found;
+        void* self = ::dlopen(nullptr, RTLD_NOW);
+        Dl_serinfo size{};
+        if (!self || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0)
+            return found;
+        std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+        *info = size;
+        if (::dlinfo(self, RTLD_DI_SERINFO, info) != 0)
+            return found;
+        for (unsigned i = 0; i < info->dls_cnt; ++i)
+            if (info->dls_serpath[i].dls_name && *info->dls_serpath[i].dls_name)
+                found.emplace_back(info->dls_serpath[i].dls_name);
+        return found;
+    }();
+    return folders;
+}
+
 // The paths to try: those with a directory as they are; bare names first in
-// the installation's lib directory, then through the loader's search path.
+// the installation's lib directory, then in the folders of the loader's
+// search path, then through the loader itself.
 std::vector<std::string> Attempts(const std::string& moduleName)
 {
     const auto names = ModuleFileNames(moduleName);
     std::vector<std::string> attempts;
     for (const auto& name : names)
         attempts.push_back(name.find('/') == std::string::npos ? ModuleDirectory() + "/" + name : name);
+    for (const auto& folder : ProgramSearchPath())
+        for (const auto& name : names)
+            if (name.find('/') == std::string::npos)
+                attempts.push_back(folder + "/" + name);
     for (const auto& name : names)
         if (name.find('/') == std::string::npos)
             attempts.push_back(name);

@@ -1,5 +1,7 @@
 #include "agentfixture.h"
 
+#include "javatools/wire/runchannel.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -86,8 +88,15 @@ long ChildProcess::ResidentKilobytes() const
     return -1;
 }
 
-IdeClient::IdeClient(std::uint16_t port) : Socket(ConnectLocal(port))
+IdeClient::IdeClient(std::uint16_t port, const std::string& secret) : Socket(ConnectLocal(port))
 {
+    if (Socket >= 0 && !secret.empty()) {
+        const std::string opening = RunSecretFrame(secret);
+        if (::send(Socket, opening.data(), opening.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(opening.size())) {
+            ::close(Socket);
+            Socket = -1;
+        }
+    }
     Connection = std::make_unique<VDDebugConnection>(Socket);
     Connection->SetProtocol(this);
     Receiver = std::thread([this] {

@@ -43,8 +43,9 @@ private:
 // One message the agent sent, as text: "class Main", "line 12", "stopped", "value 42".
 class IdeClient : public VDDebugProtocol {
 public:
-    // Connects to the agent on 127.0.0.1 at the port and starts the receive loop.
-    explicit IdeClient(std::uint16_t port);
+    // Connects to the agent on 127.0.0.1 at the port, opens with the run's
+    // secret (none when empty) and starts the receive loop.
+    explicit IdeClient(std::uint16_t port, const std::string& secret = {});
     ~IdeClient() override;
     bool Connected() const { return Socket >= 0; }
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "agentfixture.h"
+#include "javatools/wire/runchannel.h"
+#include "platform/rtl/filedescriptor.h"
 
 namespace {
 
@@ -116,23 +118,19 @@ protected:
         fs::remove_all(Drive);
     }
 
-    // Starts the program as the IDE does, on a free port of its own, and
-    // connects the test client.
-    void Start(const std::vector<std::string>& programArguments = {})
-    {
-        Port = FreeLocalPort();
-        ASSERT_NE(Port, 0);
-        StartWith(programArguments, "-XrunRookwatch:port=" + std::to_string(Port), Port);
-    }
-    void StartWith(const std::vector<std::string>& programArguments, const std::string& agentOption,
-                   std::uint16_t port)
+    // Starts the program as the IDE does, with a private channel of its own,
+    // and connects the test client with the run's secret.
+    void Start(const std::vector<std::string>& programArguments = {}, const std::string& agentOption = "-XrunRookwatch")
     {
         Launch(programArguments, agentOption);
-        Client = std::make_unique<IdeClient>(port);
+        Port = Channel->WaitForPort(Java->Pid(), 30000);
+        ASSERT_NE(Port, 0) << Output();
+        Client = std::make_unique<IdeClient>(Port, Channel->Secret());
         ASSERT_TRUE(Client->Connected()) << Output();
     }
 
-    void Launch(const std::vector<std::string>& programArguments, const std::string& agentOption)
+    void Launch(const std::vector<std::string>& programArguments, const std::string& agentOption,
+                bool withChannel = true)
     {
         std::vector<std::string> arguments = {JdkBin("java").string(), "-Xdebug", agentOption, "-cp",
                                               Classes.string(), "Main"};
@@ -140,6 +138,10 @@ protected:
         std::vector<std::string> environment = {
             "LD_LIBRARY_PATH=" + (BuildDirectory() / "korvex" / "lib").string(),
             "KORVEX_DRIVE_C=" + Drive.string(), "PATH=/usr/bin:/bin", "HOME=" + Drive.string()};
+        Channel = std::make_unique<TRunChannel>();
+        ASSERT_TRUE(Channel->Open());
+        if (withChannel)
+            environment.push_back(std::string(RunChannelVariable) + "=" + Channel->Folder());
         // A sanitizer build's runtime must come first in the java that loads the agent.
         for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
@@ -194,6 +196,7 @@ protected:
     fs::path Drive;
     std::unique_ptr<ChildProcess> Java;
     std::unique_ptr<IdeClient> Client;
+    std::unique_ptr<TRunChannel> Channel;
 };
 
 TEST_F(AgentTest, BreakpointStopsWithClassLineAndStopThenTheProgramRunsToItsEnd)
@@ -321,14 +324,19 @@ TEST_F(AgentTest, ClosingTheConnectionEndsTheProgramWithStatusZero)
     EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
 }
 
-TEST_F(AgentTest, WithoutAnIdeTheProgramEndsWithStatusZeroAndNeverRuns)
+// An agent that cannot serve its IDE ends the program unrun, with an error.
+TEST_F(AgentTest, WithoutItsIdeOrItsChannelTheProgramNeverRunsAndEndsWithAnError)
 {
-    Launch({}, "-XrunRookwatch:port=" + std::to_string(FreeLocalPort()));
-    // About ten seconds of waiting for the IDE, then the end.
-    const auto status = Java->WaitExit(60s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << Output();
-    EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+    for (const bool withChannel : {true, false}) {
+        SCOPED_TRACE(withChannel ? "no IDE" : "no channel");
+        Launch({}, "-XrunRookwatch", withChannel);
+        // About ten seconds of waiting for the IDE, then the end.
+        const auto status = Java->WaitExit(60s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(*status, 0) << Output();
+        EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+        Java.reset();
+    }
 }
 
 // A frame's fields end with its payload: what an earlier, longer frame left
@@ -410,34 +418,46 @@ TEST_F(AgentTest, ASecondConnectionIsClosedAtOnceAndTheFirstIsServedOn)
     ExpectEndsWithStatusZero();
 }
 
-// Without a port in its option, or with one that is no port number, the
-// agent listens on 3200.
-TEST_F(AgentTest, WithoutAPortOptionTheAgentListensOn3200)
+// The agent listens where the system lets it, whatever its option says: a
+// program that took the port an option names is never the agent, and a
+// client that does not open with the run's secret is closed unserved.
+TEST_F(AgentTest, OnlyTheClientWithTheRunsSecretDrivesTheProgramAndASquatterIsNeverTheAgent)
 {
-    {
-        // Another program on 3200 (a debugging run elsewhere) would answer
-        // in the agent's place.
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(3200);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(probe);
-        if (!free)
-            GTEST_SKIP() << "port 3200 is in use by another program";
+    const TFileDescriptor squatter(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(squatter.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(squatter.Get(), 5), 0);
+    ASSERT_EQ(::getsockname(squatter.Get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::uint16_t squatted = ntohs(address.sin_port);
+
+    Launch({}, "-XrunRookwatch:port=" + std::to_string(squatted));
+    Port = Channel->WaitForPort(Java->Pid(), 30000);
+    ASSERT_NE(Port, 0) << Output();
+    EXPECT_NE(Port, squatted);
+    const std::vector<std::pair<const char*, std::string>> strangers = {
+        {"a command at once", Frame("\x01")},
+        {"a wrong secret", Frame(std::string(64, '0'))},
+        {"nothing", ""},
+    };
+    for (const auto& [what, bytes] : strangers) {
+        SCOPED_TRACE(what);
+        IdeClient stranger(Port);
+        ASSERT_TRUE(stranger.Connected());
+        if (!bytes.empty())
+            stranger.SendRaw(bytes);
+        EXPECT_TRUE(stranger.WaitClosed(10s));
     }
-    for (const std::string option : {"-XrunRookwatch", "-XrunRookwatch:port=", "-XrunRookwatch:port=12ab",
-                                     "-XrunRookwatch:port=70000", "-XrunRookwatch:port=0", "-XrunRookwatch:other"}) {
-        StartWith({}, option, 3200);
-        Client->SendContinue();
-        ExpectEndsWithStatusZero();
-        EXPECT_NE(Output().find("total 7"), std::string::npos) << option << "\n" << Output();
-        Client.reset();
-        Java.reset();
-    }
+    EXPECT_EQ(Output().find("total"), std::string::npos) << "a stranger let the program run";
+    Client = std::make_unique<IdeClient>(Port, Channel->Secret());
+    ASSERT_TRUE(Client->Connected());
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+    EXPECT_NE(Output().find("total 7"), std::string::npos) << Output();
+    pollfd waiting{squatter.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "a connection reached the squatter";
 }
 
 TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)

@@ -84,21 +84,25 @@ TEST_F(TRxCalendarTest, LeftAndRightCrossTheMonthsEdges)
 
 TEST_F(TRxCalendarTest, StepsKeepTheDayWithinTheNewMonth)
 {
+    const auto monthForward = [](TRxCalendar& c) { c.StepMonthForward(); };
+    const auto monthBack = [](TRxCalendar& c) { c.StepMonthBack(); };
+    const auto yearForward = [](TRxCalendar& c) { c.StepYearForward(); };
+    const auto yearBack = [](TRxCalendar& c) { c.StepYearBack(); };
     const struct {
         TDateTime From;
-        void (TRxCalendar::*Step)();
+        std::function<void(TRxCalendar&)> Step;
         TDateTime To;
     } cases[] = {
-        {EncodeDate(2023, 1, 31), &TRxCalendar::StepMonthForward, EncodeDate(2023, 2, 28)},
-        {EncodeDate(2024, 1, 31), &TRxCalendar::StepMonthForward, EncodeDate(2024, 2, 29)},
-        {EncodeDate(2024, 3, 31), &TRxCalendar::StepMonthBack, EncodeDate(2024, 2, 29)},
-        {EncodeDate(2024, 12, 15), &TRxCalendar::StepMonthForward, EncodeDate(2025, 1, 15)},
-        {EncodeDate(2024, 2, 29), &TRxCalendar::StepYearForward, EncodeDate(2025, 2, 28)},
-        {EncodeDate(2024, 2, 29), &TRxCalendar::StepYearBack, EncodeDate(2023, 2, 28)},
+        {EncodeDate(2023, 1, 31), monthForward, EncodeDate(2023, 2, 28)},
+        {EncodeDate(2024, 1, 31), monthForward, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2024, 3, 31), monthBack, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2024, 12, 15), monthForward, EncodeDate(2025, 1, 15)},
+        {EncodeDate(2024, 2, 29), yearForward, EncodeDate(2025, 2, 28)},
+        {EncodeDate(2024, 2, 29), yearBack, EncodeDate(2023, 2, 28)},
     };
     for (const auto& c : cases) {
         Calendar->SetCalendarDate(c.From);
-        (Calendar->*c.Step)();
+        c.Step(*Calendar);
         EXPECT_EQ(Calendar->GetCalendarDate(), c.To) << c.From;
     }
 }

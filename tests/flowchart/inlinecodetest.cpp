@@ -1,7 +1,9 @@
 // The inline-code editors, their cache and its ".ilc" file, over real files
 // and real units.
 #include <QApplication>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -18,6 +20,30 @@
 #include "tests/model/modeltest.h"
 
 namespace {
+
+// Writes past a few bytes fail while it lives, for a privileged user too.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        ::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit Old{};
+    sighandler_t OldHandler = SIG_DFL;
+};
 
 
 std::vector<std::string> LinesOf(TStrings* lines)
@@ -153,12 +179,13 @@ TEST_F(InlineCodeTest, AnEmptyCacheDeletesTheOldFileAndWritesNone)
 TEST_F(InlineCodeTest, AFailedSaveKeepsTheOldFile)
 {
     WriteWhole(Dir.File("U.ilc"), TwoPages());
-    // The replacement is written beside the old file first; a folder in its
-    // place makes that fail even for a privileged user.
-    std::filesystem::create_directory(Dir.File("U.ilc.tmp" + std::to_string(getpid())));
+    // The replacement is written beside the old file first, and cannot be.
     VDInlineCodeCache cache;
     cache.AddPage(ListOf({"lost?"}));
-    EXPECT_THROW(cache.SaveToFile(Dir.File("U.kxc")), Exception);
+    {
+        const TFileSizeLimit full(4);
+        EXPECT_THROW(cache.SaveToFile(Dir.File("U.kxc")), Exception);
+    }
     EXPECT_EQ(ReadWhole(Dir.File("U.ilc")), TwoPages());
 }
 

@@ -258,9 +258,14 @@ TEST_F(TRxTimerTest, SynchronizeRunsOnTheMainThreadAndReturnsItsError)
 TEST_F(TRxTimerTest, ThreadPriorityBecomesTheThreadsNiceValue)
 {
     Timer->SetSyncEvent(false);
+    // The handler runs on the timer thread until it is replaced: what it
+    // writes outlives every replacement, and the last one returns only
+    // once no tick of it runs.
+    std::atomic<int> nice{1000};
     for (const TThreadPriority p : {tpIdle, tpLower, tpHigher}) {
         SCOPED_TRACE(p);
-        std::atomic<int> nice{1000};
+        Timer->SetOnTimer(nullptr);
+        nice = 1000;
         Timer->SetThreadPriority(p);
         Timer->SetOnTimer([&](TObject*) {
             nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
@@ -271,6 +276,25 @@ TEST_F(TRxTimerTest, ThreadPriorityBecomesTheThreadsNiceValue)
             continue;
         EXPECT_EQ(nice, ThreadPriorityNice(p));
     }
+    Timer->SetOnTimer(nullptr);
+}
+
+// Replacing the handler waits for a tick of the old one that is running on
+// the timer thread: what the old one uses may go as soon as it returns.
+TEST_F(TRxTimerTest, SetOnTimerReturnsOnlyAfterTheRunningTickOfTheOldHandler)
+{
+    Timer->SetSyncEvent(false);
+    Timer->SetInterval(1);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    Timer->SetOnTimer([&](TObject*) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return inside.load(); }));
+    Timer->SetOnTimer(nullptr);
+    EXPECT_TRUE(finished);
 }
 
 } // namespace

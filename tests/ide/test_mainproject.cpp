@@ -416,6 +416,47 @@ TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRec
     EXPECT_EQ(Recent().front(), path);
 }
 
+// Opening a project writes nothing outside it: a link in backup/ is
+// replaced, never written through, and a backup/ that is a link is refused.
+// The backup shares the files' bytes, and a save leaves it as it was.
+TEST_F(TMainProjectTest, OpeningAProjectNeverWritesThroughALinkInItsBackupFolder)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    fs::create_directories(Path("outside"));
+    const std::string victim = Path("outside/victim");
+    WriteText(victim, "precious");
+    fs::create_directories(Path("work/backup"));
+    fs::create_symlink(victim, Path("work/backup/Hello.mpj"));
+    fs::create_hard_link(victim, Path("work/backup/Hello.kxc"));
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(FileText(victim), "precious");
+    for (const char* name : {"Hello.mpj", "Hello.kxc", "Hello Constants.kxc"}) {
+        EXPECT_FALSE(fs::is_symlink(Path("work/backup/") + name)) << name;
+        EXPECT_EQ(FileText(Path("work/backup/") + name), FileText(Path("work/") + name)) << name;
+    }
+    const std::string backedUp = FileText(Path("work/backup/Hello.kxc"));
+    Project()->GetMainUnit()->SetDescription("changed");
+    Project()->GetFlags().Set(apModified);
+    Window->Item("ToolButton3")->trigger();
+    EXPECT_NE(FileText(Path("work/Hello.kxc")), backedUp);
+    EXPECT_EQ(FileText(Path("work/backup/Hello.kxc")), backedUp);
+
+    ASSERT_TRUE(Window->CloseProject());
+    fs::remove_all(Path("work/backup"));
+    fs::create_directory_symlink(Path("outside"), Path("work/backup"));
+    Boxes.clear();
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/ directory.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("outside")), {}), 1);
+    EXPECT_EQ(FileText(victim), "precious");
+}
+
 TEST_F(TMainProjectTest, RecentFilesItemOpensItsProjectAfterAskingAboutTheModifiedOne)
 {
     const std::string first = SavedConsole("First");

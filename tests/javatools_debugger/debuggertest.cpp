@@ -87,7 +87,7 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndEndsTheClassPathWithTheProjec
     ASSERT_EQ(line.size(), 6u);
     EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
     EXPECT_EQ(line[1], "-Xdebug");
-    EXPECT_EQ(line[2], "-XrunRookwatch:port=" + std::to_string(debugger->GetAgentPort()));
+    EXPECT_EQ(line[2], "-XrunRookwatch"); // its port and secret never show in the process list
     EXPECT_EQ(line[3], "-cp");
     EXPECT_TRUE(line[4].ends_with(":.:" + Folder)) << line[4];
     EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];

@@ -14,13 +14,16 @@
 #include <thread>
 
 #include "debuggerfixture.h"
+#include "javatools/wire/runchannel.h"
 #include "javatools/wire/socketconnection.h"
 
 namespace {
 
 class StandInAgent : public VDDebugProtocol {
 public:
-    explicit StandInAgent(std::uint16_t port)
+    // On the port; with a run's channel folder, on a port of its own that
+    // it announces there, serving only a client that opens with the secret.
+    explicit StandInAgent(std::uint16_t port, const std::string& channel = {})
     {
         Listener = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
@@ -29,8 +32,14 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
         Bound = ::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(Listener, 1) == 0;
+                ::listen(Listener, 1) == 0 &&
+                ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        if (!channel.empty()) {
+            Secret = ReadRunSecret(channel);
+            Bound = Bound && !Secret.empty() && PublishRunPort(channel, ntohs(address.sin_port));
+        }
         Thread = std::thread([this] { Serve(); });
     }
     ~StandInAgent() override
@@ -126,9 +135,14 @@ public:
 private:
     void Serve()
     {
-        Peer = ::accept(Listener, nullptr, nullptr);
-        if (Peer < 0)
+        const int peer = ::accept(Listener, nullptr, nullptr);
+        if (peer < 0)
             return;
+        if (!Secret.empty() && !ReceiveRunSecret(peer, Secret, 5000)) {
+            ::close(peer);
+            return;
+        }
+        Peer = peer;
         Connection = std::make_unique<VDDebugConnection>(Peer);
         Connection->SetProtocol(this);
         Connection->Run();
@@ -140,6 +154,7 @@ private:
     }
 
     int Listener = -1;
+    std::string Secret;
     std::atomic<int> Peer{-1};
     std::unique_ptr<VDDebugConnection> Connection;
     std::thread Thread;
@@ -148,26 +163,16 @@ private:
     std::atomic<int> Requests{0};
 };
 
-// The port of the agent option "-XrunRookwatch:port=N" in a command line, or 0.
-std::uint16_t AgentPortIn(const std::vector<std::string>& arguments)
-{
-    const std::string option = "-XrunRookwatch:port=";
-    for (const std::string& argument : arguments)
-        if (argument.rfind(option, 0) == 0)
-            return static_cast<std::uint16_t>(std::stoi(argument.substr(option.size())));
-    return 0;
-}
-
-// A debugger whose program is the stand-in agent, made on the port the
-// command line names; nothing is started.
+// A debugger whose program is the stand-in agent, made on the run's channel;
+// nothing is started.
 class AgentOnlyDebugger : public VDJavaDebug2 {
 public:
     using VDJavaDebug2::VDJavaDebug2;
-    std::function<void(std::uint16_t)> Started;
-    pid_t LaunchProgram(const std::vector<std::string>& arguments, std::string&) override
+    std::function<void(const std::string&)> Started;
+    pid_t LaunchProgram(const std::vector<std::string>&, std::string&) override
     {
         if (Started)
-            Started(AgentPortIn(arguments));
+            Started(GetRunChannel() ? GetRunChannel()->Folder() : std::string());
         return 0;
     }
 };
@@ -187,9 +192,9 @@ protected:
     {
         auto debugger = std::make_unique<AgentOnlyDebugger>("Hello", akConsoleApplication, &Items->Group);
         debugger->SetProject(Project.get());
-        debugger->Started = [this](std::uint16_t port) {
-            Agent = std::make_unique<StandInAgent>(port);
-            EXPECT_TRUE(Agent->Bound) << "port " << port << " is taken";
+        debugger->Started = [this](const std::string& channel) {
+            Agent = std::make_unique<StandInAgent>(0, channel);
+            EXPECT_TRUE(Agent->Bound) << "no port announced in " << channel;
         };
         Debugger = debugger.get();
         Project->SetCodeDebug(std::move(debugger));
@@ -376,12 +381,13 @@ TEST_F(FrameTest, AWatchValueIsShownAsTheProgramsLatin1Text)
     EXPECT_EQ(Watches->ListBox1->item(0)->text(), QString::fromUtf8("{i}: caf\u00e9 \u00bd \u00ff"));
 }
 
-// The run's port is its own and free: a program listening on 3200 is never
-// reached, and an agent that never answers ends the run with the reason.
+// The run talks only to the port its agent announced: a program listening
+// on 3200 is never reached, and an agent that announced a port it does not
+// listen on ends the run with the reason.
 TEST_F(FrameTest, AnAgentThatNeverAnswersEndsTheRunAndAListenerOn3200IsNeverReached)
 {
     StandInAgent foreign(3200);
-    Debugger->Started = [](std::uint16_t) {}; // the agent never listens
+    Debugger->Started = [](const std::string& channel) { PublishRunPort(channel, FreeLocalPort()); };
     SetDebuggerMessages(&Messages);
     Debugger->Run();
     SetDebuggerMessages(nullptr);

@@ -289,6 +289,41 @@ TEST_F(ClassRegistryTest, DamagedIndexFilesAreLeftOutAndUntouched)
         EXPECT_EQ(FileBytes(Classes + "/" + name + ".idx"), bytes) << name;
 }
 
+// The root's name names the record file beside the index: a name too long
+// for a file, or one that is no plain class name, leaves the index out with
+// the file named, and nothing outside the classes folder is opened.
+TEST_F(ClassRegistryTest, AnIndexWhoseNamesAreNoPlainClassNamesIsLeftOut)
+{
+    const std::string outside = Classes + "/../outside.reg";
+    WriteText(outside, "precious");
+    const auto index = [](const std::string& root) {
+        Bytes records;
+        records.Str(root).Str(root).Str("").I32(2).I32(-1).I32(8);
+        records.Str(root + ".Saw").Str("Saw").Str("").I32(0).I32(0).I32(9);
+        Bytes idx;
+        idx.Raw(std::string("reg    \0", 8)).F64(5.07).F64(0).Fill(64, '\xDD');
+        idx.I32(static_cast<std::int32_t>(92 + records.Data.size())).Raw(records.Data).Raw(root + "\r\n Saw\r\n");
+        return idx.Data;
+    };
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {"long", std::string(5000, 'a')},
+        {"up", "../outside"},
+        {"space", "two words"},
+    };
+    for (const auto& [file, root] : hostile)
+        WriteText(Classes + "/" + file + ".idx", index(root));
+    ASSERT_NO_THROW(OpenRegistry());
+    for (const auto& [file, root] : hostile) {
+        EXPECT_EQ(Registry->FindNode(root + ".Saw"), nullptr) << file;
+        EXPECT_EQ(Registry->FindClass(root + ".Saw"), nullptr) << file;
+    }
+    for (TTreeNode* node = Registry->GetTree()->GetFirstNode(); node; node = node->GetNext())
+        Registry->GetClassInfo(node);
+    CloseRegistry();
+    EXPECT_EQ(FileBytes(outside), "precious");
+    std::filesystem::remove(outside);
+}
+
 TEST_F(ClassRegistryTest, DamagedRecordFileGivesNoClass)
 {
     TMosUnit saw("Saw", "acme.Saw", false, ukFlowchart, "");

@@ -4,6 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <thread>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -13,6 +22,7 @@
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
 #include "model/projectseams.h"
+#include "model/savejournal.h"
 #include "model/tempclassregistry.h"
 #include "modeltest.h"
 #include "platform/rtl/stream.h"
@@ -75,6 +85,11 @@ protected:
     std::string Folder;
     std::unique_ptr<TMosApplication> Project;
 };
+
+bool IsProjectFileText(const std::string& text)
+{
+    return text.compare(0, 9, std::string("MOSAPP\0\0\1", 9)) == 0;
+}
 
 struct TRecordedEvent {
     int Event;
@@ -277,6 +292,66 @@ TEST_F(ProjectTest, DamagedProjectFilesRaiseTheirError)
     }
 }
 
+// A damaged count or a project without a title is the damaged-file error
+// naming the file; a project without a title could never be saved.
+TEST_F(ProjectTest, ANegativeUnitCountOrAnEmptyTitleIsRefusedNamingTheFile)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.WriteToFile();
+    const std::string good = ReadWhole(Folder + "/Hello.mpj");
+    const std::string file = Folder + "/bad.mpj";
+    const struct {
+        std::string Bytes;
+        std::string Reason;
+    } cases[] = {
+        {Bytes().Raw(good.substr(0, 509)).Str("Hello").Str("").Str("Hello").I32(-1).Data,
+         "the file is damaged (a unit count of -1)"},
+        {Bytes().Raw(good.substr(0, 509)).Str("").Str("").Str("Hello").I32(0).Fill(32, '\0').Data,
+         "the project has no title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        WriteWhole(file, c.Bytes);
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(file, nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const EProjectFileError& e) {
+            EXPECT_EQ(e.GetMessage(), "Cannot load the project file \"" + file + "\": " + c.Reason);
+        }
+    }
+}
+
+// A unit file that is no regular file, or far too large, is refused before
+// it is read: the load neither hangs nor fills memory.
+TEST_F(ProjectTest, AUnitFileThatIsAFifoADeviceOrHugeIsRefusedBeforeItIsRead)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.WriteToFile();
+    const std::string unitFile = Folder + "/Hello.kxc";
+    const std::string header = ReadWhole(unitFile).substr(0, 64);
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(unitFile.c_str(), 0600), 0); }},
+        {"device", [&] { std::filesystem::create_symlink("/dev/zero", unitFile); }},
+        {"sparse 1 GB", [&] {
+             WriteWhole(unitFile, header);
+             std::filesystem::resize_file(unitFile, std::uintmax_t{1} << 30);
+         }},
+    };
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(unitFile);
+        make();
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(Folder + "/Hello.mpj", nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(unitFile), std::string::npos) << e.GetMessage();
+        }
+    }
+}
+
 TEST_F(ProjectTest, UnitsReadSideBySideLoadAndFailAsIfReadInTurn)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
@@ -324,7 +399,9 @@ TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
     EXPECT_NE(ReadWhole(Folder + "/Hello.kxc"), "stale");
 }
 
-TEST_F(ProjectTest, AUnitFileThatCannotBeReplacedKeepsItsMarksWhileTheOthersAreWritten)
+// A save is all or nothing: one unit file that cannot be replaced leaves
+// every old file in place and every unit marked unsaved.
+TEST_F(ProjectTest, AUnitFileThatCannotBeReplacedLeavesEveryFileOfTheProjectAsItWas)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
     for (const char* name : {"Alpha", "Beta", "Gamma"})
@@ -349,12 +426,124 @@ TEST_F(ProjectTest, AUnitFileThatCannotBeReplacedKeepsItsMarksWhileTheOthersAreW
     for (TMosUnit* unit : project.GetUnits()) {
         const std::string name = unit->GetName();
         const std::string now = std::filesystem::exists(Folder + "/" + name + ".kxc") ? ReadWhole(Folder + "/" + name + ".kxc") : "";
-        EXPECT_EQ(unit->IsModified(), name == "Beta") << name;
-        EXPECT_EQ(now == before[name], name == "Beta") << name;
+        EXPECT_TRUE(unit->IsModified()) << name;
+        EXPECT_EQ(now, before[name]) << name;
     }
-    // The project file that would name Delta is not written.
+    // The project file that would name Delta is not written, and no
+    // temporary file or journal is left.
     EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj"), projectFile);
     EXPECT_TRUE(project.GetFlags().Test(apModified));
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/Hello.mpj.journal"));
+}
+
+// Links the project folder holds never carry a save outside it: the link
+// is replaced by the new file. A project file opened through a link keeps
+// its link, and its target is replaced.
+TEST_F(ProjectTest, ASaveNeverWritesThroughALinkInTheProjectFolder)
+{
+    const std::string outside = Path("outside");
+    std::filesystem::create_directories(outside);
+    const std::string victim = outside + "/victim";
+    WriteWhole(victim, "precious");
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.WriteToFile();
+    const std::vector<std::pair<std::string, bool>> planted = {
+        {"Hello.res", false}, {"Hello.kxc", false}, {"Hello.res", true}, {"Hello Constants.kxc", true},
+        {"Hello.mpj.tmp" + std::to_string(::getpid()), false}, {"Hello.kxc.tmp" + std::to_string(::getpid()), false},
+    };
+    for (const auto& [name, hard] : planted) {
+        SCOPED_TRACE(name + (hard ? " (hard link)" : ""));
+        const std::string path = Folder + "/" + name;
+        std::filesystem::remove(path);
+        hard ? std::filesystem::create_hard_link(victim, path) : std::filesystem::create_symlink(victim, path);
+        project.GetFlags().Set(apModified);
+        project.WriteToFile();
+        EXPECT_EQ(ReadWhole(victim), "precious");
+        if (name.find(".tmp") == std::string::npos) {
+            EXPECT_FALSE(std::filesystem::is_symlink(path));
+        }
+        std::filesystem::remove(path);
+    }
+    // The project file the user opened through a link stays a link.
+    std::filesystem::rename(Folder + "/Hello.mpj", outside + "/Real.mpj");
+    std::filesystem::create_symlink(outside + "/Real.mpj", Folder + "/Hello.mpj");
+    project.WriteToFile();
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder + "/Hello.mpj"));
+    EXPECT_TRUE(IsProjectFileText(ReadWhole(outside + "/Real.mpj")));
+    EXPECT_EQ(ReadWhole(victim), "precious");
+}
+
+// A save killed at any moment leaves the old project or the new one whole
+// for the next load: each round loads what is on disk (completing or
+// undoing a save cut short), checks every unit is of one generation, the
+// last one saved or the one being saved, and saves the next generation in
+// a child process killed at a random moment of that save.
+TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
+{
+    constexpr int Units = 82;
+    constexpr int Kills = 60;
+    {
+        TMosApplication& project = NewConsoleApplication("Hello");
+        for (int i = 0; i < Units; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        for (TMosUnit* unit : project.GetUnits())
+            unit->SetDescription("0");
+        project.WriteToFile();
+        Project.reset();
+    }
+    const std::string path = Folder + "/Hello.mpj";
+    const auto generation = [&](std::string& note) {
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_TRUE(Project->LoadFromFile(path, nullptr));
+        note = Project->GetLoadNote();
+        std::set<std::string> seen;
+        for (const TMosUnit* unit : Project->GetUnits())
+            seen.insert(unit->GetDescription());
+        EXPECT_EQ(Project->GetUnits().size(), static_cast<std::size_t>(Units + 2));
+        EXPECT_EQ(seen.size(), 1u) << "a mix of saves";
+        return seen.empty() ? -1 : std::stoi(*seen.begin());
+    };
+    // How long a whole save takes here, to kill within it.
+    std::string note;
+    int committed = generation(note);
+    ASSERT_EQ(committed, 0);
+    const auto started = std::chrono::steady_clock::now();
+    Project->GetFlags().Set(apModified);
+    Project->WriteToFile();
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    Project.reset();
+
+    std::mt19937 random(20260501);
+    std::uniform_int_distribution<long> moment(0, saveTime.count() * 5 / 4 + 1000);
+    int old = 0, made = 0, completed = 0, undone = 0;
+    for (int round = 0; round < Kills; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int found = generation(note);
+        ASSERT_TRUE(found == committed || found == committed + 1) << found << " after " << committed;
+        (found == committed ? old : made) += round > 0;
+        completed += note == SSaveCompleted;
+        undone += note == SSaveUndone;
+        committed = found;
+        for (TMosUnit* unit : Project->GetUnits())
+            unit->SetDescription(std::to_string(committed + 1));
+        Project->GetFlags().Set(apModified);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Project->WriteToFile();
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        Project.reset();
+    }
+    const int last = generation(note);
+    EXPECT_TRUE(last == committed || last == committed + 1);
+    std::cout << "kills: " << Kills << ", old project " << old << ", new project " << made << ", completed at load "
+              << completed << ", undone at load " << undone << " (save " << saveTime.count() << " us)\n";
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)

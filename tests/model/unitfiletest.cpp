@@ -1,8 +1,11 @@
 #include "modeltest.h"
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <limits>
 
+#include "model/identifiers.h"
 #include "model/inlinecodestore.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -12,6 +15,30 @@
 #include "platform/rtl/stringlist.h"
 
 namespace {
+
+// Writes past a few bytes fail while it lives, for a privileged user too.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        ::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit Old{};
+    sighandler_t OldHandler = SIG_DFL;
+};
 
 constexpr double Created = 45000.5; // 2023-03-15 12:00
 
@@ -325,6 +352,45 @@ TEST_F(UnitFileTest, DamagedCountsLengthsAndVersions)
     }
 }
 
+// Ids the next one after would not fit, and negative counts, are a damaged
+// file named as such: the ids given after the highest read must exist.
+TEST_F(UnitFileTest, IdsOutOfRangeAndNegativeCountsAreADamagedFileNamed)
+{
+    const auto unit = [](std::int32_t symbolId, std::int32_t procedureId, std::int32_t importCount) {
+        Bytes b = Header(5.07f, 0, "Shop", ukFlowchart);
+        b.I32(1);
+        SymbolRecord(b, "total", "Total", scPublic, tcInteger, "", 0, symbolId);
+        b.I32(importCount);
+        b.I32(1);
+        b.Str("calc").Str("Calc").Str("").I32(procedureId);
+        b.I32(0);
+        b.I32(4).Raw(std::string("\x01\x04\x00\x00", 4));
+        b.U8(acPublic).I32(0).I32(0).Fill(252, '\0');
+        b.I32(0).I32(0);
+        return b.Data;
+    };
+    const std::string path = Dir.File("ids.kxc");
+    WriteWhole(path, unit(MaxStoredId, MaxStoredId, 0));
+    EXPECT_NO_THROW(TMosUnit(path, nullptr, 0));
+    const struct {
+        std::string Bytes;
+        std::string Reason;
+    } cases[] = {
+        {unit(2147483647, 1, 0), "the file is damaged (symbol id 2147483647)"},
+        {unit(1, 2147483647, 0), "the file is damaged (procedure id 2147483647)"},
+        {unit(1, 1, -1), "the file is damaged (a count of -1)"},
+    };
+    for (const auto& c : cases) {
+        WriteWhole(path, c.Bytes);
+        try {
+            TMosUnit u(path, nullptr, 0);
+            ADD_FAILURE() << "loaded: " << c.Reason;
+        } catch (const EUnitFileError& e) {
+            EXPECT_EQ(e.GetMessage(), "Cannot load the unit file \"" + path + "\": " + c.Reason);
+        }
+    }
+}
+
 TEST_F(UnitFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedMark)
 {
     const std::string path = Dir.File("Keep.kxc");
@@ -332,8 +398,10 @@ TEST_F(UnitFileTest, FailedSaveKeepsThePreviousFileAndTheModifiedMark)
     TMosUnit u("Keep", "Keep", false, ukFlowchart, "");
     TMosProcedure* p = u.CreateProcedure("p", "P", false, false, acPublic, nullptr);
     p->SetModified(true);
-    std::filesystem::create_directory(path + ".tmp" + std::to_string(::getpid())); // the temporary file cannot be made
-    EXPECT_THROW(u.SaveToFile(path), Exception);
+    {
+        const TFileSizeLimit full(4); // the new file cannot be written
+        EXPECT_THROW(u.SaveToFile(path), Exception);
+    }
     EXPECT_EQ(ReadWhole(path), Fixture());
     EXPECT_TRUE(u.IsModified());
     EXPECT_TRUE(p->IsModified());

@@ -11,6 +11,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/tempfile.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(AtomicSave, SymbolicLinkStaysALinkAndItsTargetIsReplaced)
     ::chmod(target.c_str(), 0600);
     const std::string link = Path("unit.kxc");
     std::filesystem::create_symlink("real/unit.kxc", link);
-    SaveFileAtomically(link, "new");
+    SaveFileAtomically(link, "new", TLinkAtName::SaveTarget);
     EXPECT_TRUE(S_ISLNK(Mode(link)));
     EXPECT_EQ(std::filesystem::read_symlink(link), "real/unit.kxc");
     EXPECT_EQ(Contents(target), "new");
@@ -182,7 +183,7 @@ TEST_F(AtomicSave, SymbolicLinkStaysALinkAndItsTargetIsReplaced)
 
     const std::string dangling = Path("new.kxc");
     std::filesystem::create_symlink(Dir / "real/new.kxc", dangling);
-    SaveFileAtomically(dangling, "made");
+    SaveFileAtomically(dangling, "made", TLinkAtName::SaveTarget);
     EXPECT_TRUE(S_ISLNK(Mode(dangling)));
     EXPECT_EQ(Contents(Path("real/new.kxc")), "made");
 }
@@ -210,13 +211,17 @@ TEST_F(AtomicSave, TemporaryFileOfAKilledSaveIsRemovedAtTheNextSave)
     // Pids never reach 999999999: that saver is gone. Pid 1 lives: its save
     // may still be running.
     Write(name + ".tmp999999999", "half");
+    Write(name + ".tmp999999998.0123456789abcdef", "half too");
     Write(name + ".tmp1", "busy");
+    Write(name + ".tmp1.0123456789abcdef", "busy too");
     Write(Path("other.kxc.tmp999999999"), "not ours");
     Write(name + ".tmpx1", "not a save's");
     SaveFileAtomically(name, "new");
     EXPECT_EQ(Contents(name), "new");
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp999999999"));
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp999999998.0123456789abcdef"));
     EXPECT_TRUE(std::filesystem::exists(name + ".tmp1"));
+    EXPECT_TRUE(std::filesystem::exists(name + ".tmp1.0123456789abcdef"));
     EXPECT_TRUE(std::filesystem::exists(Path("other.kxc.tmp999999999")));
     EXPECT_TRUE(std::filesystem::exists(name + ".tmpx1"));
 }
@@ -238,6 +243,147 @@ TEST_F(AtomicSave, NewFileAndFailuresNameTheFileAndTheReason)
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.GetMessage(), "Cannot create file \"" + inFile + "\". Not a directory");
     }
+}
+
+// A file of another folder that a link in the saved folder names: whatever
+// writes a file there must never change its bytes.
+class VictimTest : public AtomicSave {
+protected:
+    void SetUp() override
+    {
+        AtomicSave::SetUp();
+        Outside = Dir.string() + "_outside";
+        std::filesystem::create_directories(Outside);
+        Victim = Outside + "/victim";
+        Write(Victim, "precious");
+        ::chmod(Victim.c_str(), 0644);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(Outside);
+        AtomicSave::TearDown();
+    }
+    void ExpectVictimUntouched() const
+    {
+        EXPECT_EQ(Contents(Victim), "precious");
+        EXPECT_EQ(Mode(Victim) & 07777, 0644u);
+    }
+
+    std::string Outside;
+    std::string Victim;
+};
+
+TEST_F(VictimTest, ALinkAtTheNameIsReplacedByTheNewFileAndNeverWrittenThrough)
+{
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writers = {
+        {"atomic save", [](const std::string& name) { SaveFileAtomically(name, "new"); }},
+        {"created stream",
+         [](const std::string& name) {
+             TFileStream created(name, fmCreate);
+             created.WriteBytes("new");
+         }},
+        {"memory stream", [](const std::string& name) {
+             TMemoryStream m;
+             m.WriteBytes("new");
+             m.SaveToFile(name);
+         }},
+    };
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> links = {
+        {"symbolic link", [this](const std::string& name) { std::filesystem::create_symlink(Victim, name); }},
+        {"hard link", [this](const std::string& name) { std::filesystem::create_hard_link(Victim, name); }},
+    };
+    for (const auto& [writer, write] : writers) {
+        for (const auto& [link, make] : links) {
+            SCOPED_TRACE(std::string(writer) + " over a " + link);
+            const std::string name = Path("unit.kxc");
+            std::filesystem::remove(name);
+            make(name);
+            write(name);
+            EXPECT_TRUE(S_ISREG(Mode(name)));
+            EXPECT_EQ(Contents(name), "new");
+            ExpectVictimUntouched();
+        }
+    }
+}
+
+// The temporary file's name cannot be guessed, and a file or link planted at
+// a name a save once used is never opened.
+TEST_F(VictimTest, ALinkPlantedAtATemporaryNameIsNeverOpened)
+{
+    const std::string name = Path("Demo.mpj");
+    Write(name, "old");
+    std::filesystem::create_symlink(Victim, name + ".tmp" + std::to_string(::getpid()));
+    SaveFileAtomically(name, "new");
+    EXPECT_EQ(Contents(name), "new");
+    EXPECT_TRUE(S_ISREG(Mode(name)));
+    ExpectVictimUntouched();
+}
+
+TEST_F(VictimTest, APlacedCopyReplacesALinkAtItsNameAndKeepsTheBytesOfTheFileAfterASave)
+{
+    const std::string source = Path("Demo.kxc");
+    Write(source, "units");
+    std::filesystem::create_directories(Dir / "backup");
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        const std::string target = Path("backup/Demo.kxc");
+        std::filesystem::remove(target);
+        hard ? std::filesystem::create_hard_link(Victim, target) : std::filesystem::create_symlink(Victim, target);
+        ASSERT_TRUE(PlaceCopy(source, target));
+        EXPECT_TRUE(S_ISREG(Mode(target)));
+        EXPECT_EQ(Contents(target), "units");
+        ExpectVictimUntouched();
+    }
+    // The copy shares the file's bytes; the next save replaces the file and
+    // leaves the copy as it was.
+    SaveFileAtomically(source, "saved");
+    EXPECT_EQ(Contents(Path("backup/Demo.kxc")), "units");
+    EXPECT_FALSE(PlaceCopy(Path("missing"), Path("backup/missing")));
+    EXPECT_FALSE(std::filesystem::exists(Path("backup/missing")));
+}
+
+// Loaders read only regular files, within their bound, and a file of another
+// kind no further than its first bytes: none of these hangs or fills memory.
+TEST_F(AtomicSave, LoadingRefusesWhatIsNoRegularFileOrTooLargeBeforeReadingIt)
+{
+    const std::string fifo = Path("unit.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = Path("huge.kxc");
+    {
+        std::ofstream(sparse) << "MAGIC";
+        std::filesystem::resize_file(sparse, std::uintmax_t{1} << 30);
+    }
+    const TFileBounds bounded{16 << 20, ""};
+    const struct {
+        const char* What;
+        std::string File;
+        TFileBounds Bounds;
+        std::string Reason;
+    } refused[] = {
+        {"a FIFO", fifo, {}, "Not a regular file"},
+        {"a device", "/dev/zero", bounded, "Not a regular file"},
+        {"a folder", Dir.string(), {}, "Is a directory"},
+        {"a file over the bound", sparse, bounded, "File too large"},
+        {"a file of its kind over the bound", sparse, {16 << 20, "MAGIC"}, "File too large"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream m;
+        try {
+            m.LoadFromFile(c.File, c.Bounds);
+            ADD_FAILURE() << "read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.GetMessage(), "Cannot open file \"" + c.File + "\". " + c.Reason);
+        }
+    }
+    // Another kind's file is read as far as the mark that tells it.
+    TMemoryStream m;
+    m.LoadFromFile(sparse, {16 << 20, "OTHER"});
+    EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), "MAGIC");
+    Write(Path("small"), "MAGIC and more");
+    m.LoadFromFile(Path("small"), {16, "MAGIC"});
+    EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), "MAGIC and more");
+    EXPECT_THROW(m.LoadFromFile(Path("small"), {10, "MAGIC"}), EFOpenError);
 }
 
 // What a stream of a file says when it fails: the file and the reason; a

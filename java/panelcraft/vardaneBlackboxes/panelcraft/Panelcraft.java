@@ -954,12 +954,25 @@ public class Panelcraft {
     // ---- form files -------------------------------------------------------
 
     private static void writeForm(DesignForm form, File file) throws IOException {
-        File temp = new File(file.getPath() + ".tmp");
-        try (Writer out = Files.newBufferedWriter(temp.toPath(), StandardCharsets.UTF_8)) {
-            for (String line : FormFile.lines(form))
-                out.write(line + "\n");
+        // Made new under a name nobody can plant beforehand; the move replaces
+        // a link at the form's name instead of writing through it.
+        File folder = file.getAbsoluteFile().getParentFile();
+        java.nio.file.Path temp = Files.createTempFile(folder.toPath(), file.getName() + ".", ".tmp");
+        try {
+            try (Writer out = Files.newBufferedWriter(temp, StandardCharsets.UTF_8)) {
+                for (String line : FormFile.lines(form))
+                    out.write(line + "\n");
+            }
+            // A temporary file is its owner's alone; the form file is not.
+            java.nio.file.Path target = file.toPath();
+            Files.setPosixFilePermissions(temp, Files.isRegularFile(target, java.nio.file.LinkOption.NOFOLLOW_LINKS)
+                    ? Files.getPosixFilePermissions(target, java.nio.file.LinkOption.NOFOLLOW_LINKS)
+                    : java.nio.file.attribute.PosixFilePermissions.fromString("rw-r--r--"));
+            Files.move(temp, file.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING,
+                       java.nio.file.StandardCopyOption.ATOMIC_MOVE);
+        } finally {
+            Files.deleteIfExists(temp);
         }
-        Files.move(temp.toPath(), file.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
     }
 
     private DesignForm readForm(File file) throws IOException {

@@ -1,0 +1,31 @@
+#pragma once
+// TSaveJournal: the commit point of a project save. Beside the project file
+// "<project file>.journal" names each file of the save under its temporary
+// name and its final name; it is written once every file is on disk and
+// removed after the last rename. A load that finds it completes the renames;
+// a load that finds the temporary files of a save cut short before its
+// journal removes them: either way the project read is one save's whole.
+#include <string>
+#include <vector>
+
+class TSaveJournal {
+public:
+    struct TEntry {
+        std::string Staged;
+        std::string Target;
+    };
+
+    static std::string PathFor(const std::string& projectPath) { return projectPath + ".journal"; }
+    // Written durably; raises the save's error when it cannot be.
+    static void Write(const std::string& journalPath, const std::vector<TEntry>& entries);
+    // Renames every file into place and removes the journal. A rename that
+    // fails raises EFCreateError naming the file, and the journal stays.
+    static void Complete(const std::string& journalPath, const std::vector<TEntry>& entries);
+    // Before a project is read: finishes or undoes a save that was cut short
+    // and says which in a line for the Messages page; empty when there was
+    // nothing to do.
+    static std::string Recover(const std::string& projectPath);
+};
+
+extern const char* const SSaveCompleted;
+extern const char* const SSaveUndone;
