@@ -306,12 +306,21 @@ bool TfrmMain::SaveBeforeClose()
 
 // Saving --------------------------------------------------------------------
 
+std::string TfrmMain::ProjectsFolder()
+{
+    // Made when a dialog first proposes it; one that cannot be made is
+    // still proposed, and the dialog says what is wrong with it.
+    std::error_code error;
+    std::filesystem::create_directories(FProjectsFolder, error);
+    return FProjectsFolder;
+}
+
 bool TfrmMain::WriteProject()
 {
     if (!FProject)
         return false;
     const TWaitCursor wait;
-    if (!FProject->Save(FProjectsFolder))
+    if (!FProject->Save(FProject->GetProjectPath().empty() ? ProjectsFolder() : FProjectsFolder))
         return false;
     AddRecentProject(FProject->GetProjectPath());
     return true;
@@ -325,7 +334,7 @@ void TfrmMain::SaveProject()
 void TfrmMain::SaveApplicationAs1Click()
 {
     const TWaitCursor wait;
-    if (FProject && FProject->SaveAs(FProjectsFolder))
+    if (FProject && FProject->SaveAs(ProjectsFolder()))
         AddRecentProject(FProject->GetProjectPath());
 }
 
@@ -386,7 +395,7 @@ void TfrmMain::LoadProjectWithDialog()
 {
     if (!CloseProject())
         return;
-    OpenAppDialog->SetInitialDir(FProjectsFolder);
+    OpenAppDialog->SetInitialDir(ProjectsFolder());
     if (!OpenAppDialog->Execute(this))
         return;
     const std::string path = OpenAppDialog->GetFileName();
