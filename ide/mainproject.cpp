@@ -326,16 +326,21 @@ bool TfrmMain::WriteProject()
     return true;
 }
 
+// A save that fails is shown; the project keeps its place and marks.
 void TfrmMain::SaveProject()
 {
-    WriteProject();
+    SaveBeforeClose();
 }
 
 void TfrmMain::SaveApplicationAs1Click()
 {
-    const TWaitCursor wait;
-    if (FProject && FProject->SaveAs(ProjectsFolder()))
-        AddRecentProject(FProject->GetProjectPath());
+    try {
+        const TWaitCursor wait;
+        if (FProject && FProject->SaveAs(ProjectsFolder()))
+            AddRecentProject(FProject->GetProjectPath());
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }
 
 void TfrmMain::AddRecentProject(const std::string& path)

@@ -294,7 +294,10 @@ std::string HelpClassName(const std::string& className)
 {
     TClassRegistry* registry = GetClassRegistry();
     const TClassInfo* info = registry ? registry->FindClass(className) : nullptr;
-    if (info && info->GetName() == info->GetClassName() && !info->GetParentClassName().empty())
+    // Only a class of the open project, registered from its unit in memory,
+    // is documented by its super class: the installed classes (the JDK's,
+    // the blackboxes) have pages of their own.
+    if (info && info->GetUnit() && info->GetName() == info->GetClassName() && !info->GetParentClassName().empty())
         return info->GetParentClassName();
     return className;
 }

@@ -70,11 +70,11 @@ std::string FolderProblem(const std::string& folder)
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
     std::error_code error;
-    if (!std::filesystem::exists(folder, error))
+    if (!std::filesystem::exists(shown, error))
         return "the folder " + shown + " does not exist.";
-    if (!std::filesystem::is_directory(folder, error))
+    if (!std::filesystem::is_directory(shown, error))
         return shown + " is not a folder.";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    if (::access(shown.c_str(), W_OK | X_OK) != 0)
         return "the folder " + shown + " cannot be written (" + std::strerror(errno) + ").";
     return {};
 }

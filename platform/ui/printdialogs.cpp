@@ -1,7 +1,6 @@
 #include "platform/ui/printdialogs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,17 +13,15 @@
 
 namespace {
 
-// Without a printer the one choice is a file: proposed in the folder of
-// the last one (the home folder at first) under the document's name.
+// Without a printer the one choice is a file: until the user has named
+// one, the document's name in the home folder is proposed.
 QString ProposedPdfFile(const std::string& documentName)
 {
     QString name = ToQString(documentName).trimmed();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name = QStringLiteral("Korvex");
-    const std::string last = Printer().GetOutputFileName();
-    const QDir folder = last.empty() ? QDir::home() : QFileInfo(ToQString(last)).absoluteDir();
-    return folder.filePath(name + QStringLiteral(".pdf"));
+    return QDir::home().filePath(name + QStringLiteral(".pdf"));
 }
 
 QPrinter& ProgramPrinter(const std::string& documentName)
@@ -32,11 +29,11 @@ QPrinter& ProgramPrinter(const std::string& documentName)
     // The printer's device is its QPrinter. Its dialogs show the file the
     // program prints into, not the one of an earlier job.
     auto& printer = *static_cast<QPrinter*>(Printer().Device());
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    if (const std::string target = Printer().GetOutputFileName(); !target.empty()) {
+        printer.setOutputFileName(ToQString(target));
+    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(ProposedPdfFile(documentName));
-    } else if (const std::string target = Printer().GetOutputFileName(); !target.empty()) {
-        printer.setOutputFileName(ToQString(target));
     }
     return printer;
 }

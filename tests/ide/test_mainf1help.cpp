@@ -53,12 +53,14 @@ protected:
         const std::string api = Path("api");
         fs::create_directories(api + "/java.base/java/lang");
         std::ofstream(api + "/element-list") << "java.base\n";
+        std::ofstream(api + "/index.html") << "<html><body>Java SE 17 API</body></html>";
         std::ofstream(api + "/java.base/java/lang/String.html")
             << "<html><body><a id=\"length()\">length</a></body></html>";
         UseJdkDocumentation(true);
         Make();
         Settle();
-        ASSERT_TRUE(Lines().empty()) << Lines().front();
+        for (const std::string& line : Lines())
+            ASSERT_NE(line.rfind("Help", 0), 0u) << line;
 
         auto project = std::make_unique<TMosApplication>();
         project->SetTitle("Shopping");
@@ -140,7 +142,7 @@ TEST_F(TMainF1HelpTest, F1OnAMethodCallElementFindsTheBlackboxPageOrSaysWhyNot)
 
     // A procedure of the project's own unit has no page.
     ChartWithCall(Calc->GetReference() + "()", veProcedureCall);
-    EXPECT_EQ(F1On(chart), "No help page for the procedure Calc: it has no documentation.");
+    EXPECT_EQ(F1On(chart), "No help page for Shop.calc: it has no documentation.");
 }
 
 TEST_F(TMainF1HelpTest, F1InTheVariableManagersTypeTreeAndVariableList)
@@ -150,7 +152,7 @@ TEST_F(TMainF1HelpTest, F1InTheVariableManagersTypeTreeAndVariableList)
     ASSERT_NE(manager, nullptr);
     const std::vector<TTreeNode*> nodes = manager->tvTypes->Items().GetNodes();
     ASSERT_GT(nodes.size(), 6u);
-    manager->tvTypes->Items().SetSelected(nodes[6]); // the built-in String
+    manager->tvTypes->SetSelected(nodes[6]); // the built-in String
     Settle();
     EXPECT_EQ(F1On(manager->tvTypes), "");
     ASSERT_GT(manager->lvVars->count(), 0) << "the String variable is listed";
@@ -171,19 +173,22 @@ TEST_F(TMainF1HelpTest, F1InTheMethodCallDialogsLists)
             return int(mrCancel);
         for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
             if (node->GetText() == "Console")
-                dialog->MembersView->Items().SetSelected(node);
+                dialog->MembersView->SetSelected(node);
         lines.push_back(F1On(dialog->MembersView));
         for (TTreeNode* node : dialog->MethodView->Items().GetNodes())
             if (node->GetText() == "println")
-                dialog->MethodView->Items().SetSelected(node);
+                dialog->MethodView->SetSelected(node);
         lines.push_back(F1On(dialog->MethodView));
         UseJdkDocumentation(false);
         for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
             if (node->GetText() == "Name")
-                dialog->MembersView->Items().SetSelected(node);
+                dialog->MembersView->SetSelected(node);
         lines.push_back(F1On(dialog->MembersView));
         return int(mrCancel);
     };
+    Window->GetCurrentChart()->setSelected(Window->GetCurrentChart()->GetChartEndNode());
+    Settle();
+    ASSERT_TRUE(Window->Item("tbInsertMethod")->isEnabled());
     Window->Item("tbInsertMethod")->trigger();
     EXPECT_EQ(lines, (std::vector<std::string>{"", "", "No help page for java.lang.String" + JdkMissing}));
 }

@@ -103,7 +103,7 @@ TEST_F(TMainPrintTest, AnOutputThatCannotBeWrittenIsAnErrorBox)
 
 // Without a printer the dialog offers a PDF file named after the chart in
 // the home folder; the user names another, and the status line says where
-// the chart went. The next print proposes the folder of that file.
+// the chart went. The next print proposes the file the user named.
 class TMainPrintWithoutPrinterTest : public TMainPrintTest {
 protected:
     void SetUp() override
@@ -157,7 +157,7 @@ TEST_F(TMainPrintWithoutPrinterTest, PrintFlowChartOffersANamedPdfAndSaysWhereIt
 
     AnswerWith(Path("out/again.pdf"));
     Window->Item("tbPrint")->trigger();
-    EXPECT_EQ(Offered, Path("out") + "/Calc.pdf") << "the folder of the last file";
+    EXPECT_EQ(Offered, chosen) << "the file the user named";
     EXPECT_EQ(FromQString(Window->StatusBar1->currentMessage()), "Printed to " + Path("out/again.pdf"));
 }
 

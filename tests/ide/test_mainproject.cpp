@@ -414,10 +414,26 @@ TEST_F(TMainProjectTest, AFailedFirstSaveNamesTheCauseAndTheNextSaveAsksAgain)
         {"file for a folder", Path("work/plain/Hello.mpj"),
          "The project cannot be saved: " + Path("work/plain") + " is not a folder."},
     };
+    // The dialog takes a name only in a folder that is there: the folder is
+    // there while the user types it.
+    const auto answerTyped = [this](QWidget& form) {
+        const fs::path folder = fs::path(SaveAsPath).parent_path();
+        const fs::path aside = folder.string() + ".aside";
+        const bool file = fs::is_regular_file(folder);
+        if (file)
+            fs::rename(folder, aside);
+        const bool made = !fs::exists(folder) && fs::create_directories(folder);
+        const int answer = FileAnswer(form);
+        if (made)
+            fs::remove_all(folder);
+        if (file)
+            fs::rename(aside, folder);
+        return answer;
+    };
     for (const TCase& c : cases) {
         NewConsole("Hello");
         Project()->GetFlags().Set(apModified);
-        AnswerFilesOnly();
+        ModalAnswer = answerTyped;
         SaveAsTitles.clear();
         Boxes.clear();
         SaveAsPath = c.Chosen;
