@@ -18,7 +18,10 @@
 #include "flowchart/vdflowchart.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formposition.h"
+#include "model/mosprocedure.h"
 #include "platform/ui/printdialogs.h"
+#include "platform/ui/printer.h"
+#include "platform/ui/qtstring.h"
 
 namespace {
 
@@ -160,10 +163,14 @@ void TfrmPrintPreview::ToolButton4Click() { ShowPage(CurrentPage + 1); }
 
 void TfrmPrintPreview::tbPrintClick()
 {
-    const TPrintDialogAnswer answer = ExecutePrintDialog(this, TPrintDialogOptions{1, PageCount});
+    const TMosProcedure* procedure = Chart ? Chart->getProcedure() : nullptr;
+    const TPrintDialogAnswer answer =
+        ExecutePrintDialog(this, TPrintDialogOptions{1, PageCount, procedure ? procedure->GetCaption() : ""});
     if (answer.Accepted && Chart) {
         try {
             Chart->Print(answer.FromPage - 1, answer.ToPage - 1, answer.Copies, answer.Collate);
+            if (const std::string& file = Printer().GetPrintedFileName(); !file.empty())
+                StatusBar1->showMessage(ToQString("Printed to " + file));
         } catch (const std::exception& e) {
             ShowError(e.what());
         }

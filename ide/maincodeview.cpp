@@ -24,6 +24,7 @@
 #include "model/mosunit.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printdialogs.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -391,8 +392,16 @@ void TfrmMain::Print1Click()
         return;
     }
     VDSyntaxMemo* editor = PageTag(page) == tagInlineCode ? nullptr : CodeEditorOfPage(page);
-    if (editor && ExecutePrintDialog(this))
+    if (editor && ExecutePrintDialog(this, FromQString(tabFlowViewer->tabText(tabFlowViewer->indexOf(page))))) {
         editor->Print();
+        ReportPrintedFile();
+    }
+}
+
+void TfrmMain::ReportPrintedFile()
+{
+    if (!Printer().GetPrintedFileName().empty())
+        ShowStatusLine("Printed to " + Printer().GetPrintedFileName());
 }
 
 // The chart's pages are counted first: the dialog offers them from 1 and
@@ -406,11 +415,13 @@ void TfrmMain::tbPrintClick()
     int pageCount = 0;
     for (bool more = chart->firstPrintRect(); more; more = chart->nextPrintRect())
         ++pageCount;
-    const TPrintDialogAnswer answer = ExecutePrintDialog(this, TPrintDialogOptions{1, pageCount});
+    const std::string name = FCurrentProcedure ? FCurrentProcedure->GetCaption() : std::string();
+    const TPrintDialogAnswer answer = ExecutePrintDialog(this, TPrintDialogOptions{1, pageCount, name});
     if (!answer.Accepted)
         return;
     try {
         chart->Print(answer.FromPage - 1, answer.ToPage - 1, answer.Copies, answer.Collate);
+        ReportPrintedFile();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

@@ -56,32 +56,6 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// The flowchart editor's F1 reaches the help system through its hooks, set
-// only once the help system has started.
-void SetChartHelpHooks(bool on)
-{
-    TChartHooks& hooks = ChartHooks();
-    if (!on) {
-        hooks.ShowHelpOnType = {};
-        hooks.ShowHelpOnMember = {};
-        hooks.ShowHelpOnConstructor = {};
-        hooks.ShowHelpOnMethod = {};
-        hooks.ShowHelpOnProcedure = {};
-        return;
-    }
-    hooks.ShowHelpOnType = [](const TMosType& t) { ShowHelpOnType(t.TypeCode, t.ClassName, t.IsArray); };
-    hooks.ShowHelpOnMember = [](const std::string& member, const TMosType& t) {
-        ShowHelpOnMember(member, t.TypeCode, t.ClassName, t.IsArray);
-    };
-    hooks.ShowHelpOnConstructor = [](TMethodInfo* constructor, const TMosType& t) {
-        ShowHelpOnConstructor(t.ClassName, constructor);
-    };
-    hooks.ShowHelpOnMethod = [](TMethodInfo* method, const TMosType& t) {
-        ShowHelpOnMethod(method, t.TypeCode, t.ClassName, t.IsArray);
-    };
-    hooks.ShowHelpOnProcedure = [](TMosProcedure* procedure) { ShowHelpOnProcedure(procedure); };
-}
-
 constexpr const char* KorvexKey = "Software\\Vardane\\Korvex";
 constexpr const char* HistorySection = "HistoryList";
 
@@ -359,6 +333,11 @@ void TfrmMain::AddMessage(const std::string& text)
     FMessageLines->Add(text);
 }
 
+void TfrmMain::ShowStatusLine(const std::string& text)
+{
+    StatusBar1->showMessage(ToQString(text), 20000);
+}
+
 TClassLookup* TfrmMain::GetClassLookup()
 {
     return FClassRegistry.get();
@@ -415,10 +394,11 @@ void TfrmMain::FormCreate()
     Status("Loading help system...");
     try {
         InitHelp();
-        SetChartHelpHooks(true);
+        InstallHelpHooks(true);
         CheckHelpItems(true);
     } catch (const std::exception& e) {
         AddMessage(std::string("Help system creation error: ") + e.what());
+        InstallHelpHooks(false);
         CheckHelpItems(false);
     }
     FTreeUpdating = false;
@@ -435,9 +415,8 @@ void TfrmMain::LoadPlatformOptions()
     FShowStartup = options->ShowStartupScreen;
     FProjectsFolder = options->DefaultProjectPath;
     if (FProjectsFolder.empty()) {
-        FProjectsFolder = AddBackSlashL(InstallationDirectory()) + "Projects/";
+        FProjectsFolder = AddBackSlashL(UserProjectsFolder());
         options->DefaultProjectPath = FProjectsFolder;
-        FileUtil::ForceDirectories(FProjectsFolder);
     }
     OpenAppDialog->SetInitialDir(FProjectsFolder);
 }
@@ -476,7 +455,7 @@ void TfrmMain::FormDestroy()
         SetMainWindowProvider(nullptr);
         FProvider.Installed = false;
     }
-    SetChartHelpHooks(false);
+    RemoveHelpHooks();
     SaveHistory();
     FreeClassWizard();
     FreePages();

@@ -82,6 +82,9 @@ public:
     std::string ClassName() const override { return "TfrmMain"; }
 
     void AddMessage(const std::string& text);
+    // A passing note on the status bar (where a print went, why F1 found
+    // no page).
+    void ShowStatusLine(const std::string& text);
     TStrings& MessageLines() { return *FMessageLines; }
 
     // The window table's handle of this window (null before FormCreate and
@@ -191,6 +194,7 @@ private:
     void Print1Click();
     void tbPrintClick();
     void PrintSetup1Click();
+    void ReportPrintedFile();
     VDInlineCodeListener FInlineCodeListener;
     // End of page history and code view
 
@@ -273,6 +277,8 @@ private:
 
     void AttachProjectCommands();
     bool WriteProject();
+    // The folder the project dialogs propose, made on first use.
+    std::string ProjectsFolder();
     bool SaveBeforeClose();
     void SaveApplicationAs1Click();
     void BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead);
@@ -373,6 +379,10 @@ private:
     // Help documents, tutorials, update page, Blackbox Manager (mainhelp.cpp).
     void AttachHelpCommands();
     void CheckHelpItems(bool helpStarted);
+    // F1 in the flowchart editor's windows reaches the help system through
+    // its hooks, set while the window lives.
+    void InstallHelpHooks(bool helpStarted);
+    static void RemoveHelpHooks();
     void Tutorial1Click();
     void LiveUpdates1Click();
     void Manager1Click();

@@ -3,12 +3,17 @@
 // says why, so that no item does nothing silently.
 #include <QAction>
 
+#include "flowchart/charthooks.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
 #include "ide/tutselect.h"
 #include "controls/rxchecklistbox.h"
 #include "javatools/javahelp.h"
+#include "model/classinfo.h"
 #include "model/classmanager.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/symbolutils.h"
 #include "model/identifiers.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
@@ -70,7 +75,82 @@ bool IsTutorialFile(const TSearchRec& entry)
     return (entry.Attr & faDirectory) == 0 && !entry.Name.empty() && LowerCase(JustExtensionL(entry.Name)) == "pdf";
 }
 
+const char* const JdkPackage = "openjdk-17-doc";
+
+bool JdkDocumentationInstalled()
+{
+    try {
+        return HelpPageExists("jdk_API", "");
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// Why F1 found no page for the class (or a member of it).
+std::string NoPageReason(const std::string& className)
+{
+    const bool javaClass = className.rfind("java.", 0) == 0 || className.rfind("javax.", 0) == 0;
+    if (javaClass && !JdkDocumentationInstalled())
+        return ": the Java API documentation is not installed (package " + std::string(JdkPackage) + ").";
+    return ": it has no documentation.";
+}
+
+// The class as the user knows it, and the class its help is asked for (a
+// project's class is documented by its super class).
+std::string TypeText(const TMosType& type) { return JavaSourceTypeName(type.TypeCode, type.ClassName); }
+std::string HelpText(const TMosType& type) { return HelpTypeClassName(type.TypeCode, type.ClassName); }
+
 } // namespace
+
+void TfrmMain::InstallHelpHooks(bool helpStarted)
+{
+    TChartHooks& hooks = ChartHooks();
+    // Each F1 either shows a page or says on the status line why it cannot.
+    const auto noPage = [this](const std::string& subject, const std::string& className) {
+        ShowStatusLine("No help page for " + subject + NoPageReason(className));
+    };
+    if (!helpStarted) {
+        const auto notStarted = [this] { ShowStatusLine("No help: the help system did not start."); };
+        hooks.ShowHelpOnType = [notStarted](const TMosType&) { notStarted(); };
+        hooks.ShowHelpOnMember = [notStarted](const std::string&, const TMosType&) { notStarted(); };
+        hooks.ShowHelpOnConstructor = [notStarted](TMethodInfo*, const TMosType&) { notStarted(); };
+        hooks.ShowHelpOnMethod = [notStarted](TMethodInfo*, const TMosType&) { notStarted(); };
+        hooks.ShowHelpOnProcedure = [notStarted](TMosProcedure*) { notStarted(); };
+        return;
+    }
+    hooks.ShowHelpOnType = [noPage](const TMosType& t) {
+        if (!ShowHelpOnType(t.TypeCode, t.ClassName, t.IsArray))
+            noPage(TypeText(t), HelpText(t));
+    };
+    hooks.ShowHelpOnMember = [noPage](const std::string& member, const TMosType& t) {
+        if (!ShowHelpOnMember(member, t.TypeCode, t.ClassName, t.IsArray))
+            noPage(TypeText(t) + "." + member, HelpText(t));
+    };
+    hooks.ShowHelpOnConstructor = [noPage](TMethodInfo* constructor, const TMosType& t) {
+        if (!ShowHelpOnConstructor(t.ClassName, constructor))
+            noPage("the constructor of " + TypeText(t), HelpText(t));
+    };
+    hooks.ShowHelpOnMethod = [noPage](TMethodInfo* method, const TMosType& t) {
+        if (!ShowHelpOnMethod(method, t.TypeCode, t.ClassName, t.IsArray))
+            noPage(TypeText(t) + (method ? "." + method->GetName() : std::string()), HelpText(t));
+    };
+    hooks.ShowHelpOnProcedure = [noPage](TMosProcedure* procedure) {
+        if (ShowHelpOnProcedure(procedure) || !procedure)
+            return;
+        const std::string className = procedure->GetUnit() ? HelpText(procedure->GetUnit()->GetClassType()) : "";
+        noPage("the procedure " + procedure->GetCaption(), className);
+    };
+}
+
+void TfrmMain::RemoveHelpHooks()
+{
+    TChartHooks& hooks = ChartHooks();
+    hooks.ShowHelpOnType = {};
+    hooks.ShowHelpOnMember = {};
+    hooks.ShowHelpOnConstructor = {};
+    hooks.ShowHelpOnMethod = {};
+    hooks.ShowHelpOnProcedure = {};
+}
 
 std::string& TfrmMain::UpdatePageAddress()
 {

@@ -309,27 +309,41 @@ bool TfrmMain::SaveBeforeClose()
 
 // Saving --------------------------------------------------------------------
 
+std::string TfrmMain::ProjectsFolder()
+{
+    // Made when a dialog first proposes it; one that cannot be made is
+    // still proposed, and the dialog says what is wrong with it.
+    std::error_code error;
+    std::filesystem::create_directories(FProjectsFolder, error);
+    return FProjectsFolder;
+}
+
 bool TfrmMain::WriteProject()
 {
     if (!FProject)
         return false;
     const TWaitCursor wait;
-    if (!FProject->Save(FProjectsFolder))
+    if (!FProject->Save(FProject->GetProjectPath().empty() ? ProjectsFolder() : FProjectsFolder))
         return false;
     AddRecentProject(FProject->GetProjectPath());
     return true;
 }
 
+// A save that fails is shown; the project keeps its place and marks.
 void TfrmMain::SaveProject()
 {
-    WriteProject();
+    SaveBeforeClose();
 }
 
 void TfrmMain::SaveApplicationAs1Click()
 {
-    const TWaitCursor wait;
-    if (FProject && FProject->SaveAs(FProjectsFolder))
-        AddRecentProject(FProject->GetProjectPath());
+    try {
+        const TWaitCursor wait;
+        if (FProject && FProject->SaveAs(ProjectsFolder()))
+            AddRecentProject(FProject->GetProjectPath());
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }
 
 void TfrmMain::AddRecentProject(const std::string& path)
@@ -395,7 +409,7 @@ void TfrmMain::LoadProjectWithDialog()
 {
     if (!CloseProject())
         return;
-    OpenAppDialog->SetInitialDir(FProjectsFolder);
+    OpenAppDialog->SetInitialDir(ProjectsFolder());
     if (!OpenAppDialog->Execute(this))
         return;
     const std::string path = OpenAppDialog->GetFileName();

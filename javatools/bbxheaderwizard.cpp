@@ -206,10 +206,24 @@ void TVDBBXHeaderWizard::NextBtnClick()
     }
 }
 
+// A header that was not written keeps the wizard open on its last page,
+// with what is missing or wrong said.
 void TVDBBXHeaderWizard::Finish()
 {
-    SavedPath = SaveFilename->GetFileName();
-    GetUnit()->SaveToFile(SavedPath);
+    const std::string path = SaveFilename->GetFileName();
+    if (path.empty()) {
+        ShowError("Enter the file to save the blackbox header to in \"Save BHD File To:\".");
+        SaveFilename->setFocus();
+        return;
+    }
+    try {
+        GetUnit()->SaveToFile(path);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        SaveFilename->setFocus();
+        return;
+    }
+    SavedPath = path;
     done(InstallNow->isChecked() ? mrOk : mrCancel);
 }
 

@@ -110,16 +110,6 @@ bool CallHelp(const THelpClass& help, const THelpMethod& method, const std::vect
 }
 
 template <typename Call>
-void DroppingFailures(Call call)
-{
-    try {
-        call();
-    } catch (const Exception&) {
-        // the user pressed for help; no help is no error
-    }
-}
-
-template <typename Call>
 bool FalseOnFailure(Call call)
 {
     try {
@@ -239,44 +229,47 @@ bool ShowJdkApiHelp()
     return FalseOnFailure([] { return DisplayHelp("jdk_API"); });
 }
 
-void ShowHelpOnType(int typeCode, const std::string& className, bool /*isArray*/)
+// The user pressed for help: no help is no error.
+bool ShowHelpOnType(int typeCode, const std::string& className, bool /*isArray*/)
 {
-    DroppingFailures([&] { DisplayHelpOnClass(HelpTypeClassName(typeCode, className)); });
+    return FalseOnFailure([&] { return DisplayHelpOnClass(HelpTypeClassName(typeCode, className)); });
 }
 
-void ShowHelpOnMember(const std::string& memberName, int typeCode, const std::string& className, bool /*isArray*/)
+bool ShowHelpOnMember(const std::string& memberName, int typeCode, const std::string& className, bool /*isArray*/)
 {
-    DroppingFailures(
-        [&] { DisplayHelpOnMember(HelpTypeClassName(typeCode, className), SanitizeIdentifier(memberName)); });
+    return FalseOnFailure(
+        [&] { return DisplayHelpOnMember(HelpTypeClassName(typeCode, className), SanitizeIdentifier(memberName)); });
 }
 
-void ShowHelpOnConstructor(const std::string& className, const TMethodInfo* method)
-{
-    if (!method)
-        return;
-    DroppingFailures(
-        [&] { DisplayHelpOnConstructor(HelpClassName(className), ParameterListText(method->GetParameters())); });
-}
-
-void ShowHelpOnMethod(const TMethodInfo* method, int typeCode, const std::string& className, bool isArray)
+bool ShowHelpOnConstructor(const std::string& className, const TMethodInfo* method)
 {
     if (!method)
-        return;
-    ShowMethodHelp(method->GetName(), method->GetParameters(), TMosType(static_cast<std::uint8_t>(typeCode), className, isArray));
+        return false;
+    return FalseOnFailure([&] {
+        return DisplayHelpOnConstructor(HelpClassName(className), ParameterListText(method->GetParameters()));
+    });
 }
 
-void ShowHelpOnProcedure(const TMosProcedure* procedure)
+bool ShowHelpOnMethod(const TMethodInfo* method, int typeCode, const std::string& className, bool isArray)
+{
+    if (!method)
+        return false;
+    return ShowMethodHelp(method->GetName(), method->GetParameters(),
+                          TMosType(static_cast<std::uint8_t>(typeCode), className, isArray));
+}
+
+bool ShowHelpOnProcedure(const TMosProcedure* procedure)
 {
     if (!procedure || !procedure->GetUnit())
-        return;
+        return false;
     const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
-    ShowMethodHelp(procedure->GetName(), parameters.get(), procedure->GetUnit()->GetClassType());
+    return ShowMethodHelp(procedure->GetName(), parameters.get(), procedure->GetUnit()->GetClassType());
 }
 
-void ShowMethodHelp(const std::string& methodName, const TSymbolTable* parameters, const TMosType& type)
+bool ShowMethodHelp(const std::string& methodName, const TSymbolTable* parameters, const TMosType& type)
 {
-    DisplayHelpOnMethod(HelpTypeClassName(type.TypeCode, type.ClassName), SanitizeIdentifier(methodName),
-                        ParameterListText(parameters));
+    return DisplayHelpOnMethod(HelpTypeClassName(type.TypeCode, type.ClassName), SanitizeIdentifier(methodName),
+                               ParameterListText(parameters));
 }
 
 std::string ParameterListText(const TSymbolTable* symbols)
@@ -301,7 +294,10 @@ std::string HelpClassName(const std::string& className)
 {
     TClassRegistry* registry = GetClassRegistry();
     const TClassInfo* info = registry ? registry->FindClass(className) : nullptr;
-    if (info && info->GetName() == info->GetClassName() && !info->GetParentClassName().empty())
+    // Only a class of the open project, registered from its unit in memory,
+    // is documented by its super class: the installed classes (the JDK's,
+    // the blackboxes) have pages of their own.
+    if (info && info->GetUnit() && info->GetName() == info->GetClassName() && !info->GetParentClassName().empty())
         return info->GetParentClassName();
     return className;
 }

@@ -41,15 +41,15 @@ bool ShowHelpSearch();
 bool ShowUserManual();
 bool ShowJdkApiHelp();
 
-// F1 in the element dialogs. Help on a type, member or constructor drops
-// every failure; help on a method or procedure lets the wrapper's
-// exception through to the dialog.
-void ShowHelpOnType(int typeCode, const std::string& className, bool isArray);
-void ShowHelpOnMember(const std::string& memberName, int typeCode, const std::string& className, bool isArray);
-void ShowHelpOnConstructor(const std::string& className, const TMethodInfo* method);
-void ShowHelpOnMethod(const TMethodInfo* method, int typeCode, const std::string& className, bool isArray);
-void ShowHelpOnProcedure(const TMosProcedure* procedure);
-void ShowMethodHelp(const std::string& methodName, const TSymbolTable* parameters, const TMosType& type);
+// F1 in the element dialogs; true when a page was found for it. Help on a
+// type, member or constructor drops every failure; help on a method or
+// procedure lets the wrapper's exception through to the dialog.
+bool ShowHelpOnType(int typeCode, const std::string& className, bool isArray);
+bool ShowHelpOnMember(const std::string& memberName, int typeCode, const std::string& className, bool isArray);
+bool ShowHelpOnConstructor(const std::string& className, const TMethodInfo* method);
+bool ShowHelpOnMethod(const TMethodInfo* method, int typeCode, const std::string& className, bool isArray);
+bool ShowHelpOnProcedure(const TMosProcedure* procedure);
+bool ShowMethodHelp(const std::string& methodName, const TSymbolTable* parameters, const TMosType& type);
 
 // "(int,_java.lang.String)": the Java types of the symbols in table order,
 // separated by ",_"; "()" for none.

@@ -1,6 +1,10 @@
 // The project file and the units of new projects.
 #include <QApplication>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "foundation/orderedwork.h"
@@ -53,6 +57,23 @@ public:
 private:
     std::unique_ptr<TfrmLoading> Form;
 };
+
+// Why nothing can be made in the folder; empty when something else is in
+// the way.
+std::string FolderProblem(const std::string& folder)
+{
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    std::error_code error;
+    if (!std::filesystem::exists(shown, error))
+        return "the folder " + shown + " does not exist.";
+    if (!std::filesystem::is_directory(shown, error))
+        return shown + " is not a folder.";
+    if (::access(shown.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + shown + " cannot be written (" + std::strerror(errno) + ").";
+    return {};
+}
 
 std::string UnsafeUnitName(const std::string& name)
 {
@@ -172,8 +193,16 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
     const std::string chosen = RunSaveDialog(GetMainFormWidget(), settings);
     if (chosen.empty())
         return false;
+    // A save that fails leaves the project where it was (unsaved when it
+    // never was), so that the next Save asks again.
+    const std::string previous = ProjectPath;
     ProjectPath = chosen;
-    WriteToFile();
+    try {
+        WriteToFile();
+    } catch (...) {
+        ProjectPath = previous;
+        throw;
+    }
     return true;
 }
 
@@ -218,7 +247,8 @@ void TMosApplication::WriteToFile()
     try {
         TFileStream created(resourceFile, fmCreate);
     } catch (const Exception&) {
-        throw Exception(SResourceFileError);
+        const std::string problem = FolderProblem(folder);
+        throw Exception(problem.empty() ? SResourceFileError : "The project cannot be saved: " + problem);
     }
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);

@@ -85,7 +85,8 @@ VDOptions::VDOptions()
     RegIni->SetCurSubKey(MainKey);
     InstallationPath = ReadText(*RegIni, "Installation Path", InstallationDirectory());
     ClassPath = ReadText(*RegIni, "Class Path", InstallationFolder(InstallationPath, "Classes"));
-    DefaultProjectPath = ReadText(*RegIni, "Default Project Path", InstallationFolder(InstallationPath, "Projects"));
+    // The installation's folder is not the user's to write in.
+    DefaultProjectPath = ReadText(*RegIni, "Default Project Path", UserProjectsFolder());
     IconPath = ReadText(*RegIni, "Icon Path", "Icons\\");
     ShowStartupScreen = ReadFlag(*RegIni, "ShowStartupScreen", true);
 

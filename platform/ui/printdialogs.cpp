@@ -1,8 +1,10 @@
 #include "platform/ui/printdialogs.h"
 
+#include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 
 #include "platform/ui/dialogs.h"
@@ -11,14 +13,34 @@
 
 namespace {
 
-QPrinter& ProgramPrinter()
+// Without a printer the one choice is a file: until the user has named
+// one, the document's name in the home folder is proposed.
+QString ProposedPdfFile(const std::string& documentName)
+{
+    QString name = ToQString(documentName).trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name = QStringLiteral("Korvex");
+    return QDir::home().filePath(name + QStringLiteral(".pdf"));
+}
+
+QPrinter& ProgramPrinter(const std::string& documentName)
 {
     // The printer's device is its QPrinter. Its dialogs show the file the
     // program prints into, not the one of an earlier job.
     auto& printer = *static_cast<QPrinter*>(Printer().Device());
-    if (const std::string target = Printer().GetOutputFileName(); !target.empty())
+    if (const std::string target = Printer().GetOutputFileName(); !target.empty()) {
         printer.setOutputFileName(ToQString(target));
+    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ProposedPdfFile(documentName));
+    }
     return printer;
+}
+
+void OfferFiles(QPrintDialog& dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
 }
 
 bool Confirmed(QPrintDialog& dialog, QPrinter& printer)
@@ -33,18 +55,20 @@ bool Confirmed(QPrintDialog& dialog, QPrinter& printer)
 
 } // namespace
 
-bool ExecutePrintDialog(QWidget* parent)
+bool ExecutePrintDialog(QWidget* parent, const std::string& documentName)
 {
-    QPrinter& printer = ProgramPrinter();
+    QPrinter& printer = ProgramPrinter(documentName);
     QPrintDialog dialog(&printer, parent);
+    OfferFiles(dialog);
     return Confirmed(dialog, printer);
 }
 
 TPrintDialogAnswer ExecutePrintDialog(QWidget* parent, const TPrintDialogOptions& options)
 {
-    QPrinter& printer = ProgramPrinter();
+    QPrinter& printer = ProgramPrinter(options.DocumentName);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange);
+    OfferFiles(dialog);
     const int maxPage = std::max(options.MinPage, options.MaxPage);
     dialog.setMinMax(options.MinPage, maxPage);
     printer.setPrintRange(QPrinter::AllPages);
@@ -63,6 +87,6 @@ TPrintDialogAnswer ExecutePrintDialog(QWidget* parent, const TPrintDialogOptions
 
 bool ExecutePrinterSetupDialog(QWidget* parent)
 {
-    QPageSetupDialog dialog(&ProgramPrinter(), parent);
+    QPageSetupDialog dialog(static_cast<QPrinter*>(Printer().Device()), parent);
     return ShowModal(dialog) == mrOk;
 }

@@ -4,14 +4,19 @@
 // printer keeps what the user chose.
 class QWidget;
 
-// True when the user chose to print.
-bool ExecutePrintDialog(QWidget* parent);
+#include <string>
+
+// True when the user chose to print. Without a printer the dialog offers a
+// PDF file named after the document, which the user may rename; with one
+// it offers the printers and printing to a file.
+bool ExecutePrintDialog(QWidget* parent, const std::string& documentName = {});
 
 // The page-range choice of a print dialog: pages MinPage to MaxPage, all
 // of them offered at first.
 struct TPrintDialogOptions {
     int MinPage = 1;
     int MaxPage = 1;
+    std::string DocumentName;
 };
 
 // What the user chose, read from the dialog's printer.

@@ -40,6 +40,7 @@ void TPrinter::BeginDoc()
     if (Painter)
         throw EPrinter("Printing in progress");
     Prepare();
+    PrintedFileName.clear();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(Device_.get()))
         throw EPrinter("Cannot open the printer output '" + FromQString(Device_->outputFileName()) + "'");
@@ -66,6 +67,8 @@ void TPrinter::EndDoc()
     PageNumber = 0;
     if (!painter->end())
         throw EPrinter("Printer is not currently printing");
+    if (Device_->outputFormat() == QPrinter::PdfFormat)
+        PrintedFileName = FromQString(Device_->outputFileName());
 }
 
 void TPrinter::Abort()

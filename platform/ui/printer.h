@@ -28,6 +28,9 @@ public:
     void SetOutputFileName(const std::string& fileName) { OutputFileName = fileName; }
     const std::string& GetOutputFileName() const { return OutputFileName; }
     static std::string DefaultPdfFileName();
+    // The PDF file the last finished job went into; empty when it went to
+    // a printer (or no job has finished).
+    const std::string& GetPrintedFileName() const { return PrintedFileName; }
 
     // EPrinter "Printing in progress" while a job runs; EPrinter naming the
     // output when it cannot be opened.
@@ -53,6 +56,7 @@ private:
     void Prepare();
 
     std::string OutputFileName;
+    std::string PrintedFileName;
     std::unique_ptr<QPrinter> Device_;
     std::unique_ptr<QPainter> Painter;
     std::unique_ptr<TCanvas> JobCanvas;

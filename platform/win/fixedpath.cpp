@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,7 +33,46 @@ std::string Slashes(std::string path)
     return path;
 }
 
+std::string HomeFolder()
+{
+    const std::string home = Environment("HOME");
+    return home.empty() ? std::string("/tmp") : home;
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" as the desktop writes it.
+std::string DocumentsFolderOfUserDirs()
+{
+    std::string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = HomeFolder() + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = HomeFolder() + value.substr(5);
+        return value;
+    }
+    return {};
+}
+
 } // namespace
+
+std::string UserProjectsFolder()
+{
+    std::string documents = Environment("XDG_DOCUMENTS_DIR");
+    if (documents.empty())
+        documents = DocumentsFolderOfUserDirs();
+    std::error_code ec;
+    const bool useDocuments = !documents.empty() && documents[0] == '/' &&
+                              std::filesystem::is_directory(documents, ec) &&
+                              !std::filesystem::equivalent(documents, HomeFolder(), ec);
+    return (useDocuments ? documents : HomeFolder()) + "/Korvex Projects";
+}
 
 std::string DriveDirectory(char driveLetter)
 {

@@ -14,3 +14,9 @@ std::string DriveDirectory(char driveLetter);
 std::string ProgramDirectory();
 // The installation directory: the parent of bin/ (or of lib/ for a library).
 std::string InstallationDirectory();
+
+// The folder that proposes where a user's projects go: "Korvex Projects" in
+// the user's documents folder (XDG_DOCUMENTS_DIR, from the environment or
+// the desktop's user-dirs.dirs) when that folder exists and is not the home
+// folder itself, else in the home folder. It is not created here.
+std::string UserProjectsFolder();

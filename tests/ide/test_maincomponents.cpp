@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "controls/rxchecklistbox.h"
 #include "controls/tooledit.h"
@@ -17,6 +18,8 @@
 #include "javatools/bbxheaderwizard.h"
 #include "javatools/componentwizards.h"
 #include "mainformtest.h"
+#include "model/classregistry.h"
+#include "model/mainaccessors.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "tests/javatools/recordingdesigner.h"
@@ -87,6 +90,10 @@ protected:
             wizard->OKBtn->click();
             return wizard->result();
         }
+        if (auto* header = dynamic_cast<TVDBBXHeaderWizard*>(&form); header && HeaderSteps) {
+            HeaderSteps(*header);
+            return header->result();
+        }
         if (auto* header = dynamic_cast<TVDBBXHeaderWizard*>(&form)) {
             HeaderFields = {header->ClassFilename->GetFileName(), header->JavaPackage->GetFileName()};
             HeaderFieldsEnabled = header->ClassFilename->isEnabled() || header->JavaPackage->isEnabled();
@@ -118,6 +125,8 @@ protected:
     std::string ClassFile;
     std::vector<std::string> HeaderFields;
     bool HeaderFieldsEnabled = true;
+    // Drives the header wizard of Tools > Blackbox Header Wizard.
+    std::function<void(TVDBBXHeaderWizard&)> HeaderSteps;
 };
 
 } // namespace
@@ -191,3 +200,57 @@ TEST_F(TMainComponentsTest, APackageThatIsNoArchiveIsReportedWithoutTheDialog)
     EXPECT_NE(Boxes[0].Text.find(bad), std::string::npos) << Boxes[0].Text;
     EXPECT_TRUE(Palette.empty());
 }
+
+namespace {
+
+// Finish without a file to save to says what is missing and keeps the
+// wizard on its last page; with one, the header is saved and installed.
+TEST_F(TMainComponentsTest, HeaderWizardFinishWithoutAFileSaysSoAndStaysOpen)
+{
+    ClassFile = Compile(Path("classes"));
+    const std::string header = Path("headers/Circle.cls");
+    std::vector<std::string> afterEmpty;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(Path("inst/classes/MyBlackboxes.jar")));
+        for (int i = 0; i < 10 && wizard.NextBtn->text() != "&Finish"; ++i)
+            wizard.NextBtnClick();
+        ASSERT_EQ(wizard.NextBtn->text().toStdString(), "&Finish");
+        wizard.SaveFilename->setText("");
+        wizard.NextBtnClick();
+        afterEmpty = {std::to_string(wizard.result()), wizard.NextBtn->text().toStdString(), wizard.SavedPath};
+        fs::create_directories(Path("headers"));
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.NextBtnClick();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_EQ(afterEmpty, (std::vector<std::string>{"0", "&Finish", ""})) << "still open on the last page";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Text, "Enter the file to save the blackbox header to in \"Save BHD File To:\".");
+    EXPECT_TRUE(fs::exists(header));
+    EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr) << "installed";
+}
+
+// A folder that is not there: the reason is shown and the wizard stays.
+TEST_F(TMainComponentsTest, HeaderWizardFinishIntoAMissingFolderShowsWhyAndStaysOpen)
+{
+    ClassFile = Compile(Path("classes"));
+    int result = -1;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(Path("inst/classes/MyBlackboxes.jar")));
+        for (int i = 0; i < 10 && wizard.NextBtn->text() != "&Finish"; ++i)
+            wizard.NextBtnClick();
+        wizard.SaveFilename->setText(QString::fromStdString(Path("nowhere/Circle.cls")));
+        wizard.NextBtnClick();
+        result = wizard.result();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(Path("nowhere/Circle.cls")), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(GetClassRegistry()->FindClass("shapes.Circle"), nullptr);
+}
+
+} // namespace

@@ -365,15 +365,20 @@ TEST_F(TMainFormTest, StartupFormOkWithoutChoiceShowsItAgainThenRunsTheChoice)
     EXPECT_EQ(GetCurrentApp(), nullptr);
 }
 
-TEST_F(TMainFormTest, EmptyDefaultProjectPathMakesProjectsInTheInstallation)
+// The installation's folder is not the user's to write in.
+TEST_F(TMainFormTest, EmptyDefaultProjectPathProposesTheUsersFolderWithoutMakingIt)
 {
     SetEnv("KORVEX_INSTALL_DIR", Path("deep/er/inst"));
+    SetEnv("HOME", Path("home"));
+    SetEnv("XDG_CONFIG_HOME", Path("home/.config"));
+    ::unsetenv("XDG_DOCUMENTS_DIR");
     GetOptions()->DefaultProjectPath.clear();
     TfrmMain& w = Make();
-    const std::string folder = Path("deep/er/inst") + "/Projects/";
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    const std::string folder = Path("home") + "/Korvex Projects/";
     EXPECT_EQ(GetOptions()->DefaultProjectPath, folder);
     EXPECT_EQ(w.OpenAppDialog->GetInitialDir(), folder);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(Path("deep/er/inst") + "/Projects"));
 }
 
 TEST_F(TMainFormTest, GivenDefaultProjectPathIsKept)

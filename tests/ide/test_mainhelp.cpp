@@ -163,6 +163,42 @@ TEST_F(TMainTutorialTest, WithoutTheOpenerAnErrorBoxNamesTheTutorial)
     EXPECT_EQ(Boxes[0].Text, DesktopOpenError(Folder + "/a.pdf", "xdg-open could not be started (No such file or directory)"));
 }
 
+// xdg-open finds no viewer for the file (its status 3), or fails in
+// another way: the error box says so and names the file; a viewer that
+// took the file (status 0) gives none.
+TEST_F(TMainTutorialTest, AnOpenerThatFindsNoViewerSaysSoAndNamesTheFile)
+{
+    struct TCase {
+        int Status;
+        std::string Reason; // empty: no box
+    };
+    const std::vector<TCase> cases = {
+        {3, "no program to show it is registered on this desktop; install a viewer for this kind of file "
+            "(xdg-open ended with status 3)"},
+        {4, "the program registered to show it failed (xdg-open ended with status 4)"},
+        {0, ""},
+    };
+    Make();
+    for (const TCase& c : cases) {
+        std::ofstream(Bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << Record << "'\nexit " << c.Status << "\n";
+        Boxes.clear();
+        const std::size_t before = Opened().size();
+        Choose("a", mrOk);
+        Window->Item("Tutorial1")->trigger();
+        EXPECT_TRUE(Boxes.empty()) << "nothing is said before the opener ends";
+        ASSERT_TRUE(WaitForOpened(before + 1));
+        if (c.Reason.empty()) {
+            // Long enough for the opener's end to be seen.
+            WaitForCondition([&] { return !Boxes.empty(); }, 1000);
+            EXPECT_TRUE(Boxes.empty()) << c.Status;
+            continue;
+        }
+        ASSERT_TRUE(WaitForCondition([&] { return !Boxes.empty(); }, 10000)) << c.Status;
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Boxes[0].Text, "Unable to open " + Folder + "/a.pdf: " + c.Reason);
+    }
+}
+
 class TMainUpdatePageTest : public TMainOpenerTest {
 protected:
     void TearDown() override

@@ -2,6 +2,10 @@
 // a chart page, and "Print Flow Chart" prints the chart through the print
 // dialog into a PDF file.
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QStatusBar>
+
+#include <filesystem>
 
 #include "flowchart/printpreview.h"
 #include "tests/flowchart/pdfpages.h"
@@ -95,6 +99,78 @@ TEST_F(TMainPrintTest, AnOutputThatCannotBeWrittenIsAnErrorBox)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(bad), std::string::npos) << errors[0];
     EXPECT_FALSE(Printer().GetPrinting());
+}
+
+// Without a printer the dialog offers a PDF file named after the chart in
+// the home folder; the user names another, and the status line says where
+// the chart went. The next print proposes the file the user named.
+class TMainPrintWithoutPrinterTest : public TMainPrintTest {
+protected:
+    void SetUp() override
+    {
+        TMainPrintTest::SetUp();
+        SetEnv("HOME", Path("home"));
+        std::filesystem::create_directories(Path("home"));
+        Printer().SetOutputFileName(std::string());
+    }
+    // Records what the dialog offers and prints to the file given.
+    void AnswerWith(const std::string& file)
+    {
+        ModalAnswer = [this, file](QWidget& form) {
+            auto* dialog = dynamic_cast<QPrintDialog*>(&form);
+            if (auto* preview = dynamic_cast<TfrmPrintPreview*>(&form)) {
+                preview->tbPrint->trigger();
+                PreviewStatus = FromQString(preview->StatusBar1->currentMessage());
+                return int(mrCancel);
+            }
+            if (!dialog)
+                return int(mrCancel);
+            OffersFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            OfferedFormat = dialog->printer()->outputFormat();
+            Offered = FromQString(dialog->printer()->outputFileName());
+            dialog->printer()->setOutputFileName(QString::fromStdString(file));
+            dialog->printer()->setPrintRange(QPrinter::AllPages);
+            dialog->printer()->setCopyCount(1);
+            return int(mrOk);
+        };
+    }
+    bool OffersFile = false;
+    QPrinter::OutputFormat OfferedFormat = QPrinter::NativeFormat;
+    std::string Offered;
+    std::string PreviewStatus;
+};
+
+TEST_F(TMainPrintWithoutPrinterTest, PrintFlowChartOffersANamedPdfAndSaysWhereItWent)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const std::string chosen = Path("out/Shopping calc.pdf");
+    std::filesystem::create_directories(Path("out"));
+    AnswerWith(chosen);
+    Window->Item("tbPrint")->trigger();
+    EXPECT_TRUE(OffersFile);
+    EXPECT_EQ(OfferedFormat, QPrinter::PdfFormat);
+    EXPECT_EQ(Offered, Path("home") + "/Calc.pdf");
+    EXPECT_EQ(PdfPageNumbers(chosen), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(FromQString(Window->StatusBar1->currentMessage()), "Printed to " + chosen);
+    EXPECT_FALSE(std::filesystem::exists(Path("home") + "/korvex-print.pdf"));
+
+    AnswerWith(Path("out/again.pdf"));
+    Window->Item("tbPrint")->trigger();
+    EXPECT_EQ(Offered, chosen) << "the file the user named";
+    EXPECT_EQ(FromQString(Window->StatusBar1->currentMessage()), "Printed to " + Path("out/again.pdf"));
+}
+
+TEST_F(TMainPrintWithoutPrinterTest, ThePreviewsPrintSaysWhereItWentOnItsStatusBar)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    AnswerWith(Path("preview.pdf"));
+    Window->Item("Print1")->trigger();
+    EXPECT_TRUE(OffersFile);
+    EXPECT_EQ(Offered, Path("home") + "/Calc.pdf");
+    EXPECT_EQ(PreviewStatus, "Printed to " + Path("preview.pdf"));
+    EXPECT_EQ(PdfPageNumbers(Path("preview.pdf")), (std::vector<int>{1, 2, 3}));
 }
 
 } // namespace

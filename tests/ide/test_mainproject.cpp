@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "controls/rxspinedit.h"
@@ -128,6 +129,7 @@ protected:
         if (!dialog || SaveAsPath.empty())
             return static_cast<int>(mrCancel);
         SaveAsTitles.push_back(FromQString(dialog->windowTitle()));
+        Proposed.push_back(FromQString(dialog->selectedFiles().value(0)));
         dialog->selectFile(ToQString(SaveAsPath));
         return static_cast<int>(mrOk);
     }
@@ -226,6 +228,7 @@ protected:
     int WindowDialogResult = mrOk;
     std::string SaveAsPath;
     std::vector<std::string> SaveAsTitles;
+    std::vector<std::string> Proposed; // the file each Save As dialog proposed
     std::vector<TFileDialogRequest> OpenRequests;
     TWindowAnswer Shown;
     bool ShownMenuChecks = false;
@@ -393,6 +396,122 @@ TEST_F(TMainProjectTest, SaveAsksForAPathOnceAndPutsItFirstInTheRecentList)
     EXPECT_TRUE(fs::exists(SaveAsPath));
     EXPECT_EQ(Recent().front(), SaveAsPath);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A first save into a place that cannot hold the project says why and
+// leaves the project unsaved, so that the next Save asks for a place again.
+TEST_F(TMainProjectTest, AFailedFirstSaveNamesTheCauseAndTheNextSaveAsksAgain)
+{
+    struct TCase {
+        const char* Name;
+        std::string Chosen;
+        std::string Error;
+    };
+    std::ofstream(Path("work/plain")) << "a file, not a folder";
+    const std::vector<TCase> cases = {
+        {"missing folder", Path("work/missing/Hello.mpj"),
+         "The project cannot be saved: the folder " + Path("work/missing") + " does not exist."},
+        {"file for a folder", Path("work/plain/Hello.mpj"),
+         "The project cannot be saved: " + Path("work/plain") + " is not a folder."},
+    };
+    // The dialog takes a name only in a folder that is there: the folder is
+    // there while the user types it.
+    const auto answerTyped = [this](QWidget& form) {
+        const fs::path folder = fs::path(SaveAsPath).parent_path();
+        const fs::path aside = folder.string() + ".aside";
+        const bool file = fs::is_regular_file(folder);
+        if (file)
+            fs::rename(folder, aside);
+        const bool made = !fs::exists(folder) && fs::create_directories(folder);
+        const int answer = FileAnswer(form);
+        if (made)
+            fs::remove_all(folder);
+        if (file)
+            fs::rename(aside, folder);
+        return answer;
+    };
+    for (const TCase& c : cases) {
+        NewConsole("Hello");
+        Project()->GetFlags().Set(apModified);
+        ModalAnswer = answerTyped;
+        SaveAsTitles.clear();
+        Boxes.clear();
+        SaveAsPath = c.Chosen;
+        Window->Item("SaveApplication1")->trigger();
+        Settle();
+        ASSERT_EQ(Boxes.size(), 1u) << c.Name;
+        EXPECT_EQ(Boxes[0].Type, mtError) << c.Name;
+        EXPECT_EQ(Boxes[0].Text, c.Error) << c.Name;
+        EXPECT_EQ(Project()->GetProjectPath(), "") << c.Name;
+        EXPECT_TRUE(Project()->IsModified()) << c.Name;
+
+        SaveAsPath = Path("work/Hello.mpj");
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_EQ(SaveAsTitles.size(), 2u) << c.Name << ": the second Save asks again";
+        EXPECT_EQ(Project()->GetProjectPath(), SaveAsPath) << c.Name;
+        EXPECT_TRUE(fs::exists(SaveAsPath)) << c.Name;
+        EXPECT_EQ(Boxes.size(), 1u) << c.Name;
+        fs::remove(SaveAsPath);
+        BoxAnswer = mrNo;
+        ASSERT_TRUE(Window->CloseProject());
+        BoxAnswer = mrOk;
+    }
+}
+
+// Save As to a folder that is not there keeps the project where it was.
+TEST_F(TMainProjectTest, AFailedSaveAsKeepsTheProjectsPlace)
+{
+    const std::string path = SavedConsole("Hello");
+    SaveAsPath = Path("work/gone/Copy.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("does not exist"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+    Project()->GetFlags().Set(apModified);
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_EQ(Boxes.size(), 1u) << "Save writes to the old place without a dialog";
+    EXPECT_FALSE(Project()->IsModified());
+}
+
+// A new user's settings: the project dialogs propose a folder in the home
+// folder, made when a dialog first needs it.
+class TMainProjectHomeTest : public TMainProjectTest {
+protected:
+    void BeforeMake() override
+    {
+        SetEnv("HOME", Path("home"));
+        SetEnv("XDG_CONFIG_HOME", Path("home/.config"));
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        fs::create_directories(Path("home"));
+        GetOptions()->DefaultProjectPath.clear();
+    }
+};
+
+TEST_F(TMainProjectHomeTest, SaveAndOpenProposeTheUsersProjectsFolderMadeOnFirstUse)
+{
+    const std::string folder = Path("home/Korvex Projects");
+    EXPECT_FALSE(fs::exists(folder)) << "not made before it is needed";
+    EXPECT_EQ(GetOptions()->DefaultProjectPath, folder + "/");
+    NewConsole("Hello");
+    AnswerFilesOnly();
+    SaveAsPath = folder + "/Hello.mpj";
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(Proposed.size(), 1u);
+    EXPECT_EQ(Proposed[0], folder + "/Hello.mpj");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::exists(SaveAsPath));
+
+    fs::remove_all(folder);
+    SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+        OpenRequests.push_back(request);
+        return false;
+    });
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_EQ(OpenRequests.size(), 1u);
+    EXPECT_EQ(OpenRequests[0].InitialDir, folder + "/");
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRecordsThePath)

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "javatools/javahelp.h"
 #include "javatools/vdjavavm.h"
@@ -674,6 +675,46 @@ TEST(ShippedHelpTest, TheBuildWritesTheHelpFileAndEveryLinkOfTheArchiveResolves)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Every topic of the manual, the new user's road beyond console programs
+// included, is reached by following links from the manual's front page.
+TEST(ShippedHelpTest, TheManualsFrontPageReachesEveryTopic)
+{
+    const std::string folder = MakeScratchFolder("shipped-help-topics");
+    const TProcessResult unpacked =
+        RunProgram({"/bin/sh", "-c", "cd '" + folder + "' && '" + JdkTool("jar") + "' --extract --file '" +
+                                         BuildInstallation() + "/help/KorvexHelp.jar'"});
+    ASSERT_EQ(unpacked.ExitCode, 0) << unpacked.Output;
+    const std::map<std::string, std::string> pages = ShippedPages(folder);
+    std::set<std::string> reached = {"help/UserManual/Search.html"};
+    std::vector<std::string> todo(reached.begin(), reached.end());
+    while (!todo.empty()) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (!pages.count(name))
+            continue;
+        const std::filesystem::path base = std::filesystem::path(name).parent_path();
+        for (const std::string& link : Links(pages.at(name))) {
+            const std::string file = link.substr(0, link.find('#'));
+            if (file.empty())
+                continue;
+            const std::string target = (base / file).lexically_normal().generic_string();
+            if (reached.insert(target).second)
+                todo.push_back(target);
+        }
+    }
+    for (const char* topic : {"console", "drawing", "variables", "building", "running", "debugging", "saving",
+                              "windows", "applets", "classwizard", "printing", "docking"}) {
+        const std::string page = std::string("help/UserManual/") + topic + ".html";
+        EXPECT_EQ(pages.count(page), 1u) << page;
+        EXPECT_EQ(reached.count(page), 1u) << page;
+    }
+    for (const char* anchor : {"designer", "properties", "events"})
+        EXPECT_NE(pages.at("help/UserManual/windows.html").find(std::string("name=\"") + anchor + "\""),
+                  std::string::npos)
+            << anchor;
+    EXPECT_EQ(reached.count("help/Main/Search.html"), 1u);
 }
 
 } // namespace

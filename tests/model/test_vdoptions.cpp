@@ -25,6 +25,11 @@ protected:
         std::filesystem::create_directories(Install + "/Projects");
         std::filesystem::create_directories(Install + "/JRE");
         SetEnv("KORVEX_INSTALL_DIR", Install);
+        Home = Path("home");
+        std::filesystem::create_directories(Home);
+        SetEnv("HOME", Home);
+        SetEnv("XDG_CONFIG_HOME", Home + "/.config");
+        SetEnv("XDG_DOCUMENTS_DIR", "");
     }
     void TearDown() override
     {
@@ -95,6 +100,7 @@ protected:
     }
 
     std::string Install;
+    std::string Home;
 };
 
 TEST_F(VDOptionsTest, FirstRunTakesTheDefaultsAndDestroyingWritesAllEleven)
@@ -105,7 +111,7 @@ TEST_F(VDOptionsTest, FirstRunTakesTheDefaultsAndDestroyingWritesAllEleven)
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->InstallationPath, Install);
     EXPECT_EQ(o->ClassPath, Install + "/classes"); // "Classes" found whatever its case
-    EXPECT_EQ(o->DefaultProjectPath, Install + "/Projects");
+    EXPECT_EQ(o->DefaultProjectPath, Home + "/Korvex Projects");
     EXPECT_EQ(o->IconPath, "Icons\\");
     EXPECT_TRUE(o->ShowStartupScreen);
     EXPECT_FALSE(o->ShowLayoutManagerProperty);
@@ -174,7 +180,7 @@ TEST_F(VDOptionsTest, AStoredInstallationPathMovesTheDefaults)
     CreateOptions();
     EXPECT_EQ(GetOptions()->InstallationPath, other);
     EXPECT_EQ(GetOptions()->ClassPath, other + "/CLASSES");
-    EXPECT_EQ(GetOptions()->DefaultProjectPath, other + "/Projects"); // missing: as spelled
+    EXPECT_EQ(GetOptions()->DefaultProjectPath, Home + "/Korvex Projects"); // the user's, not the installation's
     EXPECT_EQ(GetOptions()->GetJREPath(), other + "/JRE");
 }
 
@@ -184,7 +190,7 @@ TEST_F(VDOptionsTest, AWindowsInstallationPathGetsOneSeparator)
     CreateOptions();
     EXPECT_EQ(GetOptions()->InstallationPath, "C:\\Korvex\\");
     EXPECT_EQ(GetOptions()->ClassPath, "C:/Korvex/Classes");
-    EXPECT_EQ(GetOptions()->DefaultProjectPath, "C:/Korvex/Projects");
+    EXPECT_EQ(GetOptions()->DefaultProjectPath, Home + "/Korvex Projects");
 }
 
 TEST_F(VDOptionsTest, StoredValuesTheStoreCannotReadGiveTheDefaults)
@@ -281,5 +287,54 @@ TEST_F(VDOptionsTest, TheCompilerTargetsJava13)
 {
     EXPECT_EQ(GetVMTargetVersion(), "1.3");
 }
+
+} // namespace
+
+namespace {
+
+// Where a new user's projects go: the desktop's documents folder when it
+// names one that exists, else the home folder.
+struct TProjectsFolderCase {
+    const char* Name;
+    const char* UserDirsLine; // of user-dirs.dirs; null: no file
+    const char* Environment;  // XDG_DOCUMENTS_DIR; null: unset
+    bool MakeDocuments;
+    const char* Expected; // below the home folder
+};
+
+class ProjectsFolderTest : public VDOptionsTest, public ::testing::WithParamInterface<TProjectsFolderCase> {};
+
+TEST_P(ProjectsFolderTest, DefaultProjectPathFollowsTheDesktopsDocumentsFolder)
+{
+    const TProjectsFolderCase& c = GetParam();
+    if (c.MakeDocuments)
+        std::filesystem::create_directories(Home + "/Dokumente");
+    if (c.UserDirsLine) {
+        std::filesystem::create_directories(Home + "/.config");
+        WriteText(Home + "/.config/user-dirs.dirs", std::string("# written by xdg-user-dirs-update\n") +
+                                                        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + c.UserDirsLine + "\n");
+    }
+    if (c.Environment)
+        SetEnv("XDG_DOCUMENTS_DIR", std::string(c.Environment) == "home" ? Home : Home + "/" + c.Environment);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    CreateOptions();
+    EXPECT_EQ(GetOptions()->DefaultProjectPath, Home + "/" + c.Expected);
+    EXPECT_FALSE(std::filesystem::exists(GetOptions()->DefaultProjectPath)) << "made on first use only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ProjectsFolderTest,
+    ::testing::Values(
+        TProjectsFolderCase{"NoUserDirs", nullptr, nullptr, false, "Korvex Projects"},
+        TProjectsFolderCase{"UserDirsDocuments", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", nullptr, true,
+                            "Dokumente/Korvex Projects"},
+        TProjectsFolderCase{"DocumentsNotThere", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", nullptr, false,
+                            "Korvex Projects"},
+        TProjectsFolderCase{"DocumentsAreHome", "XDG_DOCUMENTS_DIR=\"$HOME/\"", nullptr, false, "Korvex Projects"},
+        TProjectsFolderCase{"EnvironmentFirst", "XDG_DOCUMENTS_DIR=\"$HOME/Other\"", "Dokumente", true,
+                            "Dokumente/Korvex Projects"},
+        TProjectsFolderCase{"EnvironmentIsHome", nullptr, "home", false, "Korvex Projects"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,8 +1,12 @@
 package vardane.tools.javadoc;
 
+import java.io.IOException;
+import java.io.InputStream;
 import java.net.URL;
 import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
+import java.util.Set;
 
 /**
  * Java documentation of a class, member, constructor or method, from the
@@ -21,13 +25,13 @@ public class HelpUtil {
     }
 
     public static boolean displayHelpOnClass(String className) {
-        return show(className, null);
+        return show(className, null, null);
     }
 
     public static boolean displayHelpOnMember(String className, String member) {
         if (!HelpArchive.isIdentifier(member))
             return false;
-        return show(className, List.of(member));
+        return show(className, List.of(member), null);
     }
 
     public static boolean displayHelpOnConstructor(String className, String parameterList) {
@@ -38,7 +42,7 @@ public class HelpUtil {
         List<String> anchors = new ArrayList<>();
         anchors.add("<init>" + modernParameters(types));
         anchors.addAll(olderAnchors(simpleName, types));
-        return show(className, anchors);
+        return show(className, anchors, new ProductAnchor(simpleName, types));
     }
 
     public static boolean displayHelpOnMethod(String className, String method, String parameterList) {
@@ -48,13 +52,17 @@ public class HelpUtil {
         List<String> anchors = new ArrayList<>();
         anchors.add(method + modernParameters(types));
         anchors.addAll(olderAnchors(method, types));
-        return show(className, anchors);
+        return show(className, anchors, new ProductAnchor(method, types));
     }
 
-    private static boolean show(String className, List<String> anchors) {
+    // The JDK's page first; a class the JDK does not document may be one of
+    // the product's blackboxes, documented in its own API pages.
+    private static boolean show(String className, List<String> anchors, ProductAnchor productAnchor) {
         try {
             HelpArchive archive = HelpArchive.jdkDocumentation();
             URL page = archive == null ? null : archive.classPage(className, anchors);
+            if (page == null)
+                page = productPage(className, productAnchor);
             if (page == null)
                 return false;
             // F1 answers whether the page exists: without a display it
@@ -63,6 +71,77 @@ public class HelpUtil {
             return true;
         } catch (RuntimeException e) {
             return false;
+        }
+    }
+
+    static final String PRODUCT_API = "help/Korvex_API/";
+
+    /**
+     * The product's page of the class ("help/Korvex_API/<class>.html" on the
+     * class path), at the member's anchor when it has one, else at its top.
+     */
+    static URL productPage(String className, ProductAnchor anchor) {
+        if (!HelpArchive.isQualifiedClassName(className))
+            return null;
+        URL page = ClassLoader.getSystemResource(PRODUCT_API + className + ".html");
+        if (page == null || anchor == null)
+            return page;
+        try (InputStream in = page.openStream()) {
+            String found = anchor.bestOf(HelpArchive.anchorsOf(in));
+            return found == null ? page : new URL(page, "#" + found);
+        } catch (IOException | RuntimeException e) {
+            return page;
+        }
+    }
+
+    /**
+     * The product's pages name a member's anchor "name-" and the words of its
+     * declaration ("print-public-void-print-String-text"): the anchor of the
+     * name whose words hold the parameter types' simple names in order wins,
+     * else the first of the name.
+     */
+    static final class ProductAnchor {
+        private final String name;
+        private final List<String> simpleTypes = new ArrayList<>();
+
+        ProductAnchor(String name, List<String> types) {
+            this.name = name;
+            for (String type : types) {
+                String simple = type.substring(type.lastIndexOf('.') + 1).replace("[]", "");
+                simpleTypes.add(simple);
+            }
+        }
+
+        String bestOf(Set<String> anchors) {
+            List<String> named = new ArrayList<>();
+            for (String anchor : anchors) {
+                if (anchor.startsWith(name + "-"))
+                    named.add(anchor);
+            }
+            Collections.sort(named);
+            for (String anchor : named) {
+                if (holdsTypes(anchor))
+                    return anchor;
+            }
+            return named.isEmpty() ? null : named.get(0);
+        }
+
+        // The words after "<name>(" in the declaration: type, name, type, name...
+        private boolean holdsTypes(String anchor) {
+            String[] words = anchor.split("-");
+            int start = -1;
+            for (int i = 1; i < words.length; i++) {
+                if (words[i].equals(name)) {
+                    start = i + 1;
+                    break;
+                }
+            }
+            if (start < 0)
+                return false;
+            List<String> parameters = new ArrayList<>();
+            for (int i = start; i < words.length; i += 2)
+                parameters.add(words[i]);
+            return parameters.equals(simpleTypes);
         }
     }
 
