@@ -797,11 +797,9 @@ void DrawSmallDecision(TCanvas& canvas, TIconList* icons)
 
 QImage ElementKindPicture(std::uint8_t kind, bool elseBranch, TIconList* icons)
 {
+    // White, as the chart's background.
     TBitmap picture;
     picture.SetSize(PictureSize, PictureSize);
-    QImage clear(PictureSize, PictureSize, QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    picture.SetImage(clear);
     TCanvas& canvas = picture.Canvas();
     if (!canvas.Painter())
         return {};

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,6 +98,7 @@ TfrmClassManager::TfrmClassManager(QWidget* owner)
     layout->addWidget(AddProgressBar);
     // Rows of the registry's tree to see at once.
     ClassNameTree->setMinimumHeight(ClassNameTree->fontMetrics().height() * VisibleTreeRows);
+    AdView->tabBar()->setUsesScrollButtons(false);
     resize(311, 295 + MainMenu1->sizeHint().height());
     FitToContent(*this);
     MoveToScreenCenter(*this);
