@@ -150,8 +150,12 @@ TEST_F(TMainToolBarTest, PreviewAndManagersBarsShowPictures)
                 EXPECT_EQ(tool->toolButtonStyle() == Qt::ToolButtonIconOnly, button->objectName() != "ToolButton1");
             }
             EXPECT_EQ(manager->ToolButton1->text().toStdString(), "+");
-            // Its tree shows more than a handful of rows.
+            // Its tree shows more than a handful of rows (laid out as shown).
+            manager->show();
+            Settle();
             EXPECT_GE(manager->ClassNameTree->height(), manager->ClassNameTree->fontMetrics().height() * 12);
+            EXPECT_LE(manager->AdView->tabBar()->sizeHint().width(), manager->AdView->width());
+            manager->hide();
             seen.push_back("manager");
         }
         return mrCancel;
