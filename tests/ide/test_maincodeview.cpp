@@ -25,6 +25,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/treeview.h"
 #include "tests/editor/javaink.h"
 #include "tests/ide/mainpagestest.h"
 
