@@ -25,16 +25,44 @@ struct TBlockLook {
 bool BlockLook(std::uint8_t kind, TBlockLook& look)
 {
     switch (kind) {
-    case veDecision: look = {veEndDecision, 14, 13}; return true;
-    case veRepeatForCount: look = {veEndRepeatForCount, 17, 18}; return true;
-    case veRepeatWhile: look = {veEndRepeatWhile, 17, 18}; return true;
-    case veRepeatUntil: look = {veEndRepeatUntil, 17, 18}; return true;
-    case veFindMatch: look = {veEndOfMatch, 21, 22}; return true;
+    case veDecision:
+    case veRepeatForCount:
+    case veRepeatWhile:
+    case veRepeatUntil:
+    case veFindMatch: {
+        const std::uint8_t end = BlockEndKind(kind);
+        look = {end, ElementIcon(kind), ElementIcon(end)};
+        return true;
+    }
     default: return false;
     }
 }
 
 } // namespace
+
+std::int32_t ElementIcon(std::uint8_t kind)
+{
+    switch (kind) {
+    case veDecision: return 14;
+    case veEndDecision:
+    case veEndNoDecision: return 13;
+    case veNoDecision: return 15;
+    case veRepeatForCount:
+    case veRepeatWhile:
+    case veRepeatUntil: return 17;
+    case veEndRepeatForCount:
+    case veEndRepeatWhile:
+    case veEndRepeatUntil: return 18;
+    case veFindMatch:
+    case veCase: return 21;
+    case veEndOfMatch: return 22;
+    case veAssignment: return 19;
+    case veMethodCall:
+    case veProcedureCall:
+    case veInlineCode: return 10;
+    default: return 0;
+    }
+}
 
 std::uint8_t BlockEndKind(std::uint8_t startKind)
 {
@@ -279,14 +307,14 @@ VDFlowNodeModel* VDProcFlowChartModel::InsertElement(const std::string& name, co
                                                      VDFlowNodeModel* anchor, std::int32_t auxId, std::uint8_t kind,
                                                      const std::string& byteCode)
 {
-    std::int32_t icon = 0;
     switch (kind) {
-    case veCase: icon = 21; break;
-    case veAssignment: icon = 19; break;
+    case veCase:
+    case veAssignment:
     case veMethodCall:
-    case veProcedureCall: icon = 10; break;
+    case veProcedureCall: break;
     default: return nullptr;
     }
+    const std::int32_t icon = ElementIcon(kind);
     if (!MayInsert(anchor, kind))
         return nullptr;
     VDFlowNodeModel* node = NewNode(name, auxId, icon, 0, kind, byteCode, description);
@@ -316,10 +344,10 @@ VDFlowNodeModel* VDProcFlowChartModel::InsertDecision(const std::string& descrip
 {
     if (!MayInsert(anchor, veDecision))
         return nullptr;
-    VDFlowNodeModel* decision = NewNode("Make Decision", 0, 14, 0, veDecision, byteCode, description);
-    VDFlowNodeModel* endDecision = NewNode("End Make Decision", 0, 13, 0, veEndDecision, byteCode, description);
-    VDFlowNodeModel* noDecision = NewNode("No Decision", 0, 15, 0, veNoDecision, byteCode, description);
-    VDFlowNodeModel* endNoDecision = NewNode("End No Decision", 0, 13, 0, veEndNoDecision, byteCode, description);
+    VDFlowNodeModel* decision = NewNode("Make Decision", 0, ElementIcon(veDecision), 0, veDecision, byteCode, description);
+    VDFlowNodeModel* endDecision = NewNode("End Make Decision", 0, ElementIcon(veEndDecision), 0, veEndDecision, byteCode, description);
+    VDFlowNodeModel* noDecision = NewNode("No Decision", 0, ElementIcon(veNoDecision), 0, veNoDecision, byteCode, description);
+    VDFlowNodeModel* endNoDecision = NewNode("End No Decision", 0, ElementIcon(veEndNoDecision), 0, veEndNoDecision, byteCode, description);
     decision->SetNext(endDecision);
     decision->SetBranch(noDecision);
     endDecision->SetPrevious(decision);
@@ -335,7 +363,7 @@ VDFlowNodeModel* VDProcFlowChartModel::InsertInlineCode(const std::string& byteC
 {
     if (!MayInsert(anchor, veInlineCode))
         return nullptr;
-    VDFlowNodeModel* node = NewNode("Inline Code", pageId, 10, 0, veInlineCode, byteCode, SInlineCodeDescription);
+    VDFlowNodeModel* node = NewNode("Inline Code", pageId, ElementIcon(veInlineCode), 0, veInlineCode, byteCode, SInlineCodeDescription);
     InsertBefore(node, node, anchor);
     return node;
 }

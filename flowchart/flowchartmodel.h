@@ -146,3 +146,5 @@ private:
 std::uint8_t BlockEndKind(std::uint8_t startKind);
 // The title and icon of a kind as the insertion operations give them.
 std::string BlockTitle(std::uint8_t kind);
+// The icon-list picture a new node of the kind gets (0 for none).
+std::int32_t ElementIcon(std::uint8_t kind);

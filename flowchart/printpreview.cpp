@@ -22,16 +22,19 @@
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/qtstring.h"
+#include "platform/ui/themeicons.h"
 
 namespace {
 
 constexpr int MaxZoom = 5;
 
-QAction* ToolButton(QToolBar& bar, const char* name, const char* text, const char* hint)
+QAction* ToolButton(QToolBar& bar, const char* name, const char* hint, const char* icon,
+                    QStyle::StandardPixmap fallback)
 {
-    QAction* action = bar.addAction(QString::fromLatin1(text));
+    QAction* action = bar.addAction(QString::fromLatin1(hint));
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString::fromLatin1(hint));
+    SetThemeIcon(*action, icon, fallback);
     return action;
 }
 
@@ -39,17 +42,20 @@ QAction* ToolButton(QToolBar& bar, const char* name, const char* text, const cha
 
 TfrmPrintPreview::TfrmPrintPreview(QWidget* owner, VDFlowChart* chart)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ToolBar1(new QToolBar(this)),
-      ToolButton1(ToolButton(*ToolBar1, "ToolButton1", "+", "Zoom In")),
-      ToolButton2(ToolButton(*ToolBar1, "ToolButton2", "-", "Zoom Out")),
-      ToolButton3(ToolButton(*ToolBar1, "ToolButton3", "<", "Previous Page")),
-      ToolButton4(ToolButton(*ToolBar1, "ToolButton4", ">", "Next Page")),
-      tbPrint(ToolButton(*ToolBar1, "tbPrint", "Print", "Print this flowchart")), ScrollBox1(new QScrollArea(this)),
+      ToolButton1(ToolButton(*ToolBar1, "ToolButton1", "Zoom In", "zoom-in", QStyle::SP_ArrowUp)),
+      ToolButton2(ToolButton(*ToolBar1, "ToolButton2", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown)),
+      ToolButton3(ToolButton(*ToolBar1, "ToolButton3", "Previous Page", "go-previous", QStyle::SP_ArrowBack)),
+      ToolButton4(ToolButton(*ToolBar1, "ToolButton4", "Next Page", "go-next", QStyle::SP_ArrowForward)),
+      tbPrint(ToolButton(*ToolBar1, "tbPrint", "Print this flowchart", "document-print",
+                         QStyle::SP_FileDialogDetailedView)),
+      ScrollBox1(new QScrollArea(this)),
       Image1(new QLabel), StatusBar1(new QStatusBar(this)), Chart(chart)
 {
     setObjectName("frmPrintPreview");
     setWindowTitle("Print Preview");
     setSizeGripEnabled(true);
     ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ScrollBox1->setObjectName("ScrollBox1");
     Image1->setObjectName("Image1");
     StatusBar1->setObjectName("StatusBar1");

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -46,6 +47,8 @@
 #include "platform/ui/qtstring.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/treeview.h"
+#include "platform/ui/formposition.h"
+#include "platform/ui/themeicons.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -60,12 +63,15 @@ constexpr const char* HelpFolder = "c:\\projects\\korvex\\help\\docs\\";
 const std::array<const char*, 7> NativeTypeNames{"Boolean", "Byte",  "Character", "Short",
                                                  "Integer", "Float", "String"};
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* hint)
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* hint, const char* icon,
+                           QStyle::StandardPixmap fallback)
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setToolTip(QString::fromLatin1(hint));
     button->setText(QString::fromLatin1(hint));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIcon(ThemeIcon(icon, fallback));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
 }
 
@@ -203,10 +209,11 @@ void TfrmVariables::BuildWindow()
     column->setContentsMargins(4, 4, 4, 4);
 
     auto* bar = Named(new QToolBar(this), "ToolBar1");
-    AddBtn = MakeToolButton(bar, "AddBtn", "Add New Variable");
-    DeleteBtn = MakeToolButton(bar, "DeleteBtn", "Delete a Variable");
-    EditVar = MakeToolButton(bar, "EditVar", "Edit Variable Details");
-    CleanupBtn = MakeToolButton(bar, "CleanupBtn", "Cleaup Variables");
+    AddBtn = MakeToolButton(bar, "AddBtn", "Add New Variable", "list-add", QStyle::SP_FileDialogNewFolder);
+    DeleteBtn = MakeToolButton(bar, "DeleteBtn", "Delete a Variable", "edit-delete", QStyle::SP_TrashIcon);
+    EditVar = MakeToolButton(bar, "EditVar", "Edit Variable Details", "document-properties",
+                             QStyle::SP_FileDialogInfoView);
+    CleanupBtn = MakeToolButton(bar, "CleanupBtn", "Cleaup Variables", "edit-clear", QStyle::SP_DialogResetButton);
     CleanupComboBox = Named(new QComboBox(bar), "CleanupComboBox");
     CleanupComboBox->addItems({QStringLiteral("Project"), QStringLiteral("Unit"), QStringLiteral("Procedure")});
     for (QWidget* w : std::initializer_list<QWidget*>{AddBtn, DeleteBtn, EditVar, CleanupBtn, CleanupComboBox})
@@ -238,6 +245,9 @@ void TfrmVariables::BuildWindow()
     Status->setFixedHeight(48);
     column->addWidget(Status);
     EditVar->setEnabled(false);
+    for (QTabWidget* tabs : {PageView, PageControl1})
+        tabs->tabBar()->setUsesScrollButtons(false);
+    FitToContent(*this);
     PlaceAsDesigned();
 }
 

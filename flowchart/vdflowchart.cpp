@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,8 @@ constexpr int MaxLayoutDepth = 2000;
 constexpr std::uint32_t RestBeforeScroll = 100;
 constexpr std::uint32_t RestBeforeHint = 500;
 constexpr int ScrollPixels = 20;
+// Room kept around an element scrolled into view.
+constexpr int ScrollMargin = 20;
 constexpr int PressTimerInterval = 25;
 
 TChartTickSource& TickSource()
@@ -83,6 +86,11 @@ public:
     {
         if (node)
             node->Redraw(VDFlowChart::IsPaintAllowed);
+    }
+    void ShowNode(VDFlowNode* node) override
+    {
+        if (node)
+            node->GetChart()->ScrollIntoView(node);
     }
 };
 
@@ -1197,6 +1205,22 @@ void VDFlowChart::UpdateSelected()
 }
 
 QWidget* VDFlowChart::ParentArea() const { return parentWidget(); }
+
+void VDFlowChart::ScrollIntoView(VDFlowNode* node)
+{
+    const std::int32_t id = node->GetID();
+    const auto scroll = [this, id] {
+        QScrollArea* area = ScrollArea();
+        const VDFlowNode* shown = GetElementByID(id);
+        if (!area || !shown)
+            return;
+        const TRect box = shown->GetBoxRect();
+        const QPoint centre = mapTo(area->widget(), QPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2));
+        area->ensureVisible(centre.x(), centre.y(), box.Width() / 2 + ScrollMargin, box.Height() / 2 + ScrollMargin);
+    };
+    scroll();
+    QTimer::singleShot(0, this, scroll);
+}
 
 QScrollArea* VDFlowChart::ScrollArea() const
 {

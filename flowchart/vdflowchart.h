@@ -96,6 +96,9 @@ public:
     // Selection.
     VDFlowNode* getSelected() const { return Selected; }
     void setSelected(VDFlowNode* node);
+    // Scrolls the chart's box so that the node's box is seen (the element
+    // the debugger stands at), now and once a new page is laid out.
+    void ScrollIntoView(VDFlowNode* node);
     void setSelectedInterval(std::int32_t first, std::int32_t last);
     void clearSelectedInterval();
     std::int32_t getStartSelectedInterval() const;

@@ -694,3 +694,121 @@ void VDFlowNode::ShowCallHelp()
     if (help)
         help(method, type);
 }
+
+// ------------------------------------------------------------ element pictures
+
+namespace {
+
+constexpr int PictureSize = 32;
+
+// One box of the chart in small: white inside a black frame, the node's
+// icon at its left and its two text lines (the name bold) to the right.
+void DrawSmallBox(TCanvas& canvas, const TRect& box, std::int32_t icon, TIconList* icons)
+{
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    canvas.Rectangle(box);
+    const int side = box.Height() - 4;
+    if (icons && icon > 0)
+        if (TBitmap* bitmap = icons->GetImage(icon))
+            canvas.Painter()->drawImage(QRect(box.Left + 2, box.Top + 2, side, side), bitmap->Image());
+    const int textLeft = box.Left + side + 4;
+    const int textRight = box.Right - 3;
+    if (textRight <= textLeft)
+        return;
+    const int nameRow = box.Top + box.Height() / 3;
+    canvas.Pen.Width = 2;
+    canvas.MoveTo(textLeft, nameRow);
+    canvas.LineTo(textRight, nameRow);
+    canvas.Pen.Width = 1;
+    canvas.MoveTo(textLeft, nameRow + box.Height() / 3);
+    canvas.LineTo(textRight - 3, nameRow + box.Height() / 3);
+}
+
+void DrawSingle(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
+{
+    const bool body = kind == veCase || kind == veProcedureCall || kind == veInlineCode;
+    const int left = body ? 7 : 4;
+    const TRect box = Bounds(left, 3, 24, 16);
+    DrawSmallBox(canvas, box, ElementIcon(kind), icons);
+    const int x = left + 12;
+    canvas.MoveTo(x, box.Bottom);
+    canvas.LineTo(x, PictureSize - 2);
+    ArrowDown(canvas, x, PictureSize - 2, 3);
+    if (!body)
+        return;
+    const int mid = box.Top + box.Height() / 2;
+    canvas.MoveTo(box.Left, mid);
+    canvas.LineTo(1, mid);
+    ArrowLeft(canvas, 1, mid, 3);
+}
+
+void DrawSmallBlock(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
+{
+    const TRect start = Bounds(2, 1, 22, 12);
+    const TRect end = Bounds(2, 19, 22, 12);
+    DrawSmallBox(canvas, start, ElementIcon(kind), icons);
+    DrawSmallBox(canvas, end, ElementIcon(BlockEndKind(kind)), icons);
+    canvas.MoveTo(13, start.Bottom);
+    canvas.LineTo(13, end.Top);
+    ArrowDown(canvas, 13, end.Top - 1, 2);
+    const int startMid = start.Top + start.Height() / 2;
+    const int endMid = end.Top + end.Height() / 2;
+    const int right = PictureSize - 3;
+    canvas.MoveTo(start.Right, startMid);
+    canvas.LineTo(right, startMid);
+    canvas.LineTo(right, endMid);
+    canvas.LineTo(end.Right, endMid);
+    if (kind == veRepeatUntil)
+        ArrowLeft(canvas, start.Right, startMid, 2);
+    else
+        ArrowLeft(canvas, end.Right, endMid, 2);
+}
+
+void DrawSmallDecision(TCanvas& canvas, TIconList* icons)
+{
+    const TRect yes = Bounds(0, 1, 14, 12);
+    const TRect no = Bounds(18, 1, 14, 12);
+    const TRect endYes = Bounds(0, 19, 14, 12);
+    const TRect endNo = Bounds(18, 19, 14, 12);
+    DrawSmallBox(canvas, yes, ElementIcon(veDecision), icons);
+    DrawSmallBox(canvas, no, ElementIcon(veNoDecision), icons);
+    DrawSmallBox(canvas, endYes, ElementIcon(veEndDecision), icons);
+    DrawSmallBox(canvas, endNo, ElementIcon(veEndNoDecision), icons);
+    const int top = yes.Top + yes.Height() / 2;
+    canvas.MoveTo(yes.Right, top);
+    canvas.LineTo(no.Left, top);
+    ArrowRight(canvas, no.Left, top, 2);
+    for (const TRect* box : {&yes, &no}) {
+        const int x = box->Left + box->Width() / 2;
+        canvas.MoveTo(x, box->Bottom);
+        canvas.LineTo(x, endYes.Top);
+        ArrowDown(canvas, x, endYes.Top - 1, 2);
+    }
+    const int bottom = endYes.Top + endYes.Height() / 2;
+    canvas.MoveTo(endNo.Left, bottom);
+    canvas.LineTo(endYes.Right, bottom);
+    ArrowLeft(canvas, endYes.Right, bottom, 2);
+}
+
+} // namespace
+
+QImage ElementKindPicture(std::uint8_t kind, bool elseBranch, TIconList* icons)
+{
+    // White, as the chart's background.
+    TBitmap picture;
+    picture.SetSize(PictureSize, PictureSize);
+    TCanvas& canvas = picture.Canvas();
+    if (!canvas.Painter())
+        return {};
+    canvas.Painter()->setRenderHint(QPainter::Antialiasing, false);
+    if (kind == veDecision && elseBranch)
+        DrawSmallDecision(canvas, icons);
+    else if (BlockEndKind(kind) != veNoKind)
+        DrawSmallBlock(canvas, kind, icons);
+    else
+        DrawSingle(canvas, kind, icons);
+    return picture.Image().copy();
+}

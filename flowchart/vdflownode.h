@@ -4,6 +4,7 @@
 // opens the body of a case, a procedure call or inline code. VDFlowNode adds
 // what the control's layout gives it (slot, row, column, block, layout
 // index) and draws itself and its connectors at the control's zoom.
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <cstdint>
@@ -140,3 +141,11 @@ private:
     void DrawSide(TCanvas& canvas);
     void DrawBlock(TCanvas& canvas);
 };
+
+class TIconList;
+
+// The picture of an element kind as the chart shows it, in small (32 x 32):
+// its box or boxes with the kind's icon, their text lines and connectors,
+// black on white. A decision with its no-part when elseBranch is set. The
+// insert buttons show it, so the bar and the chart agree.
+QImage ElementKindPicture(std::uint8_t kind, bool elseBranch, TIconList* icons);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
+#include "platform/ui/themeicons.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/qtstring.h"
@@ -167,6 +170,9 @@ void TClassWizard::BuildWindow()
     ConnectCommands();
     NameEdit->setFocus();
     setFocusProxy(NameEdit);
+    for (QTabWidget* tabs : {PageControl, StructurePage})
+        tabs->tabBar()->setUsesScrollButtons(false);
+    FitToContent(*this);
 }
 
 void TClassWizard::BuildProperties()
@@ -258,6 +264,7 @@ void TClassWizard::BuildMenus()
     const auto action = [this](const char* name, const char* text) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(name);
+        a->setToolTip(QString::fromLatin1(text));
         return a;
     };
     auto* file = menuBar()->addMenu("File");
@@ -282,6 +289,16 @@ void TClassWizard::BuildMenus()
     RemoveMethodBtn = action("RemoveMethodBtn", "Remove Method");
     AddParameterBtn = action("AddParameterBtn", "Add Parameter");
     RemoveParameterBtn = action("RemoveParameterBtn", "Remove Parameter");
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SetThemeIcon(*NewClassBtn, "document-new", QStyle::SP_FileIcon);
+    SetThemeIcon(*LoadUnitBtn, "document-open", QStyle::SP_DialogOpenButton);
+    SetThemeIcon(*SaveUnitBtn, "document-save", QStyle::SP_DialogSaveButton);
+    SetThemeIcon(*RegisterUnitBtn, "system-software-install", QStyle::SP_DialogApplyButton);
+    SetThemeIcon(*AddPackageBtn, "folder-new", QStyle::SP_FileDialogNewFolder);
+    SetThemeIcon(*AddMethodBtn, "list-add", QStyle::SP_ArrowRight);
+    SetThemeIcon(*RemoveMethodBtn, "list-remove", QStyle::SP_ArrowLeft);
+    SetThemeIcon(*AddParameterBtn, "format-indent-more", QStyle::SP_ToolBarHorizontalExtensionButton);
+    SetThemeIcon(*RemoveParameterBtn, "format-indent-less", QStyle::SP_ToolBarVerticalExtensionButton);
     bar->addActions({NewClassBtn, LoadUnitBtn, SaveUnitBtn, RegisterUnitBtn});
     bar->addSeparator();
     bar->addAction(AddPackageBtn);
@@ -718,6 +735,7 @@ TClassWizard* EnsureClassWizard()
 void ShowClassWizard()
 {
     if (TClassWizard* wizard = EnsureClassWizard()) {
+        PlaceOverMainWindow(*wizard, GetMainFormWidget());
         wizard->show();
         wizard->raise();
         wizard->activateWindow();

@@ -186,6 +186,8 @@ void TfrmMain::BuildProject()
 
     TfrmBuildApp progress(this, "Application");
     FMessageLines->Clear();
+    // The build's lines and the compiler's errors are read there.
+    ShowPanelTab(Components, StatusTabs, 1);
     AddMessage("Building: " + project->GetTitle());
     progress.show();
     // Generation replaces the unit peers that a running program's receive
@@ -361,10 +363,15 @@ void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
     TCurrentDirectory directory;
     if (directory.Change(FProject->GetProjectFolder()))
         directory.Keep();
-    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
+    if (VDCodeDebug* debug = GetCodeDebug(FProject.get())) {
+        const long before = ProgramProcess();
         (debug->*command)();
-    else
+        // A new run: its terminal (or window) comes up behind this window.
+        if (const long started = ProgramProcess(); started > 0 && started != before)
+            BringProgramForward(started);
+    } else {
         AddMessage(NoDebugger);
+    }
 }
 
 void TfrmMain::Run1Click() { DebugCommand(&VDCodeDebug::Run); }

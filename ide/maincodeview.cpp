@@ -2,6 +2,7 @@
 // with the commands that act on their editors, and the page history that
 // "Return to previous procedure" walks back.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -15,6 +16,7 @@
 #include "flowchart/printpreview.h"
 #include "flowchart/vdflowchart.h"
 #include "editor/control/syntaxmemostrings.h"
+#include "editor/engine/textstore.h"
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/mainform.h"
@@ -292,6 +294,7 @@ void TfrmMain::OnEditorStateChanged()
     // The editor named by the message may be gone: only the page shown counts.
     UpdateCaretStatus();
     UpdateFindNext();
+    UpdateUndo();
 }
 
 // Commands ------------------------------------------------------------------
@@ -328,6 +331,34 @@ void TfrmMain::AttachCodeViewCommands()
         if (FPageStack)
             FPageStack->GoBack();
     });
+    // Edit > Undo is the focused code editor's: what Ctrl+Z undoes there.
+    AttachCommand("Undo1", [this] {
+        if (TCustomSyntaxMemo* editor = FocusedCodeEditor())
+            editor->DoUndo();
+        UpdateUndo();
+    });
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { UpdateUndo(); });
+}
+
+TCustomSyntaxMemo* TfrmMain::FocusedCodeEditor() const
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* editor = dynamic_cast<TCustomSyntaxMemo*>(widget))
+            return editor->window() == this ? editor : nullptr;
+        if (widget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void TfrmMain::UpdateUndo()
+{
+    if (FDestroyed)
+        return;
+    const TCustomSyntaxMemo* editor = FocusedCodeEditor();
+    const TTextStore* store = editor ? editor->GetTextBuffer() : nullptr;
+    if (QAction* undo = Item("Undo1"))
+        undo->setEnabled(store && store->CanUndo() && !editor->ReadOnly);
 }
 
 void TfrmMain::Find1Click()

@@ -2,6 +2,8 @@
 // watch list of the current project and the hooks through which the
 // flowchart editor shows it and adds watches.
 #include <QAction>
+#include <QGuiApplication>
+#include <QTimer>
 
 #include "flowchart/charthooks.h"
 #include "ide/mainform.h"
@@ -10,6 +12,35 @@
 #include "language/displaytext.h"
 #include "language/ptoken.h"
 #include "model/mosapplication.h"
+#include "platform/win/javawindows/javawindows.h"
+
+namespace {
+
+// A terminal takes a moment to map its window.
+constexpr int ProgramWindowWaitMs = 5000;
+constexpr int ProgramWindowStepMs = 100;
+
+} // namespace
+
+long TfrmMain::ProgramProcess() const
+{
+    const auto* debug = dynamic_cast<const VDJavaDebug2*>(GetCodeDebug(FProject.get()));
+    return debug ? static_cast<long>(debug->GetProcess()) : -1;
+}
+
+void TfrmMain::BringProgramForward(long process)
+{
+    if (QGuiApplication::platformName() != "xcb" || RaiseProcessWindow(process))
+        return;
+    auto* timer = new QTimer(this); // owned by the window, gone once done
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, this, [timer, waited, process] {
+        *waited += ProgramWindowStepMs;
+        if (RaiseProcessWindow(process) || *waited >= ProgramWindowWaitMs)
+            timer->deleteLater();
+    });
+    timer->start(ProgramWindowStepMs);
+}
 
 void TfrmMain::AttachDebugCommands()
 {

@@ -177,10 +177,16 @@ void TfrmMain::OnDebugStarted(TMessage&)
 
 void TfrmMain::OnDebugTerminated(TMessage&)
 {
-    if (VDCodeDebug* debug = GetCodeDebug(FProject.get()))
-        debug->ProgramTerminated();
-    else
+    VDCodeDebug* debug = GetCodeDebug(FProject.get());
+    if (!debug) {
         AddMessage(NoDebugger);
+        return;
+    }
+    // A console program's terminal stays with its last lines: show them.
+    const long process = ProgramProcess();
+    debug->ProgramTerminated();
+    if (process > 0)
+        BringProgramForward(process);
 }
 
 void TfrmMain::OnStartRemoteConsole(TMessage&)

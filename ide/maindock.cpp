@@ -13,7 +13,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <QRubberBand>
 #include <QStyle>
 #include <QStyleOption>
@@ -28,6 +33,7 @@ namespace {
 constexpr int Tolerance = 3;
 constexpr int ToolBarThickness = 31;
 constexpr int GripExtent = 8;
+constexpr int FrameSettleMs = 150;
 
 bool InRange(int value, int low, int high)
 {
@@ -249,6 +255,16 @@ int FindDockEdge(const TDockReference& control, int edges, QRect& dockRect, int 
     return align;
 }
 
+QRect KeepInside(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty())
+        return rect;
+    const QSize size = rect.size().boundedTo(area.size());
+    const int x = std::clamp(rect.x(), area.left(), area.right() + 1 - size.width());
+    const int y = std::clamp(rect.y(), area.top(), area.bottom() + 1 - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
 int FindDockTarget(const std::vector<TDockReference>& controls, int edges, int thickness, QRect& dockRect, int y,
                    int x, const TDockClient& client)
 {
@@ -415,12 +431,44 @@ void TfrmMain::FormDockDrop(QWidget* source)
     resizeDocks({panel}, {across ? rect.height() : rect.width()}, across ? Qt::Vertical : Qt::Horizontal);
 }
 
+QRect TfrmMain::ScreenAreaAt(const QPoint& global) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void TfrmMain::KeepOnScreen(QWidget* window, const QPoint& global)
+{
+    const QRect area = ScreenAreaAt(global);
+    const QRect frame = window->frameGeometry();
+    const QRect kept = KeepInside(frame, area);
+    if (kept.size() != frame.size())
+        window->resize(window->size() - (frame.size() - kept.size()));
+    if (kept.topLeft() != frame.topLeft())
+        window->move(kept.topLeft());
+}
+
+void TfrmMain::PlaceFloating(QWidget* window, const QRect& rect)
+{
+    const QPoint at = rect.center();
+    window->setGeometry(KeepInside(rect, ScreenAreaAt(at)));
+    window->show();
+    KeepOnScreen(window, at);
+    // The window manager adds its frame once the window is mapped.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(FrameSettleMs, this, [this, guard, at] {
+        if (guard && guard->isVisible())
+            KeepOnScreen(guard, at);
+    });
+}
+
 void TfrmMain::FloatControl(QWidget* control, const QRect& rect)
 {
     if (auto* panel = qobject_cast<QDockWidget*>(control)) {
         panel->setFloating(true);
-        panel->setGeometry(rect);
-        panel->show();
+        PlaceFloating(panel, rect);
         return;
     }
     auto* bar = qobject_cast<QToolBar*>(control);
@@ -438,8 +486,7 @@ void TfrmMain::FloatControl(QWidget* control, const QRect& rect)
         layout->addWidget(bar);
         bar->show();
     }
-    own->setGeometry(QRect(rect.topLeft(), own->sizeHint().expandedTo(QSize(1, 1))));
-    own->show();
+    PlaceFloating(own, QRect(rect.topLeft(), own->sizeHint().expandedTo(QSize(1, 1))));
 }
 
 void TfrmMain::EndDock(const QPoint& global, bool cancelled)

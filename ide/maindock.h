@@ -36,3 +36,7 @@ int FindDockEdge(const TDockReference& control, int edges, QRect& dockRect, int 
 // The first reference control, in order, that gives an edge.
 int FindDockTarget(const std::vector<TDockReference>& controls, int edges, int thickness, QRect& dockRect, int y,
                    int x, const TDockClient& client);
+
+// The rectangle moved, and shrunk where it is larger, so that it lies wholly
+// inside the area (a floating bar or panel stays on the screen).
+QRect KeepInside(const QRect& rect, const QRect& area);

@@ -382,6 +382,7 @@ void TfrmMain::FormCreate()
     Status("Loading Java class info...");
     FClassRegistry = std::make_unique<TClassRegistry>(this);
     FIconList = std::make_unique<TIconList>();
+    DrawInsertButtonPictures();
     Status("Intiailising flowchart engine...");
     FPageStack = std::make_unique<VDDisplayPageStack>();
     UpdateForActivePage();

@@ -55,6 +55,7 @@ class TTreeView;
 class VDInlineCode;
 class VDFlowChart;
 class VDSyntaxMemo;
+class TCustomSyntaxMemo;
 
 // The lines of a read-only memo as TStrings: code handed "the Messages
 // page's lines" appends there and Clear empties it. No objects are kept.
@@ -177,6 +178,9 @@ public:
 private:
     void AttachCodeViewCommands();
     void OnEditorStateChanged();
+    // The code editor of this window that has the focus, or null.
+    TCustomSyntaxMemo* FocusedCodeEditor() const;
+    void UpdateUndo();
     void UpdateFindNext();
     void RecordPageInHistory(VDInlineCode* code);
     void UpdateBackButton();
@@ -316,6 +320,10 @@ private:
     void MainEndDock(QWidget* sender, bool overDockSite, bool cancelled);
     void ComponentsEndDock(bool overDockSite, bool cancelled);
     void FloatControl(QWidget* control, const QRect& rect);
+    // Floats wholly on the screen the rectangle's middle is on.
+    void PlaceFloating(QWidget* window, const QRect& rect);
+    void KeepOnScreen(QWidget* window, const QPoint& global);
+    QRect ScreenAreaAt(const QPoint& global) const;
     std::vector<TDockReference> DockReferences() const;
     TDockClient DockClient() const;
     struct TDragDockFree {
@@ -331,6 +339,8 @@ private:
     void BuildLayout();
     void BuildMenus();
     void BuildToolBars();
+    // Needs the icon list: the chart draws its elements with its pictures.
+    void DrawInsertButtonPictures();
     void AttachCommands();
     void AttachCommand(const std::string& name, std::function<void()> handler);
     void ShowPanelTab(QDockWidget* panel, QTabWidget* tabs, int index);
@@ -499,6 +509,11 @@ private:
     void MakeDebugger(TMosUnit* main);
     void DebugCommand(void (VDCodeDebug::*command)());
     void ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile);
+    // The running program's process (its terminal's for a console
+    // program), or -1.
+    long ProgramProcess() const;
+    // Its windows to the front, once they are shown.
+    void BringProgramForward(long process);
     bool FBuilding = false;
     bool FSkipSaveQuestion = false;
     // Removed with the window (mode 0700, under $TMPDIR).

@@ -6,9 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
+#include "flowchart/flownodemodel.h"
+#include "flowchart/vdflownode.h"
 #include "ide/mainform.h"
 #include "platform/ui/qtstring.h"
+#include "platform/ui/themeicons.h"
 
 namespace {
 
@@ -122,52 +126,77 @@ struct TButtonRow {
     const char* Name;
     const char* Hint;
     const char* Caption;
+    const char* Icon;                // the desktop theme's name
+    QStyle::StandardPixmap Fallback; // the style's, where the theme has none
 };
 
 constexpr TButtonRow StandardButtons[] = {
-    {"ToolButton1", "New Flow Chart", ""},
-    {"ToolButton2", "Open Flow Chart", ""},
-    {"ToolButton3", "Save Flow Chart", ""},
-    {"tbPrint", "Print Flow Chart", ""},
-    {"tbCut", "Cut", ""},
-    {"tbCopy", "Copy", ""},
-    {"tbPaste", "Paste", ""},
-    {"tbDelete", "Delete", ""},
-    {"tbNewForm", "Create New Form", ""},
-    {"tbBuild", "Build current application", "B"},
-    {"tbRun", "Run current application", "R"},
-    {"tbGenerateAndView", "Generate and view java source", "G"},
-    {"tbBack", "Return to previous procedure", ""},
-    {"tbForward", "Step into procedure call", ""},
-    {"tbStart", "Jump to start of block", ""},
-    {"tbEnd", "Jump to end of block", ""},
-    {"ToolButton5", "Class Wizard\r\nUse this button to create, or edit class or blackbox header files.", ""},
-    {"ToolButton6", "Blackbox Manager\r\nUse to add, move or delete a class or blackbox from the blackbox tree.", ""},
-    {"tbVariables", "Variable Viewer\r\nUse this button to create, edit or remove variables", ""},
+    {"ToolButton1", "New Flow Chart", "", "document-new", QStyle::SP_FileIcon},
+    {"ToolButton2", "Open Flow Chart", "", "document-open", QStyle::SP_DialogOpenButton},
+    {"ToolButton3", "Save Flow Chart", "", "document-save", QStyle::SP_DialogSaveButton},
+    {"tbPrint", "Print Flow Chart", "", "document-print", QStyle::SP_FileDialogDetailedView},
+    {"tbCut", "Cut", "", "edit-cut", QStyle::SP_DialogResetButton},
+    {"tbCopy", "Copy", "", "edit-copy", QStyle::SP_FileLinkIcon},
+    {"tbPaste", "Paste", "", "edit-paste", QStyle::SP_DialogApplyButton},
+    {"tbDelete", "Delete", "", "edit-delete", QStyle::SP_TrashIcon},
+    {"tbNewForm", "Create New Form", "", "window-new", QStyle::SP_TitleBarNormalButton},
+    {"tbBuild", "Build current application", "B", "system-run", QStyle::SP_BrowserReload},
+    {"tbRun", "Run current application", "R", "media-playback-start", QStyle::SP_MediaPlay},
+    {"tbGenerateAndView", "Generate and view java source", "G", "accessories-text-editor",
+     QStyle::SP_FileDialogContentsView},
+    {"tbBack", "Return to previous procedure", "", "go-previous", QStyle::SP_ArrowBack},
+    {"tbForward", "Step into procedure call", "", "go-next", QStyle::SP_ArrowForward},
+    {"tbStart", "Jump to start of block", "", "go-top", QStyle::SP_ArrowUp},
+    {"tbEnd", "Jump to end of block", "", "go-bottom", QStyle::SP_ArrowDown},
+    {"ToolButton5", "Class Wizard\r\nUse this button to create, or edit class or blackbox header files.", "",
+     "document-properties", QStyle::SP_FileDialogInfoView},
+    {"ToolButton6", "Blackbox Manager\r\nUse to add, move or delete a class or blackbox from the blackbox tree.", "",
+     "system-file-manager", QStyle::SP_DirIcon},
+    {"tbVariables", "Variable Viewer\r\nUse this button to create, edit or remove variables", "",
+     "accessories-dictionary", QStyle::SP_FileDialogListView},
 };
 
-constexpr TButtonRow InsertButtons[] = {
-    {"btnInsertLoop", "Insert For Loop", ""},
-    {"btnInsertRepeatUntil", "Insert Repeat Until", ""},
-    {"btnInsertRepeatWhile", "Insert Repeat While", ""},
-    {"btnInsertIf", "Insert If", ""},
-    {"btnInsertIfElse", "Insert If Else", ""},
-    {"btnInsertSwitch", "Insert Find Match For", ""},
-    {"btnInsertCase", "Insert Case", ""},
-    {"btnInsertAssignment", "Insert Put Value Into", ""},
-    {"InsertProcedureCall", "Insert Procedure Call", ""},
-    {"tbInsertMethod", "Insert Blackbox Method Call", ""},
-    {"InlineJava", "Insert Inline Java Code", ""},
+// The insert buttons show the element they insert as the chart draws it.
+struct TInsertRow {
+    const char* Name;
+    const char* Hint;
+    std::uint8_t Kind;
+    bool ElseBranch;
 };
 
-// A button without a caption shows its hint's first line (there are no
-// button pictures), so that it can be found.
-QString ButtonText(const TButtonRow& row)
+constexpr TInsertRow InsertButtons[] = {
+    {"btnInsertLoop", "Insert For Loop", veRepeatForCount, false},
+    {"btnInsertRepeatUntil", "Insert Repeat Until", veRepeatUntil, false},
+    {"btnInsertRepeatWhile", "Insert Repeat While", veRepeatWhile, false},
+    {"btnInsertIf", "Insert If", veDecision, false},
+    {"btnInsertIfElse", "Insert If Else", veDecision, true},
+    {"btnInsertSwitch", "Insert Find Match For", veFindMatch, false},
+    {"btnInsertCase", "Insert Case", veCase, false},
+    {"btnInsertAssignment", "Insert Put Value Into", veAssignment, false},
+    {"InsertProcedureCall", "Insert Procedure Call", veProcedureCall, false},
+    {"tbInsertMethod", "Insert Blackbox Method Call", veMethodCall, false},
+    {"InlineJava", "Insert Inline Java Code", veInlineCode, false},
+};
+
+// The hint's first line names the button where its text is read (menus,
+// screen readers); only a caption is shown beside the picture.
+QString FirstLine(const char* hint)
 {
-    if (*row.Caption)
-        return ToQString(row.Caption);
-    const std::string hint = row.Hint;
-    return ToQString(hint.substr(0, hint.find('\r')));
+    const std::string text = hint;
+    return ToQString(text.substr(0, text.find('\r')));
+}
+
+QAction* AddButton(QToolBar* bar, const char* name, const char* hint, const char* caption)
+{
+    QAction* button = bar->addAction(*caption ? ToQString(caption) : FirstLine(hint));
+    button->setProperty("Caption", ToQString(caption));
+    button->setObjectName(name);
+    button->setToolTip(ToQString(hint));
+    button->setEnabled(false);
+    if (*caption)
+        if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(button)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
 }
 
 } // namespace
@@ -212,18 +241,23 @@ void TfrmMain::BuildToolBars()
     ToolsTB = new QToolBar("Flowchart Elements", this);
     ToolsTB->setObjectName("ToolsTB");
     addToolBar(Qt::RightToolBarArea, ToolsTB);
-    const auto fill = [this](QToolBar* bar, const auto& rows) {
-        for (const TButtonRow& row : rows) {
-            QAction* button = bar->addAction(ButtonText(row));
-            button->setProperty("Caption", ToQString(row.Caption));
-            button->setObjectName(row.Name);
-            button->setToolTip(ToQString(row.Hint));
-            button->setEnabled(false);
-            FItems[row.Name] = button;
-        }
-    };
-    fill(StandardTB, StandardButtons);
-    fill(ToolsTB, InsertButtons);
+    StandardTB->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolsTB->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolsTB->setIconSize(QSize(32, 32));
+    for (const TButtonRow& row : StandardButtons) {
+        QAction* button = AddButton(StandardTB, row.Name, row.Hint, row.Caption);
+        SetThemeIcon(*button, row.Icon, row.Fallback);
+        FItems[row.Name] = button;
+    }
+    for (const TInsertRow& row : InsertButtons)
+        FItems[row.Name] = AddButton(ToolsTB, row.Name, row.Hint, "");
+}
+
+void TfrmMain::DrawInsertButtonPictures()
+{
+    for (const TInsertRow& row : InsertButtons)
+        Item(row.Name)->setIcon(
+            QIcon(QPixmap::fromImage(ElementKindPicture(row.Kind, row.ElseBranch, FIconList.get()))));
 }
 
 QAction* TfrmMain::Item(const std::string& name) const

@@ -125,6 +125,9 @@ void VDFlowElementPeer::SetCurrent()
     if (VDFlowNode* node = GetFlowNode(); node && ControlAccess())
         ControlAccess()->RedrawNode(node);
     ShowProcedure(GetProcedure());
+    // The page may be new: its drawn node comes with it.
+    if (VDFlowNode* shown = GetFlowNode(); shown && ControlAccess())
+        ControlAccess()->ShowNode(shown);
 }
 
 void VDFlowElementPeer::ClearCurrent()

@@ -29,6 +29,8 @@ public:
     virtual ~TChartControlAccess() = default;
     virtual VDFlowNode* GetElementByID(VDFlowChart* chart, std::int32_t id) = 0;
     virtual void RedrawNode(VDFlowNode* node) = 0;
+    // Scrolls the node's chart to it.
+    virtual void ShowNode(VDFlowNode*) {}
 };
 // Null removes it.
 void SetChartControlAccess(TChartControlAccess* access);

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "model/blackboxmanager.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/formposition.h"
+#include "platform/ui/themeicons.h"
 #include "platform/ui/progressbar.h"
 #include "platform/ui/treeview.h"
 
@@ -28,17 +31,25 @@ TfrmClassManager*& Instance()
     return instance;
 }
 
+constexpr int VisibleTreeRows = 14;
+
 void ProcessMessages()
 {
     QCoreApplication::processEvents();
 }
 
-QAction* ToolAction(QToolBar* bar, const char* name, const QString& text, const QString& hint, bool enabled)
+// Only a caption is shown beside the picture.
+QAction* ToolAction(QToolBar* bar, const char* name, const QString& text, const QString& hint, bool enabled,
+                    const char* icon, QStyle::StandardPixmap fallback)
 {
-    QAction* action = bar->addAction(text);
+    QAction* action = bar->addAction(text.isEmpty() ? hint : text);
     action->setObjectName(name);
     action->setToolTip(hint);
     action->setEnabled(enabled);
+    SetThemeIcon(*action, icon, fallback);
+    if (!text.isEmpty())
+        if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return action;
 }
 
@@ -85,7 +96,11 @@ TfrmClassManager::TfrmClassManager(QWidget* owner)
     layout->addWidget(ClassNameTree, 1);
     layout->addWidget(AdView);
     layout->addWidget(AddProgressBar);
+    // Rows of the registry's tree to see at once.
+    ClassNameTree->setMinimumHeight(ClassNameTree->fontMetrics().height() * VisibleTreeRows);
+    AdView->tabBar()->setUsesScrollButtons(false);
     resize(311, 295 + MainMenu1->sizeHint().height());
+    FitToContent(*this);
     MoveToScreenCenter(*this);
     Instance() = this;
 }
@@ -120,14 +135,18 @@ void TfrmClassManager::BuildToolBar()
 {
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->addSeparator();
-    ToolButton1 = ToolAction(ToolBar1, "ToolButton1", "+", "Add Class To Registry", true);
-    DeleteBtn = ToolAction(ToolBar1, "DeleteBtn", "Delete", "Delete", false);
-    ImportBtn = ToolAction(ToolBar1, "ImportBtn", "Import", "Import Package", true);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolButton1 =
+        ToolAction(ToolBar1, "ToolButton1", "+", "Add Class To Registry", true, "list-add", QStyle::SP_FileIcon);
+    DeleteBtn = ToolAction(ToolBar1, "DeleteBtn", "", "Delete", false, "edit-delete", QStyle::SP_TrashIcon);
+    ImportBtn = ToolAction(ToolBar1, "ImportBtn", "", "Import Package", true, "document-open",
+                           QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
-    CutBtn = ToolAction(ToolBar1, "CutBtn", "Cut", "Cut", false);
-    ToolButton6 = ToolAction(ToolBar1, "ToolButton6", "", "", false);
+    CutBtn = ToolAction(ToolBar1, "CutBtn", "", "Cut", false, "edit-cut", QStyle::SP_DialogResetButton);
+    ToolButton6 = ToolAction(ToolBar1, "ToolButton6", "", "", false, "edit-paste", QStyle::SP_DialogApplyButton);
     ToolBar1->addSeparator();
-    RenameBtn = ToolAction(ToolBar1, "RenameBtn", "Rename", "Rename", false);
+    RenameBtn =
+        ToolAction(ToolBar1, "RenameBtn", "", "Rename", false, "accessories-text-editor", QStyle::SP_FileLinkIcon);
     QObject::connect(ToolButton1, &QAction::triggered, this, [this] { Add1Click(); });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -107,10 +109,12 @@ int RealMessageBox(const TDialogRequest& request)
 
 int RealInputBox(TDialogRequest& request)
 {
-    QInputDialog dialog;
+    // Over the window that asks, with its whole title.
+    QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(ToQString(request.Caption));
     dialog.setLabelText(ToQString(request.Text));
     dialog.setTextValue(ToQString(request.Value));
+    dialog.setMinimumWidth(TitleWidth(dialog.windowTitle()));
     if (dialog.exec() != QDialog::Accepted)
         return mrCancel;
     request.Value = FromQString(dialog.textValue());
@@ -223,6 +227,7 @@ void SetModalAnswerer(TModalAnswerer answerer)
 
 int ShowModal(QDialog& form)
 {
+    FitToContent(form);
     if (const auto& answerer = ModalAnswerer()) {
         const int result = answerer(form);
         form.setResult(result);

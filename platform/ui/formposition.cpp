@@ -1,5 +1,7 @@
 #include "platform/ui/formposition.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -12,4 +14,44 @@ void MoveToScreenCenter(QWidget& form)
         return;
     const QRect area = screen->availableGeometry();
     form.move(area.x() + (area.width() - form.width()) / 2, area.y() + (area.height() - form.height()) / 2);
+}
+
+namespace {
+
+// The window manager's icon and buttons beside the title.
+constexpr int TitleButtonsWidth = 130;
+
+} // namespace
+
+int TitleWidth(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + TitleButtonsWidth;
+}
+
+void FitToContent(QWidget& form)
+{
+    if (form.minimumSize() == form.maximumSize())
+        return;
+    // A form never sized gets its layout's size when shown.
+    const QSize base = form.testAttribute(Qt::WA_Resized) ? form.size() : form.sizeHint();
+    const QSize wanted = base.expandedTo(form.minimumSizeHint())
+                             .expandedTo(QSize(TitleWidth(form.windowTitle()), 0))
+                             .boundedTo(form.maximumSize());
+    if (wanted == base && form.testAttribute(Qt::WA_Resized))
+        return;
+    const QSize grown = wanted - base;
+    const bool moved = form.testAttribute(Qt::WA_Moved);
+    form.resize(wanted);
+    if (moved)
+        form.move(form.pos() - QPoint(grown.width() / 2, grown.height() / 2));
+}
+
+void PlaceOverMainWindow(QWidget& window, const QWidget* main)
+{
+    if (!main || window.testAttribute(Qt::WA_Moved) || &window == main)
+        return;
+    const QRect over = main->frameGeometry();
+    window.move(over.x() + (over.width() - window.width()) / 2, over.y() + (over.height() - window.height()) / 2);
 }

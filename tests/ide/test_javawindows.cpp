@@ -161,3 +161,41 @@ TEST(JavaWindowsTest, OnlyThisProcessesWindowsAreFoundByTheirTitles)
     EXPECT_EQ(FindJavaWindow(jwkPalette), 0u);
     windows.Destroy(foreign);
 }
+
+namespace {
+
+// The top-level window last in the root's stacking order (no window manager).
+Window TopMost(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) || count == 0)
+        return 0;
+    const Window top = children[count - 1];
+    XFree(children);
+    return top;
+}
+
+} // namespace
+
+// A run's terminal, mapped behind the IDE, comes to the front by its process.
+TEST(JavaWindowsTest, AnotherProcesssWindowIsBroughtToTheFront)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    const unsigned long terminal = static_cast<unsigned long>(::getpid()) + 11;
+    const Window behind = windows.Make("korvex-console", terminal, true);
+    const Window ide = windows.Make("Korvex: Hello", static_cast<unsigned long>(::getpid()), true);
+    ASSERT_EQ(TopMost(windows.Get()), ide);
+    EXPECT_FALSE(RaiseProcessWindow(static_cast<long>(terminal) + 1)) << "no window of that process";
+    EXPECT_EQ(TopMost(windows.Get()), ide);
+    EXPECT_TRUE(RaiseProcessWindow(static_cast<long>(terminal)));
+    XSync(windows.Get(), False);
+    EXPECT_EQ(TopMost(windows.Get()), behind);
+    EXPECT_FALSE(RaiseProcessWindow(0));
+    EXPECT_FALSE(RaiseProcessWindow(-1));
+}

@@ -3,6 +3,7 @@
 // Messages lines, the files in the project folder, the compiler output
 // window, the failures, and a real debugging run through the window.
 #include <QAction>
+#include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -338,6 +339,19 @@ TEST_F(TMainBuildTest, ACompilerThatDidNotRunIsAFailedBuild)
     EXPECT_TRUE(LinesStartingWith("Building Complete: ").empty());
     EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(Folder + "Hello.java")) << "generation ran";
+}
+
+// What Build writes is seen: the Messages tab comes forward, the bottom
+// panel shows, whatever was shown before.
+TEST_F(TMainBuildTest, BuildBringsTheMessagesTabForward)
+{
+    MakeProject();
+    Window->StatusTabs->setCurrentIndex(0);
+    Window->Components->hide();
+    Trigger("Build1");
+    EXPECT_TRUE(HasLine("Executing JavaC: Hello"));
+    EXPECT_EQ(Window->StatusTabs->currentWidget(), Window->DebugInfo);
+    EXPECT_FALSE(Window->Components->isHidden());
 }
 
 TEST_F(TMainBuildTest, ANeverSavedProjectWhoseSaveIsCancelledIsNotBuilt)

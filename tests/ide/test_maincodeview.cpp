@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "editor/control/syntaxmemostrings.h"
+#include <QTest>
+
 #include "controls/rxspinedit.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/printpreview.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
 #include "tests/editor_control/javaink.h"
+#include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {
@@ -118,6 +122,37 @@ TEST_F(TJavaSourcePageTest, EditsInThePageAreTheUnitsTextAndStayWithItAfterTheCl
     EXPECT_EQ(JavaText(), edited);
     ASSERT_EQ(Src->WriteJavaSource(Path("Edited.java")), 1);
     EXPECT_EQ(FileText(Path("Edited.java")), "class Src {\r\n    final int n;\r\n}\r\n");
+}
+
+// Edit > Undo is the focused code editor's: enabled while it can undo, and
+// undoing there; greyed when the focus leaves it.
+TEST_F(TJavaSourcePageTest, UndoFollowsTheFocusedEditor)
+{
+    Window->show();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->OpenJavaSourcePage(Src);
+    VDSyntaxMemo* editor = Editor();
+    editor->setFocus();
+    Settle();
+    QAction* undo = Window->Item("Undo1");
+    EXPECT_FALSE(undo->isEnabled()) << "nothing typed yet";
+    const std::string before = EditorText(editor);
+    QTest::keyClicks(editor, "xy");
+    Settle();
+    ASSERT_NE(EditorText(editor), before);
+    EXPECT_TRUE(undo->isEnabled());
+    while (undo->isEnabled()) {
+        undo->trigger();
+        Settle();
+    }
+    EXPECT_EQ(EditorText(editor), before);
+    QTest::keyClicks(editor, "z");
+    Settle();
+    EXPECT_TRUE(undo->isEnabled());
+    Window->AppView->setFocus();
+    Settle();
+    EXPECT_FALSE(undo->isEnabled()) << "the tree has the focus";
 }
 
 TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)

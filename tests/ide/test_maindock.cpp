@@ -1,6 +1,8 @@
 // Docking of the main window's tool bars and panels: the landing rule over
 // rectangles, and real drags (synthesized mouse events) on the real window.
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRubberBand>
@@ -124,6 +126,7 @@ protected:
             QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(to));
         Settle();
     }
+    static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     void ExpectPanelAreas(Qt::DockWidgetArea properties, Qt::DockWidgetArea components)
     {
         EXPECT_EQ(Window->dockWidgetArea(Window->Properties), properties);
@@ -148,6 +151,10 @@ TEST_F(TMainDockTest, StandardBarLandsOnTheCentresEdgesAndFloatsWhereDroppedOuts
     EXPECT_EQ(bar->window(), Window.get());
     EXPECT_EQ(bar->actions().size(), buttons) << "the grip is no button";
 
+    // Outside the window, where the screen has room for it.
+    Window->resize(400, 300);
+    Window->move(Screen().topLeft());
+    Settle();
     const QPoint outside = Window->mapToGlobal(QPoint(Window->width() + 60, 40));
     const QPoint grabbedAt = GripOf(bar)->mapTo(bar, QPoint(GripOf(bar)->width() / 2, GripOf(bar)->height() / 2));
     Drop(bar, outside);
@@ -155,6 +162,7 @@ TEST_F(TMainDockTest, StandardBarLandsOnTheCentresEdgesAndFloatsWhereDroppedOuts
     ASSERT_NE(floating, Window.get()) << "it floats";
     EXPECT_TRUE(floating->isVisible());
     EXPECT_EQ(floating->geometry().topLeft(), outside - grabbedAt);
+    EXPECT_TRUE(Screen().contains(floating->frameGeometry()));
     floating->hide();
     Window->Item("StandardToolbar1")->trigger();
     EXPECT_TRUE(floating->isVisible()) << "the View item shows a hidden floating bar";
@@ -229,6 +237,56 @@ TEST_F(TMainDockTest, EscapeMidDragLeavesEachWhereItWas)
     EXPECT_EQ(Window->toolBarArea(Window->StandardTB), Qt::TopToolBarArea);
     EXPECT_EQ(Window->toolBarArea(Window->ToolsTB), Qt::RightToolBarArea);
     ExpectPanelAreas(Qt::LeftDockWidgetArea, Qt::BottomDockWidgetArea);
+}
+
+// A bar or panel let go near the screen's edge, or larger than the room
+// left there, floats wholly on the screen, as near the drop as it fits.
+TEST_F(TMainDockTest, FloatingBarsAndPanelsStayWhollyOnTheScreen)
+{
+    const QRect screen = Screen();
+    // Every drop below lands outside the window.
+    Window->resize(300, 250);
+    Window->move(screen.center());
+    Settle();
+    struct TCase {
+        const char* Name;
+        QWidget* Control;
+        QPoint At;
+    };
+    const TCase cases[] = {
+        {"bar at the right edge", Window->StandardTB, QPoint(screen.right() - 5, screen.center().y())},
+        {"bar at the bottom edge", Window->ToolsTB, QPoint(screen.center().x(), screen.bottom() - 2)},
+        {"panel beyond the bottom right", Window->Components, screen.bottomRight() + QPoint(40, 40)},
+        {"panel above the top left", Window->Properties, screen.topLeft() + QPoint(2, 2)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Drop(c.Control, c.At);
+        QWidget* floating = c.Control->window() != Window.get() ? c.Control->window() : c.Control;
+        ASSERT_TRUE(c.Control->window() != Window.get() || c.Control->isWindow()) << "it floats";
+        EXPECT_TRUE(floating->isVisible());
+        EXPECT_TRUE(screen.contains(floating->frameGeometry()))
+            << floating->frameGeometry().x() << "," << floating->frameGeometry().y() << " "
+            << floating->frameGeometry().width() << "x" << floating->frameGeometry().height();
+    }
+}
+
+TEST(KeepInsideTest, MovesAndShrinksOnlyAsFarAsNeeded)
+{
+    const QRect area(0, 0, 800, 600);
+    struct TCase {
+        QRect In;
+        QRect Out;
+    };
+    const TCase cases[] = {
+        {QRect(100, 100, 200, 50), QRect(100, 100, 200, 50)}, // inside: unchanged
+        {QRect(700, 100, 200, 50), QRect(600, 100, 200, 50)}, // past the right edge
+        {QRect(-30, 580, 200, 50), QRect(0, 550, 200, 50)},   // past the left and bottom edges
+        {QRect(10, 10, 900, 50), QRect(0, 10, 800, 50)},      // wider than the area
+        {QRect(600, 0, 200, 600), QRect(600, 0, 200, 600)},   // exactly to the edges
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(KeepInside(c.In, area), c.Out) << c.In.x() << "," << c.In.y();
 }
 
 TEST_F(TMainDockTest, ClosedPanelsComeBackThroughTheViewMenu)

@@ -97,11 +97,16 @@ bool Viewable(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-bool OwnedByThisProcess(Display* display, Window window)
+bool OwnedBy(Display* display, Window window, long process)
 {
     const std::vector<unsigned long> pid =
         LongProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
-    return pid.size() == 1 && pid.front() == static_cast<unsigned long>(::getpid());
+    return process > 0 && pid.size() == 1 && pid.front() == static_cast<unsigned long>(process);
+}
+
+bool OwnedByThisProcess(Display* display, Window window)
+{
+    return OwnedBy(display, window, ::getpid());
 }
 
 std::string Title(Display* display, Window window)
@@ -152,6 +157,34 @@ unsigned long FindJavaWindow(TJavaWindowKind kind)
             Viewable(display.Get(), window))
             return window;
     return 0;
+}
+
+bool RaiseProcessWindow(long process)
+{
+    const TDisplay display;
+    if (!display.Get() || process <= 0)
+        return false;
+    Display* x = display.Get();
+    const Window root = DefaultRootWindow(x);
+    bool raised = false;
+    for (const Window window : ClientWindows(x)) {
+        if (!OwnedBy(x, window, process) || !Viewable(x, window))
+            continue;
+        // The window manager decides on activation; source 2 (a pager)
+        // asks it as the user would. Without one the raise is all.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XRaiseWindow(x, window);
+        raised = true;
+    }
+    XFlush(x);
+    return raised;
 }
 
 bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect)

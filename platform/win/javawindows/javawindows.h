@@ -27,6 +27,11 @@ struct TJavaWindowRect {
 // The window's rectangle on the screen; false when it is gone.
 bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 
+// Brings the shown top-level windows of another process (its _NET_WM_PID)
+// to the front, as a pager would ask the window manager; false when the
+// process shows none (yet).
+bool RaiseProcessWindow(long process);
+
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
 

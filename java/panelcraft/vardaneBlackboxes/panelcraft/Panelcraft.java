@@ -798,6 +798,8 @@ public class Panelcraft {
             panel.add(ok);
             frame.getContentPane().add(panel);
             frame.pack();
+            // Not in the screen's corner, over the IDE's menu bar.
+            frame.setLocationRelativeTo(null);
             editor.frame = frame;
             frame.setVisible(true);
         });

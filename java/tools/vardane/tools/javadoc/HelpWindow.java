@@ -79,5 +79,8 @@ final class HelpWindow {
         frame.setDefaultCloseOperation(WindowConstants.HIDE_ON_CLOSE);
         frame.add(new JScrollPane(pane));
         frame.setSize(800, 600);
+        // A frame left at its default place opens in the screen's corner,
+        // over the IDE's menu bar: the middle of the screen is over the IDE.
+        frame.setLocationRelativeTo(null);
     }
 }
