@@ -44,11 +44,13 @@ public:
         XSync(Handle, False);
         return window;
     }
-    // The X class AWT gives a window (its res_name and res_class).
-    void SetClass(Window window, const char* name)
+    // A child with the X class name (as AWT's focus proxy has).
+    void AddChildOfClass(Window window, const char* name)
     {
-        XClassHint hint{const_cast<char*>(name), const_cast<char*>("Korvex")};
-        XSetClassHint(Handle, window, &hint);
+        const Window child = XCreateSimpleWindow(Handle, window, -1, -1, 1, 1, 0, 0, 0);
+        XClassHint hint{const_cast<char*>(name), const_cast<char*>("FocusProxy")};
+        XSetClassHint(Handle, child, &hint);
+        XMapWindow(Handle, child);
         XSync(Handle, False);
     }
     // The root's child stacked highest.
@@ -190,7 +192,7 @@ TEST(JavaWindowsTest, OnlyThisProcessesWindowsAreFoundByTheirTitles)
     windows.Destroy(foreign);
 }
 
-// The designer's form frames: Java frames of this process other than the
+// The designer's form frames: Java windows of this process other than the
 // palette and an editor, by title; kept above an owner and raised.
 TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRaised)
 {
@@ -199,16 +201,16 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     TTopWindows windows;
     ASSERT_NE(windows.Get(), nullptr);
     const unsigned long self = static_cast<unsigned long>(::getpid());
-    const char* const Frame = "sun-awt-X11-XFramePeer";
+    const char* const Frame = "Focus-Proxy-Window";
     const auto make = [&](const char* title, unsigned long pid, const char* cls) {
         const Window window = windows.Make(title, pid, true);
         if (cls)
-            windows.SetClass(window, cls);
+            windows.AddChildOfClass(window, cls);
         return window;
     };
-    make("Hello", self + 1, Frame);                      // another program's
-    make("Hello", self, nullptr);                        // not Java's
-    make("Hello", self, "sun-awt-X11-XDialogPeer");     // not a frame
+    make("Hello", self + 1, Frame);  // another program's
+    make("Hello", self, nullptr);    // not Java's
+    make("Hello", self, "Content"); // not Java's either
     make("VardaneComponentPallete", self, Frame);
     make("Property: text", self, Frame);
     const Window form = make("Hello", self, Frame);

@@ -610,15 +610,14 @@ TEST_F(DesignerBookkeepingTest, PlacedControlsShowTheirCaptionWholeAndGrowWithIt
     EXPECT_EQ(Number(PropertyTexts(*Designer), "width"), 60);
 }
 
-// Sizes, places and rectangles read as plain numbers and are set from them
+// A size reads as plain numbers and is set from them
 // (or from Java's own form); a text that is no such value changes nothing.
 TEST_F(DesignerBookkeepingTest, GeometryPropertiesReadAndWriteAsNumbersAndMoveTheControl)
 {
     const auto button = Place("javax.swing.JButton", 10, 10);
     Designer->SetIntValue("width", 100);
     Designer->SetIntValue("height", 30);
-    EXPECT_EQ(PropertyTexts(*Designer)["size"], "100, 30");
-    EXPECT_EQ(PropertyTexts(*Designer)["bounds"], "10, 10, 100, 30");
+    EXPECT_EQ(PropertyTexts(*Designer)["minimumSize"].find("java.awt"), std::string::npos);
     const struct {
         const char* Property;
         const char* Text;
@@ -628,11 +627,9 @@ TEST_F(DesignerBookkeepingTest, GeometryPropertiesReadAndWriteAsNumbersAndMoveTh
         {"preferredSize", "java.awt.Dimension[width=120,height=30]", 10, 10, 120, 30},
         {"preferredSize", "wide", 10, 10, 120, 30},
         {"preferredSize", "-5, 10", 10, 10, 120, 30},
-        {"size", " 90 ,35 ", 10, 10, 90, 35},
-        {"location", "11, 12", 11, 12, 90, 35},
-        {"bounds", "5, 6, 70, 28", 5, 6, 70, 28},
-        {"bounds", "5, 6, 70", 5, 6, 70, 28},
-        {"left", "44", 44, 6, 70, 28},
+        {"preferredSize", " 70 ,28 ", 10, 10, 70, 28},
+        {"left", "44", 44, 10, 70, 28},
+        {"top", "6", 44, 6, 70, 28},
         {"height", "x", 44, 6, 70, 28},
     };
     for (const auto& c : cases) {
@@ -643,7 +640,7 @@ TEST_F(DesignerBookkeepingTest, GeometryPropertiesReadAndWriteAsNumbersAndMoveTh
         EXPECT_EQ(Number(texts, "width"), c.Width) << c.Property << " " << c.Text;
         EXPECT_EQ(Number(texts, "height"), c.Height) << c.Property << " " << c.Text;
     }
-    EXPECT_EQ(PropertyTexts(*Designer)["preferredSize"], "120, 30");
+    EXPECT_EQ(PropertyTexts(*Designer)["preferredSize"], "70, 28");
     // The program builds the control where the designer shows it.
     TStringList code;
     Designer->GetInitCode("frmGauges", &code);

@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t MaxTitle = 126;
 constexpr const char* PaletteTitle = "VardaneComponentPallete";
 constexpr const char* EditorWord = "Property:";
-// AWT names every frame's X class after its peer class.
-constexpr const char* FramePeerClass = "sun-awt-X11-XFramePeer";
+// AWT gives each of its top-level windows a child for the keyboard focus
+// of this X class name; Qt's windows have none.
+constexpr const char* FocusProxyClass = "Focus-Proxy-Window";
 
 // A window may go between the listing and the look at it: its errors are
 // ignored while the display is open here.
@@ -132,17 +133,32 @@ std::string Title(Display* display, Window window)
     return title.substr(0, MaxTitle);
 }
 
-bool IsJavaFrame(Display* display, Window window)
+bool HasClass(Display* display, Window window, const char* name)
 {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint))
         return false;
-    const bool frame = hint.res_name && std::string(hint.res_name) == FramePeerClass;
+    const bool same = hint.res_name && std::string(hint.res_name) == name;
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
         XFree(hint.res_class);
-    return frame;
+    return same;
+}
+
+bool IsJavaFrame(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    for (unsigned int i = 0; i < count; ++i)
+        if (HasClass(display, children[i], FocusProxyClass))
+            return true;
+    return false;
 }
 
 } // namespace

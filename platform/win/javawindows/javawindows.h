@@ -31,9 +31,9 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
 
-// The shown top-level frames of this process's Java machine that are
-// neither the palette nor a property editor, titled exactly so; with an
-// empty title, all of them.
+// The shown top-level windows of this process's Java machine (those with
+// AWT's focus-proxy child) that are neither the palette nor a property
+// editor, titled exactly so; with an empty title, all of them.
 std::vector<unsigned long> FindJavaFrames(const std::string& title);
 
 // Makes the window a transient of the owner: a window manager keeps it
