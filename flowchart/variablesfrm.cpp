@@ -696,6 +696,10 @@ void TfrmVariables::AllVarsListViewSelectItem()
     }
     const bool local = symbol->GetScope() == scLocal || symbol->GetScope() == scParameter;
     AddStatus(symbol->GetCaption() + " is a " + (local ? "local" : "global") + " variable.");
+    // Inline Java names it as the generated code does, not by its caption.
+    const std::string javaName = SanitizeIdentifier(symbol->GetName());
+    if (javaName != symbol->GetCaption())
+        AddStatus("In Java code it is " + javaName + ".");
 }
 
 void TfrmVariables::AllVarsListViewDblClick()

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSocketNotifier>
 #include <QThread>
@@ -59,6 +60,11 @@ constexpr int WindowSearchMs = 2000;
 // A palette later than that (a loaded machine) is still taken into its tab.
 constexpr int LatePaletteMs = 30000;
 constexpr int LatePaletteStepMs = 250;
+// How long a form's window is looked for after the designer was told to show it.
+constexpr int FormWindowMs = 5000;
+constexpr int FormWindowStepMs = 100;
+// Room between the property grid and an editor opened beside it.
+constexpr int EditorGap = 4;
 
 class TBoolScope {
 public:
@@ -341,13 +347,40 @@ void TfrmMain::GiveBackEditor()
     FEditorForeign = nullptr;
 }
 
+namespace {
+
+// Beside the grid's row (right of it, else left of it), on the screen.
+QRect EditorPlace(const QWidget& grid, int rowTop, const QSize& size)
+{
+    const QRect area(grid.mapToGlobal(QPoint(0, 0)), grid.size());
+    const int top = std::max(area.top(), std::min(area.top() + rowTop, area.bottom() - size.height()));
+    QRect place(QPoint(area.right() + EditorGap, top), size);
+    const QScreen* screen = grid.screen();
+    if (!screen)
+        return place;
+    const QRect room = screen->availableGeometry();
+    if (place.right() > room.right())
+        place.moveLeft(std::max(room.left(), area.left() - EditorGap - size.width()));
+    if (place.bottom() > room.bottom())
+        place.moveBottom(room.bottom());
+    if (place.top() < room.top())
+        place.moveTop(room.top());
+    return place;
+}
+
+} // namespace
+
 void TfrmMain::HostPropertyEditor()
 {
     TJavaWindowRect rect;
     if (!FPropertyEditorWnd || !JavaWindowRect(FPropertyEditorWnd, rect))
         return;
     TPropertyParent host(this);
-    host.setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
+    // Java opens its editor wherever it likes (the screen's corner): it goes
+    // beside the row it edits.
+    const int rowTop = std::min(PropertyGrid->GetRow(), PropertyGrid->GetRowCount()) * PropertyGrid->GetRowHeight();
+    const QPoint gridOrigin = PropertyGrid->mapTo(ScrollBox1, QPoint(0, 0));
+    host.setGeometry(EditorPlace(*ScrollBox1, rowTop + gridOrigin.y(), QSize(rect.Width, rect.Height)));
     FEditorForeign = QWindow::fromWinId(FPropertyEditorWnd);
     if (!FEditorForeign)
         return;
@@ -650,9 +683,39 @@ void TfrmMain::tbNewFormClick()
         RebuildEditFormMenu();
         designer->SetStringValue("name", unit->GetName());
         FillGridsFromDesigner();
+        KeepFormsAbove(PropertyGridValue("title"), false);
     } catch (const std::exception& e) {
         AddMessage(FormCreationError + std::string(e.what()));
     }
+}
+
+std::string TfrmMain::PropertyGridValue(const std::string& name) const
+{
+    for (int row = 0; row < PropertyGrid->GetRowCount(); ++row)
+        if (PropertyGrid->GetCellStr(0, row) == name)
+            return PropertyGrid->GetCellStr(1, row);
+    return {};
+}
+
+void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    const unsigned long owner = static_cast<unsigned long>(winId());
+    auto* timer = new QTimer(this); // owned by the window, gone once done
+    auto waited = std::make_shared<int>(0);
+    const auto look = [timer, waited, owner, title, activate] {
+        const std::vector<unsigned long> frames = FindJavaFrames(title);
+        for (const unsigned long frame : frames)
+            KeepJavaWindowAbove(frame, owner);
+        if (activate && !frames.empty())
+            ActivateJavaWindow(frames.front());
+        *waited += FormWindowStepMs;
+        if (!frames.empty() || *waited >= FormWindowMs)
+            timer->deleteLater();
+    };
+    QObject::connect(timer, &QTimer::timeout, this, look);
+    timer->start(FormWindowStepMs);
 }
 
 void TfrmMain::FillFormsMenu(QMenu* menu)
@@ -700,6 +763,7 @@ void TfrmMain::FormMenuItemClick(QAction* item)
     FDesigner = designer;
     FDesigner->SetFormActive(unit->GetName());
     FillGridsFromDesigner();
+    KeepFormsAbove(PropertyGridValue("title"), true);
 }
 
 void TfrmMain::ApplyLookAndFeel()

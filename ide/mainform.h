@@ -454,6 +454,13 @@ public:
     // Gives the palette back to the desktop (the dock panel moves), hidden
     // unless shown.
     void ReleasePalette(bool shown = false);
+    // The designer's form windows titled so (all of them for an empty
+    // title) become transients of this window, which keeps them above it;
+    // with activate, the first is raised and activated. Java shows its
+    // frames a moment later: they are looked for for a few seconds.
+    void KeepFormsAbove(const std::string& title, bool activate);
+    // The value of the property grid's row of that name, empty without one.
+    std::string PropertyGridValue(const std::string& name) const;
 
 private:
     void AttachDesignerCommands();

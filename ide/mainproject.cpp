@@ -431,8 +431,10 @@ void TfrmMain::TakeLoadedDesigner()
         FDesigner = designer;
     RebuildEditFormMenu();
     ApplyLookAndFeel();
-    if (FDesigner && FDesigner != FDefaultDesigner.get())
+    if (FDesigner && FDesigner != FDefaultDesigner.get()) {
         FillGridsFromDesigner();
+        KeepFormsAbove("", false);
+    }
 }
 
 void TfrmMain::HistoryListClick(const std::string& path)
@@ -560,6 +562,7 @@ void TfrmMain::CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& 
         FillPropertyGridFromDesigner();
         progress.Advance(1);
         FillEventGridFromDesigner();
+        KeepFormsAbove(shape.Title, false);
     } catch (const std::exception& e) {
         AddMessage("Form creation error: " + std::string(e.what()));
     }

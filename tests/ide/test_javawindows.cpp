@@ -2,9 +2,11 @@
 // by the process that owns them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/virtualdisplay.h"
@@ -41,6 +43,28 @@ public:
         XMapWindow(Handle, window);
         XSync(Handle, False);
         return window;
+    }
+    // A child with the X class name (as AWT's focus proxy has).
+    void AddChildOfClass(Window window, const char* name)
+    {
+        const Window child = XCreateSimpleWindow(Handle, window, -1, -1, 1, 1, 0, 0, 0);
+        XClassHint hint{const_cast<char*>(name), const_cast<char*>("FocusProxy")};
+        XSetClassHint(Handle, child, &hint);
+        XMapWindow(Handle, child);
+        XSync(Handle, False);
+    }
+    // The root's child stacked highest.
+    Window Top() const
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(Handle, DefaultRootWindow(Handle), &root, &parent, &children, &count) || count == 0)
+            return 0;
+        const Window top = children[count - 1];
+        XFree(children);
+        return top;
     }
     void Destroy(Window window)
     {
@@ -80,6 +104,12 @@ int ShownTopWindowsTitled(const std::string& title)
     }
     XFree(children);
     return found;
+}
+
+unsigned long TopWindow()
+{
+    const TTopWindows windows;
+    return windows.Get() ? windows.Top() : 0;
 }
 
 bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place)
@@ -198,4 +228,43 @@ TEST(JavaWindowsTest, AnotherProcesssWindowIsBroughtToTheFront)
     EXPECT_EQ(TopMost(windows.Get()), behind);
     EXPECT_FALSE(RaiseProcessWindow(0));
     EXPECT_FALSE(RaiseProcessWindow(-1));
+}
+
+// The designer's form frames: Java windows of this process other than the
+// palette and an editor, by title; kept above an owner and raised.
+TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRaised)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    const char* const Frame = "Focus-Proxy-Window";
+    const auto make = [&](const char* title, unsigned long pid, const char* cls) {
+        const Window window = windows.Make(title, pid, true);
+        if (cls)
+            windows.AddChildOfClass(window, cls);
+        return window;
+    };
+    make("Hello", self + 1, Frame);  // another program's
+    make("Hello", self, nullptr);    // not Java's
+    make("Hello", self, "Content"); // not Java's either
+    make("VardaneComponentPallete", self, Frame);
+    make("Property: text", self, Frame);
+    const Window form = make("Hello", self, Frame);
+    const Window other = make("Shop", self, Frame);
+    EXPECT_EQ(FindJavaFrames("Hello"), std::vector<unsigned long>{form});
+    EXPECT_EQ(FindJavaFrames(""), (std::vector<unsigned long>{form, other}));
+    EXPECT_TRUE(FindJavaFrames("Hell").empty());
+
+    const Window owner = make("Korvex", self, nullptr);
+    EXPECT_EQ(JavaWindowOwner(form), 0u);
+    EXPECT_TRUE(KeepJavaWindowAbove(form, owner));
+    EXPECT_EQ(JavaWindowOwner(form), owner);
+    EXPECT_EQ(windows.Top(), owner);
+    EXPECT_TRUE(ActivateJavaWindow(form));
+    EXPECT_EQ(windows.Top(), form);
+    windows.Destroy(other);
+    EXPECT_FALSE(KeepJavaWindowAbove(other, owner));
+    EXPECT_FALSE(ActivateJavaWindow(other));
 }

@@ -12,6 +12,16 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <cstdarg>
+#include <fstream>
+#include <sstream>
+
+#include "flowchart/insertprocfrm.h"
+#include "flowchart/paramsfrm.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
+#include "model/treeutils.h"
+#include "platform/ui/treeview.h"
 
 #include "flowchart/chartservices.h"
 #include "javatools/embeddedjavaservices.h"
@@ -407,4 +417,388 @@ TEST_F(TNewWindowApplicationOnXTest, HelloKeepsTheOnePaletteInItsTab)
     Settle();
     EXPECT_EQ(PalettesOnTheDesktop(), 0);
     ExpectTabShowsThePalette(*Window);
+}
+
+namespace {
+
+// A small Java class run with the built program: it starts the program's
+// main class, waits for its window, clicks the button named by its first
+// argument (when given) and prints each control of the window's content
+// pane as "name x y width height text".
+const char* const ProbeSource = R"(import java.awt.*;
+import javax.swing.*;
+
+public class Probe {
+    public static void main(String[] args) throws Exception {
+        Class.forName(args[0]).getMethod("main", String[].class).invoke(null, (Object) new String[0]);
+        for (int i = 0; i < 200; i++) {
+            for (Frame f : Frame.getFrames())
+                if (f instanceof JFrame && f.isShowing()) {
+                    JFrame frame = (JFrame) f;
+                    if (args.length > 1)
+                        SwingUtilities.invokeAndWait(() -> click(frame, args[1]));
+                    SwingUtilities.invokeAndWait(() -> dump(frame));
+                    System.exit(0);
+                }
+            Thread.sleep(50);
+        }
+        System.out.println("no window");
+        System.exit(1);
+    }
+
+    static void click(JFrame frame, String name) {
+        for (Component c : frame.getContentPane().getComponents())
+            if (name.equals(c.getName()) && c instanceof AbstractButton)
+                ((AbstractButton) c).doClick();
+    }
+
+    static void dump(JFrame frame) {
+        for (Component c : frame.getContentPane().getComponents()) {
+            String text = c instanceof AbstractButton ? ((AbstractButton) c).getText()
+                        : c instanceof JLabel ? ((JLabel) c).getText() : "";
+            Rectangle r = c.getBounds();
+            System.out.println(c.getName() + " " + r.x + " " + r.y + " " + r.width + " " + r.height + " " + text);
+        }
+    }
+}
+)";
+
+struct TControlPlace {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TControlPlace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TControlPlace& p)
+{
+    return out << p.Left << "," << p.Top << " " << p.Width << "x" << p.Height;
+}
+
+JNIEnv* Env() { return GetJavaVM()->GetEnv(); }
+
+jobject CallJavaObject(jobject target, const char* name, const char* signature, ...)
+{
+    JNIEnv* env = Env();
+    const jclass cls = env->GetObjectClass(target);
+    const jmethodID method = env->GetMethodID(cls, name, signature);
+    env->DeleteLocalRef(cls);
+    if (!method) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    va_list arguments;
+    va_start(arguments, signature);
+    const jobject result = env->CallObjectMethodV(target, method, arguments);
+    va_end(arguments);
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+    }
+    return result;
+}
+
+int CallJavaInt(jobject target, const char* name)
+{
+    JNIEnv* env = Env();
+    const jclass cls = env->GetObjectClass(target);
+    const jmethodID method = env->GetMethodID(cls, name, "()I");
+    env->DeleteLocalRef(cls);
+    return env->CallIntMethod(target, method);
+}
+
+TControlPlace PlaceOf(jobject component)
+{
+    return {CallJavaInt(component, "getX"), CallJavaInt(component, "getY"), CallJavaInt(component, "getWidth"),
+            CallJavaInt(component, "getHeight")};
+}
+
+// The user's pointer on the X server (java.awt.Robot): presses at one point
+// of the screen, moves in steps and lets go at another.
+void DragOnScreen(QPoint from, QPoint to)
+{
+    JNIEnv* env = Env();
+    const jclass robotClass = env->FindClass("java/awt/Robot");
+    ASSERT_NE(robotClass, nullptr);
+    const jobject robot = env->NewObject(robotClass, env->GetMethodID(robotClass, "<init>", "()V"));
+    ASSERT_NE(robot, nullptr) << "no robot on this display";
+    const jmethodID move = env->GetMethodID(robotClass, "mouseMove", "(II)V");
+    const jmethodID press = env->GetMethodID(robotClass, "mousePress", "(I)V");
+    const jmethodID release = env->GetMethodID(robotClass, "mouseRelease", "(I)V");
+    constexpr jint Button1 = 1 << 10; // InputEvent.BUTTON1_DOWN_MASK
+    env->CallVoidMethod(robot, move, from.x(), from.y());
+    QTest::qWait(150);
+    env->CallVoidMethod(robot, press, Button1);
+    QTest::qWait(150);
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        env->CallVoidMethod(robot, move, at.x(), at.y());
+        QTest::qWait(60);
+    }
+    env->CallVoidMethod(robot, release, Button1);
+    env->DeleteLocalRef(robot);
+    env->DeleteLocalRef(robotClass);
+}
+
+class TDesignedApplicationTest : public TNewWindowApplicationOnXTest {
+protected:
+    jobject DesignerObject() const
+    {
+        auto* designer = dynamic_cast<CJavaPanelcraft*>(Window->GetDesigner());
+        return designer ? designer->GetDesignerObject() : nullptr;
+    }
+    // A control of the palette placed on the form at (x, y), as a click does.
+    jobject Place(const char* className, int x, int y)
+    {
+        const jstring name = Env()->NewStringUTF(className);
+        const jobject placed =
+            CallJavaObject(DesignerObject(), "placeComponent", "(Ljava/lang/String;II)Ljava/awt/Component;", name, x, y);
+        Settle();
+        return placed ? Env()->NewGlobalRef(placed) : nullptr;
+    }
+    void Select(jobject component)
+    {
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "select", "(Ljava/awt/Component;)V"), component);
+        env->DeleteLocalRef(cls);
+        Settle();
+    }
+    int PropertyRow(const std::string& name) const
+    {
+        for (int row = 0; row < Window->PropertyGrid->GetRowCount(); ++row)
+            if (Window->PropertyGrid->GetCellStr(0, row) == name)
+                return row;
+        return -1;
+    }
+    // The user types a value into the property grid.
+    void TypeProperty(const std::string& name, const std::string& value)
+    {
+        const int row = PropertyRow(name);
+        ASSERT_GE(row, 0) << name;
+        Window->PropertyGrid->SetCellStr(1, row, value);
+        Window->PropertyGridCellChanged(1, row);
+        Settle();
+    }
+    // The main window is not shown: nothing of it may lie over the form's
+    // window where the pointer works.
+    void NewHello()
+    {
+        ModalAnswer = AnswerNewApplicationHello;
+        Window->Item("NewApplication1")->trigger();
+        ASSERT_NE(Window->GetProject(), nullptr);
+        ASSERT_NE(DesignerObject(), nullptr);
+        Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    }
+    // The built program run with the probe on this test's display: its lines.
+    std::vector<std::string> RunProgram(const std::string& click = {})
+    {
+        const std::string probe = Path("probe");
+        std::filesystem::create_directories(probe);
+        WriteFile(probe + "/Probe.java", ProbeSource);
+        const std::string bin = "'" + TestInstallationPath() + "/JRE/bin/";
+        const auto [compiled, status] = RunCommand(bin + "javac' -d '" + probe + "' '" + probe + "/Probe.java'");
+        EXPECT_EQ(status, 0) << compiled;
+        const std::string classPath =
+            probe + ":" + Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+        const auto [output, ran] = RunCommand(bin + "java' -cp '" + classPath + "' Probe Hello " + click);
+        EXPECT_EQ(ran, 0) << output;
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+};
+
+} // namespace
+
+// The road a user walks: a new window application, a button and a label,
+// the label's text typed into the grid, the button made larger by dragging
+// its corner handle with the pointer; saved and loaded again, the form has
+// the same sizes and texts, and the built program shows its controls where
+// and as the designer showed them.
+TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShowsThem)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "label1");
+    TypeProperty("text", "Hello, world");
+    const TControlPlace labelPlace = PlaceOf(label);
+    EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, PropertyRow("width")), std::to_string(labelPlace.Width));
+
+    Select(button);
+    EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "button1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Env()->CallBooleanMethod(button, Env()->GetMethodID(
+                                          Env()->GetObjectClass(button), "isShowing", "()Z")); }, 10000))
+        << "the form's window is not shown";
+    QTest::qWait(500);
+    const TControlPlace before = PlaceOf(button);
+    const jobject onScreen = CallJavaObject(button, "getLocationOnScreen", "()Ljava/awt/Point;");
+    const jclass pointClass = Env()->GetObjectClass(onScreen);
+    const QPoint origin(Env()->GetIntField(onScreen, Env()->GetFieldID(pointClass, "x", "I")),
+                        Env()->GetIntField(onScreen, Env()->GetFieldID(pointClass, "y", "I")));
+    // The lower right handle sits on the control's corner.
+    const QPoint corner = origin + QPoint(before.Width, before.Height);
+    DragOnScreen(corner, corner + QPoint(40, 15));
+    const TControlPlace resized{before.Left, before.Top, before.Width + 40, before.Height + 15};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PlaceOf(button) == resized; }, 5000))
+        << PlaceOf(button) << " against " << resized;
+    Settle();
+    QTest::qWait(200);
+    Settle();
+    EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, PropertyRow("width")), std::to_string(resized.Width))
+        << "the grid did not follow the drag";
+
+    Window->SaveProject();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "Hello.mpj"));
+    Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+    Window->SetProject(nullptr);
+    SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+        request.Files = {Folder + "Hello.mpj"};
+        return true;
+    });
+    Window->Item("LoadApplication1")->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_NE(Window->GetProject(), nullptr);
+    TStringList code;
+    Window->GetDesigner()->GetInitCode("FrmHello", &code);
+    const auto bounds = [](const char* member, const TControlPlace& p) {
+        return std::string(member) + ".setBounds(" + std::to_string(p.Left) + ", " + std::to_string(p.Top) + ", " +
+               std::to_string(p.Width) + ", " + std::to_string(p.Height) + ");";
+    };
+    EXPECT_NE(code.IndexOf(bounds("_button1", resized)), -1) << code.GetText();
+    EXPECT_NE(code.IndexOf(bounds("_label1", labelPlace)), -1) << code.GetText();
+    EXPECT_NE(code.IndexOf("_label1.setText(\"Hello, world\");"), -1) << code.GetText();
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+    const std::vector<std::string> shown = RunProgram();
+    const auto line = [](const char* name, const TControlPlace& p, const char* text) {
+        return std::string(name) + " " + std::to_string(p.Left) + " " + std::to_string(p.Top) + " " +
+               std::to_string(p.Width) + " " + std::to_string(p.Height) + " " + text;
+    };
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line("button1", resized, "button1")), shown.end())
+        << ::testing::PrintToString(shown);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line("label1", labelPlace, "Hello, world")), shown.end())
+        << ::testing::PrintToString(shown);
+}
+
+// A click handler drawn as a flowchart whose one element calls the label's
+// setText through Insert Blackbox Method Call (no inline Java): the form's
+// controls are offered with their class's methods, and the program built
+// from it sets the label's text when the button is clicked.
+TEST_F(TDesignedApplicationTest, ClickHandlerSetsTheLabelsTextThroughAMethodCall)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    Select(button);
+    int row = -1;
+    for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
+        if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
+            row = i;
+    ASSERT_GE(row, 0);
+    Window->EventGridGridButtonPress(row);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    ASSERT_NE(chart, nullptr) << "the handler's page is open";
+    chart->setSelected(chart->GetChartEndNode());
+
+    std::vector<std::string> members;
+    std::vector<std::string> methods;
+    ModalAnswer = [&](QWidget& form) {
+        if (auto* dialog = dynamic_cast<TfrmInsertMethod*>(&form)) {
+            for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
+                members.push_back(node->GetText());
+            dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), "label1"));
+            for (TTreeNode* node : dialog->MethodView->Items().GetNodes())
+                methods.push_back(node->GetText());
+            dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), "setText"));
+            dialog->OKBtn->click();
+            return dialog->result();
+        }
+        if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
+            if (auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0)))
+                edit->setText("Clicked");
+            params->OKBtn->click();
+            return params->result();
+        }
+        return int(mrCancel);
+    };
+    Window->Item("tbInsertMethod")->trigger();
+    ModalAnswer = {};
+    EXPECT_NE(std::find(members.begin(), members.end(), "button1"), members.end()) << ::testing::PrintToString(members);
+    EXPECT_NE(std::find(members.begin(), members.end(), "label1"), members.end()) << ::testing::PrintToString(members);
+    EXPECT_NE(std::find(methods.begin(), methods.end(), "setText"), methods.end());
+    EXPECT_EQ(std::find(methods.begin(), methods.end(), "reshape"), methods.end()) << "a deprecated method is offered";
+    int calls = 0;
+    for (VDFlowNode* node : chart->GetFlowNodes())
+        calls += node->GetKind() == veMethodCall ? 1 : 0;
+    ASSERT_EQ(calls, 1);
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram("button1");
+    const bool clicked = std::any_of(shown.begin(), shown.end(), [](const std::string& line) {
+        return line.rfind("label1 ", 0) == 0 && line.size() > 8 && line.substr(line.size() - 8) == " Clicked";
+    });
+    EXPECT_TRUE(clicked) << ::testing::PrintToString(shown) << FileText(Folder + "FrmHello.java");
+    Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+}
+
+// The form's window is a transient of the main window (a window manager
+// keeps it above it); closed by the user, Edit Form shows it again on top.
+TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBringsItBack)
+{
+    Window->show();
+    NewHello();
+    Settle();
+    const unsigned long main = static_cast<unsigned long>(Window->winId());
+    std::vector<unsigned long> frames;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frames = FindJavaFrames("Hello");
+            return frames.size() == 1 && JavaWindowOwner(frames.front()) == main;
+        },
+        10000))
+        << frames.size() << " form windows";
+    ASSERT_EQ(frames.size(), 1u);
+
+    // The user closes the form's window and works in the main window.
+    const jstring formName = Env()->NewStringUTF("FrmHello");
+    const jobject form = CallJavaObject(DesignerObject(), "form",
+                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;", formName);
+    ASSERT_NE(form, nullptr);
+    const jclass formClass = Env()->GetObjectClass(form);
+    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    ASSERT_NE(frame, nullptr);
+    const jclass frameClass = Env()->GetObjectClass(frame);
+    Env()->CallVoidMethod(frame, Env()->GetMethodID(frameClass, "setVisible", "(Z)V"), JNI_FALSE);
+    EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+    Window->raise();
+    Window->activateWindow();
+    Settle();
+
+    QAction* item = Window->Menu("EditForm1")->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frames = FindJavaFrames("Hello");
+            return frames.size() == 1 && TopWindow() == frames.front();
+        },
+        10000))
+        << frames.size() << " form windows shown";
 }

@@ -12,3 +12,6 @@ int ShownTopWindowsTitled(const std::string& title);
 // The place of the window's child titled so (WM_NAME) in the window; false
 // when there is none.
 bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place);
+
+// The root's child stacked highest, 0 without a display.
+unsigned long TopWindow();

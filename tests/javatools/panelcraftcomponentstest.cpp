@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -540,3 +541,108 @@ TEST_F(DesignerBookkeepingTest, FormCodeNamesTheIdesMembers)
 }
 
 } // namespace
+
+namespace {
+
+// The selection's property texts by name.
+std::map<std::string, std::string> PropertyTexts(CJavaPanelcraft& designer)
+{
+    TProperties properties;
+    designer.GetProperties(&properties.List);
+    std::map<std::string, std::string> texts;
+    for (int i = 0; i < properties.List.GetCount(); ++i)
+        texts[properties.List.Get(i)] = static_cast<const TVDJavaType*>(properties.List.GetObject(i))->CurrentValue;
+    return texts;
+}
+
+// The size the control asks for, from Java.
+std::pair<int, int> PreferredSize(jobject component)
+{
+    JNIEnv* env = MachineEnv();
+    const jclass cls = env->GetObjectClass(component);
+    const jobject size =
+        env->CallObjectMethod(component, env->GetMethodID(cls, "getPreferredSize", "()Ljava/awt/Dimension;"));
+    const jclass dimension = env->GetObjectClass(size);
+    const std::pair<int, int> answer{env->GetIntField(size, env->GetFieldID(dimension, "width", "I")),
+                                     env->GetIntField(size, env->GetFieldID(dimension, "height", "I"))};
+    env->DeleteLocalRef(dimension);
+    env->DeleteLocalRef(size);
+    env->DeleteLocalRef(cls);
+    return answer;
+}
+
+int Number(const std::map<std::string, std::string>& texts, const std::string& name)
+{
+    const auto found = texts.find(name);
+    return found == texts.end() ? -1 : std::atoi(found->second.c_str());
+}
+
+} // namespace
+
+// A placed control shows its caption whole and grows with a longer one;
+// its bounds are number properties of their own.
+TEST_F(DesignerBookkeepingTest, PlacedControlsShowTheirCaptionWholeAndGrowWithIt)
+{
+    const auto label = Place("javax.swing.JLabel", 20, 80);
+    auto texts = PropertyTexts(*Designer);
+    EXPECT_EQ(texts["text"], "label1") << "an empty label could not be seen";
+    EXPECT_GE(Number(texts, "width"), PreferredSize(label->Get()).first);
+
+    const auto button = Place("javax.swing.JButton", 20, 30);
+    texts = PropertyTexts(*Designer);
+    EXPECT_EQ(texts["text"], "button1");
+    EXPECT_EQ(Number(texts, "left"), 20);
+    EXPECT_EQ(Number(texts, "top"), 30);
+    EXPECT_EQ(Number(texts, "width"), PreferredSize(button->Get()).first);
+    EXPECT_EQ(Number(texts, "height"), PreferredSize(button->Get()).second);
+
+    Designer->SetStringValue("text", "Say hello to everybody here");
+    texts = PropertyTexts(*Designer);
+    const auto [wide, high] = PreferredSize(button->Get());
+    EXPECT_GT(wide, 100);
+    EXPECT_EQ(Number(texts, "width"), wide) << "the longer caption is cut off";
+    EXPECT_EQ(Number(texts, "height"), high);
+    EXPECT_EQ(Number(texts, "left"), 20);
+
+    // A size the user gives stays through a change that needs no more room.
+    Designer->SetIntValue("width", 60);
+    Designer->SetBoolValue("enabled", false);
+    EXPECT_EQ(Number(PropertyTexts(*Designer), "width"), 60);
+}
+
+// A size reads as plain numbers and is set from them
+// (or from Java's own form); a text that is no such value changes nothing.
+TEST_F(DesignerBookkeepingTest, GeometryPropertiesReadAndWriteAsNumbersAndMoveTheControl)
+{
+    const auto button = Place("javax.swing.JButton", 10, 10);
+    Designer->SetIntValue("width", 100);
+    Designer->SetIntValue("height", 30);
+    EXPECT_EQ(PropertyTexts(*Designer)["minimumSize"].find("java.awt"), std::string::npos);
+    const struct {
+        const char* Property;
+        const char* Text;
+        int Left, Top, Width, Height;
+    } cases[] = {
+        {"preferredSize", "150, 40", 10, 10, 150, 40},
+        {"preferredSize", "java.awt.Dimension[width=120,height=30]", 10, 10, 120, 30},
+        {"preferredSize", "wide", 10, 10, 120, 30},
+        {"preferredSize", "-5, 10", 10, 10, 120, 30},
+        {"preferredSize", " 70 ,28 ", 10, 10, 70, 28},
+        {"left", "44", 44, 10, 70, 28},
+        {"top", "6", 44, 6, 70, 28},
+        {"height", "x", 44, 6, 70, 28},
+    };
+    for (const auto& c : cases) {
+        Designer->SetAsString(c.Property, c.Text);
+        const auto texts = PropertyTexts(*Designer);
+        EXPECT_EQ(Number(texts, "left"), c.Left) << c.Property << " " << c.Text;
+        EXPECT_EQ(Number(texts, "top"), c.Top) << c.Property << " " << c.Text;
+        EXPECT_EQ(Number(texts, "width"), c.Width) << c.Property << " " << c.Text;
+        EXPECT_EQ(Number(texts, "height"), c.Height) << c.Property << " " << c.Text;
+    }
+    EXPECT_EQ(PropertyTexts(*Designer)["preferredSize"], "70, 28");
+    // The program builds the control where the designer shows it.
+    TStringList code;
+    Designer->GetInitCode("frmGauges", &code);
+    EXPECT_NE(code.IndexOf("_button1.setBounds(44, 6, 70, 28);"), -1) << code.GetText();
+}

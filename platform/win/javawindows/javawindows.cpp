@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <memory>
@@ -12,6 +13,9 @@ namespace {
 constexpr std::size_t MaxTitle = 126;
 constexpr const char* PaletteTitle = "VardaneComponentPallete";
 constexpr const char* EditorWord = "Property:";
+// AWT gives each of its top-level windows a child for the keyboard focus
+// of this X class name; Qt's windows have none.
+constexpr const char* FocusProxyClass = "Focus-Proxy-Window";
 
 // A window may go between the listing and the look at it: its errors are
 // ignored while the display is open here.
@@ -132,6 +136,34 @@ std::string Title(Display* display, Window window)
         }
     }
     return title.substr(0, MaxTitle);
+}
+
+bool HasClass(Display* display, Window window, const char* name)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool same = hint.res_name && std::string(hint.res_name) == name;
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return same;
+}
+
+bool IsJavaFrame(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    for (unsigned int i = 0; i < count; ++i)
+        if (HasClass(display, children[i], FocusProxyClass))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -327,4 +359,71 @@ int TJavaWindowHold::Check()
             break;
     }
     return State->Corrections;
+}
+
+std::vector<unsigned long> FindJavaFrames(const std::string& title)
+{
+    std::vector<unsigned long> found;
+    const TDisplay display;
+    if (!display.Get())
+        return found;
+    for (const Window window : ClientWindows(display.Get())) {
+        if (!OwnedByThisProcess(display.Get(), window) || !IsJavaFrame(display.Get(), window) ||
+            !Viewable(display.Get(), window))
+            continue;
+        const std::string shown = Title(display.Get(), window);
+        if (IsJavaWindowTitle(jwkPalette, shown) || IsJavaWindowTitle(jwkPropertyEditor, shown))
+            continue;
+        if (title.empty() || shown == title)
+            found.push_back(window);
+    }
+    return found;
+}
+
+bool KeepJavaWindowAbove(unsigned long window, unsigned long owner)
+{
+    const TDisplay display;
+    XWindowAttributes attributes{};
+    if (!display.Get() || !window || !owner || !XGetWindowAttributes(display.Get(), window, &attributes) ||
+        !XGetWindowAttributes(display.Get(), owner, &attributes))
+        return false;
+    XSetTransientForHint(display.Get(), window, owner);
+    return true;
+}
+
+bool ActivateJavaWindow(unsigned long window)
+{
+    const TDisplay display;
+    XWindowAttributes attributes{};
+    if (!display.Get() || !window || !XGetWindowAttributes(display.Get(), window, &attributes))
+        return false;
+    Display* d = display.Get();
+    const Window root = DefaultRootWindow(d);
+    XRaiseWindow(d, window);
+    const std::vector<unsigned long> clients =
+        LongProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW);
+    if (clients.empty()) {
+        // No window manager: nobody else gives the focus.
+        if (attributes.map_state == IsViewable)
+            XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        return true;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // a request on the user's behalf, honoured over focus stealing rules
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return true;
+}
+
+unsigned long JavaWindowOwner(unsigned long window)
+{
+    const TDisplay display;
+    Window owner = 0;
+    if (!display.Get() || !window || !XGetTransientForHint(display.Get(), window, &owner))
+        return 0;
+    return owner;
 }

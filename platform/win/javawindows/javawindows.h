@@ -6,6 +6,7 @@
 // answer is 0.
 #include <memory>
 #include <string>
+#include <vector>
 
 enum TJavaWindowKind {
     jwkPalette = 0,        // titled exactly "VardaneComponentPallete"
@@ -34,6 +35,22 @@ bool RaiseProcessWindow(long process);
 
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
+
+// The shown top-level windows of this process's Java machine (those with
+// AWT's focus-proxy child) that are neither the palette nor a property
+// editor, titled exactly so; with an empty title, all of them.
+std::vector<unsigned long> FindJavaFrames(const std::string& title);
+
+// Makes the window a transient of the owner: a window manager keeps it
+// above the owner. False when either is gone.
+bool KeepJavaWindowAbove(unsigned long window, unsigned long owner);
+
+// Raises the window and asks the window manager to activate it (without
+// one, gives it the input focus). False when it is gone.
+bool ActivateJavaWindow(unsigned long window);
+
+// The window's WM_TRANSIENT_FOR, or 0.
+unsigned long JavaWindowOwner(unsigned long window);
 
 // Holds one window at a place in its parent: Java moves and re-sizes its
 // frame by itself after it was reparented, so every change of the window

@@ -38,7 +38,67 @@ final class Beans {
     }
 
     static String text(Object value) {
+        if (value instanceof java.awt.Dimension) {
+            java.awt.Dimension d = (java.awt.Dimension) value;
+            return d.width + ", " + d.height;
+        }
+        if (value instanceof java.awt.Rectangle) {
+            java.awt.Rectangle r = (java.awt.Rectangle) value;
+            return r.x + ", " + r.y + ", " + r.width + ", " + r.height;
+        }
+        if (value instanceof java.awt.Point) {
+            java.awt.Point p = (java.awt.Point) value;
+            return p.x + ", " + p.y;
+        }
+        if (value instanceof java.awt.Insets) {
+            java.awt.Insets i = (java.awt.Insets) value;
+            return i.top + ", " + i.left + ", " + i.bottom + ", " + i.right;
+        }
         return value == null ? "" : String.valueOf(value);
+    }
+
+    /** How a value of a geometry type is written; null for other types. */
+    static String textForm(String typeName) {
+        if (typeName == null)
+            return null;
+        switch (typeName) {
+            case "java.awt.Dimension": return "width, height";
+            case "java.awt.Point": return "x, y";
+            case "java.awt.Rectangle": return "x, y, width, height";
+            case "java.awt.Insets": return "top, left, bottom, right";
+            default: return null;
+        }
+    }
+
+    private static final java.util.regex.Pattern NUMBER = java.util.regex.Pattern.compile("-?\\d+");
+
+    /**
+     * A geometry value from its text: its whole numbers in order, also out
+     * of Java's own form ("java.awt.Dimension[width=100,height=25]"). Null
+     * when the type is no geometry type or the count of numbers is wrong.
+     */
+    static Object geometry(Class<?> type, String text) {
+        String form = textForm(type.getName());
+        if (form == null || text == null)
+            return null;
+        java.util.List<Integer> n = new java.util.ArrayList<>();
+        java.util.regex.Matcher m = NUMBER.matcher(text);
+        try {
+            while (m.find())
+                n.add(Integer.valueOf(m.group()));
+        } catch (NumberFormatException e) {
+            return null;
+        }
+        int wanted = form.split(",").length;
+        if (n.size() != wanted)
+            return null;
+        if (type == java.awt.Dimension.class)
+            return n.get(0) < 0 || n.get(1) < 0 ? null : new java.awt.Dimension(n.get(0), n.get(1));
+        if (type == java.awt.Point.class)
+            return new java.awt.Point(n.get(0), n.get(1));
+        if (type == java.awt.Rectangle.class)
+            return n.get(2) < 0 || n.get(3) < 0 ? null : new java.awt.Rectangle(n.get(0), n.get(1), n.get(2), n.get(3));
+        return new java.awt.Insets(n.get(0), n.get(1), n.get(2), n.get(3));
     }
 
     static PropertyEditor editor(PropertyDescriptor pd) {
@@ -103,6 +163,8 @@ final class Beans {
         Object parsed = parse(type, text);
         if (parsed != null || isSimple(type))
             return parsed;
+        if (textForm(type.getName()) != null)
+            return geometry(type, text);
         PropertyEditor editor = editor(pd);
         if (editor == null)
             return null;
@@ -184,8 +246,11 @@ final class Beans {
         if (info == null)
             return list;
         for (PropertyDescriptor pd : info.getPropertyDescriptors()) {
+            // A deprecated alias (a button's "label" for its "text") is kept
+            // through the property it stands for.
             if (pd.getReadMethod() == null || pd.getWriteMethod() == null || pd.getPropertyType() == null
-                || NOT_STORED.contains(pd.getName()) || !isSimple(pd.getPropertyType()))
+                || NOT_STORED.contains(pd.getName()) || !isSimple(pd.getPropertyType())
+                || pd.getWriteMethod().isAnnotationPresent(Deprecated.class))
                 continue;
             try {
                 Object now = pd.getReadMethod().invoke(bean);

@@ -25,6 +25,7 @@ public class DesignForm {
     private boolean statusBar;
     final JPanel surface = new JPanel(null);
     JFrame frame; // null without a display
+    DesignOverlay overlay; // the frame's glass pane, null without a display
     // component name (or the form's name) -> event -> handler procedure
     final Map<String, Map<String, String>> handlers = new LinkedHashMap<>();
 
@@ -40,19 +41,46 @@ public class DesignForm {
     public String getName() { return name; }
     public void setName(String name) { this.name = name; }
     public String getTitle() { return title; }
-    public void setTitle(String title) { this.title = title; }
+    public void setTitle(String title) {
+        this.title = title;
+        onFrame(f -> f.setTitle(title));
+    }
     public int getLeft() { return left; }
-    public void setLeft(int left) { this.left = left; }
+    public void setLeft(int left) { this.left = left; placeFrame(); }
     public int getTop() { return top; }
-    public void setTop(int top) { this.top = top; }
+    public void setTop(int top) { this.top = top; placeFrame(); }
     public int getWidth() { return width; }
-    public void setWidth(int width) { this.width = width; }
+    public void setWidth(int width) { this.width = width; placeFrame(); }
     public int getHeight() { return height; }
-    public void setHeight(int height) { this.height = height; }
+    public void setHeight(int height) { this.height = height; placeFrame(); }
     public boolean isMainMenu() { return mainMenu; }
     public void setMainMenu(boolean mainMenu) { this.mainMenu = mainMenu; }
     public boolean isStatusBar() { return statusBar; }
     public void setStatusBar(boolean statusBar) { this.statusBar = statusBar; }
+
+    // The frame shows what the form says; the user's moves of the frame come
+    // back through followFrame.
+    private void placeFrame() {
+        int l = left, t = top, w = width, h = height;
+        onFrame(f -> {
+            if (!f.getBounds().equals(new java.awt.Rectangle(l, t, w, h)))
+                f.setBounds(l, t, w, h);
+        });
+    }
+
+    private void onFrame(java.util.function.Consumer<JFrame> change) {
+        JFrame f = frame;
+        if (f != null)
+            javax.swing.SwingUtilities.invokeLater(() -> change.accept(f));
+    }
+
+    /** The user moved or sized the frame: the form takes its bounds. */
+    void followFrame(java.awt.Rectangle bounds) {
+        left = bounds.x;
+        top = bounds.y;
+        width = bounds.width;
+        height = bounds.height;
+    }
 
     /** The components in the order they were placed. */
     public List<Component> components() {

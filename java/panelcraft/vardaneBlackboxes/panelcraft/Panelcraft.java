@@ -2,10 +2,6 @@ package vardaneBlackboxes.panelcraft;
 
 import java.awt.Component;
 import java.awt.GraphicsEnvironment;
-import java.awt.event.KeyAdapter;
-import java.awt.event.KeyEvent;
-import java.awt.event.MouseAdapter;
-import java.awt.event.MouseEvent;
 import java.beans.BeanInfo;
 import java.beans.EventSetDescriptor;
 import java.beans.PropertyDescriptor;
@@ -39,7 +35,7 @@ import javax.swing.UIManager;
  * no IDE call here ever waits for the event thread, and no action holds the
  * state lock while it calls a native.
  */
-public class Panelcraft {
+public class Panelcraft implements DesignOverlay.Host {
     /** A property of the selection, as the IDE's property grid shows it. */
     public static class JVDJavaType {
         public String jtPropertyName;
@@ -245,14 +241,28 @@ public class Panelcraft {
     }
 
     public void SetFormActive(String formName) {
+        DesignForm form;
         synchronized (lock) {
-            DesignForm form = forms.get(formName);
+            form = forms.get(formName);
             if (form == null)
                 return;
             currentForm = form;
             selection = form;
         }
         activeForm = formName;
+        if (headless)
+            return;
+        // Shown again after the user closed it, and brought to the front.
+        SwingUtilities.invokeLater(() -> {
+            JFrame frame = form.frame;
+            if (frame == null)
+                return;
+            frame.setExtendedState(JFrame.NORMAL);
+            frame.setVisible(true);
+            frame.toFront();
+            frame.requestFocus();
+            repaintOverlay(form);
+        });
     }
 
     public void SaveCurrentForm(String path, String formName) throws IOException {
@@ -455,9 +465,9 @@ public class Panelcraft {
         }
         String name = freeName(cls);
         component.setName(name);
-        java.awt.Dimension size = preferredSize(component);
+        giveCaption(component, name);
+        java.awt.Dimension size = initialSize(component);
         component.setBounds(x, y, size.width, size.height);
-        attachMouse(component);
         DesignForm form;
         synchronized (lock) {
             form = currentForm;
@@ -468,6 +478,7 @@ public class Panelcraft {
         }
         // A null layout lays nothing out, so nothing paints the new child.
         form.surface.repaint(component.getBounds());
+        repaintOverlay(form);
         if (libraryLoaded) {
             AddNewControl(component, name, cls.getName());
             SetCurrentControl(name);
@@ -475,13 +486,67 @@ public class Panelcraft {
         return component;
     }
 
-    private static java.awt.Dimension preferredSize(Component component) {
+    // An empty label is invisible and an empty button a sliver: a control
+    // that shows a caption starts with its name.
+    private static void giveCaption(Component component, String name) {
+        if (component instanceof javax.swing.AbstractButton) {
+            javax.swing.AbstractButton button = (javax.swing.AbstractButton) component;
+            if (button.getText() == null || button.getText().isEmpty())
+                button.setText(name);
+        } else if (component instanceof javax.swing.JLabel) {
+            javax.swing.JLabel label = (javax.swing.JLabel) component;
+            if (label.getText() == null || label.getText().isEmpty())
+                label.setText(name);
+        }
+    }
+
+    /** A new control's size: its caption shows whole, an empty field has room. */
+    static java.awt.Dimension initialSize(Component component) {
+        int minWidth = 20;
+        int minHeight = 20;
+        if (component instanceof javax.swing.JTextArea) {
+            minWidth = 160;
+            minHeight = 80;
+        } else if (component instanceof javax.swing.text.JTextComponent || component instanceof javax.swing.JComboBox) {
+            minWidth = 120;
+        } else if (component instanceof javax.swing.JPanel) {
+            minWidth = 100;
+            minHeight = 80;
+        }
         try {
             java.awt.Dimension d = component.getPreferredSize();
-            return new java.awt.Dimension(Math.max(d.width, 20), Math.max(d.height, 20));
+            return new java.awt.Dimension(Math.max(d.width, minWidth), Math.max(d.height, minHeight));
         } catch (Throwable t) {
-            return new java.awt.Dimension(80, 24);
+            return new java.awt.Dimension(Math.max(80, minWidth), Math.max(24, minHeight));
         }
+    }
+
+    // Properties that set the place or size themselves: a control is not
+    // grown to its caption after them.
+    private static final java.util.Set<String> GEOMETRY = new java.util.HashSet<>(Arrays.asList(
+        "left", "top", "width", "height", "bounds", "location", "size", "preferredSize", "minimumSize",
+        "maximumSize"));
+
+    /**
+     * After a property changed what a control shows (its caption, font,
+     * icon), the control grows to show it whole; it never shrinks, so a
+     * size the user gave stays. True when the bounds changed.
+     */
+    static boolean fitCaption(Component component) {
+        if (component instanceof javax.swing.text.JTextComponent)
+            return false; // its text is content, not a caption
+        java.awt.Dimension preferred;
+        try {
+            preferred = component.getPreferredSize();
+        } catch (Throwable t) {
+            return false;
+        }
+        int width = Math.max(component.getWidth(), preferred.width);
+        int height = Math.max(component.getHeight(), preferred.height);
+        if (width == component.getWidth() && height == component.getHeight())
+            return false;
+        component.setSize(width, height);
+        return true;
     }
 
     // A name the form does not have and the IDE's unit does not know yet.
@@ -511,16 +576,112 @@ public class Panelcraft {
                 return;
             selection = component == null ? currentForm : component;
             name = component == null ? currentForm.getName() : component.getName();
+            repaintOverlay(currentForm);
         }
         if (libraryLoaded)
             SetCurrentControl(name);
     }
 
     public void moveSelection(int x, int y) {
+        Component moved;
         synchronized (lock) {
-            if (selection instanceof Component)
-                ((Component) selection).setLocation(x, y);
+            if (!(selection instanceof Component))
+                return;
+            moved = (Component) selection;
+            moved.setLocation(x, y);
         }
+        changedBounds(moved);
+    }
+
+    /** Gives the selected control new bounds, as a drag of its handles does. */
+    public void setSelectionBounds(int x, int y, int width, int height) {
+        Component sized;
+        synchronized (lock) {
+            if (!(selection instanceof Component))
+                return;
+            sized = (Component) selection;
+            sized.setBounds(x, y, Math.max(width, DesignOverlay.MINIMUM), Math.max(height, DesignOverlay.MINIMUM));
+        }
+        changedBounds(sized);
+    }
+
+    // The IDE's grids show the bounds: they are read again.
+    private void changedBounds(Component component) {
+        component.validate();
+        DesignForm form = formOf(component);
+        if (form != null) {
+            form.surface.repaint();
+            repaintOverlay(form);
+        }
+        if (libraryLoaded && component.getName() != null)
+            SetCurrentControl(component.getName());
+    }
+
+    private DesignForm formOf(Component component) {
+        synchronized (lock) {
+            for (DesignForm form : forms.values())
+                if (component.getParent() == form.surface)
+                    return form;
+        }
+        return null;
+    }
+
+    private static void repaintOverlay(DesignForm form) {
+        DesignOverlay overlay = form.overlay;
+        if (overlay != null)
+            overlay.repaint();
+    }
+
+    // ---- the overlay's requests (event thread) ----------------------------
+
+    @Override
+    public Component selected(DesignForm form) {
+        synchronized (lock) {
+            return form == currentForm && selection instanceof Component ? (Component) selection : null;
+        }
+    }
+
+    @Override
+    public boolean placeArmed(DesignForm form, int x, int y) {
+        Class<?> armed;
+        synchronized (paletteLock) {
+            armed = armedClass;
+            armedClass = null;
+        }
+        if (armed == null)
+            return false;
+        bringForward(form);
+        placeComponent(armed.getName(), x, y);
+        return true;
+    }
+
+    @Override
+    public void select(DesignForm form, Component component) {
+        bringForward(form);
+        select(component);
+        repaintOverlay(form);
+    }
+
+    @Override
+    public void dragged(DesignForm form, Component component) {
+        changedBounds(component);
+    }
+
+    @Override
+    public void deleteSelected(DesignForm form) {
+        bringForward(form);
+        deleteSelection();
+        repaintOverlay(form);
+    }
+
+    // A click on another form makes it the designer's current one.
+    private void bringForward(DesignForm form) {
+        String name;
+        synchronized (lock) {
+            name = forms.containsValue(form) && form != currentForm ? form.getName() : null;
+        }
+        if (name != null)
+            switchForm(name);
     }
 
     /** Deletes the selected component; the form then becomes the selection. */
@@ -533,6 +694,7 @@ public class Panelcraft {
             removed = (Component) selection;
             currentForm.surface.remove(removed);
             currentForm.surface.repaint(removed.getBounds());
+            repaintOverlay(currentForm);
             currentForm.handlers.remove(removed.getName());
             selection = currentForm;
             formName = currentForm.getName();
@@ -557,44 +719,29 @@ public class Panelcraft {
             notifyFormChanged(formName);
     }
 
-    private void attachMouse(Component component) {
-        component.addMouseListener(new MouseAdapter() {
-            @Override
-            public void mousePressed(MouseEvent e) {
-                select(component);
-            }
-        });
-        component.addKeyListener(new KeyAdapter() {
-            @Override
-            public void keyPressed(KeyEvent e) {
-                if (e.getKeyCode() == KeyEvent.VK_DELETE)
-                    deleteSelection();
-            }
-        });
-    }
-
     private void showForm(DesignForm form) {
-        form.surface.addMouseListener(new MouseAdapter() {
-            @Override
-            public void mousePressed(MouseEvent e) {
-                Class<?> armed;
-                synchronized (paletteLock) {
-                    armed = armedClass;
-                    armedClass = null;
-                }
-                if (armed != null)
-                    placeComponent(armed.getName(), e.getX(), e.getY());
-                else
-                    select(null);
-            }
-        });
         if (headless)
             return;
         SwingUtilities.invokeLater(() -> {
             JFrame frame = new JFrame(form.getTitle());
             frame.setDefaultCloseOperation(JFrame.HIDE_ON_CLOSE);
+            // The program's form has the same empty menu bar.
+            if (form.isMainMenu())
+                frame.setJMenuBar(new javax.swing.JMenuBar());
             frame.getContentPane().add(form.surface);
+            DesignOverlay overlay = new DesignOverlay(form, this);
+            frame.setGlassPane(overlay);
+            overlay.setVisible(true);
+            form.overlay = overlay;
             frame.setBounds(form.getLeft(), form.getTop(), form.getWidth(), form.getHeight());
+            frame.addComponentListener(new java.awt.event.ComponentAdapter() {
+                @Override public void componentMoved(java.awt.event.ComponentEvent e) { follow(); }
+                @Override public void componentResized(java.awt.event.ComponentEvent e) { follow(); }
+                private void follow() {
+                    if (frame.isShowing())
+                        form.followFrame(frame.getBounds());
+                }
+            });
             form.frame = frame;
             frame.setVisible(true);
         });
@@ -643,6 +790,8 @@ public class Panelcraft {
         if (property.equals("name"))
             return object instanceof Component ? ((Component) object).getName()
                  : object instanceof DesignForm ? ((DesignForm) object).getName() : null;
+        if (object instanceof Component && BOUNDS.contains(property))
+            return String.valueOf(boundOf((Component) object, property));
         PropertyDescriptor pd = Beans.property(object.getClass(), property);
         if (pd == null || pd.getReadMethod() == null)
             return null;
@@ -661,6 +810,14 @@ public class Panelcraft {
         BeanInfo info = Beans.info(target.getClass());
         if (info == null)
             return new JVDJavaType[0];
+        if (target instanceof Component)
+            for (String bound : BOUNDS) {
+                JVDJavaType t = new JVDJavaType();
+                t.jtPropertyName = bound;
+                t.jtClassName = "int";
+                t.jtCurrentValue = String.valueOf(boundOf((Component) target, bound));
+                list.add(t);
+            }
         PropertyDescriptor[] descriptors = info.getPropertyDescriptors();
         int defaultIndex = info.getDefaultPropertyIndex();
         for (int i = 0; i < descriptors.length; i++) {
@@ -679,7 +836,7 @@ public class Panelcraft {
         return list.toArray(new JVDJavaType[0]);
     }
 
-    private String currentText(Object target, PropertyDescriptor pd) {
+    String currentText(Object target, PropertyDescriptor pd) {
         try {
             Object value = pd.getReadMethod().invoke(target);
             String tag = Beans.tagOf(pd, value);
@@ -731,12 +888,19 @@ public class Panelcraft {
         Object target = getCurrentSelection();
         if (target == null || property == null)
             return;
+        if (target instanceof Component && BOUNDS.contains(property)) {
+            setBound((Component) target, property, text);
+            return;
+        }
         PropertyDescriptor pd = Beans.property(target.getClass(), property);
         if (pd == null || pd.getWriteMethod() == null)
             return;
         Object value = Beans.fromText(pd, text);
-        if (value != null || !pd.getPropertyType().isPrimitive())
-            write(target, pd, value);
+        // A text that means no value of the type changes nothing; only an
+        // empty one clears an object property.
+        if (value == null && (pd.getPropertyType().isPrimitive() || (text != null && !text.trim().isEmpty())))
+            return;
+        write(target, pd, value);
     }
 
     private void setValue(String property, Object value) {
@@ -745,6 +909,10 @@ public class Panelcraft {
             return;
         if (property.equals("name")) {
             rename(target, String.valueOf(value));
+            return;
+        }
+        if (target instanceof Component && BOUNDS.contains(property)) {
+            setBound((Component) target, property, value);
             return;
         }
         PropertyDescriptor pd = Beans.property(target.getClass(), property);
@@ -771,11 +939,71 @@ public class Panelcraft {
     }
 
     private void write(Object target, PropertyDescriptor pd, Object value) {
+        java.awt.Dimension preferredBefore = preferredOf(target);
         try {
             pd.getWriteMethod().invoke(target, value);
         } catch (Throwable t) {
             debugOut("Cannot set " + pd.getName() + ": " + t);
+            return;
         }
+        if (!(target instanceof Component))
+            return;
+        Component component = (Component) target;
+        boolean moved;
+        // A form lays nothing out: a size the control is to prefer is the
+        // size it gets.
+        if (pd.getName().equals("preferredSize") && value instanceof java.awt.Dimension) {
+            component.setSize((java.awt.Dimension) value);
+            moved = true;
+        } else if (GEOMETRY.contains(pd.getName())) {
+            moved = true;
+        } else {
+            // Only a change of what the control needs (its caption, font,
+            // icon) grows it: a smaller size the user gave stays otherwise.
+            java.awt.Dimension preferredAfter = preferredOf(component);
+            moved = preferredAfter != null && !preferredAfter.equals(preferredBefore) && fitCaption(component);
+        }
+        component.repaint();
+        if (moved)
+            changedBounds(component);
+    }
+
+    private static java.awt.Dimension preferredOf(Object target) {
+        try {
+            return target instanceof Component ? ((Component) target).getPreferredSize() : null;
+        } catch (Throwable t) {
+            return null;
+        }
+    }
+
+    // ---- the bounds of a control, as properties of their own ---------------
+
+    /** The bounds of a control as the grid lists them. */
+    static final List<String> BOUNDS = Arrays.asList("left", "top", "width", "height");
+
+    static int boundOf(Component c, String bound) {
+        switch (bound) {
+            case "left": return c.getX();
+            case "top": return c.getY();
+            case "width": return c.getWidth();
+            default: return c.getHeight();
+        }
+    }
+
+    private void setBound(Component c, String bound, Object value) {
+        Object number = Beans.coerce(int.class, value);
+        if (!(number instanceof Integer))
+            return;
+        int v = (Integer) number;
+        java.awt.Rectangle r = c.getBounds();
+        switch (bound) {
+            case "left": r.x = v; break;
+            case "top": r.y = v; break;
+            case "width": r.width = Math.max(v, DesignOverlay.MINIMUM); break;
+            default: r.height = Math.max(v, DesignOverlay.MINIMUM); break;
+        }
+        c.setBounds(r);
+        changedBounds(c);
     }
 
     // ---- property editors -------------------------------------------------
@@ -793,9 +1021,19 @@ public class Panelcraft {
             JTextField field = new JTextField(currentValue == null ? "" : currentValue, 24);
             JButton ok = new JButton("OK");
             ok.addActionListener(e -> propertyEditorOk(field.getText()));
-            JPanel panel = new JPanel();
-            panel.add(field);
-            panel.add(ok);
+            field.addActionListener(e -> propertyEditorOk(field.getText()));
+            JButton cancel = new JButton("Cancel");
+            cancel.addActionListener(e -> propertyEditorCancel());
+            JPanel panel = new JPanel(new java.awt.BorderLayout(6, 6));
+            panel.setBorder(javax.swing.BorderFactory.createEmptyBorder(8, 8, 8, 8));
+            String hint = Beans.textForm(typeName);
+            panel.add(new javax.swing.JLabel(hint == null ? property : property + " (" + hint + ")"),
+                      java.awt.BorderLayout.NORTH);
+            panel.add(field, java.awt.BorderLayout.CENTER);
+            JPanel buttons = new JPanel(new java.awt.FlowLayout(java.awt.FlowLayout.RIGHT, 6, 0));
+            buttons.add(ok);
+            buttons.add(cancel);
+            panel.add(buttons, java.awt.BorderLayout.SOUTH);
             frame.getContentPane().add(panel);
             frame.pack();
             // Not in the screen's corner, over the IDE's menu bar.
@@ -823,8 +1061,26 @@ public class Panelcraft {
         SetAsString(editor.property, value);
         if (editor.frame != null)
             SwingUtilities.invokeLater(editor.frame::dispose);
+        // The grid shows the value as the control now has it.
+        Object target = getCurrentSelection();
+        String shown = target == null ? null : getStringValue(target, editor.property);
         if (libraryLoaded)
-            SetPropertyEditorResult(editor.property, value);
+            SetPropertyEditorResult(editor.property, shown != null ? shown : value);
+    }
+
+    /** The editor's Cancel: nothing changes and the IDE's host closes. */
+    public void propertyEditorCancel() {
+        PendingEditor editor;
+        synchronized (lock) {
+            editor = pendingEditor;
+            pendingEditor = null;
+        }
+        if (editor == null)
+            return;
+        if (editor.frame != null)
+            SwingUtilities.invokeLater(editor.frame::dispose);
+        if (libraryLoaded)
+            SetPropertyEditorResult(editor.property, null);
     }
 
     // ---- events -----------------------------------------------------------
@@ -985,10 +1241,7 @@ public class Panelcraft {
         } catch (java.nio.charset.MalformedInputException e) {
             throw new IOException(file + " is not a form file");
         }
-        DesignForm form = FormFile.read(lines, file.toString(), this::makeComponent);
-        for (Component c : form.components())
-            attachMouse(c);
-        return form;
+        return FormFile.read(lines, file.toString(), this::makeComponent);
     }
 
     private Component makeComponent(String className) throws IOException {
