@@ -1,28 +1,30 @@
 #include "agent/debugclient.h"
 
 #include <cstring>
+#include <memory>
 
 #include "agent/agent.h"
 #include "javatools/wire/socketconnection.h"
 
 namespace {
 
-// The class's name with dots between the package parts, or empty.
-std::string ClassNameOf(JNIEnv* env, jclass clazz)
+// The class's name with dots between the package parts, or empty. Read from
+// its signature ("Lpkg/Name;"), not by calling getName: a stopped thread
+// still has its stepping events on, and Java run on it inside its own event
+// would come back to the client as events of that thread.
+std::string ClassNameOf(JVMDI_Interface* jvmdi, jclass clazz)
 {
-    jclass classClass = env->FindClass("java/lang/Class");
-    jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
-    auto name = getName && clazz ? static_cast<jstring>(env->CallObjectMethod(clazz, getName)) : nullptr;
-    const char* chars = name ? env->GetStringUTFChars(name, nullptr) : nullptr;
-    env->ExceptionClear();
-    std::string text = chars ? chars : "";
-    if (chars)
-        env->ReleaseStringUTFChars(name, chars);
-    if (name)
-        env->DeleteLocalRef(name);
-    if (classClass)
-        env->DeleteLocalRef(classClass);
-    return text;
+    char* signature = nullptr;
+    if (!clazz || jvmdi->GetClassSignature(clazz, &signature) != JVMDI_ERROR_NONE || !signature)
+        return "";
+    std::string name = signature;
+    jvmdi->Deallocate(signature);
+    if (name.size() >= 2 && name.front() == 'L' && name.back() == ';')
+        name = name.substr(1, name.size() - 2);
+    for (char& c : name)
+        if (c == '/')
+            c = '.';
+    return name;
 }
 
 JNIEnv* ThreadEnv()
@@ -85,6 +87,13 @@ void VDDebugClient::SetEvent(jint mode, jint kind, jthread thread)
 
 void VDDebugClient::HandleEvent(JVMDI_Event* event)
 {
+    // What the client itself runs on an event's thread is no part of the
+    // program: its events would take the client's lock a second time.
+    thread_local bool handling = false;
+    if (handling)
+        return;
+    handling = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(&handling, [](bool* flag) { *flag = false; });
     if (!vmInitialised) {
         if (event->kind == JVMDI_EVENT_VM_INIT)
             OnVMInit(event->u.thread_change.thread);
@@ -217,7 +226,7 @@ void VDDebugClient::SendClassName(JNIEnv* env, jclass clazz)
         if (lastClass)
             env->DeleteGlobalRef(lastClass);
         lastClass = clazz ? static_cast<jclass>(env->NewGlobalRef(clazz)) : nullptr;
-        lastClassName = ClassNameOf(env, clazz);
+        lastClassName = ClassNameOf(jvmdi, clazz);
     }
     // A report always names a class, so that the IDE can read it as a stop.
     SendClassLocated(lastClassName.empty() ? "?" : lastClassName.c_str());

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "flowchart/vdsyntaxmemo.h"
 #include "editor/control/syntaxmemostrings.h"
 #include "foundation/ststrl.h"
@@ -63,6 +65,26 @@ int VDInlineCodeCache::AddPage(const TStrings& lines)
     ++LastID;
     Pages[LastID] = TPage{{}, std::move(list), nullptr};
     return LastID;
+}
+
+std::size_t VDInlineCodeCache::TextDigest()
+{
+    std::size_t digest = Pages.size();
+    const auto mix = [&digest](const std::string& text) {
+        digest = digest * 1000003u ^ std::hash<std::string>{}(text);
+    };
+    for (auto& [id, page] : Pages) {
+        mix(std::to_string(id));
+        if (!page.Memo && !page.List) {
+            for (const std::string& line : page.Text)
+                mix(line);
+            continue;
+        }
+        const TStrings& lines = LinesOf(page);
+        for (int i = 0; i < lines.GetCount(); ++i)
+            mix(lines.Get(i));
+    }
+    return digest;
 }
 
 TStrings& VDInlineCodeCache::LinesOf(TPage& page)

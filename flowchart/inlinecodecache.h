@@ -36,6 +36,7 @@ public:
     // A missing file reads as an empty cache. A damaged file raises and
     // leaves the cache as it was.
     void LoadFromFile(const std::string& unitPath, TStringList* filesRead) override;
+    std::size_t TextDigest() override;
 
 private:
     // One page: the text as read, then a list once asked for, then the

@@ -1547,8 +1547,9 @@ void VDFlowChart::MenuPopup()
         return;
     SetBreakpointItem->setEnabled(false);
     RemoveBreakpointItem->setEnabled(false);
+    // Also before the first build: the mark reaches the next run.
     const VDFlowElementPeer* peer = PopupNode->GetElementPeer();
-    if (peer && peer->IsBreakpointSettable()) {
+    if (peer) {
         RemoveBreakpointItem->setEnabled(peer->HasBreakpoint());
         SetBreakpointItem->setEnabled(!peer->HasBreakpoint());
     }

@@ -97,6 +97,26 @@ bool CompilerFailed(const TStrings& lines)
     return false;
 }
 
+// The file named by the compiler's first error, found beside the compiled
+// file when named relative; the compiled file when no error names one.
+std::string FileOfFirstError(const TStrings& lines, const std::string& compiled)
+{
+    static const std::regex error(R"(^(.+\.java):\d+: error: )");
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const std::string line = lines.Get(i);
+        std::smatch found;
+        if (!std::regex_search(line, found, error))
+            continue;
+        std::filesystem::path named(found[1].str());
+        if (named.is_relative())
+            named = std::filesystem::path(compiled).parent_path() / named;
+        std::error_code missing;
+        if (std::filesystem::is_regular_file(named, missing))
+            return named.string();
+    }
+    return compiled;
+}
+
 TMosUnitPeer* UnitPeerOf(TMosUnit* unit)
 {
     if (auto* peer = dynamic_cast<TMosUnitPeer*>(unit->GetPeer()))
@@ -211,6 +231,7 @@ void TfrmMain::BuildProject()
     project->SetCodeDebug(nullptr);
     built = built && main && CompileUnit(main);
     MakeDebugger(built ? main : nullptr);
+    project->MarkBuilt();
     progress.Exec->setValue(2);
     directory.Keep();
     if (!built)
@@ -240,13 +261,15 @@ bool TfrmMain::CompileUnit(TMosUnit* unit)
     peer->SetOutputFolder(FProject->GetProjectFolder());
     TStringList messages;
     peer->Compile(FMessageLines.get(), &messages);
-    if (messages.GetCount() > 0) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < messages.GetCount(); ++i)
-            lines.push_back(messages.Get(i));
-        TfrmJavaDebug window(this, peer->GetJavaFileName(), lines);
-    }
-    return !CompilerFailed(messages);
+    // Warnings and notes stay on the Messages page; errors are shown beside
+    // the file that holds the first of them.
+    if (!CompilerFailed(messages))
+        return true;
+    std::vector<std::string> lines;
+    for (int i = 0; i < messages.GetCount(); ++i)
+        lines.push_back(messages.Get(i));
+    TfrmJavaDebug window(this, FileOfFirstError(messages, peer->GetJavaFileName()), lines);
+    return false;
 }
 
 void TfrmMain::Compile1Click()
@@ -355,8 +378,10 @@ void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
 {
     if (!FProject || FBuilding)
         return;
-    // As a click on the Build button: what it raises is shown there.
-    if (FProject->GetProjectFolder().empty() || !GetCodeDebug(FProject.get()))
+    // As a click on the Build button: what it raises is shown there. A
+    // program that runs or stands at an element goes on as it was built.
+    const bool stale = !Item("ProgramReset1")->isEnabled() && FProject->ChangedSinceBuild();
+    if (FProject->GetProjectFolder().empty() || !GetCodeDebug(FProject.get()) || stale)
         Guarded([this] { Build1Click(); });
     if (!FProject || FProject->GetProjectFolder().empty())
         return;

@@ -611,6 +611,7 @@ void TfrmMain::EditMainFormProperties()
         return;
     WriteValueText(*symbol, BuildMainFormText(ShapeOfDialog(dialog)));
     FProject->GetFlags().Set(apModified);
+    FProject->NoteChange();
 }
 
 // Commands ------------------------------------------------------------------

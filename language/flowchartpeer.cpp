@@ -92,20 +92,23 @@ void VDFlowElementPeer::SetLine(std::int32_t line)
         throw Exception("Assertion failed: IsBreakpointSettable(), file FlowChart\\VDFlowElementPeer, line 134");
 }
 
+// The mark is the user's at any time; the debugger hears of it only once a
+// build has given the element its Java line, and every run start sends the
+// marks again.
 void VDFlowElementPeer::SetBreakpoint()
 {
-    if (Breakpoint != 0 || !IsBreakpointSettable())
+    if (Breakpoint != 0)
         return;
-    if (VDCodeDebug* debug = GetCodeDebug(GetApplication()))
+    if (VDCodeDebug* debug = GetCodeDebug(GetApplication()); debug && IsBreakpointSettable())
         debug->SetBreakpoint(this);
     Breakpoint = 1;
 }
 
 void VDFlowElementPeer::ClearBreakpoint()
 {
-    if (Breakpoint != 1 || !IsBreakpointSettable())
+    if (Breakpoint != 1)
         return;
-    if (VDCodeDebug* debug = GetCodeDebug(GetApplication()))
+    if (VDCodeDebug* debug = GetCodeDebug(GetApplication()); debug && IsBreakpointSettable())
         debug->ClearBreakpoint(this);
     Breakpoint = 0;
 }

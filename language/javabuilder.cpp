@@ -1,5 +1,7 @@
 #include "language/javabuilder.h"
 
+#include <string_view>
+
 #include "language/javaemit.h"
 #include "language/pstatement.h"
 #include "model/formcachebase.h"
@@ -12,6 +14,34 @@
 #include "platform/rtl/stringlist.h"
 
 const char* const SWindowDesignerNotAvailable = "No window designer holds this form: no form initialisation for ";
+
+namespace {
+
+// Whether a line of inline Java holds code: something besides blanks,
+// braces, semicolons and comments. inComment carries an open block comment
+// from line to line.
+bool HoldsCode(const std::string& line, bool& inComment)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool opens = line.compare(i, 2, "/*") == 0;
+        if (inComment) {
+            if (line.compare(i, 2, "*/") == 0) {
+                inComment = false;
+                ++i;
+            }
+        } else if (line.compare(i, 2, "//") == 0) {
+            return false;
+        } else if (opens) {
+            inComment = true;
+            ++i;
+        } else if (std::string_view(" \t\r{};").find(line[i]) == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void VDJavaBuilder::SetSuperClass(const std::string& className)
 {
@@ -182,8 +212,15 @@ void VDJavaBuilder::EmitInlineCode(const std::string& pageId)
     TStrings* lines = GetBuiltUnit()->GetInlineCodeLines(id);
     if (!lines)
         return;
-    for (int i = 0; i < lines->GetCount(); ++i)
-        AddLine(lines->Get(i), false);
+    // The element's line, where its breakpoint stops, is its first line of code.
+    bool placed = false;
+    bool inComment = false;
+    for (int i = 0; i < lines->GetCount(); ++i) {
+        const std::string line = lines->Get(i);
+        const bool first = HoldsCode(line, inComment) && !placed;
+        placed = placed || first;
+        AddLine(line, first);
+    }
     AddLine("// end of programmer inserted inline code.", false);
     AddLine("", false);
 }

@@ -25,6 +25,8 @@ public:
     // "ilc". 1 when done.
     virtual int SaveToFile(const std::string& unitPath) = 0;
     virtual void LoadFromFile(const std::string& unitPath, TStringList* filesRead) = 0;
+    // A digest of every page's id and text, as the editors hold it now.
+    virtual std::size_t TextDigest() { return 0; }
 };
 
 using TInlineCodeStoreFactory = std::function<std::unique_ptr<TInlineCodeStore>(TMosUnit* unit)>;

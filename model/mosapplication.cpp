@@ -14,6 +14,7 @@
 #include "model/codedebug.h"
 #include "model/formcachebase.h"
 #include "model/iconlist.h"
+#include "model/inlinecodestore.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosprocedure.h"
@@ -431,8 +432,44 @@ void TMosApplication::SetNotify(bool on)
         Notify(aeNotifyOn, nullptr);
 }
 
+std::size_t TMosApplication::EditorTextsDigest() const
+{
+    std::size_t digest = 0;
+    const auto mix = [&digest](std::size_t value) { digest = digest * 1000003u ^ value; };
+    for (TMosUnit* unit : Units)
+        if (TInlineCodeStore* store = unit->GetInlineCodeStore())
+            mix(store->TextDigest());
+    TFormDesignerService* service = GetFormDesignerService();
+    if (!FormCache || !service)
+        return digest;
+    for (int i = 0; i < FormCache->GetCount(); ++i) {
+        TMosUnit* unit = FormCache->GetUnitAt(i);
+        CPanelcraft* designer = unit ? FormCache->GetDesigner(unit) : nullptr;
+        TStringList lines;
+        if (!designer || !service->GetInitCode(designer, unit->GetName(), &lines))
+            continue;
+        mix(std::hash<std::string>{}(unit->GetName()));
+        for (int line = 0; line < lines.GetCount(); ++line)
+            mix(std::hash<std::string>{}(lines.Get(line)));
+    }
+    return digest;
+}
+
+bool TMosApplication::ChangedSinceBuild() const
+{
+    return !Built || Changes != BuiltChanges || EditorTextsDigest() != BuiltTexts;
+}
+
+void TMosApplication::MarkBuilt()
+{
+    Built = true;
+    BuiltChanges = Changes;
+    BuiltTexts = EditorTextsDigest();
+}
+
 void TMosApplication::Notify(int event, TMosUnit* unit)
 {
+    NoteChange();
     if (!NotifyOn)
         return;
     Listeners.Walk([&](TMosApplicationListener* listener) {
@@ -443,6 +480,7 @@ void TMosApplication::Notify(int event, TMosUnit* unit)
 
 void TMosApplication::ForwardUnitEvent(int event, TMosProcedure* procedure)
 {
+    NoteChange();
     if (!NotifyOn)
         return;
     Listeners.Walk([&](TMosApplicationListener* listener) {

@@ -6,6 +6,7 @@
 // on to its own listeners. Its file (".mpj", magic "MOSAPP") names the units,
 // whose files stand beside it.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,12 @@ public:
     void UpdateSymbolNameTable(void* object, const std::string& componentName, const std::string& className);
 
     // Build support.
+    // Whether what goes into the program changed since MarkBuilt: the
+    // project's own edits are counted; the inline code and the designers'
+    // form code are compared as text, since their editors tell nobody.
+    void NoteChange() { ++Changes; }
+    bool ChangedSinceBuild() const;
+    void MarkBuilt();
     void ResolveClassAliases();
     void ResolveSymbolTableAliases(TSymbolTable* table);
     // False (and the reason on the log) when Java generation is not there or
@@ -165,9 +172,11 @@ public:
     {
         AppletWidth = width;
         AppletHeight = height;
+        NoteChange();
     }
 
 private:
+    std::size_t EditorTextsDigest() const;
     void ForwardUnitEvent(int event, TMosProcedure* procedure);
     TMosUnit* Adopt(std::unique_ptr<TMosUnit> unit);
     void AddBuiltInSymbols(TMosUnit* unit);
@@ -204,4 +213,9 @@ private:
     std::int32_t CodeTemplateKind = 1;
     std::int32_t AppletWidth = 0;
     std::int32_t AppletHeight = 0;
+    // Units are read side by side: their edits may count at once.
+    std::atomic<std::uint64_t> Changes{0};
+    std::uint64_t BuiltChanges = 0;
+    bool Built = false;
+    std::size_t BuiltTexts = 0;
 };

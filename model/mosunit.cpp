@@ -11,6 +11,7 @@
 #include "model/inlinecodestore.h"
 #include "model/loaddeferral.h"
 #include "model/mainaccessors.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/objectmanager.h"
 #include "model/peers.h"
@@ -391,6 +392,13 @@ VDInlineCode* TMosUnit::FindInlineCode(std::int32_t id) const
             return code.get();
     }
     return nullptr;
+}
+
+void TMosUnit::SetModified(bool modified)
+{
+    Flags.Assign(ufModified, modified);
+    if (modified && Project)
+        Project->NoteChange();
 }
 
 TStrings* TMosUnit::GetInlineCodeLines(std::int32_t id) const

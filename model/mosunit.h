@@ -175,7 +175,8 @@ public:
     bool IsMainUnit() const { return Flags.Test(ufMainUnit); }
     void SetMainUnit(bool main) { Flags.Assign(ufMainUnit, main); }
     bool IsModified() const { return Flags.Test(ufModified); }
-    void SetModified(bool modified) { Flags.Assign(ufModified, modified); }
+    // A change also counts as a change of the project since its last build.
+    void SetModified(bool modified);
     bool IsJavaSource() const { return Flags.Test(ufJavaSource); }
 
     // Listeners.

@@ -55,12 +55,32 @@ const char* const MainSource = R"(public class Main {
         System.out.println("sum " + sum);
     }
 
+    void handle() {
+        int h = 1;
+        h = Helper.work(h); // INTO
+        count = h; // HANDLED
+    }
+
     public static void main(String[] args) {
         Main m = new Main();
-        if (args.length > 0)
+        if (args.length > 0 && args[0].equals("helper"))
+            Helper.dispatch(m);
+        else if (args.length > 0)
             m.loop(Integer.parseInt(args[0]));
         else
             m.run();
+    }
+}
+
+class Helper {
+    static int work(int v) {
+        int w = v + 1; // WORK
+        return w;
+    }
+
+    static void dispatch(Main m) {
+        m.handle(); // DISPATCH
+        System.out.println("dispatched " + m.count); // DISPATCHED
     }
 }
 )";
@@ -292,6 +312,41 @@ TEST_F(AgentTest, StepOverRunsTheCallAndStepIntoEntersIt)
     Client->SendContinue();
     ExpectEndsWithStatusZero();
     EXPECT_FALSE(Client->NextStop(1s).has_value());
+}
+
+// A stop in a class the thread was not stopped in before names that class;
+// naming it runs no Java on the stopped thread, whose stepping events are
+// still on: a call there would come back to the agent as an event of its own.
+TEST_F(AgentTest, StepsIntoAndOutToAnotherClassAreReportedAndTheProgramGoesOn)
+{
+    Start({"helper"});
+    Client->SendSetBreakpoint("Main", "handle", "()V", LineOf("INTO"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("INTO"));
+    Client->SendStepInto();
+    ExpectStopAt(LineOf("WORK"), "Helper");
+    Client->SendResume();
+    // The resume from inside the callee stops again once it has returned.
+    std::optional<IdeClient::Stop> stop = Client->NextStop(10s);
+    for (int i = 0; stop && stop->Lines != std::vector<int>{LineOf("HANDLED")} && i < 50; ++i) {
+        Client->SendStep();
+        stop = Client->NextStop(10s);
+    }
+    ASSERT_TRUE(stop.has_value()) << Output();
+    ASSERT_EQ(stop->Lines, std::vector<int>{LineOf("HANDLED")});
+
+    // Over, from the method's last line: the step leaves it for its caller
+    // in the other class, where the next line is reported.
+    for (int i = 0; i < 50 && stop && stop->ClassName == "Main"; ++i) {
+        Client->SendStepOver();
+        stop = Client->NextStop(10s);
+    }
+    ASSERT_TRUE(stop.has_value()) << "the step out of the method never came back\n" << Output();
+    EXPECT_EQ(stop->ClassName, "Helper");
+    EXPECT_EQ(stop->Lines, std::vector<int>{LineOf("DISPATCHED")});
+    Client->SendResume();
+    ExpectEndsWithStatusZero();
+    EXPECT_NE(Output().find("dispatched 2"), std::string::npos) << Output();
 }
 
 TEST_F(AgentTest, BadFramesAreIgnoredAndTheAgentServesOn)

@@ -648,9 +648,10 @@ TEST_F(ChartControlTest, PopupItemsFollowTheElementPeer)
     QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
     EXPECT_FALSE(menu->isVisible());
 
+    // Never built: the breakpoint is offered all the same.
     QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, Centre(node));
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_FALSE(Control->GetSetBreakpointItem()->isEnabled());
+    EXPECT_TRUE(Control->GetSetBreakpointItem()->isEnabled());
     EXPECT_FALSE(Control->GetRemoveBreakpointItem()->isEnabled());
     EXPECT_TRUE(Control->GetDisplayWatchItem()->isEnabled());
     menu->hide();

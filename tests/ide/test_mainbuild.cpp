@@ -4,6 +4,7 @@
 // window, the failures, and a real debugging run through the window.
 #include <QAction>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "editor/control/syntaxmemostrings.h"
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"
@@ -29,6 +31,7 @@
 #include "language/unitpeer.h"
 #include "mainformtest.h"
 #include "model/buildapp.h"
+#include "model/inlinecodestore.h"
 #include "model/javadebug.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
@@ -628,3 +631,155 @@ TEST_F(TMainDebugRunTest, TheInProcessDebuggerStopsStepsTracesAndEndsThroughTheR
     ASSERT_TRUE(WaitFor([&] { return !debugger->IsStarted(); }));
     EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
 }
+
+namespace {
+
+// Runs the program to its end through the window's Run.
+void RunToTheEnd(TMosApplication* project, const std::function<void(const char*)>& trigger,
+                 const std::function<bool(const std::function<bool()>&)>& waitFor)
+{
+    trigger("Run3");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(project->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !debugger->IsProgramRunning(); }));
+}
+
+TEST_F(TMainDebugRunTest, RunBuildsFirstWhenTheProjectChangedSinceTheLastBuild)
+{
+    MakeProject();
+    TProgressWatch progress;
+    Trigger("Build1");
+    ASSERT_EQ(progress.Shows, 1);
+    const auto trigger = [this](const char* name) { Trigger(name); };
+    const auto waitFor = [](const std::function<bool()>& condition) { return WaitFor(condition); };
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
+    EXPECT_EQ(progress.Shows, 1) << "nothing changed";
+
+    ChartOf(Run)->InsertElement("Put", "put", EndOf(Run), 0, veAssignment, T("({i}={i}+2)"));
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
+    EXPECT_EQ(progress.Shows, 2) << "a chart was edited";
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
+    EXPECT_EQ(progress.Shows, 2);
+
+    // A program that stands at an element goes on as it was built; the edit
+    // is built by the next run.
+    PeerOf(First)->SetBreakpoint();
+    Trigger("Run3");
+    EXPECT_EQ(progress.Shows, 2) << "a breakpoint is no edit";
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    ChartOf(Run)->InsertElement("Put", "put", EndOf(Run), 0, veAssignment, T("({i}={i}+3)"));
+    PeerOf(First)->ClearBreakpoint();
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    Trigger("Run3");
+    EXPECT_EQ(progress.Shows, 2);
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); }));
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
+    EXPECT_EQ(progress.Shows, 3);
+}
+
+// With inline code in the units, whose page the compiler's messages name.
+class TMainInlineBuildTest : public TMainCompileTest {
+protected:
+    void SetUp() override
+    {
+        InstallInlineCodeCache();
+        TMainCompileTest::SetUp();
+        ModalAnswer = [this](QWidget& form) {
+            if (auto* output = dynamic_cast<TfrmJavaDebug*>(&form)) {
+                CompilerOutput.push_back(output->memoOutput->toPlainText().toStdString());
+                SourceShown.clear();
+                for (int i = 0; i < output->Source->count(); ++i)
+                    SourceShown += output->Source->item(i)->text().toStdString() + "\n";
+            }
+            return mrCancel;
+        };
+    }
+    void TearDown() override
+    {
+        TMainCompileTest::TearDown();
+        SetInlineCodeStoreFactory({});
+    }
+    void AddInlineCode(TMosProcedure* procedure, const std::vector<std::string>& text)
+    {
+        TStringList page;
+        for (const std::string& line : text)
+            page.Add(line);
+        const int id = procedure->GetUnit()->GetInlineCodeStore()->AddPage(page);
+        ChartOf(procedure)->InsertInlineCode(std::to_string(id), id, EndOf(procedure));
+    }
+    std::string SourceShown;
+};
+
+TEST_F(TMainInlineBuildTest, ACompilerNoteGoesToMessagesWithoutTheCompilerWindow)
+{
+    MakeProject();
+    AddInlineCode(Run, {"java.util.Date when = new java.util.Date(99, 0, 1);"});
+    Trigger("Build1");
+    EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+    std::vector<std::string> notes;
+    for (const std::string& line : Lines())
+        if (line.find("deprecat") != std::string::npos)
+            notes.push_back(line);
+    EXPECT_FALSE(notes.empty()) << Window->MessageLines().GetText();
+    EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
+    EXPECT_NE(Project()->GetCodeDebug(), nullptr);
+}
+
+TEST_F(TMainInlineBuildTest, TheCompilerWindowShowsTheFileOfTheFirstError)
+{
+    MakeProject();
+    TMosUnit* other = Project()->CreateUnit("Other", false);
+    ASSERT_NE(other, nullptr);
+    TMosProcedure* work = other->CreateProcedure("work", "Work", false, false, acPublic, nullptr);
+    ChartOf(work)->CreateStartAndEnd("");
+    AddInlineCode(work, {"int broken = \"text\"; // in Other"});
+    AddInlineCode(Run, {"new Other().work();"});
+    Trigger("Build1");
+    ASSERT_EQ(CompilerOutput.size(), 1u) << Window->MessageLines().GetText();
+    EXPECT_NE(CompilerOutput[0].find("Other.java"), std::string::npos) << CompilerOutput[0];
+    EXPECT_NE(SourceShown.find("public class Other"), std::string::npos) << SourceShown;
+    EXPECT_NE(SourceShown.find("// in Other"), std::string::npos) << SourceShown;
+    EXPECT_EQ(SourceShown.find("new Other().work();"), std::string::npos) << "not the main unit's file";
+}
+
+// A breakpoint set before the first build stops the first run; on inline
+// code it stops at the element's first line of code.
+TEST_F(TMainInlineBuildTest, BreakpointsSetBeforeTheFirstBuildStopTheFirstRun)
+{
+    MakeProject();
+    TStringList page;
+    page.Add("/* counts");
+    page.Add("   twice */");
+    page.Add("");
+    page.Add("i = i + 1;");
+    page.Add("i = i + 1;");
+    const int id = Main->GetInlineCodeStore()->AddPage(page);
+    VDFlowNodeModel* code = ChartOf(Run)->InsertInlineCode(std::to_string(id), id, Last);
+    ASSERT_NE(code, nullptr);
+    VDFlowElementPeer* codePeer = ChartOf(Run)->GetChartPeer()->GetElementPeer(code->ID);
+    codePeer->SetBreakpoint();
+    PeerOf(Last)->SetBreakpoint();
+    EXPECT_TRUE(codePeer->HasBreakpoint());
+    ASSERT_EQ(Project()->GetCodeDebug(), nullptr) << "never built";
+
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(debugger->GetCurrentElement(), codePeer);
+    std::vector<std::string> java;
+    std::ifstream file(Folder + "Hello.java");
+    for (std::string line; std::getline(file, line);)
+        java.push_back(line.substr(line.find_first_not_of('\t') == std::string::npos ? line.size()
+                                                                                      : line.find_first_not_of('\t')));
+    ASSERT_GT(codePeer->GetLine(), 0);
+    ASSERT_LE(static_cast<std::size_t>(codePeer->GetLine()), java.size());
+    EXPECT_EQ(java[static_cast<std::size_t>(codePeer->GetLine()) - 1].find("i = i + 1;"), 0u)
+        << "the first line of code, not the comment";
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Last));
+    Trigger("ProgramReset1");
+}
+
+} // namespace

@@ -160,7 +160,9 @@ TEST_F(WindowApplicationTest, HandledButtonSurvivesSaveAndLoadAndTheJavaCompiles
     EXPECT_NE(formJava.find("buyClicked(e);"), std::string::npos) << formJava;
     EXPECT_NE(formJava.find("_button1.setText(\"Buy\");"), std::string::npos) << formJava;
 
-    std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-encoding", "ISO-8859-1", "-cp",
+    // No deprecated call: a deprecation warning fails the compile.
+    EXPECT_EQ(formJava.find("setLabel"), std::string::npos) << formJava;
+    std::vector<std::string> command{JdkTool("javac"), "-Xlint:deprecation", "-Werror", "-encoding", "ISO-8859-1", "-cp",
                                      BuildInstallation() + "/classes/VardaneBlackboxes.jar", "-d", output};
     for (const auto& entry : std::filesystem::directory_iterator(output)) {
         if (entry.path().extension() == ".java")

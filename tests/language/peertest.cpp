@@ -139,26 +139,30 @@ TEST_F(PeerTest, DamagedPeerSectionsRaise)
     EXPECT_EQ(static_cast<TMosProcedurePeer*>(few->GetPeer())->GetCodeOffsets().size(), 1u);
 }
 
-TEST_F(PeerTest, ElementBreakpointsNeedAJavaLine)
+// The mark is set and cleared at any time; the debugger hears of it while
+// the element has a Java line.
+TEST_F(PeerTest, ElementBreakpointsAreMarkedWithoutAJavaLineAndSentWithOne)
 {
     AttachDebugger();
     VDFlowElementPeer* element = Peer->GetChartPeer()->GetElementPeer(3);
     EXPECT_EQ(Peer->GetChartPeer()->GetElementPeer(3), element);
     element->SetBreakpoint(); // never generated
-    EXPECT_FALSE(element->HasBreakpoint());
+    EXPECT_TRUE(element->HasBreakpoint());
+    EXPECT_TRUE(Calls.empty());
     element->SetLine(12);
-    element->SetBreakpoint();
+    element->ApplyBreakpoint(); // the next run
     element->SetBreakpoint();
     EXPECT_TRUE(element->HasBreakpoint());
-    // A rebuilt stream forgets the line: the mark stays until a build gives one.
+    // A rebuilt stream forgets the line: clearing then tells nobody.
     Peer->MapCodeOffset(0, element);
     element->ClearBreakpoint();
-    EXPECT_TRUE(element->HasBreakpoint());
+    EXPECT_FALSE(element->HasBreakpoint());
+    element->SetBreakpoint();
     element->SetLine(14);
-    element->ApplyBreakpoint();
     element->ClearBreakpoint();
     EXPECT_FALSE(element->HasBreakpoint());
-    EXPECT_EQ(Calls, (std::vector<std::string>{"set 3", "set 3", "clear 3"}));
+    element->ApplyBreakpoint();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"set 3", "clear 3"}));
     EXPECT_THROW(element->SetLine(-1), Exception);
 }
 

@@ -33,6 +33,10 @@ final class FormCode {
             out.add(name + ".setBounds(" + c.getX() + ", " + c.getY() + ", " + c.getWidth() + ", " + c.getHeight()
                     + ");");
             for (PropertyDescriptor pd : Beans.changed(c, FormFile.fresh(c))) {
+                // A deprecated setter's value is another property's too (a
+                // button's label is its text): the program is built without it.
+                if (pd.getWriteMethod().isAnnotationPresent(Deprecated.class))
+                    continue;
                 try {
                     String value = literal(pd.getPropertyType(), pd.getReadMethod().invoke(c));
                     if (value != null)
