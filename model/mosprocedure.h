@@ -110,6 +110,7 @@ public:
 
     void AddListener(TMosProcedureListener* listener) { Listeners.Add(listener); }
     void RemoveListener(TMosProcedureListener* listener) { Listeners.Remove(listener); }
+    bool HasListeners() const { return Listeners.Exists(); }
     void Notify(int event);
 
     void SaveToStream(TStream* stream);

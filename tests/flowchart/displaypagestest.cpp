@@ -196,11 +196,17 @@ TEST_F(DisplayPagesTest, TwoTargetlessPagesAreNotTheSame)
 
 TEST_F(DisplayPagesTest, TheStackWithdrawsItsListenersWhenItGoes)
 {
+    const bool before = Procs["a"]->HasListeners() || Procs["b"]->HasListeners();
     {
         VDDisplayPageStack stack;
         stack.PushProcedurePage(Procs["a"]);
         stack.PushProcedurePage(Procs["b"]);
+        EXPECT_TRUE(Procs["a"]->HasListeners());
+        EXPECT_TRUE(Procs["b"]->HasListeners());
     }
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(Procs["a"]->HasListeners());
+    EXPECT_FALSE(Procs["b"]->HasListeners());
     // Under AddressSanitizer a listener left behind is a use after free here.
     Unit.RemoveProcedure(Procs["a"]);
     Unit.RemoveProcedure(Procs["b"]);
