@@ -403,9 +403,9 @@ T OutOfRange(const std::string& text)
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     if constexpr (std::is_same_v<T, double>)
-        return std::strtod_l(text.c_str(), nullptr, c);
+        return ::strtod_l(text.c_str(), nullptr, c);
     else
-        return std::strtold_l(text.c_str(), nullptr, c);
+        return ::strtold_l(text.c_str(), nullptr, c);
 }
 
 // The run-time library's parse of a real: leading blanks, a sign, digits

@@ -113,10 +113,11 @@ TEST_F(TMemoParse, TheGatheredTextIsTheReportedTokensCharacters)
 {
     std::vector<std::string> gathered;
     Memo->OnTokenSeen = [&](TObject*, int& value, std::int32_t start, std::int32_t end) {
-        if (value >= 0 && end > start)
+        if (value >= 0 && end > start) {
             gathered.push_back(Memo->GetGatheredTokenText());
-        else if (value == -1)
+        } else if (value == -1) {
             EXPECT_EQ(Memo->GetGatheredTokenText(), ""); // nothing yet in this run
+        }
     };
     Put("int x = 10;\r/* two\rlines */");
     const std::vector<std::string> tokens(gathered.begin(), gathered.end());

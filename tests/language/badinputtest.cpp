@@ -220,8 +220,10 @@ TEST(BadInput, HundredThousandTokenTextsEndInNullQuickly)
     EXPECT_EQ(P_SimpleExpression::Parse(repeat("@1", "$1()", n / 2)), nullptr);
     EXPECT_EQ(P_Parameters::Parse(repeat("1", ",1", n)), nullptr);
     EXPECT_EQ(P_BooleanExpression::Parse(repeat("@1==1", "&&@1==1", n / 2)), nullptr);
-    ParseInEveryMode(repeat("", "@1 ", 2 * n));
-    ParseInEveryMode(repeat("", "(@1) == ", n));
+    std::vector<std::string> wrong;
+    ParseInEveryMode(repeat("", "@1 ", 2 * n), wrong);
+    ParseInEveryMode(repeat("", "(@1) == ", n), wrong);
+    EXPECT_TRUE(wrong.empty());
 
     // Chains within the bound parse and print whole.
     const std::string sum = repeat("1", " + 1", 200);
