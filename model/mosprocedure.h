@@ -110,7 +110,6 @@ public:
 
     void AddListener(TMosProcedureListener* listener) { Listeners.Add(listener); }
     void RemoveListener(TMosProcedureListener* listener) { Listeners.Remove(listener); }
-    bool HasListeners() const { return Listeners.Exists(); }
     void Notify(int event);
 
     void SaveToStream(TStream* stream);

@@ -196,20 +196,21 @@ TEST_F(DisplayPagesTest, TwoTargetlessPagesAreNotTheSame)
 
 TEST_F(DisplayPagesTest, TheStackWithdrawsItsListenersWhenItGoes)
 {
-    const bool before = Procs["a"]->HasListeners() || Procs["b"]->HasListeners();
     {
         VDDisplayPageStack stack;
+        stack.PushProcedurePage(Procs["d"]);
         stack.PushProcedurePage(Procs["a"]);
         stack.PushProcedurePage(Procs["b"]);
-        EXPECT_TRUE(Procs["a"]->HasListeners());
-        EXPECT_TRUE(Procs["b"]->HasListeners());
+        ASSERT_EQ(stack.GetHistory().size(), 2u);
+        // Its pages listen while it lives: a procedure that goes takes its page along.
+        Unit.RemoveProcedure(Procs["d"]);
+        ASSERT_EQ(stack.GetHistory().size(), 1u);
+        EXPECT_TRUE(stack.GetHistory().front()->ShowsProcedure(Procs["a"]));
     }
-    EXPECT_FALSE(before);
-    EXPECT_FALSE(Procs["a"]->HasListeners());
-    EXPECT_FALSE(Procs["b"]->HasListeners());
     // Under AddressSanitizer a listener left behind is a use after free here.
     Unit.RemoveProcedure(Procs["a"]);
     Unit.RemoveProcedure(Procs["b"]);
+    EXPECT_EQ(Unit.GetProcedures().size(), 1u);
 }
 
 } // namespace
