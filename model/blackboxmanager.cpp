@@ -108,7 +108,9 @@ bool ExtractMember(TZipMaster& zip, const std::string& name, std::string& refusa
 
 bool InsideFolder(const std::string& folder, const std::string& name)
 {
-    const std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
+    std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
+    if (base.filename().empty())
+        base = base.parent_path(); // a trailing separator
     const std::filesystem::path file = (base / name).lexically_normal();
     const auto [end, ignored] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
     return end == base.end() && file != base;
