@@ -267,8 +267,8 @@ TEST_F(TMemoExecuteTo, TheReplayRunsInsideTheLinesUpdateWhileTheEditorRedraws)
     std::vector<bool> redrawing;
     Memo->OnChange = [&](TObject*) { redrawing.push_back(Memo->GetRedrawOn()); };
     ExecuteTo(Ends[1]);
-    ASSERT_GE(redrawing.size(), 2u);
-    EXPECT_FALSE(redrawing.front()); // the undo steps ran with redrawing off
+    // Two undo steps inside the bracket: one change told, as it closes.
+    EXPECT_EQ(redrawing, std::vector<bool>{true});
     EXPECT_TRUE(Memo->GetRedrawOn());
 
     // An editor that does not redraw is left so.
@@ -276,6 +276,7 @@ TEST_F(TMemoExecuteTo, TheReplayRunsInsideTheLinesUpdateWhileTheEditorRedraws)
     redrawing.clear();
     ExecuteTo(Ends[2]);
     EXPECT_EQ(Text(), "abc");
+    EXPECT_TRUE(redrawing.empty());
     EXPECT_FALSE(Memo->GetRedrawOn());
     Memo->Perform(WM_SETREDRAW, 1, 0);
     Memo->OnChange = nullptr;
