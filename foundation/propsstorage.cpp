@@ -12,6 +12,7 @@
 #include "foundation/apputils.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/component.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
@@ -156,6 +157,12 @@ std::vector<std::string> SetWords(const std::string& text)
 }
 
 std::string ItemName(int index) { return "Item" + std::to_string(index); }
+
+// Stored items may have gaps (each is loaded empty), but a count that runs
+// this far past the last stored item was damaged: nothing is loaded then.
+constexpr int MaxMissingItems = 1024;
+
+[[noreturn]] void DamagedCount() { throw EReadError("Invalid property value"); }
 
 // The stored lists' components, each with its properties.
 class TInfoLists {
@@ -666,18 +673,16 @@ void TPropsStorage::LoadSetProperty(const std::string& text, const TPropInfo& in
 {
     const QMetaEnum members = info.Property.enumerator();
     std::uint32_t bits = 0;
+    // Words that name no member are skipped.
     for (const std::string& word : SetWords(text)) {
-        bool named = false;
-        for (int i = 0; i < members.keyCount() && !named; ++i) {
+        for (int i = 0; i < members.keyCount(); ++i) {
             const auto bit = static_cast<std::uint32_t>(members.value(i));
             // One member: a single bit, its ordinal 0-31.
-            named = SameText(members.key(i), word) && bit != 0 && (bit & (bit - 1)) == 0;
-            if (named)
+            if (SameText(members.key(i), word) && bit != 0 && (bit & (bit - 1)) == 0) {
                 bits |= bit;
+                break;
+            }
         }
-        // A word that names no member leaves the whole set as it was.
-        if (!named)
-            return;
     }
     Instance.Write(info.Property, QVariant(static_cast<int>(bits)));
 }
@@ -716,9 +721,16 @@ void TPropsStorage::LoadStringsProperty(const TPropInfo& info, TStrings& strings
         return;
     TStringList lines;
     std::string line;
-    // A count beyond the stored items stops at the first missing one.
-    for (int i = 0; i < count && ReadStored(section, ItemName(i), line); ++i)
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ReadStored(section, ItemName(i), line))
+            missing = 0;
+        else if (++missing > MaxMissingItems)
+            DamagedCount();
+        else
+            line.clear();
         lines.Add(line);
+    }
     strings.Assign(lines);
 }
 
@@ -728,23 +740,33 @@ void TPropsStorage::LoadCollectionProperty(const TPropInfo& info, TCollection& c
     const std::string countText =
         Trim(ReadString(Section, GetItemName(info.Name) + ".Count", IntToStr(collection.GetCount())));
     const int count = std::max(StrToIntDef(countText, collection.GetCount()), 0);
+    const bool recreate = count != collection.GetCount();
+    if (recreate)
+        CheckStoredItems(collection, section, count);
     collection.BeginUpdate();
     struct TUpdateScope {
         TCollection& Collection;
         ~TUpdateScope() { Collection.EndUpdate(); }
     } scope{collection};
-    if (count != collection.GetCount()) {
+    if (recreate) {
         collection.Clear();
-        for (int i = 0; i < count; ++i) {
-            TCollectionItem* item = collection.Add();
-            if (!HasStoredItem(TPublished(item), ItemName(i) + "_", section)) {
-                collection.Delete(i);
-                break;
-            }
-        }
+        for (int i = 0; i < count; ++i)
+            collection.Add();
     }
     for (int i = 0; i < collection.GetCount(); ++i)
         Nested(TPublished(collection.GetItem(i)), ItemName(i) + "_", section)->LoadAll();
+}
+
+void TPropsStorage::CheckStoredItems(TCollection& collection, const std::string& section, int count)
+{
+    const std::unique_ptr<TCollectionItem> model = collection.MakeItem();
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        if (HasStoredItem(TPublished(model.get()), ItemName(i) + "_", section))
+            missing = 0;
+        else if (++missing > MaxMissingItems)
+            DamagedCount();
+    }
 }
 
 bool TPropsStorage::HasStoredItem(const TPublished& item, const std::string& prefix, const std::string& section)

@@ -165,6 +165,9 @@ protected:
     void LoadClassProperty(const std::string& text, const TPropInfo& info);
     void LoadVariantProperty(const std::string& text, const TPropInfo& info);
     void LoadInt64Property(const std::string& text, const TPropInfo& info);
+    // Count items, a gap in them loaded empty; EReadError "Invalid property
+    // value" for a count that runs far past the items stored, and the list
+    // stays as it was.
     void LoadStringsProperty(const TPropInfo& info, TStrings& strings);
     void LoadComponentProperty(const std::string& text, const TPropInfo& info);
 
@@ -178,6 +181,8 @@ private:
     void LoadCollectionProperty(const TPropInfo& info, TCollection& collection);
     // Whether item has a value in section (told apart from any default).
     bool ReadStored(const std::string& section, const std::string& item, std::string& value);
+    // Raises EReadError when count runs far past the items stored.
+    void CheckStoredItems(TCollection& collection, const std::string& section, int count);
     // Whether any property of a collection item has a stored value.
     bool HasStoredItem(const TPublished& item, const std::string& prefix, const std::string& section);
     void StoreAll();

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <type_traits>
 
 #include "foundation/stbase.h"
 #include "platform/rtl/formatsettings.h"
@@ -393,11 +396,24 @@ std::string Digits(T value, int bitsPerDigit, int count)
     return result;
 }
 
+// Out of range is an overflow (infinity) or an underflow (0 or the nearest
+// subnormal): the C library's conversion, in the C locale, tells them apart.
+template <typename T>
+T OutOfRange(const std::string& text)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    if constexpr (std::is_same_v<T, double>)
+        return ::strtod_l(text.c_str(), nullptr, c);
+    else
+        return ::strtold_l(text.c_str(), nullptr, c);
+}
+
 // The run-time library's parse of a real: leading blanks, a sign, digits
 // with an optional '.' and fraction, an optional exponent; all of the text
 // used. Code is the 1-based position of the first character that does not
 // fit (the length + 1 when the text ends too early).
-bool ValReal(const std::string& s, long double& value, int& code)
+template <typename T>
+bool ValReal(const std::string& s, T& value, int& code)
 {
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
@@ -436,10 +452,10 @@ bool ValReal(const std::string& s, long double& value, int& code)
     size_t from = start;
     if (s[from] == '+')
         ++from;
-    long double v = 0;
+    T v = 0;
     const auto res = std::from_chars(s.data() + from, s.data() + s.size(), v);
     if (res.ec == std::errc::result_out_of_range)
-        v = s[from] == '-' ? -HUGE_VALL : HUGE_VALL;
+        v = OutOfRange<T>(s.substr(from));
     value = v;
     code = 0;
     return true;
@@ -469,13 +485,13 @@ bool StrToFloat(const std::string& s, T& r, int positionShift)
     const std::string trimmed = TrimTrailL(s);
     if (trimmed.empty())
         return false;
-    long double value = 0;
+    T value = 0;
     int code = 0;
     if (!ValReal(ValPrepL(trimmed), value, code)) {
         r = static_cast<T>(code - positionShift);
         return false;
     }
-    r = static_cast<T>(value);
+    r = value;
     return true;
 }
 

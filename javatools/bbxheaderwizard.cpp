@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,7 @@ QWidget* TVDBBXHeaderWizard::MakePage2()
     ParamView->setObjectName("ParamView");
     ParamView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ParamView->setWidget(new QWidget);
+    ParamView->viewport()->installEventFilter(this);
     AddLabelled(layout, Page2, "Method Name:", MethodName);
     AddLabelled(layout, Page2, "Description:", MethodDesc);
     layout->addWidget(ParamView, 1);
@@ -236,13 +238,13 @@ void TVDBBXHeaderWizard::BackBtnClick()
 void TVDBBXHeaderWizard::MethodNameChange()
 {
     if (Shown)
-        Shown->SetCaption(MethodName->text().toStdString());
+        Shown->SetCaption(FromQString(MethodName->text()));
 }
 
 void TVDBBXHeaderWizard::MethodDescChange()
 {
     if (Shown)
-        Shown->SetThirdText(MethodDesc->text().toStdString());
+        Shown->SetThirdText(FromQString(MethodDesc->text()));
 }
 
 // The class and its inner and anonymous classes go into the package
@@ -330,12 +332,10 @@ void TVDBBXHeaderWizard::Display(TMosProcedure* procedure)
         delete field;
     ParamFields.clear();
     QWidget* content = ParamView->widget();
-    const int width = ParamView->viewport()->width() - 50;
     const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
     int k = 0;
     for (const auto& [id, symbol] : parameters->GetSymbolList()) {
         auto* field = new QLineEdit(ToQString(symbol->GetCaption()), content);
-        field->setGeometry(25, 15 + 40 * k, width, 25);
         field->show();
         TSymbol* tied = symbol;
         connect(field, &QLineEdit::textChanged, this,
@@ -343,5 +343,23 @@ void TVDBBXHeaderWizard::Display(TMosProcedure* procedure)
         ParamFields.push_back(field);
         ++k;
     }
-    content->resize(ParamView->viewport()->width(), 15 + 40 * k);
+    LayOutParameterFields();
+}
+
+// The fields take the scroll box's client width as it is now; a page that
+// was not yet shown has no laid-out width, so they follow its resizes.
+void TVDBBXHeaderWizard::LayOutParameterFields()
+{
+    const int width = ParamView->viewport()->width();
+    int k = 0;
+    for (QLineEdit* field : ParamFields)
+        field->setGeometry(25, 15 + 40 * k++, width - 50, 25);
+    ParamView->widget()->resize(width, 15 + 40 * k);
+}
+
+bool TVDBBXHeaderWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == ParamView->viewport())
+        LayOutParameterFields();
+    return QDialog::eventFilter(watched, event);
 }

@@ -70,6 +70,8 @@ private:
     bool ReadClassDescription();
     bool ShowMethod(bool forward);
     void Display(TMosProcedure* procedure);
+    void LayOutParameterFields();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int Step = 0;
     bool Pack;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -83,6 +84,38 @@ void ReadDescriptor(TZipMaster& zip, const std::string& packageName)
     }
 }
 
+// Extracts one member into the classes folder; true when its file is there
+// now (extracted, or an existing file the engine kept). A member the engine
+// refused (a name that leads outside the folder) is not, whatever a file of
+// that name may hold.
+bool ExtractMember(TZipMaster& zip, const std::string& name, std::string& refusal)
+{
+    refusal.clear();
+    bool kept = false;
+    zip.OnMessage = [&](TObject*, int code, const std::string& message) {
+        if (code == zeSkipped)
+            kept = true;
+        else if (refusal.empty())
+            refusal = message;
+    };
+    TStringList fileSpecs;
+    fileSpecs.Add(name);
+    zip.SetFSpecArgs(fileSpecs);
+    zip.Extract();
+    zip.OnMessage = nullptr;
+    return refusal.empty() && (zip.SuccessCount > 0 || kept);
+}
+
+bool InsideFolder(const std::string& folder, const std::string& name)
+{
+    std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
+    if (base.filename().empty())
+        base = base.parent_path(); // a trailing separator
+    const std::filesystem::path file = (base / name).lexically_normal();
+    const auto [end, ignored] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    return end == base.end() && file != base;
+}
+
 std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std::string& classesFolder)
 {
     std::vector<std::unique_ptr<TMosUnit>> units;
@@ -90,10 +123,10 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
     for (const ZipDirEntry& entry : std::vector<ZipDirEntry>(zip.GetDirEntries())) {
         if (JustExtensionL(entry.FileName) != "cls")
             continue;
-        TStringList fileSpecs;
-        fileSpecs.Add(entry.FileName);
-        zip.SetFSpecArgs(fileSpecs);
-        zip.Extract();
+        std::string refusal;
+        if (!InsideFolder(classesFolder, entry.FileName) || !ExtractMember(zip, entry.FileName, refusal))
+            throw EPackageError("its member \"" + entry.FileName + "\" was refused" +
+                                (refusal.empty() ? std::string() : ": " + refusal));
         const std::string file = AddBackSlashL(classesFolder) + entry.FileName;
         try {
             units.push_back(std::make_unique<TMosUnit>(file, nullptr, 0.0f));

@@ -254,8 +254,14 @@ void TCustomSyntaxMemo::RunParse(std::int32_t stopAfter)
     // A run always leaves nothing pending, also when the lexer raises.
     FParseFrom = nullptr;
     const auto notify = [this](int value, std::int32_t start, std::int32_t end) {
-        if (OnTokenSeen)
-            OnTokenSeen(this, value, start, end);
+        if (!OnTokenSeen)
+            return value;
+        // A run's start (-1) forgets the last run's token; its end (-2) keeps it.
+        if (value == -1)
+            FGatheredTokenText.clear();
+        else if (value >= 0 && end > start)
+            FGatheredTokenText = FTextStore->GetText(start, end);
+        OnTokenSeen(this, value, start, end);
         return value;
     };
     if (!parser || !from || !(from->Flags & (lfReformat | lfParseFrom))) {

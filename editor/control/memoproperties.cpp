@@ -398,6 +398,12 @@ TCustomSyntaxMemoParser* TCustomSyntaxMemo::GetParser(int slot) const
 
 TCustomSyntaxMemoParser* TCustomSyntaxMemo::GetCurrentParser() const { return GetParser(FActiveParser); }
 
+void GetCurrentStyles(TCustomSyntaxMemo& editor)
+{
+    if (auto* parser = dynamic_cast<TSyntaxMemoParser*>(editor.GetCurrentParser()))
+        parser->StylesFromRegistry(true, std::string());
+}
+
 void TCustomSyntaxMemo::SetActiveParser(int slot)
 {
     if (slot < 1 || slot > 6)

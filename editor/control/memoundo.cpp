@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/control/syntaxmemo.h"
+#include "editor/control/syntaxmemostrings.h"
 #include "platform/rtl/stream.h"
 #include "platform/win/messages.h"
 
@@ -255,3 +256,7 @@ void TCustomSyntaxMemo::ReplayHistory(bool redo)
     FChangeReasons |= crText | crSelection;
     DoChange();
 }
+
+void TMemoUndoReplay::ReplayBeginUpdate() { Memo.Lines().BeginUpdate(); }
+
+void TMemoUndoReplay::ReplayEndUpdate() { Memo.Lines().EndUpdate(); }

@@ -586,6 +586,10 @@ public:
     void FinishParse();
     void ParseThrough(const TLine* line);
     void InvalidateFormats();
+    // The characters of the last token the lexer reported to OnTokenSeen
+    // (the one being reported, inside the handler); empty without a
+    // listener, and before the first token of a run.
+    std::string GetGatheredTokenText() const { return OnTokenSeen ? FGatheredTokenText : std::string(); }
     virtual void PostProcess() {}
     TLine* GetParseFrom() const { return FParseFrom; }
 
@@ -887,6 +891,7 @@ protected:
         std::unique_ptr<TMemoryStream> Stream;
     } FPendingUndo;
     std::int32_t FParseLineCount = 0;
+    std::string FGatheredTokenText;
     std::string FPrintTitle;
     std::string FIndentText; // the blanks an indent inserts, for its undo record
     std::unique_ptr<TSyntaxMemoStrings> FLines;
@@ -1065,6 +1070,25 @@ private:
     bool FWindowCreated = false;
     bool FCreatingWnd = false;
 };
+
+// An editor as the undo stack's ExecuteTo drives it: its undo and redo,
+// and its Lines' update bracket while it redraws.
+class TMemoUndoReplay : public TUndoReplayEditor {
+public:
+    explicit TMemoUndoReplay(TCustomSyntaxMemo& memo) : Memo(memo) {}
+    bool ReplayRedraws() const override { return Memo.GetRedrawOn(); }
+    void ReplayBeginUpdate() override;
+    void ReplayEndUpdate() override;
+    void ReplayUndo() override { Memo.DoUndo(); }
+    void ReplayRedo() override { Memo.DoReDo(); }
+
+private:
+    TCustomSyntaxMemo& Memo;
+};
+
+// The editor's current parser reads its styles from the registry under its
+// own key; nothing without a current parser.
+void GetCurrentStyles(TCustomSyntaxMemo& editor);
 
 // The control as forms place it: it publishes the parser slots as well.
 class TSyntaxMemo : public TCustomSyntaxMemo {

@@ -665,6 +665,20 @@ void TREParser::Record(std::int32_t pos)
     Positions[static_cast<size_t>(NextSlot++)] = pos;
 }
 
+void TREParser::SetCounter(std::uint8_t id, std::int32_t value)
+{
+    CounterLog.emplace_back(id, Counters[id]);
+    Counters[id] = value;
+}
+
+void TREParser::UndoCounters(std::size_t mark)
+{
+    while (CounterLog.size() > mark) {
+        Counters[CounterLog.back().first] = CounterLog.back().second;
+        CounterLog.pop_back();
+    }
+}
+
 bool TREParser::MatchesOne(int atom, char c) const
 {
     const std::uint8_t op = Program[static_cast<size_t>(atom)];
@@ -686,6 +700,7 @@ bool TREParser::MatchRepeat(int node, int depth)
     Record(start);
     const std::int32_t slotAfter = NextSlot;
     const std::int32_t mark = GroupMark;
+    const std::size_t counters = CounterLog.size();
     std::int32_t count = 0;
     while (!AtEnd() && MatchesOne(atom, Cur())) {
         Step();
@@ -704,6 +719,7 @@ bool TREParser::MatchRepeat(int node, int depth)
         Stream->SetYYpos(start + len);
         NextSlot = slotAfter;
         GroupMark = mark;
+        UndoCounters(counters);
         if (literalNext && (AtEnd() || Cur() != literal))
             continue;
         if (MatchFrom(next, depth + 1))
@@ -768,12 +784,14 @@ bool TREParser::MatchFrom(int node, int depth)
             const std::int32_t pos = Stream->GetYYpos();
             const std::int32_t slot = NextSlot;
             const std::int32_t mark = GroupMark;
+            const std::size_t counters = CounterLog.size();
             for (int scan = node; scan >= 0 && Program[static_cast<size_t>(scan)] == opBRANCH; scan = NextNode(scan)) {
                 if (MatchFrom(scan + NodeSize, depth + 1))
                     return true;
                 Stream->SetYYpos(pos);
                 NextSlot = slot;
                 GroupMark = mark;
+                UndoCounters(counters);
             }
             return false;
         }
@@ -781,8 +799,8 @@ bool TREParser::MatchFrom(int node, int depth)
         case opPLUS: return MatchRepeat(node, depth);
         case opBACK:
         case opNOTHING: break;
-        case opSETCOUNT: Counters[operand[0]] = operand[1] | (operand[2] << 8); break;
-        case opDECCOUNT: --Counters[operand[0]]; break;
+        case opSETCOUNT: SetCounter(operand[0], operand[1] | (operand[2] << 8)); break;
+        case opDECCOUNT: SetCounter(operand[0], Counters[operand[0]] - 1); break;
         case opIFZERO:
             // The node that physically follows is the loop's BACK.
             node = Counters[operand[0]] == 0 ? NextNode(node) : node + CounterNodeSize;
@@ -817,6 +835,7 @@ bool TREParser::TryMatch(std::int32_t pos)
     Positions.fill(-1);
     NextSlot = 0;
     GroupMark = -1;
+    CounterLog.clear();
     Stream->SetYYpos(pos);
     return MatchFrom(1, 0);
 }

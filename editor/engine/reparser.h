@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/persistent.h"
@@ -89,6 +90,11 @@ private:
     bool MatchRepeat(int node, int depth);
     bool MatchesOne(int atom, char c) const;
     void Record(std::int32_t pos);
+    // Counter changes are logged so that a failed alternative can take back
+    // what it changed: a bounded repeat then counts only the iterations of
+    // the path being tried.
+    void SetCounter(std::uint8_t id, std::int32_t value);
+    void UndoCounters(std::size_t mark);
     void Step(std::int64_t n = 1);
     bool AtEnd() const;
     char Cur() const;
@@ -101,6 +107,7 @@ private:
     std::vector<std::uint8_t> Program;
     std::array<std::int32_t, 256> Positions{};
     std::array<std::int32_t, 256> Counters{};
+    std::vector<std::pair<std::uint8_t, std::int32_t>> CounterLog; // id, value before
     std::int32_t NextCounter = 0;
     std::int32_t GroupMark = -1;
     std::int32_t SearchStart = 0;

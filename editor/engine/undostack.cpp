@@ -326,3 +326,55 @@ std::int32_t TUndoStack::Iterator(std::int32_t code, std::intptr_t& out)
     }
     return result;
 }
+
+namespace {
+
+bool AtOrAbove(const TStackEntry* cursor, const TStackEntry* entry)
+{
+    for (const TStackEntry* e = entry; e; e = e->Above)
+        if (e == cursor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Undo and redo move over whole recorded groups: a walk stops once it has
+// passed an entry inside a group, rather than going on to the end.
+void TUndoStack::ExecuteTo(const TStackEntry* entry, TUndoReplayEditor& editor)
+{
+    const TStackEntry* e = Bottom;
+    while (e && e != entry)
+        e = e->Above;
+    if (!e || !entry)
+        return;
+    const bool bracket = editor.ReplayRedraws();
+    if (bracket)
+        editor.ReplayBeginUpdate();
+    struct TEnd {
+        TUndoReplayEditor& Editor;
+        bool Bracket;
+        ~TEnd()
+        {
+            if (Bracket)
+                Editor.ReplayEndUpdate();
+        }
+    } end{editor, bracket};
+    // A step that moves nothing (a refused undo or redo) ends the walk.
+    const auto step = [this](const std::function<void()>& replay) {
+        const TStackEntry* before = Cursor;
+        replay();
+        return Cursor != before;
+    };
+    if (AtOrAbove(Cursor, entry)) {
+        while (Count > 0 && Cursor != entry && AtOrAbove(Cursor, entry))
+            if (!step([&] { editor.ReplayUndo(); }))
+                return;
+        if (Cursor == entry)
+            editor.ReplayUndo();
+        return;
+    }
+    while (Cursor != Top && !AtOrAbove(Cursor, entry))
+        if (!step([&] { editor.ReplayRedo(); }))
+            return;
+}

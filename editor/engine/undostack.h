@@ -79,6 +79,19 @@ struct TDoUndoItem {
     std::int32_t ChargedSize() const;
 };
 
+// What replaying the history up to an entry needs of an editor: its own
+// undo and redo steps (each over one recorded group), and while it redraws,
+// its Lines' update bracket around the replay.
+class TUndoReplayEditor {
+public:
+    virtual ~TUndoReplayEditor() = default;
+    virtual bool ReplayRedraws() const = 0;
+    virtual void ReplayBeginUpdate() = 0;
+    virtual void ReplayEndUpdate() = 0;
+    virtual void ReplayUndo() = 0;
+    virtual void ReplayRedo() = 0;
+};
+
 inline TDoUndoItem* UndoItemOf(std::intptr_t item) { return reinterpret_cast<TDoUndoItem*>(item); }
 
 class TUndoStack : public TStack {
@@ -95,6 +108,9 @@ public:
     // Empties the history and removes the save point.
     void ClearHistory();
     std::int32_t Iterator(std::int32_t code, std::intptr_t& out);
+    // Undoes down through the entry's operation, or redoes up to the entry;
+    // an entry that is not in the stack does nothing.
+    void ExecuteTo(const TStackEntry* entry, TUndoReplayEditor& editor);
 
     std::int32_t SavePointCount = -1;
     std::intptr_t SavePointItem = -1;

@@ -49,6 +49,8 @@ public:
     TCollectionItem* GetItem(int index) const;
     TCollectionItem* FindItemID(int id) const;
     TCollectionItem* Add();
+    // An item of the collection's item class that is not in it, to look at.
+    std::unique_ptr<TCollectionItem> MakeItem() { return Factory(*this); }
     void Delete(int index);
     void Clear();
     void BeginUpdate() { ++UpdateCount; }

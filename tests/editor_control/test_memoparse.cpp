@@ -1,5 +1,6 @@
 // Incremental re-highlighting with the Java tables and small scripts.
 #include <functional>
+#include <algorithm>
 
 #include "lexhelp.h"
 #include "memohelp.h"
@@ -107,6 +108,30 @@ TEST_F(TMemoParse, TokenSeenCanChangeTheStoredValue)
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front(), -1);
     EXPECT_EQ(calls.back(), -2);
+}
+
+TEST_F(TMemoParse, TheGatheredTextIsTheReportedTokensCharacters)
+{
+    std::vector<std::string> gathered;
+    Memo->OnTokenSeen = [&](TObject*, int& value, std::int32_t start, std::int32_t end) {
+        if (value >= 0 && end > start) {
+            gathered.push_back(Memo->GetGatheredTokenText());
+        } else if (value == -1) {
+            EXPECT_EQ(Memo->GetGatheredTokenText(), ""); // nothing yet in this run
+        }
+    };
+    Put("int x = 10;\r/* two\rlines */");
+    const std::vector<std::string> tokens(gathered.begin(), gathered.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "int"), tokens.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "10"), tokens.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "/* two\rlines */"), tokens.end());
+    // After the run, the last token's text stays at hand.
+    ASSERT_FALSE(gathered.empty());
+    EXPECT_EQ(Memo->GetGatheredTokenText(), gathered.back());
+    EXPECT_EQ(gathered.back(), "/* two\rlines */");
+    // Without a listener there is no gathered text.
+    Memo->OnTokenSeen = nullptr;
+    EXPECT_EQ(Memo->GetGatheredTokenText(), "");
 }
 
 TEST_F(TMemoParse, WithoutAParserOnlyParseFromIsCleared)

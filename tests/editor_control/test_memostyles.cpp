@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "javaink.h"
 #include "lexhelp.h"
@@ -144,6 +145,37 @@ TEST_F(TMemoStyles, AParserLoadedByAFormGivesAnEditorItsStyles)
     Put(JavaStyleText);
     TJavaInk(Grab(), *Memo).ExpectJavaStyles();
     Memo->SetParser1(&Parser);
+}
+
+// The editor reloads its parser's styles from the registry; an editor
+// without a parser asks nothing of the registry.
+TEST_F(TMemoStyles, CurrentStylesComeFromTheParsersRegistryKey)
+{
+    QTemporaryDir registry;
+    ASSERT_TRUE(registry.isValid());
+    ::setenv("KORVEX_REGISTRY_DIR", registry.path().toUtf8().constData(), 1);
+    struct TUnset {
+        ~TUnset() { ::unsetenv("KORVEX_REGISTRY_DIR"); }
+    } unset;
+    Parser.UseRegistry = true;
+    Parser.RegistryKey = "Software\\Korvex\\EditorStyles";
+    const std::int32_t saved = Parser.Settings->GutterWidth;
+    Parser.Settings->GutterWidth = 57;
+    Parser.Settings->RightMargin = 66;
+    Parser.StylesToRegistry();
+    Parser.Settings->GutterWidth = saved;
+    Parser.Settings->RightMargin = 80;
+
+    GetCurrentStyles(*Memo);
+    EXPECT_EQ(Parser.Settings->GutterWidth, 57);
+    EXPECT_EQ(Parser.Settings->RightMargin, 66);
+    EXPECT_EQ(Memo->GetSettings().RightMargin, 66); // the editor shows its parser's settings
+
+    Memo->SetParser1(nullptr);
+    Parser.Settings->RightMargin = 80;
+    GetCurrentStyles(*Memo);
+    EXPECT_EQ(Parser.Settings->RightMargin, 80);
+    Parser.UseRegistry = false;
 }
 
 } // namespace

@@ -202,3 +202,82 @@ TEST_F(TMemoUndo, AnotherStackCanBeSetAndTakenBack)
 }
 
 } // namespace
+
+namespace {
+
+// The closing marker of each of three typed groups: "a", "b" and "c".
+class TMemoExecuteTo : public TMemoUndo {
+protected:
+    void SetUp() override
+    {
+        TMemoUndo::SetUp();
+        for (const char* key : {"a", "b", "c"}) {
+            Type(key);
+            Ends.push_back(Stack().GetTop());
+        }
+        ASSERT_EQ(Text(), "abc");
+    }
+    void ExecuteTo(const TStackEntry* entry)
+    {
+        TMemoUndoReplay editor(*Memo);
+        Stack().ExecuteTo(entry, editor);
+    }
+    std::vector<const TStackEntry*> Ends;
+};
+
+} // namespace
+
+TEST_F(TMemoExecuteTo, UndoesDownThroughTheEntrysOperationAndRedoesUpToIt)
+{
+    ExecuteTo(Ends[1]);
+    EXPECT_EQ(Text(), "a");
+    EXPECT_EQ(Stack().GetCursor(), Ends[0]);
+    ExecuteTo(Ends[2]);
+    EXPECT_EQ(Text(), "abc");
+    EXPECT_EQ(Stack().GetCursor(), Ends[2]);
+    ExecuteTo(Ends[0]);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Stack().GetCursor(), nullptr);
+    // With everything undone the entry lies above the cursor.
+    ExecuteTo(Ends[0]);
+    EXPECT_EQ(Text(), "a");
+    ExpectStoreHolds(Store(), "a");
+}
+
+TEST_F(TMemoExecuteTo, AnEntryInsideAGroupStopsTheWalkOnceItIsPassed)
+{
+    ExecuteTo(Ends[2]->Below);
+    EXPECT_EQ(Text(), "ab");
+    ExecuteTo(Ends[0]);
+    ExecuteTo(Ends[1]->Below);
+    EXPECT_EQ(Text(), "ab");
+}
+
+TEST_F(TMemoExecuteTo, AnEntryOutsideTheStackDoesNothing)
+{
+    const TStackEntry stranger;
+    ExecuteTo(&stranger);
+    ExecuteTo(nullptr);
+    EXPECT_EQ(Text(), "abc");
+    EXPECT_EQ(Stack().GetCursor(), Ends[2]);
+}
+
+TEST_F(TMemoExecuteTo, TheReplayRunsInsideTheLinesUpdateWhileTheEditorRedraws)
+{
+    std::vector<bool> redrawing;
+    Memo->OnChange = [&](TObject*) { redrawing.push_back(Memo->GetRedrawOn()); };
+    ExecuteTo(Ends[1]);
+    // Two undo steps inside the bracket: one change told, as it closes.
+    EXPECT_EQ(redrawing, std::vector<bool>{true});
+    EXPECT_TRUE(Memo->GetRedrawOn());
+
+    // An editor that does not redraw is left so.
+    Memo->Perform(WM_SETREDRAW, 0, 0);
+    redrawing.clear();
+    ExecuteTo(Ends[2]);
+    EXPECT_EQ(Text(), "abc");
+    EXPECT_TRUE(redrawing.empty());
+    EXPECT_FALSE(Memo->GetRedrawOn());
+    Memo->Perform(WM_SETREDRAW, 1, 0);
+    Memo->OnChange = nullptr;
+}

@@ -4,6 +4,9 @@
 
 #include "editor/engine/edstream.h"
 #include "editor/engine/textstore.h"
+#include <random>
+#include <regex>
+
 
 namespace {
 
@@ -293,4 +296,179 @@ TEST(REParser, LongEitherOrderChainsAreRefused)
     TREParser re;
     EXPECT_FALSE(re.SetExpression(p));
     EXPECT_EQ(re.GetErrorCode(), RE_TOO_COMPLEX);
+}
+
+TEST(REParser, BoundedRepeatsCountOnlyThePathBeingTried)
+{
+    // Backtracking into an earlier iteration takes back the iterations it
+    // had counted; the spans are those of a greedy repeat with backtracking.
+    const struct {
+        const char* pattern;
+        std::string text;
+        bool matched;
+        std::int32_t start;
+        std::int32_t end;
+    } cases[] = {
+        {"(c+){2}", "cc", true, 0, 2},
+        {"(c+){2}", "c", false, -1, -1},
+        {"(c+){2,3}d", "cccd", true, 0, 4},
+        {"(ab{,1}){2}", "a", false, -1, -1},
+        {"(ab{,1}){2}", "aab", true, 0, 3},
+        {"(a|.){0,1}b", "a b", true, 1, 3},
+        {"(a|.){,2}b", "aaab", true, 1, 4},
+        {"(\\D|\\Sx{,1}){2}c", "b-x-__b-_x-_bc", true, 11, 14},
+        {"(a|ab){2}c", "aabc", true, 0, 4},
+        {"(a|ab)(c|bcd){2,}", "abcbcd", true, 0, 6},
+        {"(a+){2,}b", "aab", true, 0, 3},
+        {"(aa|a){3}$", "aaaa\r", true, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TREParser re;
+        ASSERT_TRUE(re.SetExpression(c.pattern)) << REErrorText(re.GetErrorCode());
+        const TFound f = Find(re, c.text);
+        EXPECT_EQ(f.Matched, c.matched);
+        EXPECT_EQ(f.Start, c.start);
+        EXPECT_EQ(f.End, c.end);
+    }
+}
+
+TEST(REParser, TrulyExponentialBoundedRepeatsStillEndWithAnError)
+{
+    TREParser re;
+    ASSERT_TRUE(re.SetExpression("(a|a){2,}b"));
+    TSearchText t(std::string(40, 'a'));
+    EXPECT_THROW(re.Search(t.Stream.get(), true), Exception);
+    EXPECT_EQ(re.GetErrorCode(), RE_TOO_COMPLEX);
+}
+
+namespace {
+
+// Small patterns over "abc" in the syntax both engines share, and what they
+// look like to the C++ library's ECMAScript engine (the same greedy,
+// leftmost, backtracking meaning).
+class TPatternMaker {
+public:
+    explicit TPatternMaker(unsigned seed) : Random(seed) {}
+
+    struct TMade {
+        std::string Ours;
+        std::string Theirs;
+        bool HasWidth = true;
+    };
+
+    TMade Expression(int depth)
+    {
+        TMade made = Sequence(depth);
+        if (Pick(4) == 0) {
+            const TMade right = Sequence(depth);
+            made.Ours += "|" + right.Ours;
+            made.Theirs += "|" + right.Theirs;
+            made.HasWidth = made.HasWidth && right.HasWidth;
+        }
+        return made;
+    }
+
+    std::string Text()
+    {
+        std::string text(static_cast<std::size_t>(Pick(12)), ' ');
+        for (char& c : text)
+            c = "abc"[Pick(3)];
+        return text;
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); }
+
+    TMade Sequence(int depth)
+    {
+        TMade made{"", "", false};
+        const int pieces = 1 + Pick(3);
+        for (int i = 0; i < pieces; ++i) {
+            const TMade piece = Piece(depth);
+            made.Ours += piece.Ours;
+            made.Theirs += piece.Theirs;
+            made.HasWidth = made.HasWidth || piece.HasWidth;
+        }
+        return made;
+    }
+
+    TMade Piece(int depth)
+    {
+        TMade atom = Atom(depth);
+        static const char* const ours[] = {"", "", "*", "+", "?", "{2}", "{3}", "{1,2}", "{2,3}", "{,2}", "{0,1}", "{2,}"};
+        static const char* const theirs[] = {"", "", "*", "+", "?", "{2}", "{3}", "{1,2}", "{2,3}", "{0,2}", "{0,1}", "{2,}"};
+        const int q = Pick(12);
+        // Only atoms that cannot match nothing are repeated: an empty
+        // iteration is where the two engines' rules part.
+        if (q == 0 || q == 1 || !atom.HasWidth)
+            return atom;
+        atom.Ours += ours[q];
+        atom.Theirs += theirs[q];
+        atom.HasWidth = atom.HasWidth && q == 3;
+        return atom;
+    }
+
+    TMade Atom(int depth)
+    {
+        const int choice = depth > 0 ? Pick(7) : Pick(5);
+        switch (choice) {
+        case 0: return {"a", "a", true};
+        case 1: return {"b", "b", true};
+        case 2: return {".", ".", true};
+        case 3: return {"[ab]", "[ab]", true};
+        case 4: return {"c", "c", true};
+        default: {
+            const TMade inner = Expression(depth - 1);
+            return {"(" + inner.Ours + ")", "(" + inner.Theirs + ")", inner.HasWidth};
+        }
+        }
+    }
+
+    std::mt19937 Random;
+};
+
+} // namespace
+
+TEST(REParser, AgreesWithTheLibrarysEngineOnRandomPatterns)
+{
+    TPatternMaker maker(20261213);
+    int compared = 0;
+    int bounded = 0;
+    int tooComplex = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const TPatternMaker::TMade pattern = maker.Expression(2);
+        TREParser re;
+        // Forms our syntax refuses (a repeat after a repeat's group) are skipped.
+        if (!re.SetExpression(pattern.Ours))
+            continue;
+        const std::regex theirs(pattern.Theirs, std::regex::ECMAScript);
+        for (int t = 0; t < 4; ++t) {
+            const std::string text = maker.Text();
+            std::smatch m;
+            const bool expected = std::regex_search(text, m, theirs);
+            TFound f;
+            try {
+                f = Find(re, text);
+            } catch (const Exception&) {
+                // Nested repeats that split a text in very many ways reach
+                // the step limit, as they should.
+                ASSERT_EQ(re.GetErrorCode(), RE_TOO_COMPLEX) << pattern.Ours << " on \"" << text << "\"";
+                ++tooComplex;
+                continue;
+            }
+            ASSERT_EQ(f.Matched, expected) << pattern.Ours << " on \"" << text << "\"";
+            if (expected) {
+                ASSERT_EQ(f.Start, m.position(0)) << pattern.Ours << " on \"" << text << "\"";
+                ASSERT_EQ(f.End, m.position(0) + m.length(0)) << pattern.Ours << " on \"" << text << "\"";
+            }
+            ++compared;
+        }
+        if (pattern.Ours.find('{') != std::string::npos)
+            ++bounded;
+    }
+    // The comparison covered many bounded repeats, not only plain ones.
+    EXPECT_GT(compared, 4000);
+    EXPECT_GT(bounded, 500);
+    EXPECT_LT(tooComplex, 20);
 }

@@ -198,12 +198,19 @@ TEST_F(DisplayPagesTest, TheStackWithdrawsItsListenersWhenItGoes)
 {
     {
         VDDisplayPageStack stack;
+        stack.PushProcedurePage(Procs["d"]);
         stack.PushProcedurePage(Procs["a"]);
         stack.PushProcedurePage(Procs["b"]);
+        ASSERT_EQ(stack.GetHistory().size(), 2u);
+        // Its pages listen while it lives: a procedure that goes takes its page along.
+        Unit.RemoveProcedure(Procs["d"]);
+        ASSERT_EQ(stack.GetHistory().size(), 1u);
+        EXPECT_TRUE(stack.GetHistory().front()->ShowsProcedure(Procs["a"]));
     }
     // Under AddressSanitizer a listener left behind is a use after free here.
     Unit.RemoveProcedure(Procs["a"]);
     Unit.RemoveProcedure(Procs["b"]);
+    EXPECT_EQ(Unit.GetProcedures().size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "foundation/inifiles.h"
 #include "foundation/propsstorage.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/form.h"
 #include "publishedparts.h"
@@ -149,7 +150,8 @@ TEST_F(TPropsStorageTest, EachKindLoadsItsTextFormAndKeepsItsValueOnBadText)
         {"Options", "opFourth", "[opFourth]"},
         {"Options", " [ opSecond , opfourth ] ", "[opSecond,opFourth]"},
         {"Options", "[]", "[]"},
-        {"Options", "[opSecond,opFifth]", "[opFirst,opFourth]"},
+        {"Options", "[opSecond,opFifth]", "[opSecond]"},
+        {"Options", "opNothing", "[]"},
         {"Ratio", "7.25", "7.25", ','},
         {"Ratio", "7,25", "2.5", '.'},
         {"Ratio", "7,25", "7.25", ','},
@@ -220,19 +222,59 @@ TEST_F(TPropsStorageTest, StringListsGetASectionOfTheirOwn)
     EXPECT_EQ(other.Memo1->Lines.GetCount(), 3);
 }
 
-TEST_F(TPropsStorageTest, DamagedListCountsNeitherHangNorFail)
+TEST_F(TPropsStorageTest, AListReadsCountItemsAndLoadsAGapEmpty)
+{
+    TPartsForm form("Form1");
+    TStringList stored = Bound(form, "Memo1.Lines");
+    Ini->WriteString("S.Memo1_Lines", "Count", "5");
+    Ini->WriteString("S.Memo1_Lines", "Item0", "first");
+    Ini->WriteString("S.Memo1_Lines", "Item1", "");
+    Ini->WriteString("S.Memo1_Lines", "Item3", "fourth");
+    Storage("S")->LoadObjectsProps(&form, stored);
+    EXPECT_EQ(form.Memo1->Lines.GetText(), "first\r\n\r\n\r\nfourth\r\n\r\n");
+}
+
+// A storage whose list loading can be called on its own.
+class TListStorage : public TPropsStorage {
+public:
+    using TPropsStorage::LoadStringsProperty;
+};
+
+TEST_F(TPropsStorageTest, ADamagedListCountIsRefusedAndChangesNothing)
 {
     TPartsForm form("Form1");
     form.Memo1->Lines.SetText("keep\r\n");
     TStringList stored = Bound(form, "Memo1.Lines");
-    for (const char* count : {"-4", "many", "2000000000"}) {
+    Ini->WriteString("S.Memo1_Lines", "Item0", "first");
+    Ini->WriteString("S.Memo1_Lines", "Item1", "");
+    for (const char* count : {"-4", "many", "0", "2000000000", "3000"}) {
         SCOPED_TRACE(count);
         Ini->WriteString("S.Memo1_Lines", "Count", count);
-        Ini->WriteString("S.Memo1_Lines", "Item0", "first");
-        Ini->WriteString("S.Memo1_Lines", "Item1", "");
+        // Loading never raises: the list keeps its lines.
         Storage("S")->LoadObjectsProps(&form, stored);
-        EXPECT_EQ(form.Memo1->Lines.GetText(), count[0] == '2' ? "first\r\n\r\n" : "keep\r\n");
+        EXPECT_EQ(form.Memo1->Lines.GetText(), "keep\r\n");
     }
+    // On its own, the list loading says why.
+    TListStorage storage;
+    storage.SetSection("S");
+    storage.SetPrefix("Memo1_");
+    storage.OnReadString = [this](const std::string& s, const std::string& item, const std::string& def) {
+        return Ini->ReadString(s, item, def);
+    };
+    const TPropInfoList props(TPublished(static_cast<QObject*>(form.Memo1)), tkProperties);
+    ASSERT_NE(props.Find("Lines"), nullptr);
+    try {
+        storage.LoadStringsProperty(*props.Find("Lines"), form.Memo1->Lines);
+        ADD_FAILURE() << "a count of 3000 over two items loaded";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Invalid property value");
+    }
+    EXPECT_EQ(form.Memo1->Lines.GetText(), "keep\r\n");
+    // A count just within reach of the stored items loads them and the gap.
+    Ini->WriteString("S.Memo1_Lines", "Count", "1026");
+    storage.LoadStringsProperty(*props.Find("Lines"), form.Memo1->Lines);
+    EXPECT_EQ(form.Memo1->Lines.GetCount(), 1026);
+    EXPECT_EQ(form.Memo1->Lines.Get(0), "first");
 }
 
 TEST_F(TPropsStorageTest, TwoStoredItemsLoadIntoACollectionOfFive)
@@ -261,10 +303,22 @@ TEST_F(TPropsStorageTest, TwoStoredItemsLoadIntoACollectionOfFive)
     EXPECT_EQ(five.Item(1)->Caption, "right");
     EXPECT_EQ(five.Item(1)->Width, 5);
 
-    // A count far beyond the stored items stops at the first missing one.
+    // One item per stored index; an index without stored values is a new
+    // item as its class makes it.
+    Ini->WriteString("S", "K_Items.Count", "4");
+    Ini->WriteString("S.K_Items", "Item3_Caption", "fourth");
+    storage->LoadProperties(Items("Items"));
+    ASSERT_EQ(five.Items.GetCount(), 4);
+    EXPECT_EQ(five.Item(1)->Caption, "right");
+    EXPECT_EQ(five.Item(2)->Caption, "");
+    EXPECT_EQ(five.Item(3)->Caption, "fourth");
+
+    // A count far beyond the stored items is refused and changes nothing.
+    five.Item(0)->Caption = "mine";
     Ini->WriteString("S", "K_Items.Count", "2000000000");
     storage->LoadProperties(Items("Items"));
-    EXPECT_EQ(five.Items.GetCount(), 2);
+    ASSERT_EQ(five.Items.GetCount(), 4);
+    EXPECT_EQ(five.Item(0)->Caption, "mine");
     Ini->WriteString("S", "K_Items.Count", "-3");
     storage->LoadProperties(Items("Items"));
     EXPECT_EQ(five.Items.GetCount(), 0);

@@ -236,18 +236,26 @@ TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
 TEST_F(TRxTimerTest, SynchronizeRunsOnTheMainThreadAndReturnsItsError)
 {
     Timer->SetSyncEvent(false);
-    std::atomic<bool> ranOnMain{false};
-    std::atomic<bool> errorBack{false};
-    Timer->SetOnTimer([&](TObject*) {
-        Timer->Synchronize([&] { ranOnMain = std::this_thread::get_id() == MainThread; });
+    // A tick may still be running when the test ends and the fixture lets
+    // the timer go: the handler reaches only the timer itself, which waits
+    // for it, and state it shares the ownership of.
+    struct TSeen {
+        std::atomic<bool> RanOnMain{false};
+        std::atomic<bool> ErrorBack{false};
+    };
+    const auto seen = std::make_shared<TSeen>();
+    TRxTimer* const timer = Timer.get();
+    const std::thread::id mainThread = MainThread;
+    Timer->SetOnTimer([seen, timer, mainThread](TObject*) {
+        timer->Synchronize([&] { seen->RanOnMain = std::this_thread::get_id() == mainThread; });
         try {
-            Timer->Synchronize([] { throw Exception("Step failed"); });
+            timer->Synchronize([] { throw Exception("Step failed"); });
         } catch (const Exception& e) {
-            errorBack = std::string(e.what()) == "Step failed";
+            seen->ErrorBack = std::string(e.what()) == "Step failed";
         }
     });
-    ASSERT_TRUE(WaitFor([&] { return errorBack.load(); }));
-    EXPECT_TRUE(ranOnMain);
+    ASSERT_TRUE(WaitFor([&] { return seen->ErrorBack.load(); }));
+    EXPECT_TRUE(seen->RanOnMain);
     Timer->SetOnTimer(nullptr);
 
     bool direct = false;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/ststrl.h"
 #include "platform/rtl/formatsettings.h"
@@ -246,6 +247,41 @@ TEST(StStrLNumbers, RealParsing)
     EXPECT_EQ(e, 3);
     EXPECT_FALSE(Str2RealL("1e", r));
     EXPECT_EQ(r, 3);
+}
+
+TEST(StStrLNumbers, UnderflowGivesZeroOrASubnormalAndOnlyOverflowIsInfinite)
+{
+    // Text, then the double and the extended value the C library gives.
+    const struct {
+        const char* Text;
+        double Real;
+        long double Ext;
+    } rows[] = {
+        {"1e-4950", 0.0, std::strtold("1e-4950", nullptr)},
+        {"-1e-5000", -0.0, -0.0L},
+        {"1e-5000", 0.0, 0.0L},
+        {"4e-320", std::strtod("4e-320", nullptr), 4e-320L},
+        {"-2.5e-310", std::strtod("-2.5e-310", nullptr), -2.5e-310L},
+        {"1e-400", 0.0, std::strtold("1e-400", nullptr)},
+        {"1e400", HUGE_VAL, std::strtold("1e400", nullptr)},
+        {"-1e5000", -HUGE_VAL, -HUGE_VALL},
+        {"1e5000", HUGE_VAL, HUGE_VALL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        double r = 7;
+        ASSERT_TRUE(Str2RealL(row.Text, r));
+        EXPECT_EQ(r, row.Real);
+        EXPECT_EQ(std::signbit(r), std::signbit(row.Real));
+        long double e = 7;
+        ASSERT_TRUE(Str2ExtL(row.Text, e));
+        EXPECT_EQ(e, row.Ext);
+        EXPECT_EQ(std::signbit(e), std::signbit(row.Ext));
+    }
+    // The smallest subnormal extended value is reached, not skipped to 0.
+    long double tiny = 0;
+    ASSERT_TRUE(Str2ExtL("4e-4951", tiny));
+    EXPECT_GT(tiny, 0.0L);
 }
 
 TEST(StStrLNumbers, ValPrepFollowsDecimalSeparator)

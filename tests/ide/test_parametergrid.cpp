@@ -179,11 +179,18 @@ TEST_F(TParameterGridTest, OwnerMayRewriteTheCellItIsToldAbout)
 TEST_F(TParameterGridTest, GridThatGoesTakesItsPendingEditorMessageAlong)
 {
     ShowHost();
+    const HWND handle = Grid->Handle();
     Click(Grid->GetRightGrid(), 3); // posts the message that opens the editor
+    TPostedMessage pending;
+    ASSERT_TRUE(RemovePostedMessage(handle, TParameterGrid::WM_OPENVALUEEDITOR, pending));
+    ASSERT_TRUE(PostMessage(handle, TParameterGrid::WM_OPENVALUEEDITOR, 0, 0));
     delete Grid;
     Grid = nullptr;
+    // The message went with its window: nothing is left to open an editor.
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_FALSE(RemovePostedMessage(handle, TParameterGrid::WM_OPENVALUEEDITOR, pending));
     Settle();
-    SUCCEED();
+    EXPECT_TRUE(Host->findChildren<TInplaceEdit*>().isEmpty());
 }
 
 TEST_F(TParameterGridTest, EditOfAReadOnlyCellIsDiscardedSilently)

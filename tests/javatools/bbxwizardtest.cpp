@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -167,8 +168,8 @@ TEST_F(HeaderWizard, WalksTheProceduresAndSavesWhatItShows)
     EXPECT_EQ(wizard->MethodName->text().toStdString(), "Create");
     ASSERT_EQ(wizard->GetParameterFields().size(), 1u);
     EXPECT_EQ(wizard->GetParameterFields()[0]->text().toStdString(), "Radius");
-    EXPECT_EQ(wizard->GetParameterFields()[0]->geometry(),
-              QRect(25, 15, wizard->ParamView->viewport()->width() - 50, 25));
+    EXPECT_EQ(wizard->GetParameterFields()[0]->geometry().topLeft(), QPoint(25, 15));
+    EXPECT_EQ(wizard->GetParameterFields()[0]->height(), 25);
     wizard->MethodDesc->setText("Makes a circle");
 
     // Back at the first procedure only disables Back.
@@ -211,6 +212,58 @@ TEST_F(HeaderWizard, WalksTheProceduresAndSavesWhatItShows)
     EXPECT_EQ(Describe(loaded), Describe(*wizard->GetUnit()));
     EXPECT_NE(Describe(loaded).find("Grow By"), std::string::npos);
     EXPECT_NE(Describe(loaded).find("why:Reason"), std::string::npos);
+}
+
+TEST_F(HeaderWizard, TheFirstProceduresFieldsTakeThePagesWidthOnceShown)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    wizard->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->GetStep(), 1);
+    QApplication::processEvents();
+    // The page as laid out in the shown wizard, not a width from before.
+    const int client = wizard->ParamView->viewport()->width();
+    EXPECT_GT(client, wizard->width() / 2);
+    ASSERT_EQ(wizard->GetParameterFields().size(), 1u);
+    EXPECT_EQ(wizard->GetParameterFields()[0]->geometry(), QRect(25, 15, client - 50, 25));
+    wizard->NextBtnClick();
+    QApplication::processEvents();
+    ASSERT_EQ(wizard->GetParameterFields().size(), 2u);
+    EXPECT_EQ(wizard->GetParameterFields()[1]->geometry(), QRect(25, 55, client - 50, 25));
+    wizard->hide();
+}
+
+TEST_F(HeaderWizard, NamesAndDescriptionsBeyondAsciiAreKeptInLatin1)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->GetStep(), 1);
+    wizard->MethodName->setText(QString::fromUtf8("Größe"));
+    wizard->MethodDesc->setText(QString::fromUtf8("Maß in µm"));
+    wizard->GetParameterFields()[0]->setText(QString::fromUtf8("Straße"));
+    const TMosProcedure* shown = wizard->GetUnit()->GetProcedures()[0];
+    EXPECT_EQ(shown->GetCaption(), "Gr\xF6\xDF" "e");
+    EXPECT_EQ(shown->GetThirdText(), "Ma\xDF in \xB5m");
+
+    // Back shows them as typed.
+    wizard->NextBtnClick();
+    wizard->BackBtnClick();
+    EXPECT_EQ(wizard->MethodName->text(), QString::fromUtf8("Größe"));
+    EXPECT_EQ(wizard->MethodDesc->text(), QString::fromUtf8("Maß in µm"));
+    EXPECT_EQ(wizard->GetParameterFields()[0]->text(), QString::fromUtf8("Straße"));
+
+    wizard->NextBtnClick();
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->GetStep(), 2);
+    const std::string saved = MakeScratchFolder("saved") + "/Circle.cls";
+    wizard->SaveFilename->setText(QString::fromStdString(saved));
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    TMosUnit loaded(saved, nullptr, 5.07f);
+    ASSERT_FALSE(loaded.GetProcedures().empty());
+    EXPECT_EQ(loaded.GetProcedures()[0]->GetCaption(), "Gr\xF6\xDF" "e");
+    EXPECT_EQ(loaded.GetProcedures()[0]->GetThirdText(), "Ma\xDF in \xB5m");
 }
 
 TEST_F(HeaderWizard, FinishWithInstallNowAnswersOk)

@@ -14,8 +14,10 @@
 
 namespace {
 
-// Parses the text in every mode and walks whatever comes back.
-int ParseInEveryMode(const std::string& text)
+// Parses the text in every mode and walks whatever comes back. A tree
+// prints a token text that parses again in its mode to a tree that prints
+// the same; a text that does not print so is added to wrong.
+int ParseInEveryMode(const std::string& text, std::vector<std::string>& wrong)
 {
     int trees = 0;
     for (int mode = pmForStatement; mode <= pmMethodCall; ++mode) {
@@ -24,10 +26,14 @@ int ParseInEveryMode(const std::string& text)
             continue;
         ++trees;
         if (auto* token = dynamic_cast<P_Token*>(node.get())) {
-            token->ToString();
+            const std::string printed = token->ToString();
             token->Unwrap();
             TokenToDisplayText(token, nullptr, nullptr);
             GetExpressionType(token, nullptr, nullptr);
+            const std::unique_ptr<P_Node> again = ParseByteCode(mode, printed.c_str());
+            const auto* reread = dynamic_cast<const P_Token*>(again.get());
+            if (!reread || reread->ToString() != printed)
+                wrong.push_back(std::to_string(mode) + ": " + text + " -> " + printed);
         }
         if (auto* list = dynamic_cast<P_TokenList*>(node.get()))
             TokenListToDisplayText(list, nullptr, nullptr);
@@ -128,18 +134,23 @@ private:
 TEST(BadInput, RandomBytesAndTokenSoupsGiveATreeOrNull)
 {
     std::mt19937 random(8);
+    std::vector<std::string> wrong;
+    int soupTrees = 0;
     for (int round = 0; round < 300; ++round) {
         std::string bytes(std::uniform_int_distribution<int>(0, 60)(random), '\0');
         for (char& c : bytes)
             c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
-        ParseInEveryMode(bytes);
+        ParseInEveryMode(bytes, wrong);
 
         std::string soup;
         const int n = std::uniform_int_distribution<int>(0, 25)(random);
         for (int i = 0; i < n; ++i)
             soup += Vocabulary[std::uniform_int_distribution<std::size_t>(0, Vocabulary.size() - 1)(random)];
-        ParseInEveryMode(soup);
+        soupTrees += ParseInEveryMode(soup, wrong);
     }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " trees print a text of another tree, the first: " << wrong.front();
+    // The soups reach the trees' printing, not only the parsers' refusals.
+    EXPECT_GT(soupTrees, 0);
 }
 
 TEST(BadInput, RandomSentencesParseAndPrintBackToThemselves)
@@ -209,8 +220,10 @@ TEST(BadInput, HundredThousandTokenTextsEndInNullQuickly)
     EXPECT_EQ(P_SimpleExpression::Parse(repeat("@1", "$1()", n / 2)), nullptr);
     EXPECT_EQ(P_Parameters::Parse(repeat("1", ",1", n)), nullptr);
     EXPECT_EQ(P_BooleanExpression::Parse(repeat("@1==1", "&&@1==1", n / 2)), nullptr);
-    ParseInEveryMode(repeat("", "@1 ", 2 * n));
-    ParseInEveryMode(repeat("", "(@1) == ", n));
+    std::vector<std::string> wrong;
+    ParseInEveryMode(repeat("", "@1 ", 2 * n), wrong);
+    ParseInEveryMode(repeat("", "(@1) == ", n), wrong);
+    EXPECT_TRUE(wrong.empty());
 
     // Chains within the bound parse and print whole.
     const std::string sum = repeat("1", " + 1", 200);

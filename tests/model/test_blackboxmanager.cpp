@@ -2,7 +2,12 @@
 // zip component and engines.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "foundation/zipmstr.h"
 #include "model/blackboxmanager.h"
@@ -101,6 +106,60 @@ TEST_F(PackageTest, PackagesThatCannotBeImportedRegisterNothing)
     }
     EXPECT_EQ(Registry->FindClass("acme.Saw"), nullptr);
     EXPECT_TRUE(std::filesystem::exists(broken));
+}
+
+// A package written member by member, names as given: our own zip engine
+// never stores a name that leads outside the folder it extracts to.
+std::string RawPackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr) << error;
+    if (!archive)
+        return path;
+    for (const auto& [name, bytes] : members) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW), 0) << name;
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    return path;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PackageTest, AMemberTheEngineRefusesIsNamedAndNothingOutsideTheClassesIsRegistered)
+{
+    StageDescriptor("evil.pkg");
+    StageClass("acme/Good.cls", "Good", "acme.Good");
+    StageClass("Evil.cls", "Evil", "acme.Evil");
+    const std::string descriptor = ReadWhole(Staging + "/evil.pkg");
+    const std::string good = ReadWhole(Staging + "/acme/Good.cls");
+    const std::string evil = ReadWhole(Staging + "/Evil.cls");
+    // Class files that happen to lie where the refused names lead.
+    std::filesystem::create_directories(Classes + "/../outside");
+    WriteWhole(Classes + "/../outside/Evil.cls", evil);
+    WriteWhole(Classes + "/Sneaky.cls", evil);
+    const struct {
+        const char* Member;
+    } rows[] = {{"../outside/Evil.cls"}, {"acme/../Sneaky.cls"}, {"..\\outside\\Evil.cls"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Member);
+        const std::string pkg = RawPackage(
+            Out + "/evil.pkg", {{"evil.pkg", descriptor}, {"acme/Good.cls", good}, {row.Member, evil}});
+        Boxes.clear();
+        EXPECT_FALSE(Registry->ImportPackage(pkg));
+        ASSERT_FALSE(Boxes.empty());
+        EXPECT_NE(Boxes.back().Text.find(std::string("\"") + row.Member + "\" was refused"), std::string::npos)
+            << Boxes.back().Text;
+        EXPECT_EQ(Registry->FindClass("acme.Evil"), nullptr);
+        // A package that cannot be imported whole registers nothing.
+        EXPECT_EQ(Registry->FindClass("acme.Good"), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(pkg));
+    }
 }
 
 TEST_F(PackageTest, AddRegistersExistingFilesAndCountsEveryFile)
