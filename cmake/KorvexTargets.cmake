@@ -26,7 +26,9 @@ function(korvex_test_dir name)
   # The run's temporary directory (tests/testrun.cpp) goes at the run's end.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
              ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
-             FIXTURES_REQUIRED korvex_testtmp)
+             FIXTURES_REQUIRED korvex_testtmp
+             # A hung test fails on its own instead of holding the run.
+             TIMEOUT 600)
   # LOCK_FILTER (a GoogleTest filter) gives the lock to the matching tests only.
   if(T_LOCK AND T_LOCK_FILTER)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${T_LOCK_FILTER}" PROPERTIES ${_props})
