@@ -25,7 +25,6 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
-#include "platform/ui/treeview.h"
 #include "tests/editor/javaink.h"
 #include "tests/ide/mainpagestest.h"
 
@@ -150,9 +149,9 @@ TEST_F(TJavaSourcePageTest, UndoFollowsTheFocusedEditor)
     QTest::keyClicks(editor, "z");
     Settle();
     EXPECT_TRUE(undo->isEnabled());
-    Window->AppView->setFocus();
+    Window->tabFlowViewer->setFocus();
     Settle();
-    EXPECT_FALSE(undo->isEnabled()) << "the tree has the focus";
+    EXPECT_FALSE(undo->isEnabled()) << "the page control has the focus";
 }
 
 TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)

@@ -153,7 +153,9 @@ TEST_F(TMainToolBarTest, PreviewAndManagersBarsShowPictures)
             // Its tree shows more than a handful of rows (laid out as shown).
             manager->show();
             Settle();
-            EXPECT_GE(manager->ClassNameTree->height(), manager->ClassNameTree->fontMetrics().height() * 12);
+            const auto* tree = manager->findChild<QWidget*>("ClassNameTree");
+            ASSERT_NE(tree, nullptr);
+            EXPECT_GE(tree->height(), tree->fontMetrics().height() * 12);
             EXPECT_LE(manager->AdView->tabBar()->sizeHint().width(), manager->AdView->width());
             manager->hide();
             seen.push_back("manager");
