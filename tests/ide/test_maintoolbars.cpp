@@ -154,8 +154,7 @@ TEST_F(TMainToolBarTest, PreviewAndManagersBarsShowPictures)
             manager->show();
             Settle();
             const auto* tree = manager->findChild<QWidget*>("ClassNameTree");
-            ASSERT_NE(tree, nullptr);
-            EXPECT_GE(tree->height(), tree->fontMetrics().height() * 12);
+            EXPECT_TRUE(tree && tree->height() >= tree->fontMetrics().height() * 12);
             EXPECT_LE(manager->AdView->tabBar()->sizeHint().width(), manager->AdView->width());
             manager->hide();
             seen.push_back("manager");
