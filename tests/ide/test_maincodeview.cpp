@@ -150,9 +150,9 @@ TEST_F(TJavaSourcePageTest, UndoFollowsTheFocusedEditor)
     QTest::keyClicks(editor, "z");
     Settle();
     EXPECT_TRUE(undo->isEnabled());
-    Window->AppView->setFocus();
+    Window->tabFlowViewer->setFocus();
     Settle();
-    EXPECT_FALSE(undo->isEnabled()) << "the tree has the focus";
+    EXPECT_FALSE(undo->isEnabled()) << "the page control has the focus";
 }
 
 TEST_F(TJavaSourcePageTest, CommandsAreEnabledByTheActivePageKind)

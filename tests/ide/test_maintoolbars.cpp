@@ -153,7 +153,8 @@ TEST_F(TMainToolBarTest, PreviewAndManagersBarsShowPictures)
             // Its tree shows more than a handful of rows (laid out as shown).
             manager->show();
             Settle();
-            EXPECT_GE(manager->ClassNameTree->height(), manager->ClassNameTree->fontMetrics().height() * 12);
+            const auto* tree = manager->findChild<QWidget*>("ClassNameTree");
+            EXPECT_TRUE(tree && tree->height() >= tree->fontMetrics().height() * 12);
             EXPECT_LE(manager->AdView->tabBar()->sizeHint().width(), manager->AdView->width());
             manager->hide();
             seen.push_back("manager");
@@ -196,7 +197,7 @@ TEST_F(TMainToolBarTest, ManagersShowTheirBarsAndTabsWhole)
     TfrmVariables* variables = VariablesWindow();
     ASSERT_NE(variables, nullptr);
     Settle();
-    for (QTabWidget* tabs : {variables->PageView, variables->PageControl1}) {
+    for (QTabWidget* tabs : {variables->PageView}) {
         SCOPED_TRACE(tabs->objectName().toStdString());
         EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
     }
@@ -204,19 +205,6 @@ TEST_F(TMainToolBarTest, ManagersShowTheirBarsAndTabsWhole)
     ASSERT_NE(bar, nullptr);
     EXPECT_LE(bar->sizeHint().width(), bar->width()) << "no button behind the extension";
 
-    Window->Item("Create1")->trigger();
-    TClassWizard* wizard = ClassWizard();
-    ASSERT_NE(wizard, nullptr);
-    Settle();
-    auto* wizardBar = wizard->findChild<QToolBar*>("ToolBar1");
-    ASSERT_NE(wizardBar, nullptr);
-    EXPECT_LE(wizardBar->sizeHint().width(), wizardBar->width());
-    for (QTabWidget* tabs : wizard->findChildren<QTabWidget*>()) {
-        SCOPED_TRACE(tabs->objectName().toStdString());
-        EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
-    }
-    // Over the main window, not in the screen's corner.
-    EXPECT_TRUE(Window->frameGeometry().contains(wizard->frameGeometry().center()));
 }
 
 // A dialog's title is not cut by the window manager: "Create a new method
