@@ -155,7 +155,8 @@ TEST_F(TMainDockTest, StandardBarLandsOnTheCentresEdgesAndFloatsWhereDroppedOuts
     Window->resize(400, 300);
     Window->move(Screen().topLeft());
     Settle();
-    const QPoint outside = Window->mapToGlobal(QPoint(Window->width() + 60, 40));
+    // Below it: the bar of pictures is wider than the room beside it.
+    const QPoint outside = Window->mapToGlobal(QPoint(20, Window->height() + 60));
     const QPoint grabbedAt = GripOf(bar)->mapTo(bar, QPoint(GripOf(bar)->width() / 2, GripOf(bar)->height() / 2));
     Drop(bar, outside);
     QWidget* floating = bar->window();
