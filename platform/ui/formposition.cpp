@@ -36,6 +36,9 @@ void FitToContent(QWidget& form)
         return;
     // A form never sized gets its layout's size when shown.
     const QSize base = form.testAttribute(Qt::WA_Resized) ? form.size() : form.sizeHint();
+    // A form without a layout has no size of its own to grow to.
+    if (!base.isValid())
+        return;
     const QSize wanted = base.expandedTo(form.minimumSizeHint())
                              .expandedTo(QSize(TitleWidth(form.windowTitle()), 0))
                              .boundedTo(form.maximumSize());
