@@ -12,7 +12,6 @@
 #include <fstream>
 
 #include "editor/control/syntaxmemostrings.h"
-#include <QTest>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/inlinecodecache.h"
