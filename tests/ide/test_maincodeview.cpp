@@ -25,7 +25,6 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/printer.h"
 #include "tests/editor_control/javaink.h"
-#include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(WindowStepTest, TracingIntoAClassOfOurOwnAndSteppingOutOfAHandlerLeaveTheProgramRunning)
 {
-    VirtualDisplay display;
+    TVirtualDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     ASSERT_NO_FATAL_FAILURE(MakeWindowProgram());
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
