@@ -201,7 +201,8 @@ protected:
         TStringList page;
         page.Add("System.out.println(\"inline \" + i);");
         const int pageId = Main->GetInlineCodeStore()->AddPage(page);
-        Expect(chart->InsertInlineCode(std::to_string(pageId), pageId, end), "");
+        // Inline Java maps to its first line, where a breakpoint on it stops.
+        Expect(chart->InsertInlineCode(std::to_string(pageId), pageId, end), "System.out.println(\"inline \" + i);");
         Put(chart, end, "({total}={i}/2)", "this.total=(float)(i / 2);");
         Say(chart, end, "\"t\"+{total}", "this.con.println(\"t\" + this.total);");
         Say(chart, end, "\"c\"+{count}", "this.con.println(\"c\" + this.count);");

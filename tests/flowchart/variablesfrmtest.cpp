@@ -657,7 +657,7 @@ TEST_F(VariablesFrmTest, TheModalWindowTakesTheModelessOnesPlace)
         dialogFrameCorner = dialog.frameGeometry().topLeft();
         hiddenMeanwhile = !window->isVisible();
         EXPECT_EQ(dialog.GetGlobals(), &Globals);
-        dialog.setGeometry(70, 80, 510, 440);
+        dialog.setGeometry(70, 80, 720, 540);
         dialog.hide();
         return static_cast<int>(mrOk);
     });
@@ -665,7 +665,7 @@ TEST_F(VariablesFrmTest, TheModalWindowTakesTheModelessOnesPlace)
     EXPECT_EQ(dialogPlace, modelessPlace);
     EXPECT_TRUE(hiddenMeanwhile);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->geometry(), QRect(70, 80, 510, 440));
+    EXPECT_EQ(window->geometry(), QRect(70, 80, 720, 540));
 
     // A hidden modeless window stays hidden, and the modal one opens where
     // it was designed to, not where it was last.

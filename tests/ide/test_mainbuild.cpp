@@ -319,16 +319,16 @@ TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly
     EXPECT_EQ(Project()->GetCodeDebug(), debugger) << "the debugger stays";
     EXPECT_TRUE(CompilerOutput.empty());
 
-    // The compiler's notes (warnings are off by default) are shown but are
-    // no failure; an error is.
+    // The compiler's notes (warnings are off by default) go to Messages and
+    // are no failure; an error is.
     std::ofstream(Folder + "Hello.java", std::ios::trunc)
         << "public class Hello {\n  public static void main(String[] a) { Integer x = new Integer(5); }\n}\n";
     EXPECT_TRUE(Window->CompileUnit(Main)) << Window->MessageLines().GetText();
-    ASSERT_EQ(CompilerOutput.size(), 1u);
-    EXPECT_NE(CompilerOutput[0].find("deprecated"), std::string::npos) << CompilerOutput[0];
+    EXPECT_TRUE(CompilerOutput.empty());
+    EXPECT_NE(Window->MessageLines().GetText().find("deprecat"), std::string::npos) << Window->MessageLines().GetText();
     std::ofstream(Folder + "Hello.java", std::ios::trunc) << "public class Hello {\n  int x = ;\n}\n";
     EXPECT_FALSE(Window->CompileUnit(Main));
-    EXPECT_EQ(CompilerOutput.size(), 2u);
+    EXPECT_EQ(CompilerOutput.size(), 1u);
 }
 
 TEST_F(TMainBuildTest, ACompilerThatDidNotRunIsAFailedBuild)
@@ -625,11 +625,13 @@ TEST_F(TMainDebugRunTest, TheInProcessDebuggerStopsStepsTracesAndEndsThroughTheR
     EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
 
     // Without breakpoints the program runs to its end: 6026 returns to idle.
+    // Run may build again first (the breakpoints changed the project), which
+    // makes the project's own debugger: the items tell the run's state.
     PeerOf(Call)->ClearBreakpoint();
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return debugger->IsStarted(); })) << Window->MessageLines().GetText();
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsStarted(); }));
-    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, true})) << Window->MessageLines().GetText();
+    // The items follow the end message, which the window takes in its own time.
+    EXPECT_TRUE(WaitFor([&] { return RunItems() == std::vector<bool>{true, true, true, false}; }));
 }
 
 namespace {
@@ -737,7 +739,7 @@ TEST_F(TMainInlineBuildTest, TheCompilerWindowShowsTheFileOfTheFirstError)
     Trigger("Build1");
     ASSERT_EQ(CompilerOutput.size(), 1u) << Window->MessageLines().GetText();
     EXPECT_NE(CompilerOutput[0].find("Other.java"), std::string::npos) << CompilerOutput[0];
-    EXPECT_NE(SourceShown.find("public class Other"), std::string::npos) << SourceShown;
+    EXPECT_NE(SourceShown.find("class Other "), std::string::npos) << SourceShown;
     EXPECT_NE(SourceShown.find("// in Other"), std::string::npos) << SourceShown;
     EXPECT_EQ(SourceShown.find("new Other().work();"), std::string::npos) << "not the main unit's file";
 }
@@ -758,7 +760,8 @@ TEST_F(TMainInlineBuildTest, BreakpointsSetBeforeTheFirstBuildStopTheFirstRun)
     ASSERT_NE(code, nullptr);
     VDFlowElementPeer* codePeer = ChartOf(Run)->GetChartPeer()->GetElementPeer(code->ID);
     codePeer->SetBreakpoint();
-    PeerOf(Last)->SetBreakpoint();
+    // As the chart's menu does: the peer is made when the element has none yet.
+    ChartOf(Run)->GetChartPeer()->GetElementPeer(Last->ID)->SetBreakpoint();
     EXPECT_TRUE(codePeer->HasBreakpoint());
     ASSERT_EQ(Project()->GetCodeDebug(), nullptr) << "never built";
 

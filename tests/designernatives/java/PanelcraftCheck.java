@@ -113,7 +113,7 @@ public class PanelcraftCheck {
         Panelcraft.JVDJavaType text = property(p, "text");
         check(text != null, "text property listed");
         equal("java.lang.String", text.jtClassName, "text type");
-        equal("", text.jtCurrentValue, "text value");
+        equal("button1", text.jtCurrentValue, "a placed button starts captioned with its name");
         Panelcraft.JVDJavaType align = property(p, "horizontalAlignment");
         equal("int", align.jtClassName, "alignment type");
         equal("CENTER", align.jtCurrentValue, "alignment shown by its tag");
