@@ -17,6 +17,12 @@ const bool RunDirectoryInPlace = [] {
     ::mkdir(dir.c_str(), 0700); // the run's other programs may have made it
     ::setenv("TMPDIR", dir.c_str(), 1);
     ::setenv("TEST_TMPDIR", dir.c_str(), 1);
+    // Without a session's runtime folder the product and Qt fall back to /tmp.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
+        const std::string runtimeDir = dir + "/runtime";
+        ::mkdir(runtimeDir.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    }
     return true;
 }();
 
