@@ -49,6 +49,9 @@ protected:
     }
     void TearDown() override
     {
+        // A tick still running compares its sender with Timer: let it finish
+        // before the pointer goes (setting the handler waits for it).
+        Timer->SetOnTimer({});
         Timer.reset();
         TUiSettingsTest::TearDown();
     }
