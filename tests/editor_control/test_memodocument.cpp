@@ -1,10 +1,8 @@
 // Loading a whole text into the editor and saving it in each save format.
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "editor/control/syntaxmemostrings.h"
@@ -13,6 +11,7 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "storecheck.h"
+#include "tests/filesizelimit.h"
 
 namespace {
 
@@ -348,21 +347,15 @@ TEST_F(TMemoFiles, ASaveThatFailsHalfWayLeavesTheOldFileWhole)
     const std::string old = "class Keep {}\n";
     WriteFile(path, old);
     Put(std::string(20000, 'n'));
-    // A file size limit makes the write stop part way, as a full disk does.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool raised = false;
-    try {
-        Memo->SaveToFile(path);
-    } catch (const Exception&) {
-        raised = true;
+    {
+        const TFileSizeLimit limit(4096);
+        try {
+            Memo->SaveToFile(path);
+        } catch (const Exception&) {
+            raised = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(raised);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_FALSE(Memo->GetLoading());

@@ -1,9 +1,7 @@
 // The inline-code editors, their cache and its ".ilc" file, over real files
 // and real units.
 #include <QApplication>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -18,32 +16,9 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/model/modeltest.h"
+#include "tests/filesizelimit.h"
 
 namespace {
-
-// Writes past a few bytes fail while it lives, for a privileged user too.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &Old);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &Old);
-        ::signal(SIGXFSZ, OldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit Old{};
-    sighandler_t OldHandler = SIG_DFL;
-};
 
 
 std::vector<std::string> LinesOf(TStrings* lines)

@@ -1,8 +1,6 @@
 #include "modeltest.h"
 
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 #include <limits>
 
 #include "model/identifiers.h"
@@ -13,32 +11,9 @@
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/filesizelimit.h"
 
 namespace {
-
-// Writes past a few bytes fail while it lives, for a privileged user too.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &Old);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &Old);
-        ::signal(SIGXFSZ, OldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit Old{};
-    sighandler_t OldHandler = SIG_DFL;
-};
 
 constexpr double Created = 45000.5; // 2023-03-15 12:00
 
