@@ -6,6 +6,18 @@
 #include "platform/rtl/stream.h"
 #include "platform/ui/treeview.h"
 
+std::vector<std::string> SplitDots(const std::string& name)
+{
+    std::vector<std::string> words(1);
+    for (const char c : name) {
+        if (c == '.')
+            words.emplace_back();
+        else
+            words.back() += c;
+    }
+    return words;
+}
+
 TClassNodeInfo::TClassNodeInfo(std::int32_t position, bool useClassName, TTreeNode* rootNode, const TMosUnit* unit)
     : Position(position), RootNode(rootNode)
 {

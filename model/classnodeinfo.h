@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/flag.h"
 
@@ -14,6 +15,9 @@ class TFileStream;
 class TMosUnit;
 class TStream;
 class TTreeNode;
+
+// A dotted class or package name cut into its words ("a.b" -> a, b).
+std::vector<std::string> SplitDots(const std::string& name);
 
 // Record flags.
 constexpr int nfTemporary = 0; // a record of the temporary registry

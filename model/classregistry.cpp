@@ -26,18 +26,6 @@ constexpr int IndexBins = 1999;
 const char* const TypeRootNames[] = {"Boolean", "Byte", "Character", "Short", "Integer", "Float", "String", "Array"};
 constexpr int TypeRootCount = 8;
 
-std::vector<std::string> SplitDots(const std::string& name)
-{
-    std::vector<std::string> words(1);
-    for (const char c : name) {
-        if (c == '.')
-            words.emplace_back();
-        else
-            words.back() += c;
-    }
-    return words;
-}
-
 std::string LastWord(const std::string& name)
 {
     const size_t dot = name.rfind('.');

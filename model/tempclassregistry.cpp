@@ -17,18 +17,6 @@ VDTempClassRegistry*& Current()
     return current;
 }
 
-std::vector<std::string> SplitDots(const std::string& name)
-{
-    std::vector<std::string> words(1);
-    for (const char c : name) {
-        if (c == '.')
-            words.emplace_back();
-        else
-            words.back() += c;
-    }
-    return words;
-}
-
 } // namespace
 
 VDTempClassRegistry* CurrentTempClassRegistry() { return Current(); }

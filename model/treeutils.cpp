@@ -29,7 +29,8 @@ void CopyIndexes(TTreeNode* from, TTreeNode* to)
     to->SetOverlayIndex(from->GetOverlayIndex());
 }
 
-std::vector<std::string> SplitDots(const std::string& path)
+// The words of a dotted path; empty words (leading, doubled dots) are dropped.
+std::vector<std::string> SplitPathWords(const std::string& path)
 {
     std::vector<std::string> words;
     std::string word;
@@ -200,7 +201,7 @@ bool TTreeViewUtils::DeleteNodePath(TTreeNode* node, TTreeNodes* destination)
 
 TTreeNode* FindTreeNodeByPath(TTreeNodes* tree, const std::string& path)
 {
-    const std::vector<std::string> words = SplitDots(path);
+    const std::vector<std::string> words = SplitPathWords(path);
     TTreeNode* node = tree->GetFirstNode();
     for (size_t i = 0; i < words.size(); ++i) {
         while (node && UpperCase(node->GetText()) != UpperCase(words[i]))
