@@ -1,6 +1,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formposition.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -114,7 +116,9 @@ int RealInputBox(TDialogRequest& request)
     dialog.setWindowTitle(ToQString(request.Caption));
     dialog.setLabelText(ToQString(request.Text));
     dialog.setTextValue(ToQString(request.Value));
-    dialog.setMinimumWidth(TitleWidth(dialog.windowTitle()));
+    // Its layout sets the dialog's minimum, so a size of its own is given.
+    const QSize laidOut = dialog.sizeHint();
+    dialog.resize(std::max(laidOut.width(), TitleWidth(dialog.windowTitle())), laidOut.height());
     if (dialog.exec() != QDialog::Accepted)
         return mrCancel;
     request.Value = FromQString(dialog.textValue());

@@ -30,10 +30,30 @@ int TitleWidth(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + TitleButtonsWidth;
 }
 
+namespace {
+
+// A form of fixed size keeps its height and its controls' places; only a
+// title wider than the form widens it.
+void FitFixedFormToTitle(QWidget& form)
+{
+    const int title = TitleWidth(form.windowTitle());
+    if (form.windowTitle().isEmpty() || title <= form.width())
+        return;
+    const int grown = title - form.width();
+    const bool moved = form.testAttribute(Qt::WA_Moved);
+    form.setFixedWidth(title);
+    if (moved)
+        form.move(form.pos() - QPoint(grown / 2, 0));
+}
+
+} // namespace
+
 void FitToContent(QWidget& form)
 {
-    if (form.minimumSize() == form.maximumSize())
+    if (form.minimumSize() == form.maximumSize()) {
+        FitFixedFormToTitle(form);
         return;
+    }
     // A form never sized gets its layout's size when shown.
     const QSize base = form.testAttribute(Qt::WA_Resized) ? form.size() : form.sizeHint();
     // A form without a layout has no size of its own to grow to.

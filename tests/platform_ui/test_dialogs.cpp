@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/formposition.h"
 #include "uitest.h"
 
 namespace {
@@ -136,6 +137,43 @@ TEST_F(TUiTest, RealInputBoxGivesTheTypedLatin1Text)
     std::string value = "caf";
     EXPECT_TRUE(InputQuery("Name", "Enter a name", value));
     EXPECT_EQ(value, "caf\xE9");
+}
+
+// The window manager cuts a title wider than its window ("New C... cation").
+TEST_F(TUiTest, RealInputBoxIsWideEnoughForItsTitle)
+{
+    int width = 0;
+    TWhenModal user([&](QWidget& modal) {
+        width = modal.width();
+        dynamic_cast<QDialog&>(modal).reject();
+    });
+    std::string value;
+    EXPECT_FALSE(InputQuery("New Console Application", "Application Name", value));
+    EXPECT_GE(width, TitleWidth("New Console Application"));
+}
+
+// A form of fixed size grows to its title's width only, keeping its height.
+TEST_F(TUiTest, AFixedFormWidensForItsTitleAndKeepsItsHeight)
+{
+    const struct {
+        const char* Title;
+        int Width;
+    } cases[] = {{"Create a new method parameter of a long name", 200}, {"Ok", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        QDialog form;
+        form.setWindowTitle(c.Title);
+        form.setFixedSize(c.Width, 100);
+        QSize shown;
+        SetModalAnswerer([&](QWidget& widget) {
+            shown = widget.size();
+            return int(mrCancel);
+        });
+        ShowModal(form);
+        EXPECT_EQ(shown.width(), std::max(c.Width, TitleWidth(c.Title)));
+        EXPECT_EQ(shown.height(), 100);
+    }
+    SetModalAnswerer({});
 }
 
 TEST_F(TUiTest, ModalAnswererFillsTheFormInsteadOfALoop)
