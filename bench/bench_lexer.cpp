@@ -348,7 +348,7 @@ std::string ClassOf(std::uint8_t value)
         return "string";
     if (value == 7)
         return "identifier";
-    if (value == 8 || value == 10 || value == 11)
+    if (value == 8 || (value >= 10 && value <= 12))
         return "number";
     if (value >= 20 && value <= 89)
         return "keyword";
