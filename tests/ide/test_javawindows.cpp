@@ -112,6 +112,46 @@ unsigned long TopWindow()
     return windows.Get() ? windows.Top() : 0;
 }
 
+unsigned long TopShownWindow()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!display || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    unsigned long top = 0;
+    for (unsigned int i = count; i > 0 && !top; --i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i - 1], &attributes) && attributes.map_state == IsViewable)
+            top = children[i - 1];
+    }
+    if (children)
+        XFree(children);
+    return top;
+}
+
+long WindowProcess(unsigned long window)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display || !window)
+        return -1;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success;
+    const long process = read && data && format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : -1;
+    if (data)
+        XFree(data);
+    return process;
+}
+
 bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place)
 {
     const TTopWindows windows;

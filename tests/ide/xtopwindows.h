@@ -15,3 +15,9 @@ bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindo
 
 // The root's child stacked highest, 0 without a display.
 unsigned long TopWindow();
+
+// The root's mapped child stacked highest, 0 without a display.
+unsigned long TopShownWindow();
+
+// The process that owns the window (_NET_WM_PID), -1 without one.
+long WindowProcess(unsigned long window);
