@@ -133,6 +133,35 @@ unsigned long TopShownWindow()
     return top;
 }
 
+bool WindowManagerRuns()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success;
+    const bool runs = read && data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
+
+void UnmapAsAnotherClient(unsigned long window)
+{
+    const TTopWindows windows;
+    if (!windows.Get() || !window)
+        return;
+    XUnmapWindow(windows.Get(), window);
+    XSync(windows.Get(), False);
+}
+
 long WindowProcess(unsigned long window)
 {
     const TTopWindows windows;
@@ -307,4 +336,47 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     windows.Destroy(other);
     EXPECT_FALSE(KeepJavaWindowAbove(other, owner));
     EXPECT_FALSE(ActivateJavaWindow(other));
+}
+
+// A held window put back where it was taken away: a window manager moves
+// it, or unmaps it when it lets go of a window it framed; hidden on
+// purpose, it stays so.
+TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    Display* x = windows.Get();
+    ASSERT_NE(x, nullptr);
+    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
+    XMapWindow(x, held);
+    XSync(x, False);
+    const auto mapState = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, held, &attributes);
+        return attributes.map_state;
+    };
+    TJavaWindowHold hold(held);
+    hold.SetPlace(5, 6, 70, 30);
+    hold.SetShown(true);
+    XWindowAttributes placed{};
+    XGetWindowAttributes(x, held, &placed);
+    EXPECT_EQ((std::vector<int>{placed.x, placed.y, placed.width, placed.height}), (std::vector<int>{5, 6, 70, 30}));
+
+    XMoveWindow(x, held, 0, 0);
+    XUnmapWindow(x, held);
+    XSync(x, False);
+    const int before = hold.Check();
+    hold.Check();
+    EXPECT_EQ(mapState(), IsViewable);
+    XGetWindowAttributes(x, held, &placed);
+    EXPECT_EQ(placed.x, 5);
+    EXPECT_GE(before, 2) << "moved back and mapped again";
+
+    hold.SetShown(false);
+    XUnmapWindow(x, held);
+    XSync(x, False);
+    hold.Check();
+    EXPECT_EQ(mapState(), IsUnmapped);
 }

@@ -848,17 +848,29 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
 
 namespace {
 
-// Started as `korvex Counter.mpj`: the tutorial's project on the command
-// line, the window shown maximized before the loop that loads it.
+// Started as `korvex Counter.mpj` on a desktop: the tutorial's project on
+// the command line, the window shown maximized before the loop that loads
+// it, under a window manager, which frames the palette before it is taken
+// into its tab.
 class TCommandLineProjectOnXTest : public TNewWindowApplicationOnXTest {
 protected:
     void BeforeMake() override
     {
         TNewWindowApplicationOnXTest::BeforeMake();
+        Manager = std::make_unique<TWindowManager>();
+        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
+        ASSERT_TRUE(QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000)) << "openbox did not start";
         const std::string project = Folder + "Counter";
         std::filesystem::copy(TestInstallationPath() + "/Tutorials/Counter", project);
         SetProgramArguments({"korvex", project + "/Counter.mpj"});
     }
+    void TearDown() override
+    {
+        TNewWindowApplicationOnXTest::TearDown();
+        Manager.reset();
+    }
+
+    std::unique_ptr<TWindowManager> Manager;
 };
 
 } // namespace
@@ -877,4 +889,9 @@ TEST_F(TCommandLineProjectOnXTest, ThePaletteShowsInItsTabFromTheStart)
     EXPECT_TRUE(container->isVisible());
     ExpectTabShowsThePalette(*Window);
     EXPECT_EQ(PalettesOnTheDesktop(), 0);
+
+    // A window manager that framed the palette before it was taken into its
+    // tab unmaps it when it lets go of it, at a time of its own.
+    UnmapAsAnotherClient(Window->GetPaletteWindow());
+    ExpectTabShowsThePalette(*Window);
 }

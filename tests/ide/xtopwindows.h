@@ -21,3 +21,9 @@ unsigned long TopShownWindow();
 
 // The process that owns the window (_NET_WM_PID), -1 without one.
 long WindowProcess(unsigned long window);
+
+// Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
+
+// Unmaps the window as another client (a window manager) would.
+void UnmapAsAnotherClient(unsigned long window);
