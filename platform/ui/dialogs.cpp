@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <utility>
 #include <vector>
@@ -114,7 +116,14 @@ int RealInputBox(TDialogRequest& request)
     dialog.setWindowTitle(ToQString(request.Caption));
     dialog.setLabelText(ToQString(request.Text));
     dialog.setTextValue(ToQString(request.Value));
-    dialog.setMinimumWidth(TitleWidth(dialog.windowTitle()));
+    // The layout the dialog makes when shown sizes it from its contents
+    // alone, whatever its own minimum: the text field takes the title's width.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        const QStyle* style = dialog.style();
+        const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog) +
+                            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog);
+        edit->setMinimumWidth(TitleWidth(dialog.windowTitle()) - margins);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return mrCancel;
     request.Value = FromQString(dialog.textValue());

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/formposition.h"
 #include "uitest.h"
 
 namespace {
@@ -136,6 +137,19 @@ TEST_F(TUiTest, RealInputBoxGivesTheTypedLatin1Text)
     std::string value = "caf";
     EXPECT_TRUE(InputQuery("Name", "Enter a name", value));
     EXPECT_EQ(value, "caf\xE9");
+}
+
+// The window manager cut "New Console Application" to "New C... cation":
+// the input dialog's layout sets its size from its contents alone.
+TEST_F(TUiTest, RealInputBoxIsWideEnoughForItsTitle)
+{
+    int width = 0;
+    TWhenModal user([&width](QWidget& modal) {
+        width = modal.width();
+        dynamic_cast<QDialog&>(modal).reject();
+    });
+    EXPECT_EQ(InputBox("New Console Application", "Application Name", "kept"), "kept");
+    EXPECT_GE(width, TitleWidth("New Console Application"));
 }
 
 TEST_F(TUiTest, ModalAnswererFillsTheFormInsteadOfALoop)
