@@ -104,7 +104,9 @@ float FloatOf(const std::string& text)
 // Keeps the embedded palette on its container's area (in the top-level
 // window, the palette's parent): Java moves and re-sizes its frame by
 // itself after the reparenting, and Qt, which takes the place it gave last
-// as still true, would not put it back.
+// as still true, would not put it back. A window manager that framed the
+// palette unmaps it when it lets it go, after it showed in its tab: it is
+// mapped again while its container shows.
 class TPaletteHold : public QObject {
 public:
     TPaletteHold(QWidget& container, unsigned long window) : QObject(&container), Container(container), Hold(window)
@@ -116,6 +118,7 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Place(); });
         }
         Place();
+        Hold.SetShown(container.isVisible());
     }
 
 protected:
@@ -124,6 +127,8 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)
             Place();
+        if (type == QEvent::Show || type == QEvent::Hide)
+            Hold.SetShown(type == QEvent::Show);
         return false;
     }
 

@@ -2,6 +2,7 @@
 // Manager. A help item whose page is missing is disabled at start-up and
 // says why, so that no item does nothing silently.
 #include <QAction>
+#include <QStatusBar>
 
 #include "flowchart/charthooks.h"
 #include "foundation/ststrl.h"
@@ -109,6 +110,11 @@ void TfrmMain::InstallHelpHooks(bool helpStarted)
     const auto noPage = [this](const std::string& subject, const std::string& className) {
         ShowStatusLine("No help page for " + subject + NoPageReason(className));
     };
+    // A page shown takes back what an earlier F1 said it could not find.
+    const auto shown = [this] {
+        if (StatusBar1->currentMessage().startsWith(QStringLiteral("No help page for ")))
+            StatusBar1->clearMessage();
+    };
     if (!helpStarted) {
         const auto notStarted = [this] { ShowStatusLine("No help: the help system did not start."); };
         hooks.ShowHelpOnType = [notStarted](const TMosType&) { notStarted(); };
@@ -118,24 +124,36 @@ void TfrmMain::InstallHelpHooks(bool helpStarted)
         hooks.ShowHelpOnProcedure = [notStarted](TMosProcedure*) { notStarted(); };
         return;
     }
-    hooks.ShowHelpOnType = [noPage](const TMosType& t) {
-        if (!ShowHelpOnType(t.TypeCode, t.ClassName, t.IsArray))
+    hooks.ShowHelpOnType = [noPage, shown](const TMosType& t) {
+        if (ShowHelpOnType(t.TypeCode, t.ClassName, t.IsArray))
+            shown();
+        else
             noPage(TypeText(t), HelpText(t));
     };
-    hooks.ShowHelpOnMember = [noPage](const std::string& member, const TMosType& t) {
-        if (!ShowHelpOnMember(member, t.TypeCode, t.ClassName, t.IsArray))
+    hooks.ShowHelpOnMember = [noPage, shown](const std::string& member, const TMosType& t) {
+        if (ShowHelpOnMember(member, t.TypeCode, t.ClassName, t.IsArray))
+            shown();
+        else
             noPage(TypeText(t) + "." + member, HelpText(t));
     };
-    hooks.ShowHelpOnConstructor = [noPage](TMethodInfo* constructor, const TMosType& t) {
-        if (!ShowHelpOnConstructor(t.ClassName, constructor))
+    hooks.ShowHelpOnConstructor = [noPage, shown](TMethodInfo* constructor, const TMosType& t) {
+        if (ShowHelpOnConstructor(t.ClassName, constructor))
+            shown();
+        else
             noPage("the constructor of " + TypeText(t), HelpText(t));
     };
-    hooks.ShowHelpOnMethod = [noPage](TMethodInfo* method, const TMosType& t) {
-        if (!ShowHelpOnMethod(method, t.TypeCode, t.ClassName, t.IsArray))
+    hooks.ShowHelpOnMethod = [noPage, shown](TMethodInfo* method, const TMosType& t) {
+        if (ShowHelpOnMethod(method, t.TypeCode, t.ClassName, t.IsArray))
+            shown();
+        else
             noPage(TypeText(t) + (method ? "." + method->GetName() : std::string()), HelpText(t));
     };
-    hooks.ShowHelpOnProcedure = [noPage](TMosProcedure* procedure) {
-        if (ShowHelpOnProcedure(procedure) || !procedure)
+    hooks.ShowHelpOnProcedure = [noPage, shown](TMosProcedure* procedure) {
+        if (ShowHelpOnProcedure(procedure)) {
+            shown();
+            return;
+        }
+        if (!procedure)
             return;
         const std::string className = procedure->GetUnit() ? HelpText(procedure->GetUnit()->GetClassType()) : "";
         noPage("the procedure " + procedure->GetCaption(), className);

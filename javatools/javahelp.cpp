@@ -2,6 +2,9 @@
 
 #include <jni.h>
 
+#include <QRect>
+#include <QWidget>
+
 #include <vector>
 
 #include "javatools/jniframe.h"
@@ -82,10 +85,24 @@ struct THelpMethod {
 
 // Calls the static boolean method with the texts. A Java exception inside
 // gives false; a text Java cannot take is not sent.
+// The help window, made at its first page, opens over the IDE's window
+// wherever that is then.
+void TellWhereTheIdeIs()
+{
+    const QWidget* main = GetMainFormWidget();
+    if (!main || !main->isVisible())
+        return;
+    const QRect place = main->frameGeometry();
+    GetJavaVM()->SetProperty("Korvex.ide.bounds", std::to_string(place.x()) + "," + std::to_string(place.y()) + "," +
+                                                      std::to_string(place.width()) + "," +
+                                                      std::to_string(place.height()));
+}
+
 bool CallHelp(const THelpClass& help, const THelpMethod& method, const std::vector<std::string>& texts)
 {
     if (!help.Env || !help.Class)
         throw Exception(method.MissingText);
+    TellWhereTheIdeIs();
     JNIEnv* env = help.Env;
     TJniLocalFrame frame(env);
     jmethodID id = env->GetStaticMethodID(help.Class, method.Name, method.Signature);

@@ -62,3 +62,33 @@ private:
     pid_t Server = -1;
     std::string Name;
 };
+
+// A window manager (openbox) on the display DISPLAY names, for its life:
+// it frames top-level windows and takes back those reparented away from it.
+class TWindowManager {
+public:
+    TWindowManager()
+    {
+        std::vector<std::string> words = {"openbox", "--sm-disable"};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&Manager, "openbox", nullptr, nullptr, argv.data(), environ) != 0)
+            Manager = -1;
+    }
+    ~TWindowManager()
+    {
+        if (Manager > 0) {
+            ::kill(Manager, SIGTERM);
+            ::waitpid(Manager, nullptr, 0);
+        }
+    }
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+
+    bool Started() const { return Manager > 0; }
+
+private:
+    pid_t Manager = -1;
+};

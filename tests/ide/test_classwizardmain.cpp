@@ -39,10 +39,13 @@ TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
 {
     for (const char* name : {"ClassWizard1", "Create1", "ToolButton5"})
         EXPECT_TRUE(Enabled(name)) << name;
+    Window->setGeometry(300, 200, 900, 700);
     Window->Item("ClassWizard1")->trigger();
     TClassWizard* wizard = ClassWizard();
     ASSERT_NE(wizard, nullptr);
     EXPECT_TRUE(wizard->isVisible());
+    // Over the middle of the main window, not in the screen's corner.
+    EXPECT_LE((wizard->frameGeometry().center() - Window->frameGeometry().center()).manhattanLength(), 4);
     for (const char* name : {"Create1", "ToolButton5"}) {
         wizard->hide();
         Window->Item(name)->trigger();

@@ -112,6 +112,75 @@ unsigned long TopWindow()
     return windows.Get() ? windows.Top() : 0;
 }
 
+unsigned long TopShownWindow()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!display || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    unsigned long top = 0;
+    for (unsigned int i = count; i > 0 && !top; --i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i - 1], &attributes) && attributes.map_state == IsViewable)
+            top = children[i - 1];
+    }
+    if (children)
+        XFree(children);
+    return top;
+}
+
+bool WindowManagerRuns()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success;
+    const bool runs = read && data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
+
+void UnmapAsAnotherClient(unsigned long window)
+{
+    const TTopWindows windows;
+    if (!windows.Get() || !window)
+        return;
+    XUnmapWindow(windows.Get(), window);
+    XSync(windows.Get(), False);
+}
+
+long WindowProcess(unsigned long window)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display || !window)
+        return -1;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success;
+    const long process = read && data && format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : -1;
+    if (data)
+        XFree(data);
+    return process;
+}
+
 bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place)
 {
     const TTopWindows windows;
@@ -267,4 +336,47 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     windows.Destroy(other);
     EXPECT_FALSE(KeepJavaWindowAbove(other, owner));
     EXPECT_FALSE(ActivateJavaWindow(other));
+}
+
+// A held window put back where it was taken away: a window manager moves
+// it, or unmaps it when it lets go of a window it framed; hidden on
+// purpose, it stays so.
+TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    Display* x = windows.Get();
+    ASSERT_NE(x, nullptr);
+    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
+    XMapWindow(x, held);
+    XSync(x, False);
+    const auto mapState = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, held, &attributes);
+        return attributes.map_state;
+    };
+    TJavaWindowHold hold(held);
+    hold.SetPlace(5, 6, 70, 30);
+    hold.SetShown(true);
+    XWindowAttributes placed{};
+    XGetWindowAttributes(x, held, &placed);
+    EXPECT_EQ((std::vector<int>{placed.x, placed.y, placed.width, placed.height}), (std::vector<int>{5, 6, 70, 30}));
+
+    XMoveWindow(x, held, 0, 0);
+    XUnmapWindow(x, held);
+    XSync(x, False);
+    const int before = hold.Check();
+    hold.Check();
+    EXPECT_EQ(mapState(), IsViewable);
+    XGetWindowAttributes(x, held, &placed);
+    EXPECT_EQ(placed.x, 5);
+    EXPECT_GE(before, 2) << "moved back and mapped again";
+
+    hold.SetShown(false);
+    XUnmapWindow(x, held);
+    XSync(x, False);
+    hold.Check();
+    EXPECT_EQ(mapState(), IsUnmapped);
 }

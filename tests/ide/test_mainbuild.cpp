@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "flowchart/flowchartmodel.h"
 #include "editor/control/syntaxmemostrings.h"
 #include "flowchart/inlinecodecache.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"
@@ -35,10 +39,13 @@
 #include "model/javadebug.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
+#include "model/identifiers.h"
 #include "model/symbol.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/platform_ui/eventwait.h"
+#include "tests/virtualdisplay.h"
+#include "xtopwindows.h"
 
 namespace {
 
@@ -783,6 +790,109 @@ TEST_F(TMainInlineBuildTest, BreakpointsSetBeforeTheFirstBuildStopTheFirstRun)
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(Last));
     Trigger("ProgramReset1");
+}
+
+// The debugging road on an X server of the test's own, as a user sees it:
+// the console program runs in its terminal (xterm), the chart is a shown
+// window's page, shorter than the chart.
+class TMainDebugOnXTest : public TMainDebugRunTest {
+protected:
+    void SetUp() override
+    {
+        Display = std::make_unique<TVirtualDisplay>();
+        ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
+        const std::string name = std::getenv("DISPLAY");
+        TMainDebugRunTest::SetUp();
+        // The program's terminal needs the display the window is on.
+        ::setenv("DISPLAY", name.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        TMainDebugRunTest::TearDown();
+        Display.reset();
+    }
+    const char* QtPlatform() const override { return "xcb"; }
+
+    VDFlowElementPeer* Peer(VDFlowNodeModel* node) const
+    {
+        return ChartOf(Run)->GetChartPeer()->GetElementPeer(node->ID);
+    }
+    // The element wholly inside the chart box's visible part, once the
+    // scroll that a stop asks for has been done.
+    static bool Shown(const VDFlowChart& chart, const QScrollArea& box, const VDFlowNodeModel& node)
+    {
+        const VDFlowNode* element = chart.GetElementByID(node.ID);
+        if (!element)
+            return false;
+        const TRect drawn = element->GetBoxRect();
+        const QRect rect(chart.mapTo(box.viewport(), QPoint(drawn.Left, drawn.Top)), QSize(drawn.Width(), drawn.Height()));
+        return box.viewport()->rect().contains(rect);
+    }
+    // The window stacked highest belongs to the process.
+    static bool OnTop(long process)
+    {
+        return WaitFor([process] { return WindowProcess(TopShownWindow()) == process; }, 8000);
+    }
+    // As a click on the IDE does without a window manager.
+    void RaiseTheIde()
+    {
+        Window->raise();
+        Window->activateWindow();
+        ASSERT_TRUE(WaitFor([this] { return TopShownWindow() == Window->winId(); }, 5000));
+    }
+
+    std::unique_ptr<TVirtualDisplay> Display;
+};
+
+TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForward)
+{
+    ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
+    MakeProject();
+    // Run's last elements lie well below the window's fold.
+    VDFlowNodeModel* middle = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        VDFlowNodeModel* put = ChartOf(Run)->InsertElement("Put", "put", Last, 0, veAssignment, T("({i}={i}+1)"));
+        if (i == 24)
+            middle = put;
+    }
+    Window->resize(900, 600);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    Peer(middle)->SetBreakpoint();
+    Peer(Last)->SetBreakpoint();
+
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    ASSERT_EQ(debugger->GetCurrentElement(), Peer(middle));
+    const pid_t terminal = debugger->GetProcess();
+    ASSERT_GT(terminal, 0);
+    EXPECT_TRUE(OnTop(terminal)) << "the terminal of a new run is in front";
+    VDFlowChart* chart = Window->GetCurrentChart();
+    ASSERT_NE(chart, nullptr);
+    auto* box = Window->ActivePage()->findChild<QScrollArea*>("ChartBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Shown(*chart, *box, *middle); }, 5000));
+    EXPECT_GT(box->verticalScrollBar()->value(), 0);
+
+    // The user looks at the top of the chart; the next stop is far below.
+    box->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(Shown(*chart, *box, *Last));
+    Peer(middle)->ClearBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    ASSERT_EQ(debugger->GetCurrentElement(), Peer(Last));
+    EXPECT_TRUE(WaitFor([&] { return Shown(*chart, *box, *Last); }, 5000));
+
+    // The program ends while the IDE is in front: its terminal, which waits
+    // for Enter with the program's last lines, comes forward.
+    ASSERT_NO_FATAL_FAILURE(RaiseTheIde());
+    Peer(Last)->ClearBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    EXPECT_TRUE(OnTop(terminal));
 }
 
 } // namespace

@@ -123,6 +123,36 @@ protected:
                                      << " " << expected.width() << "x" << expected.height();
         EXPECT_GT(container->width(), 100);
     }
+
+    // A class property's editor, hosted modally, seen while it shows; its OK
+    // (called on the designer as its button does) closes the host and
+    // reaches the grid. The font's row is the grid's only one.
+    bool EditFontInItsEditor(const std::function<void(const QWidget& host)>& whileShown)
+    {
+        TStringList list;
+        auto type = TVDJavaType::FromJavaName("java.awt.Font");
+        type->CurrentValue = "Dialog";
+        list.AddObject("font", type.get());
+        Window->FillPropertyGrid(&list);
+        SetModalAnswerer({});
+        auto* designer = static_cast<CJavaPanelcraft*>(Window->GetDefaultDesigner());
+        bool hosted = false;
+        QTimer::singleShot(800, [&] {
+            const QWidget* host = QApplication::activeModalWidget();
+            hosted = host != nullptr;
+            if (host && whileShown)
+                whileShown(*host);
+            JNIEnv* env = GetJavaVM()->GetEnv();
+            jobject object = designer->GetDesignerObject();
+            jclass cls = env->GetObjectClass(object);
+            jmethodID ok = env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V");
+            env->CallVoidMethod(object, ok, env->NewStringUTF("Serif"));
+            env->ExceptionClear();
+        });
+        Window->PropertyGrid->OnGridButtonPress(Window->PropertyGrid, 1, 0);
+        const bool edited = hosted && Window->PropertyGrid->GetCellStr(1, 0) == "Serif";
+        return edited;
+    }
 };
 
 // The screen's pixels where the palette's tab is against the palette's own
@@ -277,32 +307,44 @@ TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHo
     Settle();
     ExpectPaletteFillsItsTab();
 
-    // A class property's editor, hosted modally; its OK (called on the
-    // designer as its button does) closes the host and reaches the grid.
-    TStringList list;
-    auto type = TVDJavaType::FromJavaName("java.awt.Font");
-    type->CurrentValue = "Dialog";
-    list.AddObject("font", type.get());
-    Window->FillPropertyGrid(&list);
-    SetModalAnswerer({});
-    auto* designer = static_cast<CJavaPanelcraft*>(Window->GetDefaultDesigner());
-    bool hosted = false;
-    QTimer::singleShot(800, [&] {
-        hosted = QApplication::activeModalWidget() != nullptr;
-        JNIEnv* env = GetJavaVM()->GetEnv();
-        jobject object = designer->GetDesignerObject();
-        jclass cls = env->GetObjectClass(object);
-        jmethodID ok = env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V");
-        env->CallVoidMethod(object, ok, env->NewStringUTF("Serif"));
-        env->ExceptionClear();
-    });
-    Window->PropertyGrid->OnGridButtonPress(Window->PropertyGrid, 1, 0);
-    EXPECT_TRUE(hosted);
+    EXPECT_TRUE(EditFontInItsEditor({}));
     EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, 0), "Serif");
     Window->PropertyGrid->SetRowCount(0); // before the record goes
     Settle();
     QTest::qWait(300);
     ExpectPaletteFillsItsTab();
+}
+
+// Java opens an editor in the screen's corner, over the menu bar: it shows
+// beside the property grid, at the row it edits, on the screen.
+TEST_F(TJavaDesignerOnXTest, APropertyEditorOpensBesideTheGridAtItsRow)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
+    Window->setGeometry(120, 80, 1000, 760);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Settle();
+    QRect place;
+    QRect grid;
+    QRect row;
+    EXPECT_TRUE(EditFontInItsEditor([&](const QWidget& host) {
+        place = host.frameGeometry();
+        QWidget* box = Window->PropertyGrid->parentWidget();
+        grid = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+        row = QRect(Window->PropertyGrid->mapToGlobal(QPoint(0, 0)),
+                    QSize(Window->PropertyGrid->width(), Window->PropertyGrid->GetRowHeight()));
+    }));
+    Window->PropertyGrid->SetRowCount(0); // before the record goes
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    EXPECT_GE(place.left(), grid.right()) << text(place) << " against the grid " << text(grid);
+    EXPECT_TRUE(place.intersects(Window->frameGeometry())) << text(place) << " against the window";
+    EXPECT_LE(place.top(), row.bottom()) << text(place) << " against the row " << text(row);
+    EXPECT_TRUE(screen.contains(place)) << text(place);
 }
 
 TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids)
@@ -802,4 +844,54 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
         },
         10000))
         << frames.size() << " form windows shown";
+}
+
+namespace {
+
+// Started as `korvex Counter.mpj` on a desktop: the tutorial's project on
+// the command line, the window shown maximized before the loop that loads
+// it, under a window manager, which frames the palette before it is taken
+// into its tab.
+class TCommandLineProjectOnXTest : public TNewWindowApplicationOnXTest {
+protected:
+    void BeforeMake() override
+    {
+        TNewWindowApplicationOnXTest::BeforeMake();
+        Manager = std::make_unique<TWindowManager>();
+        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
+        ASSERT_TRUE(QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000)) << "openbox did not start";
+        const std::string project = Folder + "Counter";
+        std::filesystem::copy(TestInstallationPath() + "/Tutorials/Counter", project);
+        SetProgramArguments({"korvex", project + "/Counter.mpj"});
+    }
+    void TearDown() override
+    {
+        TNewWindowApplicationOnXTest::TearDown();
+        Manager.reset();
+    }
+
+    std::unique_ptr<TWindowManager> Manager;
+};
+
+} // namespace
+
+TEST_F(TCommandLineProjectOnXTest, ThePaletteShowsInItsTabFromTheStart)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetProject() != nullptr; }, 30000))
+        << "the project on the command line was not loaded";
+    EXPECT_EQ(Window->GetProject()->GetTitle(), "Counter");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
+        << "the designer's palette was not found";
+    EXPECT_EQ(Window->StatusTabs->currentWidget(), Window->PalleteTab) << "the palette's tab is the one shown";
+    auto* container = Window->PalleteTab->findChild<QWidget*>("PaletteContainer");
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->isVisible());
+    ExpectTabShowsThePalette(*Window);
+    EXPECT_EQ(PalettesOnTheDesktop(), 0);
+
+    // A window manager that framed the palette before it was taken into its
+    // tab unmaps it when it lets go of it, at a time of its own.
+    UnmapAsAnotherClient(Window->GetPaletteWindow());
+    ExpectTabShowsThePalette(*Window);
 }

@@ -143,6 +143,12 @@ TEST_F(TMainF1HelpTest, F1OnAMethodCallElementFindsTheBlackboxPageOrSaysWhyNot)
     // A procedure of the project's own unit has no page.
     ChartWithCall(Calc->GetReference() + "()", veProcedureCall);
     EXPECT_EQ(F1On(chart), "No help page for Shop.calc: it has no documentation.");
+
+    // The next page found takes that line back: it no longer says there is none.
+    ChartWithCall(Console->GetReference() + "$" + std::to_string(println->GetId()) + "(\"hi\")", veMethodCall);
+    QTest::keyClick(chart, Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(StatusLine(), "");
 }
 
 TEST_F(TMainF1HelpTest, F1InTheVariableManagersTypeTreeAndVariableList)

@@ -182,6 +182,42 @@ bool HelpFrameShowing(JNIEnv* env)
     return found;
 }
 
+// The showing help frame's place on the screen; false while none shows.
+bool HelpFrameBounds(JNIEnv* env, QRect& bounds)
+{
+    env->PushLocalFrame(64);
+    jclass frameClass = env->FindClass("java/awt/Frame");
+    auto frames = static_cast<jobjectArray>(
+        env->CallStaticObjectMethod(frameClass, env->GetStaticMethodID(frameClass, "getFrames", "()[Ljava/awt/Frame;")));
+    jmethodID title = env->GetMethodID(frameClass, "getTitle", "()Ljava/lang/String;");
+    jmethodID showing = env->GetMethodID(frameClass, "isShowing", "()Z");
+    jmethodID place = env->GetMethodID(frameClass, "getBounds", "()Ljava/awt/Rectangle;");
+    jclass rectangleClass = env->FindClass("java/awt/Rectangle");
+    const auto field = [&](jobject rectangle, const char* name) {
+        return env->GetIntField(rectangle, env->GetFieldID(rectangleClass, name, "I"));
+    };
+    bool found = false;
+    for (jsize i = 0; frames && i < env->GetArrayLength(frames) && !found; ++i) {
+        jobject frame = env->GetObjectArrayElement(frames, i);
+        auto text = static_cast<jstring>(env->CallObjectMethod(frame, title));
+        const char* chars = text ? env->GetStringUTFChars(text, nullptr) : nullptr;
+        found = chars && std::string(chars) == "Help" && env->CallBooleanMethod(frame, showing);
+        if (chars)
+            env->ReleaseStringUTFChars(text, chars);
+        if (!found)
+            continue;
+        jobject rectangle = env->CallObjectMethod(frame, place);
+        bounds = QRect(field(rectangle, "x"), field(rectangle, "y"), field(rectangle, "width"),
+                       field(rectangle, "height"));
+    }
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        found = false;
+    }
+    env->PopLocalFrame(nullptr);
+    return found;
+}
+
 class TMainHelpWindowTest : public TMainHelpTest {
 protected:
     [[noreturn]] void ShowTheManual()
@@ -224,6 +260,42 @@ TEST_F(TMainHelpWindowTest, UserManualOpensTheHelpWindowWithItsPage)
         ::setenv(child, "1", 1);
     }
     RUN_IN_OWN_PROCESS([this] { ShowTheManual(); });
+    ::unsetenv(child);
+}
+
+// The IDE stands in the screen's lower right part, away from the middle of
+// the screen: the help window opens over the IDE, wholly on the screen.
+TEST_F(TMainHelpWindowTest, TheHelpWindowOpensOverTheMainWindow)
+{
+    const char* const child = "KORVEX_HELP_TEST_CHILD";
+    std::unique_ptr<TVirtualDisplay> display;
+    if (!std::getenv(child)) {
+        display = std::make_unique<TVirtualDisplay>();
+        ASSERT_TRUE(display->Running()) << "Xvfb is needed";
+        ::setenv(child, "1", 1);
+    }
+    RUN_IN_OWN_PROCESS([this] {
+        TChildFailures check;
+        StartWindow(TSetup::Complete);
+        JNIEnv* env = GetJavaVM()->GetEnv();
+        check.True(env != nullptr, "machine");
+        if (!env)
+            check.Exit();
+        Window->setGeometry(760, 480, 500, 500);
+        Window->show();
+        check.True(QTest::qWaitForWindowExposed(Window.get()), "the window shows");
+        const QRect ide = Window->frameGeometry();
+        Window->Item("UserManual1")->trigger();
+        QRect help;
+        check.True(WaitForCondition([&] { return HelpFrameBounds(env, help); }, 20000), "the help window shows");
+        const QRect screen(0, 0, 1280, 1024); // the virtual display's
+        check.True(ide.contains(help.center()), "the help window's middle over the IDE");
+        check.True(screen.contains(help), "the help window wholly on the screen");
+        std::cerr << "IDE " << ide.x() << "," << ide.y() << " " << ide.width() << "x" << ide.height() << ", help "
+                  << help.x() << "," << help.y() << " " << help.width() << "x" << help.height() << "\n";
+        Window.reset();
+        check.Exit();
+    });
     ::unsetenv(child);
 }
 

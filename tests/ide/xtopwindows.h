@@ -15,3 +15,15 @@ bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindo
 
 // The root's child stacked highest, 0 without a display.
 unsigned long TopWindow();
+
+// The root's mapped child stacked highest, 0 without a display.
+unsigned long TopShownWindow();
+
+// The process that owns the window (_NET_WM_PID), -1 without one.
+long WindowProcess(unsigned long window);
+
+// Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
+
+// Unmaps the window as another client (a window manager) would.
+void UnmapAsAnotherClient(unsigned long window);

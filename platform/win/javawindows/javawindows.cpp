@@ -281,6 +281,7 @@ struct TJavaWindowHold::TState {
     std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
     Window Held = 0;
     bool Placed = false;
+    bool Shown = false;
     int Left = 0;
     int Top = 0;
     int Width = 0;
@@ -308,6 +309,15 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
         return;
     XMoveResizeWindow(display, state.Held, state.Left, state.Top, static_cast<unsigned int>(state.Width),
                       static_cast<unsigned int>(state.Height));
+    ++state.Corrections;
+}
+
+void MapAgain(TJavaWindowHold::TState& state, Display* display)
+{
+    XWindowAttributes attributes{};
+    if (!state.Shown || !XGetWindowAttributes(display, state.Held, &attributes) || attributes.map_state != IsUnmapped)
+        return;
+    XMapWindow(display, state.Held);
     ++state.Corrections;
 }
 
@@ -340,6 +350,12 @@ void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
     Check();
 }
 
+void TJavaWindowHold::SetShown(bool shown)
+{
+    State->Shown = shown;
+    Check();
+}
+
 int TJavaWindowHold::Check()
 {
     Display* display = State->Connection.get();
@@ -354,6 +370,7 @@ int TJavaWindowHold::Check()
             XNextEvent(display, &event);
         }
         PutBack(*State, display);
+        MapAgain(*State, display);
         XSync(display, False);
         if (XQLength(display) == 0)
             break;

@@ -67,8 +67,13 @@ public:
     int Descriptor() const;
     // The place to hold, in the parent's coordinates; applied at once.
     void SetPlace(int left, int top, int width, int height);
+    // Whether the window is to be mapped; applied at once. A window manager
+    // that framed the window before it was reparented unmaps it when it
+    // lets it go, at a time of its own.
+    void SetShown(bool shown);
     // Reads the waiting events; puts the window back when it left its
-    // place. The number of corrections made so far.
+    // place, maps it again when it is to be shown. The number of
+    // corrections made so far.
     int Check();
 
     struct TState; // the connection and the place

@@ -1,7 +1,10 @@
 package vardane.tools.javadoc;
 
 import java.awt.AWTError;
+import java.awt.Dimension;
 import java.awt.GraphicsEnvironment;
+import java.awt.Point;
+import java.awt.Rectangle;
 import java.io.IOException;
 import java.net.URL;
 import java.util.concurrent.CountDownLatch;
@@ -80,7 +83,38 @@ final class HelpWindow {
         frame.add(new JScrollPane(pane));
         frame.setSize(800, 600);
         // A frame left at its default place opens in the screen's corner,
-        // over the IDE's menu bar: the middle of the screen is over the IDE.
-        frame.setLocationRelativeTo(null);
+        // over the IDE's menu bar: it opens over the middle of the IDE.
+        Rectangle ide = ideBounds();
+        if (ide == null)
+            frame.setLocationRelativeTo(null);
+        else
+            frame.setLocation(over(ide, frame.getSize()));
+    }
+
+    /** Where the IDE's window is ("x,y,width,height"), as the IDE tells it. */
+    static final String IDE_BOUNDS_PROPERTY = "Korvex.ide.bounds";
+
+    private static Rectangle ideBounds() {
+        String text = System.getProperty(IDE_BOUNDS_PROPERTY, "");
+        String[] words = text.split(",");
+        if (words.length != 4)
+            return null;
+        try {
+            Rectangle bounds = new Rectangle(Integer.parseInt(words[0].trim()), Integer.parseInt(words[1].trim()),
+                    Integer.parseInt(words[2].trim()), Integer.parseInt(words[3].trim()));
+            return bounds.isEmpty() ? null : bounds;
+        } catch (NumberFormatException e) {
+            return null;
+        }
+    }
+
+    // Centred over the IDE, moved as little as it takes to stay on the screen.
+    private static Point over(Rectangle ide, Dimension size) {
+        Rectangle screen = GraphicsEnvironment.getLocalGraphicsEnvironment().getMaximumWindowBounds();
+        int x = ide.x + (ide.width - size.width) / 2;
+        int y = ide.y + (ide.height - size.height) / 2;
+        x = Math.max(screen.x, Math.min(x, screen.x + screen.width - size.width));
+        y = Math.max(screen.y, Math.min(y, screen.y + screen.height - size.height));
+        return new Point(x, y);
     }
 }
