@@ -106,7 +106,8 @@ std::optional<float> FloatOf(const std::string& text)
 // Keeps the embedded palette on its container's area (in the top-level
 // window, the palette's parent): Java moves and re-sizes its frame by
 // itself after the reparenting, and Qt, which takes the place it gave last
-// as still true, would not put it back.
+// as still true, would not put it back. A window manager unmaps it when it
+// lets go of it: while the container is shown it is mapped again.
 class TPaletteHold : public QObject {
 public:
     TPaletteHold(QWidget& container, unsigned long window) : QObject(&container), Container(container), Hold(window)
@@ -124,7 +125,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)
             Place();
         return false;
     }
@@ -135,7 +136,7 @@ private:
         const qreal ratio = Container.devicePixelRatioF();
         const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
         Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
-                      qRound(Container.height() * ratio));
+                      qRound(Container.height() * ratio), Container.isVisible());
     }
 
     QWidget& Container;

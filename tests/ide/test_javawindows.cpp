@@ -268,3 +268,37 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     EXPECT_FALSE(KeepJavaWindowAbove(other, owner));
     EXPECT_FALSE(ActivateJavaWindow(other));
 }
+
+// A held window that someone else unmaps (a window manager letting go of it
+// after the reparenting) is mapped again while it is to be shown, and stays
+// unmapped while it is not.
+TEST(JavaWindowsTest, AHeldWindowUnmappedBehindOurBackIsMappedAgainWhileShown)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    Display* x = windows.Get();
+    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), false);
+    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 50, 20, 0, 0, 0);
+    XMapWindow(x, held);
+    XSync(x, False);
+    const auto mapped = [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(x, held, &attributes) && attributes.map_state != IsUnmapped;
+    };
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        TJavaWindowHold hold(held);
+        hold.SetPlace(4, 5, 60, 30, shown);
+        XUnmapWindow(x, held);
+        XSync(x, False);
+        for (int i = 0; i < 50 && mapped() != shown; ++i) {
+            ::usleep(20000);
+            hold.Check();
+        }
+        EXPECT_EQ(mapped(), shown);
+        XMapWindow(x, held);
+        XSync(x, False);
+    }
+}

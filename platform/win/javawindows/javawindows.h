@@ -66,7 +66,10 @@ public:
     // -1 without a display.
     int Descriptor() const;
     // The place to hold, in the parent's coordinates; applied at once.
-    void SetPlace(int left, int top, int width, int height);
+    // Shown: the window is to be seen there, and is mapped again when it
+    // was unmapped behind the caller's back (a window manager lets go of it
+    // after the reparenting).
+    void SetPlace(int left, int top, int width, int height, bool shown);
     // Reads the waiting events; puts the window back when it left its
     // place. The number of corrections made so far.
     int Check();
