@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
@@ -84,21 +85,22 @@ std::string ParamText(LPARAM param)
     return chars ? Utf8ToLatin1(chars) : std::string();
 }
 
-// Unparsable text counts as 0.
-long IntegerOf(const std::string& text)
+// Nothing for a text that is no number: taken as 0, a word typed into a
+// size made the form or the control vanish.
+std::optional<long> IntegerOf(const std::string& text)
 {
     const std::string trimmed = Trim(text);
     char* end = nullptr;
     const long value = std::strtol(trimmed.c_str(), &end, 10);
-    return !trimmed.empty() && end && *end == '\0' ? value : 0;
+    return !trimmed.empty() && end && *end == '\0' ? std::optional<long>(value) : std::nullopt;
 }
 
-float FloatOf(const std::string& text)
+std::optional<float> FloatOf(const std::string& text)
 {
     const std::string trimmed = Trim(text);
     char* end = nullptr;
     const float value = std::strtof(trimmed.c_str(), &end);
-    return !trimmed.empty() && end && *end == '\0' ? value : 0.0f;
+    return !trimmed.empty() && end && *end == '\0' ? std::optional<float>(value) : std::nullopt;
 }
 
 // Keeps the embedded palette on its container's area (in the top-level
@@ -125,7 +127,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)
             Place();
         if (type == QEvent::Show || type == QEvent::Hide)
             Hold.SetShown(type == QEvent::Show);
@@ -537,16 +539,24 @@ void TfrmMain::PropertyGridCellChanged(int col, int row)
         FDesigner->SetAsString(name, text);
         return;
     }
+    const std::optional<long> integer = IntegerOf(text);
+    const std::optional<float> number = FloatOf(text);
+    const bool integral = type->TypeCode == 1 || type->TypeCode == 3 || type->TypeCode == 4;
+    if ((integral && !integer) || (type->TypeCode == 5 && !number)) {
+        // The property keeps its value, and the grid shows it again.
+        FillPropertyGridFromDesigner();
+        return;
+    }
     switch (type->TypeCode) {
     case 0: FDesigner->SetBoolValue(name, text == "True"); return;
-    case 1: FDesigner->SetByteValue(name, static_cast<std::uint8_t>(IntegerOf(text))); return;
+    case 1: FDesigner->SetByteValue(name, static_cast<std::uint8_t>(*integer)); return;
     case 2:
         if (!text.empty())
             FDesigner->SetCharValue(name, text.front());
         return;
-    case 3: FDesigner->SetShortValue(name, static_cast<std::int16_t>(IntegerOf(text))); return;
-    case 4: FDesigner->SetIntValue(name, static_cast<std::int32_t>(IntegerOf(text))); return;
-    case 5: FDesigner->SetFloatValue(name, FloatOf(text)); return;
+    case 3: FDesigner->SetShortValue(name, static_cast<std::int16_t>(*integer)); return;
+    case 4: FDesigner->SetIntValue(name, static_cast<std::int32_t>(*integer)); return;
+    case 5: FDesigner->SetFloatValue(name, *number); return;
     case 6:
         if (LowerCase(name) != "name") {
             FDesigner->SetStringValue(name, text);

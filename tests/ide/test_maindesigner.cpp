@@ -386,10 +386,10 @@ TEST_F(TMainDesignerTest, CellEditsCallTheRightSetterWithTheRightValue)
     } cases[] = {
         {0, "True", "default SetBoolValue enabled true"},   {0, "true", "default SetBoolValue enabled false"},
         {0, "Yes", "default SetBoolValue enabled false"},   {1, "200", "default SetByteValue size 200"},
-        {1, "x7", "default SetByteValue size 0"},           {2, "Zed", "default SetCharValue key Z"},
+        {1, "x7", "default GetProperties"},                 {2, "Zed", "default SetCharValue key Z"},
         {2, "", ""},                                        {3, "-12", "default SetShortValue count -12"},
-        {4, " 42 ", "default SetIntValue width 42"},        {4, "4.2", "default SetIntValue width 0"},
-        {5, "2.5", "default SetFloatValue scale 2.500000"}, {5, "2,5", "default SetFloatValue scale 0.000000"},
+        {4, " 42 ", "default SetIntValue width 42"},        {4, "4.2", "default GetProperties"},
+        {5, "2.5", "default SetFloatValue scale 2.500000"}, {5, "2,5", "default GetProperties"},
         {6, "Hello", "default SetStringValue text Hello"}, {7, "Serif", ""},
         {8, "CENTER", "default SetAsString align CENTER"},
     };
@@ -403,6 +403,29 @@ TEST_F(TMainDesignerTest, CellEditsCallTheRightSetterWithTheRightValue)
     Log.clear();
     Window->PropertyGrid->OnCellChanged(Window->PropertyGrid, 0, 6);
     EXPECT_TRUE(Log.empty());
+}
+
+// A word typed into a number keeps the property's value (taken as 0 it made
+// a form or a control lose its size), and the cell shows that value again.
+TEST_F(TMainDesignerTest, ANumberCellThatGetsNoNumberKeepsItsValue)
+{
+    TScriptedDesigner& designer = *Default;
+    designer.Properties = {{"size", "byte", "3", {}}, {"count", "short", "4", {}}, {"height", "int", "240", {}},
+                           {"scale", "float", "1.5", {}}};
+    Fill(designer);
+    const struct {
+        int Row;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {{0, "x7", "3"}, {1, "", "4"}, {2, "Hello, world", "240"}, {2, "4.2", "240"}, {3, "2,5", "1.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Row) + " " + c.Text);
+        Log.clear();
+        Edit(c.Row, c.Text);
+        for (const std::string& call : Log)
+            EXPECT_EQ(call.find("Set"), std::string::npos) << call;
+        EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, c.Row), c.Shown);
+    }
 }
 
 TEST_F(TMainDesignerTest, NameRenamesTheSelectionAndATakenNameSaysSoAndKeepsTheText)

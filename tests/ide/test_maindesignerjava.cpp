@@ -665,8 +665,7 @@ protected:
 // its corner handle with the pointer; saved and loaded again, the form has
 // the same sizes and texts, and the built program shows its controls where
 // and as the designer showed them.
-// Off until the hang while the pointer drags the handle is found.
-TEST_F(TDesignedApplicationTest, DISABLED_DesignedSizesAndTextsComeBackAndTheProgramShowsThem)
+TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShowsThem)
 {
     NewHello();
     const jobject button = Place("javax.swing.JButton", 20, 20);

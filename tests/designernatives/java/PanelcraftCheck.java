@@ -82,6 +82,7 @@ public class PanelcraftCheck {
         badFiles();
         initCode(formJar, classPath);
         forms();
+        paintingDuringAnIdeCall();
     }
 
     static void placing(Panelcraft p) {
@@ -343,5 +344,42 @@ public class PanelcraftCheck {
         equal("FormB", p.getFormName(), "an unknown form changes nothing");
         p.DestroyPanelcraft();
         equal(null, p.getFormName(), "destroyed");
+    }
+
+    // The overlay paints holding the toolkit's tree lock and asks for the
+    // selection; an IDE call meanwhile makes controls (the form's code) and
+    // needs the tree lock. Here the painter holds the tree lock until the IDE
+    // call waits for it, then asks: it must get its answer.
+    static void paintingDuringAnIdeCall() throws Exception {
+        Panelcraft p = new Panelcraft("/opt/korvex/", 0);
+        p.NewPanelcraft("Painted");
+        Component button = p.placeComponent("javax.swing.JButton", 10, 10);
+        DesignForm form = p.form("Painted");
+        Thread ide = new Thread(() -> p.GetInitCodeForForm("Painted"));
+        ide.setDaemon(true);
+        Component[] answer = new Component[1];
+        Thread painter = new Thread(() -> {
+            synchronized (button.getTreeLock()) {
+                ide.start();
+                for (int i = 0; i < 500 && ide.getState() != Thread.State.BLOCKED; i++)
+                    sleep(10);
+                answer[0] = p.selected(form);
+            }
+        });
+        painter.setDaemon(true);
+        painter.start();
+        painter.join(5000);
+        check(!painter.isAlive(), "painting and the form's code wait on each other");
+        ide.join(5000);
+        check(!ide.isAlive(), "the form's code never came");
+        check(answer[0] == button, "the painter sees the selection");
+    }
+
+    static void sleep(long ms) {
+        try {
+            Thread.sleep(ms);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
     }
 }

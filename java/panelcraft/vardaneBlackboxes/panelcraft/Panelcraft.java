@@ -92,8 +92,9 @@ public class Panelcraft implements DesignOverlay.Host {
     private int lookAndFeel;
     private final boolean headless = GraphicsEnvironment.isHeadless();
     private final Map<String, DesignForm> forms = new LinkedHashMap<>();
-    private DesignForm currentForm;
-    private Object selection;
+    // Written under the lock; painting reads them without it (see selected).
+    private volatile DesignForm currentForm;
+    private volatile Object selection;
     private String errorString = "";
     private String currentDirectory = "";
     // One palette for every designer of the machine: the IDE holds one window
@@ -636,9 +637,11 @@ public class Panelcraft implements DesignOverlay.Host {
 
     @Override
     public Component selected(DesignForm form) {
-        synchronized (lock) {
-            return form == currentForm && selection instanceof Component ? (Component) selection : null;
-        }
+        // Painting asks holding the toolkit's tree lock, which IDE calls take
+        // inside the designer's lock (making or sizing a control): taking the
+        // lock here would make a drag's repaint and the IDE wait on each other.
+        Object chosen = selection;
+        return form == currentForm && chosen instanceof Component ? (Component) chosen : null;
     }
 
     @Override
