@@ -295,11 +295,6 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
 {
     if (!state.Placed)
         return;
-    XWindowAttributes attributes{};
-    if (state.Shown && XGetWindowAttributes(display, state.Held, &attributes) && attributes.map_state == IsUnmapped) {
-        XMapWindow(display, state.Held);
-        ++state.Corrections;
-    }
     Window root = 0;
     int x = 0;
     int y = 0;
@@ -345,10 +340,9 @@ int TJavaWindowHold::Descriptor() const
     return display ? ConnectionNumber(display) : -1;
 }
 
-void TJavaWindowHold::SetPlace(int left, int top, int width, int height, bool shown)
+void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
 {
     State->Placed = width > 0 && height > 0;
-    State->Shown = shown;
     State->Left = left;
     State->Top = top;
     State->Width = width;
