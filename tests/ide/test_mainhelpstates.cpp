@@ -220,6 +220,17 @@ bool HelpFrameBounds(JNIEnv* env, QRect& bounds)
 
 class TMainHelpWindowTest : public TMainHelpTest {
 protected:
+    static constexpr const char* ChildMark = "KORVEX_HELP_TEST_CHILD";
+    // The display is the parent's: it outlives the child and its machine.
+    // The child, which runs the test again, finds it already there.
+    static std::unique_ptr<TVirtualDisplay> ParentsDisplay()
+    {
+        if (std::getenv(ChildMark))
+            return nullptr;
+        auto display = std::make_unique<TVirtualDisplay>();
+        ::setenv(ChildMark, "1", 1);
+        return display;
+    }
     [[noreturn]] void ShowTheManual()
     {
         TChildFailures check;
@@ -251,29 +262,18 @@ protected:
 
 TEST_F(TMainHelpWindowTest, UserManualOpensTheHelpWindowWithItsPage)
 {
-    // The display is the parent's: it outlives the child and its machine.
-    const char* const child = "KORVEX_HELP_TEST_CHILD";
-    std::unique_ptr<TVirtualDisplay> display;
-    if (!std::getenv(child)) {
-        display = std::make_unique<TVirtualDisplay>();
-        ASSERT_TRUE(display->Running()) << "Xvfb is needed";
-        ::setenv(child, "1", 1);
-    }
+    const std::unique_ptr<TVirtualDisplay> display = ParentsDisplay();
+    ASSERT_TRUE(!display || display->Running()) << "Xvfb is needed";
     RUN_IN_OWN_PROCESS([this] { ShowTheManual(); });
-    ::unsetenv(child);
+    ::unsetenv(ChildMark);
 }
 
 // The IDE stands in the screen's lower right part, away from the middle of
 // the screen: the help window opens over the IDE, wholly on the screen.
 TEST_F(TMainHelpWindowTest, TheHelpWindowOpensOverTheMainWindow)
 {
-    const char* const child = "KORVEX_HELP_TEST_CHILD";
-    std::unique_ptr<TVirtualDisplay> display;
-    if (!std::getenv(child)) {
-        display = std::make_unique<TVirtualDisplay>();
-        ASSERT_TRUE(display->Running()) << "Xvfb is needed";
-        ::setenv(child, "1", 1);
-    }
+    const std::unique_ptr<TVirtualDisplay> display = ParentsDisplay();
+    ASSERT_TRUE(!display || display->Running()) << "Xvfb is needed";
     RUN_IN_OWN_PROCESS([this] {
         TChildFailures check;
         StartWindow(TSetup::Complete);
@@ -296,7 +296,7 @@ TEST_F(TMainHelpWindowTest, TheHelpWindowOpensOverTheMainWindow)
         Window.reset();
         check.Exit();
     });
-    ::unsetenv(child);
+    ::unsetenv(ChildMark);
 }
 
 class HelpStateTest : public TMainHelpTest, public ::testing::WithParamInterface<THelpStateCase> {};
