@@ -188,8 +188,9 @@ TEST_F(ComponentWizards, ALinkAtThePackagesNameIsNeverWrittenThrough)
         wizard.OKBtnClick();
         EXPECT_TRUE(Boxes.empty()) << c.What << ": " << Boxes.front();
         EXPECT_EQ(fs::exists(victimJar), c.VictimExists) << c.What;
-        if (c.VictimExists)
+        if (c.VictimExists) {
             EXPECT_EQ(ReadWholeFile(victimJar), before) << c.What;
+        }
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(package))) << c.What;
         const std::vector<std::string> entries = JarListing(package);
         EXPECT_NE(std::find(entries.begin(), entries.end(), "shapes/Circle.class"), entries.end()) << c.What;
