@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/application.h"
 #include "platform/ui/qtstring.h"
 #include "resources/controlbitmaps.h"
 
@@ -360,7 +363,19 @@ void TRxUpDown::resizeEvent(QResizeEvent* e)
 TRxSpinEdit::TRxSpinEdit(QWidget* owner) : TControl<QLineEdit>(owner)
 {
     QLineEdit::setText("0");
-    QObject::connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    // What OnChange raises never unwinds through Qt's signal emission: in
+    // SetText it is raised again once Qt has returned, else it is handled.
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!SettingText) {
+            Guarded([this] { Change(); });
+            return;
+        }
+        try {
+            Change();
+        } catch (...) {
+            SetTextFailure = std::current_exception();
+        }
+    });
     resize(121, 21);
     FontChanged();
     RecreateButton();
@@ -429,7 +444,16 @@ int TRxSpinEdit::GetAsInteger() const
 
 std::string TRxSpinEdit::GetText() const { return FromQString(text()); }
 
-void TRxSpinEdit::SetText(const std::string& text) { QLineEdit::setText(ToQString(text)); }
+void TRxSpinEdit::SetText(const std::string& text)
+{
+    const bool outer = SettingText;
+    SettingText = true;
+    SetTextFailure = nullptr;
+    QLineEdit::setText(ToQString(text));
+    SettingText = outer;
+    if (SetTextFailure)
+        std::rethrow_exception(std::exchange(SetTextFailure, nullptr));
+}
 
 void TRxSpinEdit::SetAlignment(TAlignment value)
 {

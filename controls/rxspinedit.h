@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <exception>
 #include <memory>
 
 #include "platform/ui/bitmap.h"
@@ -164,6 +165,8 @@ private:
     long double Increment = 1;
     int Decimal = 2;
     bool Changing = false;
+    bool SettingText = false;
+    std::exception_ptr SetTextFailure; // what OnChange raised inside SetText
     bool EditorEnabled = true;
     TValueType ValueType = vtInt;
     TRxSpinButton* Button = nullptr;

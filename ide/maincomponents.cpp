@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "controls/tooledit.h"
 #include "ide/mainform.h"
@@ -12,6 +14,7 @@
 #include "javatools/panelcraft.h"
 #include "javatools/vdjavavm.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/qtstring.h"
@@ -66,10 +69,11 @@ void CopyPackageInto(const std::string& package, const std::string& folder, cons
         ShowErrorAbort(existsText);
         return;
     }
-    std::error_code error;
-    fs::copy_file(source, target, error);
-    if (error)
-        ShowError("The package " + source.string() + " could not be copied to " + folder + ": " + error.message());
+    // Made under another name and renamed into place: a dangling link at
+    // the name is replaced, never followed.
+    if (!PlaceCopy(source.string(), target.string()))
+        ShowError("The package " + source.string() + " could not be copied to " + folder + ": " +
+                  std::generic_category().message(errno));
 }
 
 void UpdateMachineClassPath()

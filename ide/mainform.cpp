@@ -204,6 +204,9 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
 
 TfrmMain::~TfrmMain()
 {
+    // Closing the window moves the focus while QWidget's destructor runs,
+    // after this class is gone: its focus handler must not see that.
+    QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (frmMain == this)
         frmMain = nullptr;
     FormDestroy();

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "controls/tooledit.h"
 #include "foundation/ststrl.h"
@@ -27,6 +29,7 @@
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -254,10 +257,9 @@ void TVDBBXHeaderWizard::PackClass()
 {
     const std::string package = JavaPackage->GetFileName();
     if (!fs::exists(package)) {
-        std::error_code error;
-        fs::copy_file(InstallationDirectory() + "/EmptyZip.jar", package, fs::copy_options::skip_existing, error);
-        if (error)
-            throw Exception("Cannot create the package " + package + ": " + error.message());
+        // A dangling link at the name is replaced, never followed.
+        if (!PlaceCopy(InstallationDirectory() + "/EmptyZip.jar", package))
+            throw Exception("Cannot create the package " + package + ": " + std::generic_category().message(errno));
         if (VDJavaVM* machine = GetJavaVM())
             machine->UpdateClassPath();
     }

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "controls/rxchecklistbox.h"
 #include "foundation/ststrl.h"
@@ -25,6 +27,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -208,10 +211,9 @@ void TfrmAddCompWizard::PackComponent()
     const std::string package = FromQString(ePackageName->text());
     if (!fs::exists(package)) {
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
-        std::error_code error;
-        fs::copy_file(AddBackSlashL(folder) + "EmptyZip.jar", package, error);
-        if (error)
-            throw Exception("Cannot create the package " + package + ": " + error.message());
+        // A dangling link at the name is replaced, never followed.
+        if (!PlaceCopy(AddBackSlashL(folder) + "EmptyZip.jar", package))
+            throw Exception("Cannot create the package " + package + ": " + std::generic_category().message(errno));
     }
     ZipFile->SetZipFilename(fs::absolute(package).string());
     TStrings* files = ZipFile->GetFSpecArgs();

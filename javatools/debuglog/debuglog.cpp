@@ -1,8 +1,11 @@
 #include "javatools/debuglog/debuglog.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/tempfile.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -18,17 +21,35 @@ void WriteAll(int handle, const char* data, size_t size)
     }
 }
 
-} // namespace
-
-DebugLog::DebugLog(const std::string& baseName) : Name(MapFixedLocation(baseName + ".log"))
+// The log file itself, emptied, for appending. The deliverables share the
+// one file, so a plain log file is kept and emptied in place; anything
+// else at the name (a link, a file linked elsewhere too, a FIFO) is
+// replaced by a new file, never written through.
+int OpenEmptied(const std::string& name)
 {
-    const int created = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (created >= 0)
-        ::close(created);
+    int handle = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (handle >= 0 && (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        ::close(handle);
+        handle = -1;
+        errno = ELOOP;
+    }
+    if (handle < 0 && (errno == ELOOP || errno == ENXIO))
+        handle = CreateReplacingFile(name);
+    if (handle < 0)
+        return -1;
     // Appending: every write lands at the file's end in one step, whoever
     // else writes to it (another process, or a second log in this one).
-    Handle = ::open(Name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (::ftruncate(handle, 0) != 0 || ::fcntl(handle, F_SETFL, O_APPEND) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
 }
+
+} // namespace
+
+DebugLog::DebugLog(const std::string& baseName) : Name(MapFixedLocation(baseName + ".log")), Handle(OpenEmptied(Name)) {}
 
 DebugLog::~DebugLog()
 {

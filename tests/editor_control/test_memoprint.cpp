@@ -44,6 +44,11 @@ protected:
     static QString Run(const QString& program, const QStringList& arguments)
     {
         QProcess process;
+        // A tool of the system: in the sanitizer build the leak check preloaded
+        // into it would end it before its output is flushed.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("LD_PRELOAD");
+        process.setProcessEnvironment(environment);
         process.start(program, arguments);
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput());

@@ -1,12 +1,15 @@
 // The Java tables compiled at build time, lexing Java text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "editor/engine/commandaction.h"
 #include "editor/engine/compressor.h"
 #include "editor/engine/smsettings.h"
 #include "lexhelp.h"
+#include "tests/buildtree.h"
+#include "tests/testdir.h"
 
 namespace {
 
@@ -278,4 +281,33 @@ TEST_F(JavaTables, CarryTheDefaultKeyMap)
     EXPECT_EQ(key1, ShortCut('K', ssCtrl));
     EXPECT_EQ(key2, 'I');
     EXPECT_EQ(map.GetActionCodeName(caREDO), "Redo");
+}
+
+// The script compiler writes its output under a fresh name and renames it
+// into place: links planted at the output's name and at the name it once
+// wrote first leave the files outside untouched.
+TEST(HighlightCompiler, LinksAtTheOutputsNamesAreReplacedNeverWrittenThrough)
+{
+    namespace fs = std::filesystem;
+    TTestDir dir("korvex-hlcompile");
+    const std::string out = dir / "out/javaparser_data.cpp";
+    fs::create_directories(dir / "out");
+    const struct {
+        std::string At;
+        std::string Victim;
+    } links[] = {
+        {out, dir / "victim.cpp"},
+        {out + ".tmp", dir / "victim.tmp"},
+    };
+    for (const auto& link : links) {
+        WriteText(link.Victim, "the victim's own bytes");
+        fs::create_symlink(link.Victim, link.At);
+    }
+    const auto [output, status] =
+        RunCommand(std::string("'") + KORVEX_HLCOMPILE + "' '" + KORVEX_JAVA_HIGHLIGHT + "' '" + out + "' Data");
+    ASSERT_EQ(status, 0) << output;
+    for (const auto& link : links)
+        EXPECT_EQ(FileText(link.Victim), "the victim's own bytes") << link.At;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+    EXPECT_NE(FileText(out).find("std::vector<std::uint8_t> Data()"), std::string::npos);
 }

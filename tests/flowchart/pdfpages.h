@@ -25,6 +25,11 @@ inline void SetA4Page(QPageLayout::Orientation orientation)
 inline QString RunTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
+    // A tool of the system: in the sanitizer build the leak check preloaded
+    // into it would end it before its output is flushed.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_PRELOAD");
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());

@@ -186,6 +186,41 @@ TEST_F(TMainComponentsTest, AddPackageCopiesThePackageOnceAndAddsTheCheckedBeans
     EXPECT_EQ(Palette.size(), 2u);
 }
 
+// Dangling links planted at the copies' names are replaced by the copies;
+// their targets outside the installation are never created.
+TEST_F(TMainComponentsTest, AddPackageReplacesALinkAtACopysNameNeverFollowingIt)
+{
+    const std::string elsewhere = Path("elsewhere");
+    Compile(elsewhere);
+    const std::string jar = elsewhere + "/shapes.jar";
+    const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + jar + "' -C '" +
+                                           elsewhere + "' shapes");
+    ASSERT_EQ(status, 0) << made;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = {jar};
+        return true;
+    });
+    fs::create_directories(Path("outside"));
+    fs::create_directories(Path("inst/classes"));
+    const struct {
+        std::string Copy;
+        std::string Victim;
+    } links[] = {
+        {Path("inst/classes/shapes.jar"), Path("outside/classes.jar")},
+        {Path("inst/Redist/shapes.jar"), Path("outside/redist.jar")},
+    };
+    for (const auto& link : links)
+        fs::create_symlink(link.Victim, link.Copy);
+
+    Window->Item("AddPackage1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    for (const auto& link : links) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link.Victim))) << link.Victim;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link.Copy))) << link.Copy;
+        EXPECT_EQ(fs::file_size(link.Copy), fs::file_size(jar)) << link.Copy;
+    }
+}
+
 TEST_F(TMainComponentsTest, APackageThatIsNoArchiveIsReportedWithoutTheDialog)
 {
     const std::string bad = Path("bad.jar");

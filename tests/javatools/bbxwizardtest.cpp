@@ -292,6 +292,21 @@ TEST_F(HeaderWizard, AClassTheToolCannotDescribeCancels)
     EXPECT_FALSE(fs::exists(folder + "/Broken.jmf"));
 }
 
+// A dangling link planted at the package's name is replaced by the new
+// package; its target outside the folder is never created.
+TEST_F(HeaderWizard, ADanglingLinkAtThePackagesNameIsReplaced)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    const std::string victim = MakeScratchFolder("outside") + "/victim.jar";
+    fs::create_symlink(victim, Package);
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(wizard->GetStep(), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Package)));
+    EXPECT_EQ(JarListing(Package).size(), 4u);
+}
+
 TEST_F(HeaderWizard, APackageFolderThatCannotBeWrittenIsNamed)
 {
     auto wizard = Open(Compile("work.shapes"), true);

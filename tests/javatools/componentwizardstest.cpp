@@ -159,6 +159,44 @@ TEST_F(ComponentWizards, APackageThatCannotBeMadeOrAMissingIconKeepsTheDialogOpe
     EXPECT_FALSE(fs::exists(writable)) << "nothing half made";
 }
 
+// A link planted at the package's name: the package is made or added to,
+// and the file outside the folder keeps its bytes (a dangling link's
+// target is never created).
+TEST_F(ComponentWizards, ALinkAtThePackagesNameIsNeverWrittenThrough)
+{
+    const std::string classFile = CompileCircle();
+    const std::string outside = MakeScratchFolder("outside");
+    const std::string victimJar = outside + "/victim.jar";
+    const struct {
+        const char* What;
+        bool VictimExists;
+    } cases[] = {
+        {"a dangling link", false},
+        {"a link to an archive outside", true},
+    };
+    for (const auto& c : cases) {
+        Boxes.clear();
+        fs::remove(victimJar);
+        if (c.VictimExists)
+            fs::copy_file(GetOptions()->InstallationPath + "/EmptyZip.jar", victimJar);
+        const std::string before = c.VictimExists ? ReadWholeFile(victimJar) : "";
+        const std::string package = MakeScratchFolder("linked packages") + "/MyShapes.jar";
+        fs::create_symlink(victimJar, package);
+        TfrmAddCompWizard wizard(nullptr);
+        wizard.CompName->setText(QString::fromStdString(classFile));
+        wizard.ePackageName->setText(QString::fromStdString(package));
+        wizard.OKBtnClick();
+        EXPECT_TRUE(Boxes.empty()) << c.What << ": " << Boxes.front();
+        EXPECT_EQ(fs::exists(victimJar), c.VictimExists) << c.What;
+        if (c.VictimExists) {
+            EXPECT_EQ(ReadWholeFile(victimJar), before) << c.What;
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(package))) << c.What;
+        const std::vector<std::string> entries = JarListing(package);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "shapes/Circle.class"), entries.end()) << c.What;
+    }
+}
+
 TEST_F(ComponentWizards, AddPackageListsTheClassEntriesCheckedOnOneTab)
 {
     const std::string archive = MakeScratchFolder("beans") + "/beans.jar";

@@ -194,6 +194,35 @@ TEST_F(ClassDescriptionTool, WithoutThePathTheClassIsNamedByItsFile)
     EXPECT_FALSE(fs::exists(packaged + "/work/shapes/Shape.jmf"));
 }
 
+// A link at the description's name is replaced by the new description; the
+// file outside the folder it led to keeps its bytes.
+TEST_F(ClassDescriptionTool, ALinkAtTheDescriptionsNameIsReplacedNeverWrittenThrough)
+{
+    const std::string victim = MakeScratchFolder("outside") + "/victim.jmf";
+    const struct {
+        const char* What;
+        void (*Plant)(const std::string& victim, const std::string& at);
+    } cases[] = {
+        {"symbolic link", [](const std::string& v, const std::string& at) { fs::create_symlink(v, at); }},
+        {"hard link", [](const std::string& v, const std::string& at) { fs::create_hard_link(v, at); }},
+    };
+    for (const auto& c : cases) {
+        const std::string root = MakeScratchFolder("linked");
+        Compile(root, {{"Plain.java", PlainSource}});
+        WriteWholeFile(victim, "the victim's own bytes");
+        c.Plant(victim, root + "/Plain.jmf");
+        ASSERT_TRUE(RunClassDescriptionTool(root + "/Plain.class", false)) << c.What;
+        EXPECT_EQ(ReadWholeFile(victim), "the victim's own bytes") << c.What;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/Plain.jmf"))) << c.What;
+        const auto plain = ReadBack(root + "/Plain.jmf");
+        ASSERT_NE(plain, nullptr) << c.What;
+        EXPECT_EQ(plain->GetClassName(), "Plain") << c.What;
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+        fs::remove(victim);
+    }
+}
+
 TEST_F(ClassDescriptionTool, ClassesItCannotDescribeWriteNothing)
 {
     const std::string root = MakeScratchFolder("bad");

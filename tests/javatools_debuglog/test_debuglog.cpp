@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -105,6 +106,39 @@ TEST_F(DebugLogTest, TwoLogsInOneProcessWritingAtOnceLoseNoEntry)
     }
     EXPECT_EQ(ideCount, PerWriter);
     EXPECT_EQ(designerCount, PerWriter);
+}
+
+// Whatever is planted at the log's name, a file outside keeps its bytes and
+// the log becomes a file of its own.
+TEST_F(DebugLogTest, ALinkOrFifoAtTheLogsNameIsReplacedNeverWrittenThrough)
+{
+    const fs::path outside = Drive.string() + "_outside";
+    fs::create_directories(outside);
+    const fs::path victim = outside / "victim.txt";
+    const std::string bytes = "the victim's own bytes\n";
+    const struct {
+        const char* What;
+        void (*Plant)(const fs::path& victim, const fs::path& at);
+    } cases[] = {
+        {"symbolic link", [](const fs::path& v, const fs::path& at) { fs::create_symlink(v, at); }},
+        {"hard link", [](const fs::path& v, const fs::path& at) { fs::create_hard_link(v, at); }},
+        {"FIFO", [](const fs::path&, const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Drive);
+        fs::create_directories(Drive);
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << bytes;
+        const fs::path at = Drive / "DebugLog.log";
+        c.Plant(victim, at);
+        {
+            DebugLog log("c:\\DebugLog");
+            log.Log("new run");
+        }
+        EXPECT_EQ(ReadAll(victim.string()), bytes) << c.What;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at))) << c.What;
+        EXPECT_EQ(ReadAll(at.string()), "new run\nDebugLog: Deleting File Handle!\n") << c.What;
+    }
+    fs::remove_all(outside);
 }
 
 TEST_F(DebugLogTest, UnwritableLocationDropsEntriesQuietly)

@@ -1,18 +1,18 @@
 // Build tool: compiles a highlighting script into the packed "Parser" data
 // and writes it as a C++ source defining one function that returns it.
 //   korvex_hlcompile <script> <output.cpp> <function name>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "editor/engine/syntaxmemoparser.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/tempfile.h"
 
 namespace {
 
 bool WriteSource(const std::string& fileName, const std::string& function, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(fileName + ".tmp", std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     out << "// Generated from the highlighting script by korvex_hlcompile; do not edit.\n"
         << "#include <cstdint>\n#include <vector>\n\n"
         << "namespace {\nconst std::uint8_t Data[" << bytes.size() << "] = {";
@@ -21,10 +21,11 @@ bool WriteSource(const std::string& fileName, const std::string& function, const
     out << "\n};\n} // namespace\n\n"
         << "std::vector<std::uint8_t> " << function << "()\n{\n"
         << "    return std::vector<std::uint8_t>(Data, Data + sizeof Data);\n}\n";
-    out.close();
-    if (!out)
-        return false;
-    return std::rename((fileName + ".tmp").c_str(), fileName.c_str()) == 0;
+    const std::string text = out.str();
+    // Written under a fresh name and renamed into place: nothing planted at
+    // either name is written through.
+    TTemporaryFile file(fileName);
+    return file.Valid() && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 package vardane.tools;
 
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.IOException;
-import java.io.OutputStream;
 import java.lang.reflect.Constructor;
 import java.lang.reflect.Executable;
 import java.lang.reflect.Field;
@@ -13,6 +11,9 @@ import java.net.MalformedURLException;
 import java.net.URL;
 import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
@@ -151,9 +152,18 @@ public class JMF {
         return list.toString();
     }
 
+    /**
+     * A new file made exclusively beside the final name, then renamed over
+     * it: a link at the name is replaced, never written through.
+     */
     private static void write(File file, String text) throws IOException {
-        try (OutputStream out = new FileOutputStream(file)) {
-            out.write(text.getBytes(StandardCharsets.ISO_8859_1));
+        Path target = file.toPath();
+        Path temporary = Files.createTempFile(target.toAbsolutePath().getParent(), file.getName() + ".", ".tmp");
+        try {
+            Files.write(temporary, text.getBytes(StandardCharsets.ISO_8859_1));
+            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+        } finally {
+            Files.deleteIfExists(temporary);
         }
     }
 }
