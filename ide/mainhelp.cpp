@@ -107,12 +107,13 @@ void TfrmMain::InstallHelpHooks(bool helpStarted)
 {
     TChartHooks& hooks = ChartHooks();
     // Each F1 either shows a page or says on the status line why it cannot.
+    static const std::string NoPageLine = "No help page for ";
     const auto noPage = [this](const std::string& subject, const std::string& className) {
-        ShowStatusLine("No help page for " + subject + NoPageReason(className));
+        ShowStatusLine(NoPageLine + subject + NoPageReason(className));
     };
     // A page shown takes back what an earlier F1 said it could not find.
     const auto shown = [this] {
-        if (StatusBar1->currentMessage().startsWith(QStringLiteral("No help page for ")))
+        if (StatusBar1->currentMessage().startsWith(QString::fromStdString(NoPageLine)))
             StatusBar1->clearMessage();
     };
     if (!helpStarted) {

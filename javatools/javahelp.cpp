@@ -83,8 +83,6 @@ struct THelpMethod {
     const char* MissingText;
 };
 
-// Calls the static boolean method with the texts. A Java exception inside
-// gives false; a text Java cannot take is not sent.
 // The help window, made at its first page, opens over the IDE's window
 // wherever that is then.
 void TellWhereTheIdeIs()
@@ -98,6 +96,8 @@ void TellWhereTheIdeIs()
                                                       std::to_string(place.height()));
 }
 
+// Calls the static boolean method with the texts. A Java exception inside
+// gives false; a text Java cannot take is not sent.
 bool CallHelp(const THelpClass& help, const THelpMethod& method, const std::vector<std::string>& texts)
 {
     if (!help.Env || !help.Class)
