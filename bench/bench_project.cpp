@@ -30,6 +30,7 @@
 #include "model/peers.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "platform/rtl/processheap.h"
 #include "platform/rtl/stream.h"
 
 using namespace benchproject;
@@ -269,6 +270,8 @@ int main(int argc, char** argv)
     const auto copies = base / "copies";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(copies);
+    // The heap behaves as in the program, which asks this at its start.
+    KeepFreedHeapForReuse();
     InstallChartServices();
     bench::TChecks checks;
     bench::TPairs loadWall, loadCpu, saveLoad;

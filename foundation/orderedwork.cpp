@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -146,7 +147,16 @@ private:
 
 } // namespace
 
-unsigned OrderedWorkThreads() { return std::clamp(std::thread::hardware_concurrency(), 1U, MaxThreads); }
+unsigned OrderedWorkThreads() { return std::clamp(UsableCores(), 1U, MaxThreads); }
+
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1U);
+}
 
 void RunInOrder(std::size_t count, const TOrderedWork& work)
 {

@@ -27,3 +27,7 @@ void RunInOrder(std::size_t count, const TOrderedWork& work);
 // How many threads RunInOrder uses at most, the calling one included, when
 // the work names no number.
 unsigned OrderedWorkThreads();
+
+// The cores this process may run on (its affinity), at least 1: threads
+// beyond them only take turns and cost each its own heap.
+unsigned UsableCores();

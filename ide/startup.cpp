@@ -26,6 +26,7 @@
 #include "model/splash.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/params.h"
+#include "platform/rtl/processheap.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/windowhandle.h"
@@ -105,6 +106,7 @@ std::string RemoteConsoleArguments(const std::string& classPath)
 
 int KorvexMain(int argc, char** argv)
 {
+    KeepFreedHeapForReuse();
     TApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments())

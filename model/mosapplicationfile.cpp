@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/orderedwork.h"
 #include "foundation/ststrl.h"
@@ -161,7 +160,7 @@ struct TUnitRead {
 
 // Reading is mostly decoding and parsing: a reader per core, at most 9 with
 // the thread that takes the units.
-std::size_t UnitReaders() { return std::clamp(std::thread::hardware_concurrency(), 2u, 9u); }
+std::size_t UnitReaders() { return std::clamp(UsableCores(), 1u, 9u); }
 
 std::unique_ptr<TSymbol> BuiltIn(const char* name, const char* caption, const std::string& typeName)
 {
@@ -277,7 +276,7 @@ void TMosApplication::WriteToFile()
                 errors[i] = std::current_exception();
             }
         };
-        RunInOrder(imaged.size(), {.Work = makeImage, .MaxThreads = std::max(std::thread::hardware_concurrency(), 1u)});
+        RunInOrder(imaged.size(), {.Work = makeImage, .MaxThreads = UsableCores()});
         // As if made one after another: the first error ends the save, and
         // the units after it keep their marks.
         for (std::size_t i = 0; i < imaged.size(); ++i) {

@@ -216,22 +216,60 @@ struct TRawRecord {
     std::int32_t Consumed = 0; // characters of text it took
 };
 
+// True when one of the eight bytes is below 32 (a break, a tab or another
+// control character).
+bool HasControl(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    return ((bytes - ones * 32) & ~bytes & highs) != 0;
+}
+
+// The characters of a record before its break, and what they hold. Source
+// lines seldom hold a character below 32 but the break, so words of eight
+// are passed over until one does.
+struct TRunScan {
+    std::int32_t Len = 0;
+    bool Tab = false;
+    bool Controls = false; // other than tab
+};
+
+TRunScan ScanRun(const char* text, std::int32_t limit)
+{
+    TRunScan scan;
+    std::int32_t i = 0;
+    while (i < limit) {
+        if (std::uint64_t word; i + 8 <= limit) {
+            std::memcpy(&word, text + i, sizeof word);
+            if (!HasControl(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+            break;
+        scan.Tab |= c == '\t';
+        scan.Controls |= static_cast<unsigned char>(c) < 32 && c != '\t';
+        ++i;
+    }
+    scan.Len = i;
+    return scan;
+}
+
 TRawRecord CutRawRecord(const char* text, std::int32_t n)
 {
     const std::int32_t limit = std::min(n, MaxRecordLen);
-    std::int32_t len = 0;
-    while (len < limit && text[len] != '\r' && text[len] != '\n')
-        ++len;
+    const TRunScan scan = ScanRun(text, limit);
+    std::int32_t len = scan.Len;
     const bool breaks = len < limit;
     TRawRecord record{std::make_unique<TLine>(), len};
     TLine& line = *record.Line;
     line.Text = NewLineText(static_cast<size_t>(len + (breaks ? 1 : 0)) + 1);
-    bool tab = false;
-    for (std::int32_t i = 0; i < len; ++i) {
-        const char c = text[i];
-        tab |= c == '\t';
-        line.Text[i] = (static_cast<unsigned char>(c) >= 32 || c == '\t') ? c : '.';
-    }
+    std::memcpy(line.Text.get(), text, static_cast<size_t>(len));
+    if (scan.Controls)
+        std::replace_if(line.Text.get(), line.Text.get() + len,
+                        [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }, '.');
     if (breaks) {
         const char other = text[len] == '\r' ? '\n' : '\r';
         record.Consumed += (len + 1 < n && text[len + 1] == other) ? 2 : 1;
@@ -239,7 +277,7 @@ TRawRecord CutRawRecord(const char* text, std::int32_t n)
     }
     line.Text[len] = '\0';
     line.Len = static_cast<std::uint16_t>(len);
-    line.Flags = lfRepaint | lfReformat | (tab ? lfHasTab : 0);
+    line.Flags = lfRepaint | lfReformat | (scan.Tab ? lfHasTab : 0);
     return record;
 }
 

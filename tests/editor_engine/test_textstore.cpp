@@ -99,6 +99,36 @@ TEST(TextStore, InsertedLineBreaksAndControlsAreNormalised)
     }
 }
 
+// Lines are passed over eight characters at a time; a break, a tab or a
+// control character is found wherever it falls in or across those words.
+TEST(TextStore, BreaksTabsAndControlsAreFoundAtEveryPlaceOfALine)
+{
+    const struct {
+        char c;
+        std::string stored; // what the character becomes
+        bool tab;
+        bool breaks;
+    } kinds[] = {
+        {'\t', "\t", true, false},   {'\x01', ".", false, false}, {'\x1f', ".", false, false},
+        {' ', " ", false, false},    {'\x7f', "\x7f", false, false}, {'\xa0', "\xa0", false, false},
+        {'\n', "\r", false, true},   {'\r', "\r", false, true},
+    };
+    for (const auto& kind : kinds) {
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string in(20, 'a');
+            in[at] = kind.c;
+            std::string stored = in.substr(0, at) + kind.stored + in.substr(at + 1);
+            TTextStore store;
+            store.InsertText(0, in.data(), static_cast<std::int32_t>(in.size()));
+            ExpectStoreHolds(store, stored);
+            const TLine* first = store.GetBuffer();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->Len, kind.breaks ? at + 1 : 20u) << int(kind.c) << " at " << at;
+            EXPECT_EQ((first->Flags & lfHasTab) != 0, kind.tab) << int(kind.c) << " at " << at;
+        }
+    }
+}
+
 TEST(TextStore, TabSetsTheFlagAndEditsClearStyleBytes)
 {
     TTextStore store;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -84,6 +85,38 @@ TEST(OrderedWorkTest, ItemsRunSideBySide)
     EXPECT_TRUE(together);
     EXPECT_NE(record.WorkedOn[0], record.WorkedOn[1]);
     EXPECT_EQ(record.Done, Upto(8));
+}
+
+// The thread's cores for the life of a scope.
+class TCoresHeld {
+public:
+    explicit TCoresHeld(int core)
+    {
+        Ok = ::sched_getaffinity(0, sizeof Before, &Before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        Ok = Ok && ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~TCoresHeld() { ::sched_setaffinity(0, sizeof Before, &Before); }
+    TCoresHeld(const TCoresHeld&) = delete;
+    TCoresHeld& operator=(const TCoresHeld&) = delete;
+    bool Ok = false;
+
+private:
+    cpu_set_t Before;
+};
+
+TEST(OrderedWorkTest, AProcessHeldToOneCoreWorksOnTheCallingThreadAlone)
+{
+    const TCoresHeld held(::sched_getcpu());
+    ASSERT_TRUE(held.Ok);
+    EXPECT_EQ(UsableCores(), 1u);
+    EXPECT_EQ(OrderedWorkThreads(), 1u);
+    TRecord record(12);
+    RunInOrder(12, record.Work([](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    EXPECT_EQ(record.WorkedOn, std::vector<std::thread::id>(12, std::this_thread::get_id()));
+    EXPECT_EQ(record.Done, Upto(12));
 }
 
 TEST(OrderedWorkTest, CallerItemsRunOnTheCallingThread)
