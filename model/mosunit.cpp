@@ -48,7 +48,7 @@ bool FileExists(const std::string& path)
 std::string BytesOf(const TMemoryStream& stream)
 {
     const auto& bytes = stream.Bytes();
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::int32_t ReadCount(TStream* stream)

@@ -245,9 +245,16 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count)
 {
     if (count <= 0)
         return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (Position == GetSize()) {
+        // Most writes append: no zeroed room to copy over.
+        Data.insert(Data.end(), bytes, bytes + count);
+        Position += count;
+        return count;
+    }
     if (Position + count > GetSize())
         Data.resize(static_cast<size_t>(Position + count));
-    std::memcpy(Data.data() + Position, buffer, static_cast<size_t>(count));
+    std::memcpy(Data.data() + Position, bytes, static_cast<size_t>(count));
     Position += count;
     return count;
 }
