@@ -29,41 +29,14 @@ void PutPath(const TSymbolPath& path, TNodeScan& out)
     out.insert(out.end(), path.Members.begin(), path.Members.end());
 }
 
-// The lists of one scan, kept by the thread between scans: a load scans
-// tens of thousands of nodes.
-class TFoundLease {
-public:
-    TFoundLease()
-    {
-        thread_local P_References kept;
-        thread_local bool busy = false;
-        Found = busy ? &Own : &kept;
-        Busy = busy ? nullptr : &busy;
-        if (Busy)
-            *Busy = true;
-        Found->Variables.clear();
-        Found->MethodCalls.clear();
-        Found->ProcedureCalls.clear();
-    }
-    ~TFoundLease()
-    {
-        if (Busy)
-            *Busy = false;
-    }
-    TFoundLease(const TFoundLease&) = delete;
-    TFoundLease& operator=(const TFoundLease&) = delete;
-    P_References& operator*() const { return *Found; }
-
-private:
-    P_References Own;
-    P_References* Found;
-    bool* Busy;
-};
-
 void ScanNodeCode(VDFlowNodeModel* node, TNodeScan& out)
 {
-    const TFoundLease lease;
-    P_References& found = *lease;
+    // Kept by the thread between scans (a load scans tens of thousands of
+    // nodes); parsing a node's code never scans another node.
+    thread_local P_References found;
+    found.Variables.clear();
+    found.MethodCalls.clear();
+    found.ProcedureCalls.clear();
     const std::unique_ptr<P_Node> tree = node->CollectReferences(found);
     if (!tree)
         return;
