@@ -36,6 +36,7 @@
 #include "model/splash.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/params.h"
+#include "platform/rtl/processheap.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/windowhandle.h"
@@ -91,6 +92,7 @@ std::size_t NodeCount(const TMosApplication& project)
 // The IDE as the program starts it.
 int IdeChild(int argc, char** argv, bool withProject)
 {
+    KeepFreedHeapForReuse();
     TApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments())
