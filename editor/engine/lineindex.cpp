@@ -101,6 +101,37 @@ void TLineIndex::InsertAfter(TLine* prev, TLine* line)
     PullUp(line->Index.Parent);
 }
 
+void TLineIndex::Build(TLine* first) noexcept
+{
+    // tail ends the tree's right spine, whose records reach the root through
+    // their parents. A record with a higher priority than the spine's end
+    // takes what it passes as its left subtree; what leaves the spine is
+    // complete and is pulled.
+    TLine* tail = nullptr;
+    for (TLine* line = first; line; line = line->Next) {
+        line->Index = TLineIndexLinks{};
+        line->Index.Priority = NextPriority();
+        TLine* passed = nullptr;
+        while (tail && tail->Index.Priority < line->Index.Priority) {
+            passed = tail;
+            Pull(passed);
+            tail = tail->Index.Parent;
+        }
+        line->Index.Left = passed;
+        if (passed)
+            passed->Index.Parent = line;
+        line->Index.Parent = tail;
+        if (tail)
+            tail->Index.Right = line;
+        tail = line;
+    }
+    Root = nullptr;
+    for (TLine* n = tail; n; n = n->Index.Parent) {
+        Pull(n);
+        Root = n;
+    }
+}
+
 void TLineIndex::Remove(TLine* line)
 {
     if (!Indexed(line))

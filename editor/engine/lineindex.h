@@ -22,6 +22,10 @@ class TLineIndex {
 public:
     // Puts the record after prev in order (nil: first).
     void InsertAfter(TLine* prev, TLine* line);
+    // An empty index takes first and every record after it (through Next)
+    // at once, in O(n): the same tree as inserting them one after another.
+    // Allocates nothing and cannot fail.
+    void Build(TLine* first) noexcept;
     void Remove(TLine* line);
     // After the record's Len changed.
     void LengthChanged(TLine* line);

@@ -1,6 +1,7 @@
 #include "editor/engine/textstore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "editor/engine/breakpoints.h"
@@ -216,15 +217,6 @@ struct TRawRecord {
     std::int32_t Consumed = 0; // characters of text it took
 };
 
-// True when one of the eight bytes is below 32 (a break, a tab or another
-// control character).
-bool HasControl(std::uint64_t bytes)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    return ((bytes - ones * 32) & ~bytes & highs) != 0;
-}
-
 // The characters of a record before its break, and what they hold. Source
 // lines seldom hold a character below 32 but the break, so words of eight
 // are passed over until one does.
@@ -234,6 +226,14 @@ struct TRunScan {
     bool Controls = false; // other than tab
 };
 
+// The bytes below 32 of a word, as its high bits; the lowest is exact.
+std::uint64_t ControlBits(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    return (bytes - ones * 32) & ~bytes & highs;
+}
+
 TRunScan ScanRun(const char* text, std::int32_t limit)
 {
     TRunScan scan;
@@ -241,10 +241,12 @@ TRunScan ScanRun(const char* text, std::int32_t limit)
     while (i < limit) {
         if (std::uint64_t word; i + 8 <= limit) {
             std::memcpy(&word, text + i, sizeof word);
-            if (!HasControl(word)) {
+            const std::uint64_t controls = ControlBits(word);
+            if (!controls) {
                 i += 8;
                 continue;
             }
+            i += std::countr_zero(controls) / 8; // little-endian: the first byte is the lowest
         }
         const char c = text[i];
         if (c == '\r' || c == '\n')
@@ -285,12 +287,23 @@ TRawRecord CutRawRecord(const char* text, std::int32_t n)
 
 void TTextStore::InsertRaw(const char* text, std::int32_t n)
 {
+    // The records are chained as they are cut and indexed all at once: an
+    // index that took them one by one would rebalance to its root for each.
+    // What is chained is indexed even when cutting fails part way.
+    struct TIndexAtEnd {
+        TTextStore& Store;
+        ~TIndexAtEnd() { Store.Lines.Build(Store.Buffer); }
+    } indexAtEnd{*this};
     TLine* prev = nullptr;
     while (n > 0) {
         TRawRecord record = CutRawRecord(text, n);
         if (prev && !prev->EndsWithCR())
             record.Line->Marks |= LineContinuationMark;
-        prev = InsertLineAfter(prev, std::move(record.Line));
+        TLine* line = record.Line.release(); // the chain owns its records
+        line->Prev = prev;
+        (prev ? prev->Next : Buffer) = line;
+        Last = line;
+        prev = line;
         text += record.Consumed;
         n -= record.Consumed;
     }

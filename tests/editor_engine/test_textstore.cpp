@@ -307,6 +307,44 @@ TEST(TextStore, RandomEditsKeepChainAndIndexConsistent)
     }
 }
 
+// A document loaded into an empty store is indexed all at once; the index
+// must be the balanced tree that inserting the records one by one makes,
+// and stay one through the edits that follow.
+TEST(TextStore, ALoadedDocumentIsIndexedAndStaysIndexedThroughEdits)
+{
+    std::mt19937 rng(777);
+    std::string text;
+    for (int line = 0; line < 5000; ++line)
+        text += std::string(rng() % 90, static_cast<char>('a' + line % 26)) + (line % 7 ? "\n" : "\r\n");
+    TTextStore store;
+    store.InsertText(0, text.c_str());
+    std::string model(text.size() + 1, '\0');
+    model.resize(static_cast<size_t>(
+        RTAdjustLineBreaks_FixedLen(model.data(), text.data(), static_cast<std::int32_t>(text.size()))));
+    ExpectStoreHolds(store, model);
+    for (const TLine* line = store.GetBuffer(); line; line = line->Next) {
+        for (const TLine* child : {line->Index.Left, line->Index.Right}) {
+            if (!child)
+                continue;
+            ASSERT_EQ(child->Index.Parent, line);
+            ASSERT_GE(line->Index.Priority, child->Index.Priority);
+        }
+    }
+    for (int step = 0; step < 300; ++step) {
+        const auto pos = static_cast<std::int32_t>(rng() % (model.size() + 1));
+        if (step % 2) {
+            store.InsertText(pos, "new\rline");
+            model.insert(static_cast<size_t>(pos), "new\rline");
+        } else {
+            const auto end = std::min<std::int32_t>(pos + static_cast<std::int32_t>(rng() % 400),
+                                                    static_cast<std::int32_t>(model.size()));
+            store.DeleteText(pos, end);
+            model.erase(static_cast<size_t>(pos), static_cast<size_t>(end - pos));
+        }
+    }
+    ExpectStoreHolds(store, model);
+}
+
 TEST(TextStore, OneMegabyteLine)
 {
     TTextStore store;
