@@ -79,12 +79,12 @@ private:
 };
 
 // What a node's code names, resolved in its procedure and unit.
-TNodeReferences ResolveNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan, std::size_t size)
+void ResolveNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan, std::size_t size,
+                           TNodeReferences& references)
 {
-    TNodeReferences references;
     TScanReader read(scan, size);
     if (read.AtEnd())
-        return references;
+        return;
     TSymbolTable* locals = chart->GetLocals();
     TSymbolTable* globals = chart->GetGlobals();
     const TMosUnit* unit = chart->GetUnit();
@@ -102,7 +102,6 @@ TNodeReferences ResolveNodeReferences(VDProcFlowChartModel* chart, const std::in
         const std::int32_t id = read.Next();
         references.ProcedureCalls.push_back(unit ? unit->FindProcedure(id) : nullptr);
     }
-    return references;
 }
 
 } // namespace

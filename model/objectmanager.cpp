@@ -231,10 +231,47 @@ namespace {
 
 bool CollectsReferences() { return static_cast<bool>(Resolver()); }
 
+// The lists of a change, kept by the thread: a load counts tens of
+// thousands of nodes. A change made by an owner's event while the lists are
+// in use gets lists of its own.
+class TReferencesLease {
+public:
+    TReferencesLease()
+    {
+        thread_local TNodeReferences kept;
+        thread_local bool busy = false;
+        if (busy) {
+            Found = &Own;
+            return;
+        }
+        busy = true;
+        Busy = &busy;
+        Found = &kept;
+        Found->MethodCalls.clear();
+        Found->ProcedureCalls.clear();
+        Found->Variables.clear();
+    }
+    ~TReferencesLease()
+    {
+        if (Busy)
+            *Busy = false;
+    }
+    TReferencesLease(const TReferencesLease&) = delete;
+    TReferencesLease& operator=(const TReferencesLease&) = delete;
+    TNodeReferences& operator*() const { return *Found; }
+
+private:
+    TNodeReferences Own;
+    TNodeReferences* Found = nullptr;
+    bool* Busy = nullptr;
+};
+
 void ChangeNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node, const std::int32_t* scan,
                           std::size_t size, bool add)
 {
-    const TNodeReferences found = Resolver()(chart, scan, size);
+    const TReferencesLease lease;
+    TNodeReferences& found = *lease;
+    Resolver()(chart, scan, size, found);
     VDObjectManager& manager = ObjectManager();
     const auto change = [&](int kind, const void* object) {
         if (add)

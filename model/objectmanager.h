@@ -99,8 +99,9 @@ struct TNodeReferences {
 // appends nothing.
 using TNodeScan = std::vector<std::int32_t>;
 using TNodeScanner = std::function<void(VDFlowNodeModel* node, TNodeScan& out)>;
-using TNodeResolver = std::function<TNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan,
-                                                    std::size_t size)>;
+// The resolver fills found, which it is given empty.
+using TNodeResolver = std::function<void(VDProcFlowChartModel* chart, const std::int32_t* scan, std::size_t size,
+                                         TNodeReferences& found)>;
 // Empty functions remove them; without a resolver a node names nothing.
 void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver);
 void ScanNode(VDFlowNodeModel* node, TNodeScan& out);

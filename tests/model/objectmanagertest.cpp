@@ -180,14 +180,14 @@ TEST_F(ObjectManagerTest, NodeReferencesThroughTheCollector)
 
     // The scan marks the node it read; the resolver answers for that mark.
     const auto scan = [&](VDFlowNodeModel* n, TNodeScan& out) { out.push_back(n == node ? 7 : 0); };
-    SetNodeReferenceScanner(scan, [&](VDProcFlowChartModel*, const std::int32_t* marks, std::size_t size) {
+    SetNodeReferenceScanner(scan, [&](VDProcFlowChartModel*, const std::int32_t* marks, std::size_t size,
+                                      TNodeReferences& r) {
         EXPECT_EQ(size, 1u);
         EXPECT_EQ(marks[0], 7);
-        TNodeReferences r;
+        EXPECT_TRUE(r.MethodCalls.empty() && r.ProcedureCalls.empty() && r.Variables.empty());
         r.MethodCalls = {called, nullptr};
         r.ProcedureCalls = {protectedProc, called};
         r.Variables = {var, global, nullptr};
-        return r;
     });
     AddNodeReferences(nullptr, node);
     EXPECT_EQ(Om.GetUseCount(called), 2);
