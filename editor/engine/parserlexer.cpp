@@ -311,13 +311,16 @@ const TSet256& STD_TokenData(int id)
 void TSyntaxMemoParser::GetLowestState()
 {
     CurrentStartTable = &StartTable;
+    CurrentStartIndex = 256;
     if (NoStateTables)
         return;
     const TSet256& active = ActiveStates();
     for (int state = 0; state < 256; ++state)
         if (StateTableSet.Has(state) && active.Has(state)) {
-            if (StateStartTables[state])
+            if (StateStartTables[state]) {
                 CurrentStartTable = StateStartTables[state].get();
+                CurrentStartIndex = static_cast<std::uint16_t>(state);
+            }
             return;
         }
 }
@@ -332,7 +335,7 @@ void TSyntaxMemoParser::ParseInit(std::uint8_t tokenValue)
 {
     const TSet256& context = ContextStates[tokenValue];
     ActiveStates() = context.Empty() ? StartStates : context;
-    QuietRuns.clear(); // the tables may have been loaded since
+    ForgetPlainRuns(); // the tables may have been loaded since
     InContainer = false;
     ContainerEnd = 0;
     BusyFlag = false;
@@ -452,26 +455,50 @@ bool IsPlain(const TSM_CharStep& step, const TSM_EndTest& end)
 
 } // namespace
 
+namespace {
+
+enum : std::uint8_t { PlainBody = 1, PlainEnd = 2 };
+
+unsigned char U(char c) { return static_cast<unsigned char>(c); }
+
+// The end of a plain rule where its first character stands (and the text
+// has not ended): the steps EndMatches takes, over the rule's flags.
+bool PlainEndMatches(const TSM_PlainRun& run, TEdStream& stream, std::int32_t& kl)
+{
+    const std::int32_t start = stream.GetYYpos();
+    stream.yyadvance();
+    for (int i = 1; i < run.EndCount; ++i) {
+        if (stream.yyeof() || !(run.Tests[U(stream.GetYYchar())] & (PlainEnd << i))) {
+            stream.SetYYpos(start);
+            return false;
+        }
+        stream.yyadvance();
+    }
+    if (run.EndInclude)
+        kl += run.EndCount;
+    else
+        stream.SetYYpos(start);
+    return true;
+}
+
+} // namespace
+
 // The steps of a plain rule, as the general loops take them, but over the
 // characters that can neither start the end nor stop the step a record at
 // a time.
-TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end,
-                                                      TEdStream& stream, std::int32_t& kl, std::int32_t value,
+TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl,
                                                       bool endFirst, bool pieces)
 {
-    const TSM_CharGroup& body = Keywords->CharGroups.GetCharSet(step.Group);
-    const TSM_CharGroup& first = Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]);
-    const TQuietRun* quiet = nullptr; // most runs are a character or two long
     for (;;) {
         // An end whose first character is not there fails without moving.
-        if (endFirst && !stream.yyeof() && first.ContainsChar(static_cast<std::uint8_t>(stream.GetYYchar())) &&
-            EndMatches(end, stream, kl, value))
+        if (endFirst && !stream.yyeof() && (run.Tests[U(stream.GetYYchar())] & PlainEnd) &&
+            PlainEndMatches(run, stream, kl))
             return TScan::Ended;
         endFirst = true;
         if (stream.yyeof())
             return TScan::Ended;
         const char c = stream.GetYYchar();
-        if (!body.ContainsChar(static_cast<std::uint8_t>(c)))
+        if (!(run.Tests[U(c)] & PlainBody))
             return TScan::Failed;
         const std::int32_t before = stream.GetYYpos();
         Adv(stream, kl);
@@ -479,32 +506,75 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
             return TScan::Ended;
         if (pieces && c == '\r')
             return TScan::Piece;
-        if (!quiet)
-            quiet = &QuietRunOf(step.Group, end.Chars.Groups[0]);
-        kl += quiet->OnlyStop >= 0 ? stream.SkipInRecordTo(static_cast<char>(quiet->OnlyStop))
-                                   : stream.SkipInRecord(quiet->Quiet);
+        kl += run.OnlyStop >= 0 ? stream.SkipInRecordTo(static_cast<char>(run.OnlyStop))
+                                : stream.SkipInRecord(run.Quiet);
     }
 }
 
-// The characters of the body that cannot start the end. A skip never
-// passes a record's line break, so a run split into line pieces needs no
-// other table.
-const TSyntaxMemoParser::TQuietRun& TSyntaxMemoParser::QuietRunOf(std::uint16_t body, std::uint16_t endFirst)
+// The flags of a rule, shared by the rules of the same groups. A skip
+// never passes a record's line break, so a run split into line pieces
+// needs no other table.
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end)
 {
-    const std::uint32_t key = (static_cast<std::uint32_t>(body) << 16) | endFirst;
-    for (const auto& run : QuietRuns)
-        if (run->Key == key)
-            return *run;
-    TSet256 quiet = Members(Keywords->CharGroups.GetCharSet(body));
-    const TSet256 ends = Members(Keywords->CharGroups.GetCharSet(endFirst));
-    for (size_t i = 0; i < quiet.Bits.size(); ++i)
-        quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
-    auto run = std::make_unique<TQuietRun>();
-    run->Key = key;
+    const int count = std::min<int>(end.Chars.Count, 4);
+    TSM_EndChars key = end.Chars;
+    key.Count = static_cast<std::uint8_t>(count);
+    for (int i = count; i < 4; ++i)
+        key.Groups[static_cast<size_t>(i)] = 0;
+    for (size_t i = 0; i < PlainRuns.size(); ++i)
+        if (PlainRunKeys[i].Body == step.Group && PlainRunKeys[i].Include == end.Include &&
+            PlainRunKeys[i].Ends.Count == key.Count && PlainRunKeys[i].Ends.Groups == key.Groups)
+            return *PlainRuns[i];
+    const TSet256 body = Members(Keywords->CharGroups.GetCharSet(step.Group));
+    auto run = std::make_unique<TPlainRun>();
+    TSet256 quiet = body;
+    for (int i = 0; i < count; ++i) {
+        const TSet256 ends = Members(Keywords->CharGroups.GetCharSet(key.Groups[static_cast<size_t>(i)]));
+        for (int c = 0; c < 256; ++c)
+            if (ends.Has(c))
+                run->Tests[static_cast<size_t>(c)] |= static_cast<std::uint8_t>(PlainEnd << i);
+        if (i == 0)
+            for (size_t b = 0; b < quiet.Bits.size(); ++b)
+                quiet.Bits[b] = static_cast<std::uint8_t>(quiet.Bits[b] & ~ends.Bits[b]);
+    }
+    for (int c = 0; c < 256; ++c)
+        if (body.Has(c))
+            run->Tests[static_cast<size_t>(c)] |= PlainBody;
     run->Quiet = CharFlagsOf(quiet);
     run->OnlyStop = OnlyCharOutside(quiet);
-    QuietRuns.push_back(std::move(run));
-    return *QuietRuns.back();
+    run->EndCount = static_cast<std::uint8_t>(count);
+    run->EndInclude = end.Include != 0;
+    PlainRunKeys.push_back({step.Group, end.Include, key});
+    PlainRuns.push_back(std::move(run));
+    return *PlainRuns.back();
+}
+
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h)
+{
+    const TPlainRun*& run = HandlerRuns[value];
+    if (!run)
+        run = &PlainRunOf(h.Step, h.End);
+    return *run;
+}
+
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::StartRunOf(std::uint8_t c, const TSM_TokenEntry& e)
+{
+    std::unique_ptr<TPlainRunSlots>& slots = StartRuns[CurrentStartIndex];
+    if (!slots)
+        slots = std::make_unique<TPlainRunSlots>();
+    const TPlainRun*& run = (*slots)[c];
+    if (!run)
+        run = &PlainRunOf(e.Body, e.End);
+    return *run;
+}
+
+void TSyntaxMemoParser::ForgetPlainRuns()
+{
+    PlainRuns.clear();
+    PlainRunKeys.clear();
+    HandlerRuns.fill(nullptr);
+    for (auto& slots : StartRuns)
+        slots.reset();
 }
 
 namespace {
@@ -554,7 +624,7 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
                               h.Step.Action.Id <= 20;
     const bool pieces = LinePieces && CanResume(static_cast<std::uint8_t>(value));
     if (IsPlain(h.Step, h.End)) {
-        switch (ScanPlain(h.Step, h.End, stream, kl, value, endFirst, pieces)) {
+        switch (ScanPlain(HandlerRunOf(static_cast<std::uint8_t>(value), h), stream, kl, endFirst, pieces)) {
         case TScan::Failed:
             Reject(stream, p0, kl, value);
             return false;
@@ -609,8 +679,8 @@ std::uint8_t TSyntaxMemoParser::LexResumed(TEdStream& stream, std::int32_t& kl)
 }
 
 // Lexes a token from a start-table entry; the first character is read.
-bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
-                                      std::int32_t& value)
+bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                                      std::int32_t& kl, std::int32_t& value)
 {
     if (e.Start.HasAction) {
         stream.SetYYpos(p0);
@@ -628,7 +698,7 @@ bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream
     }
     bool endFirst = e.Body.Repeat != 0;
     if (IsPlain(e.Body, e.End)) {
-        if (ScanPlain(e.Body, e.End, stream, kl, value, endFirst, false) == TScan::Failed) {
+        if (ScanPlain(StartRunOf(c0, e), stream, kl, endFirst, false) == TScan::Failed) {
             Reject(stream, p0, kl, value);
             return false;
         }
@@ -713,7 +783,7 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     if (!complete && !keyword) {
         const TSM_TokenEntry* e = CurrentStartTable->Slots[c0].get();
         if (e && e->ValidStates.Intersects(active))
-            RunStartEntry(*e, stream, p0, kl, value);
+            RunStartEntry(*e, c0, stream, p0, kl, value);
     }
 
     // Acceptance.
