@@ -111,13 +111,6 @@ void TKeywords::Add(const std::string& word, bool caseSensitive, const TSM_CharG
     *tail = def.release(); // owned by the tree
 }
 
-bool TKeywords::DefinitionFits(const TKeywordDef* def, char next) const
-{
-    if (!def->States.Intersects(ActiveStates))
-        return false;
-    return def->AnyEnd || def->End->ContainsChar(U(next));
-}
-
 // The forward walk of MatchStream over the text of the cursor's record, for
 // a word that ends before the record's last character; false when the walk
 // would reach it, and the stream has not moved.
@@ -172,6 +165,13 @@ const TKeywordDef* TKeywords::MatchStream(TEdStream& stream, bool caseSensitive,
             return found;
         }
     }
+    return MatchWalk(stream, caseSensitive, forward, lineOffset, startPos, len);
+}
+
+// The walk through the stream's own steps, across records and backward.
+const TKeywordDef* TKeywords::MatchWalk(TEdStream& stream, bool caseSensitive, bool forward, std::int32_t& lineOffset,
+                                        std::int32_t& startPos, std::int32_t& len)
+{
     char c = Fold(stream.GetYYchar(), caseSensitive);
     TKeywordNode* node = FirstChar[U(c)];
     startPos = stream.GetYYpos();

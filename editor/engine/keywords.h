@@ -65,6 +65,20 @@ public:
                      const TSet256& states, std::intptr_t value);
     virtual const TKeywordDef* MatchStream(TEdStream& stream, bool caseSensitive, bool forward,
                                            std::int32_t& lineOffset, std::int32_t& startPos, std::int32_t& len);
+    // TKeywords' MatchStream forward, without the start it reports: the
+    // lexer's call for every token.
+    const TKeywordDef* MatchForward(TEdStream& stream, bool caseSensitive, std::int32_t& len)
+    {
+        const TKeywordDef* found = nullptr;
+        std::int32_t length = 1;
+        if (MatchInRecord(stream, caseSensitive, found, length)) {
+            len = length;
+            return found;
+        }
+        std::int32_t lineOffset = 0;
+        std::int32_t startPos = 0;
+        return MatchWalk(stream, caseSensitive, true, lineOffset, startPos, len);
+    }
     TKeywordNode* MatchKeyword(const std::string& word, int& reached, bool caseSensitive) const;
 
     bool CaseSensitive = false;
@@ -79,8 +93,15 @@ protected:
 
 private:
     void FreeLevel(TKeywordNode* node);
-    bool DefinitionFits(const TKeywordDef* def, char next) const;
+    bool DefinitionFits(const TKeywordDef* def, char next) const
+    {
+        if (!def->States.Intersects(ActiveStates))
+            return false;
+        return def->AnyEnd || def->End->ContainsChar(static_cast<unsigned char>(next));
+    }
     bool MatchInRecord(TEdStream& stream, bool caseSensitive, const TKeywordDef*& best, std::int32_t& len);
+    const TKeywordDef* MatchWalk(TEdStream& stream, bool caseSensitive, bool forward, std::int32_t& lineOffset,
+                                 std::int32_t& startPos, std::int32_t& len);
 };
 
 // An end group, its states and value, kept with each word of a
@@ -94,7 +115,8 @@ public:
     std::int32_t Value = 0;
 };
 
-class TSyntaxKeywords : public TKeywords {
+// Final: the lexer matches its words through MatchForward.
+class TSyntaxKeywords final : public TKeywords {
 public:
     TSyntaxKeywords() = default;
     ~TSyntaxKeywords() override;

@@ -1,6 +1,7 @@
 // The run-time lexer of TSyntaxMemoParser and its predefined routines.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "editor/engine/edstream.h"
 #include "editor/engine/syntaxmemoparser.h"
@@ -325,12 +326,6 @@ void TSyntaxMemoParser::GetLowestState()
         }
 }
 
-void TSyntaxMemoParser::CopyStatesToKeywordTables()
-{
-    if (Settings->Keywords)
-        Settings->Keywords->ActiveStates = ActiveStates();
-}
-
 void TSyntaxMemoParser::ParseInit(std::uint8_t tokenValue)
 {
     const TSet256& context = ContextStates[tokenValue];
@@ -483,6 +478,69 @@ bool PlainEndMatches(const TSM_PlainRun& run, TEdStream& stream, std::int32_t& k
 
 } // namespace
 
+// The steps of ScanPlain while every character they read lies inside the
+// cursor's record, before its last character and the end of the text: the
+// same steps over the record's text, the stream moved once after them.
+// Going: the general steps go on from where these stopped.
+TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanInRecord(const TPlainRun& run, TEdStream& stream, std::int32_t& kl,
+                                                         bool& endFirst, bool pieces)
+{
+    const std::int32_t room = stream.RoomInRecord();
+    if (room <= 0)
+        return TScan::Going;
+    const char* const text = stream.RecordText();
+    const std::int32_t start = stream.GetLineOffset();
+    const std::int32_t limit = start + room;
+    const std::int32_t last = stream.GetLine()->Len - 1;
+    std::int32_t at = start;
+    TScan result = TScan::Going;
+    while (at < limit) {
+        const unsigned char c = U(text[at]);
+        const std::uint8_t tests = run.Tests[c];
+        if (endFirst && (tests & PlainEnd)) {
+            const int count = run.EndCount;
+            if (at + count > limit)
+                break;
+            int i = 1;
+            while (i < count && (run.Tests[U(text[at + i])] & (PlainEnd << i)))
+                ++i;
+            if (i == count) {
+                if (run.EndInclude) {
+                    at += count;
+                    kl += count;
+                }
+                result = TScan::Ended;
+                break;
+            }
+        }
+        endFirst = true;
+        if (!(tests & PlainBody)) {
+            result = TScan::Failed;
+            break;
+        }
+        ++at;
+        ++kl;
+        if (pieces && c == '\r') {
+            result = TScan::Piece;
+            break;
+        }
+        // The skip, as SkipInRecordTo and SkipInRecord take it.
+        const std::int32_t from = at;
+        if (run.OnlyStop >= 0) {
+            if (at < last) {
+                const void* found = std::memchr(text + at, run.OnlyStop, static_cast<std::size_t>(last - at));
+                at = found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : last;
+            }
+        } else {
+            while (at < last && run.Quiet[U(text[at])])
+                ++at;
+        }
+        kl += at - from;
+    }
+    stream.StepInRecord(at - start);
+    return result;
+}
+
 // The steps of a plain rule, as the general loops take them, but over the
 // characters that can neither start the end nor stop the step a record at
 // a time.
@@ -490,6 +548,8 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdS
                                                       bool endFirst, bool pieces)
 {
     for (;;) {
+        if (const TScan scan = ScanInRecord(run, stream, kl, endFirst, pieces); scan != TScan::Going)
+            return scan;
         // An end whose first character is not there fails without moving.
         if (endFirst && !stream.yyeof() && (run.Tests[U(stream.GetYYchar())] & PlainEnd) &&
             PlainEndMatches(run, stream, kl))
@@ -549,20 +609,12 @@ const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::PlainRunOf(const TSM_Char
     return *PlainRuns.back();
 }
 
-const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h)
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::MakeStartRun(std::uint8_t c, const TSM_TokenEntry& e)
 {
-    const TPlainRun*& run = HandlerRuns[value];
-    if (!run)
-        run = &PlainRunOf(h.Step, h.End);
-    return *run;
-}
-
-const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::StartRunOf(std::uint8_t c, const TSM_TokenEntry& e)
-{
-    std::unique_ptr<TPlainRunSlots>& slots = StartRuns[CurrentStartIndex];
-    if (!slots)
-        slots = std::make_unique<TPlainRunSlots>();
-    const TPlainRun*& run = (*slots)[c];
+    std::unique_ptr<TPlainRunSlots>& runs = StartRuns[CurrentStartIndex];
+    if (!runs)
+        runs = std::make_unique<TPlainRunSlots>();
+    const TPlainRun*& run = (*runs)[c];
     if (!run)
         run = &PlainRunOf(e.Body, e.End);
     return *run;
@@ -573,8 +625,8 @@ void TSyntaxMemoParser::ForgetPlainRuns()
     PlainRuns.clear();
     PlainRunKeys.clear();
     HandlerRuns.fill(nullptr);
-    for (auto& slots : StartRuns)
-        slots.reset();
+    for (auto& runs : StartRuns)
+        runs.reset();
 }
 
 namespace {
@@ -632,6 +684,7 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
             ResumeValue = value;
             return true;
         case TScan::Ended:
+        case TScan::Going: // not returned by ScanPlain
             return true;
         }
     }
@@ -678,6 +731,19 @@ std::uint8_t TSyntaxMemoParser::LexResumed(TEdStream& stream, std::int32_t& kl)
     return static_cast<std::uint8_t>(value);
 }
 
+// Lexes a token from a plain start-table entry (identifiers, white space);
+// the first character is read.
+bool TSyntaxMemoParser::RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                                      std::int32_t& kl, std::int32_t& value)
+{
+    if (ScanPlain(StartRunOf(c0, e), stream, kl, e.Body.Repeat != 0, false) == TScan::Failed) {
+        Reject(stream, p0, kl, value);
+        return false;
+    }
+    value = e.Token;
+    return true;
+}
+
 // Lexes a token from a start-table entry; the first character is read.
 bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
                                       std::int32_t& kl, std::int32_t& value)
@@ -696,15 +762,9 @@ bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, 
             Reject(stream, p0, kl, value);
         return matched;
     }
+    if (IsPlain(e.Body, e.End))
+        return RunPlainEntry(e, c0, stream, p0, kl, value);
     bool endFirst = e.Body.Repeat != 0;
-    if (IsPlain(e.Body, e.End)) {
-        if (ScanPlain(StartRunOf(c0, e), stream, kl, endFirst, false) == TScan::Failed) {
-            Reject(stream, p0, kl, value);
-            return false;
-        }
-        value = e.Token;
-        return true;
-    }
     for (;;) {
         if (endFirst && EndMatches(e.End, stream, kl, value)) {
             value = e.Token;
@@ -756,7 +816,7 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     const TKeywordDef* def = nullptr;
     bool walked = false;
     if (Keywords->MayStartWord(static_cast<char>(c0), Keywords->CaseSensitive)) {
-        def = Keywords->MatchStream(stream, Keywords->CaseSensitive, true, lineOffset, startPos, len);
+        def = Keywords->MatchForward(stream, Keywords->CaseSensitive, len);
         walked = true;
     }
     TKeywords* const tables = Settings->Keywords.get();
@@ -782,8 +842,12 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     }
     if (!complete && !keyword) {
         const TSM_TokenEntry* e = CurrentStartTable->Slots[c0].get();
-        if (e && e->ValidStates.Intersects(active))
-            RunStartEntry(*e, c0, stream, p0, kl, value);
+        if (e && e->ValidStates.Intersects(active)) {
+            if (!e->Start.HasAction && IsPlain(e->Body, e->End))
+                RunPlainEntry(*e, c0, stream, p0, kl, value);
+            else
+                RunStartEntry(*e, c0, stream, p0, kl, value);
+        }
     }
 
     // Acceptance.

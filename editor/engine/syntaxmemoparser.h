@@ -351,17 +351,33 @@ private:
     std::uint8_t LexResumed(TEdStream& stream, std::int32_t& kl);
     bool RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
                        std::int32_t& kl, std::int32_t& value);
+    bool RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                       std::int32_t& kl, std::int32_t& value);
     bool StepMatches(const TSM_CharStep& step, TEdStream& stream, std::int32_t& kl, std::int32_t& value,
                      bool& custom);
     bool EndMatches(const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl, std::int32_t value);
-    enum class TScan { Ended, Failed, Piece };
+    enum class TScan { Ended, Failed, Piece, Going };
     using TPlainRun = TSM_PlainRun;
-    TScan ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool endFirst, bool pieces);
-    const TPlainRun& PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end);
-    const TPlainRun& HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h);
-    const TPlainRun& StartRunOf(std::uint8_t c, const TSM_TokenEntry& e);
-    void ForgetPlainRuns();
     using TPlainRunSlots = std::array<const TPlainRun*, 256>;
+    TScan ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool endFirst, bool pieces);
+    TScan ScanInRecord(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool& endFirst, bool pieces);
+    const TPlainRun& PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end);
+    const TPlainRun& HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h)
+    {
+        const TPlainRun*& run = HandlerRuns[value];
+        if (!run)
+            run = &PlainRunOf(h.Step, h.End);
+        return *run;
+    }
+    const TPlainRun& StartRunOf(std::uint8_t c, const TSM_TokenEntry& e)
+    {
+        if (const TPlainRunSlots* runs = StartRuns[CurrentStartIndex].get())
+            if (const TPlainRun* run = (*runs)[c])
+                return *run;
+        return MakeStartRun(c, e);
+    }
+    const TPlainRun& MakeStartRun(std::uint8_t c, const TSM_TokenEntry& e);
+    void ForgetPlainRuns();
     struct TPlainRunKey {
         std::uint16_t Body = 0;
         std::uint8_t Include = 0;
@@ -376,7 +392,11 @@ private:
     bool CallTokenRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     bool CallCharRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     void Pop();
-    void CopyStatesToKeywordTables();
+    void CopyStatesToKeywordTables()
+    {
+        if (Settings->Keywords)
+            Settings->Keywords->ActiveStates = ActiveStates();
+    }
 
     void WriteUnpacked(TStream& stream);
     void ReadUnpacked(TStream& stream, std::uint16_t version);
