@@ -478,78 +478,71 @@ bool PlainEndMatches(const TSM_PlainRun& run, TEdStream& stream, std::int32_t& k
 
 } // namespace
 
-// The steps of ScanPlain while every character they read lies inside the
-// cursor's record, before its last character and the end of the text: the
-// same steps over the record's text, the stream moved once after them.
-// Going: the general steps go on from where these stopped.
-TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanInRecord(const TPlainRun& run, TEdStream& stream, std::int32_t& kl,
-                                                         bool& endFirst, bool pieces)
-{
-    const std::int32_t room = stream.RoomInRecord();
-    if (room <= 0)
-        return TScan::Going;
-    const char* const text = stream.RecordText();
-    const std::int32_t start = stream.GetLineOffset();
-    const std::int32_t limit = start + room;
-    const std::int32_t last = stream.GetLine()->Len - 1;
-    std::int32_t at = start;
-    TScan result = TScan::Going;
-    while (at < limit) {
-        const unsigned char c = U(text[at]);
-        const std::uint8_t tests = run.Tests[c];
-        if (endFirst && (tests & PlainEnd)) {
-            const int count = run.EndCount;
-            if (at + count > limit)
-                break;
-            int i = 1;
-            while (i < count && (run.Tests[U(text[at + i])] & (PlainEnd << i)))
-                ++i;
-            if (i == count) {
-                if (run.EndInclude) {
-                    at += count;
-                    kl += count;
-                }
-                result = TScan::Ended;
-                break;
-            }
-        }
-        endFirst = true;
-        if (!(tests & PlainBody)) {
-            result = TScan::Failed;
-            break;
-        }
-        ++at;
-        ++kl;
-        if (pieces && c == '\r') {
-            result = TScan::Piece;
-            break;
-        }
-        // The skip, as SkipInRecordTo and SkipInRecord take it.
-        const std::int32_t from = at;
-        if (run.OnlyStop >= 0) {
-            if (at < last) {
-                const void* found = std::memchr(text + at, run.OnlyStop, static_cast<std::size_t>(last - at));
-                at = found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : last;
-            }
-        } else {
-            while (at < last && run.Quiet[U(text[at])])
-                ++at;
-        }
-        kl += at - from;
-    }
-    stream.StepInRecord(at - start);
-    return result;
-}
-
 // The steps of a plain rule, as the general loops take them, but over the
 // characters that can neither start the end nor stop the step a record at
-// a time.
+// a time. While every character they read lies inside the cursor's record,
+// before its last character and the end of the text, the steps run over
+// the record's text and the stream moves once after them; the record's
+// last character and the text's end take the stream's own steps.
 TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl,
                                                       bool endFirst, bool pieces)
 {
     for (;;) {
-        if (const TScan scan = ScanInRecord(run, stream, kl, endFirst, pieces); scan != TScan::Going)
-            return scan;
+        if (const std::int32_t room = stream.RoomInRecord(); room > 0) {
+            const char* const text = stream.RecordText();
+            const std::int32_t start = stream.GetLineOffset();
+            const std::int32_t limit = start + room;
+            const std::int32_t last = stream.GetLine()->Len - 1;
+            std::int32_t at = start;
+            TScan result = TScan::Going;
+            while (at < limit) {
+                const unsigned char c = U(text[at]);
+                const std::uint8_t tests = run.Tests[c];
+                if (endFirst && (tests & PlainEnd)) {
+                    const int count = run.EndCount;
+                    if (at + count > limit)
+                        break;
+                    int i = 1;
+                    while (i < count && (run.Tests[U(text[at + i])] & (PlainEnd << i)))
+                        ++i;
+                    if (i == count) {
+                        if (run.EndInclude) {
+                            at += count;
+                            kl += count;
+                        }
+                        result = TScan::Ended;
+                        break;
+                    }
+                }
+                endFirst = true;
+                if (!(tests & PlainBody)) {
+                    result = TScan::Failed;
+                    break;
+                }
+                ++at;
+                ++kl;
+                if (pieces && c == '\r') {
+                    result = TScan::Piece;
+                    break;
+                }
+                // The skip, as SkipInRecordTo and SkipInRecord take it.
+                const std::int32_t from = at;
+                if (run.OnlyStop >= 0) {
+                    if (at < last) {
+                        const void* found =
+                            std::memchr(text + at, run.OnlyStop, static_cast<std::size_t>(last - at));
+                        at = found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : last;
+                    }
+                } else {
+                    while (at < last && run.Quiet[U(text[at])])
+                        ++at;
+                }
+                kl += at - from;
+            }
+            stream.StepInRecord(at - start);
+            if (result != TScan::Going)
+                return result;
+        }
         // An end whose first character is not there fails without moving.
         if (endFirst && !stream.yyeof() && (run.Tests[U(stream.GetYYchar())] & PlainEnd) &&
             PlainEndMatches(run, stream, kl))
@@ -732,8 +725,8 @@ std::uint8_t TSyntaxMemoParser::LexResumed(TEdStream& stream, std::int32_t& kl)
 }
 
 // Lexes a token from a plain start-table entry (identifiers, white space);
-// the first character is read.
-bool TSyntaxMemoParser::RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+// the first character is read. Inline: the lexer's most frequent call.
+inline bool TSyntaxMemoParser::RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
                                       std::int32_t& kl, std::int32_t& value)
 {
     if (ScanPlain(StartRunOf(c0, e), stream, kl, e.Body.Repeat != 0, false) == TScan::Failed) {
@@ -794,6 +787,26 @@ void TSyntaxMemoParser::Pop()
 {
     StateStack->PopState(ActiveStates());
     GetLowestState();
+}
+
+// The state changes of an accepted token.
+void TSyntaxMemoParser::ChangeStates(const TSM_TokenStates& r)
+{
+    TSet256& active = ActiveStates();
+    if (r.StackOps & soPopBefore)
+        Pop();
+    else if (r.StackOps & soPushBefore)
+        StateStack->PushState(active);
+    if (!r.NoChange) {
+        for (size_t i = 0; i < active.Bits.size(); ++i)
+            active.Bits[i] =
+                static_cast<std::uint8_t>((active.Bits[i] | r.AddStates.Bits[i]) & ~r.RemoveStates.Bits[i]);
+        GetLowestState();
+    }
+    if (r.StackOps & soPopAfter)
+        Pop();
+    else if (r.StackOps & soPushAfter)
+        StateStack->PushState(active);
 }
 
 std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
@@ -858,28 +871,16 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
         stream.SetYYpos(p0 + 1);
         kl = 1;
         value = 0;
+        r = TokenStates[0].get();
     } else if (r) {
-        if (r->StackOps & soPopBefore)
-            Pop();
-        else if (r->StackOps & soPushBefore)
-            StateStack->PushState(active);
-        if (!r->NoChange) {
-            for (size_t i = 0; i < active.Bits.size(); ++i)
-                active.Bits[i] = static_cast<std::uint8_t>((active.Bits[i] | r->AddStates.Bits[i]) &
-                                                           ~r->RemoveStates.Bits[i]);
-            GetLowestState();
-        }
-        if (r->StackOps & soPopAfter)
-            Pop();
-        else if (r->StackOps & soPushAfter)
-            StateStack->PushState(active);
+        if (r->StackOps || !r->NoChange)
+            ChangeStates(*r);
         CopyStatesToKeywordTables();
     }
 
     // Containers.
     const std::int32_t pos = stream.GetYYpos();
-    const TSM_TokenStates* now = TokenStates[static_cast<std::uint8_t>(value)].get();
-    const bool container = now && now->Container;
+    const bool container = r && r->Container;
     if (InContainer && (pos >= ContainerEnd || stream.yyeof())) {
         active = SavedStates;
         GetLowestState();

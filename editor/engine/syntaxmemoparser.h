@@ -360,7 +360,6 @@ private:
     using TPlainRun = TSM_PlainRun;
     using TPlainRunSlots = std::array<const TPlainRun*, 256>;
     TScan ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool endFirst, bool pieces);
-    TScan ScanInRecord(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool& endFirst, bool pieces);
     const TPlainRun& PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end);
     const TPlainRun& HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h)
     {
@@ -392,6 +391,7 @@ private:
     bool CallTokenRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     bool CallCharRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     void Pop();
+    void ChangeStates(const TSM_TokenStates& r);
     void CopyStatesToKeywordTables()
     {
         if (Settings->Keywords)
