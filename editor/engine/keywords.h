@@ -54,6 +54,14 @@ public:
         const char folded = (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
         return FirstChar[static_cast<unsigned char>(folded)] != nullptr;
     }
+    // The word of the one character c when no other word begins with c and
+    // any character may follow it (an operator, a bracket): the lexer takes
+    // it without a walk where its states are active.
+    const TKeywordDef* SoleWord(char c, bool caseSensitive) const
+    {
+        const char folded = (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        return SoleWords[static_cast<unsigned char>(folded)];
+    }
     int GetCharSetID(const TSM_CharGroup& group) { return CharGroups.IdOfSet(group); }
     int GetMaxCS() const { return CharGroups.GetCount(); }
     static TKeywordNode* NewTreeNode();
@@ -93,6 +101,7 @@ protected:
 
 private:
     void FreeLevel(TKeywordNode* node);
+    std::array<const TKeywordDef*, 256> SoleWords{};
     bool DefinitionFits(const TKeywordDef* def, char next) const
     {
         if (!def->States.Intersects(ActiveStates))

@@ -829,7 +829,14 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     const TKeywordDef* def = nullptr;
     bool walked = false;
     if (Keywords->MayStartWord(static_cast<char>(c0), Keywords->CaseSensitive)) {
-        def = Keywords->MatchForward(stream, Keywords->CaseSensitive, len);
+        const TKeywordDef* sole = Keywords->SoleWord(static_cast<char>(c0), Keywords->CaseSensitive);
+        if (sole && sole->States.Intersects(active) && stream.RoomInRecord() > 0) {
+            stream.StepInRecord(1); // as the walk inside the record moves
+            def = sole;
+            len = 1;
+        } else {
+            def = Keywords->MatchForward(stream, Keywords->CaseSensitive, len);
+        }
         walked = true;
     }
     TKeywords* const tables = Settings->Keywords.get();

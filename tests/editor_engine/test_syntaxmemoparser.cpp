@@ -297,6 +297,30 @@ TEST(Lexer, CustomRoutinesSeeAndChangeTheToken)
     EXPECT_EQ(Lex(p, "#ab;")[0], (TLexed{0, 1}));
 }
 
+// A word of one character is taken without a walk only while no longer
+// word begins with it, any character may follow it and its states are
+// active; a word added after it, even one that fails as a duplicate,
+// takes that away.
+TEST(Lexer, OneCharacterWordsBesideTheWordsThatExtendThem)
+{
+    TSyntaxMemoParser p(nullptr);
+    CompileScriptText(p, "%%words '(' '' 1 '(*' '' 2 '+' '[^=]' 3 ')' '' 4 [5] '[' '' 6 ']' '' 7");
+    const struct {
+        const char* Text;
+        std::vector<TLexed> Tokens;
+    } cases[] = {
+        {"((*(", {{1, 1}, {2, 2}, {1, 1}}},
+        {"(\n(*", {{1, 1}, {0, 1}, {2, 2}}},
+        {"+=+", {{0, 1}, {0, 1}, {3, 1}}},
+        {")[]", {{0, 1}, {6, 1}, {7, 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lex(p, c.Text), c.Tokens) << c.Text;
+    p.Keywords->Add("[[", true, TSM_CharGroup(), TSet256::Of({0}), 8);
+    EXPECT_THROW(p.Keywords->Add("]", true, TSM_CharGroup(), TSet256::Of({0}), 9), EKeywords);
+    EXPECT_EQ(Lex(p, "[[[]"), (std::vector<TLexed>{{8, 2}, {6, 1}, {7, 1}}));
+}
+
 TEST(Lexer, PredefinedRoutines)
 {
     TSyntaxMemoParser p(nullptr);
