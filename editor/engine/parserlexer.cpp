@@ -506,10 +506,8 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdS
                     while (i < count && (run.Tests[U(text[at + i])] & (PlainEnd << i)))
                         ++i;
                     if (i == count) {
-                        if (run.EndInclude) {
+                        if (run.EndInclude)
                             at += count;
-                            kl += count;
-                        }
                         result = TScan::Ended;
                         break;
                     }
@@ -520,13 +518,11 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdS
                     break;
                 }
                 ++at;
-                ++kl;
                 if (pieces && c == '\r') {
                     result = TScan::Piece;
                     break;
                 }
                 // The skip, as SkipInRecordTo and SkipInRecord take it.
-                const std::int32_t from = at;
                 if (run.OnlyStop >= 0) {
                     if (at < last) {
                         const void* found =
@@ -537,8 +533,9 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdS
                     while (at < last && run.Quiet[U(text[at])])
                         ++at;
                 }
-                kl += at - from;
             }
+            // Every character passed here belongs to the token.
+            kl += at - start;
             stream.StepInRecord(at - start);
             if (result != TScan::Going)
                 return result;

@@ -321,6 +321,32 @@ TEST(Lexer, OneCharacterWordsBesideTheWordsThatExtendThem)
     EXPECT_EQ(Lex(p, "[[[]"), (std::vector<TLexed>{{8, 2}, {6, 1}, {7, 1}}));
 }
 
+// A plain rule's end may take the record's line break and the character
+// after it: the token runs into the next record and the next token starts
+// there; an end the text cuts short is no end.
+TEST(Lexer, PlainEndsAcrossTheLineBreakAndAtTheEndOfTheText)
+{
+    TSyntaxMemoParser p(nullptr);
+    CompileScriptText(p, R"(%%words '<' '' 1
+        %%handlers 1 '[^]' * '[;][\n]' _use_
+        %%tokens 4 '[a-z]' '[a-z;]' * '[;][\n][a]' _use_
+        0 '[ \t\n]' '[ \t\n]' * '[^ \t\n]' _discard_)");
+    const struct {
+        const char* Text;
+        std::vector<TLexed> Tokens;
+    } cases[] = {
+        {"<ab;\nc", {{1, 5}, {4, 1}}},
+        {"<;\n<;\n", {{1, 3}, {1, 3}}},
+        {"ab;\nab", {{4, 5}, {4, 1}}},
+        {"ab;\nb", {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {4, 1}}},
+        {"ab;", {{4, 3}}},
+        {"<a;", {{1, 3}}},
+        {"ab;\n", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lex(p, c.Text), c.Tokens) << c.Text;
+}
+
 TEST(Lexer, PredefinedRoutines)
 {
     TSyntaxMemoParser p(nullptr);
