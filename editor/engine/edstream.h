@@ -2,6 +2,7 @@
 // The character stream that the lexer, keyword matcher, searches and
 // template keys read: a read-only cursor over a document's records, one
 // flat sequence of characters in which each line break is one CR.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +33,8 @@ public:
 
     char GetYYchar() const override
     {
-        if (!Line || LineOffset < 0 || LineOffset > Line->Len)
+        // One unsigned comparison also rules out a negative offset.
+        if (!Line || static_cast<std::uint32_t>(LineOffset) > static_cast<std::uint32_t>(Line->Len))
             return '\0';
         return Line->Text[LineOffset];
     }
@@ -85,6 +87,21 @@ public:
         return Moved(found ? static_cast<std::int32_t>(static_cast<const char*>(found) - from)
                            : static_cast<std::int32_t>(rest));
     }
+
+    // How many characters from the cursor on can be read and stepped over
+    // one at a time without reaching the record's last character or
+    // passing the end of the text: a scan over RecordText() may take them
+    // and then StepInRecord. 0 when a step there is no plain move.
+    std::int32_t RoomInRecord() const
+    {
+        if (!Line || LineOffset < 0 || Position != Actual)
+            return 0;
+        const std::int64_t room = std::min<std::int64_t>(Line->Len - 1 - LineOffset,
+                                                         static_cast<std::int64_t>(LastIndex) - Position + 1);
+        return room > 0 ? static_cast<std::int32_t>(room) : 0;
+    }
+    const char* RecordText() const { return Line->Text.get(); }
+    void StepInRecord(std::int32_t n) { Moved(n); }
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;

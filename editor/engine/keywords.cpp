@@ -58,6 +58,7 @@ void TKeywords::Clear()
     FreeLevel(Root);
     Root = nullptr;
     FirstChar.fill(nullptr);
+    SoleWords.fill(nullptr);
     CharGroups.Clear();
     CaseSensitive = false;
 }
@@ -88,6 +89,7 @@ void TKeywords::Add(const std::string& word, bool caseSensitive, const TSM_CharG
     if (word.empty())
         return;
     const std::string w = FoldWord(word, caseSensitive);
+    SoleWords[U(w[0])] = nullptr; // until the word is in
     TKeywordNode** head = &Root;
     TKeywordNode* node = nullptr;
     for (size_t i = 0; i < w.size(); ++i) {
@@ -109,13 +111,10 @@ void TKeywords::Add(const std::string& word, bool caseSensitive, const TSM_CharG
     def->AnyEnd = def->End->IsEmpty();
     def->Value = value;
     *tail = def.release(); // owned by the tree
-}
-
-bool TKeywords::DefinitionFits(const TKeywordDef* def, char next) const
-{
-    if (!def->States.Intersects(ActiveStates))
-        return false;
-    return def->AnyEnd || def->End->ContainsChar(U(next));
+    const TKeywordNode* first = FirstChar[U(w[0])];
+    const TKeywordDef* only = first->Definitions;
+    if (!first->Child && !only->Next && only->AnyEnd)
+        SoleWords[U(w[0])] = only;
 }
 
 // The forward walk of MatchStream over the text of the cursor's record, for
@@ -172,6 +171,13 @@ const TKeywordDef* TKeywords::MatchStream(TEdStream& stream, bool caseSensitive,
             return found;
         }
     }
+    return MatchWalk(stream, caseSensitive, forward, lineOffset, startPos, len);
+}
+
+// The walk through the stream's own steps, across records and backward.
+const TKeywordDef* TKeywords::MatchWalk(TEdStream& stream, bool caseSensitive, bool forward, std::int32_t& lineOffset,
+                                        std::int32_t& startPos, std::int32_t& len)
+{
     char c = Fold(stream.GetYYchar(), caseSensitive);
     TKeywordNode* node = FirstChar[U(c)];
     startPos = stream.GetYYpos();

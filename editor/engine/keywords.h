@@ -54,6 +54,14 @@ public:
         const char folded = (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
         return FirstChar[static_cast<unsigned char>(folded)] != nullptr;
     }
+    // The word of the one character c when no other word begins with c and
+    // any character may follow it (an operator, a bracket): the lexer takes
+    // it without a walk where its states are active.
+    const TKeywordDef* SoleWord(char c, bool caseSensitive) const
+    {
+        const char folded = (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        return SoleWords[static_cast<unsigned char>(folded)];
+    }
     int GetCharSetID(const TSM_CharGroup& group) { return CharGroups.IdOfSet(group); }
     int GetMaxCS() const { return CharGroups.GetCount(); }
     static TKeywordNode* NewTreeNode();
@@ -65,6 +73,20 @@ public:
                      const TSet256& states, std::intptr_t value);
     virtual const TKeywordDef* MatchStream(TEdStream& stream, bool caseSensitive, bool forward,
                                            std::int32_t& lineOffset, std::int32_t& startPos, std::int32_t& len);
+    // TKeywords' MatchStream forward, without the start it reports: the
+    // lexer's call for every token.
+    const TKeywordDef* MatchForward(TEdStream& stream, bool caseSensitive, std::int32_t& len)
+    {
+        const TKeywordDef* found = nullptr;
+        std::int32_t length = 1;
+        if (MatchInRecord(stream, caseSensitive, found, length)) {
+            len = length;
+            return found;
+        }
+        std::int32_t lineOffset = 0;
+        std::int32_t startPos = 0;
+        return MatchWalk(stream, caseSensitive, true, lineOffset, startPos, len);
+    }
     TKeywordNode* MatchKeyword(const std::string& word, int& reached, bool caseSensitive) const;
 
     bool CaseSensitive = false;
@@ -79,8 +101,16 @@ protected:
 
 private:
     void FreeLevel(TKeywordNode* node);
-    bool DefinitionFits(const TKeywordDef* def, char next) const;
+    std::array<const TKeywordDef*, 256> SoleWords{};
+    bool DefinitionFits(const TKeywordDef* def, char next) const
+    {
+        if (!def->States.Intersects(ActiveStates))
+            return false;
+        return def->AnyEnd || def->End->ContainsChar(static_cast<unsigned char>(next));
+    }
     bool MatchInRecord(TEdStream& stream, bool caseSensitive, const TKeywordDef*& best, std::int32_t& len);
+    const TKeywordDef* MatchWalk(TEdStream& stream, bool caseSensitive, bool forward, std::int32_t& lineOffset,
+                                 std::int32_t& startPos, std::int32_t& len);
 };
 
 // An end group, its states and value, kept with each word of a
@@ -94,7 +124,8 @@ public:
     std::int32_t Value = 0;
 };
 
-class TSyntaxKeywords : public TKeywords {
+// Final: the lexer matches its words through MatchForward.
+class TSyntaxKeywords final : public TKeywords {
 public:
     TSyntaxKeywords() = default;
     ~TSyntaxKeywords() override;

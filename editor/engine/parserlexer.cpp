@@ -1,6 +1,7 @@
 // The run-time lexer of TSyntaxMemoParser and its predefined routines.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "editor/engine/edstream.h"
 #include "editor/engine/syntaxmemoparser.h"
@@ -311,28 +312,25 @@ const TSet256& STD_TokenData(int id)
 void TSyntaxMemoParser::GetLowestState()
 {
     CurrentStartTable = &StartTable;
+    CurrentStartIndex = 256;
     if (NoStateTables)
         return;
     const TSet256& active = ActiveStates();
     for (int state = 0; state < 256; ++state)
         if (StateTableSet.Has(state) && active.Has(state)) {
-            if (StateStartTables[state])
+            if (StateStartTables[state]) {
                 CurrentStartTable = StateStartTables[state].get();
+                CurrentStartIndex = static_cast<std::uint16_t>(state);
+            }
             return;
         }
-}
-
-void TSyntaxMemoParser::CopyStatesToKeywordTables()
-{
-    if (Settings->Keywords)
-        Settings->Keywords->ActiveStates = ActiveStates();
 }
 
 void TSyntaxMemoParser::ParseInit(std::uint8_t tokenValue)
 {
     const TSet256& context = ContextStates[tokenValue];
     ActiveStates() = context.Empty() ? StartStates : context;
-    QuietRuns.clear(); // the tables may have been loaded since
+    ForgetPlainRuns(); // the tables may have been loaded since
     InContainer = false;
     ContainerEnd = 0;
     BusyFlag = false;
@@ -452,26 +450,105 @@ bool IsPlain(const TSM_CharStep& step, const TSM_EndTest& end)
 
 } // namespace
 
+namespace {
+
+enum : std::uint8_t { PlainBody = 1, PlainEnd = 2 };
+
+unsigned char U(char c) { return static_cast<unsigned char>(c); }
+
+// The end of a plain rule where its first character stands (and the text
+// has not ended): the steps EndMatches takes, over the rule's flags.
+bool PlainEndMatches(const TSM_PlainRun& run, TEdStream& stream, std::int32_t& kl)
+{
+    const std::int32_t start = stream.GetYYpos();
+    stream.yyadvance();
+    for (int i = 1; i < run.EndCount; ++i) {
+        if (stream.yyeof() || !(run.Tests[U(stream.GetYYchar())] & (PlainEnd << i))) {
+            stream.SetYYpos(start);
+            return false;
+        }
+        stream.yyadvance();
+    }
+    if (run.EndInclude)
+        kl += run.EndCount;
+    else
+        stream.SetYYpos(start);
+    return true;
+}
+
+} // namespace
+
 // The steps of a plain rule, as the general loops take them, but over the
 // characters that can neither start the end nor stop the step a record at
-// a time.
-TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end,
-                                                      TEdStream& stream, std::int32_t& kl, std::int32_t value,
+// a time. While every character they read lies inside the cursor's record,
+// before its last character and the end of the text, the steps run over
+// the record's text and the stream moves once after them; the record's
+// last character and the text's end take the stream's own steps.
+TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl,
                                                       bool endFirst, bool pieces)
 {
-    const TSM_CharGroup& body = Keywords->CharGroups.GetCharSet(step.Group);
-    const TSM_CharGroup& first = Keywords->CharGroups.GetCharSet(end.Chars.Groups[0]);
-    const TQuietRun* quiet = nullptr; // most runs are a character or two long
     for (;;) {
+        if (const std::int32_t room = stream.RoomInRecord(); room > 0) {
+            const char* const text = stream.RecordText();
+            const std::int32_t start = stream.GetLineOffset();
+            const std::int32_t limit = start + room;
+            const std::int32_t last = stream.GetLine()->Len - 1;
+            std::int32_t at = start;
+            TScan result = TScan::Going;
+            while (at < limit) {
+                const unsigned char c = U(text[at]);
+                const std::uint8_t tests = run.Tests[c];
+                if (endFirst && (tests & PlainEnd)) {
+                    const int count = run.EndCount;
+                    if (at + count > limit)
+                        break;
+                    int i = 1;
+                    while (i < count && (run.Tests[U(text[at + i])] & (PlainEnd << i)))
+                        ++i;
+                    if (i == count) {
+                        if (run.EndInclude)
+                            at += count;
+                        result = TScan::Ended;
+                        break;
+                    }
+                }
+                endFirst = true;
+                if (!(tests & PlainBody)) {
+                    result = TScan::Failed;
+                    break;
+                }
+                ++at;
+                if (pieces && c == '\r') {
+                    result = TScan::Piece;
+                    break;
+                }
+                // The skip, as SkipInRecordTo and SkipInRecord take it.
+                if (run.OnlyStop >= 0) {
+                    if (at < last) {
+                        const void* found =
+                            std::memchr(text + at, run.OnlyStop, static_cast<std::size_t>(last - at));
+                        at = found ? static_cast<std::int32_t>(static_cast<const char*>(found) - text) : last;
+                    }
+                } else {
+                    while (at < last && run.Quiet[U(text[at])])
+                        ++at;
+                }
+            }
+            // Every character passed here belongs to the token.
+            kl += at - start;
+            stream.StepInRecord(at - start);
+            if (result != TScan::Going)
+                return result;
+        }
         // An end whose first character is not there fails without moving.
-        if (endFirst && !stream.yyeof() && first.ContainsChar(static_cast<std::uint8_t>(stream.GetYYchar())) &&
-            EndMatches(end, stream, kl, value))
+        if (endFirst && !stream.yyeof() && (run.Tests[U(stream.GetYYchar())] & PlainEnd) &&
+            PlainEndMatches(run, stream, kl))
             return TScan::Ended;
         endFirst = true;
         if (stream.yyeof())
             return TScan::Ended;
         const char c = stream.GetYYchar();
-        if (!body.ContainsChar(static_cast<std::uint8_t>(c)))
+        if (!(run.Tests[U(c)] & PlainBody))
             return TScan::Failed;
         const std::int32_t before = stream.GetYYpos();
         Adv(stream, kl);
@@ -479,32 +556,67 @@ TSyntaxMemoParser::TScan TSyntaxMemoParser::ScanPlain(const TSM_CharStep& step, 
             return TScan::Ended;
         if (pieces && c == '\r')
             return TScan::Piece;
-        if (!quiet)
-            quiet = &QuietRunOf(step.Group, end.Chars.Groups[0]);
-        kl += quiet->OnlyStop >= 0 ? stream.SkipInRecordTo(static_cast<char>(quiet->OnlyStop))
-                                   : stream.SkipInRecord(quiet->Quiet);
+        kl += run.OnlyStop >= 0 ? stream.SkipInRecordTo(static_cast<char>(run.OnlyStop))
+                                : stream.SkipInRecord(run.Quiet);
     }
 }
 
-// The characters of the body that cannot start the end. A skip never
-// passes a record's line break, so a run split into line pieces needs no
-// other table.
-const TSyntaxMemoParser::TQuietRun& TSyntaxMemoParser::QuietRunOf(std::uint16_t body, std::uint16_t endFirst)
+// The flags of a rule, shared by the rules of the same groups. A skip
+// never passes a record's line break, so a run split into line pieces
+// needs no other table.
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end)
 {
-    const std::uint32_t key = (static_cast<std::uint32_t>(body) << 16) | endFirst;
-    for (const auto& run : QuietRuns)
-        if (run->Key == key)
-            return *run;
-    TSet256 quiet = Members(Keywords->CharGroups.GetCharSet(body));
-    const TSet256 ends = Members(Keywords->CharGroups.GetCharSet(endFirst));
-    for (size_t i = 0; i < quiet.Bits.size(); ++i)
-        quiet.Bits[i] = static_cast<std::uint8_t>(quiet.Bits[i] & ~ends.Bits[i]);
-    auto run = std::make_unique<TQuietRun>();
-    run->Key = key;
+    const int count = std::min<int>(end.Chars.Count, 4);
+    TSM_EndChars key = end.Chars;
+    key.Count = static_cast<std::uint8_t>(count);
+    for (int i = count; i < 4; ++i)
+        key.Groups[static_cast<size_t>(i)] = 0;
+    for (size_t i = 0; i < PlainRuns.size(); ++i)
+        if (PlainRunKeys[i].Body == step.Group && PlainRunKeys[i].Include == end.Include &&
+            PlainRunKeys[i].Ends.Count == key.Count && PlainRunKeys[i].Ends.Groups == key.Groups)
+            return *PlainRuns[i];
+    const TSet256 body = Members(Keywords->CharGroups.GetCharSet(step.Group));
+    auto run = std::make_unique<TPlainRun>();
+    TSet256 quiet = body;
+    for (int i = 0; i < count; ++i) {
+        const TSet256 ends = Members(Keywords->CharGroups.GetCharSet(key.Groups[static_cast<size_t>(i)]));
+        for (int c = 0; c < 256; ++c)
+            if (ends.Has(c))
+                run->Tests[static_cast<size_t>(c)] |= static_cast<std::uint8_t>(PlainEnd << i);
+        if (i == 0)
+            for (size_t b = 0; b < quiet.Bits.size(); ++b)
+                quiet.Bits[b] = static_cast<std::uint8_t>(quiet.Bits[b] & ~ends.Bits[b]);
+    }
+    for (int c = 0; c < 256; ++c)
+        if (body.Has(c))
+            run->Tests[static_cast<size_t>(c)] |= PlainBody;
     run->Quiet = CharFlagsOf(quiet);
     run->OnlyStop = OnlyCharOutside(quiet);
-    QuietRuns.push_back(std::move(run));
-    return *QuietRuns.back();
+    run->EndCount = static_cast<std::uint8_t>(count);
+    run->EndInclude = end.Include != 0;
+    PlainRunKeys.push_back({step.Group, end.Include, key});
+    PlainRuns.push_back(std::move(run));
+    return *PlainRuns.back();
+}
+
+const TSyntaxMemoParser::TPlainRun& TSyntaxMemoParser::MakeStartRun(std::uint8_t c, const TSM_TokenEntry& e)
+{
+    std::unique_ptr<TPlainRunSlots>& runs = StartRuns[CurrentStartIndex];
+    if (!runs)
+        runs = std::make_unique<TPlainRunSlots>();
+    const TPlainRun*& run = (*runs)[c];
+    if (!run)
+        run = &PlainRunOf(e.Body, e.End);
+    return *run;
+}
+
+void TSyntaxMemoParser::ForgetPlainRuns()
+{
+    PlainRuns.clear();
+    PlainRunKeys.clear();
+    HandlerRuns.fill(nullptr);
+    for (auto& runs : StartRuns)
+        runs.reset();
 }
 
 namespace {
@@ -554,7 +666,7 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
                               h.Step.Action.Id <= 20;
     const bool pieces = LinePieces && CanResume(static_cast<std::uint8_t>(value));
     if (IsPlain(h.Step, h.End)) {
-        switch (ScanPlain(h.Step, h.End, stream, kl, value, endFirst, pieces)) {
+        switch (ScanPlain(HandlerRunOf(static_cast<std::uint8_t>(value), h), stream, kl, endFirst, pieces)) {
         case TScan::Failed:
             Reject(stream, p0, kl, value);
             return false;
@@ -562,6 +674,7 @@ bool TSyntaxMemoParser::RunHandler(const TSM_HandlerEntry& h, TEdStream& stream,
             ResumeValue = value;
             return true;
         case TScan::Ended:
+        case TScan::Going: // not returned by ScanPlain
             return true;
         }
     }
@@ -608,9 +721,22 @@ std::uint8_t TSyntaxMemoParser::LexResumed(TEdStream& stream, std::int32_t& kl)
     return static_cast<std::uint8_t>(value);
 }
 
+// Lexes a token from a plain start-table entry (identifiers, white space);
+// the first character is read. Inline: the lexer's most frequent call.
+inline bool TSyntaxMemoParser::RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                                      std::int32_t& kl, std::int32_t& value)
+{
+    if (ScanPlain(StartRunOf(c0, e), stream, kl, e.Body.Repeat != 0, false) == TScan::Failed) {
+        Reject(stream, p0, kl, value);
+        return false;
+    }
+    value = e.Token;
+    return true;
+}
+
 // Lexes a token from a start-table entry; the first character is read.
-bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
-                                      std::int32_t& value)
+bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                                      std::int32_t& kl, std::int32_t& value)
 {
     if (e.Start.HasAction) {
         stream.SetYYpos(p0);
@@ -626,15 +752,9 @@ bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream
             Reject(stream, p0, kl, value);
         return matched;
     }
+    if (IsPlain(e.Body, e.End))
+        return RunPlainEntry(e, c0, stream, p0, kl, value);
     bool endFirst = e.Body.Repeat != 0;
-    if (IsPlain(e.Body, e.End)) {
-        if (ScanPlain(e.Body, e.End, stream, kl, value, endFirst, false) == TScan::Failed) {
-            Reject(stream, p0, kl, value);
-            return false;
-        }
-        value = e.Token;
-        return true;
-    }
     for (;;) {
         if (endFirst && EndMatches(e.End, stream, kl, value)) {
             value = e.Token;
@@ -666,6 +786,26 @@ void TSyntaxMemoParser::Pop()
     GetLowestState();
 }
 
+// The state changes of an accepted token.
+void TSyntaxMemoParser::ChangeStates(const TSM_TokenStates& r)
+{
+    TSet256& active = ActiveStates();
+    if (r.StackOps & soPopBefore)
+        Pop();
+    else if (r.StackOps & soPushBefore)
+        StateStack->PushState(active);
+    if (!r.NoChange) {
+        for (size_t i = 0; i < active.Bits.size(); ++i)
+            active.Bits[i] =
+                static_cast<std::uint8_t>((active.Bits[i] | r.AddStates.Bits[i]) & ~r.RemoveStates.Bits[i]);
+        GetLowestState();
+    }
+    if (r.StackOps & soPopAfter)
+        Pop();
+    else if (r.StackOps & soPushAfter)
+        StateStack->PushState(active);
+}
+
 std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
 {
     if (ResumeValue >= 0)
@@ -686,7 +826,14 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     const TKeywordDef* def = nullptr;
     bool walked = false;
     if (Keywords->MayStartWord(static_cast<char>(c0), Keywords->CaseSensitive)) {
-        def = Keywords->MatchStream(stream, Keywords->CaseSensitive, true, lineOffset, startPos, len);
+        const TKeywordDef* sole = Keywords->SoleWord(static_cast<char>(c0), Keywords->CaseSensitive);
+        if (sole && sole->States.Intersects(active) && stream.RoomInRecord() > 0) {
+            stream.StepInRecord(1); // as the walk inside the record moves
+            def = sole;
+            len = 1;
+        } else {
+            def = Keywords->MatchForward(stream, Keywords->CaseSensitive, len);
+        }
         walked = true;
     }
     TKeywords* const tables = Settings->Keywords.get();
@@ -712,8 +859,12 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
     }
     if (!complete && !keyword) {
         const TSM_TokenEntry* e = CurrentStartTable->Slots[c0].get();
-        if (e && e->ValidStates.Intersects(active))
-            RunStartEntry(*e, stream, p0, kl, value);
+        if (e && e->ValidStates.Intersects(active)) {
+            if (!e->Start.HasAction && IsPlain(e->Body, e->End))
+                RunPlainEntry(*e, c0, stream, p0, kl, value);
+            else
+                RunStartEntry(*e, c0, stream, p0, kl, value);
+        }
     }
 
     // Acceptance.
@@ -724,28 +875,16 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
         stream.SetYYpos(p0 + 1);
         kl = 1;
         value = 0;
+        r = TokenStates[0].get();
     } else if (r) {
-        if (r->StackOps & soPopBefore)
-            Pop();
-        else if (r->StackOps & soPushBefore)
-            StateStack->PushState(active);
-        if (!r->NoChange) {
-            for (size_t i = 0; i < active.Bits.size(); ++i)
-                active.Bits[i] = static_cast<std::uint8_t>((active.Bits[i] | r->AddStates.Bits[i]) &
-                                                           ~r->RemoveStates.Bits[i]);
-            GetLowestState();
-        }
-        if (r->StackOps & soPopAfter)
-            Pop();
-        else if (r->StackOps & soPushAfter)
-            StateStack->PushState(active);
+        if (r->StackOps || !r->NoChange)
+            ChangeStates(*r);
         CopyStatesToKeywordTables();
     }
 
     // Containers.
     const std::int32_t pos = stream.GetYYpos();
-    const TSM_TokenStates* now = TokenStates[static_cast<std::uint8_t>(value)].get();
-    const bool container = now && now->Container;
+    const bool container = r && r->Container;
     if (InContainer && (pos >= ContainerEnd || stream.yyeof())) {
         active = SavedStates;
         GetLowestState();

@@ -118,6 +118,8 @@ void TSyntaxMemoParser::Reset()
     Keywords = std::make_unique<TSyntaxKeywords>();
     StateStack = std::make_unique<TRTStack>();
     CurrentStartTable = &StartTable;
+    CurrentStartIndex = 256;
+    ForgetPlainRuns();
     InContainer = false;
     BusyFlag = false;
     ContainerEnd = 0;

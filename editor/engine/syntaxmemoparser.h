@@ -136,6 +136,17 @@ struct TSM_StartTable {
     std::vector<TSM_RangeEntry> Ranges;
 };
 
+// A plain rule (a repeated step of one group up to an end of fixed
+// characters) as the lexer tests it: flags per character, made on first
+// use after ParseInit (or Reset), as the groups stood then.
+struct TSM_PlainRun {
+    TCharFlags Tests{}; // bit 0: the body's; bit i + 1: the end's character i
+    TCharFlags Quiet{}; // the body's characters that cannot start the end
+    int OnlyStop = -1;  // the one character not passed, when only one
+    std::uint8_t EndCount = 0;
+    bool EndInclude = false;
+};
+
 // Saved state sets of the lexer.
 class TRTStack : public TStack {
 public:
@@ -338,27 +349,54 @@ private:
     bool RunHandler(const TSM_HandlerEntry& h, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
                     std::int32_t& value, bool endFirst);
     std::uint8_t LexResumed(TEdStream& stream, std::int32_t& kl);
-    bool RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
-                       std::int32_t& value);
+    bool RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                       std::int32_t& kl, std::int32_t& value);
+    bool RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
+                       std::int32_t& kl, std::int32_t& value);
     bool StepMatches(const TSM_CharStep& step, TEdStream& stream, std::int32_t& kl, std::int32_t& value,
                      bool& custom);
     bool EndMatches(const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl, std::int32_t value);
-    enum class TScan { Ended, Failed, Piece };
-    TScan ScanPlain(const TSM_CharStep& step, const TSM_EndTest& end, TEdStream& stream, std::int32_t& kl,
-                    std::int32_t value, bool endFirst, bool pieces);
-    // What a plain rule's loop may pass without a test: by body group and
-    // the end's first group, made on first use after ParseInit.
-    struct TQuietRun {
-        std::uint32_t Key = 0;
-        TCharFlags Quiet{};
-        int OnlyStop = -1; // the one character not passed, when only one
+    enum class TScan { Ended, Failed, Piece, Going };
+    using TPlainRun = TSM_PlainRun;
+    using TPlainRunSlots = std::array<const TPlainRun*, 256>;
+    TScan ScanPlain(const TPlainRun& run, TEdStream& stream, std::int32_t& kl, bool endFirst, bool pieces);
+    const TPlainRun& PlainRunOf(const TSM_CharStep& step, const TSM_EndTest& end);
+    const TPlainRun& HandlerRunOf(std::uint8_t value, const TSM_HandlerEntry& h)
+    {
+        const TPlainRun*& run = HandlerRuns[value];
+        if (!run)
+            run = &PlainRunOf(h.Step, h.End);
+        return *run;
+    }
+    const TPlainRun& StartRunOf(std::uint8_t c, const TSM_TokenEntry& e)
+    {
+        if (const TPlainRunSlots* runs = StartRuns[CurrentStartIndex].get())
+            if (const TPlainRun* run = (*runs)[c])
+                return *run;
+        return MakeStartRun(c, e);
+    }
+    const TPlainRun& MakeStartRun(std::uint8_t c, const TSM_TokenEntry& e);
+    void ForgetPlainRuns();
+    struct TPlainRunKey {
+        std::uint16_t Body = 0;
+        std::uint8_t Include = 0;
+        TSM_EndChars Ends;
     };
-    const TQuietRun& QuietRunOf(std::uint16_t body, std::uint16_t endFirst);
-    std::vector<std::unique_ptr<TQuietRun>> QuietRuns;
+    std::vector<std::unique_ptr<TPlainRun>> PlainRuns;
+    std::vector<TPlainRunKey> PlainRunKeys;
+    TPlainRunSlots HandlerRuns{};
+    // By start table: the states' tables, then the main one.
+    std::array<std::unique_ptr<TPlainRunSlots>, 257> StartRuns;
+    std::uint16_t CurrentStartIndex = 256;
     bool CallTokenRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     bool CallCharRoutine(std::int32_t id, TEdStream& stream, std::int32_t& kl);
     void Pop();
-    void CopyStatesToKeywordTables();
+    void ChangeStates(const TSM_TokenStates& r);
+    void CopyStatesToKeywordTables()
+    {
+        if (Settings->Keywords)
+            Settings->Keywords->ActiveStates = ActiveStates();
+    }
 
     void WriteUnpacked(TStream& stream);
     void ReadUnpacked(TStream& stream, std::uint16_t version);

@@ -135,6 +135,42 @@ TEST_F(EdStreamTest, SkipsSetMembersWithinTheRecordButNeverOntoItsLastCharacter)
     EXPECT_TRUE(s.yyeof());
 }
 
+// A scan over the record's text may take only what single steps would
+// take as plain moves: never the record's last character, never past the
+// end of the text the stream knows, nothing after a move was clamped.
+TEST_F(EdStreamTest, RoomInRecordEndsBeforeTheLastCharacterAndTheEndOfTheText)
+{
+    TTextStore store;
+    store.InsertText(0, "aaab\raa\ra");
+    TEdStream s(&store);
+    s.UseBuffer(store.GetBuffer(), 0, 0);
+    const struct {
+        std::int32_t Pos;
+        std::int32_t Room;
+    } cases[] = {{0, 4}, {3, 1}, {4, 0}, {5, 2}, {7, 0}, {8, 0}, {9, 0}};
+    for (const auto& c : cases) {
+        s.SetYYpos(c.Pos);
+        EXPECT_EQ(s.RoomInRecord(), c.Room) << c.Pos;
+    }
+    s.SetYYpos(0);
+    s.StepInRecord(3);
+    EXPECT_EQ(s.GetYYpos(), 3);
+    EXPECT_EQ(s.GetYYchar(), 'b');
+    s.yyadvance();
+    EXPECT_EQ(s.GetYYchar(), '\r');
+    s.SetYYpos(-2); // clamped at the first character: a step is no plain move
+    EXPECT_EQ(s.GetYYchar(), 'a');
+    EXPECT_EQ(s.RoomInRecord(), 0);
+
+    // Text added after binding lies past the end the stream knows.
+    TTextStore grown;
+    grown.InsertText(0, "ab");
+    TEdStream g(&grown);
+    g.UseBuffer(grown.GetBuffer(), 0, 0);
+    grown.InsertText(2, "cd\r");
+    EXPECT_EQ(g.RoomInRecord(), 2);
+}
+
 TEST_F(EdStreamTest, SkipsToACharacterWithinTheRecordButNeverOntoItsLastCharacter)
 {
     TTextStore store;

@@ -297,6 +297,56 @@ TEST(Lexer, CustomRoutinesSeeAndChangeTheToken)
     EXPECT_EQ(Lex(p, "#ab;")[0], (TLexed{0, 1}));
 }
 
+// A word of one character is taken without a walk only while no longer
+// word begins with it, any character may follow it and its states are
+// active; a word added after it, even one that fails as a duplicate,
+// takes that away.
+TEST(Lexer, OneCharacterWordsBesideTheWordsThatExtendThem)
+{
+    TSyntaxMemoParser p(nullptr);
+    CompileScriptText(p, "%%words '(' '' 1 '(*' '' 2 '+' '[^=]' 3 ')' '' 4 [5] '[' '' 6 ']' '' 7");
+    const struct {
+        const char* Text;
+        std::vector<TLexed> Tokens;
+    } cases[] = {
+        {"((*(", {{1, 1}, {2, 2}, {1, 1}}},
+        {"(\n(*", {{1, 1}, {0, 1}, {2, 2}}},
+        {"+=+", {{0, 1}, {0, 1}, {3, 1}}},
+        {")[]", {{0, 1}, {6, 1}, {7, 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lex(p, c.Text), c.Tokens) << c.Text;
+    p.Keywords->Add("[[", true, TSM_CharGroup(), TSet256::Of({0}), 8);
+    EXPECT_THROW(p.Keywords->Add("]", true, TSM_CharGroup(), TSet256::Of({0}), 9), EKeywords);
+    EXPECT_EQ(Lex(p, "[[[]"), (std::vector<TLexed>{{8, 2}, {6, 1}, {7, 1}}));
+}
+
+// A plain rule's end may take the record's line break and the character
+// after it: the token runs into the next record and the next token starts
+// there; an end the text cuts short is no end.
+TEST(Lexer, PlainEndsAcrossTheLineBreakAndAtTheEndOfTheText)
+{
+    TSyntaxMemoParser p(nullptr);
+    CompileScriptText(p, R"(%%words '<' '' 1
+        %%handlers 1 '[^]' * '[;][\n]' _use_
+        %%tokens 4 '[a-z]' '[a-z;]' * '[;][\n][a]' _use_
+        0 '[ \t\n]' '[ \t\n]' * '[^ \t\n]' _discard_)");
+    const struct {
+        const char* Text;
+        std::vector<TLexed> Tokens;
+    } cases[] = {
+        {"<ab;\nc", {{1, 5}, {4, 1}}},
+        {"<;\n<;\n", {{1, 3}, {1, 3}}},
+        {"ab;\nab", {{4, 5}, {4, 1}}},
+        {"ab;\nb", {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {4, 1}}},
+        {"ab;", {{4, 3}}},
+        {"<a;", {{1, 3}}},
+        {"ab;\n", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lex(p, c.Text), c.Tokens) << c.Text;
+}
+
 TEST(Lexer, PredefinedRoutines)
 {
     TSyntaxMemoParser p(nullptr);
