@@ -201,8 +201,9 @@ private:
         QApplication::sendEvent(Memo, &press);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QApplication::sendEvent(Memo, &release);
-        // The repaint is a posted event; what the editor leaves for idle
-        // time is not part of the key.
+        // The repaint is a posted event, and so is the first turn of what the
+        // editor leaves for idle time: a key is timed with both, as a user
+        // waits for both before the next key is taken.
         QApplication::sendPostedEvents();
     }
     bool Undo()
