@@ -162,12 +162,16 @@ TEST_F(EdStreamTest, RoomInRecordEndsBeforeTheLastCharacterAndTheEndOfTheText)
     EXPECT_EQ(s.GetYYchar(), 'a');
     EXPECT_EQ(s.RoomInRecord(), 0);
 
-    // Text added after binding lies past the end the stream knows.
+    // Text added after binding lies past the end the stream knows. The
+    // record grows in place: an insertion through the store would replace
+    // the record the stream holds.
     TTextStore grown;
     grown.InsertText(0, "ab");
     TEdStream g(&grown);
     g.UseBuffer(grown.GetBuffer(), 0, 0);
-    grown.InsertText(2, "cd\r");
+    TLine* record = grown.GetBuffer();
+    record->SetText("abcd\r", 5);
+    grown.LineLengthChanged(record);
     EXPECT_EQ(g.RoomInRecord(), 2);
 }
 
