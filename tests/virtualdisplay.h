@@ -12,6 +12,25 @@
 
 extern char** environ;
 
+// The program started from the path with the words, -1 when it could not be.
+inline pid_t SpawnForTest(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
+}
+
+inline void StopSpawned(pid_t child)
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+}
+
 // An X server of its own, on the display number it chose; DISPLAY names it.
 class TVirtualDisplay {
 public:
@@ -26,12 +45,7 @@ public:
                                           "-screen", "0", "1280x1024x24"};
         if (Outliving)
             words.push_back("-terminate");
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&Server, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
-            Server = -1;
+        Server = SpawnForTest(std::move(words));
         ::close(fds[1]);
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
@@ -47,10 +61,8 @@ public:
     ~TVirtualDisplay()
     {
         ::unsetenv("DISPLAY");
-        if (Server > 0 && !Outliving) {
-            ::kill(Server, SIGTERM);
-            ::waitpid(Server, nullptr, 0);
-        }
+        if (!Outliving)
+            StopSpawned(Server);
     }
     TVirtualDisplay(const TVirtualDisplay&) = delete;
     TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
@@ -67,23 +79,8 @@ private:
 // it frames top-level windows and takes back those reparented away from it.
 class TWindowManager {
 public:
-    TWindowManager()
-    {
-        std::vector<std::string> words = {"openbox", "--sm-disable"};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&Manager, "openbox", nullptr, nullptr, argv.data(), environ) != 0)
-            Manager = -1;
-    }
-    ~TWindowManager()
-    {
-        if (Manager > 0) {
-            ::kill(Manager, SIGTERM);
-            ::waitpid(Manager, nullptr, 0);
-        }
-    }
+    TWindowManager() : Manager(SpawnForTest({"openbox", "--sm-disable"})) {}
+    ~TWindowManager() { StopSpawned(Manager); }
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
 

@@ -448,10 +448,6 @@ bool IsPlain(const TSM_CharStep& step, const TSM_EndTest& end)
     return !step.HasAction && !end.HasAction && end.Chars.Count > 0;
 }
 
-} // namespace
-
-namespace {
-
 enum : std::uint8_t { PlainBody = 1, PlainEnd = 2 };
 
 unsigned char U(char c) { return static_cast<unsigned char>(c); }
@@ -734,9 +730,10 @@ inline bool TSyntaxMemoParser::RunPlainEntry(const TSM_TokenEntry& e, std::uint8
     return true;
 }
 
-// Lexes a token from a start-table entry; the first character is read.
-bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
-                                      std::int32_t& kl, std::int32_t& value)
+// Lexes a token from a start-table entry other than a plain one without
+// an action (RunPlainEntry's); the first character is read.
+bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
+                                      std::int32_t& value)
 {
     if (e.Start.HasAction) {
         stream.SetYYpos(p0);
@@ -752,8 +749,6 @@ bool TSyntaxMemoParser::RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, 
             Reject(stream, p0, kl, value);
         return matched;
     }
-    if (IsPlain(e.Body, e.End))
-        return RunPlainEntry(e, c0, stream, p0, kl, value);
     bool endFirst = e.Body.Repeat != 0;
     for (;;) {
         if (endFirst && EndMatches(e.End, stream, kl, value)) {
@@ -863,7 +858,7 @@ std::uint8_t TSyntaxMemoParser::Lex(TEdStream& stream, std::int32_t& kl)
             if (!e->Start.HasAction && IsPlain(e->Body, e->End))
                 RunPlainEntry(*e, c0, stream, p0, kl, value);
             else
-                RunStartEntry(*e, c0, stream, p0, kl, value);
+                RunStartEntry(*e, stream, p0, kl, value);
         }
     }
 

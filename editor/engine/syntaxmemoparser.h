@@ -349,8 +349,8 @@ private:
     bool RunHandler(const TSM_HandlerEntry& h, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
                     std::int32_t& value, bool endFirst);
     std::uint8_t LexResumed(TEdStream& stream, std::int32_t& kl);
-    bool RunStartEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
-                       std::int32_t& kl, std::int32_t& value);
+    bool RunStartEntry(const TSM_TokenEntry& e, TEdStream& stream, std::int32_t p0, std::int32_t& kl,
+                       std::int32_t& value);
     bool RunPlainEntry(const TSM_TokenEntry& e, std::uint8_t c0, TEdStream& stream, std::int32_t p0,
                        std::int32_t& kl, std::int32_t& value);
     bool StepMatches(const TSM_CharStep& step, TEdStream& stream, std::int32_t& kl, std::int32_t& value,

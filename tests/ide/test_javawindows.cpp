@@ -53,18 +53,41 @@ public:
         XMapWindow(Handle, child);
         XSync(Handle, False);
     }
-    // The root's child stacked highest.
-    Window Top() const
+    // The window's children, lowest in the stack first (the root's without
+    // a window).
+    std::vector<Window> Children(Window of = 0) const
     {
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(Handle, DefaultRootWindow(Handle), &root, &parent, &children, &count) || count == 0)
-            return 0;
-        const Window top = children[count - 1];
-        XFree(children);
-        return top;
+        if (!XQueryTree(Handle, of ? of : DefaultRootWindow(Handle), &root, &parent, &children, &count))
+            return {};
+        std::vector<Window> all(children, children + count);
+        if (children)
+            XFree(children);
+        return all;
+    }
+    // The root's child stacked highest.
+    Window Top() const
+    {
+        const std::vector<Window> children = Children();
+        return children.empty() ? 0 : children.back();
+    }
+    // A property of one 32-bit item, -1 when the window has none.
+    long OneItem(Window window, const char* property, Atom type) const
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(Handle, window, XInternAtom(Handle, property, False), 0, 1, False, type,
+                                             &actual, &format, &count, &after, &data) == Success;
+        const long value = read && data && format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : -1;
+        if (data)
+            XFree(data);
+        return value;
     }
     void Destroy(Window window)
     {
@@ -85,24 +108,16 @@ int ShownTopWindowsTitled(const std::string& title)
     Display* display = windows.Get();
     if (!display)
         return -1;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
     int found = 0;
-    for (unsigned int i = 0; i < count; ++i) {
+    for (const Window child : windows.Children()) {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (!XFetchName(display, children[i], &name) || !name)
+        if (!XFetchName(display, child, &name) || !name)
             continue;
-        if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable)
+        if (title == name && XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable)
             ++found;
         XFree(name);
     }
-    XFree(children);
     return found;
 }
 
@@ -115,42 +130,22 @@ unsigned long TopWindow()
 unsigned long TopShownWindow()
 {
     const TTopWindows windows;
-    Display* display = windows.Get();
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!display || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!windows.Get())
         return 0;
-    unsigned long top = 0;
-    for (unsigned int i = count; i > 0 && !top; --i) {
+    const std::vector<Window> children = windows.Children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i - 1], &attributes) && attributes.map_state == IsViewable)
-            top = children[i - 1];
+        if (XGetWindowAttributes(windows.Get(), *child, &attributes) && attributes.map_state == IsViewable)
+            return *child;
     }
-    if (children)
-        XFree(children);
-    return top;
+    return 0;
 }
 
 bool WindowManagerRuns()
 {
     const TTopWindows windows;
-    Display* display = windows.Get();
-    if (!display)
-        return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool read =
-        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success;
-    const bool runs = read && data && count == 1;
-    if (data)
-        XFree(data);
-    return runs;
+    return windows.Get() &&
+           windows.OneItem(DefaultRootWindow(windows.Get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != -1;
 }
 
 void UnmapAsAnotherClient(unsigned long window)
@@ -165,46 +160,30 @@ void UnmapAsAnotherClient(unsigned long window)
 long WindowProcess(unsigned long window)
 {
     const TTopWindows windows;
-    Display* display = windows.Get();
-    if (!display || !window)
+    if (!windows.Get() || !window)
         return -1;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
-                                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success;
-    const long process = read && data && format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : -1;
-    if (data)
-        XFree(data);
-    return process;
+    return windows.OneItem(window, "_NET_WM_PID", XA_CARDINAL);
 }
 
 bool ChildWindowPlace(unsigned long window, const std::string& title, TJavaWindowRect& place)
 {
     const TTopWindows windows;
     Display* display = windows.Get();
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!display || !window || !XQueryTree(display, window, &root, &parent, &children, &count))
+    if (!display || !window)
         return false;
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+    for (const Window child : windows.Children(window)) {
         char* name = nullptr;
-        if (!XFetchName(display, children[i], &name) || !name)
+        if (!XFetchName(display, child, &name) || !name)
             continue;
         XWindowAttributes attributes{};
-        found = title == name && XGetWindowAttributes(display, children[i], &attributes);
-        if (found)
-            place = {attributes.x, attributes.y, attributes.width, attributes.height};
+        const bool found = title == name && XGetWindowAttributes(display, child, &attributes);
         XFree(name);
+        if (found) {
+            place = {attributes.x, attributes.y, attributes.width, attributes.height};
+            return true;
+        }
     }
-    if (children)
-        XFree(children);
-    return found;
+    return false;
 }
 
 TEST(JavaWindowsTest, TitlesNameTheirKinds)

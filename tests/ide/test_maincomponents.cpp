@@ -119,6 +119,19 @@ protected:
         return root + "/shapes/Circle.class";
     }
 
+    // The shapes package compiled and packed into a jar outside the
+    // installation; empty (with the failure reported) when jar failed.
+    std::string ShapesJar()
+    {
+        const std::string elsewhere = Path("elsewhere");
+        Compile(elsewhere);
+        const std::string jar = elsewhere + "/shapes.jar";
+        const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + jar + "' -C '" +
+                                               elsewhere + "' shapes");
+        EXPECT_EQ(status, 0) << made;
+        return status == 0 ? jar : std::string();
+    }
+
     std::vector<std::string> Log;
     std::vector<std::string> Palette;
     std::vector<std::string> OfferedTabs;
@@ -154,12 +167,8 @@ TEST_F(TMainComponentsTest, AddComponentPacksTheClassPutsItOnThePaletteAndOpensT
 TEST_F(TMainComponentsTest, AddPackageCopiesThePackageOnceAndAddsTheCheckedBeans)
 {
     ASSERT_TRUE(Window->Item("AddPackage1")->isEnabled());
-    const std::string elsewhere = Path("elsewhere");
-    Compile(elsewhere);
-    const std::string jar = elsewhere + "/shapes.jar";
-    const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + jar + "' -C '" +
-                                           elsewhere + "' shapes");
-    ASSERT_EQ(status, 0) << made;
+    const std::string jar = ShapesJar();
+    ASSERT_FALSE(jar.empty());
     std::string title;
     SetFileDialogAnswerer([&](TFileDialogRequest& request) {
         title = request.Title;
@@ -190,12 +199,8 @@ TEST_F(TMainComponentsTest, AddPackageCopiesThePackageOnceAndAddsTheCheckedBeans
 // their targets outside the installation are never created.
 TEST_F(TMainComponentsTest, AddPackageReplacesALinkAtACopysNameNeverFollowingIt)
 {
-    const std::string elsewhere = Path("elsewhere");
-    Compile(elsewhere);
-    const std::string jar = elsewhere + "/shapes.jar";
-    const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + jar + "' -C '" +
-                                           elsewhere + "' shapes");
-    ASSERT_EQ(status, 0) << made;
+    const std::string jar = ShapesJar();
+    ASSERT_FALSE(jar.empty());
     SetFileDialogAnswerer([&](TFileDialogRequest& request) {
         request.Files = {jar};
         return true;

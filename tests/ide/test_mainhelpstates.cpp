@@ -159,29 +159,6 @@ int ScreenInk(JNIEnv* env)
     return samples == 0 ? 0 : (samples - commonest) * 1000 / samples;
 }
 
-bool HelpFrameShowing(JNIEnv* env)
-{
-    env->PushLocalFrame(64);
-    jclass frameClass = env->FindClass("java/awt/Frame");
-    auto frames = static_cast<jobjectArray>(
-        env->CallStaticObjectMethod(frameClass, env->GetStaticMethodID(frameClass, "getFrames", "()[Ljava/awt/Frame;")));
-    jmethodID title = env->GetMethodID(frameClass, "getTitle", "()Ljava/lang/String;");
-    jmethodID showing = env->GetMethodID(frameClass, "isShowing", "()Z");
-    bool found = false;
-    for (jsize i = 0; frames && i < env->GetArrayLength(frames); ++i) {
-        jobject frame = env->GetObjectArrayElement(frames, i);
-        auto text = static_cast<jstring>(env->CallObjectMethod(frame, title));
-        const char* chars = text ? env->GetStringUTFChars(text, nullptr) : nullptr;
-        found = found || (chars && std::string(chars) == "Help" && env->CallBooleanMethod(frame, showing));
-        if (chars)
-            env->ReleaseStringUTFChars(text, chars);
-    }
-    if (env->ExceptionCheck())
-        env->ExceptionClear();
-    env->PopLocalFrame(nullptr);
-    return found;
-}
-
 // The showing help frame's place on the screen; false while none shows.
 bool HelpFrameBounds(JNIEnv* env, QRect& bounds)
 {
@@ -216,6 +193,12 @@ bool HelpFrameBounds(JNIEnv* env, QRect& bounds)
     }
     env->PopLocalFrame(nullptr);
     return found;
+}
+
+bool HelpFrameShowing(JNIEnv* env)
+{
+    QRect bounds;
+    return HelpFrameBounds(env, bounds);
 }
 
 class TMainHelpWindowTest : public TMainHelpTest {
