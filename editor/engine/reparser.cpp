@@ -370,9 +370,48 @@ bool TREParser::ParseBounds(int& low, int& high)
     return !comma;
 }
 
+// A bounded repeat of a small atom is compiled as its copies, the optional
+// ones nested ("x{1,3}" as "x(x(x)?)?"), so that it costs what that form
+// costs: the counter form reaches some counts on more than one path, which
+// inside a loop multiplies with every iteration.
+constexpr int MaxUnrolledCopies = 16;
+constexpr int MaxUnrolledBytes = 4096;
+
+int TREParser::ProgramEnd() const { return Sizing ? ProgramSize : static_cast<int>(Program.size()); }
+
+bool TREParser::Unrollable(int atomBytes, int low, int high) const
+{
+    return low <= high && high >= 1 && high <= MaxUnrolledCopies && atomBytes * high <= MaxUnrolledBytes;
+}
+
+void TREParser::Unroll(int x, int atomStart, int low, int high)
+{
+    const int resume = ParsePos;
+    std::vector<int> starts{x};
+    for (int i = 1; i < high; ++i) {
+        ParsePos = atomStart;
+        const int copy = ParseAtom().Node;
+        Tail(x, copy);
+        starts.push_back(copy);
+    }
+    ParsePos = resume;
+    // From the innermost optional copy out, each as "?" over the rest.
+    for (int i = high - 1; i >= std::max(low, 0); --i) {
+        const int at = starts[static_cast<size_t>(i)];
+        InsertNode(opBRANCH, at);
+        Tail(at, EmitNode(opBRANCH));
+        const int nothing = EmitNode(opNOTHING);
+        Tail(at, nothing);
+        OperandTail(at, nothing);
+    }
+}
+
 TREParser::TParsed TREParser::ParsePiece()
 {
+    const int atomStart = ParsePos;
+    const int atomProgram = ProgramEnd();
     TParsed atom = ParseAtom();
+    const int atomBytes = ProgramEnd() - atomProgram;
     const char op = ParsePos < PatternLen ? Peek() : '\0';
     if (op != '*' && op != '+' && op != '?' && op != '{')
         return atom;
@@ -385,7 +424,9 @@ TREParser::TParsed TREParser::ParsePiece()
         int low = 0;
         int high = 0;
         const bool exact = ParseBounds(low, high);
-        if (exact) {
+        if (Unrollable(atomBytes, low, high)) {
+            Unroll(x, atomStart, low, high);
+        } else if (exact) {
             if (low >= 2) {
                 const int c = NewCounter();
                 const std::uint8_t set[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(low & 0xFF),

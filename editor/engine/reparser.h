@@ -78,6 +78,9 @@ private:
     int EmitNode(std::uint8_t op);
     void EmitByte(std::uint8_t b);
     void InsertNode(std::uint8_t op, int at, const std::uint8_t* operand = nullptr, int operandLen = 0);
+    int ProgramEnd() const;
+    bool Unrollable(int atomBytes, int low, int high) const;
+    void Unroll(int x, int atomStart, int low, int high);
     int EmitCounterNode(std::uint8_t op, int counter, int count);
     void Tail(int chain, int target);
     void OperandTail(int node, int target);

@@ -472,3 +472,154 @@ TEST(REParser, AgreesWithTheLibrarysEngineOnRandomPatterns)
     EXPECT_GT(bounded, 500);
     EXPECT_LT(tooComplex, 20);
 }
+
+TEST(REParser, BoundedRepeatsInsideLoopsCostWhatTheirUnrolledFormsCost)
+{
+    // Each pattern beside the form it equals; on these lines neither
+    // matches, and neither may give up as too complex.
+    const struct {
+        const char* bounded;
+        const char* unrolled;
+        std::string text;
+    } cases[] = {
+        {"(x{,1}x)*a", "(x?x)*a", std::string(17, 'x')},
+        {"(x{0,1}x)*a", "(x?x)*a", std::string(24, 'x')},
+        {"(c{0,1}\\W{,1}.)+b", "(c?\\W?.)+b", "ccc1c1xa- \r"},
+        {"(.{,1}.)+a", "(.?.)+a", std::string(17, 'x')},
+        {"(.{,1}.)+a", "(.?.)+a", std::string(24, 'x')},
+        {"(x{2}x{1,2}x)*a", "(xxxx?x)*a", std::string(40, 'x')},
+        {"(x{2,2}x|x)+a", "(xxx|x)+a", std::string(24, 'x')},
+    };
+    for (const auto& c : cases) {
+        for (const char* pattern : {c.unrolled, c.bounded}) {
+            SCOPED_TRACE(pattern);
+            TREParser re;
+            ASSERT_TRUE(re.SetExpression(pattern));
+            TFound f;
+            ASSERT_NO_THROW(f = Find(re, c.text)) << REErrorText(re.GetErrorCode());
+            EXPECT_FALSE(f.Matched);
+        }
+    }
+}
+
+namespace {
+
+// Loops over bounded repeats, "(a{0,1}.)*c" and the like, with the form
+// each equals written without bounds ("(a?.)*c") and the library's form.
+class TLoopMaker {
+public:
+    explicit TLoopMaker(unsigned seed) : Random(seed) {}
+
+    struct TMade {
+        std::string Bounded;
+        std::string Unrolled;
+        std::string Theirs;
+    };
+
+    TMade Pattern()
+    {
+        TMade made;
+        // The plain piece gives the loop's body its width.
+        Add(made, "(", "(", "(");
+        const bool plainFirst = Pick(2) == 0;
+        if (plainFirst)
+            PlainPiece(made);
+        BoundedPiece(made);
+        if (!plainFirst)
+            PlainPiece(made);
+        const char* loops[] = {")*", ")+"};
+        const char* loop = loops[Pick(2)];
+        Add(made, loop, loop, loop);
+        const char* tails[] = {"c", "b", "a"};
+        const char* tail = tails[Pick(3)];
+        Add(made, tail, tail, tail);
+        return made;
+    }
+
+    // Long enough that a repeat reached on more paths than its unrolled form
+    // runs into the step limit.
+    std::string Text()
+    {
+        std::string text(static_cast<std::size_t>(16 + Pick(8)), ' ');
+        for (char& c : text)
+            c = "ab"[Pick(4) == 0 ? 1 : 0];
+        if (Pick(4) == 0)
+            text.back() = 'c';
+        return text;
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); }
+
+    static void Add(TMade& made, const std::string& bounded, const std::string& unrolled, const std::string& theirs)
+    {
+        made.Bounded += bounded;
+        made.Unrolled += unrolled;
+        made.Theirs += theirs;
+    }
+
+    std::string Atom()
+    {
+        const char* atoms[] = {"a", "b", ".", "[ab]", "(ab)", "(a|b)"};
+        return atoms[Pick(6)];
+    }
+
+    void BoundedPiece(TMade& made)
+    {
+        const std::string x = Atom();
+        switch (Pick(6)) {
+        case 0: Add(made, x + "{0,1}", x + "?", x + "{0,1}"); break;
+        case 1: Add(made, x + "{,1}", x + "?", x + "{0,1}"); break;
+        case 2: Add(made, x + "{2}", x + x, x + "{2}"); break;
+        case 3: Add(made, x + "{2,2}", x + x, x + "{2,2}"); break;
+        case 4: Add(made, x + "{1,2}", x + x + "?", x + "{1,2}"); break;
+        default: Add(made, x + "{3}", x + x + x, x + "{3}"); break;
+        }
+    }
+
+    void PlainPiece(TMade& made)
+    {
+        const std::string x = Atom();
+        Add(made, x, x, x);
+    }
+
+    std::mt19937 Random;
+};
+
+} // namespace
+
+TEST(REParser, LoopsOverBoundedRepeatsAgreeWithTheLibraryAndTheirUnrolledForms)
+{
+    TLoopMaker maker(20261214);
+    int compared = 0;
+    for (int round = 0; round < 400; ++round) {
+        const TLoopMaker::TMade pattern = maker.Pattern();
+        TREParser bounded;
+        TREParser unrolled;
+        ASSERT_TRUE(bounded.SetExpression(pattern.Bounded)) << pattern.Bounded;
+        ASSERT_TRUE(unrolled.SetExpression(pattern.Unrolled)) << pattern.Unrolled;
+        const std::regex theirs(pattern.Theirs, std::regex::ECMAScript);
+        for (int t = 0; t < 3; ++t) {
+            const std::string text = maker.Text();
+            const std::string shown = pattern.Bounded + " on \"" + text + "\"";
+            TFound plain;
+            try {
+                plain = Find(unrolled, text);
+            } catch (const Exception&) {
+                continue; // too complex written out as well
+            }
+            TFound f;
+            ASSERT_NO_THROW(f = Find(bounded, text)) << shown << ": " << REErrorText(bounded.GetErrorCode());
+            std::smatch m;
+            const bool expected = std::regex_search(text, m, theirs);
+            ASSERT_EQ(f.Matched, expected) << shown;
+            ASSERT_EQ(plain.Matched, expected) << shown;
+            if (expected) {
+                ASSERT_EQ(f.Start, m.position(0)) << shown;
+                ASSERT_EQ(f.End, m.position(0) + m.length(0)) << shown;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 900);
+}
