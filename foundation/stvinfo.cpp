@@ -42,7 +42,7 @@ double VersionTextToFloat(const std::string& text)
         return static_cast<double>(r);
     const size_t first = text.find('.');
     const size_t second = first == std::string::npos ? first : text.find('.', first + 1);
-    // The original cut this part at 6 characters; it is taken whole.
+    // Taken whole: cut at 6 characters, a longer number would read as another.
     std::string part = second == std::string::npos ? "0" : text.substr(0, second);
     if (first != std::string::npos && second != std::string::npos)
         part[first] = DecimalSeparator;
