@@ -280,7 +280,61 @@ namespace {
 constexpr int SwShowNormal = 1;
 constexpr int SwShowMinimized = 2;
 constexpr int SwShowMaximized = 3;
+// Placement flags: use the stored minimized position; restore to maximized.
+constexpr int WpfSetMinPosition = 1;
 constexpr int WpfRestoreToMaximized = 2;
+
+QMdiSubWindow* MDISubWindowOf(const QWidget& form) { return qobject_cast<QMdiSubWindow*>(form.parentWidget()); }
+
+bool IsMDIParent(const QWidget& form)
+{
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(&form);
+    return mainWindow && qobject_cast<const QMdiArea*>(mainWindow->centralWidget());
+}
+
+// An MDI child's state is its sub-window's.
+QWidget& StateHolder(QWidget& form)
+{
+    QMdiSubWindow* sub = MDISubWindowOf(form);
+    return sub ? *sub : form;
+}
+
+// The one placement flag Qt knows: a minimized window that restores maximized.
+int CurrentFlags(QWidget& form)
+{
+    const Qt::WindowStates state = StateHolder(form).windowState();
+    return (state & Qt::WindowMinimized) && (state & Qt::WindowMaximized) ? WpfRestoreToMaximized : 0;
+}
+
+void ApplyFlags(QWidget& form, int flags)
+{
+    QWidget& holder = StateHolder(form);
+    const Qt::WindowStates state = holder.windowState();
+    if (!(state & Qt::WindowMinimized))
+        return;
+    holder.setWindowState((flags & WpfRestoreToMaximized) ? state | Qt::WindowMaximized : state & ~Qt::WindowMaximized);
+}
+
+bool IsMainOrNoMainForm(const QWidget& form) { return !MainForm() || MainForm() == &form; }
+
+// A form whose place and size its code left to the window manager.
+bool IsPlacedByDefault(const QWidget& form)
+{
+    return !form.testAttribute(Qt::WA_Moved) && !form.testAttribute(Qt::WA_Resized);
+}
+
+// Neither MDI parent nor child nor staying on top.
+bool IsPlainForm(const QWidget& form)
+{
+    return !IsMDIParent(form) && !MDISubWindowOf(form) && !(form.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+Qt::WindowStates DefaultState(const QWidget& form)
+{
+    const bool maximized =
+        IsMainOrNoMainForm(form) && (IsMDIParent(form) || (IsPlainForm(form) && IsPlacedByDefault(form)));
+    return maximized ? Qt::WindowMaximized : Qt::WindowNoState;
+}
 
 int ScreenPixelsPerInch()
 {
@@ -344,15 +398,29 @@ Qt::WindowStates StateOfShowCmd(int showCmd, Qt::WindowStates fallback)
     }
 }
 
+// The main form (or any form while there is none) minimizes the
+// application, not itself; a hidden form keeps the state until it is shown.
+void LoadWindowState(QWidget& form, Qt::WindowStates state)
+{
+    if ((state & Qt::WindowMinimized) && IsMainOrNoMainForm(form)) {
+        if (!form.isVisible())
+            form.setWindowState(Qt::WindowNoState);
+        PostApplicationMinimize();
+        return;
+    }
+    StateHolder(form).setWindowState(state);
+}
+
 } // namespace
 
 void InternalWriteFormPlacement(QWidget& form, TObject* iniFile, const std::string& section)
 {
-    const Qt::WindowStates state = form.windowState();
+    const Qt::WindowStates state = StateHolder(form).windowState();
     const bool minimized = state & Qt::WindowMinimized;
     const int showCmd = minimized ? SwShowMinimized : (state & Qt::WindowMaximized) ? SwShowMaximized : SwShowNormal;
     const QRect normal = form.isVisible() ? form.normalGeometry() : form.geometry();
-    IniWriteInteger(iniFile, section, "Flags", minimized && (state & Qt::WindowMaximized) ? WpfRestoreToMaximized : 0);
+    const int flags = CurrentFlags(form) | (minimized && MDISubWindowOf(form) ? WpfSetMinPosition : 0);
+    IniWriteInteger(iniFile, section, "Flags", flags);
     IniWriteInteger(iniFile, section, "ShowCmd", showCmd);
     IniWriteInteger(iniFile, section, "PixelsPerInch", ScreenPixelsPerInch());
     WritePosValue(iniFile, section, "MinMaxPos", "-1,-1,-1,-1");
@@ -366,7 +434,10 @@ void InternalReadFormPlacement(QWidget& form, TObject* iniFile, const std::strin
 {
     if (!loadState && !loadPosition)
         return;
+    // Before a stored rectangle places the form.
+    const Qt::WindowStates defaultState = DefaultState(form);
     if (loadPosition) {
+        const int flags = IniReadInteger(iniFile, section, "Flags", CurrentFlags(form));
         bool found = !ReadPosValue(iniFile, section, "MinMaxPos").empty();
         const std::string normPos = ReadPosValue(iniFile, section, "NormPos");
         found = found || !normPos.empty();
@@ -374,21 +445,21 @@ void InternalReadFormPlacement(QWidget& form, TObject* iniFile, const std::strin
         auto r = PosWords(normPos, {now.left(), now.top(), now.left() + now.width(), now.top() + now.height()});
         if (IniReadInteger(iniFile, section, "PixelsPerInch", ScreenPixelsPerInch()) != ScreenPixelsPerInch())
             found = false;
-        if (found && !normPos.empty()) {
+        if (found) {
             // A form of fixed size is only moved.
             if (form.minimumSize() == form.maximumSize()) {
                 r[2] = r[0] + now.width();
                 r[3] = r[1] + now.height();
             }
-            if (r[2] > r[0])
-                form.setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+            if (r[2] > r[0]) {
+                if (!normPos.empty())
+                    form.setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+                ApplyFlags(form, flags);
+            }
         }
     }
-    if (loadState) {
-        const int showCmd = IniReadInteger(iniFile, section, "ShowCmd", 0);
-        // A hidden form keeps the state until it is shown.
-        form.setWindowState(StateOfShowCmd(showCmd, form.windowState()));
-    }
+    if (loadState)
+        LoadWindowState(form, StateOfShowCmd(IniReadInteger(iniFile, section, "ShowCmd", 0), defaultState));
     form.update();
 }
 

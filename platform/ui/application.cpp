@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include <QWidget>
+
 #include "platform/rtl/exception.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -90,4 +92,20 @@ void ProcessMessagesWithoutInput()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void PostApplicationMinimize()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->isWindow() && window->windowType() != Qt::Popup &&
+                    window->windowType() != Qt::ToolTip)
+                    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        },
+        Qt::QueuedConnection);
 }

@@ -32,6 +32,12 @@ void SetOnException(TExceptionEvent handler); // an empty one restores ShowExcep
 // could change what the task reads. Does nothing without an application.
 void ProcessMessagesWithoutInput();
 
+// The application minimized as a whole, as a system command to its window
+// is posted: Linux has no application window, so when the event loop next
+// turns every visible top-level window is minimized. Does nothing without
+// an application.
+void PostApplicationMinimize();
+
 // Runs a step of an event handler where Qt delivers it: what it raises goes
 // to HandleException and never unwinds through Qt.
 template <class F>

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/windowhandle.h"
 #include "platform/win/verinfo.h"
 #include "settingstest.h"
 
@@ -37,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        SetMainForm(nullptr);
         OnGetDefaultIniName = nullptr;
         DefCompanyName.clear();
         RegUseAppTitle = false;
@@ -257,6 +262,8 @@ TEST_F(TAppUtilsTest, FormPlacementReadingRules)
     ini.WriteString("B", "NormPos", "30,40,130,140");
     ini.WriteInteger("B", "PixelsPerInch", ppi + 1);
     ini.WriteInteger("B", "ShowCmd", 2);
+    // Not the main form: minimized itself, not through the application.
+    SetMainForm(&form);
     TForm1 other;
     other.setGeometry(0, 0, 10, 10);
     ReadFormPlacement(other, ini, "B", true, true);
@@ -271,6 +278,170 @@ TEST_F(TAppUtilsTest, FormPlacementReadingRules)
     ReadFormPlacement(fixed, ini, "B", true, true);
     EXPECT_EQ(fixed.geometry(), QRect(30, 40, 20, 20));
     EXPECT_EQ(fixed.windowState(), Qt::WindowNoState);
+}
+
+namespace {
+
+int ScreenPpi() { return static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInch() + 0.5); }
+
+enum class TKind { PlacedByDefault, Placed, MDIParent, StaysOnTop };
+enum class TRole { NoMainForm, MainForm, OtherMainForm };
+
+std::unique_ptr<QWidget> MakeForm(TKind kind)
+{
+    if (kind == TKind::MDIParent) {
+        auto window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QMdiArea);
+        window->setGeometry(10, 10, 300, 200);
+        return window;
+    }
+    auto form = std::make_unique<QWidget>();
+    if (kind == TKind::Placed)
+        form->setGeometry(10, 10, 300, 200);
+    if (kind == TKind::StaysOnTop)
+        form->setWindowFlags(form->windowFlags() | Qt::WindowStaysOnTopHint);
+    return form;
+}
+
+} // namespace
+
+TEST_F(TAppUtilsTest, FormPlacementDefaultState)
+{
+    // -1: no "ShowCmd" stored. The default is maximized only for the main
+    // form (or any form before there is one) that is an MDI parent or a plain
+    // form placed by the window manager.
+    const struct {
+        TKind kind;
+        TRole role;
+        int showCmd;
+        Qt::WindowStates state;
+    } cases[] = {
+        {TKind::PlacedByDefault, TRole::NoMainForm, -1, Qt::WindowMaximized},
+        {TKind::PlacedByDefault, TRole::MainForm, 0, Qt::WindowMaximized},
+        {TKind::PlacedByDefault, TRole::MainForm, 8, Qt::WindowMaximized},
+        {TKind::PlacedByDefault, TRole::OtherMainForm, 4, Qt::WindowNoState},
+        {TKind::Placed, TRole::MainForm, 0, Qt::WindowNoState},
+        {TKind::MDIParent, TRole::MainForm, 0, Qt::WindowMaximized},
+        {TKind::MDIParent, TRole::OtherMainForm, 0, Qt::WindowNoState},
+        {TKind::StaysOnTop, TRole::NoMainForm, 0, Qt::WindowNoState},
+        {TKind::Placed, TRole::OtherMainForm, 3, Qt::WindowMaximized},
+        {TKind::PlacedByDefault, TRole::MainForm, 1, Qt::WindowNoState},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string section = "S" + std::to_string(n++);
+        TIniFile ini(Path("state.ini"));
+        if (c.showCmd >= 0)
+            ini.WriteInteger(section, "ShowCmd", c.showCmd);
+        QWidget other;
+        const std::unique_ptr<QWidget> form = MakeForm(c.kind);
+        // A state of its own that the default replaces.
+        if (c.state == Qt::WindowNoState)
+            form->setWindowState(Qt::WindowMaximized);
+        SetMainForm(c.role == TRole::MainForm ? form.get() : c.role == TRole::OtherMainForm ? &other : nullptr);
+        ReadFormPlacement(*form, ini, section, true, false);
+        EXPECT_EQ(form->windowState(), c.state);
+        SetMainForm(nullptr);
+    }
+}
+
+TEST_F(TAppUtilsTest, AStoredMinimizedMainFormMinimizesTheApplication)
+{
+    const struct {
+        TRole role;
+        bool minimizedAtOnce;   // the form itself
+        bool applicationMinimized;
+    } cases[] = {
+        {TRole::MainForm, false, true},
+        {TRole::NoMainForm, false, true},
+        {TRole::OtherMainForm, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.role));
+        TIniFile ini(Path("min.ini"));
+        ini.WriteInteger("M", "ShowCmd", 2);
+        QWidget form;
+        form.setGeometry(10, 10, 200, 100);
+        QWidget other;
+        other.setGeometry(300, 10, 200, 100);
+        form.show();
+        other.show();
+        SetMainForm(c.role == TRole::MainForm ? &form : c.role == TRole::OtherMainForm ? &other : nullptr);
+        ReadFormPlacement(form, ini, "M", true, true);
+        EXPECT_EQ(form.isMinimized(), c.minimizedAtOnce);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.isMinimized(), c.minimizedAtOnce || c.applicationMinimized);
+        EXPECT_EQ(other.isMinimized(), c.applicationMinimized);
+        SetMainForm(nullptr);
+    }
+}
+
+TEST_F(TAppUtilsTest, PlacementFlags)
+{
+    // Written: restore-to-maximized of a minimized window, and bit 0 for a
+    // minimized MDI child.
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    const struct {
+        bool mdiChild;
+        Qt::WindowStates state;
+        int flags;
+    } written[] = {
+        {false, Qt::WindowNoState, 0},
+        {false, Qt::WindowMinimized, 0},
+        {false, Qt::WindowMinimized | Qt::WindowMaximized, 2},
+        {true, Qt::WindowNoState, 0},
+        {true, Qt::WindowMinimized, 1},
+    };
+    TIniFile ini(Path("flags.ini"));
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.flags);
+        auto* form = new TForm1;
+        std::unique_ptr<QWidget> plain;
+        if (c.mdiChild) {
+            QMdiSubWindow* sub = area->addSubWindow(form);
+            sub->show();
+            sub->setWindowState(c.state);
+        } else {
+            plain.reset(form);
+            form->setWindowState(c.state);
+        }
+        WriteFormPlacement(*form, ini, "W");
+        EXPECT_EQ(ini.ReadInteger("W", "Flags", -1), c.flags);
+        EXPECT_EQ(ini.ReadInteger("W", "ShowCmd", -1), (c.state & Qt::WindowMinimized) ? 2 : 1);
+        if (c.mdiChild)
+            delete form->parentWidget();
+    }
+
+    // Read with the current flags as default: a minimized window restores
+    // maximized as the stored flags say, or as it did.
+    const struct {
+        int stored; // -1: none
+        Qt::WindowStates before;
+        Qt::WindowStates after;
+    } read[] = {
+        {-1, Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMinimized | Qt::WindowMaximized},
+        {-1, Qt::WindowMinimized, Qt::WindowMinimized},
+        {2, Qt::WindowMinimized, Qt::WindowMinimized | Qt::WindowMaximized},
+        {0, Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMinimized},
+        {2, Qt::WindowNoState, Qt::WindowNoState},
+    };
+    int n = 0;
+    for (const auto& c : read) {
+        SCOPED_TRACE(n);
+        const std::string section = "R" + std::to_string(n++);
+        ini.WriteString(section, "NormPos", "30,40,130,140");
+        ini.WriteInteger(section, "PixelsPerInch", ScreenPpi());
+        if (c.stored >= 0)
+            ini.WriteInteger(section, "Flags", c.stored);
+        TForm1 form;
+        form.setWindowState(c.before);
+        ReadFormPlacement(form, ini, section, false, true);
+        EXPECT_EQ(form.windowState(), c.after);
+    }
 }
 
 TEST_F(TAppUtilsTest, GridColumnWidths)
