@@ -304,7 +304,7 @@ bool TVDBBXHeaderWizard::ReadClassDescription()
     setWindowTitle(ToQString(title));
     if (const std::string source = SourceFileName->GetFileName(); !source.empty()) {
         std::unique_ptr<TMosUnit> unit = Converter->ReleaseUnit();
-        Reader = std::make_unique<JMHParam>(source, unit);
+        Reader = std::make_unique<JMHParam>(source, unit, Converter->GetJavaTypes());
         Reader->Parse();
     }
     ShowMethod(true);

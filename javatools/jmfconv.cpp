@@ -122,7 +122,8 @@ std::string ParameterText(TJMFReader& reader, const std::string& line)
     return line.substr(open + 1, close - open - 1);
 }
 
-void AddParameters(TJMFReader& reader, TMosProcedure* procedure, const std::string& line)
+void AddParameters(TJMFReader& reader, TMosProcedure* procedure, const std::string& line,
+                   std::vector<std::string>& javaTypes)
 {
     const std::string text = ParameterText(reader, line);
     if (text.empty())
@@ -133,6 +134,7 @@ void AddParameters(TJMFReader& reader, TMosProcedure* procedure, const std::stri
         const auto comma = text.find(',', start);
         const std::string part = TrimL(text.substr(start, comma == std::string::npos ? comma : comma - start));
         ++n;
+        javaTypes.push_back(ApplyArrayRule(part).Name);
         auto symbol = TypedSymbol("arg" + std::to_string(n), part, scParameter, "Arg " + std::to_string(n));
         procedure->GetLocals()->AddSymbol(symbol);
         if (comma == std::string::npos)
@@ -151,12 +153,14 @@ bool TakeWord(std::string& line, const char* word)
     return true;
 }
 
-void AddConstructor(TJMFReader& reader, TMosUnit& unit, const std::string& line)
+void AddConstructor(TJMFReader& reader, TMosUnit& unit, const std::string& line, TJavaTypes& javaTypes)
 {
     TMosProcedure* procedure = unit.CreateProcedure(unit.GetName(), "Create", false, true, acPublic, nullptr);
+    std::vector<std::string>& types = javaTypes[procedure];
+    types.emplace_back();
     if (line.empty())
         return;
-    AddParameters(reader, procedure, line);
+    AddParameters(reader, procedure, line, types);
     if (line.back() == 'E')
         procedure->GetFlags().Set(pfTrailingE);
 }
@@ -185,7 +189,7 @@ void AddMember(TJMFReader& reader, TMosUnit& unit, std::string line)
         reader.Fail("the member name \"" + name + "\" is given twice");
 }
 
-void AddMethod(TJMFReader& reader, TMosUnit& unit, std::string line)
+void AddMethod(TJMFReader& reader, TMosUnit& unit, std::string line, TJavaTypes& javaTypes)
 {
     const bool isAbstract = TakeWord(line, "abstract");
     const bool isFinal = TakeWord(line, "final");
@@ -209,7 +213,9 @@ void AddMethod(TJMFReader& reader, TMosUnit& unit, std::string line)
         procedure->GetFlags().Set(pfAbstract);
         unit.GetFlags().Set(ufAbstract);
     }
-    AddParameters(reader, procedure, line);
+    std::vector<std::string>& types = javaTypes[procedure];
+    types.push_back(resultType == "void" ? std::string() : ApplyArrayRule(resultType).Name);
+    AddParameters(reader, procedure, line, types);
 }
 
 } // namespace
@@ -222,6 +228,7 @@ std::unique_ptr<TMosUnit> TJMFConv::ReleaseUnit() { return std::move(Unit); }
 void TJMFConv::Read(const std::string& path)
 {
     Unit.reset();
+    JavaTypes.clear();
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return;
@@ -245,19 +252,21 @@ void TJMFConv::Read(const std::string& path)
     if (isAbstract)
         unit->GetFlags().Set(ufAbstract);
 
+    TJavaTypes javaTypes;
     const int constructors = reader.Count("constructors");
     if (constructors <= 0)
-        AddConstructor(reader, *unit, "");
+        AddConstructor(reader, *unit, "", javaTypes);
     for (int i = 0; i < constructors; ++i)
-        AddConstructor(reader, *unit, reader.Line("constructors"));
+        AddConstructor(reader, *unit, reader.Line("constructors"), javaTypes);
     const int members = reader.Count("members");
     for (int i = 0; i < members; ++i)
         AddMember(reader, *unit, reader.Line("members"));
     const int methods = reader.Count("methods");
     for (int i = 0; i < methods; ++i)
-        AddMethod(reader, *unit, reader.Line("methods"));
+        AddMethod(reader, *unit, reader.Line("methods"), javaTypes);
 
     ClassName = className;
     SuperClassName = superName;
     Unit = std::move(unit);
+    JavaTypes = std::move(javaTypes);
 }

@@ -5,12 +5,20 @@
 // lines. Members become symbols, constructors and methods procedures whose
 // parameters are named "arg1", "arg2", ...
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/exception.h"
 
+class TMosProcedure;
 class TMosUnit;
+
+// The description's own type names, without array brackets, of each
+// procedure's result (first; empty for none) and parameters: the unit's
+// type codes give float and double one code.
+using TJavaTypes = std::map<const TMosProcedure*, std::vector<std::string>>;
 
 // A Java type as a symbol's type code and type text.
 struct TypeHolder {
@@ -43,9 +51,12 @@ public:
     TMosUnit* GetUnit() const { return Unit.get(); }
     // The source reader takes the unit over.
     std::unique_ptr<TMosUnit> ReleaseUnit();
+    // Of the last read's procedures.
+    const TJavaTypes& GetJavaTypes() const { return JavaTypes; }
 
 private:
     std::string ClassName;
     std::string SuperClassName;
     std::unique_ptr<TMosUnit> Unit;
+    TJavaTypes JavaTypes;
 };

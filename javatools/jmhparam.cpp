@@ -1,5 +1,6 @@
 #include "javatools/jmhparam.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -52,12 +53,15 @@ std::string WordBefore(const std::string& text, std::size_t end, const char* sto
 }
 
 // What a symbol is called in a signature: the short class name, else the
-// primitive name ("String" for text); arrays add "[]".
-std::string SignatureType(const TSymbol& symbol)
+// primitive name ("String" for text); arrays add "[]". A decimal number is
+// "float" unless the description named it double.
+std::string SignatureType(const TSymbol& symbol, const std::string& javaType)
 {
     static const char* const primitives[] = {"boolean", "byte", "char", "short", "int", "float", "String"};
     std::string name;
-    if (symbol.GetTypeCode() == tcClass) {
+    if (symbol.GetTypeCode() == tcFloat && javaType == "double") {
+        name = javaType;
+    } else if (symbol.GetTypeCode() == tcClass) {
         const std::string& type = symbol.GetTypeName();
         name = type.substr(type.rfind('.') == std::string::npos ? 0 : type.rfind('.') + 1);
     } else if (symbol.GetTypeCode() <= tcString) {
@@ -68,17 +72,20 @@ std::string SignatureType(const TSymbol& symbol)
     return symbol.IsArray() ? name + "[]" : name;
 }
 
-std::string ModelSignature(const TMosProcedure& procedure)
+// javaTypes: the description's names of the result and the parameters, or
+// none.
+std::string ModelSignature(const TMosProcedure& procedure, const std::vector<std::string>& javaTypes)
 {
+    const auto javaType = [&](std::size_t i) { return i < javaTypes.size() ? javaTypes[i] : std::string(); };
     std::string signature;
     if (const TSymbol* result = procedure.GetResult())
-        signature = SignatureType(*result);
+        signature = SignatureType(*result, javaType(0));
     else if (procedure.GetName() != procedure.GetUnit()->GetName())
         signature = "void";
     std::vector<std::string> types;
     const auto parameters = procedure.GetLocals()->FilterByScope(scParameter);
     for (const auto& [id, symbol] : parameters->GetSymbolList())
-        types.push_back(SignatureType(*symbol));
+        types.push_back(SignatureType(*symbol, javaType(types.size() + 1)));
     return signature + "(" + Join(types) + ")";
 }
 
@@ -96,10 +103,115 @@ std::string LongAsInt(const std::string& type)
     return StartsWith(type, "long") && (type.size() == 4 || type[4] == '[') ? "int" + type.substr(4) : type;
 }
 
+// The class scopes of a Java source, line by line: each "{" opens a scope,
+// named when a class, interface, enum or record declaration precedes it,
+// unnamed for any other block. Comments, strings, text blocks and
+// character literals are stepped over.
+class TScopeScanner {
+public:
+    // The open scopes' names ("" for a block that is no class body).
+    const std::vector<std::string>& Scopes() const { return Open; }
+
+    void Scan(const std::string& line)
+    {
+        for (std::size_t i = 0; i < line.size();) {
+            if (InComment) {
+                const auto end = line.find("*/", i);
+                InComment = end == std::string::npos;
+                i = InComment ? line.size() : end + 2;
+            } else if (InTextBlock) {
+                i = SkipTextBlock(line, i);
+            } else {
+                i = Step(line, i);
+            }
+        }
+    }
+
+private:
+    static bool IsIdentifierChar(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    }
+
+    std::size_t SkipTextBlock(const std::string& line, std::size_t i)
+    {
+        for (; i < line.size(); ++i) {
+            if (line[i] == '\\') {
+                ++i;
+            } else if (line.compare(i, 3, "\"\"\"") == 0) {
+                InTextBlock = false;
+                return i + 3;
+            }
+        }
+        return i;
+    }
+
+    static std::size_t SkipQuoted(const std::string& line, std::size_t i, char quote)
+    {
+        for (++i; i < line.size() && line[i] != quote; ++i)
+            if (line[i] == '\\')
+                ++i;
+        return i + 1;
+    }
+
+    std::size_t Step(const std::string& line, std::size_t i)
+    {
+        const char c = line[i];
+        if (line.compare(i, 2, "//") == 0)
+            return line.size();
+        if (line.compare(i, 2, "/*") == 0) {
+            InComment = true;
+            return i + 2;
+        }
+        if (line.compare(i, 3, "\"\"\"") == 0) {
+            InTextBlock = true;
+            return i + 3;
+        }
+        if (c == '"' || c == '\'')
+            return SkipQuoted(line, i, c);
+        if (IsIdentifierChar(c)) {
+            std::size_t end = i;
+            while (end < line.size() && IsIdentifierChar(line[end]))
+                ++end;
+            Word(line.substr(i, end - i), i > 0 && line[i - 1] == '.');
+            return end;
+        }
+        if (c == '{') {
+            Open.push_back(Pending);
+            Pending.clear();
+        } else if (c == '}') {
+            if (!Open.empty())
+                Open.pop_back();
+        } else if (c == ';' || c == '=') {
+            Pending.clear();
+            AfterKeyword = false;
+        }
+        return i + 1;
+    }
+
+    void Word(const std::string& word, bool afterDot)
+    {
+        if (AfterKeyword) {
+            Pending = word;
+            AfterKeyword = false;
+            return;
+        }
+        // "Foo.class" names no declaration.
+        AfterKeyword = !afterDot && (word == "class" || word == "interface" || word == "enum" || word == "record");
+    }
+
+    std::vector<std::string> Open;
+    std::string Pending;
+    bool AfterKeyword = false;
+    bool InComment = false;
+    bool InTextBlock = false;
+};
+
 } // namespace
 
-JMHParam::JMHParam(const std::string& sourcePath, std::unique_ptr<TMosUnit>& unit)
-    : Lines(std::make_unique<TStringList>())
+JMHParam::JMHParam(const std::string& sourcePath, std::unique_ptr<TMosUnit>& unit, TJavaTypes javaTypes)
+    : Lines(std::make_unique<TStringList>()), JavaTypes(std::move(javaTypes))
 {
     Lines->LoadFromFile(sourcePath);
     Unit = std::move(unit);
@@ -111,6 +223,7 @@ void JMHParam::Parse()
 {
     for (int i = 0; i < Lines->GetCount(); ++i)
         Lines->Put(i, TrimL(Lines->Get(i)));
+    FindClassBody();
     std::string text;
     for (int i = 0; NextDeclaration(i, text);) {
         const auto brace = text.find('{');
@@ -128,7 +241,8 @@ void JMHParam::Parse()
 // "{"; false at the end of the file, also for one cut off by it.
 bool JMHParam::NextDeclaration(int& index, std::string& text) const
 {
-    while (index < Lines->GetCount() && !StartsDeclaration(Lines->Get(index)))
+    while (index < Lines->GetCount() &&
+           !(InClassBody[static_cast<std::size_t>(index)] && StartsDeclaration(Lines->Get(index))))
         ++index;
     if (index >= Lines->GetCount())
         return false;
@@ -205,12 +319,28 @@ void JMHParam::ReadSignature(const std::string& text)
     }
 }
 
+void JMHParam::FindClassBody()
+{
+    const std::vector<std::string> path = Words(Unit->GetName(), "$");
+    TScopeScanner scanner;
+    InClassBody.clear();
+    for (int i = 0; i < Lines->GetCount(); ++i) {
+        // Outside any class, as in a file of bare declarations, or right in
+        // the unit's class.
+        InClassBody.push_back(scanner.Scopes().empty() || scanner.Scopes() == path);
+        scanner.Scan(Lines->Get(i));
+    }
+}
+
 TMosProcedure* JMHParam::MatchProcedure(const std::string& name, const std::string& signature) const
 {
     TProcList candidates;
     Unit->FindProceduresByName(&candidates, name);
-    for (TMosProcedure* procedure : candidates)
-        if (ModelSignature(*procedure) == signature)
+    static const std::vector<std::string> unknown;
+    for (TMosProcedure* procedure : candidates) {
+        const auto types = JavaTypes.find(procedure);
+        if (ModelSignature(*procedure, types == JavaTypes.end() ? unknown : types->second) == signature)
             return procedure;
+    }
     return nullptr;
 }

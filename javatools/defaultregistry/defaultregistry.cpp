@@ -262,7 +262,7 @@ void RegisterClass(TClassRegistry& registry, const TListedClass& listed, const s
         throw TFailure{failed + "its description cannot be read"};
     std::unique_ptr<JMHParam> reader;
     if (const std::string source = SourcePath(sourceRoot, className); fs::is_regular_file(source)) {
-        reader = std::make_unique<JMHParam>(source, unit);
+        reader = std::make_unique<JMHParam>(source, unit, converter.GetJavaTypes());
         reader->Parse();
     }
     TMosUnit* registered = reader ? reader->GetUnit() : unit.get();

@@ -286,10 +286,12 @@ class SourceReader : public ::testing::Test {
 protected:
     TMosUnit& Read(const std::string& description, const std::string& source)
     {
-        std::unique_ptr<TMosUnit> unit = Convert(description);
+        TJMFConv converter;
+        converter.Read(WriteJmf(description));
+        std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
         const std::string path = MakeScratchFolder("source") + "/Sample.java";
         WriteWholeFile(path, source);
-        Reader = std::make_unique<JMHParam>(path, unit);
+        Reader = std::make_unique<JMHParam>(path, unit, converter.GetJavaTypes());
         Reader->Parse();
         return *Reader->GetUnit();
     }
@@ -328,8 +330,92 @@ public class Foo {
     EXPECT_EQ(Names(*Procedure(unit, "setSize")), "w/W h/H ");
     EXPECT_EQ(Names(*Procedure(unit, "total")), "count/Count values/Values ");
     EXPECT_EQ(Names(*Procedure(unit, "in")), "index/Index ");
-    EXPECT_EQ(Names(*Procedure(unit, "g")), "arg1/Arg 1 ");
+    EXPECT_EQ(Names(*Procedure(unit, "g")), "d/D ");
     EXPECT_EQ(Names(*Procedure(unit, "put")), "arg1/Arg 1 ");
+}
+
+TEST_F(SourceReader, OnlyTheUnitsOwnClassNamesItsParameters)
+{
+    // Later declarations of the same signatures in nested, anonymous and
+    // local classes, and braces in comments, strings and characters, leave
+    // the names of the class's own declarations.
+    const char* const description = "awt.Component:java.lang.Object\n0\n0\n3\n"
+                                    "java.awt.FontMetrics getFontMetrics(java.awt.Font)\n"
+                                    "void addPropertyChangeListener(java.lang.String,java.beans.PropertyChangeListener)\n"
+                                    "void run(int)\n";
+    TMosUnit& unit = Read(description, R"(package awt;
+/** A component; {@code Component.class} in a comment. */
+public abstract class Component implements Runnable {
+    public FontMetrics getFontMetrics(Font font) {
+        return new FontMetrics(font) {
+            public FontMetrics getFontMetrics(Font inner) { return this; }
+        };
+    }
+    public void addPropertyChangeListener(String propertyName,
+                                          PropertyChangeListener listener) {
+        String open = "{ class X {";
+        char close = '}';
+        String block = """
+            } } {
+            """;
+        Class<?> type = Component.class;
+    }
+    /* a brace { in a comment
+       and } another */
+    // one more {
+    public void run(int times) {
+        class Local {
+            public void run(int local) {}
+        }
+    }
+    private static class Support {
+        public void addPropertyChangeListener(String name, PropertyChangeListener pcl) {}
+        public FontMetrics getFontMetrics(Font f) { return null; }
+        public void run(int nested) {}
+    }
+}
+)");
+    EXPECT_EQ(Names(*Procedure(unit, "getFontMetrics")), "font/Font ");
+    EXPECT_EQ(Names(*Procedure(unit, "addPropertyChangeListener")), "propertyName/Property Name listener/Listener ");
+    EXPECT_EQ(Names(*Procedure(unit, "run")), "times/Times ");
+}
+
+TEST_F(SourceReader, ANestedClassUnitTakesItsOwnClassBody)
+{
+    TMosUnit& unit = Read("pkg.Outer$Inner:java.lang.Object\n0\n0\n1\nvoid set(int)\n", R"(package pkg;
+public class Outer {
+    public void set(int outer) {}
+    public static class Inner {
+        public void set(int inner) {}
+    }
+    public static class Other {
+        public void set(int other) {}
+    }
+}
+)");
+    EXPECT_EQ(Names(*Procedure(unit, "set")), "inner/Inner ");
+}
+
+TEST_F(SourceReader, FloatAndDoubleOverloadsKeepTheirOwnNames)
+{
+    // The description lists the double overload first; both have the type
+    // code of a decimal number.
+    TMosUnit& unit = Read("java.io.PrintStream:java.io.FilterOutputStream\n0\n0\n4\n"
+                          "void print(double)\nvoid print(float)\n"
+                          "double scale(double,float)\nfloat scale(float,double)\n",
+                          R"(public class PrintStream {
+    public void print(float f) {}
+    public void print(double d) {}
+    public float scale(float by, double max) { return 0; }
+    public double scale(double by, float min) { return 0; }
+}
+)");
+    EXPECT_EQ(Names(*Procedure(unit, "print", 0)), "d/D ");
+    EXPECT_EQ(Names(*Procedure(unit, "print", 1)), "f/F ");
+    EXPECT_EQ(Names(*Procedure(unit, "scale", 0)), "by/By min/Min ");
+    EXPECT_EQ(Names(*Procedure(unit, "scale", 1)), "by/By max/Max ");
+    for (const TMosProcedure* procedure : {Procedure(unit, "print", 0), Procedure(unit, "print", 1)})
+        EXPECT_EQ(Parameters(*procedure)[0]->GetTypeCode(), tcFloat);
 }
 
 TEST_F(SourceReader, StoresInitialValues)
