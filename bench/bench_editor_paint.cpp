@@ -6,13 +6,18 @@
 // comment that spans the whole text, and typing "/*" where a comment's
 // closer follows a few lines below and where none follows anywhere below.
 // The two sizes alternate, a block of keys each, and each context's ratio
-// of their medians is printed with its spread over the blocks. Checks that
-// each key left the text as typed (and undone), and that the styles after
-// an opened comment equal a full parse of the text.
+// of their medians is printed with its spread over the blocks. Before each
+// timed typing both editors finish the re-highlighting they left for idle
+// time, so that no key pays for the other editor's. After "/*" at 100,000
+// lines, the whole re-highlighting the editor then does in idle time is
+// timed apart: its total and its longest turn. Checks that each key left
+// the text as typed (and undone), that the re-highlighting ends, and that
+// the styles after an opened comment equal a full parse of the text.
 //   bench_editor_paint [keystrokes [blocks]]   (default 200 keys in 10 blocks)
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,10 +79,19 @@ std::string CommentText(int lines)
     return text + "*/\r";
 }
 
+// The idle re-highlighting after a typing, until the editor has caught up.
+struct TCatchUp {
+    double TotalMs = 0;
+    double LongestTurnMs = 0;
+    int Turns = 0;
+    bool Done = false;
+};
+
 class TBench {
 public:
     TBench(TSyntaxMemoParser& parser, const std::string& text) : Parent(std::make_unique<QWidget>())
     {
+        Live().push_back(this);
         Parent->resize(800, 600);
         Memo = new TSyntaxMemo(Parent.get());
         Memo->setGeometry(0, 0, 800, 600);
@@ -90,7 +104,11 @@ public:
         Settle();
         Chars = Memo->GetNumChars();
     }
-    ~TBench() { Memo->SetParser1(nullptr); }
+    ~TBench()
+    {
+        std::erase(Live(), this);
+        Memo->SetParser1(nullptr);
+    }
     TBench(const TBench&) = delete;
     TBench& operator=(const TBench&) = delete;
 
@@ -114,6 +132,8 @@ public:
     {
         double micros = 0;
         for (int i = 0; i < count; ++i) {
+            if (!DrainAll())
+                return -1;
             const auto start = TClock::now();
             for (const char key : keys)
                 Key(key);
@@ -141,15 +161,16 @@ public:
     }
 
     // Types the keys and leaves them, then lets the editor finish what it
-    // leaves for later.
-    void TypeAndKeep(const std::string& keys)
+    // leaves for idle time, one turn of the event loop at a time.
+    TCatchUp TypeAndKeep(const std::string& keys)
     {
+        if (!DrainAll())
+            return {};
         for (const char key : keys)
             Key(key);
-        const auto until = TClock::now() + std::chrono::seconds(20);
-        while (TClock::now() < until && !Memo->ParseDone())
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        TCatchUp catchUp = CatchUp();
         Settle();
+        return catchUp;
     }
 
     std::string Text() const
@@ -190,6 +211,38 @@ public:
     }
 
 private:
+    static std::vector<TBench*>& Live()
+    {
+        static std::vector<TBench*> live;
+        return live;
+    }
+
+    TCatchUp CatchUp()
+    {
+        TCatchUp catchUp;
+        const auto start = TClock::now();
+        const auto until = start + std::chrono::seconds(20);
+        while (!Memo->ParseDone() && TClock::now() < until) {
+            const auto turn = TClock::now();
+            QApplication::processEvents();
+            catchUp.LongestTurnMs = std::max(
+                catchUp.LongestTurnMs, std::chrono::duration<double, std::milli>(TClock::now() - turn).count());
+            ++catchUp.Turns;
+        }
+        catchUp.TotalMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+        catchUp.Done = Memo->ParseDone();
+        return catchUp;
+    }
+
+    // Every editor's idle work finished; false when one never catches up.
+    static bool DrainAll()
+    {
+        for (TBench* bench : Live())
+            if (!bench->CatchUp().Done)
+                return false;
+        return true;
+    }
+
     // One key as the keyboard sends it, up to the end of its paint event.
     void Key(char key)
     {
@@ -324,7 +377,11 @@ int main(int argc, char** argv)
                          "the block comment lost its style");
         if (std::string(context.Keys) == "/*") {
             // Once the editor has caught up, its styles are a full parse's.
-            many.TypeAndKeep(context.Keys);
+            const TCatchUp catchUp = many.TypeAndKeep(context.Keys);
+            if (!checks.Check(catchUp.Done, std::string(context.Name) + ": the re-highlighting did not end in 20 s"))
+                continue;
+            std::printf("%-36s full re-highlighting at 100,000 lines: %.1f ms in %d idle turns, longest turn %.1f ms\n",
+                        "", catchUp.TotalMs, catchUp.Turns, catchUp.LongestTurnMs);
             TBench fresh(parser, many.Text());
             const std::string difference = Difference(many.Styles(), fresh.Styles());
             checks.Check(difference.empty(),

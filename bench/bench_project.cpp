@@ -6,9 +6,14 @@
 // read, copy; the medians of wall and processor time are compared, and the
 // ratio of each round is kept for its spread. The loaded project must equal
 // the saved one (units, procedures, symbols, chart nodes); a difference is
-// printed and the bench fails. Then loads a symbol table of 2,000 symbols
-// of one name, whose clashes are repaired (goal: under 50 ms).
+// printed and the bench fails. The first load of a fresh process, which a
+// user meets when opening a project, is measured apart: processes of their
+// own load the project once, alternating with processes that read its files
+// once; they must load every unit and chart node saved and read every byte.
+// Then loads a symbol table of 2,000 symbols of one name, whose clashes are
+// repaired (goal: under 50 ms).
 //   bench_project [units [rounds]]   (default 150 units, 7 rounds)
+//   bench_project --first-load FILE | --first-read FOLDER   one process
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -179,6 +184,60 @@ void SaveLikeCopy(const std::vector<std::filesystem::path>& files, const std::fi
     RunInOrder(files.size(), {.Work = copy, .MaxThreads = Writers});
 }
 
+// ------------------------------------------------------------ fresh processes
+
+// A child's one step: the project loaded, as the program loads it at its
+// start; prints seconds, units and chart nodes.
+int FirstLoadChild(const std::string& file)
+{
+    KeepFreedHeapForReuse();
+    InstallChartServices();
+    TMosApplication project;
+    const auto start = Clock::now();
+    project.LoadFromFile(file, nullptr);
+    const double seconds = Seconds(start);
+    std::printf("%.6f %zu %zu\n", seconds, project.GetUnits().size(), NodeCount(project));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A child's one step: the project's files read once; prints seconds and bytes.
+int FirstReadChild(const std::string& folder)
+{
+    const std::vector<std::filesystem::path> files = FilesOf(folder);
+    const auto start = Clock::now();
+    const std::size_t bytes = PlainRead(files);
+    std::printf("%.6f %zu\n", Seconds(start), bytes);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Fresh processes, loading and reading in turn; false (with the reason
+// printed) when one failed or fell short.
+bool FirstLoads(const std::filesystem::path& file, int rounds, std::size_t units, std::size_t nodes,
+                bench::TPairs& pairs, bench::TChecks& checks)
+{
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::uintmax_t bytes = BytesOf(FilesOf(file.parent_path()));
+    for (int r = 0; r < rounds; ++r) {
+        std::string loadText, readText;
+        double load = -1, read = -1;
+        std::size_t loadedUnits = 0, loadedNodes = 0, readBytes = 0;
+        const bool loaded = bench::RunChild({self, "--first-load", file.string()}, loadText) &&
+                            std::sscanf(loadText.c_str(), "%lf %zu %zu", &load, &loadedUnits, &loadedNodes) == 3;
+        const bool wasRead = bench::RunChild({self, "--first-read", file.parent_path().string()}, readText) &&
+                             std::sscanf(readText.c_str(), "%lf %zu", &read, &readBytes) == 2;
+        if (!checks.Check(loaded && loadedUnits == units && loadedNodes == nodes,
+                          "a fresh process loaded " + std::to_string(loadedUnits) + " units and " +
+                              std::to_string(loadedNodes) + " chart nodes, not the " + std::to_string(units) +
+                              " and " + std::to_string(nodes) + " saved") ||
+            !checks.Check(wasRead && readBytes == bytes, "a fresh process's plain read fell short"))
+            return false;
+        pairs.Add(load, read);
+    }
+    return true;
+}
+
 // ------------------------------------------------------------ the runs
 
 struct TRound {
@@ -263,6 +322,10 @@ void PrintRatio(const char* what, const bench::TPairs& pairs, const char* anchor
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--first-load")
+        return FirstLoadChild(argv[2]);
+    if (argc > 2 && std::string(argv[1]) == "--first-read")
+        return FirstReadChild(argv[2]);
     const int units = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const auto base = std::filesystem::temp_directory_path() / ("korvex-bench-project-" + std::to_string(::getpid()));
@@ -274,9 +337,10 @@ int main(int argc, char** argv)
     KeepFreedHeapForReuse();
     InstallChartServices();
     bench::TChecks checks;
-    bench::TPairs loadWall, loadCpu, saveLoad;
+    bench::TPairs loadWall, loadCpu, saveLoad, firstLoad;
     std::vector<double> saves;
     std::size_t nodes = 0;
+    std::size_t unitCount = 0;
     {
         TMosApplication project;
         project.SetTitle("Bench");
@@ -295,6 +359,8 @@ int main(int argc, char** argv)
             saveLoad.Add(round.Save.Wall + round.Load.Wall, round.Copy.Wall);
             saves.push_back(round.Save.Wall);
         }
+        unitCount = project.GetUnits().size();
+        ok = ok && FirstLoads(folder / "Bench.mpj", rounds, unitCount, nodes, firstLoad, checks);
     }
     RemoveChartServices();
     const std::vector<std::filesystem::path> files = FilesOf(folder);
@@ -308,6 +374,12 @@ int main(int argc, char** argv)
     std::printf("the loaded project equals the saved one (units, procedures, symbols, chart nodes)\n");
     std::printf("save alone %.1f ms (median)\n", bench::Median(saves) * 1000);
     PrintRatio("load, wall", loadWall, "plain read, wall", LoadGoal);
+    std::printf("first load of a fresh process (as a user opening the project meets it), beside a fresh process's "
+                "first plain read:\n");
+    const bench::TSpread firstRatio = firstLoad.Ratio();
+    std::printf("%-16s %8.1f ms, %-30s %8.1f ms: %s; %.1fx the warm load\n", "first load", firstLoad.OursMedian() * 1000,
+                "first plain read", firstLoad.AnchorMedian() * 1000, bench::Format(firstRatio).c_str(),
+                firstLoad.OursMedian() / loadWall.OursMedian());
     PrintRatio("load, CPU", loadCpu, "plain read, CPU", LoadCpuGoal);
     PrintRatio("save + load", saveLoad, "copy written as the save writes", SaveLoadGoal);
     ClashRepair(2000, checks);

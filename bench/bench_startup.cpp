@@ -6,19 +6,19 @@
 // The IDE's processes go the way the program goes (process-wide objects,
 // the splash, the main window, the message that opens the project given);
 // the splash's fixed wait is timed in the process and shown apart. The
+// minimal window is a program of its own that links only Qt Widgets
+// (bench_minimal_window). Each process reports its own peak memory (its
+// VmHWM): a spawned child's rusage would carry the bench's peak over. The
 // three kinds alternate, the same number of runs each, medians compared.
-// Checks that every process reached its idle window, and that the project
+// Checks that every process reached its idle window and reported its peak,
+// that the minimal window's peak is below the IDE's, and that the project
 // opened is the one saved (its units and chart nodes).
 //   bench_startup [runs]      (default 5)
-//   bench_startup --ide [project] | --minimal   one process; prints its figures
+//   bench_startup --ide [project]   one process; prints its figures
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMainWindow>
 #include <QStringList>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,8 +40,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/windowhandle.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,11 +68,11 @@ void WhenIdle(const std::function<bool()>& ready, const std::function<void()>& d
     });
 }
 
-// The child's last words: its figures on one line, then an end without the
-// long tear-down, which no user waits for.
+// The child's last words: its figures and its own peak memory on one line,
+// then an end without the long tear-down, which no user waits for.
 [[noreturn]] void Report(double idle, double splash, std::size_t units, std::size_t nodes)
 {
-    std::printf("%.6f %.6f %zu %zu\n", idle, splash, units, nodes);
+    std::printf("%.6f %.6f %zu %zu %.1f\n", idle, splash, units, nodes, bench::OwnPeakMegabytes());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -121,17 +119,6 @@ int IdeChild(int argc, char** argv, bool withProject)
     return 1;
 }
 
-int MinimalChild(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Minimal");
-    window.showMaximized();
-    WhenIdle([] { return true; }, [] { Report(SinceSpawn(), 0, 0, 0); });
-    QApplication::exec();
-    return 1;
-}
-
 struct TChild {
     double Idle = -1;
     double Splash = 0;
@@ -144,35 +131,11 @@ struct TChild {
 TChild Spawn(const std::vector<std::string>& arguments)
 {
     TChild child;
-    int out[2];
-    if (::pipe(out) != 0)
-        return child;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     ::setenv(SpawnedAt, std::to_string(bench::WallSeconds()).c_str(), 1);
-    pid_t pid = -1;
-    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
     std::string text;
-    char buffer[512];
-    for (ssize_t n; started && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    if (!started)
-        return child;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    child.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf %zu %zu", &child.Idle, &child.Splash, &child.Units, &child.Nodes) != 4)
+    if (!bench::RunChild(arguments, text) ||
+        std::sscanf(text.c_str(), "%lf %lf %zu %zu %lf", &child.Idle, &child.Splash, &child.Units, &child.Nodes,
+                    &child.PeakMegabytes) != 5)
         child.Idle = -1;
     return child;
 }
@@ -197,8 +160,6 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--ide")
         return IdeChild(argc, argv, argc > 2);
-    if (argc > 1 && std::string(argv[1]) == "--minimal")
-        return MinimalChild(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path scratch = fs::temp_directory_path() / ("korvex-bench-startup-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
@@ -236,12 +197,16 @@ int main(int argc, char** argv)
     std::vector<TChild> minimal, ide, opened;
     bench::TPairs start, open;
     for (int run = 0; run < runs && checks.Ok(); ++run) {
-        const TChild a = Spawn({self, "--minimal"});
+        const TChild a = Spawn({KORVEX_BENCH_MINIMAL_WINDOW});
         const TChild b = Spawn({self, "--ide"});
         const TChild c = Spawn({self, "--ide", projectFile});
         if (!checks.Check(a.Idle > 0, "the minimal window did not come to rest") ||
             !checks.Check(b.Idle > 0, "the IDE did not come to rest") ||
             !checks.Check(c.Idle > 0, "the IDE did not come to rest with the project") ||
+            !checks.Check(a.PeakMegabytes > 0 && b.PeakMegabytes > 0 && c.PeakMegabytes > 0,
+                          "a process did not report its peak memory") ||
+            !checks.Check(a.PeakMegabytes < b.PeakMegabytes,
+                          "the minimal window's peak is not below the IDE's: the peaks are not each process's own") ||
             !checks.Check(c.Units == units && c.Nodes == nodes,
                           "the IDE opened " + std::to_string(c.Units) + " units and " + std::to_string(c.Nodes) +
                               " chart nodes, not the " + std::to_string(units) + " and " + std::to_string(nodes) +
@@ -259,7 +224,7 @@ int main(int argc, char** argv)
     bench::PrintMachine(runs);
     std::printf("project: %zu units, %zu chart nodes, %.1f MB\n", units, nodes, bytes / 1048576.0);
     std::printf("from the process's start to an idle main window (medians):\n");
-    PrintRow("minimal Qt window", minimal, false);
+    PrintRow("minimal Qt window (Qt Widgets only)", minimal, false);
     PrintRow("IDE", ide, true);
     PrintRow("IDE with the project opened", opened, true);
     std::vector<double> splash;
