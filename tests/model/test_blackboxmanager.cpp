@@ -194,6 +194,7 @@ TEST_F(PackageTest, AClassWithAPackageNameTooLongForAFileIsRefusedAndNothingRegi
     for (const std::string& className : rows) {
         SCOPED_TRACE(className.size());
         std::filesystem::remove_all(Staging);
+        std::filesystem::create_directories(Staging);
         StageDescriptor("long.pkg");
         StageClass("acme/Good.cls", "Good", "acme.Good");
         StageClass("Long.cls", className.substr(className.rfind('.') + 1), className);
