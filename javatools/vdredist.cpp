@@ -140,8 +140,8 @@ void VDRedist::CheckProjectFiles() const
 
 void VDRedist::CheckArchive() const
 {
-    std::error_code missing;
-    if (!fs::is_regular_file(ArchivePath, missing))
+    std::error_code unreadable;
+    if (!fs::is_regular_file(ArchivePath, unreadable))
         throw Exception("The archive " + ArchivePath + " was not made.");
     TZipMaster zip(nullptr);
     zip.SetZipFilename(ArchivePath);
