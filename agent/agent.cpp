@@ -22,9 +22,10 @@ VDDebugClient* AgentClient = nullptr;
 
 namespace {
 
-constexpr int ListenBacklog = 5;
-constexpr int AcceptWaits = 10;
-constexpr int SecretWait = 2000; // milliseconds
+// Strangers that connect at once must not crowd the IDE out of the queue.
+constexpr int ListenBacklog = 128;
+constexpr int AcceptWait = 10000; // milliseconds
+constexpr int SecretWait = 2000;  // milliseconds, for each client
 
 // Objects that live until the process ends: no destructor runs at exit
 // while a daemon thread or an event may still use them.
@@ -90,27 +91,11 @@ int AcceptDebugger(const std::string& channelFolder)
     const TFileDescriptor listener(ListenOnFreePort(port));
     if (listener.Get() < 0 || !PublishRunPort(channelFolder, port))
         return -1;
-    // Strangers spend the wait, never more of it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(AcceptWaits);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{listener.Get(), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, 1000);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            continue;
-        TFileDescriptor client(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.Valid())
-            continue;
-        // Whoever cannot show the secret is not this run's IDE.
-        if (!ReceiveRunSecret(client.Get(), secret, SecretWait))
-            continue;
-        SetNoDelay(client.Get());
-        return client.Release();
-    }
-    return -1;
+    // Strangers are read together with the IDE: none of them holds it up.
+    const int client = AcceptRunClient(listener.Get(), secret, AcceptWait, SecretWait);
+    if (client >= 0)
+        SetNoDelay(client);
+    return client;
 }
 
 void AgentEventHook(JNIEnv*, JVMDI_Event* event)

@@ -65,7 +65,8 @@ void CopyPackageInto(const std::string& package, const std::string& folder, cons
     if (SameFolder(source.parent_path(), folder))
         return;
     const fs::path target = fs::path(folder) / source.filename();
-    if (fs::exists(target)) {
+    std::error_code missing;
+    if (fs::exists(target, missing)) {
         ShowErrorAbort(existsText);
         return;
     }

@@ -256,7 +256,8 @@ void TVDBBXHeaderWizard::MethodDescChange()
 void TVDBBXHeaderWizard::PackClass()
 {
     const std::string package = JavaPackage->GetFileName();
-    if (!fs::exists(package)) {
+    std::error_code missing;
+    if (!fs::exists(package, missing)) {
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(InstallationDirectory() + "/EmptyZip.jar", package))
             throw Exception("Cannot create the package " + package + ": " + std::generic_category().message(errno));

@@ -203,13 +203,14 @@ void TfrmAddCompWizard::OKBtnClick()
 void TfrmAddCompWizard::PackComponent()
 {
     const fs::path classFile = fs::absolute(FromQString(CompName->text())).lexically_normal();
-    if (!fs::is_regular_file(classFile))
+    std::error_code missing;
+    if (!fs::is_regular_file(classFile, missing))
         throw Exception("The class file " + classFile.string() + " does not exist.");
     const std::string icon = FromQString(CompIcon->text());
-    if (!icon.empty() && !fs::is_regular_file(icon))
+    if (!icon.empty() && !fs::is_regular_file(icon, missing))
         throw Exception("The icon file " + icon + " does not exist.");
     const std::string package = FromQString(ePackageName->text());
-    if (!fs::exists(package)) {
+    if (!fs::exists(package, missing)) {
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(AddBackSlashL(folder) + "EmptyZip.jar", package))
@@ -279,7 +280,8 @@ TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) :
     resize(420, 320);
 
     // The tool would make an empty archive for a missing name.
-    if (!fs::is_regular_file(archivePath))
+    std::error_code missing;
+    if (!fs::is_regular_file(archivePath, missing))
         throw Exception("The component package " + archivePath + " does not exist.");
     JarTool = std::make_unique<VDJarTool>(nullptr, archivePath);
     const std::unique_ptr<TStrings> entries = JarTool->GetEntries();

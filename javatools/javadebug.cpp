@@ -62,8 +62,9 @@ const TMethod GetElement{"getArrayValue", "(Ljava/lang/String;I)Ljava/lang/Strin
 std::string ProjectFolder(const TMosApplication* project)
 {
     std::string folder = project ? project->GetProjectFolder() : std::string();
+    std::error_code gone;
     if (folder.empty() || folder == "/")
-        folder = std::filesystem::current_path().string();
+        folder = std::filesystem::current_path(gone).string();
     return folder;
 }
 

@@ -270,8 +270,9 @@ std::string VDJavaDebug2::ProgramFolder() const
     std::string folder;
     if (const TMosApplication* project = GetProject())
         folder = project->GetProjectFolder();
+    std::error_code gone;
     if (folder.empty() || folder == "/")
-        folder = std::filesystem::current_path().string();
+        folder = std::filesystem::current_path(gone).string();
     return folder;
 }
 

@@ -129,8 +129,9 @@ void VDRedist::Build()
 void VDRedist::CheckProjectFiles() const
 {
     std::string missing;
+    std::error_code unreadable;
     for (const std::string& name : PackedNames)
-        if (!fs::is_regular_file(ProjectFolder + name))
+        if (!fs::is_regular_file(ProjectFolder + name, unreadable))
             missing += (missing.empty() ? "" : ", ") + name;
     if (!missing.empty())
         throw Exception("The program cannot be distributed: " + ProjectFolder + " lacks " + missing +
@@ -139,7 +140,8 @@ void VDRedist::CheckProjectFiles() const
 
 void VDRedist::CheckArchive() const
 {
-    if (!fs::is_regular_file(ArchivePath))
+    std::error_code unreadable;
+    if (!fs::is_regular_file(ArchivePath, unreadable))
         throw Exception("The archive " + ArchivePath + " was not made.");
     TZipMaster zip(nullptr);
     zip.SetZipFilename(ArchivePath);

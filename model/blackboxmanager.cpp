@@ -1,5 +1,6 @@
 #include "model/blackboxmanager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,11 @@ class TScratchFolder {
 public:
     TScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-package-XXXXXX").string();
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (error)
+            folder = "/tmp";
+        std::string pattern = (folder / "korvex-package-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             Path = pattern;
     }
@@ -72,7 +77,8 @@ void ReadDescriptor(TZipMaster& zip, const std::string& packageName)
     zip.SetExtrOptions(ExtrOpts{ExtrDirNames});
     zip.Extract();
     const std::string member = scratch.Path + "/" + packageName;
-    if (!std::filesystem::is_regular_file(member))
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(member, missing))
         throw EPackageError("it has no member \"" + packageName + "\"");
     try {
         TMemoryStream data;
@@ -116,6 +122,24 @@ bool InsideFolder(const std::string& folder, const std::string& name)
     return end == base.end() && file != base;
 }
 
+// A regular file reached from the folder without passing a symbolic link:
+// a link there (the engine's or anyone's) could lead anywhere.
+bool IsPlainFileInside(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    const std::filesystem::path parts = std::filesystem::path(name).lexically_normal();
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        path = AddBackSlashL(path) + part->string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        const bool last = std::next(part) == parts.end();
+        if (last ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std::string& classesFolder)
 {
     std::vector<std::unique_ptr<TMosUnit>> units;
@@ -128,6 +152,8 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
             throw EPackageError("its member \"" + entry.FileName + "\" was refused" +
                                 (refusal.empty() ? std::string() : ": " + refusal));
         const std::string file = AddBackSlashL(classesFolder) + entry.FileName;
+        if (!IsPlainFileInside(classesFolder, entry.FileName))
+            throw EPackageError("its member \"" + entry.FileName + "\" is not a file in the classes folder");
         try {
             units.push_back(std::make_unique<TMosUnit>(file, nullptr, 0.0f));
         } catch (const Exception& e) {
@@ -135,6 +161,10 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
         }
         if (units.back()->GetClassName().empty())
             throw EPackageError("\"" + entry.FileName + "\" is not a class file");
+        const std::string problem =
+            TClassRegistry::ClassNameProblem(units.back()->GetClassName(), units.back()->GetName());
+        if (!problem.empty())
+            throw EPackageError("its member \"" + entry.FileName + "\" cannot be registered: " + problem);
     }
     return units;
 }
@@ -152,7 +182,8 @@ bool TClassRegistry::ImportPackage(const std::string& path)
 {
     const TCurrentDirectoryKeeper keeper;
     try {
-        if (!std::filesystem::is_regular_file(path))
+        std::error_code missing;
+        if (!std::filesystem::is_regular_file(path, missing))
             throw EPackageError("the file does not exist");
         TZipMaster zip(nullptr);
         zip.SetZipFilename(path);
@@ -166,6 +197,9 @@ bool TClassRegistry::ImportPackage(const std::string& path)
     } catch (const Exception& e) {
         ShowErrorAbort(PackageImportError(path, e.GetMessage()));
         return false;
+    } catch (const std::exception& e) {
+        ShowErrorAbort(PackageImportError(path, e.what()));
+        return false;
     }
     return true;
 }
@@ -176,7 +210,8 @@ int AddClassFiles(TClassRegistry* registry, const std::vector<std::string>& file
     int registered = 0;
     int done = 0;
     for (const std::string& file : files) {
-        if (std::filesystem::is_regular_file(file)) {
+        std::error_code missing;
+        if (std::filesystem::is_regular_file(file, missing)) {
             try {
                 TMosUnit unit(file, nullptr, 0.0f);
                 if (registry->RegisterUnit(&unit, false))

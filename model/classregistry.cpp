@@ -322,7 +322,8 @@ TTreeNode* TClassRegistry::AddRoot(const std::string& word)
     // A record file already there (its index lost) is appended to, never
     // emptied: whatever it holds stays.
     const std::string path = FindPathIgnoringCase(ClassesFolder + word + ".reg");
-    auto stream = std::filesystem::is_regular_file(path) ? std::make_unique<TFileStream>(path, fmOpenReadWrite)
+    std::error_code missing;
+    auto stream = std::filesystem::is_regular_file(path, missing) ? std::make_unique<TFileStream>(path, fmOpenReadWrite)
                                                          : std::make_unique<TFileStream>(path, fmCreate);
     TClassNodeInfo* record = NewRecord();
     record->Position = npFolder;
@@ -382,11 +383,31 @@ void TClassRegistry::IndexClass(const std::string& className, TTreeNode* node)
         ClassIndex->Add(className, node);
 }
 
+std::string TClassRegistry::ClassNameProblem(const std::string& className, const std::string& unitName)
+{
+    const std::vector<std::string> words = SplitDots(className);
+    const auto shown = [](const std::string& name) {
+        return name.size() > 80 ? name.substr(0, 80) + "... (" + std::to_string(name.size()) + " characters)" : name;
+    };
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (!IsPlainClassName(words[i]))
+            return "the package name \"" + shown(words[i]) + "\" of the class " + shown(className) +
+                   " is not a plain name of at most " + std::to_string(MaxClassNameLength) + " characters";
+    if (unitName.empty() || unitName.size() > MaxClassNameLength)
+        return "the class name " + shown(className) + " is longer than " + std::to_string(MaxClassNameLength) +
+               " characters";
+    return {};
+}
+
 bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary)
 {
     if (temporary)
         return Temp->AddClass(unit);
     const std::string& className = unit->GetClassName();
+    if (const std::string problem = ClassNameProblem(className, unit->GetName()); !problem.empty()) {
+        TheDebugLog().Log("TClassRegistry: " + className.substr(0, 300) + " was not registered: " + problem);
+        return false;
+    }
     if (IsDamagedPackage(SplitDots(className).front())) {
         TheDebugLog().Log("TClassRegistry: " + className +
                           " was not registered: the index file of its package could not be read");

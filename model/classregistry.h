@@ -66,6 +66,10 @@ public:
     // Changes. A class of the registry's own (not temporary) needs a package
     // and a package whose index file could be read; false when refused.
     bool RegisterUnit(TMosUnit* unit, bool temporary);
+    // Why a class of that name cannot be one of the registry's own (its
+    // package words name files and are read back from the index); empty
+    // when it can.
+    static std::string ClassNameProblem(const std::string& className, const std::string& unitName);
     bool UnregisterTemporary(const std::string& className);
     void UnloadClassInfos(bool temporaryOnly);
     void FillTreeView(TTreeNodes* view, int mode, bool dropTypeRoots);
@@ -113,6 +117,11 @@ private:
     std::map<const TClassNodeInfo*, std::unique_ptr<TClassNodeInfo>> Records;
     std::set<std::string> DamagedPackages; // upper case
 };
+
+// What an index file holds as a node text: a package word or a class name
+// of letters, digits, '_' and '$', at most MaxClassNameLength bytes.
+constexpr std::size_t MaxClassNameLength = 200;
+bool IsPlainClassName(const std::string& name);
 
 // Program string 3.
 extern const char* const SGeneralException;

@@ -127,8 +127,9 @@ void TIconList::Fill()
 {
     const std::string folder = IconFolder();
     IconFilePath = folder + IconFileName;
-    if (!std::filesystem::exists(IconFilePath)) {
-        std::filesystem::create_directories(folder);
+    std::error_code error;
+    if (!std::filesystem::exists(IconFilePath, error)) {
+        std::filesystem::create_directories(folder, error);
         FillFromResources(true);
         return;
     }
@@ -184,7 +185,8 @@ void TIconList::AppendToIconFile(const QImage& image)
 {
     TMemoryStream data;
     std::int32_t count = 0;
-    if (std::filesystem::exists(IconFilePath)) {
+    std::error_code missing;
+    if (std::filesystem::exists(IconFilePath, missing)) {
         data.LoadFromFile(IconFilePath);
         if (data.GetSize() >= 4)
             count = data.ReadInt32();

@@ -79,7 +79,8 @@ VDInterfaceList::VDInterfaceList(const std::string& path, bool fromRegistry) : I
     }
     FileName = path + ".itfl";
     log.Log("VDInterfaceList: Filename " + FileName);
-    if (std::filesystem::is_regular_file(FileName))
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(FileName, missing))
         LoadFromFile();
 }
 

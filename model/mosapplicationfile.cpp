@@ -79,6 +79,11 @@ std::string UnsafeUnitName(const std::string& name)
     return "the unit name \"" + name + "\" is not a file name in the project folder";
 }
 
+std::string UnsafeTitle(const std::string& title)
+{
+    return "the title \"" + title + "\" is not a file name in the project folder";
+}
+
 bool IsProjectFile(const TMemoryStream& data)
 {
     const auto& bytes = data.Bytes();
@@ -122,8 +127,8 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     // could never be saved.
     if (read.Title.empty())
         throw Exception("the project has no title");
-    if (read.Title.find_first_of("/\\:") != std::string::npos)
-        throw Exception("the title \"" + read.Title + "\" is not a file name in the project folder");
+    if (!IsSafeUnitName(read.Title))
+        throw Exception(UnsafeTitle(read.Title));
     read.ExtraText = ReadStringFromStream(&data);
     read.MainClassName = ReadStringFromStream(&data);
     const std::int32_t count = data.ReadInt32();
@@ -237,7 +242,10 @@ std::string TMosApplication::UnitFilePath(const std::string& unitName, const cha
 
 void TMosApplication::WriteToFile()
 {
-    // Every name is checked before the first file is written.
+    // Every name is checked before the first file is written; the title
+    // names the resource file.
+    if (!IsSafeUnitName(Title))
+        throw Exception("Cannot write the project: " + UnsafeTitle(Title));
     for (const TMosUnit* unit : Units)
         UnitFilePath(unit->GetName(), ".kxc");
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
@@ -315,17 +323,48 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
-    LoadNote = TSaveJournal::Recover(path);
+    bool journalFound = false;
+    LoadNote = TSaveJournal::Recover(path, &journalFound);
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)
         filesRead->Add(path);
     if (!IsProjectFile(data))
         throw EProjectFileError(path, "it is not a project file");
+    if (!journalFound && RemoveUndoneSave(data))
+        LoadNote = SSaveUndone;
     ReadFile(&data, filesRead);
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
     return true;
+}
+
+namespace {
+
+// What a save of the project file in data writes beside it; the temporary
+// files of a save cut short are those of these names.
+std::vector<std::string> SavedFileNames(const std::string& projectPath, TMemoryStream& data)
+{
+    const TProjectFileData read = ParseProjectFile(data);
+    const std::string projectName = std::filesystem::path(projectPath).filename().string();
+    std::vector<std::string> names = {projectName, projectName + ".journal", ForceExtensionL(read.Title, "res")};
+    for (const std::string& unit : read.UnitNames)
+        for (const char* extension : {".kxc", ".kxm", ".ilc", ".java"})
+            names.push_back(unit + extension);
+    return names;
+}
+
+} // namespace
+
+bool TMosApplication::RemoveUndoneSave(TMemoryStream& data) const
+{
+    std::vector<std::string> names;
+    try {
+        names = SavedFileNames(ProjectPath, data);
+    } catch (const Exception&) {
+        return false; // reading the file says what is wrong with it
+    }
+    return TSaveJournal::RemoveUndone(ProjectPath, names);
 }
 
 void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)

@@ -66,26 +66,24 @@ bool ValidVersion(double version)
     return std::isfinite(version) && version > 0 && version <= FreshHeader.Version + 1e-9;
 }
 
-// Node texts are package words and class names; the root's names the
-// record file beside the index, so nothing else may pass.
-constexpr std::size_t MaxNameLength = 200;
-
-bool IsPlainClassName(const std::string& name)
-{
-    if (name.empty() || name.size() > MaxNameLength || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return std::isalnum(u) || c == '_' || c == '$' || u >= 0xC0;
-    });
-}
-
 std::string RootNameOf(const std::string& fileName)
 {
     return fileName.substr(0, fileName.find('.'));
 }
 
 } // namespace
+
+// Node texts are package words and class names; the root's names the
+// record file beside the index, so nothing else may pass.
+bool IsPlainClassName(const std::string& name)
+{
+    if (name.empty() || name.size() > MaxClassNameLength || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || c == '_' || c == '$' || u >= 0xC0;
+    });
+}
 
 void TClassRegistry::RefuseIndexFile(const std::filesystem::path& file, const std::string& reason)
 {
@@ -136,7 +134,7 @@ void TClassRegistry::LoadIndexFile(const std::string& path)
         ParseTreeText(std::string(bytes.begin() + textOffset, bytes.end()));
     for (const TTextLine& line : lines)
         if (!IsPlainClassName(line.Text))
-            throw EIndexFileError("\"" + line.Text.substr(0, MaxNameLength) + "\" is not a plain class name");
+            throw EIndexFileError("\"" + line.Text.substr(0, MaxClassNameLength) + "\" is not a plain class name");
     std::vector<std::unique_ptr<TClassNodeInfo>> read;
     data.SetPosition(IndexRecordsStart);
     try {
@@ -184,7 +182,8 @@ void TClassRegistry::WriteIndexFile(TTreeNode* root)
 {
     const std::string path = ClassesFolder + root->GetText() + ".idx";
     DebugLog& log = TheDebugLog();
-    if (std::filesystem::exists(path)) {
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
         log.Log("TClassRegistry: " + path + " exists!  Getting file Attributes.");
         if (::access(path.c_str(), R_OK | W_OK) != 0) {
             log.Log("TClassRegistry: Changing attributes in " + path);

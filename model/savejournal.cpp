@@ -16,6 +16,9 @@
 
 const char* const SSaveCompleted =
     "The last save of this project was interrupted after all its files were written; the save has been completed.";
+const char* const SSaveJournalIgnored =
+    "A record of an interrupted save was found beside this project, but it names files outside the project folder or "
+    "reached through a link; it was ignored and no file was moved.";
 const char* const SSaveUndone =
     "The last save of this project was interrupted before it was complete; the project is loaded as it was before "
     "that save.";
@@ -77,25 +80,55 @@ std::vector<TSaveJournal::TEntry> ReadJournal(const std::string& journalPath)
     return entries;
 }
 
-// A journal moves files only within the project: each into the project's
-// folder (or onto the project file a link names), and only from a temporary
-// file of its own name beside it.
-bool IsOurs(const TSaveJournal::TEntry& entry, const std::string& projectPath)
+fs::path FolderPathOf(const std::string& path)
 {
-    std::error_code error;
-    const fs::path target(entry.Target);
-    const fs::path staged(entry.Staged);
-    const fs::path projectFolder = fs::path(projectPath).has_parent_path() ? fs::path(projectPath).parent_path() : ".";
-    const fs::path targetFolder = target.has_parent_path() ? target.parent_path() : ".";
-    const bool inProject = fs::equivalent(targetFolder, projectFolder, error) ||
-                           fs::weakly_canonical(target, error) == fs::weakly_canonical(projectPath, error);
-    return inProject && staged.parent_path() == target.parent_path() &&
-           TTemporaryFile::IsTemporaryOf(staged.filename().string(), target.filename().string());
+    return fs::path(path).parent_path().lexically_normal();
 }
 
-// The temporary files a killed save left in the folder, of processes that
-// are gone.
-std::vector<std::string> LeftoverTemporaries(const std::string& folder)
+// A regular file, not a link to one.
+bool IsPlainFile(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsMissing(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A save's journal moves files only within the project folder, never
+// through a link: each one a temporary file in the save's naming onto the
+// project file or a unit file beside it, which is a plain file or missing.
+bool IsOurs(const TSaveJournal::TEntry& entry, const std::string& projectPath)
+{
+    const fs::path folder = FolderPathOf(projectPath);
+    if (FolderPathOf(entry.Target) != folder || FolderPathOf(entry.Staged) != folder)
+        return false;
+    const std::string targetName = fs::path(entry.Target).filename().string();
+    if (targetName != fs::path(projectPath).filename().string() && !EndsWith(targetName, ".kxc"))
+        return false;
+    if (!TTemporaryFile::IsMadeFor(fs::path(entry.Staged).filename().string(), targetName))
+        return false;
+    const bool stagedFits = IsPlainFile(entry.Staged) || IsMissing(entry.Staged);
+    const bool targetFits = IsPlainFile(entry.Target) || IsMissing(entry.Target);
+    return stagedFits && targetFits;
+}
+
+bool IsGone(long pid)
+{
+    return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The temporary files that saves of processes now gone left in the folder
+// for one of the named files.
+std::vector<std::string> LeftoverTemporaries(const std::string& folder, const std::set<std::string>& ownNames)
 {
     std::vector<std::string> found;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -105,10 +138,12 @@ std::vector<std::string> LeftoverTemporaries(const std::string& folder)
         const std::string name = e->d_name;
         const std::size_t at = name.rfind(".tmp");
         long pid = 0;
-        if (at == std::string::npos || at == 0 || !TTemporaryFile::IsTemporaryOf(name, name.substr(0, at), &pid))
+        if (at == std::string::npos || at == 0 || ownNames.count(name.substr(0, at)) == 0 ||
+            !TTemporaryFile::IsMadeFor(name, name.substr(0, at), &pid) || !IsGone(pid))
             continue;
-        if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            found.push_back((fs::path(folder) / name).string());
+        const std::string path = (fs::path(folder) / name).string();
+        if (IsPlainFile(path))
+            found.push_back(path);
     }
     ::closedir(d);
     return found;
@@ -138,30 +173,41 @@ void TSaveJournal::Complete(const std::string& journalPath, const std::vector<TE
     ::unlink(journalPath.c_str());
 }
 
-std::string TSaveJournal::Recover(const std::string& projectPath)
+std::string TSaveJournal::Recover(const std::string& projectPath, bool* journalFound)
 {
     const std::string journalPath = PathFor(projectPath);
     struct stat st {};
-    if (::lstat(journalPath.c_str(), &st) == 0) {
-        std::vector<TEntry> entries;
-        bool ours = S_ISREG(st.st_mode);
-        try {
-            if (ours)
-                entries = ReadJournal(journalPath);
-        } catch (const Exception&) {
-            ours = false;
-        }
-        for (const TEntry& entry : entries)
-            ours = ours && IsOurs(entry, projectPath);
-        if (ours) {
-            Complete(journalPath, entries);
-            return SSaveCompleted;
-        }
-        // Not a journal this system wrote: it moves nothing.
-        ::unlink(journalPath.c_str());
+    const bool found = ::lstat(journalPath.c_str(), &st) == 0;
+    if (journalFound)
+        *journalFound = found;
+    if (!found)
+        return {};
+    std::vector<TEntry> entries;
+    bool ours = S_ISREG(st.st_mode);
+    try {
+        if (ours)
+            entries = ReadJournal(journalPath);
+    } catch (const Exception&) {
+        ours = false;
     }
-    const std::vector<std::string> leftovers = LeftoverTemporaries(FolderOf(projectPath));
+    for (const TEntry& entry : entries)
+        ours = ours && IsOurs(entry, projectPath);
+    if (!ours)
+        return SSaveJournalIgnored;
+    Complete(journalPath, entries);
+    return SSaveCompleted;
+}
+
+bool TSaveJournal::RemoveUndone(const std::string& projectPath, const std::vector<std::string>& ownNames)
+{
+    // The temporaries the truncated names of long file names get are left
+    // alone: they could be another file's.
+    std::set<std::string> names;
+    for (const std::string& name : ownNames)
+        if (!name.empty() && name.size() <= 200 && name.find('/') == std::string::npos)
+            names.insert(name);
+    const std::vector<std::string> leftovers = LeftoverTemporaries(FolderOf(projectPath), names);
     for (const std::string& file : leftovers)
         ::unlink(file.c_str());
-    return leftovers.empty() ? std::string() : SSaveUndone;
+    return !leftovers.empty();
 }

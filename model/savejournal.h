@@ -21,11 +21,18 @@ public:
     // Renames every file into place and removes the journal. A rename that
     // fails raises EFCreateError naming the file, and the journal stays.
     static void Complete(const std::string& journalPath, const std::vector<TEntry>& entries);
-    // Before a project is read: finishes or undoes a save that was cut short
-    // and says which in a line for the Messages page; empty when there was
-    // nothing to do.
-    static std::string Recover(const std::string& projectPath);
+    // Before a project is read: completes a save cut short after its journal
+    // and says so in a line for the Messages page; empty when there was no
+    // journal. A journal that moves anything but temporaries of the
+    // project's files within its folder, or reaches a link, moves nothing,
+    // stays, and is reported. journalFound tells whether one was there.
+    static std::string Recover(const std::string& projectPath, bool* journalFound = nullptr);
+    // Once the project file is read, when there was no journal: removes the
+    // temporary files of the named files in the project's folder that a
+    // save of a process now gone left; true when there were any.
+    static bool RemoveUndone(const std::string& projectPath, const std::vector<std::string>& ownNames);
 };
 
 extern const char* const SSaveCompleted;
 extern const char* const SSaveUndone;
+extern const char* const SSaveJournalIgnored;

@@ -1,5 +1,7 @@
 #include "javatools/wire/runchannel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/rtl/filedescriptor.h"
 #include "platform/rtl/tempfile.h"
@@ -184,4 +187,103 @@ bool ReceiveRunSecret(int socket, const std::string& secret, int milliseconds)
     for (std::size_t i = 0; i < size; ++i)
         differ |= static_cast<unsigned char>(got[i] ^ secret[i]);
     return differ == 0;
+}
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Enough for the IDE to find a place among strangers that connect at once;
+// when full the longest waiting one goes.
+constexpr std::size_t MaxWaitingClients = 64;
+
+struct TWaitingClient {
+    TFileDescriptor Socket;
+    std::string Got;
+    TClock::time_point Due;
+};
+
+enum class TOpening { Partial, Wrong, Secret };
+
+// The length field is the same for every run and the secret is hex digits,
+// so a byte off either is wrong at once. The digits themselves are judged
+// together, in the same time whatever they are, so that no client learns
+// how much of the secret it guessed.
+TOpening JudgeOpening(const std::string& got, const std::string& expected)
+{
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (i < 2 ? got[i] != expected[i] : !std::isxdigit(static_cast<unsigned char>(got[i])))
+            return TOpening::Wrong;
+    }
+    if (got.size() < expected.size())
+        return TOpening::Partial;
+    unsigned char differ = 0;
+    for (std::size_t i = 2; i < expected.size(); ++i)
+        differ |= static_cast<unsigned char>(got[i] ^ expected[i]);
+    return differ == 0 ? TOpening::Secret : TOpening::Wrong;
+}
+
+// Reads what the client sent of its opening frame, never past it.
+TOpening ReadOpening(TWaitingClient& client, const std::string& expected)
+{
+    char buffer[256];
+    const std::size_t wanted = std::min(sizeof buffer, expected.size() - client.Got.size());
+    const ssize_t n = ::recv(client.Socket.Get(), buffer, wanted, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return TOpening::Partial;
+    if (n <= 0)
+        return TOpening::Wrong;
+    client.Got.append(buffer, static_cast<std::size_t>(n));
+    return JudgeOpening(client.Got, expected);
+}
+
+int MillisecondsUntil(TClock::time_point when)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - TClock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 0, 1000));
+}
+
+} // namespace
+
+int AcceptRunClient(int listener, const std::string& secret, int totalMilliseconds, int clientMilliseconds)
+{
+    if (secret.empty())
+        return -1;
+    const std::string expected = RunSecretFrame(secret);
+    const auto deadline = TClock::now() + std::chrono::milliseconds(totalMilliseconds);
+    std::vector<TWaitingClient> waiting;
+    while (TClock::now() < deadline) {
+        const auto now = TClock::now();
+        std::erase_if(waiting, [&](const TWaitingClient& client) { return client.Due <= now; });
+        auto wake = deadline;
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        for (const TWaitingClient& client : waiting) {
+            fds.push_back({client.Socket.Get(), POLLIN, 0});
+            wake = std::min(wake, client.Due);
+        }
+        const int ready = ::poll(fds.data(), fds.size(), MillisecondsUntil(wake));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        for (std::size_t i = fds.size() - 1; i > 0; --i) {
+            if (fds[i].revents == 0)
+                continue;
+            TWaitingClient& client = waiting[i - 1];
+            const TOpening opening = ReadOpening(client, expected);
+            if (opening == TOpening::Secret)
+                return client.Socket.Release();
+            if (opening == TOpening::Wrong)
+                waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        }
+        if (fds[0].revents & POLLIN) {
+            TFileDescriptor client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client.Valid())
+                continue;
+            if (waiting.size() >= MaxWaitingClients)
+                waiting.erase(waiting.begin());
+            waiting.push_back({std::move(client), {}, TClock::now() + std::chrono::milliseconds(clientMilliseconds)});
+        }
+    }
+    return -1;
 }

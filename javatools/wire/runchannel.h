@@ -40,5 +40,11 @@ std::string ReadRunSecret(const std::string& folder);
 bool PublishRunPort(const std::string& folder, std::uint16_t port);
 // Whether the first frame on the socket, within the wait, is the secret.
 bool ReceiveRunSecret(int socket, const std::string& secret, int milliseconds);
+// Accepts clients on the listener and reads the opening frames of all that
+// wait at once: a client is dropped at a byte no opening frame has there,
+// at a wrong secret, when it closes, or clientMilliseconds after it came.
+// The first one that shows the secret is returned (its socket, owned by
+// the caller); -1 when none did within totalMilliseconds.
+int AcceptRunClient(int listener, const std::string& secret, int totalMilliseconds, int clientMilliseconds);
 // The frame that opens the IDE's side of a connection.
 std::string RunSecretFrame(const std::string& secret);

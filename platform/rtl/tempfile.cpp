@@ -129,7 +129,9 @@ int TTemporaryFile::TakeHandle()
     return fd;
 }
 
-bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid)
+namespace {
+
+bool MatchesTemporaryOf(const std::string& name, const std::string& targetName, bool tagged, long* pid)
 {
     const std::string prefix = TemporaryBase(targetName) + ".tmp";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
@@ -137,9 +139,14 @@ bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& t
     std::string rest = name.substr(prefix.size());
     // Older saves named it "<name>.tmp<pid>" alone.
     const std::size_t dot = rest.find('.');
+    if (dot == std::string::npos && tagged)
+        return false;
     if (dot != std::string::npos) {
         const std::string tag = rest.substr(dot + 1);
-        if (tag.size() != 16 || !std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        const auto isTagDigit = [tagged](char c) {
+            return tagged ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        };
+        if (tag.size() != 16 || !std::all_of(tag.begin(), tag.end(), isTagDigit))
             return false;
         rest.resize(dot);
     }
@@ -148,6 +155,18 @@ bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& t
     if (pid)
         *pid = std::stol(rest);
     return true;
+}
+
+} // namespace
+
+bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid)
+{
+    return MatchesTemporaryOf(name, targetName, false, pid);
+}
+
+bool TTemporaryFile::IsMadeFor(const std::string& name, const std::string& targetName, long* pid)
+{
+    return MatchesTemporaryOf(name, targetName, true, pid);
 }
 
 void TTemporaryFile::RemoveLeftovers(const std::string& target)

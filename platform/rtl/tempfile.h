@@ -48,6 +48,9 @@ public:
     // Whether name (a file name without folder) is one of ours for target's
     // file name.
     static bool IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid = nullptr);
+    // The same, in exactly the naming NameFor gives today: a name a user's
+    // file could share by chance ("<name>.tmp<digits>") is not one.
+    static bool IsMadeFor(const std::string& name, const std::string& targetName, long* pid = nullptr);
 
 private:
     std::string TargetPath;

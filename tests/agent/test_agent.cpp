@@ -515,6 +515,50 @@ TEST_F(AgentTest, OnlyTheClientWithTheRunsSecretDrivesTheProgramAndASquatterIsNe
     EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "a connection reached the squatter";
 }
 
+// Strangers that connect before the IDE, silent or sending a frame byte by
+// byte, are read together with it: none of them holds up the IDE, which is
+// served and runs the program, and each of them is closed unserved.
+TEST_F(AgentTest, TenSilentAndTenSlowStrangersConnectedFirstNeverHoldUpTheIde)
+{
+    Launch({}, "-XrunRookwatch");
+    Port = Channel->WaitForPort(Java->Pid(), 30000);
+    ASSERT_NE(Port, 0) << Output();
+    std::vector<std::unique_ptr<IdeClient>> silent;
+    std::vector<std::unique_ptr<IdeClient>> slow;
+    for (auto* strangers : {&silent, &slow}) {
+        for (int i = 0; i < 10; ++i) {
+            strangers->push_back(std::make_unique<IdeClient>(Port));
+            ASSERT_TRUE(strangers->back()->Connected());
+        }
+    }
+    // A byte of a well-formed opening every 200 ms: a full one would take
+    // longer than the agent's whole wait.
+    const std::jthread trickle([&](std::stop_token stop) {
+        const std::string opening = Frame(std::string(64, 'a'));
+        for (std::size_t at = 0; at < opening.size() && !stop.stop_requested(); ++at) {
+            for (const auto& stranger : slow)
+                stranger->SendRaw(opening.substr(at, 1));
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    const auto connected = std::chrono::steady_clock::now();
+    Client = std::make_unique<IdeClient>(Port, Channel->Secret());
+    ASSERT_TRUE(Client->Connected());
+    Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
+    Client->SendContinue();
+    ExpectStopAt(LineOf("CALL"));
+    const auto served = std::chrono::steady_clock::now() - connected;
+    RecordProperty("MillisecondsFromConnectToFirstStop",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(served).count()));
+    Client->SendContinue();
+    ExpectEndsWithStatusZero();
+    EXPECT_NE(Output().find("total 7"), std::string::npos) << Output();
+    for (const auto* strangers : {&silent, &slow})
+        for (const auto& stranger : *strangers)
+            EXPECT_TRUE(stranger->WaitClosed(10s));
+}
+
 TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)
 {
     constexpr int Cycles = 1000;

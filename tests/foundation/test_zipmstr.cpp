@@ -743,6 +743,41 @@ TEST_F(ZipTest, SymbolicLinkInTheTargetIsNotFollowed)
     EXPECT_EQ(ReadFile(Dir / "out/file.txt"), "replaced");
 }
 
+// A link named like an entry is no existing file to keep: whatever the
+// options, it is replaced by the entry's own bytes and nothing is written
+// where it pointed.
+TEST_F(ZipTest, ALinkNamedLikeAnEntryIsReplacedEvenWithoutOverwrite)
+{
+    fs::create_directories(Dir / "outside");
+    fs::create_directories(Dir / "out/sub");
+    WriteFile(Dir / "outside/file.txt", "precious");
+    WriteFile(Dir / "l.zip", MakeZip({{"sub/a.txt", "entry bytes"}}));
+    Zip->SetZipFilename((Dir / "l.zip").string());
+    Zip->SetExtrBaseDir((Dir / "out").string());
+    const struct {
+        const char* What;
+        fs::path Target;
+        ExtrOpts Options;
+    } rows[] = {
+        {"a link to a file", Dir / "outside/file.txt", {ExtrDirNames}},
+        {"a dangling link", Dir / "outside/none.txt", {ExtrDirNames}},
+        {"a link to a file, update", Dir / "outside/file.txt", {ExtrDirNames, ExtrUpdate}},
+        {"a link to a file, freshen", Dir / "outside/file.txt", {ExtrDirNames, ExtrFreshen}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove(Dir / "out/sub/a.txt");
+        fs::create_symlink(row.Target, Dir / "out/sub/a.txt");
+        Zip->SetExtrOptions(row.Options);
+        Zip->Extract();
+        EXPECT_EQ(Zip->SuccessCount, 1);
+        EXPECT_FALSE(fs::is_symlink(Dir / "out/sub/a.txt"));
+        EXPECT_EQ(ReadFile(Dir / "out/sub/a.txt"), "entry bytes");
+        EXPECT_EQ(ReadFile(Dir / "outside/file.txt"), "precious");
+        EXPECT_FALSE(fs::exists(Dir / "outside/none.txt"));
+    }
+}
+
 TEST_F(ZipTest, DamagedArchivesExtractNothing)
 {
     const std::string good = MakeZip({{"a.txt", "aaaa"}, {"b.txt", "bbbb"}});

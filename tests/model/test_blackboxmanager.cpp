@@ -162,6 +162,61 @@ TEST_F(PackageTest, AMemberTheEngineRefusesIsNamedAndNothingOutsideTheClassesIsR
     }
 }
 
+// A link the classes folder already holds is replaced by the member's own
+// bytes: the class registered is the package's, never the file the link
+// pointed at, which stays as it was.
+TEST_F(PackageTest, ALinkInTheClassesFolderIsReplacedByTheMember)
+{
+    StageDescriptor("demo.pkg");
+    StageClass("acme/Saw.cls", "Saw", "acme.Saw");
+    const std::string pkg = Package("demo.pkg", {"demo.pkg", "acme/Saw.cls"});
+    std::filesystem::create_directories(Path("outside"));
+    MakeUnit("Evil", "acme.Evil")->SaveToFile(Path("outside/Evil.cls"));
+    const std::string outside = ReadWhole(Path("outside/Evil.cls"));
+    std::filesystem::create_directories(Classes + "/acme");
+    std::filesystem::create_symlink(Path("outside/Evil.cls"), Classes + "/acme/Saw.cls");
+    ASSERT_TRUE(Registry->ImportPackage(pkg)) << (Boxes.empty() ? "" : Boxes.back().Text);
+    EXPECT_NE(Registry->FindClass("acme.Saw"), nullptr);
+    EXPECT_EQ(Registry->FindClass("acme.Evil"), nullptr);
+    EXPECT_FALSE(std::filesystem::is_symlink(Classes + "/acme/Saw.cls"));
+    EXPECT_EQ(ReadWhole(Classes + "/acme/Saw.cls"), ReadWhole(Staging + "/acme/Saw.cls"));
+    EXPECT_EQ(ReadWhole(Path("outside/Evil.cls")), outside);
+}
+
+// Package words name the record and index files and are read back from the
+// index: a class whose package words are too long for that is refused with
+// the import's error naming its member, and nothing of the package is
+// registered; added on its own it is refused without an error escaping.
+TEST_F(PackageTest, AClassWithAPackageNameTooLongForAFileIsRefusedAndNothingRegistered)
+{
+    const std::string rows[] = {std::string(252, 'r') + ".Long", std::string(300, 'r') + ".Long",
+                                "acme." + std::string(260, 'm') + ".Long", "acme." + std::string(252, 'L')};
+    for (const std::string& className : rows) {
+        SCOPED_TRACE(className.size());
+        std::filesystem::remove_all(Staging);
+        std::filesystem::create_directories(Staging);
+        StageDescriptor("long.pkg");
+        StageClass("acme/Good.cls", "Good", "acme.Good");
+        StageClass("Long.cls", className.substr(className.rfind('.') + 1), className);
+        const std::string pkg = Package("long.pkg", {"long.pkg", "acme/Good.cls", "Long.cls"});
+        Boxes.clear();
+        EXPECT_FALSE(Registry->ImportPackage(pkg));
+        ASSERT_FALSE(Boxes.empty());
+        EXPECT_EQ(Boxes.back().Text.rfind("The package " + pkg + " cannot be imported: ", 0), 0u) << Boxes.back().Text;
+        EXPECT_NE(Boxes.back().Text.find("\"Long.cls\""), std::string::npos) << Boxes.back().Text;
+        EXPECT_EQ(Registry->FindClass("acme.Good"), nullptr);
+        EXPECT_EQ(Registry->FindClass(className), nullptr);
+        EXPECT_EQ(AddClassFiles(Registry.get(), {Staging + "/Long.cls"}, nullptr), 0);
+        EXPECT_EQ(Registry->FindClass(className), nullptr);
+    }
+    // The registry still writes and reads back its packages.
+    StageClass("acme/Good.cls", "Good", "acme.Good");
+    EXPECT_EQ(AddClassFiles(Registry.get(), {Staging + "/acme/Good.cls"}, nullptr), 1);
+    CloseRegistry();
+    OpenRegistry();
+    EXPECT_NE(Registry->FindClass("acme.Good"), nullptr);
+}
+
 TEST_F(PackageTest, AddRegistersExistingFilesAndCountsEveryFile)
 {
     const std::vector<std::string> files = {Path("a.cls"), Path("gone.cls"), Path("b.cls")};

@@ -266,6 +266,35 @@ TEST_F(ProjectTest, ASaveWithAUnitNamedByAPathWritesNothing)
     EXPECT_EQ(project.GetMainUnit()->GetName(), "Hello");
 }
 
+// The title names the resource file beside the project file: a title that
+// is not a plain name in the project folder is refused on load and on save.
+TEST_F(ProjectTest, ATitleThatIsNoFileNameInTheFolderIsRefusedOnLoadAndOnSave)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const std::string header = ReadWhole(Folder + "/Hello.mpj");
+    for (const std::string title : {"..", "../elsewhere/Hello", "sub/Hello", "c:Hello", "a\\b"}) {
+        SCOPED_TRACE(title);
+        WriteWhole(Folder + "/bad.mpj", ProjectNaming(header, title, "Hello"));
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(Folder + "/bad.mpj", nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const EProjectFileError& e) {
+            EXPECT_NE(e.GetMessage().find("the title \"" + title + "\""), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_TRUE(Project->GetUnits().empty());
+
+        std::filesystem::remove_all(Path("fresh"));
+        std::filesystem::create_directories(Path("fresh"));
+        TMosApplication& project = NewConsoleApplication("Fresh");
+        project.SetProjectPath(Path("fresh") + "/Fresh.mpj");
+        project.SetTitle(title);
+        EXPECT_THROW(project.WriteToFile(), Exception);
+        EXPECT_TRUE(std::filesystem::is_empty(Path("fresh")));
+        EXPECT_TRUE(project.IsModified());
+    }
+}
+
 TEST_F(ProjectTest, DamagedProjectFilesRaiseTheirError)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
@@ -544,6 +573,121 @@ TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
     EXPECT_TRUE(last == committed || last == committed + 1);
     std::cout << "kills: " << Kills << ", old project " << old << ", new project " << made << ", completed at load "
               << completed << ", undone at load " << undone << " (save " << saveTime.count() << " us)\n";
+}
+
+// Opening a project removes the temporary files of a save cut short, and
+// only those: files of the project's own names (project file, units, the
+// files a save writes beside them) in exactly the naming a save gives, of a
+// process that is gone. A user's file that merely looks like one stays.
+TEST_F(ProjectTest, OpeningRemovesOnlyTheTemporariesASaveOfThisProjectLeft)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    project.WriteToFile();
+    Project.reset();
+    // No process has an id of 999999999.
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"notes.tmp2999999", true},
+        {"thesis.docx.tmp31337", true},
+        {"photo.jpg.tmp12345.0123456789abcdef", true},
+        {"Demo.mpj.tmp999999", true},
+        {"Unit0.kxc.tmp4000000", true},
+        {"Other.kxc.tmp999999999.0123456789abcdef", true},
+        {"Unit0.kxc.tmp999999999.0123456789ABCDEF", true},
+        {"Unit0.kxc.tmp999999999.0123456789abcde", true},
+        {"Unit0.kxc.tmp1.0123456789abcdef", true}, // its saver may still run
+        {"Demo.mpj.tmp999999999.0123456789abcdef", false},
+        {"Unit0.kxc.tmp999999998.fedcba9876543210", false},
+        {"Demo Constants.kxc.tmp999999999.00000000000000ff", false},
+        {"Demo.res.tmp999999999.0123456789abcdef", false},
+        {"Demo.mpj.journal.tmp999999999.0123456789abcdef", false},
+        {"Unit0.java.tmp999999999.0123456789abcdef", false},
+    };
+    for (const auto& [name, stays] : files)
+        WriteWhole(Folder + "/" + name, "the user's " + name);
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(Project->GetUnits().size(), 3u);
+    EXPECT_EQ(Project->GetLoadNote(), SSaveUndone);
+    for (const auto& [name, stays] : files) {
+        EXPECT_EQ(std::filesystem::exists(Folder + "/" + name), stays) << name;
+        if (stays) {
+            EXPECT_EQ(ReadWhole(Folder + "/" + name), "the user's " + name);
+        }
+    }
+    // With nothing of a save left, opening says nothing.
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(Project->GetLoadNote(), "");
+    for (const auto& [name, stays] : files)
+        EXPECT_EQ(std::filesystem::exists(Folder + "/" + name), stays) << name;
+}
+
+// A journal moves files only within the project folder and never through a
+// link: one that names anything else is reported and ignored, and neither
+// its files nor any other file is moved or removed.
+TEST_F(ProjectTest, AJournalThatReachesOutOfTheFolderOrThroughALinkMovesNothing)
+{
+    const std::string outside = Path("outside");
+    std::filesystem::create_directories(outside);
+    NewConsoleApplication("Demo").WriteToFile();
+    Project.reset();
+    const std::string tag = ".tmp999999999.0123456789abcdef";
+    const std::string unit = Folder + "/Demo.kxc";
+    const std::string unitBytes = ReadWhole(unit);
+    const struct {
+        const char* What;
+        bool LinkedProject;
+        std::string Staged;
+        std::string Target;
+    } rows[] = {
+        {"the linked project file's target", true, outside + "/real.mpj" + tag, outside + "/real.mpj"},
+        {"a unit file outside the folder", false, outside + "/Demo.kxc" + tag, outside + "/Demo.kxc"},
+        {"a unit file that is a link", false, Folder + "/Linked.kxc" + tag, Folder + "/Linked.kxc"},
+        {"a user's file in the folder", false, Folder + "/notes.txt" + tag, Folder + "/notes.txt"},
+        {"a staged file not in a save's naming", false, Folder + "/planted", unit},
+        {"a staged file that is a link", false, Folder + "/Demo.kxc" + tag, unit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        std::string projectPath = Folder + "/Demo.mpj";
+        if (row.LinkedProject) {
+            std::filesystem::rename(projectPath, outside + "/real.mpj");
+            std::filesystem::create_symlink(outside + "/real.mpj", projectPath);
+        }
+        WriteWhole(outside + "/victim", "precious");
+        WriteWhole(Folder + "/notes.txt", "the user's notes");
+        std::filesystem::create_symlink(outside + "/victim", Folder + "/Linked.kxc");
+        if (std::string(row.What) == "a staged file that is a link")
+            std::filesystem::create_symlink(outside + "/victim", row.Staged);
+        else
+            WriteWhole(row.Staged, "planted");
+        const auto state = [](const std::string& path) {
+            return std::filesystem::exists(path) ? ReadWhole(path) : std::string("(none)");
+        };
+        const std::string targetBefore = state(row.Target);
+        TSaveJournal::Write(TSaveJournal::PathFor(projectPath), {{row.Staged, row.Target}});
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(projectPath, nullptr));
+        EXPECT_EQ(Project->GetLoadNote(), SSaveJournalIgnored);
+        EXPECT_TRUE(IsProjectFileText(ReadWhole(projectPath)));
+        EXPECT_EQ(state(row.Target), targetBefore);
+        EXPECT_EQ(ReadWhole(Folder + "/notes.txt"), "the user's notes");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(row.Staged)));
+        EXPECT_TRUE(std::filesystem::exists(TSaveJournal::PathFor(projectPath)));
+        EXPECT_EQ(ReadWhole(unit), unitBytes);
+        EXPECT_EQ(ReadWhole(outside + "/victim"), "precious");
+        Project.reset();
+
+        std::filesystem::remove(TSaveJournal::PathFor(projectPath));
+        std::filesystem::remove(row.Staged);
+        std::filesystem::remove(Folder + "/Linked.kxc");
+        if (row.LinkedProject) {
+            std::filesystem::remove(projectPath);
+            std::filesystem::rename(outside + "/real.mpj", projectPath);
+        }
+    }
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)

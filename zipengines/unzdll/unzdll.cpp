@@ -142,6 +142,10 @@ private:
             return !Settings.Freshen;
         if (S_ISDIR(st.st_mode))
             return Fail(zeWriteFile, "A directory is in the way of " + entry.Name);
+        // A link is no file of the folder's to keep: the rename replaces it
+        // with the entry's own bytes.
+        if (S_ISLNK(st.st_mode))
+            return true;
         // Stored times have two-second steps.
         const bool newer = entry.ModTime > st.st_mtime + 1;
         if (Settings.Overwrite || ((Settings.Update || Settings.Freshen) && newer))
