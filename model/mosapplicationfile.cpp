@@ -306,6 +306,7 @@ void TMosApplication::WriteToFile()
         batch.Run();
     }
     Flags.Reset(apModified);
+    StoredTexts = EditorTextsDigest();
 }
 
 // ------------------------------------------------------------ loading
@@ -325,6 +326,9 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     ReadFile(&data, filesRead);
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
+    // What was just read is what the files hold.
+    Flags.Reset(apModified);
+    StoredTexts = EditorTextsDigest();
     return true;
 }
 
