@@ -18,10 +18,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
+#include "flowchart/vdflowchart.h"
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
 #include "ide/mainform.h"
@@ -36,6 +41,9 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "model/peers.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
 #include "model/symbolutils.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/sysutils.h"
@@ -52,6 +60,8 @@ constexpr const char* PaletteOwnWindowText = "The component palette is shown in 
 constexpr const char* PaletteEmbeddedProperty = "Korvex.palette.embedded";
 constexpr const char* NameInUseText =
     "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
+constexpr const char* EmptyNameText = "You must enter a name";
+constexpr const char* InvalidNameText = " is an Invalid Name.";
 constexpr const char* FormCreationError = "Form creation error: ";
 constexpr const char* NoFormUnitText =
     "Form creation error: no form unit was made (no free form name, or the form class is not in the class registry).";
@@ -103,17 +113,19 @@ std::optional<float> FloatOf(const std::string& text)
     return !trimmed.empty() && end && *end == '\0' ? std::optional<float>(value) : std::nullopt;
 }
 
-// Keeps the embedded palette on its container's area (in the top-level
-// window, the palette's parent): Java moves and re-sizes its frame by
-// itself after the reparenting, and Qt, which takes the place it gave last
-// as still true, would not put it back. A window manager that framed the
-// palette unmaps it when it lets it go, after it showed in its tab: it is
-// mapped again while its container shows.
-class TPaletteHold : public QObject {
+// Keeps an embedded Java window (the palette, a property editor) on its
+// container's area (in the container's top-level window, its parent): Java
+// moves and re-sizes its frame by itself after the reparenting, and Qt,
+// which takes the place it gave last as still true, would not put it back.
+// A window manager that framed the window unmaps it when it lets it go,
+// after it showed in its container: it is mapped again while its container
+// shows.
+class TEmbeddedHold : public QObject {
 public:
-    TPaletteHold(QWidget& container, unsigned long window) : QObject(&container), Container(container), Hold(window)
+    TEmbeddedHold(QWidget& container, unsigned long window, const char* name)
+        : QObject(&container), Container(container), Hold(window)
     {
-        setObjectName("PaletteHold");
+        setObjectName(name);
         container.installEventFilter(this);
         if (Hold.Descriptor() >= 0) {
             auto* notifier = new QSocketNotifier(Hold.Descriptor(), QSocketNotifier::Read, this); // owned here
@@ -155,6 +167,75 @@ std::string ParameterTypesOf(const TVDEventInfo* info)
 bool HasEnumeration(const TVDJavaType* type)
 {
     return type && type->EnumValues && type->EnumValues->GetCount() > 0;
+}
+
+bool IsNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text with every whole-word use of the name outside string literals
+// given the new name.
+std::string ReplaceName(const std::string& text, const std::string& oldName, const std::string& newName)
+{
+    std::string result;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool starts = !quoted && text.compare(i, oldName.size(), oldName) == 0 &&
+                            (i == 0 || !IsNamePart(text[i - 1])) &&
+                            (i + oldName.size() >= text.size() || !IsNamePart(text[i + oldName.size()]));
+        if (starts) {
+            result += newName;
+            i += oldName.size();
+            continue;
+        }
+        if (text[i] == '"')
+            quoted = !quoted;
+        result += text[i++];
+    }
+    return result;
+}
+
+// Whether a node of the chart uses the unit's own symbol of that id (a
+// "#id" after a dot is a member of another class).
+bool ChartUses(const VDProcFlowChartModel& chart, std::int32_t id)
+{
+    const std::string reference = "#" + std::to_string(id);
+    for (const VDFlowNodeModel* node : chart.GetNodes()) {
+        const std::string& code = node->ByteCode;
+        for (std::size_t at = code.find(reference); at != std::string::npos; at = code.find(reference, at + 1)) {
+            const std::size_t end = at + reference.size();
+            const bool member = at > 0 && code[at - 1] == '.';
+            const bool longer = end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]));
+            if (!member && !longer)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The elements that call or read a renamed control read its new name.
+void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::string& newName)
+{
+    const TSymbol* symbol = unit.GetSymbols()->FindByName(CaptionToIdentifier(newName));
+    if (!symbol || oldName.empty() || oldName == newName)
+        return;
+    for (TMosProcedure* procedure : unit.GetProcedures()) {
+        TMosProcedurePeerBase* peer = procedure->GetPeer();
+        VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
+        if (!chart || !ChartUses(*chart, symbol->GetId()))
+            continue;
+        bool changed = false;
+        for (VDFlowNodeModel* node : chart->GetNodes()) {
+            std::string renamed = ReplaceName(node->Description, oldName, newName);
+            if (renamed == node->Description)
+                continue;
+            node->Description = std::move(renamed);
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        chart->SetModified(true);
+        if (VDFlowChart* view = peer->GetFlowChart())
+            view->ShowEdited();
+    }
 }
 
 } // namespace
@@ -319,7 +400,7 @@ void TfrmMain::EmbedPalette()
         return;
     FPaletteContainer = QWidget::createWindowContainer(FPaletteForeign, PalleteTab);
     FPaletteContainer->setObjectName("PaletteContainer");
-    new TPaletteHold(*FPaletteContainer, FPaletteWnd); // owned by the container
+    new TEmbeddedHold(*FPaletteContainer, FPaletteWnd, "PaletteHold"); // owned by the container
     PalleteTab->layout()->addWidget(FPaletteContainer);
     FPaletteContainer->show();
     FPaletteForeign->show();
@@ -350,6 +431,8 @@ void TfrmMain::GiveBackEditor()
 {
     if (!FEditorForeign)
         return;
+    if (FPropertyParent)
+        delete FPropertyParent->findChild<QObject*>("EditorHold");
     FEditorForeign->setParent(nullptr);
     FEditorForeign = nullptr;
 }
@@ -394,7 +477,11 @@ void TfrmMain::HostPropertyEditor()
     auto* layout = new QVBoxLayout(&host); // owned by the host
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* container = QWidget::createWindowContainer(FEditorForeign, &host);
+    container->setObjectName("EditorContainer");
     layout->addWidget(container);
+    // A window manager frames the editor before it is taken in, and lets
+    // go of it (unmapping it) a moment later: the host would stay empty.
+    new TEmbeddedHold(*container, FPropertyEditorWnd, "EditorHold"); // owned by the container
     FPropertyParent = &host;
     struct TForget {
         TfrmMain& Main;
@@ -543,8 +630,7 @@ void TfrmMain::PropertyGridCellChanged(int col, int row)
     const std::optional<float> number = FloatOf(text);
     const bool integral = type->TypeCode == 1 || type->TypeCode == 3 || type->TypeCode == 4;
     if ((integral && !integer) || (type->TypeCode == 5 && !number)) {
-        // The property keeps its value, and the grid shows it again.
-        FillPropertyGridFromDesigner();
+        RefuseValue(name, text, type->CurrentValue);
         return;
     }
     switch (type->TypeCode) {
@@ -562,11 +648,58 @@ void TfrmMain::PropertyGridCellChanged(int col, int row)
             FDesigner->SetStringValue(name, text);
             return;
         }
-        if (FDesigner->RenameSelection(text) == NameTaken)
-            ShowErrorAbort(NameInUseText);
+        RenameDesignerSelection(type->CurrentValue, text);
         return;
-    default: return; // class values change through their editor
+    case 8: SetClassValue(name, text, type->CurrentValue); return;
+    default: return;
     }
+}
+
+void TfrmMain::RefuseValue(const std::string& name, const std::string& text, const std::string& kept)
+{
+    // Copied: refilling the grid frees the records the texts may live in.
+    const std::string message = "\"" + text + "\" is not a value of " + name + "; it keeps " + kept + ".";
+    FillPropertyGridFromDesigner();
+    ShowError(message);
+}
+
+void TfrmMain::SetClassValue(const std::string& name, const std::string& text, const std::string& before)
+{
+    // The designer reads the value from its text, or leaves it as it was.
+    const std::string typed = text;
+    const std::string kept = before;
+    FDesigner->SetAsString(name, typed);
+    FillPropertyGridFromDesigner();
+    const auto bare = [](std::string value) {
+        value.erase(std::remove_if(value.begin(), value.end(), [](unsigned char c) { return std::isspace(c); }),
+                    value.end());
+        return value;
+    };
+    if (PropertyGridValue(name) == kept && bare(typed) != bare(kept))
+        RefuseValue(name, typed, kept);
+}
+
+void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::string& newName)
+{
+    // Copied: the grid's records (and their texts) are freed when it is filled again.
+    const std::string before = oldName;
+    const std::string trimmed = Trim(newName);
+    std::string refusal;
+    if (trimmed.empty())
+        refusal = EmptyNameText;
+    else if (IsJavaReservedWord(trimmed))
+        refusal = trimmed + InvalidNameText;
+    else if (FDesigner->RenameSelection(newName) == NameTaken)
+        refusal = NameInUseText;
+    if (!refusal.empty()) {
+        ShowErrorAbort(refusal);
+        FillPropertyGridFromDesigner();
+        return;
+    }
+    if (TMosUnit* unit = FDesigner->GetUnit())
+        RenameInCharts(*unit, before, newName);
+    // The grid's records hold the name they were filled with.
+    FillPropertyGridFromDesigner();
 }
 
 void TfrmMain::PropertyGridCellDblClick(int col, int row)

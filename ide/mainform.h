@@ -469,6 +469,13 @@ private:
     void FillGridsFromDesigner();
     void FillPropertyGridFromDesigner();
     void FillEventGridFromDesigner();
+    // A name the designer refuses shows why, and the grid shows the old one.
+    void RenameDesignerSelection(const std::string& oldName, const std::string& newName);
+    // A value the designer would not take is reported, and the grid shows
+    // the one kept.
+    void RefuseValue(const std::string& name, const std::string& text, const std::string& kept);
+    // A class value typed into its cell (a size as "130, 30").
+    void SetClassValue(const std::string& name, const std::string& text, const std::string& before);
     // FDesigner, or the default designer when FDesigner's form is gone.
     CPanelcraft* LiveDesigner();
     void ShowPaletteNote(const std::string& text);

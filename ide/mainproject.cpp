@@ -590,7 +590,7 @@ void TfrmMain::EditAppletProperties()
         return;
     FProject->SetAppletSize(static_cast<std::int32_t>(dialog.edWidth->GetValue()),
                             static_cast<std::int32_t>(dialog.edHeight->GetValue()));
-    FProject->GetFlags().Set(apModified);
+    FProject->MarkModified();
 }
 
 void TfrmMain::EditMainFormProperties()
@@ -610,8 +610,7 @@ void TfrmMain::EditMainFormProperties()
     if (ShowModal(dialog) != mrOk)
         return;
     WriteValueText(*symbol, BuildMainFormText(ShapeOfDialog(dialog)));
-    FProject->GetFlags().Set(apModified);
-    FProject->NoteChange();
+    FProject->MarkModified();
 }
 
 // Commands ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,6 +161,20 @@ std::string CaptionToOldIdentifier(const std::string& caption)
         result += Trim(IsLowerAscii(word[0]) ? Capitalised(word) : word);
     }
     return "_" + Trim(result);
+}
+
+bool IsJavaReservedWord(const std::string& word)
+{
+    static const std::set<std::string> reserved{
+        "_",         "abstract",   "assert",       "boolean",   "break",      "byte",     "case",
+        "catch",     "char",       "class",        "const",     "continue",   "default",  "do",
+        "double",    "else",       "enum",         "extends",   "false",      "final",    "finally",
+        "float",     "for",        "goto",         "if",        "implements", "import",   "instanceof",
+        "int",       "interface",  "long",         "native",    "new",        "null",     "package",
+        "private",   "protected",  "public",       "return",    "short",      "static",   "strictfp",
+        "super",     "switch",     "synchronized", "this",      "throw",      "throws",   "transient",
+        "true",      "try",        "void",         "volatile",  "while"};
+    return reserved.count(word) > 0;
 }
 
 bool IsUpperCaseText(const std::string& text)

@@ -34,6 +34,9 @@ std::string IdentifierToCaption(const std::string& identifier);
 std::string MethodNameToCaption(const std::string& name);
 std::string CaptionToMethodName(const std::string& caption);
 bool IsUpperCaseText(const std::string& text);
+// A word Java reserves (its keywords and the literals true, false, null):
+// no name of a program's member may be one.
+bool IsJavaReservedWord(const std::string& word);
 
 // The number a caption's replaced characters make, in 18-bit limbs, least
 // significant first. Each accumulator has its own limbs.

@@ -460,6 +460,11 @@ bool TMosApplication::ChangedSinceBuild() const
     return !Built || Changes != BuiltChanges || EditorTextsDigest() != BuiltTexts;
 }
 
+bool TMosApplication::IsModified() const
+{
+    return Flags.Test(apModified) || EditorTextsDigest() != StoredTexts;
+}
+
 void TMosApplication::MarkBuilt()
 {
     Built = true;

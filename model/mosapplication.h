@@ -109,6 +109,13 @@ public:
     // project's own edits are counted; the inline code and the designers'
     // form code are compared as text, since their editors tell nobody.
     void NoteChange() { ++Changes; }
+    // An edit of the project's own data: counted for the build, and what
+    // closing asks to save.
+    void MarkModified()
+    {
+        Flags.Set(apModified);
+        NoteChange();
+    }
     bool ChangedSinceBuild() const;
     void MarkBuilt();
     void ResolveClassAliases();
@@ -155,7 +162,9 @@ public:
     TMosUnit* GetMainUnit() const { return MainUnit; }
     TMosUnit* GetConstantsUnit() const { return ConstantsUnit; }
     TFlag& GetFlags() { return Flags; }
-    bool IsModified() const { return Flags.Test(apModified); }
+    // Also true when a form or an inline code differs from what was last
+    // loaded or saved: their editors tell nobody of an edit.
+    bool IsModified() const;
     const std::string& GetMainClassName() const { return MainClassName; }
     std::uint8_t GetKind() const { return Kind; }
     void SetKind(std::uint8_t kind) { Kind = kind; }
@@ -219,4 +228,5 @@ private:
     std::uint64_t BuiltChanges = 0;
     bool Built = false;
     std::size_t BuiltTexts = 0;
+    std::size_t StoredTexts = 0;
 };

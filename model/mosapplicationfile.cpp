@@ -314,6 +314,7 @@ void TMosApplication::WriteToFile()
         batch.Run();
     }
     Flags.Reset(apModified);
+    StoredTexts = EditorTextsDigest();
 }
 
 // ------------------------------------------------------------ loading
@@ -336,6 +337,9 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     ReadFile(&data, filesRead);
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
+    // What was just read is what the files hold.
+    Flags.Reset(apModified);
+    StoredTexts = EditorTextsDigest();
     return true;
 }
 

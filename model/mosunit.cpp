@@ -398,7 +398,7 @@ void TMosUnit::SetModified(bool modified)
 {
     Flags.Assign(ufModified, modified);
     if (modified && Project)
-        Project->NoteChange();
+        Project->MarkModified();
 }
 
 TStrings* TMosUnit::GetInlineCodeLines(std::int32_t id) const

@@ -652,6 +652,59 @@ protected:
             lines.push_back(line);
         return lines;
     }
+    // The button's click handler, a chart whose one element calls the
+    // label's setText with "Clicked" through Insert Blackbox Method Call;
+    // the page of that chart is open.
+    VDFlowChart* AddSetTextHandler(jobject button)
+    {
+        Select(button);
+        int row = -1;
+        for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
+            if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
+                row = i;
+        EXPECT_GE(row, 0);
+        if (row < 0)
+            return nullptr;
+        Window->EventGridGridButtonPress(row);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        EXPECT_NE(chart, nullptr) << "the handler's page is open";
+        if (!chart)
+            return nullptr;
+        chart->setSelected(chart->GetChartEndNode());
+
+        std::vector<std::string> members;
+        std::vector<std::string> methods;
+        ModalAnswer = [&](QWidget& form) {
+            if (auto* dialog = dynamic_cast<TfrmInsertMethod*>(&form)) {
+                for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
+                    members.push_back(node->GetText());
+                dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), "label1"));
+                for (TTreeNode* node : dialog->MethodView->Items().GetNodes())
+                    methods.push_back(node->GetText());
+                dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), "setText"));
+                dialog->OKBtn->click();
+                return dialog->result();
+            }
+            if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
+                if (auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0)))
+                    edit->setText("Clicked");
+                params->OKBtn->click();
+                return params->result();
+            }
+            return int(mrCancel);
+        };
+        Window->Item("tbInsertMethod")->trigger();
+        ModalAnswer = {};
+        EXPECT_NE(std::find(members.begin(), members.end(), "button1"), members.end()) << ::testing::PrintToString(members);
+        EXPECT_NE(std::find(members.begin(), members.end(), "label1"), members.end()) << ::testing::PrintToString(members);
+        EXPECT_NE(std::find(methods.begin(), methods.end(), "setText"), methods.end());
+        EXPECT_EQ(std::find(methods.begin(), methods.end(), "reshape"), methods.end()) << "a deprecated method is offered";
+        int calls = 0;
+        for (VDFlowNode* node : chart->GetFlowNodes())
+            calls += node->GetKind() == veMethodCall ? 1 : 0;
+        EXPECT_EQ(calls, 1);
+        return chart;
+    }
     static void WriteFile(const std::string& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -745,48 +798,7 @@ TEST_F(TDesignedApplicationTest, ClickHandlerSetsTheLabelsTextThroughAMethodCall
     const jobject button = Place("javax.swing.JButton", 20, 20);
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
-    Select(button);
-    int row = -1;
-    for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
-        if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
-            row = i;
-    ASSERT_GE(row, 0);
-    Window->EventGridGridButtonPress(row);
-    VDFlowChart* chart = Window->GetCurrentChart();
-    ASSERT_NE(chart, nullptr) << "the handler's page is open";
-    chart->setSelected(chart->GetChartEndNode());
-
-    std::vector<std::string> members;
-    std::vector<std::string> methods;
-    ModalAnswer = [&](QWidget& form) {
-        if (auto* dialog = dynamic_cast<TfrmInsertMethod*>(&form)) {
-            for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
-                members.push_back(node->GetText());
-            dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), "label1"));
-            for (TTreeNode* node : dialog->MethodView->Items().GetNodes())
-                methods.push_back(node->GetText());
-            dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), "setText"));
-            dialog->OKBtn->click();
-            return dialog->result();
-        }
-        if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
-            if (auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0)))
-                edit->setText("Clicked");
-            params->OKBtn->click();
-            return params->result();
-        }
-        return int(mrCancel);
-    };
-    Window->Item("tbInsertMethod")->trigger();
-    ModalAnswer = {};
-    EXPECT_NE(std::find(members.begin(), members.end(), "button1"), members.end()) << ::testing::PrintToString(members);
-    EXPECT_NE(std::find(members.begin(), members.end(), "label1"), members.end()) << ::testing::PrintToString(members);
-    EXPECT_NE(std::find(methods.begin(), methods.end(), "setText"), methods.end());
-    EXPECT_EQ(std::find(methods.begin(), methods.end(), "reshape"), methods.end()) << "a deprecated method is offered";
-    int calls = 0;
-    for (VDFlowNode* node : chart->GetFlowNodes())
-        calls += node->GetKind() == veMethodCall ? 1 : 0;
-    ASSERT_EQ(calls, 1);
+    ASSERT_NE(AddSetTextHandler(button), nullptr);
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
@@ -798,6 +810,112 @@ TEST_F(TDesignedApplicationTest, ClickHandlerSetsTheLabelsTextThroughAMethodCall
     EXPECT_TRUE(clicked) << ::testing::PrintToString(shown) << FileText(Folder + "FrmHello.java");
     Env()->DeleteGlobalRef(button);
     Env()->DeleteGlobalRef(label);
+}
+
+// A name the designer cannot take is refused with the reason, and the grid
+// and the control keep the old one; a name it takes reaches the chart
+// element that calls the control and the generated Java.
+TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameReachesTheChart)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    VDFlowChart* chart = AddSetTextHandler(button);
+    ASSERT_NE(chart, nullptr);
+    const auto callText = [chart] {
+        for (VDFlowNode* node : chart->GetFlowNodes())
+            if (node->GetKind() == veMethodCall)
+                return node->GetDescription();
+        return std::string("(no call)");
+    };
+    ASSERT_EQ(callText().rfind("label1.", 0), 0u) << callText();
+    Select(label);
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "You must enter a name"},
+        {"  ", "You must enter a name"},
+        {"class", "class is an Invalid Name."},
+        {"true", "true is an Invalid Name."},
+        {"button1", "Error! The variable name selected is already in use in this context.  Please choose a new "
+                    "variable name."},
+    };
+    for (const auto& [name, error] : refused) {
+        SCOPED_TRACE("'" + name + "'");
+        Boxes.clear();
+        TypeProperty("name", name);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, error);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
+        EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "label1");
+        EXPECT_EQ(callText().rfind("label1.", 0), 0u) << callText();
+    }
+    Boxes.clear();
+    TypeProperty("name", "greeting");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Window->PropertyGridValue("name"), "greeting");
+    EXPECT_EQ(callText().rfind("greeting.", 0), 0u) << callText();
+    EXPECT_EQ(callText().find("label1"), std::string::npos) << callText();
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+    const std::string java = FileText(Folder + "FrmHello.java");
+    EXPECT_NE(java.find("_greeting.setText("), std::string::npos) << java;
+    Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+}
+
+// A size typed into its cell sizes the control; a text the designer cannot
+// read as the property's value is reported, and the grid shows what stays.
+TEST_F(TDesignedApplicationTest, ASizeTypedIntoItsCellSizesTheControlAndARefusedValueIsSaid)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    Boxes.clear();
+    TypeProperty("preferredSize", "130, 30");
+    EXPECT_TRUE(Boxes.empty());
+    const TControlPlace sized = PlaceOf(button);
+    EXPECT_EQ(sized.Width, 130);
+    EXPECT_EQ(sized.Height, 30);
+    EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    EXPECT_EQ(Window->PropertyGridValue("width"), "130");
+    for (const char* property : {"preferredSize", "width", "left"}) {
+        SCOPED_TRACE(property);
+        const std::string kept = Window->PropertyGridValue(property);
+        Boxes.clear();
+        TypeProperty(property, "wide");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "\"wide\" is not a value of " + std::string(property) + "; it keeps " + kept + ".");
+        EXPECT_EQ(Window->PropertyGridValue(property), kept);
+        EXPECT_EQ(PlaceOf(button), sized);
+    }
+    Env()->DeleteGlobalRef(button);
+}
+
+TEST_F(TDesignedApplicationTest, ADesignerPropertyChangedAfterASaveMakesClosingAsk)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Window->SaveProject();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "Hello.mpj"));
+    Select(button);
+    EXPECT_FALSE(Window->GetProject()->IsModified()) << "selecting is no change";
+    TypeProperty("text", "Press");
+    std::vector<std::string> asked;
+    SetDialogAnswerer([&asked](TDialogRequest& request) {
+        asked.push_back(request.Text);
+        return int(mrCancel);
+    });
+    EXPECT_FALSE(Window->CloseProject());
+    EXPECT_EQ(asked, std::vector<std::string>{"Save the current project before closing?"});
+    Window->SaveProject();
+    asked.clear();
+    EXPECT_TRUE(Window->CloseProject());
+    EXPECT_TRUE(asked.empty());
+    Env()->DeleteGlobalRef(button);
 }
 
 // The form's window is a transient of the main window (a window manager
@@ -893,4 +1011,80 @@ TEST_F(TCommandLineProjectOnXTest, ThePaletteShowsInItsTabFromTheStart)
     // tab unmaps it when it lets go of it, at a time of its own.
     UnmapAsAnotherClient(Window->GetPaletteWindow());
     ExpectTabShowsThePalette(*Window);
+}
+
+namespace {
+
+// The designer on a desktop: a window manager frames every Java frame
+// before the IDE takes it in.
+class TDesignerOnADesktopTest : public TDesignedApplicationTest {
+protected:
+    void BeforeMake() override
+    {
+        TDesignedApplicationTest::BeforeMake();
+        Manager = std::make_unique<TWindowManager>();
+        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
+        ASSERT_TRUE(QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000)) << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        TDesignedApplicationTest::TearDown();
+        Manager.reset();
+    }
+
+    std::unique_ptr<TWindowManager> Manager;
+};
+
+} // namespace
+
+// The "..." editor of a size opens in its host with its field and buttons
+// painted (an empty box shows one or two colours), on the screen; its OK
+// sizes the control and the grid shows the size.
+TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSizesTheControl)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    const int row = PropertyRow("preferredSize");
+    ASSERT_GE(row, 0);
+    SetModalAnswerer({});
+    int colours = 0;
+    QRect place;
+    bool hosted = false;
+    QTimer::singleShot(500, [&] {
+        const QWidget* host = QApplication::activeModalWidget();
+        hosted = host != nullptr;
+        // Java paints a moment after the host shows.
+        for (int i = 0; host && i < 50 && colours <= 3; ++i) {
+            QTest::qWait(100);
+            place = host->frameGeometry();
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                    .toImage();
+            QSet<QRgb> seen;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    seen.insert(shot.pixel(x, y));
+            colours = static_cast<int>(seen.size());
+        }
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V"),
+                            env->NewStringUTF("130, 30"));
+        env->ExceptionClear();
+    });
+    Window->PropertyGridGridButtonPress(row);
+    Settle();
+    EXPECT_TRUE(hosted);
+    EXPECT_GT(colours, 3) << "the editor's host at " << place.x() << "," << place.y() << " " << place.width() << "x"
+                          << place.height();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(place));
+    const TControlPlace sized = PlaceOf(button);
+    EXPECT_EQ(sized.Width, 130);
+    EXPECT_EQ(sized.Height, 30);
+    EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    Env()->DeleteGlobalRef(button);
 }

@@ -20,6 +20,12 @@
 #include "flowchart/flowchartclipboard.h"
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
+#include "flowchart/paramsfrm.h"
+#include "flowchart/variablesfrm.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "ide/pieces.h"
 #include "javatools/vdjavavm.h"
@@ -742,6 +748,161 @@ TEST_F(TMainProjectTest, CloseClearsWhatPointedIntoTheProject)
     Window->Item("ApplicationProperties1")->trigger();
     EXPECT_EQ(Shown.Width, 200);
     EXPECT_EQ(Shown.Height, 100);
+}
+
+// The save question after edits ---------------------------------------------
+
+namespace {
+
+// A saved console program "Loops" whose run chart holds a For loop over a
+// counter, a decision on it and a call of the unit's procedure "Show" (n),
+// each edited through its dialog as a double click does.
+class TProjectEditsTest : public TMainProjectTest {
+protected:
+    void SetUp() override
+    {
+        TMainProjectTest::SetUp();
+        Saved = SavedConsole("Loops");
+        TMosUnit* main = Project()->GetMainUnit();
+        Run = main->GetProcedures().front();
+        ASSERT_EQ(Run->GetName(), "run");
+        Show = main->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
+        auto n = std::make_unique<TSymbol>("n", true, false, false, scParameter, "Integer", tcInteger, "n");
+        ASSERT_TRUE(Show->GetLocals()->AddSymbol(n));
+        auto count = std::make_unique<TSymbol>("count", true, false, false, scLocal, "Integer", tcInteger, "count");
+        Count = count.get();
+        ASSERT_TRUE(Run->GetLocals()->AddSymbol(count));
+        auto spare = std::make_unique<TSymbol>("spare", true, false, false, scLocal, "Integer", tcInteger, "spare");
+        ASSERT_TRUE(Run->GetLocals()->AddSymbol(spare));
+        Window->OpenProcedurePage(Run);
+        const std::string c = "@" + std::to_string(Count->GetId());
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Loop = Chart()->InsertRepeat("loop", c + "=0;" + c + "<10;" + c + "=" + c + " + 1", veRepeatForCount, 0);
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Decision = Chart()->InsertRepeat("decision", c + "<5", veDecision, 0);
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Call = Chart()->InsertMethodCall("Show", "Show (1)", "$" + std::to_string(Show->GetId()) + "(1)",
+                                         veProcedureCall, 0);
+        ASSERT_TRUE(Loop && Decision && Call);
+        SaveAgain();
+    }
+    VDFlowChart* Chart() const { return Window->GetCurrentChart(); }
+    std::string Counter() const { return "@" + std::to_string(Count->GetId()); }
+    void SaveAgain()
+    {
+        Window->Item("SaveApplication1")->trigger();
+        ASSERT_FALSE(Project()->IsModified());
+    }
+    // The element's dialog opened as a double click opens it, answered with
+    // that text and OK.
+    void EditThroughDialog(const VDFlowNodeModel* node, const std::string& answer)
+    {
+        ModalAnswer = [answer](QWidget& shown) {
+            if (auto* loop = dynamic_cast<TfrmForLoops*>(&shown)) {
+                loop->SetByteCode(answer);
+                loop->OKBtn->click();
+                return loop->result();
+            }
+            if (auto* condition = dynamic_cast<TIfExprFrm*>(&shown)) {
+                condition->SetByteCode(answer);
+                condition->OKBtn->click();
+                return condition->result();
+            }
+            auto& params = dynamic_cast<TfrmParams&>(shown);
+            params.SetByteCode(answer);
+            params.OKBtn->click();
+            return params.result();
+        };
+        Chart()->GetElementByID(node->ID)->OpenEditor();
+        ModalAnswer = {};
+    }
+    // Closing asked (and was cancelled), or closed without a question.
+    bool CloseAsks()
+    {
+        Boxes.clear();
+        BoxAnswer = mrCancel;
+        const bool closed = Window->CloseProject();
+        BoxAnswer = mrOk;
+        EXPECT_EQ(closed, Questions().empty());
+        return !Questions().empty();
+    }
+
+    std::string Saved;
+    TMosProcedure* Run = nullptr;
+    TMosProcedure* Show = nullptr;
+    TSymbol* Count = nullptr;
+    VDFlowNodeModel* Loop = nullptr;
+    VDFlowNodeModel* Decision = nullptr;
+    VDFlowNodeModel* Call = nullptr;
+};
+
+} // namespace
+
+TEST_F(TProjectEditsTest, EveryEditAfterASaveMakesClosingAskAndTheSaveThatFollowsKeepsIt)
+{
+    const std::string c = Counter();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Edit;
+        std::function<bool()> Kept; // what the unit file holds when loaded again
+    };
+    const auto fileHolds = [this](const std::string& text) {
+        return FileText(Path("work/Loops.kxc")).find(text) != std::string::npos;
+    };
+    const TCase cases[] = {
+        {"For loop step",
+         [&] { EditThroughDialog(Loop, c + "=0;" + c + "<10;" + c + "=" + c + " + 2"); },
+         [&] { return fileHolds(c + "=" + c + " + 2"); }},
+        {"decision comparison", [&] { EditThroughDialog(Decision, c + ">7"); },
+         [&] { return fileHolds(c + ">7"); }},
+        {"call argument", [&] { EditThroughDialog(Call, "$" + std::to_string(Show->GetId()) + "(42)"); },
+         [&] { return fileHolds("(42)"); }},
+        {"Variable Manager delete",
+         [&] {
+             Window->Item("VariableManager1")->trigger();
+             TfrmVariables* manager = VariablesWindow();
+             ASSERT_NE(manager, nullptr);
+             manager->PageView->setCurrentIndex(vpAll);
+             QList<QListWidgetItem*> items = manager->AllVarsListView->findItems("spare", Qt::MatchExactly);
+             ASSERT_EQ(items.size(), 1);
+             manager->AllVarsListView->setCurrentItem(items.front());
+             ASSERT_TRUE(manager->DeleteBtn->isEnabled());
+             manager->DeleteBtn->click(); // confirmed with OK
+             manager->hide();
+         },
+         [&] { return !fileHolds("spare"); }},
+    };
+    for (const TCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        each.Edit();
+        EXPECT_TRUE(CloseAsks());
+        ASSERT_NE(Project(), nullptr);
+        SaveAgain();
+        EXPECT_TRUE(each.Kept());
+    }
+    EXPECT_FALSE(CloseAsks());
+    EXPECT_EQ(Project(), nullptr);
+}
+
+TEST_F(TProjectEditsTest, OpeningSelectingAndLookingAreNoChanges)
+{
+    ASSERT_TRUE(Window->CloseProject());
+    AnswerOpenDialog(Saved);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_FALSE(CloseAsks()) << "right after opening";
+
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    TMosUnit* main = Project()->GetMainUnit();
+    for (TMosProcedure* procedure : main->GetProcedures())
+        Window->OpenProcedurePage(procedure);
+    Window->OpenProcedurePage(main->GetProcedures().front());
+    for (VDFlowNode* node : Chart()->GetFlowNodes())
+        Chart()->setSelected(node);
+    Window->Item("VariableManager1")->trigger();
+    Settle();
+    EXPECT_FALSE(CloseAsks()) << "after opening pages, selecting and the Variable Manager";
 }
 
 // The watch list ------------------------------------------------------------

@@ -9,6 +9,7 @@ import java.util.ArrayList;
 import java.util.List;
 import javax.swing.SwingUtilities;
 import vardaneBlackboxes.panelcraft.Panelcraft;
+import vardaneBlackboxes.windowsAndDialogBoxes.Form;
 
 /** With a display: the palette and a property editor appear under the titles the IDE looks for. */
 public class PanelcraftWindowsCheck {
@@ -56,6 +57,38 @@ public class PanelcraftWindowsCheck {
         return false;
     }
 
+    // A form's own initialisation sets the bounds it had in the designer; it
+    // still opens where it was made to stand.
+    static String placement(Form form, Point expected) throws Exception {
+        form.setBounds(7, 9, 320, 210);
+        form.show();
+        for (int i = 0; i < 50 && !form.isShowing(); i++)
+            Thread.sleep(100);
+        Point at = form.getLocation();
+        form.dispose();
+        boolean near = Math.abs(at.x - expected.x) <= 1 && Math.abs(at.y - expected.y) <= 1;
+        return near ? null : "expected " + expected + " got " + at;
+    }
+
+    static int formPlacements() throws Exception {
+        Rectangle screen = java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment().getDefaultScreenDevice()
+            .getDefaultConfiguration().getBounds();
+        Point centre = new Point(screen.x + (screen.width - 320) / 2, screen.y + (screen.height - 210) / 2);
+        Object[][] cases = {
+            {"centered", new Form("Centered", 300, 200, 0), centre},
+            {"own place", new Form("Own", 40, 30, 300, 200), new Point(30, 40)},
+        };
+        int failures = 0;
+        for (Object[] c : cases) {
+            String problem = placement((Form) c[1], (Point) c[2]);
+            if (problem != null) {
+                System.out.println("FAILED: form placement " + c[0] + ": " + problem);
+                failures++;
+            }
+        }
+        return failures;
+    }
+
     public static void main(String[] args) throws Exception {
         int failures = 0;
         if (java.awt.GraphicsEnvironment.isHeadless()) {
@@ -79,6 +112,7 @@ public class PanelcraftWindowsCheck {
             System.out.println("FAILED: the editor stays open after OK");
             failures++;
         }
+        failures += formPlacements();
         if (!placedControlPaints(p)) {
             System.out.println("FAILED: a control placed on a shown form is not painted");
             failures++;

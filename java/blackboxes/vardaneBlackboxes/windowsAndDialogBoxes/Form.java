@@ -32,17 +32,36 @@ public class Form extends JFrame {
         this(title);
         setSize(width, height);
         placeAt(position);
+        this.position = position;
     }
 
     /** A form at a position of its own. */
     public Form(String title, int top, int left, int width, int height) {
         this(title);
         setBounds(left, top, width, height);
+        customPlace = new java.awt.Point(left, top);
     }
 
-    /** Shows the form (and brings it to the front). */
+    /** The standard position the form was made for; -1 for none. */
+    private int position = -1;
+    /** The place of its own the form was made for, or null. */
+    private java.awt.Point customPlace;
+    private boolean placed;
+
+    /**
+     * Shows the form (and brings it to the front). The form's own
+     * initialisation sets the bounds it had in the designer: the first show
+     * puts it where it was made to stand, at the size it has then.
+     */
     @SuppressWarnings("deprecation")
     public void show() {
+        if (!placed) {
+            placed = true;
+            if (customPlace != null)
+                setLocation(customPlace);
+            else if (position >= 0)
+                placeAt(position);
+        }
         super.show();
     }
 
