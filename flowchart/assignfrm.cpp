@@ -467,7 +467,7 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
 {
     const TMosType type = GetSymbolMosType(symbol);
     const bool selectable =
-        IsFree() ||
+        IsFree() || ConvertsToText(symbol) ||
         IsAssignmentCompatible(symbol, ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray);
     const bool isClass = type.TypeCode == tcClass;
     if (!selectable && !isClass)
@@ -519,6 +519,15 @@ void TAssignFrm::FillTypes()
 
 // ------------------------------------------------------------ picking
 
+// A number picked where text is wanted goes in as a cast to String, which
+// the generated Java writes as the number's text: a first program prints
+// its counter by picking it.
+bool TAssignFrm::ConvertsToText(const TSymbol* symbol) const
+{
+    return ResultType.TypeCode == tcClass && ResultType.ClassName == "java.lang.String" && !ResultType.IsArray &&
+           !symbol->IsArray() && symbol->IsNumeric();
+}
+
 std::string TAssignFrm::SymbolPathReference(TTreeNode* node)
 {
     std::string reference;
@@ -568,7 +577,8 @@ void TAssignFrm::ListDblClick(TTreeView*, TTreeNode* node)
     const auto* data = node ? static_cast<const SymbolNodeData*>(node->GetData()) : nullptr;
     if (!data || !data->Selectable)
         return;
-    const bool cast = !IsFree() && NeedsObjectCast(data->Symbol, ResultType.TypeCode, ResultType.ClassName);
+    const bool cast = !IsFree() && (NeedsObjectCast(data->Symbol, ResultType.TypeCode, ResultType.ClassName) ||
+                                    ConvertsToText(data->Symbol));
     std::string reference = SymbolPathReference(node);
     if (cast)
         reference = "\\(\\(" + JavaSourceTypeText(ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray) +

@@ -165,6 +165,7 @@ private:
     std::string SymbolPathReference(TTreeNode* node);
     bool AskIndex(const TSymbol* arraySymbol, std::string& reference);
     bool IsFree() const { return ResultType.TypeCode == tcNone; }
+    bool ConvertsToText(const TSymbol* symbol) const;
     bool ValueBoxFocused() const;
 
     int Mode;

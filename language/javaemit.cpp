@@ -108,6 +108,14 @@ TMosType OperandType(const P_SimpleExpression* node, TMosProcedure* procedure, T
     return type;
 }
 
+// A value of one of Java's primitive types: Boolean, Byte, Character,
+// Short, Integer or Float, not an array.
+bool IsPlainValue(const P_PrimitiveTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
+    return !type.IsArray && type.TypeCode <= tcFloat;
+}
+
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
 
 // How a comparison is written: objects (Strings included) compare by value,
@@ -332,7 +340,12 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
 {
     if (!node)
         return {};
-    return "((" + node->GetTypeName() + ") " + PostfixOperandToJava(node->GetOperand(), procedure, unit) + ")";
+    const std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
+    // A number or other plain value cast to text is its text: Java has no
+    // such cast, and the expression builder offers numbers where text goes.
+    if (node->GetTypeName() == "java.lang.String" && IsPlainValue(node->GetOperand(), procedure, unit))
+        return "String.valueOf(" + operand + ")";
+    return "((" + node->GetTypeName() + ") " + operand + ")";
 }
 
 std::string CompoundVariableToJava(const P_CompoundVariable* node, TMosProcedure* procedure, TMosUnit* unit)

@@ -1,15 +1,13 @@
 #include "model/filedialogsettings.h"
 
-#include <QFileDialog>
-
 #include "controls/tooledit.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/qtstring.h"
 
 std::string RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings)
 {
-    QFileDialog dialog(parent, ToQString(settings.Title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialogWindow dialog(parent, ToQString(settings.Title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FileDialogFilters(settings.Filter));

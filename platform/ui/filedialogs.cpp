@@ -38,7 +38,6 @@ bool Has(TOpenOptions options, TOpenOption option) { return (options & OpenOptio
 void Prepare(QFileDialog& dialog, const TFileDialogRequest& request)
 {
     const bool saving = request.Purpose == fdSave || request.Purpose == fdSavePicture;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (saving)
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -67,6 +66,37 @@ void Prepare(QFileDialog& dialog, const TFileDialogRequest& request)
 }
 
 } // namespace
+
+TFileDialogWindow::TFileDialogWindow(QWidget* parent, const QString& caption) : QFileDialog(parent, caption)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TFileDialogWindow::accept()
+{
+    const QStringList files = selectedFiles();
+    if (acceptMode() == QFileDialog::AcceptSave && !files.isEmpty() && !FolderReady(files.first()))
+        return;
+    QFileDialog::accept();
+}
+
+bool TFileDialogWindow::FolderReady(const QString& file)
+{
+    const QFileInfo info(file);
+    // A folder typed as the name is opened by the dialog itself.
+    if (info.isDir())
+        return true;
+    const QString folder = info.absolutePath();
+    if (QFileInfo::exists(folder))
+        return true;
+    const std::string shown = FromQString(QDir::toNativeSeparators(folder));
+    if (MessageDlg("The folder " + shown + " does not exist. Create it?", mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    if (QDir().mkpath(folder))
+        return true;
+    ShowError("The folder " + shown + " cannot be created.");
+    return false;
+}
 
 void SetFileDialogAnswerer(TFileDialogAnswerer answerer) { FileAnswerer() = std::move(answerer); }
 
@@ -120,7 +150,7 @@ TFileDialogRequest TOpenDialog::Request() const
 
 bool TOpenDialog::RunDialog(QWidget* parent, TFileDialogRequest& request) const
 {
-    QFileDialog dialog(parent);
+    TFileDialogWindow dialog(parent);
     Prepare(dialog, request);
     QStringList history;
     for (const std::string& item : HistoryList)
@@ -152,8 +182,7 @@ namespace {
 
 bool RunDirectoryDialog(TDirectoryDialogRequest& request)
 {
-    QFileDialog dialog(nullptr);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialogWindow dialog;
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(ToQString(request.Directory));

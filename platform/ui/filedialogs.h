@@ -3,13 +3,25 @@
 // dialog, over QFileDialog. Tests install an answerer: it sees the settings
 // each dialog was given and chooses the result, so no test waits on a window.
 // Without one the dialog runs through the modal runner (dialogs.h).
+#include <QFileDialog>
 #include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QWidget;
+
+// Qt's file dialog as every file dialog of the program shows it. Saving into
+// a folder that is not there (a path typed with a new folder in it) offers
+// to create the folder, as desktop save dialogs do; No keeps the dialog open.
+class TFileDialogWindow : public QFileDialog {
+public:
+    explicit TFileDialogWindow(QWidget* parent = nullptr, const QString& caption = QString());
+    void accept() override;
+
+private:
+    bool FolderReady(const QString& file);
+};
 
 enum TOpenOption : unsigned {
     ofReadOnly,

@@ -325,7 +325,8 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
         {"Float", tcFloat, "", false, "num", 0, 0, 0x7F,
          "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,real,small",
          "holder(label(length),money(total)),money(total),name(length)"},
-        {"String", tcString, "", false, "text", 0, 0, 0x01, "holder(label),name,obj", ""},
+        {"String", tcString, "", false, "text", 0, 0, 0x01,
+         "a(b(m),n),count,holder(label,money(cents)),money(cents),name,obj,real,small", ""},
         {"class with operators", tcClass, "acme.Money", false, "", 0, 0, 0x05, "holder(money),money,obj",
          "holder(money(twice)),money(twice)"},
         {"interface", tcClass, "acme.Shape", false, "", 0, 0, 0x00, "obj,shape", ""},
@@ -355,7 +356,9 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
         EXPECT_EQ(Shape(form.LocalView->Items().GetFirstNode()), c.LocalTree);
         EXPECT_EQ(Shape(form.FuncTree->Items().GetFirstNode()), c.FuncTree);
         EXPECT_EQ(Shape(form.GlobalView->Items().GetFirstNode()),
-                  (c.Code == tcInteger || c.Code == tcFloat || c.Code == tcNone) && !c.IsArray ? "total" : "");
+                  (c.Code == tcInteger || c.Code == tcFloat || c.Code == tcString || c.Code == tcNone) && !c.IsArray
+                      ? "total"
+                      : "");
     }
 }
 
@@ -399,6 +402,10 @@ TEST_F(AssignFrmTest, PickedVariablesGiveTheirReferences)
         {tcInteger, "", {"a", "b", "m"}, "@11.#1.#2", "UNKNOWN_SYMBOL"},
         {tcString, "", {"obj"}, "\\(\\(java.lang.String\\) @6\\)", "obj"},
         {tcString, "", {"name"}, "@5", "name"},
+        // Numbers where text is wanted go in as their text.
+        {tcString, "", {"count"}, "\\(\\(java.lang.String\\) @1\\)", "count"},
+        {tcString, "", {"real"}, "\\(\\(java.lang.String\\) @12\\)", "real"},
+        {tcString, "", {"holder", "money", "cents"}, "\\(\\(java.lang.String\\) @8.#2.#1\\)", "UNKNOWN_SYMBOL"},
         {tcClass, "acme.Money", {"obj"}, "\\(\\(acme.Money\\) @6\\)", "obj"},
     };
     for (const TCase& c : cases) {

@@ -13,11 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 
+#include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flownodemodel.h"
 #include "flowchart/inlinecodecache.h"
@@ -120,6 +125,11 @@ protected:
             return dialog->result();
         }
         if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
+            if (!PickedLocal.empty()) {
+                params->GetButton(0)->click();
+                params->OKBtn->click();
+                return params->result();
+            }
             for (int row = 0; row < params->GetRowCount(); ++row) {
                 ParamLabels.push_back(params->GetLabel(row)->text().toStdString());
                 auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(row));
@@ -129,6 +139,8 @@ protected:
             params->OKBtn->click();
             return params->result();
         }
+        if (auto* builder = dynamic_cast<TAssignFrm*>(&form))
+            return AnswerBuilder(*builder);
         if (auto* save = dynamic_cast<QFileDialog*>(&form); save && save->windowTitle() == "Select Executable File") {
             JarProposal = save->selectedFiles().value(0).toStdString();
             save->selectFile(QString::fromStdString(JarFolder + "/Hello.jar"));
@@ -141,6 +153,30 @@ protected:
         if (auto* output = dynamic_cast<TfrmJavaDebug*>(&form))
             CompilerOutput.push_back(output->memoOutput->toPlainText().toStdString());
         return int(mrCancel);
+    }
+
+    // The expression builder as the user works it: TextBefore typed into its
+    // value box and "+" when there is one, then PickedLocal double-clicked
+    // among the locals, then Finished. Offered: the locals it listed.
+    int AnswerBuilder(TAssignFrm& builder)
+    {
+        builder.show();
+        QApplication::setActiveWindow(&builder);
+        QApplication::processEvents();
+        Offered = Texts(*builder.LocalView);
+        if (!TextBefore.empty()) {
+            builder.ConstEdit->setText(QString::fromStdString(TextBefore));
+            builder.ConstEdit->setFocus(Qt::TabFocusReason);
+            builder.ScrollBar1->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(builder.ScrollBar1, '+');
+        }
+        TTreeNode* node = FindTreeNodeByPath(&builder.LocalView->Items(), PickedLocal);
+        if (node)
+            builder.ListDblClick(builder.LocalView, node);
+        BuilderButton = builder.OKBtn->text().toStdString();
+        builder.OKBtn->click();
+        builder.hide();
+        return builder.result();
     }
 
     // A new console application whose Run calls the Main Console's println.
@@ -165,6 +201,10 @@ protected:
     std::vector<std::string> Methods;
     std::vector<std::string> ParamLabels;
     std::vector<std::string> CompilerOutput;
+    std::string PickedLocal;
+    std::string TextBefore;
+    std::vector<std::string> Offered;
+    std::string BuilderButton;
 };
 
 TEST_F(TMainBlackboxCallTest, ConsolePrintlnFromTheDefaultRegistryBuildsAndRuns)
@@ -488,6 +528,80 @@ TEST_F(TStandardBlackboxTest, GraphicsDrawsInItsWindowUntilItIsClosedAndNamesAMi
     EXPECT_EQ(Pixels(image, QRect(170, 0, 130, 140), white), 130 * 140) << "beside the rectangle";
     EXPECT_GT(Pixels(image, QRect(40, 150, 100, 25), dark), 50) << "the text";
     EXPECT_EQ(Pixels(image, QRect(0, 0, 300, 145), dark), 0) << "no text above its line";
+}
+
+// What is typed into a String argument is the text the program prints, its
+// quotes too, and the chart shows that text between the call's brackets:
+// the chart and the running program agree on every entry.
+TEST_F(TStandardBlackboxTest, TypedTextIsPrintedAsTheChartShowsIt)
+{
+    ASSERT_TRUE(NewApplication());
+    const std::vector<std::string> entries = {"\"Clicked\"", "Second", "say \"hi\", it's", "back\\slash \\n",
+                                              "\"", ""};
+    for (const std::string& entry : entries)
+        InsertThroughDialogs("Main Console", "println", {entry});
+    std::vector<std::string> shown;
+    for (VDFlowNodeModel* node = Chart()->GetFirstNode()->GetNext(); node && node->GetNext(); node = node->GetNext())
+        shown.push_back(node->Description);
+    ASSERT_EQ(shown.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(shown[i], "Main Console.Println (" + entries[i] + ")");
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(SplitLines(output), entries) << FileText(Folder + "/Hello.java");
+}
+
+// A first program prints its loop counter: the picker of println's text
+// opens the expression builder, which offers the number variables among
+// the locals; picking one is all it takes, alone or after typed text and
+// "+". The chart names the variable and the program prints its value.
+TEST_F(TStandardBlackboxTest, ANumberPickedForTextIsPrintedAsItsValue)
+{
+    ASSERT_TRUE(NewApplication());
+    AddLocal("Count", tcInteger, "Integer");
+    AddLocal("Half", tcFloat, "Decimal Number");
+    AddLocal("Small", tcByte, "Byte");
+    AddLocal("Letter", tcCharacter, "Character");
+    VDFlowNodeModel* loop = Loop(End(), "{Count}=1;{Count}<=2;{Count}={Count}+1");
+    Put(BlockEnd(loop), "({Half}={Count}*0.5)");
+    Put(BlockEnd(loop), "({Small}={Count}*60)");
+    VDFlowChart* chart = Window->GetCurrentChart();
+    struct TCase {
+        std::string Local;
+        std::string Before;
+        std::string Shown;
+    };
+    const std::vector<TCase> cases = {
+        {"Count", "", "Main Console.Println (Count)"},
+        {"Count", "Count ", "Main Console.Println (Count  + Count)"},
+        {"Half", "", "Main Console.Println (Half)"},
+        {"Small", "", "Main Console.Println (Small)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        PickedLocal = c.Local;
+        TextBefore = c.Before;
+        Offered.clear();
+        BuilderButton.clear();
+        VDFlowNode* blockEnd = chart->GetElementByID(BlockEnd(loop)->ID);
+        ASSERT_NE(blockEnd, nullptr);
+        chart->setSelected(blockEnd);
+        Window->Item("tbInsertMethod")->trigger();
+        EXPECT_EQ(BuilderButton, "Finished");
+        std::sort(Offered.begin(), Offered.end());
+        EXPECT_EQ(Offered, (std::vector<std::string>{"Count", "Half", "Small"})) << "numbers, not a Character";
+        const VDFlowNodeModel* inserted = BlockEnd(loop)->GetPrevious();
+        ASSERT_NE(inserted, nullptr);
+        EXPECT_EQ(inserted->Description, c.Shown);
+    }
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(SplitLines(output), (std::vector<std::string>{"1", "Count 1", "0.5", "60", "2", "Count 2", "1.0", "120"}))
+        << FileText(Folder + "/Hello.java");
 }
 
 } // namespace

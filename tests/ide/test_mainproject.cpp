@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
 #include <fstream>
@@ -402,6 +404,54 @@ TEST_F(TMainProjectTest, SaveAsksForAPathOnceAndPutsItFirstInTheRecentList)
     EXPECT_TRUE(fs::exists(SaveAsPath));
     EXPECT_EQ(Recent().front(), SaveAsPath);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A new project saved where the user types a path through a folder that is
+// not there yet: the Save As dialog offers to create it and the project is
+// saved there; refused, the dialog stays open and nothing is made.
+TEST_F(TMainProjectTest, SaveAsIntoATypedNewFolderCreatesItWhenTheUserAgrees)
+{
+    struct TCase {
+        const char* Name;
+        int Answer;
+        bool Saved;
+    };
+    const TCase cases[] = {{"Yes", mrYes, true}, {"No", mrNo, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = Path(std::string("work/MyJava") + c.Name + "/Loops");
+        const std::string typed = folder + "/Loops.mpj";
+        NewConsole("Loops");
+        bool stayedOpen = false;
+        ModalAnswer = [&](QWidget& form) {
+            auto* dialog = dynamic_cast<QFileDialog*>(&form);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>("buttonBox") : nullptr;
+            if (!name || !buttons)
+                return static_cast<int>(mrCancel);
+            name->setText(ToQString(typed));
+            buttons->button(QDialogButtonBox::Save)->click();
+            stayedOpen = dialog->result() != QDialog::Accepted;
+            return stayedOpen ? static_cast<int>(mrCancel) : dialog->result();
+        };
+        Boxes.clear();
+        BoxAnswer = c.Answer;
+        Window->Item("SaveApplication1")->trigger();
+        Settle();
+        BoxAnswer = mrOk;
+        ASSERT_FALSE(Boxes.empty());
+        EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+        EXPECT_EQ(Boxes[0].Text, "The folder " + folder + " does not exist. Create it?");
+        EXPECT_EQ(Boxes.size(), 1u) << Boxes.back().Text;
+        EXPECT_EQ(stayedOpen, !c.Saved);
+        EXPECT_EQ(fs::exists(typed), c.Saved);
+        EXPECT_EQ(fs::exists(folder + "/Loops.kxc"), c.Saved);
+        EXPECT_EQ(Project()->GetProjectPath(), c.Saved ? typed : "");
+        EXPECT_EQ(fs::exists(folder), c.Saved);
+        BoxAnswer = mrNo;
+        ASSERT_TRUE(Window->CloseProject());
+        BoxAnswer = mrOk;
+    }
 }
 
 // A first save into a place that cannot hold the project says why and

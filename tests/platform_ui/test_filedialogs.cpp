@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,69 @@ TEST_F(TFileDialogsTest, TheRealDialogGetsTheSettings)
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.GetFileName(), Dir + "/Out.java");
+}
+
+// A name typed into the real dialog with a folder that is not there yet,
+// as in ~/MyJava/Loops/Loops.mpj: the dialog asks, creates the folder on
+// Yes, and stays open on No or when the folder cannot be made.
+TEST_F(TFileDialogsTest, SavingIntoAMissingFolderOffersToCreateIt)
+{
+    struct TCase {
+        const char* Name;
+        std::string Typed;  // into the name field, "~" for the home folder
+        std::string Folder; // the folder the file goes into
+        int Answer;         // to the question; mrNone: no question expected
+        bool Saved;
+        std::string Error;
+    };
+    std::ofstream(Dir + "/plain") << "a file, not a folder";
+    const std::string home = Dir + "/home";
+    std::filesystem::create_directories(home);
+    const TCase cases[] = {
+        {"typed from home, Yes", "~/MyJava/Loops/Loops", home + "/MyJava/Loops", mrYes, true, ""},
+        {"absolute, No", Dir + "/Other/Loops.mpj", Dir + "/Other", mrNo, false, ""},
+        {"a file in the way", Dir + "/plain/sub/Loops.mpj", Dir + "/plain/sub", mrYes, false,
+         "The folder " + Dir + "/plain/sub cannot be created."},
+        {"folder there", Dir + "/Loops.mpj", Dir, mrNone, true, ""},
+    };
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSaveDialog dialog;
+        dialog.SetDefaultExt("mpj");
+        dialog.SetInitialDir(Dir);
+        bool stayedOpen = false;
+        SetModalAnswerer([&](QWidget& w) {
+            auto& d = dynamic_cast<QFileDialog&>(w);
+            auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+            auto* buttons = d.findChild<QDialogButtonBox*>("buttonBox");
+            if (!name || !buttons)
+                return static_cast<int>(mrCancel);
+            name->setText(QString::fromStdString(c.Typed));
+            buttons->button(QDialogButtonBox::Save)->click();
+            stayedOpen = d.result() != QDialog::Accepted;
+            return stayedOpen ? static_cast<int>(mrCancel) : d.result();
+        });
+        Requests.clear();
+        AnswerWith(c.Answer == mrNone ? mrCancel : c.Answer);
+        EXPECT_EQ(dialog.Execute(), c.Saved);
+        EXPECT_EQ(stayedOpen, !c.Saved);
+        if (c.Saved)
+            EXPECT_EQ(dialog.GetFileName(), c.Folder + "/Loops.mpj");
+        EXPECT_EQ(std::filesystem::is_directory(c.Folder), c.Saved);
+        const size_t boxes = (c.Answer == mrNone ? 0u : 1u) + (c.Error.empty() ? 0u : 1u);
+        ASSERT_EQ(Requests.size(), boxes);
+        if (c.Answer != mrNone) {
+            EXPECT_EQ(Requests[0].Type, mtConfirmation);
+            EXPECT_EQ(Requests[0].Text, "The folder " + c.Folder + " does not exist. Create it?");
+        }
+        if (!c.Error.empty()) {
+            EXPECT_EQ(Requests[1].Type, mtError);
+            EXPECT_EQ(Requests[1].Text, c.Error);
+        }
+    }
+    qputenv("HOME", oldHome);
 }
 
 TEST_F(TFileDialogsTest, PictureDialogsFilterTheReadableFormats)
