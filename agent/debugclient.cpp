@@ -382,15 +382,17 @@ bool VDDebugClient::IsInsideLine(jclass clazz, jmethodID method, jlocation locat
     return true;
 }
 
-jlocation VDDebugClient::LowestLocationOfLine(jclass clazz, jmethodID method, int line)
+std::vector<jlocation> VDDebugClient::LocationsOfLine(jclass clazz, jmethodID method, int line)
 {
-    jlocation best = -1;
+    std::vector<jlocation> starts;
     for (const JVMDI_line_number_entry& entry : LinesOf(clazz, method))
-        if (entry.line_number == line && (best < 0 || entry.start_location < best))
-            best = entry.start_location;
-    return best;
+        if (entry.line_number == line)
+            starts.push_back(entry.start_location);
+    return starts;
 }
 
+// A line can start at several places: a loop head's also after each pass.
+// The breakpoint stops at each, as a step does.
 void VDDebugClient::OnSetBreakpoint(const char* className, const char* method, const char* signature, int line)
 {
     Command command(*this);
@@ -398,12 +400,13 @@ void VDDebugClient::OnSetBreakpoint(const char* className, const char* method, c
     jmethodID m = nullptr;
     if (!FindMethod(className, method, signature, cls, m))
         return;
-    const jlocation loc = LowestLocationOfLine(cls, m, line);
-    if (loc < 0 || breakpoints.count({m, loc}))
-        return;
-    SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
-    jvmdi->SetBreakpoint(cls, m, loc);
-    breakpoints.insert({m, loc});
+    for (const jlocation loc : LocationsOfLine(cls, m, line)) {
+        if (breakpoints.count({m, loc}))
+            continue;
+        SetEvent(JVMDI_ENABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
+        jvmdi->SetBreakpoint(cls, m, loc);
+        breakpoints.insert({m, loc});
+    }
 }
 
 void VDDebugClient::OnClearBreakpoint(const char* className, const char* method, const char* signature, int line)
@@ -413,12 +416,15 @@ void VDDebugClient::OnClearBreakpoint(const char* className, const char* method,
     jmethodID m = nullptr;
     if (!FindMethod(className, method, signature, cls, m))
         return;
-    const jlocation loc = LowestLocationOfLine(cls, m, line);
-    if (loc < 0 || !breakpoints.count({m, loc}))
-        return;
-    jvmdi->ClearBreakpoint(cls, m, loc);
-    breakpoints.erase({m, loc});
-    if (breakpoints.empty())
+    bool cleared = false;
+    for (const jlocation loc : LocationsOfLine(cls, m, line)) {
+        if (!breakpoints.count({m, loc}))
+            continue;
+        jvmdi->ClearBreakpoint(cls, m, loc);
+        breakpoints.erase({m, loc});
+        cleared = true;
+    }
+    if (cleared && breakpoints.empty())
         SetEvent(JVMDI_DISABLE, JVMDI_EVENT_BREAKPOINT, nullptr);
 }
 

@@ -72,7 +72,7 @@ private:
     const std::vector<JVMDI_line_number_entry>& LinesOf(jclass clazz, jmethodID method);
     bool IsInsideLine(jclass clazz, jmethodID method, jlocation location);
     bool FindMethod(const char* className, const char* method, const char* signature, jclass& cls, jmethodID& m);
-    jlocation LowestLocationOfLine(jclass clazz, jmethodID method, int line);
+    std::vector<jlocation> LocationsOfLine(jclass clazz, jmethodID method, int line);
 
     void PushFrame(jmethodID method);
     void PopFrame();

@@ -21,6 +21,8 @@ struct TChartHooks {
     // The watch list window shown and focused; a watch added to it.
     std::function<void()> ShowWatchList;
     std::function<void(const std::string& expression)> AddWatch;
+    // A line for the main window's status bar.
+    std::function<void(const std::string& text)> ShowStatusLine;
 };
 
 TChartHooks& ChartHooks();

@@ -1526,6 +1526,35 @@ bool VDFlowChart::event(QEvent* e)
 
 // ------------------------------------------------------------ the debugger menu
 
+namespace {
+
+// Why the program can never stop at an element of that kind (it runs no
+// statement of its own), or empty when it can.
+std::string NoBreakpointReason(std::uint8_t kind)
+{
+    switch (kind) {
+    case veStart:
+    case veEnd:
+        return "No breakpoint on Start or End: they run no statement of their own.";
+    case veCase:
+        return "No breakpoint on a case label: it runs no statement. Set one on an element of its branch.";
+    case veRepeatUntil:
+        return "No breakpoint on the top of a Repeat Until: it stops at its condition, at the loop's end.";
+    case veNoDecision:
+        return "No breakpoint on the start of a decision's No branch: set one on the decision or in the branch.";
+    case veEndDecision:
+    case veEndNoDecision:
+    case veEndRepeatForCount:
+    case veEndRepeatWhile:
+    case veEndOfMatch:
+        return "No breakpoint on the end of a block: it runs no statement of its own.";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void VDFlowChart::CreatePopupMenu()
 {
     PopupMenu = std::make_unique<QMenu>();
@@ -1547,12 +1576,16 @@ void VDFlowChart::MenuPopup()
         return;
     SetBreakpointItem->setEnabled(false);
     RemoveBreakpointItem->setEnabled(false);
-    // Also before the first build: the mark reaches the next run.
+    // Also before the first build: the mark reaches the next run. Where the
+    // program can never stop, a mark from an older build can still go.
     const VDFlowElementPeer* peer = PopupNode->GetElementPeer();
+    const std::string noStop = NoBreakpointReason(PopupNode->GetKind());
     if (peer) {
         RemoveBreakpointItem->setEnabled(peer->HasBreakpoint());
-        SetBreakpointItem->setEnabled(!peer->HasBreakpoint());
+        SetBreakpointItem->setEnabled(!peer->HasBreakpoint() && noStop.empty());
     }
+    if (!noStop.empty() && ChartHooks().ShowStatusLine)
+        ChartHooks().ShowStatusLine(noStop);
     EvaluateItem->setEnabled(true);
     DisplayWatchItem->setEnabled(true);
 }

@@ -393,7 +393,7 @@ void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
         (debug->*command)();
         // A new run: its terminal (or window) comes up behind this window.
         if (const long started = ProgramProcess(); started > 0 && started != before)
-            BringProgramForward(started);
+            BringProgramForward(started, true);
     } else {
         AddMessage(NoDebugger);
     }

@@ -3,7 +3,9 @@
 // flowchart editor shows it and adds watches.
 #include <QAction>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "flowchart/charthooks.h"
 #include "ide/mainform.h"
@@ -28,15 +30,68 @@ long TfrmMain::ProgramProcess() const
     return debug ? static_cast<long>(debug->GetProcess()) : -1;
 }
 
-void TfrmMain::BringProgramForward(long process)
+QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& size)
 {
-    if (QGuiApplication::platformName() != "xcb" || RaiseProcessWindow(process))
+    if (frame.right() + 1 + size.width() <= screen.right() + 1)
+        return {frame.right() + 1, std::max(frame.top(), screen.top())};
+    if (frame.bottom() + 1 + size.height() <= screen.bottom() + 1)
+        return {std::max(frame.left(), screen.left()), frame.bottom() + 1};
+    // No room beside it: the corner far from the project tree and the
+    // chart's top-left.
+    return {std::max(screen.left(), screen.right() + 1 - size.width()),
+            std::max(screen.top(), screen.bottom() + 1 - size.height())};
+}
+
+bool TfrmMain::PlaceProgramWindow(long process)
+{
+    TJavaWindowRect shown;
+    if (!ProcessWindowRect(process, shown))
+        return false;
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QPoint at = PlaceBesideFrame(frameGeometry(), area, QSize(shown.Width, shown.Height));
+    return MoveProcessWindow(process, at.x(), at.y());
+}
+
+void TfrmMain::BringIdeForward()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    raise();
+    activateWindow();
+    // As the user's click does, also where the window manager would refuse
+    // an application that asks for itself.
+    ActivateJavaWindow(static_cast<unsigned long>(winId()));
+}
+
+void TfrmMain::BringProgramForward(long process, bool newRun)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    // A new console program's terminal stands beside the IDE; once the
+    // program stopped, the IDE keeps the keyboard whenever the program's
+    // window comes.
+    const bool place = newRun && FProject && FProject->GetKind() == akConsoleApplication;
+    const int stops = FProgramStops;
+    const auto bring = [this, process, place, stops] {
+        TJavaWindowRect shown;
+        if (!ProcessWindowRect(process, shown))
+            return false;
+        if (place)
+            PlaceProgramWindow(process);
+        if (FProgramStops == stops)
+            RaiseProcessWindow(process);
+        else
+            BringIdeForward();
+        return true;
+    };
+    if (bring())
         return;
     auto* timer = new QTimer(this); // owned by the window, gone once done
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, this, [timer, waited, process] {
+    QObject::connect(timer, &QTimer::timeout, this, [timer, waited, bring] {
         *waited += ProgramWindowStepMs;
-        if (RaiseProcessWindow(process) || *waited >= ProgramWindowWaitMs)
+        if (bring() || *waited >= ProgramWindowWaitMs)
             timer->deleteLater();
     });
     timer->start(ProgramWindowStepMs);
@@ -47,6 +102,7 @@ void TfrmMain::AttachDebugCommands()
     // The four Run items are the build commands' (mainbuild.cpp).
     AttachBuildCommands();
     SetDebuggerMessages(FMessageLines.get());
+    ChartHooks().ShowStatusLine = [this](const std::string& text) { ShowStatusLine(text); };
 }
 
 void TfrmMain::DetachDebugCommands()
@@ -54,6 +110,7 @@ void TfrmMain::DetachDebugCommands()
     TChartHooks& hooks = ChartHooks();
     hooks.ShowWatchList = {};
     hooks.AddWatch = {};
+    hooks.ShowStatusLine = {};
     SetDebuggerMessages(nullptr);
     SetWatchListFrm(nullptr);
     FWatchList.reset();

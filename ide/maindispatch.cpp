@@ -165,6 +165,12 @@ void TfrmMain::OnDebugBreakpoint(TMessage& message)
     record.WParam = static_cast<unsigned long>(message.WParam);
     record.LParam = static_cast<long>(message.LParam);
     debug->BreakpointReached(record, FMessageLines.get());
+    // A stop is the user's to act on: F7, F8 and F9 reach this window. (An
+    // in-process debugger's event may have let the program go on.)
+    if (!Item("Run3")->isEnabled())
+        return;
+    ++FProgramStops;
+    BringIdeForward();
 }
 
 void TfrmMain::OnDebugStarted(TMessage&)
@@ -186,7 +192,7 @@ void TfrmMain::OnDebugTerminated(TMessage&)
     const long process = ProgramProcess();
     debug->ProgramTerminated();
     if (process > 0)
-        BringProgramForward(process);
+        BringProgramForward(process, false);
 }
 
 void TfrmMain::OnStartRemoteConsole(TMessage&)

@@ -526,8 +526,14 @@ private:
     // The running program's process (its terminal's for a console
     // program), or -1.
     long ProgramProcess() const;
-    // Its windows to the front, once they are shown.
-    void BringProgramForward(long process);
+    // Its windows to the front, once they are shown; a new console
+    // program's terminal beside this window instead.
+    void BringProgramForward(long process, bool newRun);
+    bool PlaceProgramWindow(long process);
+    // At a stop: this window in front with the keyboard.
+    void BringIdeForward();
+    // Stops shown since the window was made.
+    int FProgramStops = 0;
     bool FBuilding = false;
     bool FSkipSaveQuestion = false;
     // Removed with the window (mode 0700, under $TMPDIR).
@@ -586,6 +592,12 @@ private:
         ~TProviderSlot();
     } FProvider;
 };
+
+// Where a window of that size stands on the screen beside the frame without
+// covering it: right of it, else below it, else in the screen's bottom-right
+// corner.
+QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& size);
+
 
 // The main window while it exists.
 extern TfrmMain* frmMain;

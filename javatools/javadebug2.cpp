@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "ide/messages/korvexmessages.h"
 #include "javatools/codedebugmenu.h"
@@ -25,6 +26,7 @@
 #include "language/unitbuilder.h"
 #include "language/unitpeer.h"
 #include "model/identifiers.h"
+#include "model/terminalstatus.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
@@ -42,6 +44,17 @@ constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
 // The agent waits 10 s for its IDE; it announces its port well before.
 constexpr int AgentAnnounceWait = 10000;
 TStrings* DebuggerMessages = nullptr;
+// How long a program whose link ended may take to end and tell its status.
+constexpr auto ExitWait = std::chrono::milliseconds(3000);
+
+// A private folder (mode 0700) under $TMPDIR, with its trailing slash; empty
+// when none could be made.
+std::string MakeStatusFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvex-run-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+}
 
 void PostToMainWindow(UINT msg, WPARAM wParam)
 {
@@ -156,15 +169,19 @@ bool VDJavaDebug2::BeginRunning()
 
 void VDJavaDebug2::Run()
 {
-    if (BeginRunning())
-        ContinueProgram();
+    if (!BeginRunning())
+        return;
+    StepCommand = 0;
+    ContinueProgram();
 }
 
 void VDJavaDebug2::StepOver()
 {
     if (!BeginRunning())
         return;
-    if (!GetCurrentElement() || !Server)
+    const bool step = GetCurrentElement() && Server;
+    StepCommand = step ? 1 : 0;
+    if (!step)
         ContinueProgram();
     else
         Server->SendStepOver();
@@ -174,7 +191,9 @@ void VDJavaDebug2::TraceInto()
 {
     if (!BeginRunning())
         return;
-    if (!GetCurrentElement() || !Server)
+    const bool step = GetCurrentElement() && Server;
+    StepCommand = step ? 2 : 0;
+    if (!step)
         ContinueProgram();
     else
         Server->SendStepInto();
@@ -215,9 +234,26 @@ void VDJavaDebug2::BreakpointReached(TDebugMessage&, TStrings* messageLines)
     if (!Server)
         return;
     EnableRunItems(true);
+    const VDFlowElementPeer* element = GetCurrentElement();
     if (messageLines)
-        messageLines->Add("Breakpoint reached");
+        messageLines->Add(StopLine(!element || element->HasBreakpoint(), StepCommand));
     ShowStop();
+}
+
+std::string VDJavaDebug2::StopLine(bool atBreakpoint, int stepCommand)
+{
+    if (atBreakpoint || stepCommand == 0)
+        return "Breakpoint reached";
+    return stepCommand == 1 ? "Stopped after Step Over" : "Stopped after Trace Into";
+}
+
+std::string VDJavaDebug2::EndLine(int waitStatus)
+{
+    if (waitStatus >= 0 && WIFEXITED(waitStatus))
+        return "Program ended with exit status " + std::to_string(WEXITSTATUS(waitStatus));
+    if (waitStatus >= 0 && WIFSIGNALED(waitStatus))
+        return "Program ended by signal " + std::to_string(WTERMSIG(waitStatus));
+    return "Program ended";
 }
 
 void VDJavaDebug2::ProgramTerminated()
@@ -228,6 +264,8 @@ void VDJavaDebug2::ProgramTerminated()
         return;
     StopProgram();
     ResetState();
+    if (DebuggerMessages)
+        DebuggerMessages->Add(EndLine(ExitStatus));
 }
 
 void VDJavaDebug2::ContinueProgram()
@@ -303,12 +341,15 @@ pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
         if (std::strncmp(*entry, "LD_LIBRARY_PATH=", 16) != 0 &&
-            std::strncmp(*entry, RunChannelVariable, std::strlen(RunChannelVariable)) != 0)
+            std::strncmp(*entry, RunChannelVariable, std::strlen(RunChannelVariable)) != 0 &&
+            std::strncmp(*entry, ExitStatusFileVariable, std::strlen(ExitStatusFileVariable)) != 0)
             environment.emplace_back(*entry);
     const char* old = std::getenv("LD_LIBRARY_PATH");
     environment.push_back("LD_LIBRARY_PATH=" + lib + (old && *old ? std::string(":") + old : std::string()));
     if (Channel)
         environment.push_back(std::string(RunChannelVariable) + "=" + Channel->Folder());
+    if (!StatusFolder.empty())
+        environment.push_back(std::string(ExitStatusFileVariable) + "=" + StatusFolder + "status");
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -352,6 +393,9 @@ void VDJavaDebug2::StartProgram()
         return;
     }
     const std::vector<std::string> arguments = CommandLine();
+    ExitStatus = -1;
+    if (Kind == akConsoleApplication && !TerminalEmulator().empty())
+        StatusFolder = MakeStatusFolder();
     std::string error;
     Process = LaunchProgram(arguments, error);
     if (Process < 0 && !arguments.empty()) {
@@ -412,10 +456,12 @@ void VDJavaDebug2::StopProgram()
     }
     Server.reset();
     Connection.reset();
-    // A terminal whose program ended by itself stays for the user to read.
-    if (Process > 0 && LinkEnded && Kind == akConsoleApplication && !TerminalEmulator().empty()) {
-        ReapWhenEnded(Process);
-        Process = -1;
+    if (Process > 0 && LinkEnded)
+        ExitStatus = CollectExitStatus();
+    if (!StatusFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(StatusFolder, ignored);
+        StatusFolder.clear();
     }
     if (Process > 0) {
         ::kill(Process, SIGKILL);
@@ -426,6 +472,39 @@ void VDJavaDebug2::StopProgram()
     Collecting.reset();
     const std::lock_guard<std::mutex> lock(ReportMutex);
     Pending.reset();
+}
+
+int VDJavaDebug2::CollectExitStatus()
+{
+    const auto deadline = std::chrono::steady_clock::now() + ExitWait;
+    const bool inTerminal = Kind == akConsoleApplication && !TerminalEmulator().empty();
+    int status = -1;
+    for (;;) {
+        // A terminal writes its program's status before it waits for the
+        // user, who may close it at once.
+        if (inTerminal && !StatusFolder.empty()) {
+            std::ifstream file(StatusFolder + "status");
+            if (int written = -1; file >> written && written >= 0 && written < 256)
+                status = written << 8;
+        }
+        int waited = 0;
+        const pid_t ended = ::waitpid(Process, &waited, WNOHANG);
+        if (ended == Process) {
+            Process = -1;
+            return inTerminal ? status : waited;
+        }
+        if (inTerminal && (status >= 0 || StatusFolder.empty()))
+            break;
+        if ((ended < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A terminal whose program ended by itself stays for the user to read.
+    if (inTerminal && Process > 0) {
+        ReapWhenEnded(Process);
+        Process = -1;
+    }
+    return status;
 }
 
 // ---- the stop report: collected on the receive thread, mapped on the main one

@@ -85,6 +85,9 @@ public:
     int GetRunNumber() const { return RunNumber; }
     // The started process, or -1.
     pid_t GetProcess() const { return Process; }
+    // The line Messages got at the last stop, and at the end of the last run.
+    static std::string StopLine(bool atBreakpoint, int stepCommand);
+    static std::string EndLine(int waitStatus);
     // The port the agent of the last run announced (0 before the first).
     std::uint16_t GetAgentPort() const { return AgentPort; }
 
@@ -125,6 +128,8 @@ private:
     void StopProgram();
     void ReceiveLoop(int run);
     void ReportFailure(const std::string& text);
+    // The status of a program that ended by itself (waitpid's form), or -1.
+    int CollectExitStatus();
     void SendBreakpoint(VDFlowElementPeer* element, bool set);
     bool EvaluateTree(P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
     bool PushField(const class TSymbol* symbol);
@@ -159,6 +164,13 @@ private:
     std::atomic<bool> Stopping{false};
     // Set by the receive thread when the agent ended the link of this run.
     std::atomic<bool> LinkEnded{false};
+    // What let the program go on last: 0 Run (or a start), 1 Step Over,
+    // 2 Trace Into.
+    int StepCommand = 0;
+    // Where a console program's terminal writes its exit status: a private
+    // folder of the run, removed with it.
+    std::string StatusFolder;
+    int ExitStatus = -1;
 };
 
 // Where the debugger writes what went wrong with a run besides the debug

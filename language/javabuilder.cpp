@@ -115,7 +115,8 @@ void VDJavaBuilder::EmitHelpers()
 void VDJavaBuilder::BeginIf(const P_BooleanExpression* condition, TMosProcedure* procedure)
 {
     NoteHelpers(condition, procedure);
-    AddLine("if(" + BooleanExpressionToJava(condition, procedure, GetBuiltUnit()) + ")", false);
+    // The decision stops here, before its condition is evaluated.
+    AddLine("if(" + BooleanExpressionToJava(condition, procedure, GetBuiltUnit()) + ")", true);
     AddLine("{", false);
 }
 

@@ -1,4 +1,5 @@
 #include "model/identifiers.h"
+#include "model/terminalstatus.h"
 
 #include <cerrno>
 #include <cstring>
@@ -373,10 +374,15 @@ namespace {
 constexpr const char* ConsoleEndFormat = "The program ended with exit status %d. Press Enter to close this window.";
 
 // Run by the terminal's shell, whose own name comes first, then the
-// program's words: the program, an empty line, the end line, a wait for Enter.
+// program's words: the program, its status to the file named by the
+// variable when set, an empty line, the end line, a wait for Enter.
 std::string ConsoleScript()
 {
-    std::string script = "\"$@\"; status=$?; printf '\\n";
+    std::string script = "\"$@\"; status=$?; if [ -n \"$";
+    script.append(ExitStatusFileVariable);
+    script.append("\" ]; then echo \"$status\" > \"$");
+    script.append(ExitStatusFileVariable);
+    script.append("\"; fi; printf '\\n");
     script.append(ConsoleEndFormat);
     script.append("\\n' \"$status\"; read line");
     return script;

@@ -8,6 +8,7 @@
 #include "language/pstatement.h"
 #include "model/inlinecode.h"
 #include "model/symboltable.h"
+#include "tests/flowchart/helloprogram.h"
 
 namespace {
 
@@ -678,6 +679,55 @@ TEST_F(ChartControlTest, PopupItemsFollowTheElementPeer)
 
     Control->GetDisplayWatchItem()->trigger();
     EXPECT_TRUE(watched);
+}
+
+// Elements the program can never stop at are offered no breakpoint; the
+// status line says why. A mark they carry from before can still be removed.
+TEST_F(ChartControlTest, NoBreakpointIsOfferedWhereTheProgramCannotStop)
+{
+    Chart->CreateStartAndEnd("");
+    VDFlowNodeModel* decision = Chart->InsertBlock("d", "(@1>0)", End(), 0, veDecision);
+    VDFlowNodeModel* loop = Chart->InsertBlock("w", "(@1<3)", End(), 0, veRepeatWhile);
+    VDFlowNodeModel* match = Chart->InsertBlock("m", "(@1)", End(), 0, veFindMatch);
+    VDFlowNodeModel* label = Chart->InsertElement("Case ", "4", TChartTestHelpers::BlockEnd(match), 0, veCase, "(4)");
+    VDFlowNodeModel* put = Chart->InsertElement("a", "", End(), 0, veAssignment, "(@1=1)");
+    Open();
+    std::vector<std::string> status;
+    ChartHooks().ShowStatusLine = [&](const std::string& text) { status.push_back(text); };
+    QMenu* menu = Control->GetPopupMenu();
+    const auto offered = [&](const VDFlowNodeModel* node) {
+        QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, Centre(Drawn(node)));
+        const bool set = Control->GetSetBreakpointItem()->isEnabled();
+        menu->hide();
+        return set;
+    };
+    const struct {
+        const VDFlowNodeModel* Node;
+        bool Offered;
+        const char* Why;
+    } cases[] = {
+        {decision, true, ""},
+        {loop, true, ""},
+        {match, true, ""},
+        {put, true, ""},
+        {label, false, "No breakpoint on a case label: it runs no statement. Set one on an element of its branch."},
+        {End(), false, "No breakpoint on Start or End: they run no statement of their own."},
+        {TChartTestHelpers::BlockEnd(loop), false, "No breakpoint on the end of a block: it runs no statement of its own."},
+    };
+    for (const auto& c : cases) {
+        status.clear();
+        EXPECT_EQ(offered(c.Node), c.Offered) << c.Node->Name;
+        EXPECT_EQ(status, c.Offered ? std::vector<std::string>{} : std::vector<std::string>{c.Why}) << c.Node->Name;
+    }
+
+    // A mark saved by an older build.
+    Drawn(label)->GetElementPeer()->SetBreakpoint();
+    QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, Centre(Drawn(label)));
+    EXPECT_FALSE(Control->GetSetBreakpointItem()->isEnabled());
+    EXPECT_TRUE(Control->GetRemoveBreakpointItem()->isEnabled());
+    menu->hide();
+    Control->GetRemoveBreakpointItem()->trigger();
+    EXPECT_FALSE(Drawn(label)->GetElementPeer()->HasBreakpoint());
 }
 
 // ------------------------------------------------------------ hints and help

@@ -174,7 +174,7 @@ protected:
         VDFlowNodeModel* until = Block(chart, end, veRepeatUntil, "{i}>=2", "}while(!(i>=2)); // End Repeat Until");
         Put(chart, BlockEnd(until), "({i}={i}+1)", "i=(int)(i + 1);");
         VDFlowNodeModel* choice = chart->InsertDecision("if else", T("{i}==2"), end);
-        Expect(choice, "");
+        Expect(choice, "if(i==2)");
         Expect(choice->GetNext(), "");
         Expect(choice->GetBranch(), "else");
         Expect(choice->GetBranch()->GetNext(), "");
@@ -182,7 +182,7 @@ protected:
         VDFlowNodeModel* noEnd = choice->GetBranch()->GetNext();
         Say(chart, yesEnd, "\"two\"", "this.con.println(\"two\");");
         Say(chart, noEnd, "\"other\"", "this.con.println(\"other\");");
-        VDFlowNodeModel* test = Block(chart, end, veDecision, "({count}<5)&&({i}!=0)", "");
+        VDFlowNodeModel* test = Block(chart, end, veDecision, "({count}<5)&&({i}!=0)", "if((this.count<5)&&(i!=0))");
         Put(chart, BlockEnd(test), "({count}={count}+7+{LIMIT})", "this.count=(int)(this.count + 7 + this.LIMIT);");
         VDFlowNodeModel* call = chart->InsertElement("Call", "square", end, Square->GetId(), veProcedureCall, T("{square}(4)"));
         Expect(call, "square(4);");
@@ -296,7 +296,8 @@ TEST_F(GenerationTest, ADecisionOfJoinedComparisonsTakesTheBranchTheChartShows)
     chart->CreateStartAndEnd("");
     VDFlowNodeModel* end = EndOf(Run_);
     Put(chart, end, "({i}=4)", "i=(int)(4);");
-    VDFlowNodeModel* test = Block(chart, end, veDecision, "{a}=={b}&&{i}==5", "");
+    VDFlowNodeModel* test =
+        Block(chart, end, veDecision, "{a}=={b}&&{i}==5", "if(java.util.Objects.equals(a, b)&&i==5)");
     VDFlowNodeModel* inside = Put(chart, BlockEnd(test), "({i}=1)", "i=(int)(1);");
     Say(chart, end, "\"i = \"+{i}", "this.con.println(\"i = \" + i);");
 

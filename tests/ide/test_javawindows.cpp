@@ -148,6 +148,50 @@ bool WindowManagerRuns()
            windows.OneItem(DefaultRootWindow(windows.Get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != -1;
 }
 
+unsigned long FocusedTopWindow()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    // Up to the root's child.
+    while (focus != 0 && focus != PointerRoot && focus != root) {
+        Window rootOut = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &rootOut, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return focus;
+        focus = parent;
+    }
+    return 0;
+}
+
+void CloseAsWindowManager(unsigned long window)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display || !window)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 void UnmapAsAnotherClient(unsigned long window)
 {
     const TTopWindows windows;

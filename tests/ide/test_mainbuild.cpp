@@ -35,7 +35,9 @@
 #include "language/unitpeer.h"
 #include "mainformtest.h"
 #include "model/buildapp.h"
+#include "model/classregistry.h"
 #include "model/inlinecodestore.h"
+#include "model/mainaccessors.h"
 #include "model/javadebug.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
@@ -196,15 +198,20 @@ protected:
             state.push_back(Window->Item(name)->isEnabled());
         return state;
     }
-    // Waits until the window has handled the next stop (message 6024).
+    // The stops the window has handled (message 6024), as Messages tells them.
+    long StopCount() const
+    {
+        const std::vector<std::string> lines = Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line == "Breakpoint reached" || line == "Stopped after Step Over" ||
+                   line == "Stopped after Trace Into";
+        });
+    }
+    // Waits until the window has handled the next stop.
     bool WaitForStop()
     {
-        const auto stops = [this] {
-            const std::vector<std::string> lines = Lines();
-            return std::count(lines.begin(), lines.end(), "Breakpoint reached");
-        };
-        const auto before = stops();
-        return WaitFor([&] { return stops() > before; });
+        const long before = StopCount();
+        return WaitFor([&] { return StopCount() > before; });
     }
     static std::string Cwd() { return std::filesystem::current_path().string(); }
 
@@ -643,6 +650,213 @@ TEST_F(TMainDebugRunTest, TheInProcessDebuggerStopsStepsTracesAndEndsThroughTheR
 
 namespace {
 
+const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
+
+// A program with an element of every kind that runs a statement, in a loop,
+// a nested loop, a second procedure and another unit.
+class TMainBreakpointTest : public TMainDebugRunTest {
+protected:
+    void SetUp() override
+    {
+        InstallInlineCodeCache();
+        TMainDebugRunTest::SetUp();
+    }
+    // Run: for i in 0..1 { if i>=0 { count+=1 }; for j in 0..1 { count+=j;
+    // square(j) }; inline count+=1; ctr.bump(); con.println(count) }.
+    // Square: if n>=0 { Result=n*n }. Counter.bump: total+=1.
+    void MakeLoopProgram()
+    {
+        auto project = std::make_unique<TMosApplication>();
+        project->SetTitle("Hello");
+        project->SetKind(akConsoleApplication);
+        Main = project->CreateMainUnit("Hello", Run);
+        project->SetProjectPath(Folder + "Hello.mpj");
+        project->Save(Folder);
+        TMosUnit* counter = project->CreateUnit("Counter", false);
+        ASSERT_NE(counter, nullptr);
+        TMosProcedure* bump = counter->CreateProcedure("bump", "Bump", false, false, acPublic, nullptr);
+        References["total"] = AddIntegerSymbol(*counter->GetSymbols(), "total", scPublic)->GetReference();
+        ChartOf(bump)->CreateStartAndEnd("");
+        InBump = ChartOf(bump)->InsertElement("Put", "put", EndOf(bump), 0, veAssignment, T("({total}={total}+1)"));
+
+        TClassRegistry* registry = GetClassRegistry();
+        ASSERT_NE(registry, nullptr);
+        if (!registry->FindMethod(ConsoleClass, "Write Line")) {
+            Console = std::make_unique<TMosUnit>(ConsoleClass, ConsoleClass, false, ukExternal, "");
+            TMosProcedure* println = Console->CreateProcedure("println", "Write Line", false, false, acPublic, nullptr);
+            auto text = std::make_unique<TSymbol>("text", true, false, false, scParameter, "String", tcString, "text");
+            println->GetLocals()->AddSymbol(text);
+            ASSERT_TRUE(registry->RegisterUnit(Console.get(), true));
+        }
+        TMethodInfo* println = registry->FindMethod(ConsoleClass, "Write Line");
+        TMethodInfo* bumpInfo = registry->FindMethod("Counter", "Bump");
+        ASSERT_NE(println, nullptr);
+        ASSERT_NE(bumpInfo, nullptr);
+        const auto member = [&](const std::string& name, const std::string& type) {
+            auto symbol = std::make_unique<TSymbol>(name, true, false, false, scPublic, type, tcClass, name);
+            symbol->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+            References[name] = symbol->GetReference();
+            Main->GetSymbols()->AddSymbol(symbol);
+        };
+        member("con", ConsoleClass);
+        member("ctr", "Counter");
+        References["count"] = AddIntegerSymbol(*Main->GetSymbols(), "count", scPublic)->GetReference();
+
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        Square = Main->CreateProcedure("square", "Square", false, false, acPrivate, std::move(result));
+        References["n"] = AddIntegerSymbol(*Square->GetLocals(), "n", scParameter)->GetReference();
+        References["Result"] = Square->GetResult()->GetReference();
+        ChartOf(Square)->CreateStartAndEnd("");
+        SquareTest = ChartOf(Square)->InsertBlock("if", T("{n}>=0"), EndOf(Square), 0, veDecision);
+        SquarePut = ChartOf(Square)->InsertElement("Put", "put", BlockEnd(SquareTest), 0, veAssignment,
+                                                   T("({Result}={n}*{n})"));
+
+        References["i"] = AddIntegerSymbol(*Run->GetLocals(), "i", scLocal)->GetReference();
+        References["j"] = AddIntegerSymbol(*Run->GetLocals(), "j", scLocal)->GetReference();
+        References["square"] = "$" + std::to_string(Square->GetId());
+        VDProcFlowChartModel* chart = ChartOf(Run);
+        chart->CreateStartAndEnd("");
+        Outer = chart->InsertBlock("for", T("{i}=0;{i}<2;{i}={i}+1"), EndOf(Run), 0, veRepeatForCount);
+        VDFlowNodeModel* body = BlockEnd(Outer);
+        Test = chart->InsertBlock("if", T("{i}>=0"), body, 0, veDecision);
+        Add = chart->InsertElement("Put", "put", BlockEnd(Test), 0, veAssignment, T("({count}={count}+1)"));
+        Inner = chart->InsertBlock("for", T("{j}=0;{j}<2;{j}={j}+1"), body, 0, veRepeatForCount);
+        AddJ = chart->InsertElement("Put", "put", BlockEnd(Inner), 0, veAssignment, T("({count}={count}+{j})"));
+        Call = chart->InsertElement("Call", "square", BlockEnd(Inner), Square->GetId(), veProcedureCall,
+                                    T("{square}({j})"));
+        TStringList page;
+        page.Add("count = count + 1;");
+        const int id = Main->GetInlineCodeStore()->AddPage(page);
+        Code = chart->InsertInlineCode(std::to_string(id), id, body);
+        Bump = chart->InsertElement("Call", "bump", body, 0, veMethodCall,
+                                    T("{ctr}$" + std::to_string(bumpInfo->GetId()) + "()"));
+        Say = chart->InsertElement("Call", "say", body, 0, veMethodCall,
+                                   T("{con}$" + std::to_string(println->GetId()) + "(\"c\"+{count})"));
+        Window->SetProject(std::move(project));
+    }
+    void TearDown() override
+    {
+        TMainDebugRunTest::TearDown();
+        Console.reset();
+        SetInlineCodeStoreFactory({});
+    }
+
+    // The element the program stands at, by its node.
+    VDFlowNodeModel* StoppedAt(VDJavaDebug2& debugger) const
+    {
+        for (VDFlowNodeModel* node : {Outer, Test, Add, Inner, AddJ, Call, Code, Bump, Say, SquareTest, SquarePut, InBump})
+            if (debugger.GetCurrentElement() == PeerOf(node))
+                return node;
+        return nullptr;
+    }
+
+    std::unique_ptr<TMosUnit> Console;
+    VDFlowNodeModel* Outer = nullptr;
+    VDFlowNodeModel* Test = nullptr;
+    VDFlowNodeModel* Add = nullptr;
+    VDFlowNodeModel* Inner = nullptr;
+    VDFlowNodeModel* AddJ = nullptr;
+    VDFlowNodeModel* Call = nullptr;
+    VDFlowNodeModel* Code = nullptr;
+    VDFlowNodeModel* Bump = nullptr;
+    VDFlowNodeModel* Say = nullptr;
+    VDFlowNodeModel* SquareTest = nullptr;
+    VDFlowNodeModel* SquarePut = nullptr;
+    VDFlowNodeModel* InBump = nullptr;
+};
+
+// With a breakpoint on every element, Run stops at each of them on every
+// pass, in the order the program runs them; a loop head stops as the loop
+// is entered and after each pass.
+TEST_F(TMainBreakpointTest, EveryKindOfElementStopsOnEveryPass)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLoopProgram());
+    for (VDFlowNodeModel* node : {Outer, Test, Add, Inner, AddJ, Call, Code, Bump, Say, SquareTest, SquarePut, InBump})
+        PeerOf(node)->SetBreakpoint();
+    std::vector<VDFlowNodeModel*> expected = {Outer};
+    for (int i = 0; i < 2; ++i) {
+        for (VDFlowNodeModel* node : {Test, Add, Inner})
+            expected.push_back(node);
+        for (int j = 0; j < 2; ++j)
+            for (VDFlowNodeModel* node : {AddJ, Call, SquareTest, SquarePut, Inner})
+                expected.push_back(node);
+        for (VDFlowNodeModel* node : {Code, Bump, InBump, Say, Outer})
+            expected.push_back(node);
+    }
+    const struct {
+        const char* Kind;
+        VDFlowNodeModel* Node;
+    } kinds[] = {{"loop head", Outer},      {"decision", Test},
+                 {"assignment", Add},       {"nested loop head", Inner},
+                 {"in a nested loop", AddJ}, {"procedure call", Call},
+                 {"inline code", Code},     {"method call", Bump},
+                 {"output", Say},           {"decision of a second procedure", SquareTest},
+                 {"in a second procedure", SquarePut}, {"in another unit", InBump}};
+
+    long before = StopCount();
+    Trigger("Run3");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    std::vector<VDFlowNodeModel*> stops;
+    while (stops.size() <= expected.size() &&
+           WaitFor([&] { return StopCount() > before || !debugger->IsProgramRunning(); }) && StopCount() > before) {
+        stops.push_back(StoppedAt(*debugger));
+        before = StopCount();
+        Trigger("Run3");
+    }
+    const auto count = [](const std::vector<VDFlowNodeModel*>& seen, const VDFlowNodeModel* node) {
+        return std::count(seen.begin(), seen.end(), node);
+    };
+    for (const auto& kind : kinds)
+        EXPECT_EQ(count(stops, kind.Node), count(expected, kind.Node)) << kind.Kind;
+    EXPECT_EQ(stops, expected);
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
+}
+
+// Step Over and Trace Into stop on decisions as on every other element, and
+// Messages says what each stop was.
+TEST_F(TMainBreakpointTest, StepsStopOnDecisionsAndMessagesSayWhatStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLoopProgram());
+    PeerOf(Outer)->SetBreakpoint();
+    Trigger("Run3");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    ASSERT_EQ(StoppedAt(*debugger), Outer);
+    EXPECT_EQ(Lines().back(), "Breakpoint reached");
+
+    const struct {
+        const char* Command;
+        VDFlowNodeModel* Next;
+        const char* Line;
+    } steps[] = {
+        {"StepOver1", Test, "Stopped after Step Over"},   {"StepOver1", Add, "Stopped after Step Over"},
+        {"StepOver1", Inner, "Stopped after Step Over"},  {"StepOver1", AddJ, "Stopped after Step Over"},
+        {"StepOver1", Call, "Stopped after Step Over"},   {"TraceInto1", SquareTest, "Stopped after Trace Into"},
+        {"TraceInto1", SquarePut, "Stopped after Trace Into"}, {"StepOver1", Inner, "Stopped after Step Over"},
+        {"StepOver1", AddJ, "Stopped after Step Over"},   {"StepOver1", Call, "Stopped after Step Over"},
+        {"StepOver1", Inner, "Stopped after Step Over"},  {"StepOver1", Code, "Stopped after Step Over"},
+        {"StepOver1", Bump, "Stopped after Step Over"},   {"StepOver1", Say, "Stopped after Step Over"},
+        {"StepOver1", Outer, "Breakpoint reached"},       {"StepOver1", Test, "Stopped after Step Over"},
+    };
+    for (const auto& step : steps) {
+        Trigger(step.Command);
+        ASSERT_TRUE(WaitForStop()) << step.Command << " after " << Window->MessageLines().GetText();
+        EXPECT_EQ(StoppedAt(*debugger), step.Next) << step.Line << " " << (step.Next ? step.Next->Name : "");
+        EXPECT_EQ(Lines().back(), step.Line);
+    }
+    PeerOf(Outer)->ClearBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
+}
+
+} // namespace
+
+namespace {
+
 // Runs the program to its end through the window's Run.
 void RunToTheEnd(TMosApplication* project, const std::function<void(const char*)>& trigger,
                  const std::function<bool(const std::function<bool()>&)>& waitFor)
@@ -802,6 +1016,7 @@ protected:
         Display = std::make_unique<TVirtualDisplay>();
         ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
         const std::string name = std::getenv("DISPLAY");
+        InstallInlineCodeCache();
         TMainDebugRunTest::SetUp();
         // The program's terminal needs the display the window is on.
         ::setenv("DISPLAY", name.c_str(), 1);
@@ -809,6 +1024,7 @@ protected:
     void TearDown() override
     {
         TMainDebugRunTest::TearDown();
+        SetInlineCodeStoreFactory({});
         Display.reset();
     }
     const char* QtPlatform() const override { return "xcb"; }
@@ -832,6 +1048,12 @@ protected:
     static bool OnTop(long process)
     {
         return WaitFor([process] { return WindowProcess(TopShownWindow()) == process; }, 8000);
+    }
+    // The IDE's window stacked highest and holding the keyboard.
+    bool IdeInFront() const
+    {
+        const unsigned long ide = Window->winId();
+        return WaitFor([ide] { return TopShownWindow() == ide && FocusedTopWindow() == ide; }, 8000);
     }
     // As a click on the IDE does without a window manager.
     void RaiseTheIde()
@@ -869,7 +1091,19 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     ASSERT_EQ(debugger->GetCurrentElement(), Peer(middle));
     const pid_t terminal = debugger->GetProcess();
     ASSERT_GT(terminal, 0);
-    EXPECT_TRUE(OnTop(terminal)) << "the terminal of a new run is in front";
+    // At the stop the IDE is in front with the keyboard; the terminal of the
+    // new run stands where it covers none of the IDE.
+    EXPECT_TRUE(IdeInFront());
+    TJavaWindowRect placed;
+    ASSERT_TRUE(WaitFor([&] { return ProcessWindowRect(terminal, placed); }, 8000)) << "no terminal came";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            ProcessWindowRect(terminal, placed);
+            return !QRect(placed.Left, placed.Top, placed.Width, placed.Height).intersects(Window->frameGeometry());
+        },
+        5000))
+        << placed.Left << "," << placed.Top << " " << placed.Width << "x" << placed.Height;
+    EXPECT_TRUE(IdeInFront()) << "the terminal took the keyboard back";
     VDFlowChart* chart = Window->GetCurrentChart();
     ASSERT_NE(chart, nullptr);
     auto* box = Window->ActivePage()->findChild<QScrollArea*>("ChartBox");
@@ -893,6 +1127,92 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     Trigger("Run3");
     ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     EXPECT_TRUE(OnTop(terminal));
+}
+
+
+// A window program: its button's handler is a chart, and a timer clicks the
+// button. Each stop in the handler, also the one after a Step Over out of
+// it, brings the IDE forward with the keyboard and the element in view;
+// closing the program's window ends the run.
+TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEndsWhenItsWindowCloses)
+{
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Hello");
+    project->SetKind(akWindowApplication);
+    Main = project->CreateMainUnit("Hello", Run);
+    project->SetProjectPath(Folder + "Hello.mpj");
+    project->Save(Folder);
+    References["count"] = AddIntegerSymbol(*Main->GetSymbols(), "count", scPublic)->GetReference();
+    TMosProcedure* clicked = Main->CreateProcedure("clicked", "Clicked", false, false, acPublic, nullptr);
+    ChartOf(clicked)->CreateStartAndEnd("");
+    VDFlowNodeModel* addOne =
+        ChartOf(clicked)->InsertElement("Put", "put", EndOf(clicked), 0, veAssignment, T("({count}={count}+1)"));
+    VDFlowNodeModel* addTen =
+        ChartOf(clicked)->InsertElement("Put", "put", EndOf(clicked), 0, veAssignment, T("({count}={count}+10)"));
+    ChartOf(Run)->CreateStartAndEnd("");
+    TStringList page;
+    for (const char* line :
+         {"final vardaneBlackboxes.windowsAndDialogBoxes.Form frame = new vardaneBlackboxes.windowsAndDialogBoxes.Form(\"Clicks\");",
+          "final javax.swing.JButton button = new javax.swing.JButton(\"Click\");",
+          "button.addActionListener(new java.awt.event.ActionListener() {",
+          "public void actionPerformed(java.awt.event.ActionEvent e) { clicked(); }", "});",
+          "frame.getContentPane().add(button);", "frame.setBounds(1000, 100, 200, 100);", "frame.setVisible(true);",
+          "new javax.swing.Timer(300, new java.awt.event.ActionListener() {",
+          "public void actionPerformed(java.awt.event.ActionEvent e) { button.doClick(); }", "}).start();"})
+        page.Add(line);
+    const int id = Main->GetInlineCodeStore()->AddPage(page);
+    ChartOf(Run)->InsertInlineCode(std::to_string(id), id, EndOf(Run));
+    Window->SetProject(std::move(project));
+    Window->resize(900, 600);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    ChartOf(clicked)->GetChartPeer()->GetElementPeer(addOne->ID)->SetBreakpoint();
+
+    const auto shownInItsChart = [&](VDFlowNodeModel* node) {
+        VDFlowChart* chart = Window->GetCurrentChart();
+        auto* box = Window->ActivePage() ? Window->ActivePage()->findChild<QScrollArea*>("ChartBox") : nullptr;
+        return chart && box && Window->GetCurrentProc() == clicked && Shown(*chart, *box, *node);
+    };
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    ASSERT_EQ(debugger->GetCurrentElement(), PeerOf(addOne));
+    const pid_t java = debugger->GetProcess();
+    EXPECT_TRUE(IdeInFront());
+    EXPECT_TRUE(WaitFor([&] { return shownInItsChart(addOne); }, 5000));
+
+    // The user looks at the program, then steps on and out of the handler:
+    // the next click stops in it again.
+    ASSERT_TRUE(WaitFor([&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }, 8000));
+    Trigger("StepOver1");
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(addTen));
+    EXPECT_EQ(Lines().back(), "Stopped after Step Over");
+    ASSERT_TRUE(WaitFor([&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }, 8000));
+    Trigger("StepOver1");
+    ASSERT_TRUE(WaitForStop()) << "the next click did not stop";
+    EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(addOne));
+    EXPECT_EQ(Lines().back(), "Breakpoint reached");
+    EXPECT_TRUE(IdeInFront());
+    EXPECT_TRUE(WaitFor([&] { return shownInItsChart(addOne); }, 5000));
+
+    // The user closes the program's window with its title bar's X.
+    ChartOf(clicked)->GetChartPeer()->GetElementPeer(addOne->ID)->ClearBreakpoint();
+    Trigger("Run3");
+    unsigned long programWindow = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            RaiseProcessWindow(java);
+            programWindow = TopShownWindow();
+            return WindowProcess(programWindow) == java;
+        },
+        8000));
+    CloseAsWindowManager(programWindow);
+    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); }, 15000)) << "the program outlived its window";
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
 }
 
 } // namespace

@@ -25,5 +25,12 @@ long WindowProcess(unsigned long window);
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 
+// The root's child that holds the keyboard focus (or is it), 0 without one.
+unsigned long FocusedTopWindow();
+
+// Asks the window to close as a window manager does for its title bar's X
+// (WM_DELETE_WINDOW).
+void CloseAsWindowManager(unsigned long window);
+
 // Unmaps the window as another client (a window manager) would.
 void UnmapAsAnotherClient(unsigned long window);

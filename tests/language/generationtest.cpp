@@ -340,7 +340,7 @@ TEST_F(GenerationTest, StatementsCarryTheirElementsIntoTheLineMap)
                                               "{", "} // End If"}));
     auto* builder = dynamic_cast<VDJavaBuilder*>(Unit->GetPeer());
     ASSERT_NE(builder, nullptr);
-    for (VDFlowElementPeer* element : {first, loop, inner}) {
+    for (VDFlowElementPeer* element : {first, loop, inner, decision}) {
         ASSERT_GE(element->GetLine(), 1);
         EXPECT_EQ(builder->GetElementAtLine(element->GetLine()), element);
     }
@@ -348,8 +348,8 @@ TEST_F(GenerationTest, StatementsCarryTheirElementsIntoTheLineMap)
     EXPECT_EQ(lines.at(loop->GetLine() - 1), "while(Result<5)");
     EXPECT_EQ(lines.at(inner->GetLine() - 1), "Result=(int)(Result + 1);// grow");
     EXPECT_EQ(loopEnd->GetLine(), -1);
-    EXPECT_EQ(decision->GetLine(), -1) << "an if line is not breakable";
-    EXPECT_EQ(builder->GetLineMap().size(), 3u) << "return(Result) has no element";
+    EXPECT_EQ(lines.at(decision->GetLine() - 1), "if(Result>4)") << "a decision stops before its condition";
+    EXPECT_EQ(builder->GetLineMap().size(), 4u) << "return(Result) has no element";
     EXPECT_EQ(builder->GetElementAtLine(1), nullptr);
     EXPECT_EQ(builder->GetLines(), nullptr) << "only the line map stays after the build";
 

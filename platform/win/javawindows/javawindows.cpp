@@ -219,6 +219,41 @@ bool RaiseProcessWindow(long process)
     return raised;
 }
 
+namespace {
+
+// The shown top-level windows of the process, in the client list's order.
+std::vector<Window> ProcessWindows(Display* x, long process)
+{
+    std::vector<Window> shown;
+    for (const Window window : ClientWindows(x))
+        if (OwnedBy(x, window, process) && Viewable(x, window))
+            shown.push_back(window);
+    return shown;
+}
+
+} // namespace
+
+bool ProcessWindowRect(long process, TJavaWindowRect& rect)
+{
+    const TDisplay display;
+    if (!display.Get() || process <= 0)
+        return false;
+    const std::vector<Window> shown = ProcessWindows(display.Get(), process);
+    return !shown.empty() && JavaWindowRect(shown.front(), rect);
+}
+
+bool MoveProcessWindow(long process, int left, int top)
+{
+    const TDisplay display;
+    if (!display.Get() || process <= 0)
+        return false;
+    const std::vector<Window> shown = ProcessWindows(display.Get(), process);
+    for (const Window window : shown)
+        XMoveWindow(display.Get(), window, left, top);
+    XFlush(display.Get());
+    return !shown.empty();
+}
+
 bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect)
 {
     const TDisplay display;

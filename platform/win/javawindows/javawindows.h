@@ -33,6 +33,14 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 // process shows none (yet).
 bool RaiseProcessWindow(long process);
 
+// The screen rectangle of another process's first shown top-level window;
+// false when it shows none (yet).
+bool ProcessWindowRect(long process, TJavaWindowRect& rect);
+
+// Moves another process's shown top-level windows there (the first one's
+// top-left corner); false when it shows none (yet).
+bool MoveProcessWindow(long process, int left, int top);
+
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
 

@@ -3,12 +3,16 @@ package vardaneBlackboxes.windowsAndDialogBoxes;
 import java.awt.Dimension;
 import java.awt.GraphicsEnvironment;
 import java.awt.Rectangle;
+import java.awt.Window;
+import java.awt.event.WindowAdapter;
+import java.awt.event.WindowEvent;
 import javax.swing.JFrame;
 import javax.swing.WindowConstants;
 
 /**
  * The window of a form unit: the window designer's initialisation lines
- * lay out its content; closing the main form ends the program.
+ * lay out its content; closing the program's last shown window ends the
+ * program.
  */
 public class Form extends JFrame {
     /** Where a form with a standard position stands: the New Application dialog's choices. */
@@ -20,6 +24,22 @@ public class Form extends JFrame {
 
     public Form() {
         setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
+        // Disposing is not enough: a hidden window, a timer or a thread of
+        // the program keeps the machine going with nothing left to close.
+        addWindowListener(new WindowAdapter() {
+            @Override
+            public void windowClosed(WindowEvent event) {
+                if (!anyWindowShown())
+                    System.exit(0);
+            }
+        });
+    }
+
+    private static boolean anyWindowShown() {
+        for (Window window : Window.getWindows())
+            if (window.isShowing())
+                return true;
+        return false;
     }
 
     public Form(String title) {
