@@ -33,6 +33,11 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 // process shows none (yet).
 bool RaiseProcessWindow(long process);
 
+// Asks for the top-level window's top-left corner at left, top on the
+// screen (a window manager places it as it places a client's own move).
+// False when it is gone.
+bool MoveJavaWindow(unsigned long window, int left, int top);
+
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
 
