@@ -201,8 +201,14 @@ void TIconList::WriteIconFile(const std::vector<QImage>& pictures)
     const std::string contents(bytes.begin(), bytes.end());
     std::error_code error;
     std::vector<std::string> targets;
-    if (!std::filesystem::exists(IconFilePath, error))
+    if (!std::filesystem::exists(IconFilePath, error)) {
         targets.push_back(IconFilePath);
+    } else {
+        // Another start wrote it meanwhile: nothing is left to do.
+        TImageList written(32, 32);
+        if (ReadWholeIconFile(IconFilePath, written))
+            return;
+    }
     targets.push_back(UserIconFilePath());
     for (const std::string& target : targets) {
         try {

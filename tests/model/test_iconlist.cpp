@@ -214,6 +214,7 @@ TEST_F(IconListTest, TwoStartsAtOnceEachGetEveryPictureAndTheFileIsAlwaysWhole)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         std::filesystem::remove_all(Install + "/icons");
+        std::filesystem::remove_all(Home + "/.cache");
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         std::vector<pid_t> starts;
@@ -255,6 +256,7 @@ TEST_F(IconListTest, TwoStartsAtOnceEachGetEveryPictureAndTheFileIsAlwaysWhole)
         for (const int count : seen)
             ASSERT_EQ(count, 25) << "after " << seen.size() << " looks";
         EXPECT_EQ(WholeCount(Install + "/icons/I_32.ifs"), 25);
+        EXPECT_FALSE(std::filesystem::exists(UserIconFile()));
     }
 }
 
