@@ -29,6 +29,7 @@
 #include "flowchart/vdflowchart.h"
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
+#include "ide/formwindowplace.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
 #include "ide/propertyparent.h"
@@ -852,10 +853,21 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     const unsigned long owner = static_cast<unsigned long>(winId());
     auto* timer = new QTimer(this); // owned by the window, gone once done
     auto waited = std::make_shared<int>(0);
-    const auto look = [timer, waited, owner, title, activate] {
+    const auto look = [this, timer, waited, owner, title, activate] {
         const std::vector<unsigned long> frames = FindJavaFrames(title);
-        for (const unsigned long frame : frames)
+        // Beside the panels, never over them: the free area is what the
+        // docked panels leave of the window, as it is now.
+        const QRect free(Flowchart->mapToGlobal(QPoint(0, 0)), Flowchart->size());
+        for (const unsigned long frame : frames) {
             KeepJavaWindowAbove(frame, owner);
+            TJavaWindowRect rect;
+            if (!JavaWindowRect(frame, rect))
+                continue;
+            const QRect shown(rect.Left, rect.Top, rect.Width, rect.Height);
+            const QPoint place = FormWindowPlace(shown, free);
+            if (place != shown.topLeft())
+                MoveJavaWindow(frame, place.x(), place.y());
+        }
         if (activate && !frames.empty())
             ActivateJavaWindow(frames.front());
         *waited += FormWindowStepMs;

@@ -175,7 +175,7 @@ TfrmMain::TProviderSlot::~TProviderSlot()
 TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
 {
     setObjectName("frmMain");
-    setWindowTitle("Vardane's Korvex");
+    setWindowTitle(NoProjectTitle);
     resize(800, 601);
     MoveToScreenCenter(*this);
     BuildLayout();
@@ -356,7 +356,7 @@ bool TfrmMain::FormCloseQuery()
 void TfrmMain::FormCreate()
 {
     FRegistration = TWindowRegistration(
-        "TfrmMain", "Vardane's Korvex",
+        "TfrmMain", NoProjectTitle,
         [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             try {
                 return Perform(msg, wParam, lParam);

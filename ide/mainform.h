@@ -75,6 +75,9 @@ private:
     QPlainTextEdit& Memo;
 };
 
+// The main window's caption while no project is open.
+constexpr const char* NoProjectTitle = "Vardane's Korvex";
+
 class TfrmMain : public TForm<QMainWindow>, public TMainWindowProvider {
 public:
     explicit TfrmMain(QWidget* owner = nullptr);
@@ -243,6 +246,8 @@ public:
     // False when the user kept the open project or the file did not load
     // (then no project is open).
     bool OpenProject(const std::string& path);
+    // "Korvex: " and the open project's title, or the caption of none.
+    void UpdateTitle();
     void EnableProjectCommands(bool on);
     void AddRecentProject(const std::string& path);
     void LoadProjectWithDialog();

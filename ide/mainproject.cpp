@@ -244,6 +244,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FSelectedProcedure = nullptr;
     FProject = std::move(project);
     ProjectChangedForDebugger();
+    UpdateTitle();
     if (!FProject) {
         EnableProjectCommands(false);
         RebuildEditFormMenu();
@@ -252,7 +253,6 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
             FClassRegistry->UnloadClassInfos(true);
         return;
     }
-    setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
     EnableProjectCommands(true);
     FProject->AddListener(&FProjectListener);
 }
@@ -356,8 +356,20 @@ void TfrmMain::AddRecentProject(const std::string& path)
 
 // Opening -------------------------------------------------------------------
 
+void TfrmMain::UpdateTitle()
+{
+    setWindowTitle(FProject ? ToQString("Korvex: " + FProject->GetTitle()) : QString(NoProjectTitle));
+}
+
 bool TfrmMain::OpenProject(const std::string& path)
 {
+    // A file that is no project leaves the open one as it is.
+    try {
+        TMosApplication::CheckProjectFile(path);
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
     if (!CloseProject())
         return false;
     // The designer's Java side finds the project's files through it.
@@ -378,10 +390,13 @@ bool TfrmMain::OpenProject(const std::string& path)
     if (!FProject->GetLoadNote().empty())
         AddMessage(FProject->GetLoadNote());
     // The title is known only now.
-    setWindowTitle(ToQString("Korvex: " + FProject->GetTitle()));
-    if (loaded)
-        BackupProjectFiles(path, filesRead);
-    return loaded;
+    UpdateTitle();
+    if (!loaded)
+        return false;
+    BackupProjectFiles(path, filesRead);
+    if (FProject->GetKind() == akWindowApplication)
+        TakeLoadedDesigner();
+    return true;
 }
 
 void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead)
@@ -405,18 +420,15 @@ void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings
     }
 }
 
+// The open project is closed only once the chosen file proves to be one.
 void TfrmMain::LoadProjectWithDialog()
 {
-    if (!CloseProject())
-        return;
     OpenAppDialog->SetInitialDir(ProjectsFolder());
     if (!OpenAppDialog->Execute(this))
         return;
     const std::string path = OpenAppDialog->GetFileName();
     if (!OpenProject(path))
         return;
-    if (FProject->GetKind() == akWindowApplication)
-        TakeLoadedDesigner();
     AddRecentProject(path);
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <filesystem>
+#include <vector>
 
 #include "foundation/stregini.h"
 #include "foundation/ststrl.h"
@@ -56,6 +57,12 @@ std::string IconFolder()
             c = '/';
     }
     return AddBackSlashL(FindPathIgnoringCase(folder));
+}
+
+// Where the icon file goes when the installation's folder cannot take it.
+std::string UserIconFilePath()
+{
+    return AddBackSlashL(UserCacheFolder()) + "icons/" + IconFileName;
 }
 
 } // namespace
@@ -127,44 +134,91 @@ void TIconList::Fill()
 {
     const std::string folder = IconFolder();
     IconFilePath = folder + IconFileName;
-    std::error_code error;
-    if (!std::filesystem::exists(IconFilePath, error)) {
-        std::filesystem::create_directories(folder, error);
-        FillFromResources(true);
-        return;
-    }
-    // Read whole before anything is added: a damaged file fills nothing
-    // and stays as it is; the pictures then come from the resources.
     TImageList large(32, 32);
-    try {
-        TMemoryStream data;
-        data.LoadFromFile(IconFilePath);
-        LoadImageListFromStream(&large, &data);
-    } catch (const Exception& e) {
-        TheDebugLog().Log("TIconList: " + IconFilePath + " could not be read: " + e.GetMessage());
-        FillFromResources(false);
+    for (const std::string& path : {IconFilePath, UserIconFilePath()}) {
+        if (!ReadWholeIconFile(path, large))
+            continue;
+        IconFilePath = path;
+        for (int i = 0; i < large.GetCount(); ++i) {
+            if (Large)
+                Large->Add(large.GetImage(i));
+            if (Small)
+                Small->Add(Stretched(large.GetImage(i), 16, 16));
+        }
         return;
     }
-    for (int i = 0; i < large.GetCount(); ++i) {
-        if (Large)
-            Large->Add(large.GetImage(i));
-        if (Small)
-            Small->Add(Stretched(large.GetImage(i), 16, 16));
-    }
+    FillFromResources();
 }
 
-void TIconList::FillFromResources(bool writeFile)
+// A file that is not whole (damaged, or cut short by an older writer) fills
+// nothing and stays as it is.
+bool TIconList::ReadWholeIconFile(const std::string& path, TImageList& large)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return false;
+    try {
+        TMemoryStream data;
+        data.LoadFromFile(path);
+        LoadImageListFromStream(&large, &data);
+        if (large.GetCount() >= IconPictureCount)
+            return true;
+        TheDebugLog().Log("TIconList: " + path + " holds only " + std::to_string(large.GetCount()) + " pictures");
+    } catch (const Exception& e) {
+        TheDebugLog().Log("TIconList: " + path + " could not be read: " + e.GetMessage());
+    }
+    large.Clear();
+    return false;
+}
+
+void TIconList::FillFromResources()
 {
     RegisterIconPictures();
+    std::vector<QImage> pictures;
     for (int i = 0; i < IconPictureCount; ++i) {
         TBitmap bitmap;
         bitmap.LoadFromResourceName(HInstance(), "#" + std::to_string(IconResourceBase + i));
-        if (writeFile)
-            AppendToIconFile(bitmap.Image());
+        pictures.push_back(bitmap.Image());
         if (Large)
             Large->Add(Stretched(bitmap.Image(), 32, 32));
         if (Small)
             Small->Add(Stretched(bitmap.Image(), 16, 16));
+    }
+    WriteIconFile(pictures);
+}
+
+// Written whole under another name and renamed into place: an IDE starting
+// at the same moment finds no file or a whole one. The installation's
+// folder first (unless it holds a file of its own already), else the user's
+// cache folder.
+void TIconList::WriteIconFile(const std::vector<QImage>& pictures)
+{
+    TMemoryStream data;
+    data.WriteInt32(static_cast<std::int32_t>(pictures.size()));
+    for (const QImage& picture : pictures)
+        WriteBitmapToStream(picture, &data);
+    const auto& bytes = data.Bytes();
+    const std::string contents(bytes.begin(), bytes.end());
+    std::error_code error;
+    std::vector<std::string> targets;
+    if (!std::filesystem::exists(IconFilePath, error)) {
+        targets.push_back(IconFilePath);
+    } else {
+        // Another start wrote it meanwhile: nothing is left to do.
+        TImageList written(32, 32);
+        if (ReadWholeIconFile(IconFilePath, written))
+            return;
+    }
+    targets.push_back(UserIconFilePath());
+    for (const std::string& target : targets) {
+        try {
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+            SaveFileAtomically(target, contents);
+            IconFilePath = target;
+            return;
+        } catch (const Exception& e) {
+            TheDebugLog().Log("TIconList: " + target + " could not be written: " + e.GetMessage());
+        }
     }
 }
 

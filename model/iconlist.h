@@ -1,12 +1,15 @@
 #pragma once
 // TIconList: the pictures of the class registry's trees and of new units.
 // At start-up it fills the registry's 32 x 32 and 16 x 16 image lists from
-// the icon file "I_32.ifs" (a count, then that many BMP file images), or,
-// when the file is missing, from the program's bitmap resources 200-224,
-// writing the icon file on the way.
+// the icon file "I_32.ifs" (a count, then that many BMP file images) of the
+// icon folder, else of the user's cache folder, or, when neither holds a
+// whole one, from the program's bitmap resources 200-224, writing the icon
+// file whole on the way (where the icon folder has none and can take it,
+// else in the user's cache folder).
 #include <QImage>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TBitmap;
 class TImageList;
@@ -34,7 +37,9 @@ public:
 
 private:
     void Fill();
-    void FillFromResources(bool writeFile);
+    static bool ReadWholeIconFile(const std::string& path, TImageList& large);
+    void FillFromResources();
+    void WriteIconFile(const std::vector<QImage>& pictures);
 
     std::unique_ptr<TBitmap> Picture;
     std::string IconFilePath;

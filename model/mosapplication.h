@@ -146,6 +146,10 @@ public:
     // unit outside the project folder raises EProjectFileError; a damaged
     // unit file raises its own error.
     bool LoadFromFile(const std::string& path, TStringList* filesRead);
+    // Raises the error LoadFromFile would raise when the file is not a
+    // project file or its own record is damaged, before anything is closed
+    // for it. A file that a save cut short may complete passes.
+    static void CheckProjectFile(const std::string& path);
     // What the last load did to a save it found cut short, for the Messages
     // page; empty when nothing.
     const std::string& GetLoadNote() const { return LoadNote; }

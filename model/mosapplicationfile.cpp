@@ -1,5 +1,6 @@
 // The project file and the units of new projects.
 #include <QApplication>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,6 +164,18 @@ struct TUnitRead {
     std::exception_ptr Error;
 };
 
+// The project's own record, with a load's errors.
+TProjectFileData ReadProjectRecord(TMemoryStream& data, const std::string& path)
+{
+    try {
+        return ParseProjectFile(data);
+    } catch (const EReadError&) {
+        throw EProjectFileError(path, "the file ends early or is damaged");
+    } catch (const Exception& e) {
+        throw EProjectFileError(path, e.GetMessage());
+    }
+}
+
 // Reading is mostly decoding and parsing: a reader per core, at most 9 with
 // the thread that takes the units.
 std::size_t UnitReaders() { return std::clamp(UsableCores(), 1u, 9u); }
@@ -319,6 +332,18 @@ void TMosApplication::WriteToFile()
 
 // ------------------------------------------------------------ loading
 
+void TMosApplication::CheckProjectFile(const std::string& path)
+{
+    struct stat journal {};
+    if (::lstat(TSaveJournal::PathFor(path).c_str(), &journal) == 0)
+        return;
+    TMemoryStream data;
+    data.LoadFromFile(path, ProjectFileBounds());
+    if (!IsProjectFile(data))
+        throw EProjectFileError(path, "it is not a project file");
+    ReadProjectRecord(data, path);
+}
+
 bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRead)
 {
     const TNotifyRestore restore(*this, NotifyOn);
@@ -373,14 +398,7 @@ bool TMosApplication::RemoveUndoneSave(TMemoryStream& data) const
 
 void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
 {
-    TProjectFileData read;
-    try {
-        read = ParseProjectFile(static_cast<TMemoryStream&>(*stream));
-    } catch (const EReadError&) {
-        throw EProjectFileError(ProjectPath, "the file ends early or is damaged");
-    } catch (const Exception& e) {
-        throw EProjectFileError(ProjectPath, e.GetMessage());
-    }
+    const TProjectFileData read = ReadProjectRecord(static_cast<TMemoryStream&>(*stream), ProjectPath);
     Kind = read.Kind;
     CodeTemplateKind = read.CodeTemplateKind;
     if (Kind == akApplet) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/ontopyield.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -127,6 +128,7 @@ int RealInputBox(TDialogRequest& request)
 
 int Show(TDialogRequest& request)
 {
+    const TOnTopYield yield;
     if (const auto& answerer = DialogAnswerer())
         return answerer(request);
     return request.IsInput ? RealInputBox(request) : RealMessageBox(request);
@@ -232,6 +234,7 @@ void SetModalAnswerer(TModalAnswerer answerer)
 int ShowModal(QDialog& form)
 {
     FitToContent(form);
+    const TOnTopYield yield;
     if (const auto& answerer = ModalAnswerer()) {
         const int result = answerer(form);
         form.setResult(result);

@@ -74,6 +74,15 @@ std::string UserProjectsFolder()
     return (useDocuments ? documents : HomeFolder()) + "/Korvex Projects";
 }
 
+std::string UserCacheFolder()
+{
+    std::string cache = Environment("XDG_CACHE_HOME");
+    // The standard ignores a relative value.
+    if (cache.empty() || cache[0] != '/')
+        cache = HomeFolder() + "/.cache";
+    return cache + "/korvex";
+}
+
 std::string DriveDirectory(char driveLetter)
 {
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(driveLetter)));

@@ -20,3 +20,7 @@ std::string InstallationDirectory();
 // the desktop's user-dirs.dirs) when that folder exists and is not the home
 // folder itself, else in the home folder. It is not created here.
 std::string UserProjectsFolder();
+
+// The user's cache folder of the program: $XDG_CACHE_HOME/korvex, by default
+// ~/.cache/korvex. It is not created here.
+std::string UserCacheFolder();

@@ -963,6 +963,50 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
         << frames.size() << " form windows shown";
 }
 
+// The form's window opens beside the main window's panels (the project,
+// Properties and Events tabs at the left, the palette below), above the
+// window; saved, closed and opened again through Recent Files, it is above
+// the window again and Forms > Edit Form offers it.
+TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithItsProject)
+{
+    const auto RectText = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    Window->setGeometry(0, 0, 1280, 1000);
+    Window->show();
+    Settle();
+    const unsigned long main = static_cast<unsigned long>(Window->winId());
+    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
+    QRect shown;
+    const auto formAboveBesideThePanels = [&] {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        TJavaWindowRect rect;
+        if (frames.size() != 1 || JavaWindowOwner(frames.front()) != main || !JavaWindowRect(frames.front(), rect))
+            return false;
+        shown = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+        return free().contains(shown);
+    };
+    NewHello();
+    EXPECT_TRUE(QTest::qWaitFor(formAboveBesideThePanels, 10000)) << "form at " << RectText(shown) << ", free area " << RectText(free());
+    Window->SaveProject();
+    ASSERT_TRUE(Window->CloseProject());
+    EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+    EXPECT_FALSE(Window->Item("EditForm1")->isEnabled());
+
+    QAction* recent = nullptr;
+    for (QAction* item : Window->Menu("RecentFiles1")->actions())
+        if (FromQString(item->text()).find("Hello.mpj") != std::string::npos)
+            recent = item;
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
+    ASSERT_EQ(Window->Menu("EditForm1")->actions().size(), 1);
+    EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "FrmHello");
+    EXPECT_TRUE(QTest::qWaitFor(formAboveBesideThePanels, 10000)) << "form at " << RectText(shown) << ", free area " << RectText(free());
+}
+
 namespace {
 
 // Started as `korvex Counter.mpj` on a desktop: the tutorial's project on

@@ -715,6 +715,74 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
     }
 }
 
+// Opening a file that is no project (or whose project record is damaged)
+// from the dialog or the recent files says so and leaves the open project
+// open, without a question about it; the title names the open project.
+TEST_F(TMainProjectTest, AFileThatIsNotAProjectLeavesTheOpenProjectOpen)
+{
+    const std::string hello = SavedConsole("Hello");
+    const std::string other = Path("work/Other.mpj");
+    const std::string whole = FileText(hello);
+    const std::pair<const char*, std::string> files[] = {
+        {"Java source", "package app;\nclass Hello {}\n"},
+        {"an empty file", ""},
+        {"format mark 2", std::string("MOSAPP\0\0\x02", 9) + std::string(600, '\0')},
+        {"project record cut short", whole.substr(0, 520)},
+    };
+    // A file listed once, since removed or replaced.
+    Window->HistoryList->Add(other, 1);
+    Window->HistoryList->UpdateRecentMenu();
+    const std::vector<std::string> recent = Recent();
+    QAction* recentItem = nullptr;
+    for (QAction* item : Window->Menu("RecentFiles1")->actions())
+        if (FromQString(item->text()).find(other) != std::string::npos)
+            recentItem = item;
+    ASSERT_NE(recentItem, nullptr);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        WriteText(other, bytes);
+        Project()->GetFlags().Set(apModified);
+        for (const bool fromRecent : {false, true}) {
+            Boxes.clear();
+            if (fromRecent) {
+                recentItem->trigger();
+            } else {
+                AnswerOpenDialog(other);
+                Window->Item("LoadApplication1")->trigger();
+            }
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Type, mtError);
+            EXPECT_NE(Boxes[0].Text.find(other), std::string::npos) << Boxes[0].Text;
+            ASSERT_NE(Project(), nullptr);
+            EXPECT_EQ(Project()->GetTitle(), "Hello");
+            EXPECT_TRUE(Project()->IsModified());
+            EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
+            EXPECT_EQ(Recent(), recent);
+        }
+    }
+}
+
+// Closed by Close Application, or by a load that fails part way, no
+// project is open and the title names none.
+TEST_F(TMainProjectTest, TheTitleNamesNoProjectOnceItIsClosed)
+{
+    const std::string hello = SavedConsole("Hello");
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
+    Window->Item("CloseApplication1")->trigger();
+    EXPECT_EQ(Project(), nullptr);
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Vardane's Korvex");
+
+    AnswerOpenDialog(hello);
+    Window->Item("LoadApplication1")->trigger();
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
+    fs::remove(Path("work/Hello.kxc"));
+    Boxes.clear();
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Project(), nullptr);
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Vardane's Korvex");
+}
+
 // Closing -------------------------------------------------------------------
 
 TEST_F(TMainProjectTest, CloseAsksOnlyAboutAModifiedProjectAndKeepsItUnlessClosingIsSafe)

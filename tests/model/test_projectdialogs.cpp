@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -19,12 +20,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +131,54 @@ TEST_F(ProjectDialogsTest, SplashWaitsItsTimeWithTheStatusLineHidden)
     FreeSplash();
     EXPECT_EQ(SplashForm(), nullptr);
     SetSplashStatus("after the splash"); // nothing to write to: no harm
+    FreeSplash();
+}
+
+// A box or dialog of the start-up (an icon the icon list cannot give, a
+// folder to choose) steps in front of the splash, which stays on top of
+// everything: the splash makes way while it is shown and comes back after.
+TEST_F(ProjectDialogsTest, NoBoxOrDialogOfTheStartSitsBehindTheSplash)
+{
+    ShowSplash(0);
+    TfrmSplash* splash = SplashForm();
+    ASSERT_NE(splash, nullptr);
+    std::vector<bool> splashShown;
+    SetDialogAnswerer([&](TDialogRequest&) {
+        splashShown.push_back(splash->isVisible());
+        return static_cast<int>(mrOk);
+    });
+    SetModalAnswerer([&](QWidget&) {
+        splashShown.push_back(splash->isVisible());
+        return static_cast<int>(mrOk);
+    });
+    const std::pair<const char*, std::function<void()>> shows[] = {
+        {"error box", [] { ShowException(Exception("Invalid ImageList Index")); }},
+        {"question", [] { ConfirmDialog("Save?"); }},
+        {"input box", [] { InputBox("Name", "Application Name", ""); }},
+        {"dialog", [] {
+             QDialog dialog;
+             ShowModal(dialog);
+         }},
+    };
+    for (const auto& [name, show] : shows) {
+        SCOPED_TRACE(name);
+        splashShown.clear();
+        show();
+        EXPECT_EQ(splashShown, std::vector<bool>{false});
+        EXPECT_TRUE(splash->isVisible());
+    }
+
+    // A real box, closed as soon as it is up.
+    SetDialogAnswerer({});
+    bool shownWithBox = true;
+    QTimer::singleShot(0, [&] {
+        shownWithBox = splash->isVisible();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    ShowError("Invalid ImageList Index");
+    EXPECT_FALSE(shownWithBox);
+    EXPECT_TRUE(splash->isVisible());
     FreeSplash();
 }
 

@@ -271,6 +271,17 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect)
     return true;
 }
 
+bool MoveJavaWindow(unsigned long window, int left, int top)
+{
+    const TDisplay display;
+    XWindowAttributes attributes{};
+    if (!display.Get() || !window || !XGetWindowAttributes(display.Get(), window, &attributes))
+        return false;
+    XMoveWindow(display.Get(), window, left, top);
+    XFlush(display.Get());
+    return true;
+}
+
 unsigned long JavaWindowParent(unsigned long window)
 {
     const TDisplay display;

@@ -41,6 +41,11 @@ bool ProcessWindowRect(long process, TJavaWindowRect& rect);
 // top-left corner); false when it shows none (yet).
 bool MoveProcessWindow(long process, int left, int top);
 
+// Asks for the top-level window's top-left corner at left, top on the
+// screen (a window manager places it as it places a client's own move).
+// False when it is gone.
+bool MoveJavaWindow(unsigned long window, int left, int top);
+
 // The window's parent (the root for a top-level one), or 0 when it is gone.
 unsigned long JavaWindowParent(unsigned long window);
 
