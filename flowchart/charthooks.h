@@ -18,6 +18,9 @@ struct TChartHooks {
     std::function<void(TMethodInfo* method, const TMosType& type)> ShowHelpOnMethod;
     // Help on a procedure of the project.
     std::function<void(TMosProcedure* procedure)> ShowHelpOnProcedure;
+    // Help on an element kind: the user manual's page that describes it,
+    // as "page" or "page#place".
+    std::function<void(const std::string& page)> ShowHelpOnElement;
     // The watch list window shown and focused; a watch added to it.
     std::function<void()> ShowWatchList;
     std::function<void(const std::string& expression)> AddWatch;

@@ -1,5 +1,7 @@
 #include "flowchart/forloopsfrm.h"
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
+#include "platform/ui/formposition.h"
 
 namespace {
 
@@ -40,9 +43,9 @@ TSymbol* SymbolOf(const QListWidgetItem* item)
 TfrmForLoops::TfrmForLoops(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals)
     : QDialog(owner), Globals(globals), Locals(locals)
 {
+    SetFormBorder(*this, TFormBorder::Dialog, true);
     setObjectName(QStringLiteral("frmForLoops"));
     setWindowTitle(QStringLiteral("Enter For Loop Expression"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildWindow();
     FillLoopVariables(Globals);
     FillLoopVariables(Locals);
@@ -69,24 +72,27 @@ TComboEdit* TfrmForLoops::AddField(const char* name, const char* label, int top)
     field->SetDirectInput(false);
     field->SetGlyphKind(gkEllipsis);
     field->SetButtonHint(EditHint);
-    field->setGeometry(96, top, FormWidth - 108, 24);
+    field->setGeometry(96, top, width() - 108, 24);
     field->OnChange = [this](TObject*) { Guarded([this] { ExprChange(); }); };
     return field;
 }
 
 void TfrmForLoops::BuildWindow()
 {
-    setFixedSize(FormWidth, FormHeight);
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Select Loop Index Variable"), this), "GroupBox1");
-    GroupBox1->setGeometry(8, 8, FormWidth - 16, 210);
     PageControl1 = Named(new QTabWidget(GroupBox1), "PageControl1");
-    PageControl1->setGeometry(8, 20, FormWidth - 32, 182);
     ByteList = AddPage("ByteList", "Byte");
     CharList = AddPage("CharList", "Character");
     IntList = AddPage("IntList", "Integer");
     FloatList = AddPage("FloatList", "Decimal Numbers");
     StringList = AddPage("StringList", "String");
     ClassList = AddPage("ClassList", "Classes");
+    // Wide enough for every tab of the row in the fonts of this machine.
+    ShowWholeTabs(*this);
+    const int formWidth = std::max(FormWidth, PageControl1->minimumSizeHint().width() + 32);
+    setFixedSize(formWidth, FormHeight);
+    GroupBox1->setGeometry(8, 8, formWidth - 16, 210);
+    PageControl1->setGeometry(8, 20, formWidth - 32, 182);
 
     StartExpr = AddField("StartExpr", "Initializer", 228);
     EndExpr = AddField("EndExpr", "Terminator", 260);
@@ -98,11 +104,11 @@ void TfrmForLoops::BuildWindow()
     EndExpr->OnButtonClick = [this](TObject*) { Guarded([this] { EndExprButtonClick(); }); };
 
     OKBtn = Named(new QPushButton(QStringLiteral("&Finished"), this), "OKBtn");
-    OKBtn->setGeometry(FormWidth - 196, FormHeight - 37, 90, 25);
+    OKBtn->setGeometry(formWidth - 196, FormHeight - 37, 90, 25);
     OKBtn->setDefault(true);
     OKBtn->setEnabled(false);
     CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
-    CancelBtn->setGeometry(FormWidth - 98, FormHeight - 37, 90, 25);
+    CancelBtn->setGeometry(formWidth - 98, FormHeight - 37, 90, 25);
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
 #include "platform/win/virtualkeys.h"
+#include "platform/ui/formposition.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TCmpOp CompareOpOfText(const std::string& text)
 TIfExprFrm::TIfExprFrm(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals, int mode)
     : QDialog(owner), Mode(mode), Globals(globals), Locals(locals)
 {
+    SetFormBorder(*this, TFormBorder::Dialog, true);
     setObjectName(QStringLiteral("IfExprFrm"));
     setWindowTitle(QStringLiteral("Please Enter Expression"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildWindow();
     Rows.push_back(AddGroup(FirstRowTop));
     Selected = Rows.front().get();

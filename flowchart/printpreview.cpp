@@ -51,6 +51,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* owner, VDFlowChart* chart)
       ScrollBox1(new QScrollArea(this)),
       Image1(new QLabel), StatusBar1(new QStatusBar(this)), Chart(chart)
 {
+    SetFormBorder(*this, TFormBorder::SizeToolWin, true);
     setObjectName("frmPrintPreview");
     setWindowTitle("Print Preview");
     setSizeGripEnabled(true);
@@ -175,8 +176,9 @@ void TfrmPrintPreview::tbPrintClick()
     if (answer.Accepted && Chart) {
         try {
             Chart->Print(answer.FromPage - 1, answer.ToPage - 1, answer.Copies, answer.Collate);
-            if (const std::string& file = Printer().GetPrintedFileName(); !file.empty())
-                StatusBar1->showMessage(ToQString("Printed to " + file));
+            PrintedFile = Printer().GetPrintedFileName();
+            if (!PrintedFile.empty())
+                StatusBar1->showMessage(ToQString("Printed to " + PrintedFile));
         } catch (const std::exception& e) {
             ShowError(e.what());
         }
@@ -191,6 +193,7 @@ TgotoFrm::TgotoFrm(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), LineNo(new TRxSpinEdit(this)),
       OKBtn(new QPushButton("OK", this)), CancelBtn(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, false);
     setObjectName("gotoFrm");
     setWindowTitle("Goto Line");
     LineNo->setObjectName("LineNo");

@@ -5,6 +5,7 @@
 // TgotoFrm asks for a line number for the code pages. Both are created,
 // shown modally and freed by their caller.
 #include <QDialog>
+#include <string>
 #include <vector>
 
 #include "platform/ui/bitmap.h"
@@ -43,6 +44,9 @@ public:
     int GetCurrentPage() const { return CurrentPage; }
     int GetBaseHeight() const { return BaseHeight; }
     const TBitmap& GetPicture() const { return Picture; }
+    // The file of the last job printed from the preview; empty for none or
+    // a printer.
+    const std::string& GetPrintedFile() const { return PrintedFile; }
 
     QToolBar* ToolBar1;
     QAction* ToolButton1;
@@ -68,6 +72,7 @@ private:
     int CurrentPage = 0;
     int BaseHeight = 0;
     TBitmap Picture;
+    std::string PrintedFile;
 };
 
 class TgotoFrm : public QDialog {

@@ -1475,6 +1475,8 @@ void VDFlowChart::FlowChartKeyDown(std::uint16_t& key, TShiftState shift)
     } else if (modifiers == 0 && key == VK_F1) {
         if (Selected && (Selected->GetKind() == veMethodCall || Selected->GetKind() == veProcedureCall))
             Selected->ShowCallHelp();
+        else if (Selected)
+            Selected->ShowElementHelp();
     } else if (modifiers == ssCtrl && key == 'C') {
         Copy();
     } else if (modifiers == ssCtrl && key == 'V') {

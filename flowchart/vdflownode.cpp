@@ -695,45 +695,111 @@ void VDFlowNode::ShowCallHelp()
         help(method, type);
 }
 
+std::string ElementHelpPage(std::uint8_t kind)
+{
+    switch (kind) {
+    case veDecision:
+    case veEndDecision:
+    case veNoDecision:
+    case veEndNoDecision: return "drawing#if";
+    case veRepeatForCount:
+    case veEndRepeatForCount: return "drawing#for";
+    case veRepeatWhile:
+    case veEndRepeatWhile:
+    case veRepeatUntil:
+    case veEndRepeatUntil: return "drawing#repeat";
+    case veFindMatch:
+    case veCase:
+    case veEndOfMatch: return "drawing#case";
+    case veAssignment: return "drawing#put";
+    case veMethodCall:
+    case veProcedureCall: return "drawing#calls";
+    case veInlineCode: return "drawing#inline";
+    default: return "drawing";
+    }
+}
+
+void VDFlowNode::ShowElementHelp()
+{
+    if (const auto& help = ChartHooks().ShowHelpOnElement)
+        help(ElementHelpPage(GetKind()));
+}
+
 // ------------------------------------------------------------ element pictures
 
 namespace {
 
 constexpr int PictureSize = 32;
 
-// One box of the chart in small: white inside a black frame, the node's
-// icon at its left and its two text lines (the name bold) to the right.
-void DrawSmallBox(TCanvas& canvas, const TRect& box, std::int32_t icon, TIconList* icons)
+// What tells the elements apart in the chart is the bold name in their
+// boxes: each picture's first box shows its element's word from the
+// button's name, as large as fits.
+const char* ElementWord(std::uint8_t kind)
+{
+    switch (kind) {
+    case veRepeatForCount: return "For";
+    case veRepeatUntil: return "Until";
+    case veRepeatWhile: return "While";
+    case veDecision: return "If";
+    case veFindMatch: return "Match";
+    case veCase: return "Case";
+    case veAssignment: return "Put";
+    case veProcedureCall: return "Proc";
+    case veMethodCall: return "Call";
+    case veInlineCode: return "Java";
+    default: return "";
+    }
+}
+
+void DrawWord(TCanvas& canvas, const TRect& box, const std::string& word)
+{
+    canvas.Brush.Style = bsClear;
+    canvas.Font.SetColor(clBlack);
+    for (int pixels = box.Height() - 2; pixels >= 5; --pixels) {
+        SetFont(canvas, pixels, true);
+        if (canvas.TextWidth(word) <= box.Width() - 3 || pixels == 5)
+            break;
+    }
+    const int left = box.Left + (box.Width() - canvas.TextWidth(word)) / 2;
+    const int top = box.Top + (box.Height() - canvas.TextHeight(word)) / 2;
+    canvas.TextOut(left, top, word);
+    canvas.Brush.Style = bsSolid;
+}
+
+// One box of the chart in small: white inside a black frame, with the
+// element's word, or with the kind's icon and a text line when it has none.
+void DrawSmallBox(TCanvas& canvas, const TRect& box, std::uint8_t kind, TIconList* icons)
 {
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = 1;
     canvas.Brush.Color = clWhite;
     canvas.Brush.Style = bsSolid;
     canvas.Rectangle(box);
+    if (const std::string word = ElementWord(kind); !word.empty()) {
+        DrawWord(canvas, box, word);
+        return;
+    }
     const int side = box.Height() - 4;
-    if (icons && icon > 0)
+    const std::int32_t icon = ElementIcon(kind);
+    if (icons && icon > 0 && side > 0)
         if (TBitmap* bitmap = icons->GetImage(icon))
             canvas.Painter()->drawImage(QRect(box.Left + 2, box.Top + 2, side, side), bitmap->Image());
     const int textLeft = box.Left + side + 4;
     const int textRight = box.Right - 3;
     if (textRight <= textLeft)
         return;
-    const int nameRow = box.Top + box.Height() / 3;
-    canvas.Pen.Width = 2;
-    canvas.MoveTo(textLeft, nameRow);
-    canvas.LineTo(textRight, nameRow);
-    canvas.Pen.Width = 1;
-    canvas.MoveTo(textLeft, nameRow + box.Height() / 3);
-    canvas.LineTo(textRight - 3, nameRow + box.Height() / 3);
+    const int row = box.Top + box.Height() / 2;
+    canvas.MoveTo(textLeft, row);
+    canvas.LineTo(textRight, row);
 }
 
 void DrawSingle(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
 {
     const bool body = kind == veCase || kind == veProcedureCall || kind == veInlineCode;
-    const int left = body ? 7 : 4;
-    const TRect box = Bounds(left, 3, 24, 16);
-    DrawSmallBox(canvas, box, ElementIcon(kind), icons);
-    const int x = left + 12;
+    const int left = body ? 7 : 2;
+    const TRect box = Bounds(left, 2, PictureSize - 2 - left, 18);
+    DrawSmallBox(canvas, box, kind, icons);
+    const int x = box.Left + box.Width() / 2;
     canvas.MoveTo(x, box.Bottom);
     canvas.LineTo(x, PictureSize - 2);
     ArrowDown(canvas, x, PictureSize - 2, 3);
@@ -747,16 +813,17 @@ void DrawSingle(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
 
 void DrawSmallBlock(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
 {
-    const TRect start = Bounds(2, 1, 22, 12);
-    const TRect end = Bounds(2, 19, 22, 12);
-    DrawSmallBox(canvas, start, ElementIcon(kind), icons);
-    DrawSmallBox(canvas, end, ElementIcon(BlockEndKind(kind)), icons);
-    canvas.MoveTo(13, start.Bottom);
-    canvas.LineTo(13, end.Top);
-    ArrowDown(canvas, 13, end.Top - 1, 2);
+    const TRect start = Bounds(0, 0, 27, 17);
+    const TRect end = Bounds(0, 22, 27, 10);
+    DrawSmallBox(canvas, start, kind, icons);
+    DrawSmallBox(canvas, end, BlockEndKind(kind), icons);
+    const int x = start.Width() / 2;
+    canvas.MoveTo(x, start.Bottom);
+    canvas.LineTo(x, end.Top);
+    ArrowDown(canvas, x, end.Top - 1, 2);
     const int startMid = start.Top + start.Height() / 2;
     const int endMid = end.Top + end.Height() / 2;
-    const int right = PictureSize - 3;
+    const int right = PictureSize - 2;
     canvas.MoveTo(start.Right, startMid);
     canvas.LineTo(right, startMid);
     canvas.LineTo(right, endMid);
@@ -769,14 +836,14 @@ void DrawSmallBlock(TCanvas& canvas, std::uint8_t kind, TIconList* icons)
 
 void DrawSmallDecision(TCanvas& canvas, TIconList* icons)
 {
-    const TRect yes = Bounds(0, 1, 14, 12);
-    const TRect no = Bounds(18, 1, 14, 12);
-    const TRect endYes = Bounds(0, 19, 14, 12);
-    const TRect endNo = Bounds(18, 19, 14, 12);
-    DrawSmallBox(canvas, yes, ElementIcon(veDecision), icons);
-    DrawSmallBox(canvas, no, ElementIcon(veNoDecision), icons);
-    DrawSmallBox(canvas, endYes, ElementIcon(veEndDecision), icons);
-    DrawSmallBox(canvas, endNo, ElementIcon(veEndNoDecision), icons);
+    const TRect yes = Bounds(0, 1, 14, 14);
+    const TRect no = Bounds(18, 1, 14, 14);
+    const TRect endYes = Bounds(0, 21, 14, 10);
+    const TRect endNo = Bounds(18, 21, 14, 10);
+    DrawSmallBox(canvas, yes, veDecision, icons);
+    DrawSmallBox(canvas, no, veNoDecision, icons);
+    DrawSmallBox(canvas, endYes, veEndDecision, icons);
+    DrawSmallBox(canvas, endNo, veEndNoDecision, icons);
     const int top = yes.Top + yes.Height() / 2;
     canvas.MoveTo(yes.Right, top);
     canvas.LineTo(no.Left, top);

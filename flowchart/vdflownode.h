@@ -100,6 +100,8 @@ public:
     void EditCall(VDFlowNode* node);
     // F1 on a call element: help on the called procedure or method.
     void ShowCallHelp();
+    // F1 on an element that calls nothing: the manual's page of its kind.
+    void ShowElementHelp();
 
     // The box in control pixels: BL, BT, 222 x 34 at the zoom.
     TRect GetBoxRect() const;
@@ -145,7 +147,10 @@ private:
 class TIconList;
 
 // The picture of an element kind as the chart shows it, in small (32 x 32):
-// its box or boxes with the kind's icon, their text lines and connectors,
-// black on white. A decision with its no-part when elseBranch is set. The
+// its box or boxes, the first with the element's word in bold as the
+// chart's box shows its name, and their connectors, black on white. A decision with its no-part when elseBranch is set. The
 // insert buttons show it, so the bar and the chart agree.
 QImage ElementKindPicture(std::uint8_t kind, bool elseBranch, TIconList* icons);
+
+// The user manual's page (and place on it) that describes the element kind.
+std::string ElementHelpPage(std::uint8_t kind);

@@ -77,6 +77,7 @@ TEnvOpts::TEnvOpts(QWidget* owner)
       Encoding(FixedEdit(this, "Encoding", "English")), VMVersion(FixedEdit(this, "VMVersion", "1.2")),
       OKBtn(new QPushButton("&OK", this)), CancelBtn(new QPushButton("&Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::Dialog, false);
     setObjectName("EnvOpts");
     setWindowTitle("Advanced Properties");
     PromptForSave->setChecked(true);

@@ -420,6 +420,9 @@ void TfrmMain::Print1Click()
     if (FCurrentChart) {
         TfrmPrintPreview preview(this, FCurrentChart);
         ShowModal(preview);
+        // The preview's own status bar went with it.
+        if (!preview.GetPrintedFile().empty())
+            ShowStatusLine("Printed to " + preview.GetPrintedFile());
         return;
     }
     VDSyntaxMemo* editor = PageTag(page) == tagInlineCode ? nullptr : CodeEditorOfPage(page);

@@ -69,6 +69,20 @@ constexpr const char* NoFormUnitText =
 constexpr int NameTaken = 255;
 // The designer makes its windows later on its own event thread.
 constexpr int WindowSearchMs = 2000;
+
+bool IsJavaIdentifier(const std::string& text)
+{
+    const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    return !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0])) && std::all_of(text.begin(), text.end(), part);
+}
+
+// A handler typed as a Java name keeps its spelling, so the chart and the
+// generated listener name the method the user wrote; other text is made a
+// method name word by word.
+std::string HandlerMethodName(const std::string& typed)
+{
+    return IsJavaIdentifier(typed) ? typed : CaptionToMethodName(typed);
+}
 // A palette later than that (a loaded machine) is still taken into its tab.
 constexpr int LatePaletteMs = 30000;
 constexpr int LatePaletteStepMs = 250;
@@ -771,7 +785,7 @@ void TfrmMain::EventGridCellChanged(int col, int row)
     const auto* info = static_cast<const TVDEventInfo*>(EventGrid->GetCellObj(1, row));
     if (!FDesigner || !info || !info->Parameters)
         return;
-    TMosProcedure* handler = FDesigner->AttachEventHandler(eventName, CaptionToMethodName(caption),
+    TMosProcedure* handler = FDesigner->AttachEventHandler(eventName, HandlerMethodName(caption),
                                                            info->Parameters->GetSymbolList(), caption);
     if (handler)
         OpenProcedurePage(handler);

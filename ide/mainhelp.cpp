@@ -123,6 +123,7 @@ void TfrmMain::InstallHelpHooks(bool helpStarted)
         hooks.ShowHelpOnConstructor = [notStarted](TMethodInfo*, const TMosType&) { notStarted(); };
         hooks.ShowHelpOnMethod = [notStarted](TMethodInfo*, const TMosType&) { notStarted(); };
         hooks.ShowHelpOnProcedure = [notStarted](TMosProcedure*) { notStarted(); };
+        hooks.ShowHelpOnElement = [notStarted](const std::string&) { notStarted(); };
         return;
     }
     hooks.ShowHelpOnType = [noPage, shown](const TMosType& t) {
@@ -159,6 +160,21 @@ void TfrmMain::InstallHelpHooks(bool helpStarted)
         const std::string className = procedure->GetUnit() ? HelpText(procedure->GetUnit()->GetClassType()) : "";
         noPage("the procedure " + procedure->GetCaption(), className);
     };
+    hooks.ShowHelpOnElement = [this, shown](const std::string& page) {
+        // As F1 on a class: a page found is shown, whatever the window answers.
+        bool found = false;
+        try {
+            found = HelpPageExists("UserManual", page);
+            if (found)
+                DisplayHelp("UserManual", page);
+        } catch (const Exception&) {
+        }
+        if (found)
+            shown();
+        else
+            ShowStatusLine(NoPageLine + "this element (help/UserManual/" + page.substr(0, page.find('#')) +
+                           ".html).");
+    };
 }
 
 void TfrmMain::RemoveHelpHooks()
@@ -169,6 +185,7 @@ void TfrmMain::RemoveHelpHooks()
     hooks.ShowHelpOnConstructor = {};
     hooks.ShowHelpOnMethod = {};
     hooks.ShowHelpOnProcedure = {};
+    hooks.ShowHelpOnElement = {};
 }
 
 std::string& TfrmMain::UpdatePageAddress()

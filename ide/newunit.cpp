@@ -22,6 +22,7 @@ TNewUnit::TNewUnit(QWidget* owner, bool packageFlag)
       PackageLbl(new QLabel("Package Name:", this)), PackageName(new QLineEdit(this)),
       OKBtn(new QPushButton("OK", this)), CancelBtn(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, false);
     setObjectName("NewUnit");
     setWindowTitle("NewUnit");
     UnitName->setObjectName("UnitName");

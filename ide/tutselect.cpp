@@ -5,11 +5,13 @@
 
 #include "controls/rxchecklistbox.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formposition.h"
 
 TfrmTutSelect::TfrmTutSelect(QWidget* owner)
     : QDialog(owner, Qt::Tool), TutorialList(new TRxCustomListBox(this)), OKBtn(new QPushButton("OK", this)),
       CancelBtn(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, true);
     setObjectName("frmTutSelect");
     setWindowTitle("Select a tutorial to view");
     TutorialList->SetName("TutorialList");

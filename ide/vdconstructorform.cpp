@@ -47,6 +47,7 @@ TTVDConstructorForm::TTVDConstructorForm(QWidget* owner, const std::string& clas
       CancelBtn(new QPushButton("&Cancel", this)), Registry(GetClassRegistry()),
       Result(std::make_unique<TMemoryStream>())
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, false);
     setObjectName("TVDConstructorForm");
     setWindowTitle(ToQString(className));
     Constructor->setObjectName("Constructor");

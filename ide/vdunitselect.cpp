@@ -14,6 +14,7 @@ TVDUnitSelect::TVDUnitSelect(QWidget* owner)
     : QDialog(owner), UnitList(new TRxCustomListBox(this)), OKBtn(new QPushButton("&OK", this)),
       CancelBtn(new QPushButton("&Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::Sizeable, true);
     setObjectName("VDUnitSelect");
     setWindowTitle("Select a Unit to Remove");
     UnitList->SetName("UnitList");

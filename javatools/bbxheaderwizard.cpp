@@ -24,16 +24,20 @@
 #include "javatools/jmftool.h"
 #include "javatools/jmhparam.h"
 #include "javatools/vdjavavm.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
 #include "platform/win/fixedpath.h"
+#include "platform/ui/formposition.h"
 
 namespace fs = std::filesystem;
 
@@ -69,9 +73,9 @@ bool IsClassFile(const fs::path& path)
 TVDBBXHeaderWizard::TVDBBXHeaderWizard(QWidget* owner, bool pack)
     : QDialog(owner), JarFile(std::make_unique<TZipMaster>(nullptr)), Pack(pack)
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, true);
     setObjectName("VDBBXHeaderWizard");
     setWindowTitle(WizardCaption);
-    setWindowFlag(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MakePage1());
     layout->addWidget(MakePage2());
@@ -179,7 +183,21 @@ void TVDBBXHeaderWizard::FormCreate()
 {
     Step = 0;
     Converter = std::make_unique<TJMFConv>();
-    JavaPackage->setText(ToQString(InstallationDirectory() + "/classes/MyBlackboxes.jar"));
+    JavaPackage->setText(ToQString(ProposedPackagePath()));
+}
+
+// An installed system cannot write its own folder: the package goes with
+// the user's project, or into the folder that holds the user's projects.
+std::string TVDBBXHeaderWizard::ProposedPackagePath()
+{
+    std::string folder;
+    if (const TMosApplication* project = GetCurrentApp(); project && !project->GetProjectPath().empty())
+        folder = project->GetProjectFolder();
+    else if (const VDOptions* options = GetOptions(); options && !options->DefaultProjectPath.empty())
+        folder = options->DefaultProjectPath;
+    else
+        folder = UserProjectsFolder();
+    return AddBackSlashL(folder) + "MyBlackboxes.jar";
 }
 
 TMosUnit* TVDBBXHeaderWizard::GetUnit() const { return Reader ? Reader->GetUnit() : Converter->GetUnit(); }
@@ -258,6 +276,9 @@ void TVDBBXHeaderWizard::PackClass()
     const std::string package = JavaPackage->GetFileName();
     std::error_code missing;
     if (!fs::exists(package, missing)) {
+        // The proposed folder of the user's projects may not be made yet.
+        std::error_code made;
+        fs::create_directories(fs::path(package).parent_path(), made);
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(InstallationDirectory() + "/EmptyZip.jar", package))
             throw Exception("Cannot create the package " + package + ": " + std::generic_category().message(errno));

@@ -62,6 +62,7 @@ public:
 
 private:
     void FormCreate();
+    static std::string ProposedPackagePath();
     QWidget* MakePage1();
     QWidget* MakePage2();
     QWidget* MakePage3();

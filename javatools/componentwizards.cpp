@@ -34,6 +34,7 @@
 #include "platform/ui/qtstring.h"
 #include "platform/win/fixedpath.h"
 #include "platform/win/pathcase.h"
+#include "platform/ui/formposition.h"
 
 namespace fs = std::filesystem;
 
@@ -246,9 +247,9 @@ void TfrmAddCompWizard::PackComponent()
 
 TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) : QDialog(owner)
 {
+    SetFormBorder(*this, TFormBorder::Dialog, false);
     setObjectName("frmAddPackage");
     setWindowTitle("Add Component Package");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     tabName = new QComboBox(this);
     tabName->setObjectName("tabName");
     tabName->setEditable(true);

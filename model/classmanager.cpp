@@ -67,6 +67,7 @@ TfrmClassManager::TfrmClassManager(QWidget* owner)
       AddProgressBar(new TProgressBar(this)), OpenCLSFile(std::make_unique<TOpenDialog>()),
       OpenPkgFile(std::make_unique<TOpenDialog>()), FRegistry(GetClassRegistry())
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, false);
     setObjectName("frmClassManager");
     setWindowTitle("Blackbox Manager");
     BuildMenu();

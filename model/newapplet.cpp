@@ -31,6 +31,7 @@ TfrmNewApplet::TfrmNewApplet(QWidget* owner)
       edHeight(SizeEdit(this, "edHeight", 250)), OkBtn(new QPushButton("Ok", this)),
       CancelBtn(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::Sizeable, true);
     setObjectName("frmNewApplet");
     setWindowTitle("New Applet");
     edAppletName->setObjectName("edAppletName");

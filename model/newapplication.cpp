@@ -55,6 +55,7 @@ TfrmNewApplication::TfrmNewApplication(QWidget* owner)
       edLeft(SizeEdit(this, "edLeft", 0)), BitBtn1(new QPushButton("OK", this)),
       BitBtn2(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, true);
     setObjectName("frmNewApplication");
     setWindowTitle("New Application");
     edApplicationName->setObjectName("edApplicationName");

@@ -15,6 +15,7 @@ TStartupFrm::TStartupFrm(QWidget* owner)
       StartupOptions(new TRadioGroup(this)), ShowChk(new QCheckBox("Show this form on startup", this)),
       OKBtn(new QPushButton("OK", this)), CancelBtn(new QPushButton("Cancel", this))
 {
+    SetFormBorder(*this, TFormBorder::ToolWindow, false);
     setObjectName("StartupFrm");
     setWindowTitle("Vardane Korvex");
     StartupOptions->SetName("StartupOptions");

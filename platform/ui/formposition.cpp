@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVariant>
 #include <QWidget>
 
 void MoveToScreenCenter(QWidget& form)
@@ -32,6 +35,8 @@ int TitleWidth(const QString& title)
 
 namespace {
 
+const char* const FixedBorderProperty = "korvexFixedBorder";
+
 // A form of fixed size keeps its height and its controls' places; only a
 // title wider than the form widens it.
 void FitFixedFormToTitle(QWidget& form)
@@ -46,9 +51,7 @@ void FitFixedFormToTitle(QWidget& form)
         form.move(form.pos() - QPoint(grown / 2, 0));
 }
 
-} // namespace
-
-void FitToContent(QWidget& form)
+void FitSize(QWidget& form)
 {
     if (form.minimumSize() == form.maximumSize()) {
         FitFixedFormToTitle(form);
@@ -69,6 +72,36 @@ void FitToContent(QWidget& form)
     form.resize(wanted);
     if (moved)
         form.move(form.pos() - QPoint(grown.width() / 2, grown.height() / 2));
+}
+
+} // namespace
+
+void ShowWholeTabs(QWidget& form)
+{
+    for (QTabWidget* tabs : form.findChildren<QTabWidget*>())
+        tabs->tabBar()->setUsesScrollButtons(false);
+}
+
+void SetFormBorder(QWidget& form, TFormBorder border, bool borderIcons)
+{
+    const bool tool = border == TFormBorder::ToolWindow || border == TFormBorder::SizeToolWin;
+    Qt::WindowFlags flags = (tool ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (borderIcons)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (borderIcons && border == TFormBorder::Sizeable)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    form.setWindowFlags(flags);
+    form.setProperty(FixedBorderProperty, border != TFormBorder::Sizeable && border != TFormBorder::SizeToolWin);
+}
+
+bool HasFixedBorder(const QWidget& form) { return form.property(FixedBorderProperty).toBool(); }
+
+void FitToContent(QWidget& form)
+{
+    ShowWholeTabs(form);
+    FitSize(form);
+    if (HasFixedBorder(form) && form.minimumSize() != form.maximumSize())
+        form.setFixedSize(form.size());
 }
 
 void PlaceOverMainWindow(QWidget& window, const QWidget* main)

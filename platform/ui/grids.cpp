@@ -35,6 +35,12 @@ void TInplaceEdit::Change()
         OnChange(this);
 }
 
+void TInplaceEdit::DblClick()
+{
+    TControl<QLineEdit>::DblClick();
+    GridRef.DblClick();
+}
+
 void TInplaceEdit::TextEdited()
 {
     if (!Loading)

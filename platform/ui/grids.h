@@ -67,6 +67,8 @@ public:
     void Move(const TRect& rect);
     // The text changed by the user: the editor's own change handling.
     virtual void Change();
+    // The grid's double-click: the editor covers the cell a user double-clicks.
+    void DblClick() override;
 
     TNotifyEvent OnChange;
 

@@ -1,10 +1,12 @@
 #include "platform/ui/printdialogs.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/ui/dialogs.h"
@@ -38,9 +40,31 @@ QPrinter& ProgramPrinter(const std::string& documentName)
     return printer;
 }
 
+// Qt's output-file field is narrower than a path under a home folder and
+// shows its end: it is made wide enough for the whole path (up to most of
+// the screen), read from its start.
+void ShowWholeFileName(QPrintDialog& dialog)
+{
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!field)
+        return;
+    const auto fit = [field] {
+        constexpr int FrameAndCursor = 16;
+        int wanted = field->fontMetrics().horizontalAdvance(field->text()) + FrameAndCursor;
+        if (const QScreen* screen = field->screen())
+            wanted = std::min(wanted, screen->availableGeometry().width() * 3 / 4);
+        field->setMinimumWidth(std::max(wanted, field->minimumSizeHint().width()));
+        if (!field->hasFocus())
+            field->setCursorPosition(0);
+    };
+    fit();
+    QObject::connect(field, &QLineEdit::textChanged, field, fit);
+}
+
 void OfferFiles(QPrintDialog& dialog)
 {
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    ShowWholeFileName(dialog);
 }
 
 bool Confirmed(QPrintDialog& dialog, QPrinter& printer)

@@ -2,6 +2,8 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <map>
+#include <set>
 
 #include "controltest.h"
 #include "flowchart/chartpictures.h"
@@ -866,6 +868,46 @@ TEST_F(ChartControlTest, F1OnCallsReachesTheHelpHook)
     EXPECT_EQ(asked[1].second.ClassName, "app.Tool");
     Registry->UnregisterTemporary("app.Tool");
     Registry->UnregisterTemporary("app.Shop");
+}
+
+// F1 on an element that calls nothing opens the manual where its kind is
+// described; calls keep their method's help.
+TEST_F(ChartControlTest, F1OnEveryOtherElementAsksForThePageOfItsKind)
+{
+    Chart->CreateStartAndEnd("");
+    ASSERT_NE(Chart->InsertBlock("i = 1 To 3 By 1", "(@1=1)", End(), 0, veRepeatForCount), nullptr);
+    ASSERT_NE(Chart->InsertBlock("x < 3", "(@1<3)", End(), 0, veRepeatWhile), nullptr);
+    ASSERT_NE(Chart->InsertBlock("x > 3", "(@1>3)", End(), 0, veRepeatUntil), nullptr);
+    ASSERT_NE(Chart->InsertBlock("x = 3", "(@1=3)", End(), 0, veDecision), nullptr);
+    ASSERT_NE(Chart->InsertDecision("x = 4", "(@1=4)", End()), nullptr);
+    ASSERT_NE(Chart->InsertBlock("x", "(@1)", End(), 1, veFindMatch), nullptr);
+    ASSERT_NE(Chart->InsertElement("x", "", End(), 0, veAssignment, "(@1=1)"), nullptr);
+    ASSERT_NE(Chart->InsertInlineCode("1", 1, End()), nullptr);
+    Open();
+    const std::map<std::uint8_t, std::string> pages = {
+        {veStart, "drawing"},           {veEnd, "drawing"},
+        {veDecision, "drawing#if"},     {veEndDecision, "drawing#if"},
+        {veNoDecision, "drawing#if"},   {veEndNoDecision, "drawing#if"},
+        {veRepeatForCount, "drawing#for"}, {veEndRepeatForCount, "drawing#for"},
+        {veRepeatWhile, "drawing#repeat"}, {veEndRepeatWhile, "drawing#repeat"},
+        {veRepeatUntil, "drawing#repeat"}, {veEndRepeatUntil, "drawing#repeat"},
+        {veFindMatch, "drawing#case"},  {veEndOfMatch, "drawing#case"},
+        {veAssignment, "drawing#put"},  {veInlineCode, "drawing#inline"},
+    };
+    std::vector<std::string> asked;
+    ChartHooks().ShowHelpOnElement = [&](const std::string& page) { asked.push_back(page); };
+    std::set<std::uint8_t> seen;
+    for (const VDFlowNodeModel* node = Chart->GetFirstNode(); node; node = node->GetNext()) {
+        SCOPED_TRACE(int(node->Kind));
+        asked.clear();
+        Control->setSelected(Drawn(node));
+        QTest::keyClick(Control, Qt::Key_F1);
+        ASSERT_TRUE(pages.count(node->Kind));
+        EXPECT_EQ(asked, std::vector<std::string>{pages.at(node->Kind)});
+        seen.insert(node->Kind);
+    }
+    EXPECT_EQ(seen.size(), pages.size()) << "every kind was in the chart";
+    ChartHooks().ShowHelpOnElement = {};
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "flowchart/chartservices.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "ide/envopts.h"
 #include "ide/parametergrid.h"
 #include "javatools/panelcraft.h"
@@ -554,7 +556,7 @@ TEST_F(TMainDesignerTest, EventButtonWithoutHandlerProposesNameAndEventAndOpensT
     EXPECT_NE(LogText().find("Total properties returned to stringlist: 1"), std::string::npos);
     Window->EventGrid->OnGridButtonPress(Window->EventGrid, 1, 0);
     EXPECT_EQ(Window->EventGrid->GetCellStr(1, 0), "okButton_actionPerformed");
-    EXPECT_TRUE(Logged("VDForm Shop 0 AttachEventHandler actionPerformed Okbutton_actionperformed "
+    EXPECT_TRUE(Logged("VDForm Shop 0 AttachEventHandler actionPerformed okButton_actionPerformed "
                        "okButton_actionPerformed"))
         << ::testing::PrintToString(Log);
     EXPECT_EQ(FromQString(Window->tabFlowViewer->tabText(Window->tabFlowViewer->currentIndex())),
@@ -562,13 +564,43 @@ TEST_F(TMainDesignerTest, EventButtonWithoutHandlerProposesNameAndEventAndOpensT
     // With a handler the button opens it and attaches nothing.
     Log.clear();
     Window->EventGrid->OnCellDblClick(Window->EventGrid, 1, 0);
-    EXPECT_FALSE(Logged("VDForm Shop 0 AttachEventHandler actionPerformed Okbutton_actionperformed "
+    EXPECT_FALSE(Logged("VDForm Shop 0 AttachEventHandler actionPerformed okButton_actionPerformed "
                         "okButton_actionPerformed"));
     EXPECT_TRUE(Logged("VDForm Shop 0 GetSelectedEventHandler actionPerformed java.awt.event.ActionEvent"))
         << (Log.empty() ? "" : Log.front());
     // A refill shows the handler's caption.
     Send(MsgSetCurrentControl);
     EXPECT_EQ(Window->EventGrid->GetCellStr(1, 0), "okButton_actionPerformed");
+}
+
+// A handler typed as a Java name is the method's name as typed, on the
+// chart's Start and End too; other text is made one word by word.
+TEST_F(TMainDesignerTest, TypedHandlerNameIsTheMethodNameTheChartShows)
+{
+    const struct {
+        const char* Typed;
+        const char* Method;
+    } cases[] = {{"button1_actionPerformed", "button1_actionPerformed"},
+                 {"$onClick2", "$onClick2"},
+                 {"ok pressed now", "OkPressedNow"},
+                 {"2nd click", "2ndClick"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        NewForm().Properties = {{"name", "java.lang.String", "button1", {}}};
+        Send(MsgSetCurrentControl);
+        ASSERT_GT(Window->EventGrid->GetRowCount(), 0);
+        Log.clear();
+        Window->EventGrid->SetCellStr(1, 0, c.Typed);
+        Window->EventGrid->OnCellChanged(Window->EventGrid, 1, 0);
+        const std::string call = std::string(" AttachEventHandler actionPerformed ") + c.Method + " " + c.Typed;
+        EXPECT_TRUE(std::any_of(Log.begin(), Log.end(),
+                                [&](const std::string& line) { return line.ends_with(call); }))
+            << ::testing::PrintToString(Log);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(chart->getFirstNode(), nullptr);
+        EXPECT_EQ(chart->getFirstNode()->GetDescription(), c.Method);
+    }
 }
 
 TEST_F(TMainDesignerTest, DefaultRowsOutsideTheGridChangeNothing)

@@ -17,6 +17,7 @@
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
+#include "javatools/javahelp.h"
 #include "javatools/vdjavavm.h"
 #include "mainformtest.h"
 #include "model/classinfo.h"
@@ -149,6 +150,29 @@ TEST_F(TMainF1HelpTest, F1OnAMethodCallElementFindsTheBlackboxPageOrSaysWhyNot)
     QTest::keyClick(chart, Qt::Key_F1);
     Settle();
     EXPECT_EQ(StatusLine(), "");
+}
+
+// F1 on a decision (and every other element that calls nothing) finds the
+// manual's page of its kind, which takes back what an earlier F1 said.
+TEST_F(TMainF1HelpTest, F1OnADecisionElementFindsItsManualPage)
+{
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    VDFlowNodeModel* decision = chart->InsertRepeat("x = 3", "(@1=3)", veDecision, 0);
+    ASSERT_NE(decision, nullptr);
+    chart->Invalidate();
+    ChartWithCall(Calc->GetReference() + "()", veProcedureCall);
+    ASSERT_EQ(F1On(chart), "No help page for Shop.calc: it has no documentation.");
+    chart->setSelected(chart->GetElementByID(decision->ID));
+    QTest::keyClick(chart, Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(StatusLine(), "") << "the decision's page was found";
+
+    for (std::uint8_t kind : {veStart, veDecision, veRepeatForCount, veRepeatUntil, veFindMatch, veAssignment,
+                              veInlineCode})
+        EXPECT_TRUE(HelpPageExists("UserManual", ElementHelpPage(kind))) << ElementHelpPage(kind);
+    EXPECT_FALSE(HelpPageExists("UserManual", "nowhere#if"));
+    EXPECT_FALSE(HelpPageExists("UserManual", "drawing#../x"));
 }
 
 TEST_F(TMainF1HelpTest, F1InTheVariableManagersTypeTreeAndVariableList)

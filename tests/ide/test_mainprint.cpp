@@ -1,6 +1,7 @@
 // The main window's chart printing: File > Print opens the print preview on
 // a chart page, and "Print Flow Chart" prints the chart through the print
 // dialog into a PDF file.
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QStatusBar>
@@ -171,6 +172,39 @@ TEST_F(TMainPrintWithoutPrinterTest, ThePreviewsPrintSaysWhereItWentOnItsStatusB
     EXPECT_EQ(Offered, Path("home") + "/Calc.pdf");
     EXPECT_EQ(PreviewStatus, "Printed to " + Path("preview.pdf"));
     EXPECT_EQ(PdfPageNumbers(Path("preview.pdf")), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(FromQString(Window->StatusBar1->currentMessage()), "Printed to " + Path("preview.pdf"))
+        << "the main window says it too once the preview is gone";
+}
+
+// The output field shows the whole proposed path, from its start.
+TEST_F(TMainPrintWithoutPrinterTest, TheDialogsFileFieldShowsTheWholePath)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const std::string deep = Path("home/a rather long folder name/and one more below it/projects");
+    std::filesystem::create_directories(deep);
+    SetEnv("HOME", deep);
+    std::string shown;
+    int room = 0;
+    int needed = 0;
+    ModalAnswer = [&](QWidget& form) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&form);
+        if (!dialog)
+            return int(mrCancel);
+        dialog->show();
+        Settle();
+        auto* field = dialog->findChild<QLineEdit*>("filename");
+        if (field && field->isVisible()) {
+            shown = FromQString(field->text());
+            room = field->width();
+            needed = field->fontMetrics().horizontalAdvance(field->text());
+        }
+        dialog->hide();
+        return int(mrCancel);
+    };
+    Window->Item("tbPrint")->trigger();
+    EXPECT_EQ(shown, deep + "/Calc.pdf");
+    EXPECT_GT(room, needed) << "the field is " << room << " pixels for a path of " << needed;
 }
 
 } // namespace

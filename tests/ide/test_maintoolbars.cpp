@@ -100,8 +100,9 @@ TEST_F(TMainToolBarTest, TheStandardBarFitsA1024PixelWideWindow)
 }
 
 // The element bar's pictures are the chart's boxes in small: black frames on
-// white with the kind's chart icon, and the connectors that tell the kinds
-// apart.
+// white, the first with the element's word in bold as the chart writes its
+// name, and the connectors. No two buttons look alike at a glance: their
+// pictures differ in many pixels, not in an arrow head.
 TEST_F(TMainToolBarTest, InsertButtonsShowTheirElementsAsTheChartDrawsThem)
 {
     const auto picture = [this](const char* name) {
@@ -110,18 +111,24 @@ TEST_F(TMainToolBarTest, InsertButtonsShowTheirElementsAsTheChartDrawsThem)
     const QImage assign = picture("btnInsertAssignment");
     ASSERT_EQ(assign.size(), QSize(32, 32));
     // The single box's frame and its white inside.
-    EXPECT_EQ(assign.pixelColor(4, 10), QColor(Qt::black));
-    EXPECT_EQ(assign.pixelColor(4 + 23, 10), QColor(Qt::black));
-    EXPECT_EQ(assign.pixelColor(26, 17), QColor(Qt::white));
-    const char* distinct[][2] = {
-        {"btnInsertRepeatUntil", "btnInsertRepeatWhile"}, // the loop's arrow at the start or the end
-        {"btnInsertIf", "btnInsertIfElse"},               // the no-part beside
-        {"btnInsertAssignment", "tbInsertMethod"},        // the chart icon of each kind
-        {"tbInsertMethod", "InsertProcedureCall"},        // the body connector
-        {"btnInsertSwitch", "btnInsertCase"},             // a block and one box
+    EXPECT_EQ(assign.pixelColor(2, 10), QColor(Qt::black));
+    EXPECT_EQ(assign.pixelColor(29, 10), QColor(Qt::black));
+    EXPECT_EQ(assign.pixelColor(3, 3), QColor(Qt::white));
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96 ? 1 : 0;
+        return count;
     };
-    for (const auto& pair : distinct)
-        EXPECT_NE(picture(pair[0]), picture(pair[1])) << pair[0] << " / " << pair[1];
+    constexpr int AtAGlance = 30;
+    const char* const names[] = {"btnInsertLoop",       "btnInsertRepeatUntil", "btnInsertRepeatWhile",
+                                 "btnInsertIf",         "btnInsertIfElse",      "btnInsertSwitch",
+                                 "btnInsertCase",       "btnInsertAssignment",  "InsertProcedureCall",
+                                 "tbInsertMethod",      "InlineJava"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        for (std::size_t j = i + 1; j < std::size(names); ++j)
+            EXPECT_GE(differing(picture(names[i]), picture(names[j])), AtAGlance) << names[i] << " / " << names[j];
     // Disabled buttons (no chart shown) grey their picture out, as Qt does.
     EXPECT_FALSE(Window->Item("btnInsertLoop")->isEnabled());
 }

@@ -318,6 +318,16 @@ TEST_F(TParameterGridTest, DoubleClickTellsColumnAndRow)
     EXPECT_EQ(DoubleClicked[1], (TCellCall{1, 3}));
 }
 
+// A user's double-click on a value lands on the editor its first click opened.
+TEST_F(TParameterGridTest, DoubleClickOnTheOpenValueEditorTellsTheValueCell)
+{
+    ShowHost();
+    OpenValueEditor(3);
+    QTest::mouseDClick(ValueEditor(), Qt::LeftButton, {}, ValueEditor()->rect().center());
+    Settle();
+    EXPECT_EQ(DoubleClicked, (std::vector<TCellCall>{{1, 3}}));
+}
+
 TEST_F(TParameterGridTest, MovingTheSplitterSizesTheValueColumn)
 {
     ShowHost();

@@ -20,12 +20,15 @@
 #include "javatools/bbxheaderwizard.h"
 #include "javatoolstest.h"
 #include "model/classregistry.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/win/fixedpath.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +131,44 @@ TEST_F(HeaderWizard, StartsOnTheFirstPage)
     EXPECT_TRUE(wizard.UsePackage->isChecked());
     EXPECT_TRUE(wizard.InstallNow->isChecked());
     EXPECT_EQ(fs::path(wizard.JavaPackage->GetFileName()).filename(), "MyBlackboxes.jar");
-    EXPECT_EQ(fs::path(wizard.JavaPackage->GetFileName()).parent_path().filename(), "classes");
+}
+
+// An installed system's own folder is not the user's to write: the package
+// is proposed beside the open project, else among the user's projects.
+TEST_F(HeaderWizard, ProposesThePackageBesideTheUsersProjectNotInTheInstallation)
+{
+    struct TProjectWindow : TMainWindowProvider {
+        TMosApplication* Project = nullptr;
+        TMosApplication* GetCurrentApp() override { return Project; }
+    } window;
+    SetMainWindowProvider(&window);
+    struct TRemove {
+        ~TRemove() { SetMainWindowProvider(nullptr); }
+    } remove;
+    const auto proposed = [] { return TVDBBXHeaderWizard(nullptr, true).JavaPackage->GetFileName(); };
+
+    const std::string installation = fs::path(InstallationDirectory()).lexically_normal().string();
+    const std::string without = proposed();
+    EXPECT_EQ(fs::path(without).filename(), "MyBlackboxes.jar");
+    EXPECT_NE(fs::path(without).lexically_normal().string().rfind(installation, 0), 0u) << without;
+
+    TMosApplication project;
+    window.Project = &project;
+    EXPECT_EQ(proposed(), without) << "a project not saved yet has no folder";
+    const std::string folder = MakeScratchFolder("Shop project");
+    project.SetProjectPath(folder + "/Shop.kxp");
+    EXPECT_EQ(proposed(), folder + "/MyBlackboxes.jar");
+}
+
+TEST_F(HeaderWizard, PackingMakesTheProposedFolderWhenItIsNotThereYet)
+{
+    auto wizard = Open(Compile("work.shapes"), true);
+    Package = MakeScratchFolder("unmade") + "/Korvex Projects/MyBlackboxes.jar";
+    wizard->JavaPackage->setText(QString::fromStdString(Package));
+    wizard->NextBtnClick();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(wizard->GetStep(), 1);
+    EXPECT_TRUE(fs::exists(Package));
 }
 
 TEST_F(HeaderWizard, PacksTheClassWithItsInnerClassesUnderItsPackage)

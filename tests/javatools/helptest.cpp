@@ -705,7 +705,7 @@ TEST(ShippedHelpTest, TheManualsFrontPageReachesEveryTopic)
         }
     }
     for (const char* topic : {"console", "drawing", "variables", "building", "running", "debugging", "saving",
-                              "windows", "applets", "classwizard", "printing", "docking"}) {
+                              "windows", "applets", "classwizard", "printing", "docking", "distributing"}) {
         const std::string page = std::string("help/UserManual/") + topic + ".html";
         EXPECT_EQ(pages.count(page), 1u) << page;
         EXPECT_EQ(reached.count(page), 1u) << page;
@@ -715,6 +715,18 @@ TEST(ShippedHelpTest, TheManualsFrontPageReachesEveryTopic)
                   std::string::npos)
             << anchor;
     EXPECT_EQ(reached.count("help/Main/Search.html"), 1u);
+    // Distribute's message sends the user here: every archive to copy
+    // beside the program's JAR is named, and how to run it.
+    const std::string& deploying = pages.at("help/UserManual/distributing.html");
+    std::size_t archives = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BuildInstallation() + "/Redist")) {
+        if (entry.path().extension() != ".jar")
+            continue;
+        ++archives;
+        EXPECT_NE(deploying.find(entry.path().filename().string()), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(archives, 0u);
+    EXPECT_NE(deploying.find("java -jar"), std::string::npos);
 }
 
 } // namespace
