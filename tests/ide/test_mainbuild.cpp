@@ -35,6 +35,7 @@
 #include "language/unitpeer.h"
 #include "mainformtest.h"
 #include "model/buildapp.h"
+#include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/inlinecodestore.h"
 #include "model/mainaccessors.h"
