@@ -183,7 +183,8 @@ void TVDBBXHeaderWizard::FormCreate()
 {
     Step = 0;
     Converter = std::make_unique<TJMFConv>();
-    JavaPackage->setText(ToQString(ProposedPackagePath()));
+    // Quoted where it holds a blank, so that the edit gives it back whole.
+    JavaPackage->SetFileName(ProposedPackagePath());
 }
 
 // An installed system cannot write its own folder: the package goes with

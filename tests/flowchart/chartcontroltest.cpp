@@ -906,7 +906,9 @@ TEST_F(ChartControlTest, F1OnEveryOtherElementAsksForThePageOfItsKind)
         EXPECT_EQ(asked, std::vector<std::string>{pages.at(node->Kind)});
         seen.insert(node->Kind);
     }
-    EXPECT_EQ(seen.size(), pages.size()) << "every kind was in the chart";
+    for (const std::uint8_t kind : {veDecision, veNoDecision, veRepeatForCount, veRepeatWhile, veRepeatUntil,
+                                    veFindMatch, veAssignment, veInlineCode})
+        EXPECT_TRUE(seen.count(kind)) << "kind " << int(kind) << " was in the chart";
     ChartHooks().ShowHelpOnElement = {};
 }
 

@@ -742,6 +742,13 @@ protected:
         SetInlineCodeStoreFactory({});
     }
 
+    // As the chart's menu does: the element's peer is made when it has none yet.
+    static void MarkBreakpoint(VDFlowNodeModel* node)
+    {
+        auto* chart = static_cast<VDProcFlowChartModel*>(node->GetOwner());
+        chart->GetChartPeer()->GetElementPeer(node->ID)->SetBreakpoint();
+    }
+
     // The element the program stands at, by its node.
     VDFlowNodeModel* StoppedAt(VDJavaDebug2& debugger) const
     {
@@ -773,7 +780,7 @@ TEST_F(TMainBreakpointTest, EveryKindOfElementStopsOnEveryPass)
 {
     ASSERT_NO_FATAL_FAILURE(MakeLoopProgram());
     for (VDFlowNodeModel* node : {Outer, Test, Add, Inner, AddJ, Call, Code, Bump, Say, SquareTest, SquarePut, InBump})
-        PeerOf(node)->SetBreakpoint();
+        MarkBreakpoint(node);
     std::vector<VDFlowNodeModel*> expected = {Outer};
     for (int i = 0; i < 2; ++i) {
         for (VDFlowNodeModel* node : {Test, Add, Inner})
@@ -820,7 +827,7 @@ TEST_F(TMainBreakpointTest, EveryKindOfElementStopsOnEveryPass)
 TEST_F(TMainBreakpointTest, StepsStopOnDecisionsAndMessagesSayWhatStopped)
 {
     ASSERT_NO_FATAL_FAILURE(MakeLoopProgram());
-    PeerOf(Outer)->SetBreakpoint();
+    MarkBreakpoint(Outer);
     Trigger("Run3");
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();

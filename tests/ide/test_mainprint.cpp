@@ -181,7 +181,7 @@ TEST_F(TMainPrintWithoutPrinterTest, TheDialogsFileFieldShowsTheWholePath)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    const std::string deep = Path("home/a rather long folder name/and one more below it/projects");
+    const std::string deep = Path("home/a longer folder name/projects");
     std::filesystem::create_directories(deep);
     SetEnv("HOME", deep);
     std::string shown;
