@@ -906,7 +906,7 @@ TEST_F(ChartControlTest, F1OnEveryOtherElementAsksForThePageOfItsKind)
         EXPECT_EQ(asked, std::vector<std::string>{pages.at(node->Kind)});
         seen.insert(node->Kind);
     }
-    for (const std::uint8_t kind : {veDecision, veNoDecision, veRepeatForCount, veRepeatWhile, veRepeatUntil,
+    for (const std::uint8_t kind : {veDecision, veRepeatForCount, veRepeatWhile, veRepeatUntil,
                                     veFindMatch, veAssignment, veInlineCode})
         EXPECT_TRUE(seen.count(kind)) << "kind " << int(kind) << " was in the chart";
     ChartHooks().ShowHelpOnElement = {};

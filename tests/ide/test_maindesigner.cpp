@@ -213,6 +213,8 @@ protected:
 
     void RegisterFormClass()
     {
+        if (FormUnit)
+            return;
         FormUnit = std::make_unique<TMosUnit>("Form", FormClass, false, ukFlowchart, "java.lang.Object");
         FormUnit->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
         ASSERT_TRUE(GetClassRegistry()->RegisterUnit(FormUnit.get(), true));
@@ -589,6 +591,7 @@ TEST_F(TMainDesignerTest, TypedHandlerNameIsTheMethodNameTheChartShows)
                  {"2nd click", "2ndClick"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
+        NewProject(); // each case's button1 is the only one of its project
         NewForm().Properties = {{"name", "java.lang.String", "button1", {}}};
         Send(MsgSetCurrentControl);
         ASSERT_GT(Window->EventGrid->GetRowCount(), 0);

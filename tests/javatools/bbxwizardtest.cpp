@@ -164,7 +164,7 @@ TEST_F(HeaderWizard, PackingMakesTheProposedFolderWhenItIsNotThereYet)
 {
     auto wizard = Open(Compile("work.shapes"), true);
     Package = MakeScratchFolder("unmade") + "/Korvex Projects/MyBlackboxes.jar";
-    wizard->JavaPackage->setText(QString::fromStdString(Package));
+    wizard->JavaPackage->SetFileName(Package);
     wizard->NextBtnClick();
     ASSERT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(wizard->GetStep(), 1);
