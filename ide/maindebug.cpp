@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "flowchart/charthooks.h"
 #include "ide/mainform.h"
@@ -73,17 +74,25 @@ void TfrmMain::BringProgramForward(long process, bool newRun)
     // window comes.
     const bool place = newRun && FProject && FProject->GetKind() == akConsoleApplication;
     const int stops = FProgramStops;
-    const auto bring = [this, process, place, stops] {
+    auto shownOnce = std::make_shared<bool>(false);
+    const auto bring = [this, process, place, stops, shownOnce] {
         TJavaWindowRect shown;
         if (!ProcessWindowRect(process, shown))
             return false;
         if (place)
             PlaceProgramWindow(process);
-        if (FProgramStops == stops)
-            RaiseProcessWindow(process);
-        else
-            BringIdeForward();
-        return true;
+        if (!*shownOnce) {
+            *shownOnce = true;
+            if (FProgramStops == stops)
+                RaiseProcessWindow(process);
+            else
+                BringIdeForward();
+        }
+        // The window manager may still place the terminal after it came:
+        // keep putting it back until it stands clear of this window.
+        if (!place || !ProcessWindowRect(process, shown))
+            return true;
+        return !QRect(shown.Left, shown.Top, shown.Width, shown.Height).intersects(frameGeometry());
     };
     if (bring())
         return;
