@@ -20,6 +20,7 @@
 #include "language/flowchartpeer.h"
 #include "language/procedurepeer.h"
 #include "model/mainaccessors.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "platform/ui/application.h"
@@ -126,7 +127,23 @@ VDFlowChart::VDFlowChart(QWidget* owner, VDProcFlowChartModel* model) : TCustomC
             for (VDFlowNodeModel* node : TFlowNodeList(Model->GetNodes()))
                 CreateNode(node);
         } else {
+            // A procedure without a chart loads as an empty one and is shown
+            // with the same Start and End again: drawing them changes nothing.
+            TMosProcedure* procedure = Model->GetProcedure();
+            TMosUnit* unit = procedure ? procedure->GetUnit() : nullptr;
+            TMosApplication* project = unit ? unit->GetProject() : nullptr;
+            const bool chartWas = Model->IsModified();
+            const bool procedureWas = procedure && procedure->IsModified();
+            const bool unitWas = unit && unit->IsModified();
+            const bool projectWas = project && project->HasModifiedFlag();
             Model->CreateStartAndEnd(std::string());
+            Model->SetModified(chartWas);
+            if (procedure)
+                procedure->SetModified(procedureWas);
+            if (unit)
+                unit->SetModified(unitWas);
+            if (project)
+                project->RestoreModifiedFlag(projectWas);
         }
     }
     QPalette palette = this->palette();

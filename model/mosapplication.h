@@ -116,6 +116,16 @@ public:
         Flags.Set(apModified);
         NoteChange();
     }
+    // The edit flag alone, for a step that sets it while changing nothing
+    // that is saved and puts it back afterwards.
+    bool HasModifiedFlag() const { return Flags.Test(apModified); }
+    void RestoreModifiedFlag(bool modified)
+    {
+        if (modified)
+            Flags.Set(apModified);
+        else
+            Flags.Reset(apModified);
+    }
     bool ChangedSinceBuild() const;
     void MarkBuilt();
     void ResolveClassAliases();
