@@ -696,8 +696,10 @@ protected:
         const auto member = [&](const std::string& name, const std::string& type) {
             auto symbol = std::make_unique<TSymbol>(name, true, false, false, scPublic, type, tcClass, name);
             symbol->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-            References[name] = symbol->GetReference();
-            Main->GetSymbols()->AddSymbol(symbol);
+            TSymbol* added = symbol.get();
+            ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol)) << name;
+            // The table numbers the symbol; its reference names that number.
+            References[name] = added->GetReference();
         };
         member("con", ConsoleClass);
         member("ctr", "Counter");
