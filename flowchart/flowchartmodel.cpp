@@ -268,12 +268,16 @@ void VDProcFlowChartModel::UpdateProcedureName()
     const TMosProcedure* procedure = GetProcedure();
     if (!FirstNode || !procedure)
         return;
-    FirstNode->Description = procedure->GetName();
     VDFlowNodeModel* last = FirstNode;
     // A chain longer than the chart has nodes runs in a circle.
     for (size_t steps = 0; last->GetNext() && steps < NodeMap.size(); ++steps)
         last = last->GetNext();
-    last->Description = procedure->GetName();
+    const std::string& name = procedure->GetName();
+    // Showing a page names its Start and End again: only a new name is a change.
+    if (FirstNode->Description == name && last->Description == name)
+        return;
+    FirstNode->Description = name;
+    last->Description = name;
     SetModified(true);
 }
 

@@ -137,11 +137,14 @@ VDFlowChart::VDFlowChart(QWidget* owner, VDProcFlowChartModel* model) : TCustomC
             const bool unitWas = unit && unit->IsModified();
             const bool projectWas = project && project->HasModifiedFlag();
             Model->CreateStartAndEnd(std::string());
-            Model->SetModified(chartWas);
-            if (procedure)
-                procedure->SetModified(procedureWas);
-            if (unit)
-                unit->SetModified(unitWas);
+            // Only what was clean is put back: setting a flag again would
+            // count as a new change of the project.
+            if (!chartWas)
+                Model->SetModified(false);
+            if (procedure && !procedureWas)
+                procedure->SetModified(false);
+            if (unit && !unitWas)
+                unit->SetModified(false);
             if (project)
                 project->RestoreModifiedFlag(projectWas);
         }

@@ -226,6 +226,7 @@ void TClassInfo::OnUnitEvent(int event, TMosProcedure* procedure)
     case ueProcedureAdded:
     case ueProcedureRemoved: // sent once the procedure has left the unit's list
     case ueCaptionChanged:
+    case ueParametersChanged: // calls offer the parameters the procedure has now
         if (!procedure || procedure->GetAccess() == acPublic)
             RebuildMethods();
         break;

@@ -157,10 +157,16 @@ TEST_F(ChartModelTest, RenamingTouchesStartAndEndOnly)
     VDFlowNodeModel* end = NewChart();
     VDFlowNodeModel* put = Chart->InsertElement("Put", "calc", end, 0, veAssignment, "(@1=1)");
     Proc->SetName("total");
+    Chart->SetModified(false);
     Chart->UpdateProcedureName();
     EXPECT_EQ(Chart->GetFirstNode()->Description, "total");
     EXPECT_EQ(end->Description, "total");
     EXPECT_EQ(put->Description, "calc");
+    EXPECT_TRUE(Chart->IsModified());
+    // Naming them again, as showing the page does, changes nothing.
+    Chart->SetModified(false);
+    Chart->UpdateProcedureName();
+    EXPECT_FALSE(Chart->IsModified());
 }
 
 TEST_F(ChartModelTest, DeletingAMatchDeletesEveryCaseBody)

@@ -956,8 +956,7 @@ protected:
 
 } // namespace
 
-// Disabled: the call-argument row's save does not yet hold the edited argument.
-TEST_F(TProjectEditsTest, DISABLED_EveryEditAfterASaveMakesClosingAskAndTheSaveThatFollowsKeepsIt)
+TEST_F(TProjectEditsTest, EveryEditAfterASaveMakesClosingAskAndTheSaveThatFollowsKeepsIt)
 {
     const std::string c = Counter();
     struct TCase {
@@ -1003,8 +1002,7 @@ TEST_F(TProjectEditsTest, DISABLED_EveryEditAfterASaveMakesClosingAskAndTheSaveT
     EXPECT_EQ(Project(), nullptr);
 }
 
-// Disabled: looking at a saved project still marks it changed.
-TEST_F(TProjectEditsTest, DISABLED_OpeningSelectingAndLookingAreNoChanges)
+TEST_F(TProjectEditsTest, OpeningSelectingAndLookingAreNoChanges)
 {
     ASSERT_TRUE(Window->CloseProject());
     AnswerOpenDialog(Saved);

@@ -135,8 +135,13 @@ TEST_F(ClassRecordTest, LiveClassFollowsPublicChangesOnlyAndOutlivesItsUnit)
     EXPECT_EQ(members->GetCount(), 2);
     AddSymbol(*unit->GetSymbols(), "height", scPublic, tcInteger, "Integer");
     EXPECT_EQ(members->GetCount(), 3);
-    unit->CreateProcedure("plane", "Plane", false, false, acPublic, nullptr);
+    TMosProcedure* plane = unit->CreateProcedure("plane", "Plane", false, false, acPublic, nullptr);
     EXPECT_EQ(info->GetMethods().size(), 2u);
+    // A parameter given after the method was made is what its calls offer.
+    auto depth = std::make_unique<TSymbol>("depth", true, false, false, scParameter, "Integer", tcInteger, "depth");
+    ASSERT_TRUE(plane->GetLocals()->AddSymbol(depth));
+    ASSERT_EQ(info->GetMethods().back()->GetName(), "plane");
+    EXPECT_EQ(info->GetMethods().back()->GetParameters()->GetCount(), 1);
     unit.reset(); // the unit goes first
     EXPECT_EQ(info->GetUnit(), nullptr);
     info.reset();
