@@ -217,6 +217,10 @@ TEST_F(ParamsFrmTest, TypedTextsBecomeLiteralsThatParseBack)
         form.OKBtnClick();
         EXPECT_EQ(form.result(), mrOk);
         EXPECT_NE(P_ProcedureCall::Parse(form.CallByteCode), nullptr);
+        // The chart reads what the program prints, quotes and all.
+        if (text.find('\t') == std::string::npos) {
+            EXPECT_NE(form.CallDisplayText.find("(0, " + text + ", "), std::string::npos) << form.CallDisplayText;
+        }
     }
     for (const char c : {'\'', '\\', '"', '\xe9'}) {
         TfrmParams& form = Open("acme.Store", "three");
