@@ -240,6 +240,9 @@ bool PlaceCopy(const std::string& source, const std::string& target)
     const std::string linked = TTemporaryFile::NameFor(target);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         if (::rename(linked.c_str(), target.c_str()) == 0) {
+            // Onto a name of the same file a rename does nothing and leaves
+            // the temporary name behind.
+            ::unlink(linked.c_str());
             ::close(in);
             return true;
         }

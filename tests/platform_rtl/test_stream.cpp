@@ -338,6 +338,12 @@ TEST_F(VictimTest, APlacedCopyReplacesALinkAtItsNameAndKeepsTheBytesOfTheFileAft
     // leaves the copy as it was.
     SaveFileAtomically(source, "saved");
     EXPECT_EQ(Contents(Path("backup/Demo.kxc")), "units");
+    // Placed again while the copy still shares the file's bytes, as every
+    // open of an unchanged project does: nothing is left beside the copy.
+    ASSERT_TRUE(PlaceCopy(source, Path("backup/Demo.kxc")));
+    ASSERT_TRUE(PlaceCopy(source, Path("backup/Demo.kxc")));
+    EXPECT_EQ(Contents(Path("backup/Demo.kxc")), "saved");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir / "backup"), {}), 1);
     EXPECT_FALSE(PlaceCopy(Path("missing"), Path("backup/missing")));
     EXPECT_FALSE(std::filesystem::exists(Path("backup/missing")));
 }
