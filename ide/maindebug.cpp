@@ -37,6 +37,8 @@ QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& si
         return {frame.right() + 1, std::max(frame.top(), screen.top())};
     if (frame.bottom() + 1 + size.height() <= screen.bottom() + 1)
         return {std::max(frame.left(), screen.left()), frame.bottom() + 1};
+    if (frame.left() - size.width() >= screen.left())
+        return {frame.left() - size.width(), std::max(frame.top(), screen.top())};
     // No room beside it: the corner far from the project tree and the
     // chart's top-left.
     return {std::max(screen.left(), screen.right() + 1 - size.width()),

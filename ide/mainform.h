@@ -599,8 +599,8 @@ private:
 };
 
 // Where a window of that size stands on the screen beside the frame without
-// covering it: right of it, else below it, else in the screen's bottom-right
-// corner.
+// covering it: right of it, else below it, else left of it, else in the
+// screen's bottom-right corner.
 QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& size);
 
 

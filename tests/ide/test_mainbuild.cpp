@@ -1076,8 +1076,7 @@ protected:
     std::unique_ptr<TVirtualDisplay> Display;
 };
 
-// Disabled: the terminal is not yet kept beside the IDE under openbox (it overlaps the IDE's frame).
-TEST_F(TMainDebugOnXTest, DISABLED_EachStopShowsItsElementAndTheProgramsTerminalComesForward)
+TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForward)
 {
     ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
     MakeProject();
@@ -1088,7 +1087,9 @@ TEST_F(TMainDebugOnXTest, DISABLED_EachStopShowsItsElementAndTheProgramsTerminal
         if (i == 24)
             middle = put;
     }
-    Window->resize(900, 600);
+    // In the screen's top-left corner: centred on this screen, the IDE
+    // would leave the terminal room on no side.
+    Window->setGeometry(0, 0, 900, 600);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     Trigger("Build1");
@@ -1113,7 +1114,9 @@ TEST_F(TMainDebugOnXTest, DISABLED_EachStopShowsItsElementAndTheProgramsTerminal
             return !QRect(placed.Left, placed.Top, placed.Width, placed.Height).intersects(Window->frameGeometry());
         },
         5000))
-        << placed.Left << "," << placed.Top << " " << placed.Width << "x" << placed.Height;
+        << placed.Left << "," << placed.Top << " " << placed.Width << "x" << placed.Height << " beside the IDE's "
+        << Window->frameGeometry().x() << "," << Window->frameGeometry().y() << " " << Window->frameGeometry().width()
+        << "x" << Window->frameGeometry().height();
     EXPECT_TRUE(IdeInFront()) << "the terminal took the keyboard back";
     VDFlowChart* chart = Window->GetCurrentChart();
     ASSERT_NE(chart, nullptr);
@@ -1145,8 +1148,7 @@ TEST_F(TMainDebugOnXTest, DISABLED_EachStopShowsItsElementAndTheProgramsTerminal
 // button. Each stop in the handler, also the one after a Step Over out of
 // it, brings the IDE forward with the keyboard and the element in view;
 // closing the program's window ends the run.
-// Disabled: after Step Over leaves the handler, the next click stops on another element than the breakpoint.
-TEST_F(TMainDebugOnXTest, DISABLED_AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEndsWhenItsWindowCloses)
+TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEndsWhenItsWindowCloses)
 {
     auto project = std::make_unique<TMosApplication>();
     project->SetTitle("Hello");
@@ -1157,10 +1159,12 @@ TEST_F(TMainDebugOnXTest, DISABLED_AWindowProgramStopsInItsHandlerWithTheIdeInFr
     References["count"] = AddIntegerSymbol(*Main->GetSymbols(), "count", scPublic)->GetReference();
     TMosProcedure* clicked = Main->CreateProcedure("clicked", "Clicked", false, false, acPublic, nullptr);
     ChartOf(clicked)->CreateStartAndEnd("");
+    // Both go before the End, in the handler's order.
+    VDFlowNodeModel* end = EndOf(clicked);
     VDFlowNodeModel* addOne =
-        ChartOf(clicked)->InsertElement("Put", "put", EndOf(clicked), 0, veAssignment, T("({count}={count}+1)"));
+        ChartOf(clicked)->InsertElement("Put", "put", end, 0, veAssignment, T("({count}={count}+1)"));
     VDFlowNodeModel* addTen =
-        ChartOf(clicked)->InsertElement("Put", "put", EndOf(clicked), 0, veAssignment, T("({count}={count}+10)"));
+        ChartOf(clicked)->InsertElement("Put", "put", end, 0, veAssignment, T("({count}={count}+10)"));
     ChartOf(Run)->CreateStartAndEnd("");
     TStringList page;
     for (const char* line :

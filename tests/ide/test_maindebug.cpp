@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <filesystem>
+#include <utility>
 
 #include "flowchart/charthooks.h"
 #include "ide/pieces.h"
@@ -100,4 +101,32 @@ TEST_F(TMainDebugTest, TheFlowchartEditorsHookAddsAWatchThatTheDebuggerEvaluates
     ASSERT_NE(watches, nullptr);
     ASSERT_EQ(watches->ListBox1->count(), 1);
     EXPECT_EQ(watches->ListBox1->item(0)->text().toStdString(), "7: 42");
+}
+
+// The program's terminal (484x316) on a 1280x1024 screen beside IDE
+// windows in their usual places.
+TEST(PlaceBesideFrameTest, TheTerminalStandsClearOfTheFrameWhereTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize terminal(484, 316);
+    struct TCase {
+        QRect Frame;
+        QPoint At;
+        bool Clear;
+    };
+    const TCase cases[] = {
+        {{0, 0, 700, 900}, {700, 0}, true},      // right of it
+        {{0, 0, 900, 600}, {0, 600}, true},      // below it
+        {{600, 100, 680, 900}, {116, 100}, true}, // left of it
+        // Centred, no room on any side: the corner far from the tree and
+        // the chart's top-left.
+        {{240, 211, 900, 600}, {796, 708}, false},
+    };
+    for (const TCase& c : cases) {
+        const QPoint at = PlaceBesideFrame(c.Frame, screen, terminal);
+        EXPECT_EQ(std::make_pair(at.x(), at.y()), std::make_pair(c.At.x(), c.At.y()))
+            << c.Frame.x() << "," << c.Frame.y();
+        EXPECT_EQ(QRect(at, terminal).intersects(c.Frame), !c.Clear) << c.Frame.x() << "," << c.Frame.y();
+        EXPECT_TRUE(screen.contains(QRect(at, terminal)));
+    }
 }
