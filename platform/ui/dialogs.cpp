@@ -110,10 +110,27 @@ int RealMessageBox(const TDialogRequest& request)
     return mrCancel;
 }
 
+// Fixed at the size it shows with: a window manager gives a window it may
+// resize a grip strip below the buttons. The input dialog's layout sets its
+// own constraints as it shows, so they are taken back then.
+class TFixedInputDialog : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        if (layout())
+            layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        setFixedSize(size());
+        QInputDialog::showEvent(e);
+    }
+};
+
 int RealInputBox(TDialogRequest& request)
 {
     // Over the window that asks, with its whole title.
-    QInputDialog dialog(QApplication::activeWindow());
+    TFixedInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(ToQString(request.Caption));
     dialog.setLabelText(ToQString(request.Text));
     dialog.setTextValue(ToQString(request.Value));

@@ -139,17 +139,23 @@ TEST_F(TUiTest, RealInputBoxGivesTheTypedLatin1Text)
     EXPECT_EQ(value, "caf\xE9");
 }
 
-// The window manager cuts a title wider than its window ("New C... cation").
-TEST_F(TUiTest, RealInputBoxIsWideEnoughForItsTitle)
+// The window manager cuts a title wider than its window ("New C... cation"),
+// and gives a window it may resize a grip strip below the buttons.
+TEST_F(TUiTest, RealInputBoxIsWideEnoughForItsTitleAndOfFixedSize)
 {
     int width = 0;
+    QSize least, most;
     TWhenModal user([&](QWidget& modal) {
         width = modal.width();
+        least = modal.minimumSize();
+        most = modal.maximumSize();
         dynamic_cast<QDialog&>(modal).reject();
     });
     std::string value;
     EXPECT_FALSE(InputQuery("New Console Application", "Application Name", value));
     EXPECT_GE(width, TitleWidth("New Console Application"));
+    EXPECT_EQ(least, most);
+    EXPECT_EQ(least.width(), width);
 }
 
 // A form of fixed size grows to its title's width only, keeping its height.
