@@ -168,7 +168,13 @@ private:
         const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
         Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
                       qRound(Container.height() * ratio));
+        // A window that kept moving outlasts one check: the rest waits in
+        // the queue, which the descriptor no longer tells of.
+        if (Hold.HasQueuedEvents())
+            QTimer::singleShot(HoldRetryMs, this, [this] { Place(); });
     }
+
+    static constexpr int HoldRetryMs = 100;
 
     QWidget& Container;
     TJavaWindowHold Hold;

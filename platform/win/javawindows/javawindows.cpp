@@ -424,6 +424,12 @@ int TJavaWindowHold::Check()
     return State->Corrections;
 }
 
+bool TJavaWindowHold::HasQueuedEvents() const
+{
+    Display* display = State->Connection.get();
+    return display && XQLength(display) > 0;
+}
+
 std::vector<unsigned long> FindJavaFrames(const std::string& title)
 {
     std::vector<unsigned long> found;

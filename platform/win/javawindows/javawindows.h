@@ -88,6 +88,9 @@ public:
     // place, maps it again when it is to be shown. The number of
     // corrections made so far.
     int Check();
+    // Events that Check read from the connection but left unanswered after
+    // its last round: the descriptor will not wake for them again.
+    bool HasQueuedEvents() const;
 
     struct TState; // the connection and the place
 
