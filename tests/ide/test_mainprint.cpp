@@ -7,6 +7,8 @@
 #include <QStatusBar>
 
 #include <filesystem>
+#include <memory>
+#include <stdlib.h>
 
 #include "flowchart/printpreview.h"
 #include "tests/flowchart/pdfpages.h"
@@ -181,7 +183,13 @@ TEST_F(TMainPrintWithoutPrinterTest, TheDialogsFileFieldShowsTheWholePath)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    const std::string deep = Path("home/a longer folder name/projects");
+    // Under a short root of its own: the build folder's depth is not the
+    // user's, and a path wider than most of the screen is cut on purpose.
+    char root[] = "/tmp/kxprintXXXXXX";
+    ASSERT_NE(::mkdtemp(root), nullptr);
+    const std::unique_ptr<char, void (*)(char*)> removed(
+        root, [](char* made) { std::filesystem::remove_all(made); });
+    const std::string deep = std::string(root) + "/home/a longer folder name/projects";
     std::filesystem::create_directories(deep);
     SetEnv("HOME", deep);
     std::string shown;
