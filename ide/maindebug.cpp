@@ -53,6 +53,10 @@ bool TfrmMain::PlaceProgramWindow(long process)
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QPoint at = PlaceBesideFrame(frameGeometry(), area, QSize(shown.Width, shown.Height));
+    // Where no room is left beside this window (a maximized IDE), the
+    // terminal stays above it: the IDE comes forward at every stop.
+    if (QRect(at, QSize(shown.Width, shown.Height)).intersects(frameGeometry()))
+        KeepProcessWindowAbove(process, static_cast<unsigned long>(winId()));
     return MoveProcessWindow(process, at.x(), at.y());
 }
 

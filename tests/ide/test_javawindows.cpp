@@ -141,6 +141,21 @@ unsigned long TopShownWindow()
     return 0;
 }
 
+unsigned long ShownWindowOf(long process)
+{
+    const TTopWindows windows;
+    if (!windows.Get())
+        return 0;
+    const std::vector<Window> children = windows.Children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(windows.Get(), *child, &attributes) && attributes.map_state == IsViewable &&
+            windows.OneItem(*child, "_NET_WM_PID", XA_CARDINAL) == process)
+            return *child;
+    }
+    return 0;
+}
+
 bool WindowManagerRuns()
 {
     const TTopWindows windows;

@@ -1144,6 +1144,46 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
 }
 
 
+// An IDE that fills the screen leaves the terminal no room beside it: the
+// terminal is held above the IDE (a window manager keeps a transient over
+// its owner), while the IDE takes the keyboard at the stop. With room
+// beside, it is left a window of its own.
+TEST_F(TMainDebugOnXTest, TheTerminalOfAnIdeThatFillsTheScreenIsHeldAboveIt)
+{
+    ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
+    MakeProject();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    Peer(Last)->SetBreakpoint();
+    const QRect screen = Window->screen()->availableGeometry();
+    const struct {
+        const char* Name;
+        QRect Ide;
+        bool HeldAbove;
+    } cases[] = {
+        {"the whole screen", screen, true},
+        {"room beside", QRect(0, 0, 700, 500), false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        Window->setGeometry(each.Ide);
+        Settle();
+        Trigger("Run3");
+        ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+        const pid_t terminal = debugger->GetProcess();
+        unsigned long shown = 0;
+        ASSERT_TRUE(WaitFor([&] { return (shown = ShownWindowOf(terminal)) != 0; }, 8000)) << "no terminal came";
+        const unsigned long ide = Window->winId();
+        EXPECT_EQ(WaitFor([&] { return JavaWindowOwner(shown) == ide; }, 5000), each.HeldAbove);
+        EXPECT_TRUE(IdeInFront());
+        Trigger("ProgramReset1");
+        ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    }
+}
+
 // A window program: its button's handler is a chart, and a timer clicks the
 // button. Each stop in the handler, also the one after a Step Over out of
 // it, brings the IDE forward with the keyboard and the element in view;

@@ -22,6 +22,10 @@ unsigned long TopShownWindow();
 // The process that owns the window (_NET_WM_PID), -1 without one.
 long WindowProcess(unsigned long window);
 
+// The root's mapped child stacked highest that the process owns, 0 when
+// there is none.
+unsigned long ShownWindowOf(long process);
+
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 

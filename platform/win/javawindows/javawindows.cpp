@@ -460,6 +460,19 @@ bool KeepJavaWindowAbove(unsigned long window, unsigned long owner)
     return true;
 }
 
+bool KeepProcessWindowAbove(long process, unsigned long owner)
+{
+    const TDisplay display;
+    XWindowAttributes attributes{};
+    if (!display.Get() || process <= 0 || !owner || !XGetWindowAttributes(display.Get(), owner, &attributes))
+        return false;
+    const std::vector<Window> shown = ProcessWindows(display.Get(), process);
+    for (const Window window : shown)
+        XSetTransientForHint(display.Get(), window, owner);
+    XFlush(display.Get());
+    return !shown.empty();
+}
+
 bool ActivateJavaWindow(unsigned long window)
 {
     const TDisplay display;

@@ -65,6 +65,11 @@ bool ActivateJavaWindow(unsigned long window);
 // The window's WM_TRANSIENT_FOR, or 0.
 unsigned long JavaWindowOwner(unsigned long window);
 
+// Makes another process's shown top-level windows transients of the owner,
+// so that a window manager keeps them above it; false when the process
+// shows none (yet) or the owner is gone.
+bool KeepProcessWindowAbove(long process, unsigned long owner);
+
 // Holds one window at a place in its parent: Java moves and re-sizes its
 // frame by itself after it was reparented, so every change of the window
 // on the X server is put right again. Events come on a connection of its
