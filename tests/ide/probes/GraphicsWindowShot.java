@@ -12,7 +12,7 @@ import javax.swing.JFrame;
 
 /**
  * Runs a program's main in this machine; once the X server's screen shows
- * what the window it opened paints (or after 10 s), grabs that window's
+ * what the window it opened paints (or after 30 s), grabs that window's
  * drawing area from the screen into a PNG file and closes the window as its
  * close button would. Nothing here keeps
  * the machine alive afterwards: it ends by itself only when the program
@@ -37,7 +37,7 @@ public class GraphicsWindowShot {
         });
         // The X server shows the window's pixels some time after it is mapped.
         BufferedImage shot = robot.createScreenCapture(area[0]);
-        for (int tries = 0; tries < 100 && !same(shot, painted[0]); tries++) {
+        for (int tries = 0; tries < 300 && !same(shot, painted[0]); tries++) {
             robot.delay(100);
             shot = robot.createScreenCapture(area[0]);
         }
