@@ -709,6 +709,52 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << text;
     }
+    // File > Open Application of the saved Hello.mpj.
+    void OpenHello()
+    {
+        SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+            request.Files = {Folder + "Hello.mpj"};
+            return true;
+        });
+        Window->Item("LoadApplication1")->trigger();
+        SetFileDialogAnswerer({});
+        ASSERT_NE(Window->GetProject(), nullptr);
+    }
+    // The Java lines that build the form FrmHello.
+    std::vector<std::string> FormCode() const
+    {
+        TStringList code;
+        Window->GetDesigner()->GetInitCode("FrmHello", &code);
+        std::vector<std::string> lines;
+        for (int i = 0; i < code.GetCount(); ++i)
+            lines.push_back(code.Get(i));
+        return lines;
+    }
+    // The component of that name on the form FrmHello (a global reference).
+    jobject FormComponent(const char* name)
+    {
+        const jobject form = CallJavaObject(DesignerObject(), "form",
+                                            "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF("FrmHello"));
+        if (!form)
+            return nullptr;
+        const jobject found =
+            CallJavaObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
+        return found ? Env()->NewGlobalRef(found) : nullptr;
+    }
+    // Closes the project as Close Application does; the questions asked,
+    // each answered so.
+    std::vector<std::string> CloseAnswering(int answer)
+    {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        Window->CloseProject();
+        SetDialogAnswerer({});
+        return asked;
+    }
 };
 
 } // namespace
@@ -894,6 +940,42 @@ TEST_F(TDesignedApplicationTest, ASizeTypedIntoItsCellSizesTheControlAndARefused
     Env()->DeleteGlobalRef(button);
 }
 
+// A preferred size the designer took (the control took it as its size)
+// is saved: opened again, the grid and the control show it, and the
+// generated program sets it.
+TEST_F(TDesignedApplicationTest, APreferredSizeComesBackAfterASaveAndReopen)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    TypeProperty("preferredSize", "130, 30");
+    ASSERT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    const TControlPlace sized = PlaceOf(button);
+    ASSERT_EQ(sized.Width, 130);
+    Window->SaveProject();
+    Env()->DeleteGlobalRef(button);
+    ASSERT_TRUE(Window->CloseProject());
+
+    OpenHello();
+    const jobject reopened = FormComponent("button1");
+    ASSERT_NE(reopened, nullptr);
+    Select(reopened);
+    EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    EXPECT_EQ(PlaceOf(reopened), sized);
+    const std::vector<std::string> code = FormCode();
+    EXPECT_NE(std::find(code.begin(), code.end(), "_button1.setPreferredSize(new java.awt.Dimension(130, 30));"),
+              code.end())
+        << ::testing::PrintToString(code);
+    // A size the control computes is none the user gave: it is not kept.
+    EXPECT_EQ(std::count_if(code.begin(), code.end(),
+                            [](const std::string& line) { return line.find("Size(") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(code);
+    EXPECT_FALSE(Window->GetProject()->IsModified());
+    Env()->DeleteGlobalRef(reopened);
+}
+
 TEST_F(TDesignedApplicationTest, ADesignerPropertyChangedAfterASaveMakesClosingAsk)
 {
     NewHello();
@@ -1076,6 +1158,26 @@ protected:
         Manager.reset();
     }
 
+    // The "..." button of the property's row; while its editor is open,
+    // look runs, then the editor's OK takes the value.
+    void EditInItsEditor(const std::string& property, const std::string& value, const std::function<void()>& look = {})
+    {
+        const int row = PropertyRow(property);
+        ASSERT_GE(row, 0) << property;
+        SetModalAnswerer({});
+        QTimer::singleShot(500, [&] {
+            if (look)
+                look();
+            JNIEnv* env = Env();
+            const jclass cls = env->GetObjectClass(DesignerObject());
+            env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V"),
+                                env->NewStringUTF(value.c_str()));
+            env->ExceptionClear();
+        });
+        Window->PropertyGridGridButtonPress(row);
+        Settle();
+    }
+
     std::unique_ptr<TWindowManager> Manager;
 };
 
@@ -1092,13 +1194,10 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
     const jobject button = Place("javax.swing.JButton", 20, 20);
     ASSERT_NE(button, nullptr);
     Select(button);
-    const int row = PropertyRow("preferredSize");
-    ASSERT_GE(row, 0);
-    SetModalAnswerer({});
     int colours = 0;
     QRect place;
     bool hosted = false;
-    QTimer::singleShot(500, [&] {
+    EditInItsEditor("preferredSize", "130, 30", [&] {
         const QWidget* host = QApplication::activeModalWidget();
         hosted = host != nullptr;
         // Java paints a moment after the host shows.
@@ -1114,14 +1213,7 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
                     seen.insert(shot.pixel(x, y));
             colours = static_cast<int>(seen.size());
         }
-        JNIEnv* env = Env();
-        const jclass cls = env->GetObjectClass(DesignerObject());
-        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V"),
-                            env->NewStringUTF("130, 30"));
-        env->ExceptionClear();
     });
-    Window->PropertyGridGridButtonPress(row);
-    Settle();
     EXPECT_TRUE(hosted);
     EXPECT_GT(colours, 3) << "the editor's host at " << place.x() << "," << place.y() << " " << place.width() << "x"
                           << place.height();
@@ -1131,4 +1223,73 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
     EXPECT_EQ(sized.Height, 30);
     EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
     Env()->DeleteGlobalRef(button);
+}
+
+// File > Exit after the "..." editor was used leaves no window of the
+// process shown: the event loop ends with the main window.
+TEST_F(TDesignerOnADesktopTest, ExitAfterASizesEditorLeavesNoWindowThatKeepsTheProgramRunning)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    EditInItsEditor("preferredSize", "130, 30");
+    ASSERT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    Env()->DeleteGlobalRef(button);
+
+    SetDialogAnswerer([](TDialogRequest&) { return int(mrNo); });
+    Window->Item("Exit1")->trigger();
+    SetDialogAnswerer({});
+    Settle();
+    ASSERT_FALSE(Window->isVisible());
+    // What Qt counts before it ends the loop on the last window closed.
+    std::vector<std::string> shown;
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && !window->transientParent() && window->type() != Qt::ToolTip &&
+            window->type() != Qt::Popup)
+            shown.push_back(std::string(window->metaObject()->className()) + " '" + FromQString(window->title()) +
+                            "'");
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+}
+
+// A window application opened again and again with no edit: closing asks
+// nothing and its form comes back exactly as saved. The window manager's
+// frame and the IDE's placing of the form's window beside its panels are
+// no change of the form.
+TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    NewHello();
+    for (const auto& [bound, value] : std::vector<std::pair<std::string, std::string>>{
+             {"left", "120"}, {"top", "140"}, {"width", "380"}, {"height", "240"}})
+        TypeProperty(bound, value);
+    const std::string saved = "setBounds(120, 140, 380, 240);";
+    const auto shownAndSettled = [] {
+        EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").size() == 1; }, 10000));
+        // The window manager frames the window and the IDE places it, each
+        // a moment later.
+        QTest::qWait(2500);
+        Settle();
+    };
+    shownAndSettled();
+    Window->SaveProject();
+    ASSERT_TRUE(Window->CloseProject());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("opened " + std::to_string(round) + " times");
+        ASSERT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+        OpenHello();
+        shownAndSettled();
+        const std::vector<std::string> code = FormCode();
+        EXPECT_NE(std::find(code.begin(), code.end(), saved), code.end()) << ::testing::PrintToString(code);
+        // A save of what was opened keeps it as it was.
+        if (round == 2)
+            Window->SaveProject();
+        // Yes saves, as the user would answer: a wrong question leaves its
+        // change in the file for the next round.
+        EXPECT_TRUE(CloseAnswering(int(mrYes)).empty());
+        ASSERT_EQ(Window->GetProject(), nullptr);
+    }
 }

@@ -151,6 +151,18 @@ bool HasClass(Display* display, Window window, const char* name)
     return same;
 }
 
+Window ParentOf(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    return parent;
+}
+
 bool IsJavaFrame(Display* display, Window window)
 {
     Window root = 0;
@@ -287,14 +299,7 @@ unsigned long JavaWindowParent(unsigned long window)
     const TDisplay display;
     if (!display.Get() || !window)
         return 0;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display.Get(), window, &root, &parent, &children, &count))
-        return 0;
-    const TXData data(reinterpret_cast<unsigned char*>(children));
-    return parent;
+    return ParentOf(display.Get(), window);
 }
 
 namespace {
@@ -326,6 +331,7 @@ struct TCloseDisplay {
 struct TJavaWindowHold::TState {
     std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
     Window Held = 0;
+    Window Parent = 0;
     bool Placed = false;
     bool Shown = false;
     int Left = 0;
@@ -341,6 +347,10 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
 {
     if (!state.Placed)
         return;
+    if (state.Parent && ParentOf(display, state.Held) != state.Parent) {
+        XReparentWindow(display, state.Held, state.Parent, state.Left, state.Top);
+        ++state.Corrections;
+    }
     Window root = 0;
     int x = 0;
     int y = 0;
@@ -395,6 +405,8 @@ void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
     State->Height = height;
     Check();
 }
+
+void TJavaWindowHold::SetParent(unsigned long parent) { State->Parent = parent; }
 
 void TJavaWindowHold::SetShown(bool shown)
 {
