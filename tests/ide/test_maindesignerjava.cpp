@@ -1178,6 +1178,18 @@ protected:
         Settle();
     }
 
+    // The number of colours the screen shows there (an empty box one or two).
+    static int ColoursOnScreen(const QRect& place)
+    {
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                seen.insert(shot.pixel(x, y));
+        return static_cast<int>(seen.size());
+    }
+
     std::unique_ptr<TWindowManager> Manager;
 };
 
@@ -1204,14 +1216,7 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
         for (int i = 0; host && i < 50 && colours <= 3; ++i) {
             QTest::qWait(100);
             place = host->frameGeometry();
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                                    .toImage();
-            QSet<QRgb> seen;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    seen.insert(shot.pixel(x, y));
-            colours = static_cast<int>(seen.size());
+            colours = ColoursOnScreen(place);
         }
     });
     EXPECT_TRUE(hosted);
@@ -1222,6 +1227,41 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
     EXPECT_EQ(sized.Width, 130);
     EXPECT_EQ(sized.Height, 30);
     EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
+    Env()->DeleteGlobalRef(button);
+}
+
+// Opened again and again, the "..." editor is in its host each time, with
+// its field and buttons painted: the window manager, which framed it before
+// it was taken in and lets go of it at a time of its own, never leaves it
+// on the desktop behind the IDE.
+TEST_F(TDesignerOnADesktopTest, ASizesEditorIsInItsHostEachTimeItOpens)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    for (int time = 1; time <= 6; ++time) {
+        SCOPED_TRACE("opened " + std::to_string(time) + " times");
+        bool inHost = false;
+        int colours = 0;
+        EditInItsEditor("preferredSize", std::to_string(100 + time) + ", 30", [&] {
+            const QWidget* host = QApplication::activeModalWidget();
+            if (!host)
+                return;
+            const unsigned long hostWindow = static_cast<unsigned long>(host->winId());
+            const unsigned long editor = Window->GetHostedEditorWindow();
+            // The window manager lets go a while after the editor was taken in.
+            QTest::qWait(700);
+            inHost = QTest::qWaitFor([&] { return JavaWindowParent(editor) == hostWindow; }, 2000);
+            for (int i = 0; i < 30 && colours <= 3; ++i, QTest::qWait(100))
+                colours = ColoursOnScreen(host->frameGeometry());
+        });
+        EXPECT_TRUE(inHost);
+        EXPECT_GT(colours, 3);
+        EXPECT_EQ(PlaceOf(button).Width, 100 + time);
+    }
     Env()->DeleteGlobalRef(button);
 }
 
@@ -1262,11 +1302,6 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 {
     Window->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    NewHello();
-    for (const auto& [bound, value] : std::vector<std::pair<std::string, std::string>>{
-             {"left", "120"}, {"top", "140"}, {"width", "380"}, {"height", "240"}})
-        TypeProperty(bound, value);
-    const std::string saved = "setBounds(120, 140, 380, 240);";
     const auto shownAndSettled = [] {
         EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").size() == 1; }, 10000));
         // The window manager frames the window and the IDE places it, each
@@ -1274,7 +1309,16 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
         QTest::qWait(2500);
         Settle();
     };
+    NewHello();
     shownAndSettled();
+    // Typed where the IDE would not show it: opening it again, the IDE
+    // places its window beside the panels.
+    for (const auto& [bound, value] : std::vector<std::pair<std::string, std::string>>{
+             {"left", "120"}, {"top", "140"}, {"width", "380"}, {"height", "240"}})
+        TypeProperty(bound, value);
+    const std::string saved = "setBounds(120, 140, 380, 240);";
+    const std::vector<std::string> typed = FormCode();
+    ASSERT_NE(std::find(typed.begin(), typed.end(), saved), typed.end()) << ::testing::PrintToString(typed);
     Window->SaveProject();
     ASSERT_TRUE(Window->CloseProject());
     for (int round = 1; round <= 3; ++round) {

@@ -1040,6 +1040,10 @@ public class Panelcraft implements DesignOverlay.Host {
             return;
         SwingUtilities.invokeLater(() -> {
             JFrame frame = new JFrame("Property: " + property);
+            // Taken into the IDE's host as the palette is: AWT takes that
+            // reparenting of a decorated frame as a window manager's frame
+            // and shifts its content out of sight.
+            frame.setUndecorated(Boolean.getBoolean(PALETTE_EMBEDDED_PROPERTY));
             JTextField field = new JTextField(currentValue == null ? "" : currentValue, 24);
             JButton ok = new JButton("OK");
             ok.addActionListener(e -> propertyEditorOk(field.getText()));
