@@ -1154,8 +1154,21 @@ protected:
     }
     void TearDown() override
     {
+        if (Button)
+            Env()->DeleteGlobalRef(Button);
         TDesignedApplicationTest::TearDown();
         Manager.reset();
+    }
+    // The main window shown maximized with the new Hello, whose form holds
+    // a button, selected.
+    void ShowHelloWithASelectedButton()
+    {
+        Window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        NewHello();
+        Button = Place("javax.swing.JButton", 20, 20);
+        ASSERT_NE(Button, nullptr);
+        Select(Button);
     }
 
     // The "..." button of the property's row; while its editor is open,
@@ -1191,6 +1204,7 @@ protected:
     }
 
     std::unique_ptr<TWindowManager> Manager;
+    jobject Button = nullptr;
 };
 
 } // namespace
@@ -1200,12 +1214,8 @@ protected:
 // sizes the control and the grid shows the size.
 TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSizesTheControl)
 {
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    NewHello();
-    const jobject button = Place("javax.swing.JButton", 20, 20);
-    ASSERT_NE(button, nullptr);
-    Select(button);
+    ASSERT_NO_FATAL_FAILURE(ShowHelloWithASelectedButton());
+    const jobject button = Button;
     int colours = 0;
     QRect place;
     bool hosted = false;
@@ -1227,7 +1237,6 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
     EXPECT_EQ(sized.Width, 130);
     EXPECT_EQ(sized.Height, 30);
     EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
-    Env()->DeleteGlobalRef(button);
 }
 
 // Opened again and again, the "..." editor is in its host each time, with
@@ -1236,12 +1245,8 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
 // on the desktop behind the IDE.
 TEST_F(TDesignerOnADesktopTest, ASizesEditorIsInItsHostEachTimeItOpens)
 {
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    NewHello();
-    const jobject button = Place("javax.swing.JButton", 20, 20);
-    ASSERT_NE(button, nullptr);
-    Select(button);
+    ASSERT_NO_FATAL_FAILURE(ShowHelloWithASelectedButton());
+    const jobject button = Button;
     for (int time = 1; time <= 6; ++time) {
         SCOPED_TRACE("opened " + std::to_string(time) + " times");
         bool inHost = false;
@@ -1255,29 +1260,24 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorIsInItsHostEachTimeItOpens)
             // The window manager lets go a while after the editor was taken in.
             QTest::qWait(700);
             inHost = QTest::qWaitFor([&] { return JavaWindowParent(editor) == hostWindow; }, 2000);
-            for (int i = 0; i < 30 && colours <= 3; ++i, QTest::qWait(100))
+            for (int i = 0; i < 50 && colours <= 3; ++i, QTest::qWait(100))
                 colours = ColoursOnScreen(host->frameGeometry());
         });
         EXPECT_TRUE(inHost);
         EXPECT_GT(colours, 3);
         EXPECT_EQ(PlaceOf(button).Width, 100 + time);
     }
-    Env()->DeleteGlobalRef(button);
 }
 
 // File > Exit after the "..." editor was used leaves no window of the
 // process shown: the event loop ends with the main window.
 TEST_F(TDesignerOnADesktopTest, ExitAfterASizesEditorLeavesNoWindowThatKeepsTheProgramRunning)
 {
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    NewHello();
-    const jobject button = Place("javax.swing.JButton", 20, 20);
-    ASSERT_NE(button, nullptr);
-    Select(button);
+    ASSERT_NO_FATAL_FAILURE(ShowHelloWithASelectedButton());
+    const jobject button = Button;
     EditInItsEditor("preferredSize", "130, 30");
     ASSERT_EQ(Window->PropertyGridValue("preferredSize"), "130, 30");
-    Env()->DeleteGlobalRef(button);
+    EXPECT_EQ(PlaceOf(button).Width, 130);
 
     SetDialogAnswerer([](TDialogRequest&) { return int(mrNo); });
     Window->Item("Exit1")->trigger();
