@@ -804,13 +804,7 @@ TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShows
     Env()->DeleteGlobalRef(button);
     Env()->DeleteGlobalRef(label);
     Window->SetProject(nullptr);
-    SetFileDialogAnswerer([this](TFileDialogRequest& request) {
-        request.Files = {Folder + "Hello.mpj"};
-        return true;
-    });
-    Window->Item("LoadApplication1")->trigger();
-    SetFileDialogAnswerer({});
-    ASSERT_NE(Window->GetProject(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenHello());
     TStringList code;
     Window->GetDesigner()->GetInitCode("FrmHello", &code);
     const auto bounds = [](const char* member, const TControlPlace& p) {
@@ -957,7 +951,7 @@ TEST_F(TDesignedApplicationTest, APreferredSizeComesBackAfterASaveAndReopen)
     Env()->DeleteGlobalRef(button);
     ASSERT_TRUE(Window->CloseProject());
 
-    OpenHello();
+    ASSERT_NO_FATAL_FAILURE(OpenHello());
     const jobject reopened = FormComponent("button1");
     ASSERT_NE(reopened, nullptr);
     Select(reopened);
@@ -1324,7 +1318,7 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("opened " + std::to_string(round) + " times");
         ASSERT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
-        OpenHello();
+        ASSERT_NO_FATAL_FAILURE(OpenHello());
         shownAndSettled();
         const std::vector<std::string> code = FormCode();
         EXPECT_NE(std::find(code.begin(), code.end(), saved), code.end()) << ::testing::PrintToString(code);
