@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/flownodemodel.h"
@@ -134,7 +135,8 @@ std::optional<float> FloatOf(const std::string& text)
 // which takes the place it gave last as still true, would not put it back.
 // A window manager that framed the window unmaps it when it lets it go,
 // after it showed in its container: it is mapped again while its container
-// shows.
+// shows. One that saw the unmapping before the reparenting puts it on the
+// root: it is taken back.
 class TEmbeddedHold : public QObject {
 public:
     TEmbeddedHold(QWidget& container, unsigned long window, const char* name)
@@ -165,6 +167,8 @@ private:
     void Place()
     {
         const qreal ratio = Container.devicePixelRatioF();
+        if (const WId parent = Container.window()->internalWinId())
+            Hold.SetParent(static_cast<unsigned long>(parent));
         const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
         Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
                       qRound(Container.height() * ratio));
@@ -454,8 +458,12 @@ void TfrmMain::GiveBackEditor()
         return;
     if (FPropertyParent)
         delete FPropertyParent->findChild<QObject*>("EditorHold");
+    // Back to the desktop before the host goes (which would take Java's
+    // window with it), hidden: a shown window of the process keeps its
+    // event loop running after the main window closed.
+    FEditorForeign->hide();
     FEditorForeign->setParent(nullptr);
-    FEditorForeign = nullptr;
+    delete std::exchange(FEditorForeign, nullptr);
 }
 
 namespace {
@@ -885,8 +893,11 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
                 continue;
             const QRect shown(rect.Left, rect.Top, rect.Width, rect.Height);
             const QPoint place = FormWindowPlace(shown, free);
+            // Through the designer: where the IDE shows the form is no
+            // move of the form.
             if (place != shown.topLeft())
-                MoveJavaWindow(frame, place.x(), place.y());
+                if (CPanelcraft* designer = LiveDesigner())
+                    designer->ShowFormAt(place.x(), place.y());
         }
         if (activate && !frames.empty())
             ActivateJavaWindow(frames.front());

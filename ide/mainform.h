@@ -433,6 +433,8 @@ public:
     QLabel* GetPaletteNote() const { return FPaletteNote; }
     // The palette's own window while it sits in its tab, else 0.
     unsigned long GetPaletteWindow() const { return FPaletteEmbedded ? FPaletteWnd : 0; }
+    // The X window of the property editor while it is hosted, or 0.
+    unsigned long GetHostedEditorWindow() const { return FPropertyParent ? FPropertyEditorWnd : 0; }
     void FillPropertyGrid(TStringList* list);
     void FillEventGrid(TStringList* list);
     void SyncDesignerForm();

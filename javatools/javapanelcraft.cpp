@@ -446,6 +446,11 @@ void CJavaPanelcraft::SetFormPosition(std::int32_t left, std::int32_t top)
     CallVoid(true, "SetFormPosition", "(II)V", static_cast<jint>(left), static_cast<jint>(top));
 }
 
+void CJavaPanelcraft::ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop)
+{
+    CallVoid(true, "showFormAt", "(II)V", static_cast<jint>(screenLeft), static_cast<jint>(screenTop));
+}
+
 bool CJavaPanelcraft::SupportsCustomEditor(const std::string& property)
 {
     TJniLocalFrame frame(Env);

@@ -52,6 +52,7 @@ public:
     void SetAsString(const std::string& property, const std::string& value) override;
     void SetFormSize(std::int32_t width, std::int32_t height) override;
     void SetFormPosition(std::int32_t left, std::int32_t top) override;
+    void ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop) override;
     bool SupportsCustomEditor(const std::string& property) override;
     std::string GetActiveForm() override;
     void SetProjectPath(const std::string& folder) override;

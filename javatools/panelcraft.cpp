@@ -87,6 +87,8 @@ void CPanelcraft::OnUnitEvent(int event, TMosProcedure* procedure)
 
 void CPanelcraft::SetLookAndFeel(int) {}
 
+void CPanelcraft::ShowFormAt(std::int32_t, std::int32_t) {}
+
 TSymbol* CPanelcraft::AddComponent(void*, const std::string& componentName, const std::string& className)
 {
     if (!Unit)

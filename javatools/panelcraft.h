@@ -87,6 +87,10 @@ public:
     virtual void SetAsString(const std::string& property, const std::string& value) = 0;
     virtual void SetFormSize(std::int32_t width, std::int32_t height) = 0;
     virtual void SetFormPosition(std::int32_t left, std::int32_t top) = 0;
+    // Shows the form's window with its inside's top-left corner there on the
+    // screen; the form keeps its position (the IDE's placing is no edit).
+    // A designer without windows does nothing.
+    virtual void ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop);
     virtual bool SupportsCustomEditor(const std::string& property) = 0;
     virtual std::string GetActiveForm() = 0;
     virtual void SetProjectPath(const std::string& folder) = 0;

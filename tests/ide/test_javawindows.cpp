@@ -377,8 +377,8 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
 }
 
 // A held window put back where it was taken away: a window manager moves
-// it, or unmaps it when it lets go of a window it framed; hidden on
-// purpose, it stays so.
+// it, unmaps it when it lets go of a window it framed, or puts it on the
+// root; hidden on purpose, it stays so.
 TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
 {
     const TVirtualDisplay display;
@@ -411,6 +411,18 @@ TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
     XGetWindowAttributes(x, held, &placed);
     EXPECT_EQ(placed.x, 5);
     EXPECT_GE(before, 2) << "moved back and mapped again";
+
+    // A window manager that let go of it before it saw the reparenting put
+    // it on the root.
+    hold.SetParent(parent);
+    XReparentWindow(x, held, DefaultRootWindow(x), 0, 0);
+    XSync(x, False);
+    hold.Check();
+    hold.Check();
+    EXPECT_EQ(JavaWindowParent(held), parent);
+    EXPECT_EQ(mapState(), IsViewable);
+    XGetWindowAttributes(x, held, &placed);
+    EXPECT_EQ((std::vector<int>{placed.x, placed.y, placed.width, placed.height}), (std::vector<int>{5, 6, 70, 30}));
 
     hold.SetShown(false);
     XUnmapWindow(x, held);

@@ -76,6 +76,23 @@ std::vector<unsigned long> LongProperty(Display* display, Window window, Atom pr
     return {items, items + count};
 }
 
+struct TTree {
+    Window Parent = 0; // 0 when the window is gone
+    std::vector<Window> Children;
+};
+
+TTree QueryTree(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return {};
+    const TXData data(reinterpret_cast<unsigned char*>(children));
+    return {parent, std::vector<Window>(children, children + count)};
+}
+
 std::vector<Window> ClientWindows(Display* display)
 {
     const Window root = DefaultRootWindow(display);
@@ -84,14 +101,7 @@ std::vector<Window> ClientWindows(Display* display)
     if (!clients.empty())
         return {clients.begin(), clients.end()};
     // No window manager: the top-level windows are the root's children.
-    Window rootOut = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootOut, &parent, &children, &count))
-        return {};
-    const TXData data(reinterpret_cast<unsigned char*>(children));
-    return {children, children + count};
+    return QueryTree(display, root).Children;
 }
 
 // Java maps its frames a moment after naming them: only a shown one counts.
@@ -151,17 +161,12 @@ bool HasClass(Display* display, Window window, const char* name)
     return same;
 }
 
+Window ParentOf(Display* display, Window window) { return QueryTree(display, window).Parent; }
+
 bool IsJavaFrame(Display* display, Window window)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    const TXData data(reinterpret_cast<unsigned char*>(children));
-    for (unsigned int i = 0; i < count; ++i)
-        if (HasClass(display, children[i], FocusProxyClass))
+    for (const Window child : QueryTree(display, window).Children)
+        if (HasClass(display, child, FocusProxyClass))
             return true;
     return false;
 }
@@ -287,14 +292,7 @@ unsigned long JavaWindowParent(unsigned long window)
     const TDisplay display;
     if (!display.Get() || !window)
         return 0;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display.Get(), window, &root, &parent, &children, &count))
-        return 0;
-    const TXData data(reinterpret_cast<unsigned char*>(children));
-    return parent;
+    return ParentOf(display.Get(), window);
 }
 
 namespace {
@@ -326,6 +324,7 @@ struct TCloseDisplay {
 struct TJavaWindowHold::TState {
     std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
     Window Held = 0;
+    Window Parent = 0;
     bool Placed = false;
     bool Shown = false;
     int Left = 0;
@@ -341,6 +340,10 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
 {
     if (!state.Placed)
         return;
+    if (state.Parent && ParentOf(display, state.Held) != state.Parent) {
+        XReparentWindow(display, state.Held, state.Parent, state.Left, state.Top);
+        ++state.Corrections;
+    }
     Window root = 0;
     int x = 0;
     int y = 0;
@@ -395,6 +398,8 @@ void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
     State->Height = height;
     Check();
 }
+
+void TJavaWindowHold::SetParent(unsigned long parent) { State->Parent = parent; }
 
 void TJavaWindowHold::SetShown(bool shown)
 {

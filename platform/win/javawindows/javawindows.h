@@ -85,12 +85,17 @@ public:
     int Descriptor() const;
     // The place to hold, in the parent's coordinates; applied at once.
     void SetPlace(int left, int top, int width, int height);
+    // The parent to hold it in; applied with the next place or check. A
+    // window manager that
+    // framed the window puts it back on the root when it lets it go,
+    // unless it saw the reparenting first.
+    void SetParent(unsigned long parent);
     // Whether the window is to be mapped; applied at once. A window manager
     // that framed the window before it was reparented unmaps it when it
     // lets it go, at a time of its own.
     void SetShown(bool shown);
     // Reads the waiting events; puts the window back when it left its
-    // place, maps it again when it is to be shown. The number of
+    // parent or place, maps it again when it is to be shown. The number of
     // corrections made so far.
     int Check();
     // Events that Check read from the connection but left unanswered after

@@ -239,7 +239,28 @@ final class Beans {
         return type;
     }
 
-    /** Properties worth keeping: simple, writable and not at their fresh value. */
+    /**
+     * Whether the value is the user's: a size the component computes (not
+     * set, as its isPreferredSizeSet says) or a value the look and feel put
+     * there is not.
+     */
+    private static boolean setByUser(Object bean, PropertyDescriptor pd, Object value) throws Exception {
+        if (value instanceof javax.swing.plaf.UIResource)
+            return false;
+        String name = pd.getName();
+        try {
+            java.lang.reflect.Method isSet = bean.getClass().getMethod(
+                "is" + Character.toUpperCase(name.charAt(0)) + name.substring(1) + "Set");
+            return !Boolean.FALSE.equals(isSet.invoke(bean));
+        } catch (NoSuchMethodException e) {
+            return true;
+        }
+    }
+
+    /**
+     * Properties worth keeping: simple or a geometry value (a preferred size),
+     * writable, set by the user and not at their fresh value.
+     */
     static java.util.List<PropertyDescriptor> changed(Object bean, Object fresh) {
         java.util.List<PropertyDescriptor> list = new java.util.ArrayList<>();
         BeanInfo info = info(bean.getClass());
@@ -249,13 +270,14 @@ final class Beans {
             // A deprecated alias (a button's "label" for its "text") is kept
             // through the property it stands for.
             if (pd.getReadMethod() == null || pd.getWriteMethod() == null || pd.getPropertyType() == null
-                || NOT_STORED.contains(pd.getName()) || !isSimple(pd.getPropertyType())
+                || NOT_STORED.contains(pd.getName())
+                || !(isSimple(pd.getPropertyType()) || textForm(pd.getPropertyType().getName()) != null)
                 || pd.getWriteMethod().isAnnotationPresent(Deprecated.class))
                 continue;
             try {
                 Object now = pd.getReadMethod().invoke(bean);
                 Object before = fresh == null ? null : pd.getReadMethod().invoke(fresh);
-                if (now != null && !now.equals(before))
+                if (now != null && !now.equals(before) && (isSimple(pd.getPropertyType()) || setByUser(bean, pd, now)))
                     list.add(pd);
             } catch (Throwable t) {
                 // a property that cannot be read is not kept

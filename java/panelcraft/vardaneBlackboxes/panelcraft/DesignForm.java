@@ -1,6 +1,8 @@
 package vardaneBlackboxes.panelcraft;
 
 import java.awt.Component;
+import java.awt.Insets;
+import java.awt.Rectangle;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
@@ -59,13 +61,10 @@ public class DesignForm {
     public void setStatusBar(boolean statusBar) { this.statusBar = statusBar; }
 
     // The frame shows what the form says; the user's moves of the frame come
-    // back through followFrame.
+    // back through frameChanged.
     private void placeFrame() {
         int l = left, t = top, w = width, h = height;
-        onFrame(f -> {
-            if (!f.getBounds().equals(new java.awt.Rectangle(l, t, w, h)))
-                f.setBounds(l, t, w, h);
-        });
+        onFrame(f -> place(f, new Rectangle(l, t, w, h)));
     }
 
     private void onFrame(java.util.function.Consumer<JFrame> change) {
@@ -74,8 +73,62 @@ public class DesignForm {
             javax.swing.SwingUtilities.invokeLater(() -> change.accept(f));
     }
 
+    // A window manager frames a window, and answers a move, a while after
+    // it was asked: until then a change of the frame is no user's.
+    static final long SETTLE_NANOS = 1_500_000_000L;
+
+    private Rectangle placed;  // where the designer last put the frame
+    private Insets framed;     // the window manager's frame as last seen
+    private long settledAt;    // System.nanoTime() when the frame is settled
+
+    /** Puts the frame there (outer bounds): the designer's doing, not the user's. Event thread. */
+    void place(JFrame f, Rectangle bounds) {
+        placed = new Rectangle(bounds);
+        settledAt = System.nanoTime() + SETTLE_NANOS;
+        if (!f.getBounds().equals(bounds))
+            f.setBounds(bounds);
+    }
+
+    /** Shows the frame's inside with its top-left corner there on the screen, leaving the form where it is. */
+    void showAt(JFrame f, int screenLeft, int screenTop) {
+        Insets in = f.getInsets();
+        Rectangle size = placed != null ? placed : f.getBounds();
+        place(f, new Rectangle(screenLeft - in.left, screenTop - in.top, size.width, size.height));
+    }
+
+    /** Shown again: the window manager frames it anew. Event thread. */
+    void reshown(JFrame f) {
+        place(f, placed != null ? placed : new Rectangle(left, top, width, height));
+    }
+
+    /**
+     * The frame moved or changed its size. Opening it, the window manager's
+     * frame and the designer's own placing are no edit: the frame is put
+     * back where the designer placed it. Only what the user does later is
+     * taken as the form's bounds. Event thread.
+     */
+    void frameChanged(JFrame f) {
+        Rectangle now = f.getBounds();
+        Insets in = f.getInsets();
+        if (placed == null)
+            place(f, new Rectangle(left, top, width, height));
+        if (!in.equals(framed)) {
+            framed = in;
+            place(f, placed);
+            return;
+        }
+        if (now.equals(placed))
+            return;
+        if (System.nanoTime() - settledAt < 0) {
+            f.setBounds(placed);
+            return;
+        }
+        placed = now;
+        followFrame(now);
+    }
+
     /** The user moved or sized the frame: the form takes its bounds. */
-    void followFrame(java.awt.Rectangle bounds) {
+    void followFrame(Rectangle bounds) {
         left = bounds.x;
         top = bounds.y;
         width = bounds.width;

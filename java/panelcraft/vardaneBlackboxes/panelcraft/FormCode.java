@@ -193,6 +193,7 @@ final class FormCode {
         if (boxed == Float.class) return floatLiteral((Float) value);
         if (boxed == Double.class) return doubleLiteral((Double) value);
         if (type.isEnum()) return type.getCanonicalName() + "." + ((Enum<?>) value).name();
+        if (Beans.textForm(type.getName()) != null) return "new " + type.getName() + "(" + Beans.text(value) + ")";
         return null;
     }
 

@@ -259,6 +259,8 @@ public class Panelcraft implements DesignOverlay.Host {
             if (frame == null)
                 return;
             frame.setExtendedState(JFrame.NORMAL);
+            if (!frame.isVisible())
+                form.reshown(frame);
             frame.setVisible(true);
             frame.toFront();
             frame.requestFocus();
@@ -294,6 +296,23 @@ public class Panelcraft implements DesignOverlay.Host {
             currentForm.setLeft(left);
             currentForm.setTop(top);
         }
+    }
+
+    /**
+     * The IDE shows the current form's window with its inside's top-left
+     * corner there on the screen; the form keeps its own position.
+     */
+    public void showFormAt(int screenLeft, int screenTop) {
+        DesignForm form;
+        synchronized (lock) {
+            form = currentForm;
+        }
+        if (form == null || headless)
+            return;
+        SwingUtilities.invokeLater(() -> {
+            if (form.frame != null)
+                form.showAt(form.frame, screenLeft, screenTop);
+        });
     }
 
     public void forceCurrentDirectory(String directory) {
@@ -736,13 +755,13 @@ public class Panelcraft implements DesignOverlay.Host {
             frame.setGlassPane(overlay);
             overlay.setVisible(true);
             form.overlay = overlay;
-            frame.setBounds(form.getLeft(), form.getTop(), form.getWidth(), form.getHeight());
+            form.place(frame, new java.awt.Rectangle(form.getLeft(), form.getTop(), form.getWidth(), form.getHeight()));
             frame.addComponentListener(new java.awt.event.ComponentAdapter() {
                 @Override public void componentMoved(java.awt.event.ComponentEvent e) { follow(); }
                 @Override public void componentResized(java.awt.event.ComponentEvent e) { follow(); }
                 private void follow() {
                     if (frame.isShowing())
-                        form.followFrame(frame.getBounds());
+                        form.frameChanged(frame);
                 }
             });
             form.frame = frame;
@@ -1021,6 +1040,10 @@ public class Panelcraft implements DesignOverlay.Host {
             return;
         SwingUtilities.invokeLater(() -> {
             JFrame frame = new JFrame("Property: " + property);
+            // Taken into the IDE's host as the palette is: AWT takes that
+            // reparenting of a decorated frame as a window manager's frame
+            // and shifts its content out of sight.
+            frame.setUndecorated(Boolean.getBoolean(PALETTE_EMBEDDED_PROPERTY));
             JTextField field = new JTextField(currentValue == null ? "" : currentValue, 24);
             JButton ok = new JButton("OK");
             ok.addActionListener(e -> propertyEditorOk(field.getText()));
