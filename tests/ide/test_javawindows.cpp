@@ -127,21 +127,11 @@ unsigned long TopWindow()
     return windows.Get() ? windows.Top() : 0;
 }
 
-unsigned long TopShownWindow()
-{
-    const TTopWindows windows;
-    if (!windows.Get())
-        return 0;
-    const std::vector<Window> children = windows.Children();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(windows.Get(), *child, &attributes) && attributes.map_state == IsViewable)
-            return *child;
-    }
-    return 0;
-}
+namespace {
 
-unsigned long ShownWindowOf(long process)
+// The root's mapped child stacked highest that passes the test.
+template <class Test>
+unsigned long TopShownWindowWhere(Test test)
 {
     const TTopWindows windows;
     if (!windows.Get())
@@ -150,10 +140,24 @@ unsigned long ShownWindowOf(long process)
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(windows.Get(), *child, &attributes) && attributes.map_state == IsViewable &&
-            windows.OneItem(*child, "_NET_WM_PID", XA_CARDINAL) == process)
+            test(windows, *child))
             return *child;
     }
     return 0;
+}
+
+} // namespace
+
+unsigned long TopShownWindow()
+{
+    return TopShownWindowWhere([](const TTopWindows&, Window) { return true; });
+}
+
+unsigned long ShownWindowOf(long process)
+{
+    return TopShownWindowWhere([process](const TTopWindows& windows, Window window) {
+        return windows.OneItem(window, "_NET_WM_PID", XA_CARDINAL) == process;
+    });
 }
 
 bool WindowManagerRuns()
