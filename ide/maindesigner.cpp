@@ -895,9 +895,9 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
             const QPoint place = FormWindowPlace(shown, free);
             // Through the designer: where the IDE shows the form is no
             // move of the form.
-            if (place != shown.topLeft())
-                if (CPanelcraft* designer = LiveDesigner())
-                    designer->ShowFormAt(place.x(), place.y());
+            CPanelcraft* designer = LiveDesigner();
+            if (designer && place != shown.topLeft())
+                designer->ShowFormAt(place.x(), place.y());
         }
         if (activate && !frames.empty())
             ActivateJavaWindow(frames.front());
