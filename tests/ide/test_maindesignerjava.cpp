@@ -934,6 +934,62 @@ TEST_F(TDesignedApplicationTest, ASizeTypedIntoItsCellSizesTheControlAndARefused
     Env()->DeleteGlobalRef(button);
 }
 
+// A text the size's "..." editor cannot read as a size is said in the
+// editor, which stays open with the control as it was; a size typed then
+// is taken and reaches the grid.
+TEST_F(TDesignedApplicationTest, ASizesEditorSaysWhatItRefusesAndStaysOpenForAnother)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Select(button);
+    TypeProperty("preferredSize", "130, 30");
+    const TControlPlace sized = PlaceOf(button);
+    const int row = PropertyRow("preferredSize");
+    ASSERT_GE(row, 0);
+    const auto ok = [this](const char* text) {
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "propertyEditorOk", "(Ljava/lang/String;)V"),
+                            env->NewStringUTF(text));
+        env->ExceptionClear();
+    };
+    bool openAfterRefusal = false;
+    std::string refusal;
+    TControlPlace afterRefusal;
+    SetModalAnswerer({});
+    Boxes.clear();
+    QTimer::singleShot(800, [&] {
+        ok("wide");
+        QTest::qWait(300);
+        openAfterRefusal = QApplication::activeModalWidget() != nullptr;
+        afterRefusal = PlaceOf(button);
+        if (const jobject editor =
+                CallJavaObject(DesignerObject(), "pendingEditor", "()LvardaneBlackboxes/panelcraft/Panelcraft$PendingEditor;")) {
+            JNIEnv* env = Env();
+            const jclass cls = env->GetObjectClass(editor);
+            const auto said = static_cast<jstring>(
+                env->GetObjectField(editor, env->GetFieldID(cls, "refusal", "Ljava/lang/String;")));
+            if (said) {
+                const char* chars = env->GetStringUTFChars(said, nullptr);
+                refusal = chars;
+                env->ReleaseStringUTFChars(said, chars);
+            }
+        }
+        ok("140, 35");
+    });
+    Window->PropertyGridGridButtonPress(row);
+    Settle();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(refusal, "\"wide\" is not a value of preferredSize; it keeps 130, 30.");
+    EXPECT_EQ(afterRefusal, sized);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(PlaceOf(button).Width, 140);
+    EXPECT_EQ(Window->PropertyGridValue("preferredSize"), "140, 35");
+    EXPECT_TRUE(Boxes.empty());
+    Env()->DeleteGlobalRef(button);
+}
+
 // A preferred size the designer took (the control took it as its size)
 // is saved: opened again, the grid and the control show it, and the
 // generated program sets it.

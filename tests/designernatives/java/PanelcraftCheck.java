@@ -211,6 +211,18 @@ public class PanelcraftCheck {
         equal("Stop", p.getStringValue(p.getCurrentSelection(), "text"), "the editor's OK sets the value");
         equal(null, p.pendingEditor(), "the editor is closed");
         p.SetAsString("text", "Go");
+
+        // A text that is no size is said, and the editor stays for another.
+        p.SetAsString("preferredSize", "90, 25");
+        p.InvokePropertyEditor("preferredSize", "java.awt.Dimension", "90, 25");
+        open = p.pendingEditor();
+        p.propertyEditorOk("wide");
+        equal(open, p.pendingEditor(), "the editor stays open after a refused text");
+        equal("\"wide\" is not a value of preferredSize; it keeps 90, 25.", open.refusal, "the refusal is said");
+        equal("90, 25", p.getStringValue(p.getCurrentSelection(), "preferredSize"), "the refused text changes nothing");
+        p.propertyEditorOk("120, 40");
+        equal("120, 40", p.getStringValue(p.getCurrentSelection(), "preferredSize"), "a size then typed is taken");
+        equal(null, p.pendingEditor(), "the editor is closed after the size");
     }
 
     static File file(String name) {

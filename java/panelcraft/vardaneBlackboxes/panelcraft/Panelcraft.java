@@ -112,6 +112,10 @@ public class Panelcraft implements DesignOverlay.Host {
         public final String typeName;
         public final String initialValue;
         JFrame frame;
+        JTextField field;
+        javax.swing.JLabel note;
+        /** What the editor said of the last text its OK refused; null while none. */
+        public volatile String refusal;
 
         PendingEditor(String property, String typeName, String initialValue) {
             this.property = property;
@@ -918,11 +922,32 @@ public class Panelcraft implements DesignOverlay.Host {
         if (pd == null || pd.getWriteMethod() == null)
             return;
         Object value = Beans.fromText(pd, text);
-        // A text that means no value of the type changes nothing; only an
-        // empty one clears an object property.
-        if (value == null && (pd.getPropertyType().isPrimitive() || (text != null && !text.trim().isEmpty())))
+        if (refusesValue(pd, value, text))
             return;
         write(target, pd, value);
+    }
+
+    // A text that means no value of the type changes nothing; only an
+    // empty one clears an object property.
+    private static boolean refusesValue(PropertyDescriptor pd, Object value, String text) {
+        return value == null && (pd.getPropertyType().isPrimitive() || (text != null && !text.trim().isEmpty()));
+    }
+
+    /** What an editor says of a text SetAsString would not take; null for one it takes. */
+    private String refusalOf(String property, String text) {
+        Object target = getCurrentSelection();
+        if (target == null || property == null)
+            return null;
+        boolean refused;
+        if (target instanceof Component && BOUNDS.contains(property)) {
+            refused = !(Beans.coerce(int.class, text) instanceof Integer);
+        } else {
+            PropertyDescriptor pd = Beans.property(target.getClass(), property);
+            refused = pd != null && pd.getWriteMethod() != null && refusesValue(pd, Beans.fromText(pd, text), text);
+        }
+        if (!refused)
+            return null;
+        return "\"" + text + "\" is not a value of " + property + "; it keeps " + getStringValue(target, property) + ".";
     }
 
     private void setValue(String property, Object value) {
@@ -1055,7 +1080,16 @@ public class Panelcraft implements DesignOverlay.Host {
             String hint = Beans.textForm(typeName);
             panel.add(new javax.swing.JLabel(hint == null ? property : property + " (" + hint + ")"),
                       java.awt.BorderLayout.NORTH);
-            panel.add(field, java.awt.BorderLayout.CENTER);
+            // Room for two lines saying why a text was refused: the editor
+            // stays open at the size its host took.
+            javax.swing.JLabel note = new javax.swing.JLabel(" ");
+            note.setForeground(new java.awt.Color(0xB0, 0, 0));
+            note.setVerticalAlignment(javax.swing.SwingConstants.TOP);
+            note.setPreferredSize(new java.awt.Dimension(0, 2 * note.getFontMetrics(note.getFont()).getHeight()));
+            JPanel entry = new JPanel(new java.awt.BorderLayout(0, 4));
+            entry.add(field, java.awt.BorderLayout.NORTH);
+            entry.add(note, java.awt.BorderLayout.CENTER);
+            panel.add(entry, java.awt.BorderLayout.CENTER);
             JPanel buttons = new JPanel(new java.awt.FlowLayout(java.awt.FlowLayout.RIGHT, 6, 0));
             buttons.add(ok);
             buttons.add(cancel);
@@ -1065,6 +1099,8 @@ public class Panelcraft implements DesignOverlay.Host {
             // Not in the screen's corner, over the IDE's menu bar.
             frame.setLocationRelativeTo(null);
             editor.frame = frame;
+            editor.field = field;
+            editor.note = note;
             frame.setVisible(true);
         });
     }
@@ -1077,13 +1113,20 @@ public class Panelcraft implements DesignOverlay.Host {
 
     /** The OK of the open property editor: sets the value and reports it. */
     public void propertyEditorOk(String value) {
-        PendingEditor editor;
-        synchronized (lock) {
-            editor = pendingEditor;
-            pendingEditor = null;
-        }
+        PendingEditor editor = pendingEditor();
         if (editor == null)
             return;
+        // A text the property cannot take is said, and the editor stays.
+        String refusal = refusalOf(editor.property, value);
+        if (refusal != null) {
+            sayRefusal(editor, refusal);
+            return;
+        }
+        synchronized (lock) {
+            if (pendingEditor != editor)
+                return;
+            pendingEditor = null;
+        }
         SetAsString(editor.property, value);
         if (editor.frame != null)
             SwingUtilities.invokeLater(editor.frame::dispose);
@@ -1092,6 +1135,19 @@ public class Panelcraft implements DesignOverlay.Host {
         String shown = target == null ? null : getStringValue(target, editor.property);
         if (libraryLoaded)
             SetPropertyEditorResult(editor.property, shown != null ? shown : value);
+    }
+
+    private static void sayRefusal(PendingEditor editor, String refusal) {
+        editor.refusal = refusal;
+        String html = refusal.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+        // The editor's parts are made and read on the event thread only.
+        SwingUtilities.invokeLater(() -> {
+            if (editor.note == null)
+                return;
+            editor.note.setText("<html>" + html + "</html>");
+            editor.field.selectAll();
+            editor.field.requestFocusInWindow();
+        });
     }
 
     /** The editor's Cancel: nothing changes and the IDE's host closes. */
