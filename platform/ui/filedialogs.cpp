@@ -1,9 +1,14 @@
 #include "platform/ui/filedialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImageReader>
+#include <QLocale>
+#include <QScreen>
+#include <QTreeView>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -70,6 +75,36 @@ void Prepare(QFileDialog& dialog, const TFileDialogRequest& request)
 TFileDialogWindow::TFileDialogWindow(QWidget* parent, const QString& caption) : QFileDialog(parent, caption)
 {
     setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TFileDialogWindow::showEvent(QShowEvent* e)
+{
+    FitDetailColumns();
+    QFileDialog::showEvent(e);
+}
+
+// The dialog sizes its date column for a short American date; the locale's
+// dates are longer (seconds, month names) and were cut. The dialog widens
+// so that every column shows without scrolling.
+void TFileDialogWindow::FitDetailColumns()
+{
+    auto* view = findChild<QTreeView*>("treeView");
+    if (!view || view->header()->count() < 4)
+        return;
+    constexpr int DateColumn = 3;
+    const QString date =
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    // Room for the cell's margins and the header's sort arrow.
+    const int wanted = view->fontMetrics().horizontalAdvance(date) + 2 * view->fontMetrics().averageCharWidth() + 8;
+    QHeaderView* header = view->header();
+    if (header->sectionSize(DateColumn) < wanted)
+        header->resizeSection(DateColumn, wanted);
+    const int missing = header->length() - view->viewport()->width();
+    if (missing <= 0)
+        return;
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() : width() + missing;
+    resize(std::min(width() + missing, room), height());
 }
 
 void TFileDialogWindow::accept()

@@ -19,8 +19,12 @@ public:
     explicit TFileDialogWindow(QWidget* parent = nullptr, const QString& caption = QString());
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     bool FolderReady(const QString& file);
+    void FitDetailColumns();
 };
 
 enum TOpenOption : unsigned {

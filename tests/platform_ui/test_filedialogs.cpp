@@ -2,8 +2,11 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,8 +139,9 @@ TEST_F(TFileDialogsTest, SavingIntoAMissingFolderOffersToCreateIt)
         AnswerWith(c.Answer == mrNone ? mrCancel : c.Answer);
         EXPECT_EQ(dialog.Execute(), c.Saved);
         EXPECT_EQ(stayedOpen, !c.Saved);
-        if (c.Saved)
+        if (c.Saved) {
             EXPECT_EQ(dialog.GetFileName(), c.Folder + "/Loops.mpj");
+        }
         EXPECT_EQ(std::filesystem::is_directory(c.Folder), c.Saved);
         const size_t boxes = (c.Answer == mrNone ? 0u : 1u) + (c.Error.empty() ? 0u : 1u);
         ASSERT_EQ(Requests.size(), boxes);
@@ -151,6 +155,35 @@ TEST_F(TFileDialogsTest, SavingIntoAMissingFolderOffersToCreateIt)
         }
     }
     qputenv("HOME", oldHome);
+}
+
+// The detail view of the real dialog shows a file's whole date, as the
+// locale writes it, and every column without scrolling.
+TEST_F(TFileDialogsTest, TheDetailViewShowsWholeDatesAndEveryColumn)
+{
+    std::ofstream(Dir + "/Loops.mpj") << "a project";
+    TFileDialogWindow dialog(nullptr, "Open A Korvex Project");
+    dialog.setDirectory(QString::fromStdString(Dir));
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QString date;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root) && date.isEmpty(); ++row)
+                if (view->model()->index(row, 0, root).data().toString() == "Loops.mpj")
+                    date = view->model()->index(row, 3, root).data().toString();
+            return !date.isEmpty();
+        },
+        5000));
+    QTest::qWait(50);
+    const QHeaderView* header = view->header();
+    EXPECT_GE(header->sectionSize(3), view->fontMetrics().horizontalAdvance(date) + 8) << date.toStdString();
+    EXPECT_LE(header->length(), view->viewport()->width());
+    dialog.close();
 }
 
 TEST_F(TFileDialogsTest, PictureDialogsFilterTheReadableFormats)
