@@ -1326,9 +1326,11 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorIsInItsHostEachTimeItOpens)
     OpenTheSizesEditorAgainAndAgain(false);
 }
 
-// Disabled: about one opening in 30 (under load), the editor sits in its
-// host at its place, mapped, but stays an empty grey box for seconds.
-TEST_F(TDesignerOnADesktopTest, DISABLED_ASizesEditorIsPaintedEachTimeItOpens)
+// Opened again and again, the "..." editor is painted in its host each
+// time: under load about one opening in 30 left it an empty grey box, in
+// its host at its place and mapped (Java had answered the last Expose from
+// a back buffer painted at another size of the frame).
+TEST_F(TDesignerOnADesktopTest, ASizesEditorIsPaintedEachTimeItOpens)
 {
     OpenTheSizesEditorAgainAndAgain(true);
 }

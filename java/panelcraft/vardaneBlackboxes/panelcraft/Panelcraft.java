@@ -1069,6 +1069,12 @@ public class Panelcraft implements DesignOverlay.Host {
             // reparenting of a decorated frame as a window manager's frame
             // and shifts its content out of sight.
             frame.setUndecorated(Boolean.getBoolean(PALETTE_EMBEDDED_PROPERTY));
+            // AWT answers an Expose by copying the frame's own back buffer
+            // as Swing last painted it, and paints no more: taken in, the
+            // frame is briefly re-sized by AWT and put back by the host, so
+            // that buffer may hold the frame at another size, and the host
+            // stayed an empty grey box. Without it every Expose paints.
+            frame.getRootPane().setDoubleBuffered(false);
             JTextField field = new JTextField(currentValue == null ? "" : currentValue, 24);
             JButton ok = new JButton("OK");
             ok.addActionListener(e -> propertyEditorOk(field.getText()));
