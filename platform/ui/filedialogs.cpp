@@ -83,22 +83,31 @@ void TFileDialogWindow::showEvent(QShowEvent* e)
     QFileDialog::showEvent(e);
 }
 
-// The dialog sizes its date column for a short American date; the locale's
-// dates are longer (seconds, month names) and were cut. The dialog widens
-// so that every column shows without scrolling.
+// The dialog sizes its size and date columns for short English texts; the
+// locale's texts ("608 bytes", dates with seconds) are longer and were cut.
+// The dialog widens so that every column shows without scrolling.
 void TFileDialogWindow::FitDetailColumns()
 {
     auto* view = findChild<QTreeView*>("treeView");
     if (!view || view->header()->count() < 4)
         return;
-    constexpr int DateColumn = 3;
-    const QString date =
-        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
-    // Room for the cell's margins and the header's sort arrow.
-    const int wanted = view->fontMetrics().horizontalAdvance(date) + 2 * view->fontMetrics().averageCharWidth() + 8;
+    const QLocale locale = QLocale::system();
+    const std::pair<int, QStringList> columns[] = {
+        {1, {locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1024 - 1),
+             locale.formattedDataSize(qint64(1023) * 1024 * 1024 * 1024 - 1)}},
+        {3, {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat)}},
+    };
     QHeaderView* header = view->header();
-    if (header->sectionSize(DateColumn) < wanted)
-        header->resizeSection(DateColumn, wanted);
+    const QFontMetrics metrics = view->fontMetrics();
+    for (const auto& [column, samples] : columns) {
+        int text = 0;
+        for (const QString& sample : samples)
+            text = std::max(text, metrics.horizontalAdvance(sample));
+        // Room for the cell's margins and the header's sort arrow.
+        const int wanted = text + 2 * metrics.averageCharWidth() + 8;
+        if (header->sectionSize(column) < wanted)
+            header->resizeSection(column, wanted);
+    }
     const int missing = header->length() - view->viewport()->width();
     if (missing <= 0)
         return;

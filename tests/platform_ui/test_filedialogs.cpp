@@ -157,11 +157,12 @@ TEST_F(TFileDialogsTest, SavingIntoAMissingFolderOffersToCreateIt)
     qputenv("HOME", oldHome);
 }
 
-// The detail view of the real dialog shows a file's whole date, as the
-// locale writes it, and every column without scrolling.
+// The detail view of the real dialog shows a file's whole size and date,
+// as the locale writes them, and every column without scrolling.
 TEST_F(TFileDialogsTest, TheDetailViewShowsWholeDatesAndEveryColumn)
 {
-    std::ofstream(Dir + "/Loops.mpj") << "a project";
+    // Under a kilobyte: the size is written in bytes, its longest form.
+    std::ofstream(Dir + "/Loops.mpj") << std::string(1000, 'x');
     TFileDialogWindow dialog(nullptr, "Open A Korvex Project");
     dialog.setDirectory(QString::fromStdString(Dir));
     dialog.setViewMode(QFileDialog::Detail);
@@ -169,18 +170,22 @@ TEST_F(TFileDialogsTest, TheDetailViewShowsWholeDatesAndEveryColumn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* view = dialog.findChild<QTreeView*>("treeView");
     ASSERT_NE(view, nullptr);
+    QString size;
     QString date;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QModelIndex root = view->rootIndex();
             for (int row = 0; row < view->model()->rowCount(root) && date.isEmpty(); ++row)
-                if (view->model()->index(row, 0, root).data().toString() == "Loops.mpj")
+                if (view->model()->index(row, 0, root).data().toString() == "Loops.mpj") {
+                    size = view->model()->index(row, 1, root).data().toString();
                     date = view->model()->index(row, 3, root).data().toString();
+                }
             return !date.isEmpty();
         },
         5000));
     QTest::qWait(50);
     const QHeaderView* header = view->header();
+    EXPECT_GE(header->sectionSize(1), view->fontMetrics().horizontalAdvance(size) + 8) << size.toStdString();
     EXPECT_GE(header->sectionSize(3), view->fontMetrics().horizontalAdvance(date) + 8) << date.toStdString();
     EXPECT_LE(header->length(), view->viewport()->width());
     dialog.close();
