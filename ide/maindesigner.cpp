@@ -150,6 +150,7 @@ public:
         }
         Place();
         Hold.SetShown(container.isVisible());
+        RetryWhileQueued();
     }
 
 protected:
@@ -158,8 +159,10 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)
             Place();
-        if (type == QEvent::Show || type == QEvent::Hide)
+        if (type == QEvent::Show || type == QEvent::Hide) {
             Hold.SetShown(type == QEvent::Show);
+            RetryWhileQueued();
+        }
         return false;
     }
 
@@ -172,8 +175,13 @@ private:
         const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
         Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
                       qRound(Container.height() * ratio));
-        // A window that kept moving outlasts one check: the rest waits in
-        // the queue, which the descriptor no longer tells of.
+        RetryWhileQueued();
+    }
+
+    // A window that kept changing outlasts one check: the rest waits in
+    // the queue, which the descriptor no longer tells of.
+    void RetryWhileQueued()
+    {
         if (Hold.HasQueuedEvents())
             QTimer::singleShot(HoldRetryMs, this, [this] { Place(); });
     }

@@ -5,7 +5,10 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/javawindows/javawindows.h"
@@ -433,4 +436,44 @@ TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
     XSync(x, False);
     hold.Check();
     EXPECT_EQ(mapState(), IsUnmapped);
+}
+
+// A window manager letting go of the window, or Java, changes it while the
+// hold answers a show or a place: what the hold's last round trip reads
+// then no longer wakes its descriptor, so no call may return with it.
+TEST(JavaWindowsTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    Display* x = windows.Get();
+    ASSERT_NE(x, nullptr);
+    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
+    XMapWindow(x, held);
+    XSync(x, False);
+    TJavaWindowHold hold(held);
+    hold.SetPlace(5, 6, 70, 30);
+    hold.SetShown(true);
+
+    std::atomic<bool> stop = false;
+    std::thread other([&stop, held] {
+        const TTopWindows client;
+        for (unsigned int width = 41; !stop; width = width == 60 ? 41 : width + 1) {
+            XResizeWindow(client.Get(), held, width, 20);
+            XSync(client.Get(), False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int unanswered = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < until) {
+        hold.SetShown(true);
+        unanswered += hold.HasQueuedEvents() ? 1 : 0;
+        hold.SetPlace(5, 6, 70, 30);
+        unanswered += hold.HasQueuedEvents() ? 1 : 0;
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(unanswered, 0) << "calls that returned with events read but not answered";
 }
