@@ -456,22 +456,40 @@ TEST(JavaWindowsTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
     hold.SetPlace(5, 6, 70, 30);
     hold.SetShown(true);
 
+    // One change by another client at a time, each while a call runs:
+    // however late in the call it comes, it is answered or left to wake the
+    // descriptor.
+    std::atomic<int> asked = 0;
+    std::atomic<int> done = 0;
     std::atomic<bool> stop = false;
-    std::thread other([&stop, held] {
+    std::thread other([&] {
         const TTopWindows client;
-        for (unsigned int width = 41; !stop; width = width == 60 ? 41 : width + 1) {
-            XResizeWindow(client.Get(), held, width, 20);
+        for (int seen = 0; !stop;) {
+            if (asked == seen) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++seen;
+            // Later into the call each time, up to beyond its end.
+            const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(seen * 7 % 800);
+            while (std::chrono::steady_clock::now() < at)
+                ;
+            XResizeWindow(client.Get(), held, 41 + seen % 20, 20);
             XSync(client.Get(), False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            done = seen;
         }
     });
     int unanswered = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    while (std::chrono::steady_clock::now() < until) {
-        hold.SetShown(true);
+    for (int change = 1; change <= 400; ++change) {
+        ++asked;
+        if (change % 2)
+            hold.SetShown(true);
+        else
+            hold.SetPlace(5, 6, 70, 30);
         unanswered += hold.HasQueuedEvents() ? 1 : 0;
-        hold.SetPlace(5, 6, 70, 30);
-        unanswered += hold.HasQueuedEvents() ? 1 : 0;
+        while (done < change)
+            std::this_thread::yield();
+        hold.Check();
     }
     stop = true;
     other.join();
