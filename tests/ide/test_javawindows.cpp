@@ -383,20 +383,36 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     EXPECT_FALSE(ActivateJavaWindow(other));
 }
 
+namespace {
+
+// A child of a top-level window of this process, to be held, on Xvfb.
+class JavaWindowHoldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Screen.Running()) << "Xvfb is needed";
+        x = Windows.Get();
+        ASSERT_NE(x, nullptr);
+        parent = Windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+        held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
+        XMapWindow(x, held);
+        XSync(x, False);
+    }
+
+    const TVirtualDisplay Screen;
+    TTopWindows Windows;
+    Display* x = nullptr;
+    Window parent = 0;
+    Window held = 0;
+};
+
+} // namespace
+
 // A held window put back where it was taken away: a window manager moves
 // it, unmaps it when it lets go of a window it framed, or puts it on the
 // root; hidden on purpose, it stays so.
-TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
+TEST_F(JavaWindowHoldTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
 {
-    const TVirtualDisplay display;
-    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
-    TTopWindows windows;
-    Display* x = windows.Get();
-    ASSERT_NE(x, nullptr);
-    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
-    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
-    XMapWindow(x, held);
-    XSync(x, False);
     const auto mapState = [&] {
         XWindowAttributes attributes{};
         XGetWindowAttributes(x, held, &attributes);
@@ -441,17 +457,8 @@ TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
 // A window manager letting go of the window, or Java, changes it while the
 // hold answers a show or a place: what the hold's last round trip reads
 // then no longer wakes its descriptor, so no call may return with it.
-TEST(JavaWindowsTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
+TEST_F(JavaWindowHoldTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
 {
-    const TVirtualDisplay display;
-    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
-    TTopWindows windows;
-    Display* x = windows.Get();
-    ASSERT_NE(x, nullptr);
-    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
-    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
-    XMapWindow(x, held);
-    XSync(x, False);
     TJavaWindowHold hold(held);
     hold.SetPlace(5, 6, 70, 30);
     hold.SetShown(true);
@@ -462,7 +469,7 @@ TEST(JavaWindowsTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
     std::atomic<int> asked = 0;
     std::atomic<int> done = 0;
     std::atomic<bool> stop = false;
-    std::thread other([&] {
+    std::thread other([&stop, &asked, &done, held = held] {
         const TTopWindows client;
         for (int seen = 0; !stop;) {
             if (asked == seen) {
