@@ -19,10 +19,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "flowchart/flowchartmodel.h"
@@ -150,6 +152,7 @@ public:
         }
         Place();
         Hold.SetShown(container.isVisible());
+        RetryWhileQueued();
     }
 
 protected:
@@ -158,8 +161,10 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)
             Place();
-        if (type == QEvent::Show || type == QEvent::Hide)
+        if (type == QEvent::Show || type == QEvent::Hide) {
             Hold.SetShown(type == QEvent::Show);
+            RetryWhileQueued();
+        }
         return false;
     }
 
@@ -172,8 +177,13 @@ private:
         const QPoint at = Container.mapTo(Container.window(), QPoint(0, 0));
         Hold.SetPlace(qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(Container.width() * ratio),
                       qRound(Container.height() * ratio));
-        // A window that kept moving outlasts one check: the rest waits in
-        // the queue, which the descriptor no longer tells of.
+        RetryWhileQueued();
+    }
+
+    // A window that kept changing outlasts one check: the rest waits in
+    // the queue, which the descriptor no longer tells of.
+    void RetryWhileQueued()
+    {
         if (Hold.HasQueuedEvents())
             QTimer::singleShot(HoldRetryMs, this, [this] { Place(); });
     }
@@ -874,6 +884,40 @@ std::string TfrmMain::PropertyGridValue(const std::string& name) const
     return {};
 }
 
+namespace {
+
+// How far a form window's rectangle as its designer knows it is from one
+// shown on the screen.
+int Distance(const std::array<std::int32_t, 4>& known, const TJavaWindowRect& shown)
+{
+    return std::abs(known[0] - shown.Left) + std::abs(known[1] - shown.Top) + std::abs(known[2] - shown.Width) +
+           std::abs(known[3] - shown.Height);
+}
+
+// The shown form window that is the designer's: the one nearest to where
+// the designer knows its window. Forms may share a title, and windows with
+// the same rectangle take the same place.
+const TJavaWindowRect* WindowAt(const std::array<std::int32_t, 4>& known, const std::vector<TJavaWindowRect>& shown)
+{
+    const TJavaWindowRect* nearest = nullptr;
+    for (const TJavaWindowRect& rect : shown)
+        if (!nearest || Distance(known, rect) < Distance(known, *nearest))
+            nearest = &rect;
+    return nearest;
+}
+
+} // namespace
+
+std::vector<CPanelcraft*> TfrmMain::FormDesigners() const
+{
+    std::vector<CPanelcraft*> designers;
+    VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
+    for (int i = 0; cache && i < cache->GetCount(); ++i)
+        if (CPanelcraft* designer = cache->GetDesigner(cache->GetUnitAt(i)))
+            designers.push_back(designer);
+    return designers;
+}
+
 void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -881,28 +925,51 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     const unsigned long owner = static_cast<unsigned long>(winId());
     auto* timer = new QTimer(this); // owned by the window, gone once done
     auto waited = std::make_shared<int>(0);
-    const auto look = [this, timer, waited, owner, title, activate] {
+    auto placed = std::make_shared<std::set<const CPanelcraft*>>();
+    auto activated = std::make_shared<bool>(!activate);
+    const auto look = [this, timer, waited, placed, activated, owner, title] {
         const std::vector<unsigned long> frames = FindJavaFrames(title);
-        // Beside the panels, never over them: the free area is what the
-        // docked panels leave of the window, as it is now.
-        const QRect free(Flowchart->mapToGlobal(QPoint(0, 0)), Flowchart->size());
-        for (const unsigned long frame : frames) {
+        for (const unsigned long frame : frames)
             KeepJavaWindowAbove(frame, owner);
-            TJavaWindowRect rect;
-            if (!JavaWindowRect(frame, rect))
-                continue;
-            const QRect shown(rect.Left, rect.Top, rect.Width, rect.Height);
-            const QPoint place = FormWindowPlace(shown, free);
-            // Through the designer: where the IDE shows the form is no
-            // move of the form.
-            CPanelcraft* designer = LiveDesigner();
-            if (designer && place != shown.topLeft())
-                designer->ShowFormAt(place.x(), place.y());
+        // Every form window of the project, each through its own designer
+        // (where the IDE shows a form is no move of the form), beside the
+        // panels, never over them: the free area is what the docked panels
+        // leave of the window, as it is now.
+        std::vector<TJavaWindowRect> shown;
+        for (const unsigned long frame : FindJavaFrames(""))
+            if (TJavaWindowRect rect; JavaWindowRect(frame, rect))
+                shown.push_back(rect);
+        std::vector<std::pair<CPanelcraft*, std::array<std::int32_t, 4>>> known;
+        bool all = true;
+        for (CPanelcraft* designer : FormDesigners()) {
+            std::array<std::int32_t, 4> inside{};
+            if (designer->FormWindowInside(inside))
+                known.emplace_back(designer, inside);
+            else if (!placed->count(designer))
+                all = false;
         }
-        if (activate && !frames.empty())
-            ActivateJavaWindow(frames.front());
+        // A window the designer shows may not be on the screen yet: it
+        // would be taken for another's.
+        if (shown.size() < known.size()) {
+            known.clear();
+            all = false;
+        }
+        const QRect free(Flowchart->mapToGlobal(QPoint(0, 0)), Flowchart->size());
+        for (const auto& [designer, inside] : known) {
+            const TJavaWindowRect* window = WindowAt(inside, shown);
+            if (placed->count(designer) || !window)
+                continue;
+            const QRect at(window->Left, window->Top, window->Width, window->Height);
+            const QPoint place = FormWindowPlace(at, free);
+            if (place != at.topLeft())
+                designer->ShowFormAt(place.x(), place.y());
+            placed->insert(designer);
+        }
+        // Once: the look goes on while another form's window is to come.
+        if (!*activated && !frames.empty())
+            *activated = ActivateJavaWindow(frames.front());
         *waited += FormWindowStepMs;
-        if (!frames.empty() || *waited >= FormWindowMs)
+        if ((!frames.empty() && all) || *waited >= FormWindowMs)
             timer->deleteLater();
     };
     QObject::connect(timer, &QTimer::timeout, this, look);

@@ -466,6 +466,8 @@ public:
     // with activate, the first is raised and activated. Java shows its
     // frames a moment later: they are looked for for a few seconds.
     void KeepFormsAbove(const std::string& title, bool activate);
+    // The designers of the project's forms.
+    std::vector<CPanelcraft*> FormDesigners() const;
     // The value of the property grid's row of that name, empty without one.
     std::string PropertyGridValue(const std::string& name) const;
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <vector>
 
@@ -449,6 +450,21 @@ void CJavaPanelcraft::SetFormPosition(std::int32_t left, std::int32_t top)
 void CJavaPanelcraft::ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop)
 {
     CallVoid(true, "showFormAt", "(II)V", static_cast<jint>(screenLeft), static_cast<jint>(screenTop));
+}
+
+bool CJavaPanelcraft::FormWindowInside(std::array<std::int32_t, 4>& inside)
+{
+    TJniLocalFrame frame(Env);
+    const jmethodID method = Method("formWindowInside", "()[I");
+    if (!method)
+        return false;
+    const auto array = static_cast<jintArray>(Env->CallObjectMethod(Designer, method));
+    if (TakeJavaError() || !array || Env->GetArrayLength(array) != static_cast<jsize>(inside.size()))
+        return false;
+    jint values[4] = {};
+    Env->GetIntArrayRegion(array, 0, 4, values);
+    std::copy(std::begin(values), std::end(values), inside.begin());
+    return true;
 }
 
 bool CJavaPanelcraft::SupportsCustomEditor(const std::string& property)

@@ -89,6 +89,8 @@ void CPanelcraft::SetLookAndFeel(int) {}
 
 void CPanelcraft::ShowFormAt(std::int32_t, std::int32_t) {}
 
+bool CPanelcraft::FormWindowInside(std::array<std::int32_t, 4>&) { return false; }
+
 TSymbol* CPanelcraft::AddComponent(void*, const std::string& componentName, const std::string& className)
 {
     if (!Unit)

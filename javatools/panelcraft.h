@@ -7,6 +7,7 @@
 // get a new name, and makes the member symbol of a new component.
 // TVDJavaType and TVDEventInfo are the records in which a designer reports
 // a component's properties and events to the grids.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,9 @@ public:
     // screen; the form keeps its position (the IDE's placing is no edit).
     // A designer without windows does nothing.
     virtual void ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop);
+    // The form's window inside on the screen (left, top, width, height);
+    // false while it is not shown, and for a designer without windows.
+    virtual bool FormWindowInside(std::array<std::int32_t, 4>& inside);
     virtual bool SupportsCustomEditor(const std::string& property) = 0;
     virtual std::string GetActiveForm() = 0;
     virtual void SetProjectPath(const std::string& folder) = 0;

@@ -5,7 +5,10 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/javawindows/javawindows.h"
@@ -380,20 +383,36 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     EXPECT_FALSE(ActivateJavaWindow(other));
 }
 
+namespace {
+
+// A child of a top-level window of this process, to be held, on Xvfb.
+class JavaWindowHoldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Screen.Running()) << "Xvfb is needed";
+        x = Windows.Get();
+        ASSERT_NE(x, nullptr);
+        parent = Windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+        held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
+        XMapWindow(x, held);
+        XSync(x, False);
+    }
+
+    const TVirtualDisplay Screen;
+    TTopWindows Windows;
+    Display* x = nullptr;
+    Window parent = 0;
+    Window held = 0;
+};
+
+} // namespace
+
 // A held window put back where it was taken away: a window manager moves
 // it, unmaps it when it lets go of a window it framed, or puts it on the
 // root; hidden on purpose, it stays so.
-TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
+TEST_F(JavaWindowHoldTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
 {
-    const TVirtualDisplay display;
-    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
-    TTopWindows windows;
-    Display* x = windows.Get();
-    ASSERT_NE(x, nullptr);
-    const Window parent = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
-    const Window held = XCreateSimpleWindow(x, parent, 0, 0, 40, 20, 0, 0, 0);
-    XMapWindow(x, held);
-    XSync(x, False);
     const auto mapState = [&] {
         XWindowAttributes attributes{};
         XGetWindowAttributes(x, held, &attributes);
@@ -433,4 +452,53 @@ TEST(JavaWindowsTest, AHeldWindowKeepsItsPlaceAndIsMappedAgainWhileShown)
     XSync(x, False);
     hold.Check();
     EXPECT_EQ(mapState(), IsUnmapped);
+}
+
+// A window manager letting go of the window, or Java, changes it while the
+// hold answers a show or a place: what the hold's last round trip reads
+// then no longer wakes its descriptor, so no call may return with it.
+TEST_F(JavaWindowHoldTest, AHeldWindowChangedDuringACallLeavesNothingUnanswered)
+{
+    TJavaWindowHold hold(held);
+    hold.SetPlace(5, 6, 70, 30);
+    hold.SetShown(true);
+
+    // One change by another client at a time, each while a call runs:
+    // however late in the call it comes, it is answered or left to wake the
+    // descriptor.
+    std::atomic<int> asked = 0;
+    std::atomic<int> done = 0;
+    std::atomic<bool> stop = false;
+    std::thread other([&stop, &asked, &done, held = held] {
+        const TTopWindows client;
+        for (int seen = 0; !stop;) {
+            if (asked == seen) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++seen;
+            // Later into the call each time, up to beyond its end.
+            const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(seen * 7 % 800);
+            while (std::chrono::steady_clock::now() < at)
+                ;
+            XResizeWindow(client.Get(), held, 41 + seen % 20, 20);
+            XSync(client.Get(), False);
+            done = seen;
+        }
+    });
+    int unanswered = 0;
+    for (int change = 1; change <= 400; ++change) {
+        ++asked;
+        if (change % 2)
+            hold.SetShown(true);
+        else
+            hold.SetPlace(5, 6, 70, 30);
+        unanswered += hold.HasQueuedEvents() ? 1 : 0;
+        while (done < change)
+            std::this_thread::yield();
+        hold.Check();
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(unanswered, 0) << "calls that returned with events read but not answered";
 }

@@ -1139,6 +1139,45 @@ TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithI
     EXPECT_TRUE(QTest::qWaitFor(formAboveBesideThePanels, 10000)) << "form at " << RectText(shown) << ", free area " << RectText(free());
 }
 
+// With two forms, every form window opens beside the panels, each through
+// its own designer, and as no edit: closing after opening asks nothing.
+TEST_F(TDesignedApplicationTest, EveryFormWindowOfAProjectOpensBesideThePanels)
+{
+    Window->setGeometry(0, 0, 1280, 1000);
+    Window->show();
+    Settle();
+    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
+    std::string shown;
+    const auto bothBesideThePanels = [&] {
+        const std::vector<unsigned long> frames = FindJavaFrames("");
+        shown.clear();
+        bool beside = frames.size() == 2;
+        for (const unsigned long frame : frames) {
+            TJavaWindowRect rect;
+            beside = JavaWindowRect(frame, rect) && beside;
+            const QRect at(rect.Left, rect.Top, rect.Width, rect.Height);
+            beside = free().contains(at) && beside;
+            shown += std::to_string(at.x()) + "," + std::to_string(at.y()) + " " + std::to_string(at.width()) + "x" +
+                     std::to_string(at.height()) + "; ";
+        }
+        return beside;
+    };
+    NewHello();
+    Window->Item("NewForm1")->trigger();
+    ASSERT_EQ(Window->GetProject()->GetFormCache()->GetCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor(bothBesideThePanels, 10000)) << "forms at " << shown;
+    Window->SaveProject();
+    ASSERT_TRUE(Window->CloseProject());
+    ASSERT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("").empty(); }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(OpenHello());
+    EXPECT_TRUE(QTest::qWaitFor(bothBesideThePanels, 10000)) << "forms at " << shown;
+    // The designers put back what a late move of the window would change.
+    QTest::qWait(2000);
+    EXPECT_TRUE(bothBesideThePanels()) << "forms at " << shown;
+    EXPECT_EQ(CloseAnswering(int(mrYes)), std::vector<std::string>{});
+}
+
 namespace {
 
 // Started as `korvex Counter.mpj` on a desktop: the tutorial's project on

@@ -412,17 +412,20 @@ int TJavaWindowHold::Check()
     Display* display = State->Connection.get();
     if (!display)
         return State->Corrections;
-    const TErrorsIgnored ignored(display);
     // Events read while waiting for a reply no longer wake the descriptor:
-    // the queue is emptied again until the server has nothing more.
+    // the queue is emptied again until the server has nothing more. The
+    // round's last read is the sync that ends the ignoring of errors, so
+    // the look at the queue comes after it.
     for (int round = 0; round < 10; ++round) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
+        {
+            const TErrorsIgnored ignored(display);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+            PutBack(*State, display);
+            MapAgain(*State, display);
         }
-        PutBack(*State, display);
-        MapAgain(*State, display);
-        XSync(display, False);
         if (XQLength(display) == 0)
             break;
     }

@@ -98,8 +98,9 @@ public:
     // parent or place, maps it again when it is to be shown. The number of
     // corrections made so far.
     int Check();
-    // Events that Check read from the connection but left unanswered after
-    // its last round: the descriptor will not wake for them again.
+    // Events that the last check (of Check, SetPlace or SetShown) read from
+    // the connection but left unanswered, as the window kept changing for
+    // all its rounds: the descriptor will not wake for them again.
     bool HasQueuedEvents() const;
 
     struct TState; // the connection and the place

@@ -319,6 +319,24 @@ public class Panelcraft implements DesignOverlay.Host {
         });
     }
 
+    /**
+     * The current form's window inside on the screen: left, top, width,
+     * height; null while it is not shown.
+     */
+    public int[] formWindowInside() {
+        DesignForm form;
+        synchronized (lock) {
+            form = currentForm;
+        }
+        JFrame f = form == null || headless ? null : form.frame;
+        if (f == null || !f.isShowing())
+            return null;
+        java.awt.Rectangle bounds = f.getBounds();
+        java.awt.Insets in = f.getInsets();
+        return new int[] {bounds.x + in.left, bounds.y + in.top, bounds.width - in.left - in.right,
+                          bounds.height - in.top - in.bottom};
+    }
+
     public void forceCurrentDirectory(String directory) {
         currentDirectory = directory == null ? "" : directory;
     }
