@@ -86,9 +86,8 @@ public:
     // The place to hold, in the parent's coordinates; applied at once.
     void SetPlace(int left, int top, int width, int height);
     // The parent to hold it in; applied with the next place or check. A
-    // window manager that
-    // framed the window puts it back on the root when it lets it go,
-    // unless it saw the reparenting first.
+    // window manager that framed the window puts it back on the root when
+    // it lets it go, unless it saw the reparenting first.
     void SetParent(unsigned long parent);
     // Whether the window is to be mapped; applied at once. A window manager
     // that framed the window before it was reparented unmaps it when it

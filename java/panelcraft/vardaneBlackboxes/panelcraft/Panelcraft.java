@@ -958,7 +958,7 @@ public class Panelcraft implements DesignOverlay.Host {
             return null;
         boolean refused;
         if (target instanceof Component && BOUNDS.contains(property)) {
-            refused = !(Beans.coerce(int.class, text) instanceof Integer);
+            refused = boundValue(text) == null;
         } else {
             PropertyDescriptor pd = Beans.property(target.getClass(), property);
             refused = pd != null && pd.getWriteMethod() != null && refusesValue(pd, Beans.fromText(pd, text), text);
@@ -1055,11 +1055,17 @@ public class Panelcraft implements DesignOverlay.Host {
         }
     }
 
-    private void setBound(Component c, String bound, Object value) {
+    /** The value as a bound's number; null for one that is none. */
+    private static Integer boundValue(Object value) {
         Object number = Beans.coerce(int.class, value);
-        if (!(number instanceof Integer))
+        return number instanceof Integer ? (Integer) number : null;
+    }
+
+    private void setBound(Component c, String bound, Object value) {
+        Integer number = boundValue(value);
+        if (number == null)
             return;
-        int v = (Integer) number;
+        int v = number;
         java.awt.Rectangle r = c.getBounds();
         switch (bound) {
             case "left": r.x = v; break;
