@@ -13,7 +13,6 @@
 #include "foundation/browsefolder.h"
 #include "foundation/fileutil.h"
 #include "foundation/fileutilpaths.h"
-#include "foundation/vclutils.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qtstring.h"
@@ -83,14 +82,29 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
 
 } // namespace
 
+// Blanks inside a typed path belong to it: "~/Korvex Projects/My Headers"
+// must never become "~/Korvex". Only blanks around it are dropped.
 std::string ClipFileName(const std::string& text)
 {
     if (IsFile(text))
         return text;
-    std::string program;
-    std::string params;
-    SplitCommandLine(text, program, params);
-    return program;
+    std::string name;
+    std::size_t end = 0; // past the last character that is kept at the end
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        const bool blank = static_cast<unsigned char>(c) <= ' ';
+        if (blank && !quoted && name.empty())
+            continue;
+        name.push_back(c);
+        if (!blank || quoted)
+            end = name.size();
+    }
+    name.resize(end);
+    return name;
 }
 
 std::string ExtFileName(const std::string& name)

@@ -281,8 +281,9 @@ bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignmen
 // the program's life (the edits' default glyphs).
 const TBitmap* SharedControlBitmap(const std::string& name);
 
-// The clipped form of a file edit's text: the text when a file of exactly
-// that name exists, else the first argument of it read as a command line.
+// The file name a file edit's text stands for: the text when a file of
+// exactly that name exists; else the whole text without the blanks around
+// it, each quoted stretch keeping its blanks and losing its quotes.
 std::string ClipFileName(const std::string& text);
 // A name with a blank that does not begin with a double quote, in quotes.
 std::string ExtFileName(const std::string& name);

@@ -168,6 +168,10 @@ QWidget* TVDBBXHeaderWizard::MakePage3()
     SaveFilename = FileEdit(Page3, "SaveFilename", "Korvex Blackboxes (*.cls)|*.cls|All files (*.*)|*.*");
     SaveFilename->SetDialogKind(dkSave);
     SaveFilename->SetDialogOptions(OpenOption(ofOverwritePrompt) | OpenOption(ofHideReadOnly));
+    SaveFilename->OnAfterDialog = [this](TObject*, std::string& name, bool& action) {
+        std::error_code error;
+        AgreedOverwrite = action && fs::exists(name, error) ? name : std::string();
+    };
     InstallNow = new QCheckBox("Install Blackbox Now", Page3);
     InstallNow->setObjectName("InstallNow");
     InstallNow->setChecked(true);
@@ -240,6 +244,10 @@ void TVDBBXHeaderWizard::Finish()
         SaveFilename->setFocus();
         return;
     }
+    if (!MayWrite(path)) {
+        SaveFilename->setFocus();
+        return;
+    }
     try {
         GetUnit()->SaveToFile(path);
     } catch (const std::exception& e) {
@@ -249,6 +257,18 @@ void TVDBBXHeaderWizard::Finish()
     }
     SavedPath = path;
     done(InstallNow->isChecked() ? mrOk : mrCancel);
+}
+
+// As a save dialog does: what is already at the name is replaced only when
+// the user agrees. A folder there is left to the save's own error.
+bool TVDBBXHeaderWizard::MayWrite(const std::string& path) const
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)) || fs::is_directory(fs::status(path, error)))
+        return true;
+    if (path == AgreedOverwrite)
+        return true;
+    return AskYesNo(path + " already exists.\nDo you want to replace it?") == mrYes;
 }
 
 void TVDBBXHeaderWizard::BackBtnClick()

@@ -67,6 +67,7 @@ private:
     QWidget* MakePage2();
     QWidget* MakePage3();
     void Finish();
+    bool MayWrite(const std::string& path) const;
     void PackClass();
     bool ReadClassDescription();
     bool ShowMethod(bool forward);
@@ -81,4 +82,6 @@ private:
     int MethodPosition = 0; // procedures shown going forward
     TMosProcedure* Shown = nullptr;
     std::vector<QLineEdit*> ParamFields;
+    // An existing file the save dialog already had the user agree to replace.
+    std::string AgreedOverwrite;
 };

@@ -161,23 +161,41 @@ TEST_F(TFileEditTest, InvalidFileNamesAreRefusedAndKeepTheText)
     }
 }
 
-TEST_F(TFileEditTest, ATextThatIsNoFileEndsAtTheFirstBlank)
+// A typed path is the whole text: a blank inside it never ends it, so a
+// file named by its first word is never the one meant. Blanks around it go;
+// quotes (as Browse leaves them) go and keep the blanks they hold.
+TEST_F(TFileEditTest, ATypedPathIsTakenWhole)
 {
-    const std::string existing = MakeFile("with blank.txt");
+    const std::string firstWord = MakeFile("My");
+    const std::string withBlank = MakeFile("with blank.txt");
+    const std::string endsInBlank = MakeFile("ends in blank ");
     const std::string longName(300, 'a');
     struct TCase {
         std::string Text, FileName;
     };
     const TCase cases[] = {
-        {"/no/such file.txt", "/no/such"},
-        {"  \"\" /no/x.txt -y", "/no/x.txt"},
-        {existing, existing},
-        {longName + " b", longName},
+        {"/no/such file.txt", "/no/such file.txt"},
+        {firstWord + " Headers/Circle.cls", firstWord + " Headers/Circle.cls"},
+        {withBlank, withBlank},
+        {"\"" + withBlank + "\"", withBlank},
+        {"\"/no/x y.txt\"", "/no/x y.txt"},
+        {"  \"/no/x y.txt\"  ", "/no/x y.txt"},
+        {"/no/\"My Files\"/a.txt", "/no/My Files/a.txt"},
+        {"\"/no/ inner blanks \"", "/no/ inner blanks "},
+        {"/no/x.txt   ", "/no/x.txt"},
+        {"\t /no/x.txt\t", "/no/x.txt"},
+        {firstWord + "   ", firstWord},
+        {endsInBlank, endsInBlank},
+        {"  \"\" /no/x.txt -y", "/no/x.txt -y"},
+        {"\"/no/open to the end", "/no/open to the end"},
+        {longName + " b", longName + " b"},
+        {"   ", ""},
+        {"\"\"", ""},
     };
     TFilenameEdit edit(Host.get());
     for (const TCase& c : cases) {
         edit.SetText(c.Text);
-        EXPECT_EQ(edit.GetFileName(), c.FileName) << c.Text;
+        EXPECT_EQ(edit.GetFileName(), c.FileName) << "[" << c.Text << "]";
     }
 }
 

@@ -20,6 +20,7 @@
 #include "mainformtest.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
+#include "model/mosunit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "tests/javatools/recordingdesigner.h"
@@ -58,6 +59,7 @@ protected:
     void SetUp() override
     {
         TMainFormTest::SetUp();
+        Start = fs::current_path();
         InstallChartServices();
         StartBuildTreeMachine();
         fs::create_directories(Path("inst/Redist"));
@@ -76,6 +78,8 @@ protected:
         Window.reset();
         SetPanelcraftFactory({});
         RemoveChartServices();
+        // Packing leaves the current folder in the class's root.
+        fs::current_path(Start);
         TMainFormTest::TearDown();
     }
 
@@ -86,7 +90,8 @@ protected:
                 OfferedTabs.push_back(wizard->PalleteTabs->itemText(i).toStdString());
             wizard->CompName->setText(QString::fromStdString(ClassFile));
             wizard->CompDesc->setText("A round shape");
-            wizard->ePackageName->setText(QString::fromStdString(Path("inst/classes/MyComponents.jar")));
+            wizard->ePackageName->setText(QString::fromStdString(
+                ComponentPackage.empty() ? Path("inst/classes/MyComponents.jar") : ComponentPackage));
             wizard->OKBtn->click();
             return wizard->result();
         }
@@ -132,14 +137,41 @@ protected:
         return status == 0 ? jar : std::string();
     }
 
+    fs::path Start;
     std::vector<std::string> Log;
     std::vector<std::string> Palette;
     std::vector<std::string> OfferedTabs;
     std::string ClassFile;
+    std::string ComponentPackage; // typed into Add Design Component's package field
     std::vector<std::string> HeaderFields;
     bool HeaderFieldsEnabled = true;
     // Drives the header wizard of Tools > Blackbox Header Wizard.
     std::function<void(TVDBBXHeaderWizard&)> HeaderSteps;
+
+    // Folders with blanks in their names beside the user's files named by
+    // their first words: a path cut at its first blank names such a file.
+    struct TBlankFolder {
+        std::string Folder, Headers, Packages, My, Our;
+    };
+    TBlankFolder MakeBlankFolder()
+    {
+        const std::string folder = Path("work");
+        fs::create_directories(folder + "/My Headers");
+        fs::create_directories(folder + "/Our Packages");
+        std::ofstream(folder + "/My") << "the user's notes\n";
+        std::ofstream(folder + "/Our") << "the user's other notes\n";
+        return {folder, folder + "/My Headers", folder + "/Our Packages", folder + "/My", folder + "/Our"};
+    }
+    static void WalkToFinish(TVDBBXHeaderWizard& wizard)
+    {
+        for (int i = 0; i < 10 && wizard.NextBtn->text() != "&Finish"; ++i)
+            wizard.NextBtnClick();
+        ASSERT_EQ(wizard.NextBtn->text().toStdString(), "&Finish");
+    }
+    std::string JarEntries(const std::string& jar)
+    {
+        return RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' tf '" + jar + "'").first;
+    }
 };
 
 } // namespace
@@ -270,6 +302,92 @@ TEST_F(TMainComponentsTest, HeaderWizardFinishWithoutAFileSaysSoAndStaysOpen)
     EXPECT_EQ(Boxes[0].Text, "Enter the file to save the blackbox header to in \"Save BHD File To:\".");
     EXPECT_TRUE(fs::exists(header));
     EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr) << "installed";
+}
+
+// Paths typed with blanks, unquoted: the package and the header land at the
+// whole paths, and the files named by their first words stay as they were.
+TEST_F(TMainComponentsTest, HeaderWizardTakesTypedPathsWithBlanksWhole)
+{
+    ClassFile = Compile(Path("classes"));
+    const TBlankFolder blank = MakeBlankFolder();
+    const std::string header = blank.Headers + "/Circle.cls";
+    const std::string package = blank.Packages + "/Shapes.jar";
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(package));
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.NextBtnClick();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_EQ(FileText(blank.My), "the user's notes\n");
+    EXPECT_EQ(FileText(blank.Our), "the user's other notes\n");
+    EXPECT_NE(JarEntries(package).find("shapes/Circle.class"), std::string::npos) << package;
+    ASSERT_TRUE(fs::exists(header));
+    EXPECT_EQ(TMosUnit(header, nullptr, 5.07f).GetClassName(), "shapes.Circle");
+    EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr) << "installed";
+}
+
+// The same through Add Design Component, whose package field is carried
+// into the header wizard.
+TEST_F(TMainComponentsTest, AddComponentTakesPathsWithBlanksWhole)
+{
+    ClassFile = Compile(Path("components"));
+    const TBlankFolder blank = MakeBlankFolder();
+    ComponentPackage = blank.Packages + "/Shapes.jar";
+    const std::string header = blank.Headers + "/Circle.cls";
+    std::string carried;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        carried = wizard.JavaPackage->GetFileName();
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.NextBtnClick();
+    };
+    Window->Item("AddaComponent1")->trigger();
+    EXPECT_EQ(carried, ComponentPackage);
+    EXPECT_EQ(FileText(blank.My), "the user's notes\n");
+    EXPECT_EQ(FileText(blank.Our), "the user's other notes\n");
+    EXPECT_EQ(JarEntries(ComponentPackage), "shapes/Circle.class\n");
+    ASSERT_TRUE(fs::exists(header));
+    EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr) << "installed";
+}
+
+// A header file already at the name is replaced only when the user agrees:
+// "No" writes nothing and keeps the wizard on its last page.
+TEST_F(TMainComponentsTest, HeaderWizardAsksBeforeReplacingAFileAndNoLeavesIt)
+{
+    ClassFile = Compile(Path("classes"));
+    const TBlankFolder blank = MakeBlankFolder();
+    const std::string header = blank.Headers + "/Circle.cls";
+    std::ofstream(header) << "the user's own header";
+    int answer = mrNo;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return answer;
+    });
+    std::vector<std::string> afterNo;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(blank.Packages + "/Shapes.jar"));
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.NextBtnClick();
+        afterNo = {std::to_string(wizard.result()), wizard.NextBtn->text().toStdString(), wizard.SavedPath,
+                   FileText(header)};
+        answer = mrYes;
+        wizard.NextBtnClick();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_EQ(afterNo, (std::vector<std::string>{"0", "&Finish", "", "the user's own header"}));
+    ASSERT_EQ(Boxes.size(), 2u);
+    for (const TDialogRequest& box : Boxes) {
+        EXPECT_EQ(box.Type, mtConfirmation);
+        EXPECT_EQ(box.Buttons, TMsgDlgButtons(mbYes | mbNo));
+        EXPECT_NE(box.Text.find(header), std::string::npos) << box.Text;
+    }
+    EXPECT_EQ(TMosUnit(header, nullptr, 5.07f).GetClassName(), "shapes.Circle") << "replaced after Yes";
+    EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr);
 }
 
 // A folder that is not there: the reason is shown and the wizard stays.
