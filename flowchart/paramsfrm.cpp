@@ -262,7 +262,7 @@ void TfrmParams::BuildRows()
                 EditorChange(editor);
             }
             Accept(Rows.back());
-            if (qobject_cast<TVDSpinEdit*>(editor))
+            if (dynamic_cast<TVDSpinEdit*>(editor))
                 editor->installEventFilter(this);
         }
     }
@@ -454,7 +454,7 @@ void TfrmParams::Accept(TRow& row)
 std::string TfrmParams::RangeRefusal(const TRow& row) const
 {
     const TSymbol* param = row.Binding->Param;
-    const auto* spin = qobject_cast<const TVDSpinEdit*>(row.Binding->Editor);
+    const auto* spin = dynamic_cast<const TVDSpinEdit*>(row.Binding->Editor);
     TNumberRange range;
     if (!param || !spin || row.Info->FromExpression || param->IsArray() ||
         !JavaNumberRange(param->GetTypeCode(), range))
