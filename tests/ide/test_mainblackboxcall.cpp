@@ -33,6 +33,7 @@
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
+#include "flowchart/simpleexpression.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
 #include "javatools/embeddedjavaservices.h"
