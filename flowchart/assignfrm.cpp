@@ -37,6 +37,7 @@
 #include "model/symbolutils.h"
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -844,6 +845,19 @@ void TAssignFrm::ConstExit(QWidget* box)
 
 void TAssignFrm::ConstNumExit()
 {
+    // A number the program's type cannot hold is refused here, where it was
+    // typed, rather than by the compiler later.
+    TNumberRange range;
+    const std::string refusal = ResultType.IsArray || !JavaNumberRange(ResultType.TypeCode, range)
+                                    ? std::string()
+                                    : NumberRangeRefusal(Trim(ConstNum->GetText()), range);
+    if (!refusal.empty()) {
+        ConstNum->SetValue(0);
+        // Leaving for Cancel drops the whole expression: nothing to refuse.
+        if (QApplication::focusWidget() != CancelBtn)
+            ShowError(refusal);
+        return;
+    }
     std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(ConstNum->GetText());
     if (term && ResultType.TypeCode == tcByte && !ResultType.IsArray) {
         const P_CastTerm cast("byte", std::move(term));

@@ -181,12 +181,28 @@ void TfrmForLoops::DoAssign(TComboEdit* field)
     std::string& code = field == StepExpr ? StepByteCode : StartByteCode;
     const TMosType type = LoopVariable->GetType();
     TAssignFrm builder(this, Globals, Locals, amForLoop, type.TypeCode, type.ClassName, type.IsArray);
-    builder.SetByteCode(code);
+    builder.SetByteCode(field == StepExpr && code.empty() ? ProposedStep() : code);
     if (ShowModal(builder) != mrOk)
         return;
     code = builder.ResultByteCode;
     field->SetText(LoopVariable->GetCaption() + " = " + Trim(builder.ResultCaption));
     ExprChange();
+}
+
+std::string TfrmForLoops::ProposedStep() const
+{
+    // The step is the value the variable takes after each pass: a number
+    // counts up by one unless the user builds another step.
+    if (!LoopVariable || LoopVariable->IsArray())
+        return {};
+    switch (LoopVariable->GetTypeCode()) {
+    case tcByte:
+    case tcInteger:
+    case tcFloat:
+        return LoopVariable->GetReference() + " + 1";
+    default:
+        return {};
+    }
 }
 
 void TfrmForLoops::EndExprButtonClick()

@@ -68,6 +68,9 @@ private:
     void FillLoopVariables(TSymbolTable* table);
     void SetLoopVariable(TSymbol* symbol);
     void BuildForCode();
+    // The step the builder starts from while none is built: the loop
+    // variable + 1 for a number, else nothing.
+    std::string ProposedStep() const;
 
     TSymbolTable* Globals;
     TSymbolTable* Locals;

@@ -1,6 +1,8 @@
 #include "flowchart/paramsfrm.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -24,6 +26,7 @@
 #include "model/classinfo.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/imagelist.h"
@@ -68,6 +71,13 @@ std::unique_ptr<TImageList> MakeIconList()
     list->Add(PickerGlyph());
     return list;
 }
+
+// What a String row's hint says, with and without the picker beside it.
+const char* const TextHint = "What you type here is printed exactly as typed, quotes included.";
+const char* const TextHintWithPicker =
+    "What you type here is printed exactly as typed, quotes included.\n"
+    "To join text and variables, press the button on the right and build the value there,\n"
+    "such as \"Count: \" + count.";
 
 std::string EditorText(const QWidget* editor)
 {
@@ -168,8 +178,11 @@ QWidget* TfrmParams::MakeEditor(const TSymbol* param, bool& hasChangeHandler)
             edit->setMaxLength(param->GetArraySize());
         return edit;
     }
-    case tcString:
-        return new QLineEdit(RowsPanel);
+    case tcString: {
+        auto* edit = new QLineEdit(RowsPanel);
+        edit->setToolTip(QString::fromLatin1(ShowPickers ? TextHintWithPicker : TextHint));
+        return edit;
+    }
     case tcClass: {
         auto* combo = new TComboEdit(RowsPanel);
         combo->SetDirectInput(false);
@@ -248,6 +261,9 @@ void TfrmParams::BuildRows()
                     });
                 EditorChange(editor);
             }
+            Accept(Rows.back());
+            if (dynamic_cast<TVDSpinEdit*>(editor))
+                editor->installEventFilter(this);
         }
     }
     AddCommentRow(x, y);
@@ -386,6 +402,7 @@ void TfrmParams::ParamButtonClick(QToolButton* button)
     row->Info->FromExpression = 1;
     UpdateOkButton();
     SetEditorText(row->Binding->Editor, builder.ResultCaption);
+    Accept(*row);
 }
 
 void TfrmParams::ClassButtonClick(TComboEdit* editor)
@@ -427,8 +444,71 @@ void TfrmParams::BuildCall()
         Method->GetCaption() + " (" + TokenToDisplayText(call->GetArguments(), Locals, Globals) + ")";
 }
 
+void TfrmParams::Accept(TRow& row)
+{
+    row.AcceptedText = EditorText(row.Binding->Editor);
+    row.AcceptedCode = row.Info->ByteCode;
+    row.AcceptedFrom = row.Info->FromExpression;
+}
+
+std::string TfrmParams::RangeRefusal(const TRow& row) const
+{
+    const TSymbol* param = row.Binding->Param;
+    const auto* spin = dynamic_cast<const TVDSpinEdit*>(row.Binding->Editor);
+    TNumberRange range;
+    if (!param || !spin || row.Info->FromExpression || param->IsArray() ||
+        !JavaNumberRange(param->GetTypeCode(), range))
+        return {};
+    // A row with a range of its own (a Byte's 0 to 255, cast when written)
+    // takes that range.
+    if (range.Whole && spin->GetMinValue() < spin->GetMaxValue()) {
+        range.Min = spin->GetMinValue();
+        range.Max = spin->GetMaxValue();
+    }
+    return NumberRangeRefusal(Trim(EditorText(spin)), range);
+}
+
+bool TfrmParams::RefuseOutOfRange(TRow& row)
+{
+    const std::string refusal = RangeRefusal(row);
+    if (refusal.empty())
+        return false;
+    SetEditorText(row.Binding->Editor, row.AcceptedText);
+    row.Info->ByteCode = row.AcceptedCode;
+    row.Info->FromExpression = row.AcceptedFrom;
+    UpdateOkButton();
+    ShowError(refusal);
+    return true;
+}
+
+bool TfrmParams::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto* editor = qobject_cast<const QWidget*>(watched);
+    TRow* row = editor ? RowOfEditor(editor) : nullptr;
+    if (!row)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        Accept(*row);
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving for Cancel drops every row: nothing to refuse.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != CancelBtn)
+            Guarded([this, row] { RefuseOutOfRange(*row); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmParams::OKBtnClick()
 {
+    // Enter finishes the dialog without leaving the row typed last.
+    for (TRow& row : Rows) {
+        if (RefuseOutOfRange(row)) {
+            row.Binding->Editor->setFocus(Qt::OtherFocusReason);
+            setResult(mrNone);
+            return;
+        }
+    }
     BuildCall();
     if (CallByteCode.empty()) {
         setResult(mrNone);
@@ -451,6 +531,7 @@ void TfrmParams::SetByteCode(const std::string& callText)
         row.Info->ByteCode = argument->ToString();
         row.Info->FromExpression = 1;
         SetEditorText(row.Binding->Editor, TokenToDisplayText(argument, Locals, Globals));
+        Accept(row);
     }
     UpdateOkButton();
 }

@@ -86,6 +86,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TRow {
@@ -93,6 +94,10 @@ private:
         std::unique_ptr<ParamBinding> Binding;
         QToolButton* Button = nullptr;
         bool HasChangeHandler = false;
+        // What the row held before the typing that a refusal undoes.
+        std::string AcceptedText;
+        std::string AcceptedCode;
+        std::uint8_t AcceptedFrom = 0;
     };
 
     void BuildWindow();
@@ -106,6 +111,11 @@ private:
     TRow* RowOfEditor(const QWidget* editor);
     TRow* RowOfButton(const QToolButton* button);
     void CentreLabel(QLabel* label, const QWidget* editor) const;
+    void Accept(TRow& row);
+    std::string RangeRefusal(const TRow& row) const;
+    // A typed number outside its type's range: the message, and the row
+    // back to what it held before; false when the row holds no such number.
+    bool RefuseOutOfRange(TRow& row);
 
     const TMethodInfo* Method;
     std::unique_ptr<TMethodInfo> OwnMethod;

@@ -1319,8 +1319,12 @@ void VDFlowChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 {
     setFocus(Qt::MouseFocusReason);
     TCustomControl::MouseDown(button, shift, x, y);
-    if (button != mbLeft || MouseIsDown)
+    if (button != mbLeft)
         return;
+    // A press still running lost its release to a window opened meanwhile:
+    // this press begins anew where it is.
+    if (MouseIsDown)
+        EndPress();
     MouseIsDown = true;
     AnchorPoint = {x, y};
     const int w = QWidget::width();
@@ -1438,11 +1442,17 @@ void VDFlowChart::EndPress()
 
 void VDFlowChart::DblClickMessage(TMouseButton button, TShiftState shift, int x, int y)
 {
+    EditorOpened = false;
     if (button == mbLeft)
         DblClick();
-    // An editor opened by the double click kept the button's release: a
-    // press begun now would never end.
-    if (button == mbLeft && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+    // An editor opened by the double click took the button's release, which
+    // the button state may not show: the click's press would never end.
+    if (EditorOpened) {
+        EndPress();
+        return;
+    }
+    // Qt's double click is a press too, which may have begun already.
+    if (MouseIsDown || (button == mbLeft && !(QGuiApplication::mouseButtons() & Qt::LeftButton)))
         return;
     MouseDown(button, shift | ssDouble, x, y);
 }
@@ -1477,8 +1487,12 @@ void VDFlowChart::MouseClick()
 
 void VDFlowChart::MouseDblClick()
 {
-    if (VDFlowNode* node = GetNodeFromClick())
-        node->OpenEditor();
+    VDFlowNode* node = GetNodeFromClick();
+    if (!node)
+        return;
+    // Marked first: an error box from the editor takes the release as well.
+    EditorOpened = true;
+    EditorOpened = node->OpenEditor();
 }
 
 void VDFlowChart::KeyDown(std::uint16_t& key, TShiftState shift)

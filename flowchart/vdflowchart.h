@@ -295,6 +295,7 @@ private:
     bool Scrolling = false;
     bool NeedCopy = false;
     bool MouseIsDown = false;
+    bool EditorOpened = false; // by the double click being handled
     std::uint32_t LastMoveTick = 0;
     VDFlowNode* HintNode = nullptr;
     bool HintNodeFound = false;

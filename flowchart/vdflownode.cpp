@@ -504,55 +504,55 @@ void VDFlowNode::CopyToScreen()
     Chart->CopyRectToScreen(GetBoxRect());
 }
 
-void VDFlowNode::OpenEditor()
+bool VDFlowNode::OpenEditor()
 {
     switch (GetKind()) {
     case veDecision:
         EditDecision(this);
-        break;
+        return true;
     case veEndDecision:
         EditDecision(BlockStart);
-        break;
+        return true;
     case veNoDecision: {
         const VDFlowNode* after = BlockEnd ? BlockEnd->GetNext() : nullptr;
         EditDecision(after ? after->BlockStart : nullptr);
-        break;
+        return true;
     }
     case veEndNoDecision: {
         const VDFlowNode* next = GetNext();
         EditDecision(next ? next->BlockStart : nullptr);
-        break;
+        return true;
     }
     case veRepeatForCount:
         EditFor(this);
-        break;
+        return true;
     case veEndRepeatForCount:
         EditFor(BlockStart);
-        break;
+        return true;
     case veRepeatWhile:
         EditWhile(this);
-        break;
+        return true;
     case veEndRepeatWhile:
         EditWhile(BlockStart);
-        break;
+        return true;
     case veRepeatUntil:
         EditUntil(BlockEnd);
-        break;
+        return true;
     case veEndRepeatUntil:
         EditUntil(this);
-        break;
+        return true;
     case veCase:
         EditCase(this);
-        break;
+        return true;
     case veAssignment:
         EditAssignment(this);
-        break;
+        return true;
     case veMethodCall:
     case veProcedureCall:
         EditCall(this);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -89,8 +89,8 @@ public:
     void CopyToScreen();
 
     // Re-editing the element on a double click: the dialog of the construct
-    // that holds the clicked node's text.
-    void OpenEditor();
+    // that holds the clicked node's text. False for a kind that has none.
+    bool OpenEditor();
     void EditDecision(VDFlowNode* decision);
     void EditWhile(VDFlowNode* start);
     void EditUntil(VDFlowNode* end);

@@ -612,6 +612,58 @@ TEST_F(AssignFrmTest, ValueBoxesAsATable)
     }
 }
 
+// A number the program's type cannot hold is refused as the value box is
+// left, with an error naming the range; the strip keeps what it held and
+// the box goes back to 0. The edges of each range are taken.
+TEST_F(AssignFrmTest, NumbersOutsideTheirTypeAreRefusedWhereTyped)
+{
+    const std::string integer = "it takes whole numbers from -2147483648 to 2147483647.";
+    const std::string decimal =
+        "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than 1.4E-45 but 0 itself.";
+    struct TCase {
+        std::uint8_t Code;
+        std::string Typed;
+        std::string Refusal; // "" when taken
+        std::string Added;
+    };
+    const std::vector<TCase> cases{
+        {tcInteger, "99999999999", "99999999999 is out of range for an Integer: " + integer, ""},
+        {tcInteger, "2147483648", "2147483648 is out of range for an Integer: " + integer, ""},
+        {tcInteger, "-2147483649", "-2147483649 is out of range for an Integer: " + integer, ""},
+        {tcInteger, "2147483647", "", "2147483647"},
+        {tcInteger, "-2147483648", "", "-2147483648"},
+        {tcByte, "128", "128 is out of range for a Byte: it takes whole numbers from -128 to 127.", ""},
+        {tcByte, "-128", "", "\\(\\(byte\\) -128\\)"},
+        {tcShort, "32768", "32768 is out of range for a Short: it takes whole numbers from -32768 to 32767.", ""},
+        {tcShort, "-32768", "", "-32768"},
+        {tcFloat, "1E39", "1E39 is out of range for a Decimal Number: " + decimal, ""},
+        {tcFloat, "-1e39", "-1e39 is out of range for a Decimal Number: " + decimal, ""},
+        {tcFloat, "1e-50", "1e-50 is out of range for a Decimal Number: " + decimal, ""},
+        {tcFloat, "1e99999", "1e99999 is out of range for a Decimal Number: " + decimal, ""},
+        {tcFloat, "12.5", "", "12.5"},
+        {tcFloat, "0.0", "", "0.0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Boxes.clear();
+        TAssignFrm& form = Open(c.Code);
+        Leave();
+        Type("(");
+        form.ConstNum->setFocus(Qt::TabFocusReason);
+        form.ConstNum->setText(QString::fromStdString(c.Typed));
+        Leave();
+        if (c.Refusal.empty()) {
+            EXPECT_TRUE(Boxes.empty()) << BoxTexts().front();
+            EXPECT_EQ(Code(), "( " + c.Added);
+            continue;
+        }
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Refusal});
+        EXPECT_EQ(Boxes.front().Type, mtError);
+        EXPECT_EQ(Code(), "(") << "nothing added";
+        EXPECT_EQ(form.ConstNum->GetValue(), 0);
+    }
+}
+
 TEST_F(AssignFrmTest, TypedTextsBecomeJavaLiteralsShownAsTyped)
 {
     // Tab and line feed are written as escapes, which the display keeps.

@@ -53,8 +53,8 @@ protected:
         const auto found = list->findItems(QString::fromStdString(text), Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.front();
     }
-    // Builders and condition dialogs take the next answer in turn ("" cancels);
-    // each records what it was opened with.
+    // Builders and condition dialogs take the next answer in turn ("" cancels,
+    // "=" finishes a builder as it opened); each records what it was opened with.
     void AnswerAll(std::vector<std::string> answers)
     {
         SetModalAnswerer([this, answers](QWidget& shown) mutable {
@@ -75,6 +75,10 @@ protected:
                              std::to_string(builder.TargetType.TypeCode) + " " + builder.ExprView->getByteCode());
             if (answer.empty())
                 return int(mrCancel);
+            if (answer == "=") {
+                builder.OKBtn->click();
+                return builder.result();
+            }
             if (answer.front() == '!') { // an answer no user could build
                 builder.ResultByteCode = builder.ResultCaption = answer.substr(1);
                 return int(mrOk);
@@ -122,7 +126,7 @@ TEST_F(ForLoopsFrmTest, LoopVariablesAreListedByType)
 TEST_F(ForLoopsFrmTest, ALoopIsBuiltFromVariableStartTerminatorAndStep)
 {
     TfrmForLoops& form = Open();
-    AnswerAll({"0", "@1<10", "@1 + 1"});
+    AnswerAll({"0", "@1<10", "="});
     emit form.IntList->itemDoubleClicked(Item(form.IntList, "count"));
     EXPECT_EQ(form.GetLoopVariable(), Locals.FindByName("count"));
     EXPECT_TRUE(form.StartExpr->isEnabled());
@@ -134,7 +138,8 @@ TEST_F(ForLoopsFrmTest, ALoopIsBuiltFromVariableStartTerminatorAndStep)
     EXPECT_FALSE(form.OKBtn->isEnabled());
     form.StepExpr->DoClick();
     EXPECT_EQ(form.StepExpr->GetText(), "count = count + 1");
-    EXPECT_EQ(Opened, (std::vector<std::string>{"builder 4 4 ", "condition 1 ", "builder 4 4 "}));
+    // The step's builder opened with count + 1 built: one click made it.
+    EXPECT_EQ(Opened, (std::vector<std::string>{"builder 4 4 ", "condition 1 ", "builder 4 4 @1 + 1"}));
     ASSERT_TRUE(form.OKBtn->isEnabled());
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     EXPECT_EQ(form.result(), mrOk);
@@ -207,7 +212,7 @@ TEST_F(ForLoopsFrmTest, TheTerminatorTakesNoTypingAndFinishedNeedsEveryPart)
     form.EndExpr->setFocus();
     QTest::keyClicks(form.EndExpr, "@1<10");
     EXPECT_EQ(form.EndExpr->GetText(), "");
-    AnswerAll({"0", "@1 + 1"});
+    AnswerAll({"0", "="});
     emit form.IntList->itemDoubleClicked(Item(form.IntList, "count"));
     form.StepExpr->DoClick();
     // Three captions but no terminator behind the third: a loop without a
@@ -223,7 +228,7 @@ TEST_F(ForLoopsFrmTest, ALoopThatDoesNotParseKeepsTheDialogOpen)
 {
     TfrmForLoops& form = Open();
     form.show();
-    AnswerAll({"!1;2", "@1<10", "@1 + 1"});
+    AnswerAll({"!1;2", "@1<10", "="});
     emit form.IntList->itemDoubleClicked(Item(form.IntList, "count"));
     form.EndExpr->DoClick();
     form.StepExpr->DoClick();
@@ -262,4 +267,48 @@ TEST_F(ForLoopsFrmTest, TheLoopVariableKeepsItsOwnReference)
     }
     std::sort(refs.begin(), refs.end());
     EXPECT_EQ(refs, (std::vector<std::string>{global, ref}));
+}
+
+// Step Size holds the value the variable takes after each pass. While no
+// step is built, the step's builder opens with the variable + 1 for a number
+// variable, and with nothing for any other; a step built before is kept.
+TEST_F(ForLoopsFrmTest, TheStepStartsAsTheLoopVariablePlusOne)
+{
+    struct TCase {
+        std::string Variable;
+        std::string Opened; // "" for nothing proposed
+        std::string Shown;
+    };
+    const auto ref = [this](const std::string& name) { return Locals.FindByName(name)->GetReference(); };
+    const std::vector<TCase> cases{
+        {"count", ref("count") + " + 1", "count = count + 1"},
+        {"small", ref("small") + " + 1", "small = small + 1"},
+        {"real", ref("real") + " + 1", "real = real + 1"},
+        {"name", "", ""},
+        {"nums", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Variable);
+        TfrmForLoops& form = Open();
+        TSymbol* symbol = Locals.FindByName(c.Variable);
+        ASSERT_NE(symbol, nullptr);
+        QListWidget* list = form.ListOfType(symbol->GetTypeCode());
+        ASSERT_NE(list, nullptr);
+        Opened.clear();
+        AnswerAll({"", "="});
+        form.ListSelect(Item(list, c.Variable));
+        form.StepExpr->DoClick();
+        ASSERT_EQ(Opened.size(), 2u);
+        EXPECT_EQ(Opened[1], "builder 4 " + std::to_string(symbol->GetTypeCode()) + " " + c.Opened);
+        EXPECT_EQ(form.StepByteCode, c.Opened);
+        EXPECT_EQ(form.StepExpr->GetText(), c.Shown);
+    }
+    // A step built before opens as it is, also after the variable changed.
+    TfrmForLoops& form = Open();
+    form.SetByteCode(ref("count") + "=0;" + ref("count") + "<10;" + ref("count") + "=" + ref("count") + " + 3");
+    Opened.clear();
+    AnswerAll({"", ""});
+    form.ListSelect(Item(form.IntList, "total"));
+    form.StepExpr->DoClick();
+    EXPECT_EQ(Opened.back(), "builder 4 4 " + ref("count") + " + 3");
 }

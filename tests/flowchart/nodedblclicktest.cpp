@@ -1,5 +1,6 @@
 // A double click on a drawn node reopens the dialog of the construct that
 // holds its text and writes the result back to the right nodes.
+#include <QPushButton>
 #include <QTest>
 #include <map>
 #include <set>
@@ -269,5 +270,55 @@ TEST_F(NodeDblClickTest, TheReleaseTakenByTheEditorEndsThePress)
     QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(M)));
     EXPECT_TRUE(Control->IsMouseDown());
     QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(M)));
+    EXPECT_FALSE(Control->IsMouseDown());
+}
+
+// The user lets go of the double click over the element's dialog, and the
+// release never reaches the chart; after the dialog the next click selects
+// what it hits, so an insert lands before that element.
+TEST_F(NodeDblClickTest, AClickAfterAnEditorClosedSelectsWhatItHits)
+{
+    struct TCase {
+        const char* Title;
+        VDFlowNodeModel* Edited;
+        VDFlowNodeModel* Clicked;
+    };
+    const std::vector<TCase> cases{
+        {"decision", D, A},
+        {"for loop", F, W},
+        {"assignment", A, P},
+        {"method call", MC, F},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        Shown.clear();
+        SetModalAnswerer([this](QWidget& shown) {
+            Shown.push_back(shown.metaObject()->className());
+            auto* cancel = shown.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+            EXPECT_NE(cancel, nullptr);
+            if (cancel)
+                cancel->click();
+            return int(mrCancel);
+        });
+        QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(c.Edited)));
+        EXPECT_EQ(Shown.size(), 1u) << "the element's dialog opened";
+        SetModalAnswerer({});
+        Click(Drawn(c.Clicked));
+        EXPECT_EQ(Control->getSelected(), Drawn(c.Clicked));
+        const VDFlowNodeModel* made = Control->InsertMethodCall("Put", "new", "(" + Count->GetReference() + "=7)",
+                                                                 veAssignment, 0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetNext(), c.Clicked) << "the new element stands before the clicked one";
+    }
+}
+
+// A press whose release went to a window that opened meanwhile: the next
+// press on the chart begins anew and its click selects what it hits.
+TEST_F(NodeDblClickTest, APressThatLostItsReleaseDoesNotHoldTheNextClick)
+{
+    QTest::mousePress(Control, Qt::LeftButton, Qt::NoModifier, Centre(Drawn(D)));
+    ASSERT_TRUE(Control->IsMouseDown());
+    Click(Drawn(W));
+    EXPECT_EQ(Control->getSelected(), Drawn(W));
     EXPECT_FALSE(Control->IsMouseDown());
 }

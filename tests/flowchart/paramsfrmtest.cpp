@@ -465,3 +465,94 @@ TEST_F(MethodPickTest, ObjectsAndCancelAddNothing)
     EXPECT_EQ(form.ExprView->GetCount(), 0);
     EXPECT_TRUE(Boxes.empty());
 }
+
+// A number typed into a row that its parameter's type cannot hold is
+// refused as the row is left, and by OK when Enter pressed it without
+// leaving the row: the error names the range, the row goes back to what it
+// held, and the dialog stays open.
+TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
+{
+    TfrmParams& form = Open("acme.Store", "mix");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    struct TCase {
+        int Row;
+        std::string Before;
+        std::string BeforeCode;
+        std::string Typed;
+        std::string Refusal;
+    };
+    const std::vector<TCase> cases{
+        {4, "7", "7", "99999999999",
+         "99999999999 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
+        {4, "-2147483648", "-2147483648", "2147483648",
+         "2147483648 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
+        {3, "-32768", "-32768", "40000",
+         "40000 is out of range for a Short: it takes whole numbers from -32768 to 32767."},
+        {1, "255", "\\(\\(byte\\) 255\\)", "256",
+         "256 is out of range for a Byte: it takes whole numbers from 0 to 255."},
+        {5, "1.5", "1.5", "1e39",
+         "1e39 is out of range for a Decimal Number: it takes numbers from -3.4028235E38 to 3.4028235E38, and "
+         "none nearer 0 than 1.4E-45 but 0 itself."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Boxes.clear();
+        QLineEdit* edit = Edit(c.Row);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText(QString::fromStdString(c.Before));
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(Boxes.empty()) << "the edge of the range is taken";
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText(QString::fromStdString(c.Typed));
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Refusal});
+        EXPECT_EQ(Boxes.front().Type, mtError);
+        EXPECT_EQ(edit->text().toStdString(), c.Before);
+        EXPECT_EQ(Code(c.Row), c.BeforeCode);
+    }
+
+    TfrmParams& three = Open("acme.Store", "three");
+    three.show();
+    QApplication::setActiveWindow(&three);
+    QApplication::processEvents();
+    Edit(2)->setText("x");
+    Edit(0)->setFocus(Qt::TabFocusReason);
+    Edit(0)->setText("99999999999");
+    Boxes.clear();
+    QTest::keyClick(Edit(0), Qt::Key_Return); // the default button, the row not left
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(three.isVisible());
+    EXPECT_EQ(three.result(), mrNone);
+    EXPECT_EQ(three.CallByteCode, "");
+    EXPECT_EQ(Code(0), "0");
+    EXPECT_TRUE(Edit(0)->hasFocus());
+    // A value built in the builder is no typed number, whatever it reads.
+    SetModalAnswerer([](QWidget& widget) {
+        auto& builder = dynamic_cast<TAssignFrm&>(widget);
+        builder.SetByteCode("@1 * 99");
+        builder.OKBtn->click();
+        return builder.result();
+    });
+    QTest::mouseClick(three.GetButton(0), Qt::LeftButton);
+    Boxes.clear();
+    three.OKBtnClick();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(three.result(), mrOk);
+    EXPECT_EQ(three.CallByteCode, "$6(@1 * 99,\"\",'x')");
+}
+
+// A String row says what typing into it gives: the text exactly as typed,
+// and where the picker is, how to join text and variables.
+TEST_F(ParamsFrmTest, AStringRowTellsThatTypedTextIsPrintedAsTyped)
+{
+    TfrmParams& form = Open("acme.Store", "three");
+    const std::string hint = form.GetEditor(1)->toolTip().toStdString();
+    EXPECT_NE(hint.find("printed exactly as typed, quotes included"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("press the button on the right"), std::string::npos) << hint;
+    EXPECT_EQ(form.GetEditor(0)->toolTip().toStdString(), "") << "a number row needs no such hint";
+    TfrmParams& bare = Open("acme.Store", "three", false);
+    EXPECT_EQ(bare.GetEditor(1)->toolTip().toStdString(),
+              "What you type here is printed exactly as typed, quotes included.");
+}

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,11 +24,16 @@
 #include <sstream>
 
 #include "flowchart/assignfrm.h"
+#include "controls/rxspinedit.h"
+#include "controls/tooledit.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
+#include "flowchart/simpleexpression.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
 #include "javatools/embeddedjavaservices.h"
@@ -601,6 +607,72 @@ TEST_F(TStandardBlackboxTest, ANumberPickedForTextIsPrintedAsItsValue)
     const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(SplitLines(output), (std::vector<std::string>{"1", "Count 1", "0.5", "60", "2", "Count 2", "1.0", "120"}))
+        << FileText(Folder + "/Hello.java");
+}
+
+// A beginner's first loop, as the manual tells it: the counter picked in
+// the For loop dialog, 1 typed as its start, "count <= 5" as its condition,
+// and the step taken as its builder proposes it (count + 1) with one click.
+// The program prints the counter on five passes and ends.
+TEST_F(TStandardBlackboxTest, AForLoopWithTheProposedStepRunsItsFivePasses)
+{
+    ASSERT_TRUE(NewApplication());
+    AddLocal("count", tcInteger, "Integer");
+    const std::string count = References["count"];
+    std::vector<std::string> builders; // what each builder held when it opened
+    ModalAnswer = [&](QWidget& form) -> int {
+        if (auto* loop = dynamic_cast<TfrmForLoops*>(&form)) {
+            const QList<QListWidgetItem*> items = loop->IntList->findItems("count", Qt::MatchExactly);
+            if (items.isEmpty())
+                return int(mrCancel);
+            emit loop->IntList->itemDoubleClicked(items.front()); // opens the start's builder
+            loop->EndExpr->DoClick();
+            loop->StepExpr->DoClick();
+            loop->OKBtn->click();
+            return loop->result();
+        }
+        if (auto* condition = dynamic_cast<TIfExprFrm*>(&form)) {
+            condition->SetByteCode(count + "<=5");
+            condition->OKBtn->click();
+            return condition->result();
+        }
+        auto* builder = dynamic_cast<TAssignFrm*>(&form);
+        if (!builder)
+            return Answer(form);
+        builders.push_back(builder->ExprView->getByteCode());
+        builder->show();
+        QApplication::setActiveWindow(builder);
+        QApplication::processEvents();
+        if (builders.back().empty()) { // the start: 1 typed into the value box
+            builder->ScrollBar1->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(builder->ScrollBar1, '1');
+            builder->ScrollBar1->setFocus(Qt::TabFocusReason);
+        }
+        builder->OKBtn->click();
+        builder->hide();
+        return builder->result();
+    };
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("btnInsertLoop")->trigger();
+    EXPECT_EQ(builders, (std::vector<std::string>{"", count + " + 1"}));
+    VDFlowNodeModel* loop = Chart()->GetFirstNode()->GetNext();
+    ASSERT_EQ(loop->Kind, veRepeatForCount) << "the loop was inserted";
+    EXPECT_EQ(loop->ByteCode, count + "=1;" + count + "<=5;" + count + "=" + count + " + 1");
+    EXPECT_EQ(loop->Description, "count = 1 To count Is Less Than or Equal To 5 By count = count + 1");
+
+    // The counter printed inside the loop, picked for println's text.
+    ModalAnswer = [this](QWidget& form) { return Answer(form); };
+    PickedLocal = "count";
+    chart->setSelected(chart->GetElementByID(BlockEnd(loop)->ID));
+    Window->Item("tbInsertMethod")->trigger();
+    ASSERT_EQ(BlockEnd(loop)->GetPrevious()->Kind, veMethodCall);
+
+    const std::string classPath = Build();
+    const auto [output, status] =
+        RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output << "(status 124: the loop never ended)";
+    EXPECT_EQ(SplitLines(output), (std::vector<std::string>{"1", "2", "3", "4", "5"}))
         << FileText(Folder + "/Hello.java");
 }
 
