@@ -2,6 +2,7 @@
 // watch list of the current project and the hooks through which the
 // flowchart editor shows it and adds watches.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -19,8 +20,9 @@
 
 namespace {
 
-// A terminal takes a moment to map its window.
-constexpr int ProgramWindowWaitMs = 5000;
+// A terminal takes a moment to map its window; after it came, a window
+// manager may still place it for a while.
+constexpr int ProgramWindowSettleMs = 5000;
 constexpr int ProgramWindowStepMs = 100;
 
 } // namespace
@@ -80,36 +82,31 @@ void TfrmMain::BringProgramForward(long process, bool newRun)
     // window comes.
     const bool place = newRun && FProject && FProject->GetKind() == akConsoleApplication;
     const int stops = FProgramStops;
-    auto shownOnce = std::make_shared<bool>(false);
-    const auto bring = [this, process, place, stops, shownOnce] {
+    // Started when the window came.
+    auto shownSince = std::make_shared<QElapsedTimer>();
+    const auto bring = [this, process, place, stops, shownSince] {
         TJavaWindowRect shown;
         if (!ProcessWindowRect(process, shown))
             return false;
         if (place)
             PlaceProgramWindow(process);
-        if (!*shownOnce) {
-            *shownOnce = true;
+        if (!shownSince->isValid()) {
+            shownSince->start();
             if (FProgramStops == stops)
                 RaiseProcessWindow(process);
             else
                 BringIdeForward();
         }
         // The window manager may still place the terminal after it came:
-        // keep putting it back until it stands clear of this window.
-        if (!place || !ProcessWindowRect(process, shown))
+        // keep putting it back until it stands clear of this window, for a
+        // while (later the user may put it anywhere).
+        if (!place || !ProcessWindowRect(process, shown) || shownSince->elapsed() >= ProgramWindowSettleMs)
             return true;
         return !QRect(shown.Left, shown.Top, shown.Width, shown.Height).intersects(frameGeometry());
     };
     if (bring())
         return;
-    auto* timer = new QTimer(this); // owned by the window, gone once done
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, this, [timer, waited, bring] {
-        *waited += ProgramWindowStepMs;
-        if (bring() || *waited >= ProgramWindowWaitMs)
-            timer->deleteLater();
-    });
-    timer->start(ProgramWindowStepMs);
+    LookUntilDone(ProgramWindowStepMs, bring);
 }
 
 void TfrmMain::AttachDebugCommands()

@@ -87,11 +87,13 @@ std::string HandlerMethodName(const std::string& typed)
     return IsJavaIdentifier(typed) ? typed : CaptionToMethodName(typed);
 }
 // A palette later than that (a loaded machine) is still taken into its tab.
-constexpr int LatePaletteMs = 30000;
 constexpr int LatePaletteStepMs = 250;
-// How long a form's window is looked for after the designer was told to show it.
-constexpr int FormWindowMs = 5000;
+// How often a form's window is looked for after the designer was told to show it.
 constexpr int FormWindowStepMs = 100;
+// How long a window Java's event thread or another process shows is looked
+// for: a loaded machine (a sanitizer build beside other builds) delays
+// Java's frames by many seconds, and each look ends once its window came.
+constexpr int LateWindowMs = 60000;
 // Room between the property grid and an editor opened beside it.
 constexpr int EditorGap = 4;
 
@@ -359,19 +361,26 @@ void TfrmMain::BuildComponentPalette()
         ShowPaletteNote(note);
     if (!FDefaultDesigner || FPaletteEmbedded || QGuiApplication::platformName() != "xcb")
         return;
-    auto* timer = new QTimer(this); // owned by the window, gone once done
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, this, [this, timer, waited] {
-        *waited += LatePaletteStepMs;
+    LookUntilDone(LatePaletteStepMs, [this] {
         if (!FPaletteEmbedded && FDefaultDesigner && !FDragDockObject) {
             FPaletteWnd = ::FindJavaWindow(jwkPalette);
             if (FPaletteWnd)
                 EmbedPalette();
         }
-        if (FPaletteEmbedded || !FDefaultDesigner || *waited >= LatePaletteMs)
+        return FPaletteEmbedded || !FDefaultDesigner;
+    });
+}
+
+void TfrmMain::LookUntilDone(int stepMs, std::function<bool()> look)
+{
+    auto* timer = new QTimer(this); // owned by the window, gone once done
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, this, [timer, clock, look = std::move(look)] {
+        if (look() || clock->elapsed() >= LateWindowMs)
             timer->deleteLater();
     });
-    timer->start(LatePaletteStepMs);
+    timer->start(stepMs);
 }
 
 void TfrmMain::FreeDesigners()
@@ -923,11 +932,9 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     if (QGuiApplication::platformName() != "xcb")
         return;
     const unsigned long owner = static_cast<unsigned long>(winId());
-    auto* timer = new QTimer(this); // owned by the window, gone once done
-    auto waited = std::make_shared<int>(0);
     auto placed = std::make_shared<std::set<const CPanelcraft*>>();
     auto activated = std::make_shared<bool>(!activate);
-    const auto look = [this, timer, waited, placed, activated, owner, title] {
+    const auto look = [this, placed, activated, owner, title] {
         const std::vector<unsigned long> frames = FindJavaFrames(title);
         for (const unsigned long frame : frames)
             KeepJavaWindowAbove(frame, owner);
@@ -968,12 +975,9 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
         // Once: the look goes on while another form's window is to come.
         if (!*activated && !frames.empty())
             *activated = ActivateJavaWindow(frames.front());
-        *waited += FormWindowStepMs;
-        if ((!frames.empty() && all) || *waited >= FormWindowMs)
-            timer->deleteLater();
+        return !frames.empty() && all;
     };
-    QObject::connect(timer, &QTimer::timeout, this, look);
-    timer->start(FormWindowStepMs);
+    LookUntilDone(FormWindowStepMs, look);
 }
 
 void TfrmMain::FillFormsMenu(QMenu* menu)

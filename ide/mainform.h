@@ -464,8 +464,13 @@ public:
     // The designer's form windows titled so (all of them for an empty
     // title) become transients of this window, which keeps them above it;
     // with activate, the first is raised and activated. Java shows its
-    // frames a moment later: they are looked for for a few seconds.
+    // frames a moment later: they are looked for until they came.
     void KeepFormsAbove(const std::string& title, bool activate);
+    // Calls look every stepMs until it returns true. A window that Java's
+    // event thread or another process shows comes when that gets to it,
+    // many seconds late on a loaded machine: the look goes on for up to a
+    // minute of real time.
+    void LookUntilDone(int stepMs, std::function<bool()> look);
     // The designers of the project's forms.
     std::vector<CPanelcraft*> FormDesigners() const;
     // The value of the property grid's row of that name, empty without one.

@@ -19,6 +19,14 @@ public:
         Failed = true;
     }
     void True(bool condition, const std::string& what) { Equal(condition, true, what); }
+    // A wait's result says what it waited for.
+    void True(const ::testing::AssertionResult& result, const std::string& what)
+    {
+        if (result)
+            return;
+        std::cerr << what << ": " << result.message() << "\n";
+        Failed = true;
+    }
     [[noreturn]] void Exit()
     {
         std::cerr.flush();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/waitfor.h"
+
 extern char** environ;
 
 // The program started from the path with the words, -1 when it could not be.
@@ -50,7 +52,7 @@ public:
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
-        while (Server > 0 && ::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        while (Server > 0 && ::poll(&wait, 1, EventWaitMilliseconds()) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         ::close(fds[0]);
         if (number.empty())

@@ -15,6 +15,7 @@
 
 #include "javatools/wire/debugprotocol.h"
 #include "javatools/wire/socketconnection.h"
+#include "tests/waitfor.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     // The exit status, or nothing when it has not ended within the wait.
-    std::optional<int> WaitExit(std::chrono::milliseconds wait);
+    std::optional<int> WaitExit(std::chrono::milliseconds wait = EventWaitLimit());
     pid_t Pid() const { return Id; }
     long ResidentKilobytes() const;
 
@@ -62,11 +63,11 @@ public:
         std::vector<int> Lines;
     };
     // The next complete stop report, or nothing after the wait.
-    std::optional<Stop> NextStop(std::chrono::milliseconds wait = std::chrono::seconds(20));
+    std::optional<Stop> NextStop(std::chrono::milliseconds wait = EventWaitLimit());
     // The next DBG_VALUE text, or nothing after the wait.
-    std::optional<std::string> NextValue(std::chrono::milliseconds wait = std::chrono::seconds(20));
+    std::optional<std::string> NextValue(std::chrono::milliseconds wait = EventWaitLimit());
     // True when the agent closed the connection within the wait.
-    bool WaitClosed(std::chrono::milliseconds wait);
+    bool WaitClosed(std::chrono::milliseconds wait = EventWaitLimit());
     void Close();
     void SendRaw(const std::string& bytes);
 

@@ -119,13 +119,13 @@ protected:
         std::ofstream(Classes / "Main.java") << MainSource;
         ChildProcess javac({JdkBin("javac").string(), "-g", "-d", Classes.string(), (Classes / "Main.java").string()},
                            {"PATH=/usr/bin:/bin"}, Classes / "javac.txt");
-        CompiledStatus = javac.WaitExit(120s);
+        CompiledStatus = javac.WaitExit();
     }
     static void TearDownTestSuite() { fs::remove_all(Classes); }
 
     void SetUp() override
     {
-        ASSERT_EQ(CompiledStatus, std::optional<int>(0)) << ReadFile(Classes / "javac.txt");
+        ASSERT_EQ(CompiledStatus, std::optional<int>(0)) << "javac (nothing: not ended within " << EventWaitSeconds() << " s)\n" << ReadFile(Classes / "javac.txt");
         Drive = fs::temp_directory_path() / ("korvex_agent_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Drive);
@@ -143,7 +143,7 @@ protected:
     void Start(const std::vector<std::string>& programArguments = {}, const std::string& agentOption = "-XrunRookwatch")
     {
         Launch(programArguments, agentOption);
-        Port = Channel->WaitForPort(Java->Pid(), 30000);
+        Port = Channel->WaitForPort(Java->Pid(), EventWaitMilliseconds());
         ASSERT_NE(Port, 0) << Output();
         Client = std::make_unique<IdeClient>(Port, Channel->Secret());
         ASSERT_TRUE(Client->Connected()) << Output();
@@ -174,7 +174,7 @@ protected:
     void ExpectStopAt(int line, const std::string& className = "Main")
     {
         const auto stop = Client->NextStop();
-        ASSERT_TRUE(stop.has_value()) << Output();
+        ASSERT_TRUE(stop.has_value()) << "no stop report within " << EventWaitSeconds() << " s\n" << Output();
         EXPECT_EQ(stop->ClassName, className);
         EXPECT_EQ(stop->Lines, std::vector<int>{line});
     }
@@ -205,8 +205,8 @@ protected:
 
     void ExpectEndsWithStatusZero()
     {
-        const auto status = Java->WaitExit(30s);
-        ASSERT_TRUE(status.has_value());
+        const auto status = Java->WaitExit();
+        ASSERT_TRUE(status.has_value()) << "the program did not end within " << EventWaitSeconds() << " s\n" << Output();
         EXPECT_EQ(*status, 0) << Output();
     }
 
@@ -229,7 +229,7 @@ TEST_F(AgentTest, BreakpointStopsWithClassLineAndStopThenTheProgramRunsToItsEnd)
     Client->SendContinue();
     ExpectEndsWithStatusZero();
     EXPECT_NE(Output().find("total 7 Hello World true 1099511627776"), std::string::npos) << Output();
-    EXPECT_TRUE(Client->WaitClosed(10s));
+    EXPECT_TRUE(Client->WaitClosed());
     // The log was emptied as the agent loaded, and the agent wrote nothing of its own.
     const std::string log = ReadFile(Drive / "DebugLog.log");
     EXPECT_TRUE(log.empty() || log == "DebugLog: Deleting File Handle!\n") << log;
@@ -327,10 +327,10 @@ TEST_F(AgentTest, StepsIntoAndOutToAnotherClassAreReportedAndTheProgramGoesOn)
     ExpectStopAt(LineOf("WORK"), "Helper");
     Client->SendResume();
     // The resume from inside the callee stops again once it has returned.
-    std::optional<IdeClient::Stop> stop = Client->NextStop(10s);
+    std::optional<IdeClient::Stop> stop = Client->NextStop();
     for (int i = 0; stop && stop->Lines != std::vector<int>{LineOf("HANDLED")} && i < 50; ++i) {
         Client->SendStep();
-        stop = Client->NextStop(10s);
+        stop = Client->NextStop();
     }
     ASSERT_TRUE(stop.has_value()) << Output();
     ASSERT_EQ(stop->Lines, std::vector<int>{LineOf("HANDLED")});
@@ -339,7 +339,7 @@ TEST_F(AgentTest, StepsIntoAndOutToAnotherClassAreReportedAndTheProgramGoesOn)
     // in the other class, where the next line is reported.
     for (int i = 0; i < 50 && stop && stop->ClassName == "Main"; ++i) {
         Client->SendStepOver();
-        stop = Client->NextStop(10s);
+        stop = Client->NextStop();
     }
     ASSERT_TRUE(stop.has_value()) << "the step out of the method never came back\n" << Output();
     EXPECT_EQ(stop->ClassName, "Helper");
@@ -386,8 +386,8 @@ TEST_F(AgentTest, WithoutItsIdeOrItsChannelTheProgramNeverRunsAndEndsWithAnError
         SCOPED_TRACE(withChannel ? "no IDE" : "no channel");
         Launch({}, "-XrunRookwatch", withChannel);
         // About ten seconds of waiting for the IDE, then the end.
-        const auto status = Java->WaitExit(60s);
-        ASSERT_TRUE(status.has_value());
+        const auto status = Java->WaitExit();
+        ASSERT_TRUE(status.has_value()) << "the program did not end within " << EventWaitSeconds() << " s";
         EXPECT_NE(*status, 0) << Output();
         EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
         Java.reset();
@@ -460,7 +460,7 @@ TEST_F(AgentTest, ASecondConnectionIsClosedAtOnceAndTheFirstIsServedOn)
     const auto started = std::chrono::steady_clock::now();
     if (::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         pollfd fd{second, POLLIN, 0};
-        ASSERT_EQ(::poll(&fd, 1, 5000), 1) << "the second connection hangs";
+        ASSERT_EQ(::poll(&fd, 1, EventWaitMilliseconds()), 1) << "the second connection hangs";
         char byte = 0;
         EXPECT_LE(::recv(second, &byte, 1, 0), 0);
     }
@@ -489,7 +489,7 @@ TEST_F(AgentTest, OnlyTheClientWithTheRunsSecretDrivesTheProgramAndASquatterIsNe
     const std::uint16_t squatted = ntohs(address.sin_port);
 
     Launch({}, "-XrunRookwatch:port=" + std::to_string(squatted));
-    Port = Channel->WaitForPort(Java->Pid(), 30000);
+    Port = Channel->WaitForPort(Java->Pid(), EventWaitMilliseconds());
     ASSERT_NE(Port, 0) << Output();
     EXPECT_NE(Port, squatted);
     const std::vector<std::pair<const char*, std::string>> strangers = {
@@ -503,7 +503,7 @@ TEST_F(AgentTest, OnlyTheClientWithTheRunsSecretDrivesTheProgramAndASquatterIsNe
         ASSERT_TRUE(stranger.Connected());
         if (!bytes.empty())
             stranger.SendRaw(bytes);
-        EXPECT_TRUE(stranger.WaitClosed(10s));
+        EXPECT_TRUE(stranger.WaitClosed());
     }
     EXPECT_EQ(Output().find("total"), std::string::npos) << "a stranger let the program run";
     Client = std::make_unique<IdeClient>(Port, Channel->Secret());
@@ -521,7 +521,7 @@ TEST_F(AgentTest, OnlyTheClientWithTheRunsSecretDrivesTheProgramAndASquatterIsNe
 TEST_F(AgentTest, TenSilentAndTenSlowStrangersConnectedFirstNeverHoldUpTheIde)
 {
     Launch({}, "-XrunRookwatch");
-    Port = Channel->WaitForPort(Java->Pid(), 30000);
+    Port = Channel->WaitForPort(Java->Pid(), EventWaitMilliseconds());
     ASSERT_NE(Port, 0) << Output();
     std::vector<std::unique_ptr<IdeClient>> silent;
     std::vector<std::unique_ptr<IdeClient>> slow;
@@ -556,7 +556,7 @@ TEST_F(AgentTest, TenSilentAndTenSlowStrangersConnectedFirstNeverHoldUpTheIde)
     EXPECT_NE(Output().find("total 7"), std::string::npos) << Output();
     for (const auto* strangers : {&silent, &slow})
         for (const auto& stranger : *strangers)
-            EXPECT_TRUE(stranger->WaitClosed(10s));
+            EXPECT_TRUE(stranger->WaitClosed());
 }
 
 TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)
@@ -569,7 +569,7 @@ TEST_F(AgentTest, ThousandContinueStopCyclesOnALoopBreakpoint)
     Client->SendContinue();
     long earlyKb = 0;
     for (int i = 0; i < Cycles; ++i) {
-        const auto stop = Client->NextStop(30s);
+        const auto stop = Client->NextStop();
         ASSERT_TRUE(stop.has_value()) << "cycle " << i << "\n" << Output();
         ASSERT_EQ(stop->Lines, std::vector<int>{LineOf("LOOP")}) << "cycle " << i;
         if (i == 100)

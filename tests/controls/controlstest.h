@@ -9,6 +9,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/color.h"
+#include "tests/eventwait.h"
 
 class TControlsTest : public ::testing::Test {
 protected:

@@ -37,7 +37,7 @@ protected:
     {
         ShowHost();
         Edit->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Edit->hasFocus(); }));
+        ASSERT_TRUE(WaitForEvent("the edit's focus", [this] { return Edit->hasFocus(); }));
     }
     TGridCoord CellOf(const TRxCalendar& calendar, int day) const
     {
@@ -227,7 +227,7 @@ TEST_F(TDateEditTest, LeavingWithAnUnreadableTextRaisesOnlyWithCheckOnExit)
 
     Edit->SetCheckOnExit(true);
     Edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Edit->hasFocus(); }));
+    ASSERT_TRUE(WaitForEvent("the edit's focus", [this] { return Edit->hasFocus(); }));
     Other->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(errors.size(), 1u);

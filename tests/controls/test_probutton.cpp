@@ -172,7 +172,7 @@ TEST_F(TProSpeedButtonTest, HeldButtonRepeatsItsClickUntilReleased)
     int clicks = 0;
     b->OnClick = [&](TObject*) { ++clicks; };
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 2; }, 5000));
+    EXPECT_TRUE(WaitForEvent("two repeated clicks", [&] { return clicks >= 2; }));
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
     const int released = clicks;
     QTest::qWait(100);
@@ -211,7 +211,7 @@ TEST_F(TProSpeedButtonTest, FailingClickStopsTheRepeat)
     };
     SetOnException([&](const std::exception&) { ++errors; });
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return errors == 1; }, 5000));
+    EXPECT_TRUE(WaitForEvent("the click's error", [&] { return errors == 1; }));
     QTest::qWait(100);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(errors, 1);

@@ -340,7 +340,7 @@ TEST_F(TProLabelTest, ClockLabelShowsTheTimeAndTicks)
     };
     clock->SetFormat("\"tick\"");
     clock->SetInterval(5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
+    EXPECT_TRUE(WaitForEvent("two ticks of the clock", [&] { return ticks >= 2; }));
     EXPECT_EQ(clock->GetCaption(), "tick");
     clock->SetEnabled(false);
     const int stopped = ticks;

@@ -177,7 +177,7 @@ TEST_F(TSpeedButtonTest, TimerRepeatsClicksWhileHeld)
     if (clock.elapsed() < 450) {
         EXPECT_EQ(Clicks[b], 0); // InitPause is 500 ms
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Clicks[b] >= 2; }, 5000));
+    EXPECT_TRUE(WaitForEvent("two repeated clicks", [&] { return Clicks[b] >= 2; }));
     const int held = Clicks[b];
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Clicks[b], held + 1);

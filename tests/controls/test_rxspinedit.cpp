@@ -274,7 +274,7 @@ TEST_F(TSpinButtonTest, PressStepsAtOnceAndRepeatsWhileHeld)
     if (clock.elapsed() < 350) {
         EXPECT_EQ(Top, 1); // the first repeat waits 400 ms
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Top >= 3; }, 5000));
+    EXPECT_TRUE(WaitForEvent("three steps up", [this] { return Top >= 3; }));
 
     // Onto the bottom half: the repeat pauses and never steps down.
     QTest::mouseMove(Button, QPoint(25, 18));

@@ -37,7 +37,7 @@ TEST_F(TSecretPanelTest, OneRunStopsByItselfAndRestoresTheChildren)
         Panel->Play();
         EXPECT_TRUE(Child->isHidden());
         EXPECT_GT(Panel->MaxScroll(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Panel->GetActive(); }, 10000)) << async;
+        EXPECT_TRUE(WaitForEvent("the run's end", [this] { return !Panel->GetActive(); })) << async;
         EXPECT_TRUE(Child->isVisible());
         EXPECT_TRUE(HiddenChild->isHidden()); // hidden before, hidden after
     }
@@ -51,13 +51,10 @@ TEST_F(TSecretPanelTest, CycledRunStartsOverFromTheBottom)
     Panel->SetInterval(1);
     Panel->Play();
     int highest = 0;
-    const bool restarted = QTest::qWaitFor(
-        [&] {
-            highest = std::max(highest, Panel->ScrollCount());
-            return highest == Panel->MaxScroll() && Panel->ScrollCount() < highest;
-        },
-        10000);
-    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(WaitForEvent("the run to start over from the bottom", [&] {
+        highest = std::max(highest, Panel->ScrollCount());
+        return highest == Panel->MaxScroll() && Panel->ScrollCount() < highest;
+    }));
     EXPECT_TRUE(Panel->GetActive());
     Panel->Stop();
     EXPECT_EQ(Panel->ScrollCount(), 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ide/messages/korvexmessages.h"
+#include "tests/waitfor.h"
 
 JavaVM* TestJvm();
 JNIEnv* TestEnv(); // the calling thread's, attached when needed
@@ -20,17 +21,11 @@ QCoreApplication& TestApp();
 jclass DesignerClass();
 jobject NewDesigner();
 
-// Runs the event loop until the condition holds or seconds pass.
+// Runs the event loop until the condition holds (what names it).
 template <class Condition>
-bool PumpUntil(Condition done, int seconds = 20)
+::testing::AssertionResult PumpUntil(std::string_view what, Condition done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return WaitUntil(what, done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 struct TRecorded {

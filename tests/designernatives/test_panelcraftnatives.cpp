@@ -368,7 +368,7 @@ TEST_F(DesignerNatives, SendFromAnotherThreadReturnsTheHandlersAnswer)
         answer = env->CallBooleanMethod(Designer, isNameUsed, env->NewStringUTF("textField1"));
         TestJvm()->DetachCurrentThread();
     });
-    EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
+    EXPECT_TRUE(PumpUntil("the designer's answer", [&] { return answer != -1; }));
     other.join();
     EXPECT_EQ(answer, 1);
     const auto got = Main.Messages();
@@ -387,9 +387,10 @@ TEST_F(DesignerNatives, IdeCallsDuringAPlacementDoNotDeadlock)
     std::atomic<bool> placed{false};
     std::atomic<bool> watchdogDone{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !watchdogDone; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!watchdogDone) {
+        // The pump gives up at the limit; only a deadlock, which it cannot
+        // end, outlasts the limit twice.
+        const auto finished = [&] { return watchdogDone.load(); };
+        if (!WaitUntil("the placements", finished) && !WaitUntil("the placements", finished)) {
             std::fprintf(stderr, "deadlock between the designer and the main thread\n");
             std::_Exit(3);
         }
@@ -407,7 +408,7 @@ TEST_F(DesignerNatives, IdeCallsDuringAPlacementDoNotDeadlock)
         Method("getProperties", "()[LvardaneBlackboxes/panelcraft/Panelcraft$JVDJavaType;");
     const jmethodID update = Method("UpdateAllSymbols", "()V");
     const jmethodID editor = Method("InvokePropertyEditor", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
-    const bool done = PumpUntil([&] {
+    const ::testing::AssertionResult done = PumpUntil("the five placements", [&] {
         env->PushLocalFrame(16);
         env->CallObjectMethod(designer, properties);
         env->CallVoidMethod(designer, update);

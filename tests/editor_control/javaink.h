@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editor/control/syntaxmemo.h"
+#include "tests/waitfor.h"
 
 // "while" is a keyword on the first row and part of the identifier
 // "$while" on the second; the capitals "III" are an identifier, a string's
@@ -110,7 +111,7 @@ inline void ExpectPrintedJavaStyles(const std::string& pdf, const std::string& s
     const auto run = [](const QString& program, const QStringList& arguments) {
         QProcess process;
         process.start(program, arguments);
-        process.waitForFinished(30000);
+        process.waitForFinished(EventWaitMilliseconds());
         return QString::fromUtf8(process.readAllStandardOutput());
     };
     const QString fonts = run("pdffonts", {QString::fromStdString(pdf)});

@@ -10,6 +10,7 @@
 #include "memohelp.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/printer.h"
+#include "tests/waitfor.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         environment.remove("LD_PRELOAD");
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
-        process.waitForFinished(30000);
+        process.waitForFinished(EventWaitMilliseconds());
         return QString::fromUtf8(process.readAllStandardOutput());
     }
     int Pages() const

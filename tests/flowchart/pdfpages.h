@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/printer.h"
+#include "tests/waitfor.h"
 
 inline QPrinter& PrinterDevice() { return *static_cast<QPrinter*>(Printer().Device()); }
 
@@ -31,7 +32,7 @@ inline QString RunTool(const QString& program, const QStringList& arguments)
     environment.remove("LD_PRELOAD");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    process.waitForFinished(60000);
+    process.waitForFinished(EventWaitMilliseconds());
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/orderedwork.h"
+#include "tests/waitfor.h"
 
 namespace {
 
@@ -76,13 +77,10 @@ TEST(OrderedWorkTest, ItemsRunSideBySide)
         if (i > 1)
             return;
         ++started;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (started < 2 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        if (started < 2)
+        if (!WaitUntil("the other item's start", [&] { return started >= 2; }, [] { std::this_thread::yield(); }))
             together = false;
     }));
-    EXPECT_TRUE(together);
+    EXPECT_TRUE(together) << "the first two items did not run at once";
     EXPECT_NE(record.WorkedOn[0], record.WorkedOn[1]);
     EXPECT_EQ(record.Done, Upto(8));
 }

@@ -16,6 +16,7 @@
 #include "foundation/vclutils.h"
 #include "platform/ui/instance.h"
 #include "platform/ui/windowhandle.h"
+#include "tests/waitfor.h"
 
 extern char** environ;
 
@@ -55,7 +56,7 @@ public:
     {
         if (Input >= 0)
             close(Input); // the helper ends when its input closes
-        if (Pid > 0 && !WaitForExit(5000)) {
+        if (Pid > 0 && !WaitForExit()) {
             kill(Pid, SIGKILL);
             waitpid(Pid, nullptr, 0);
         }
@@ -86,29 +87,25 @@ public:
             Buffer.append(chunk, static_cast<size_t>(n));
         }
     }
-    bool WaitFor(const std::string& line, int timeoutMs)
+    ::testing::AssertionResult WaitFor(const std::string& line)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + EventWaitLimit();
         while (std::chrono::steady_clock::now() < deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             const auto got = ReadLine(static_cast<int>(std::max<long>(left.count(), 1)));
             if (!got)
-                return false;
+                break;
             if (*got == line)
-                return true;
+                return ::testing::AssertionSuccess();
         }
-        return false;
+        return ::testing::AssertionFailure() << "no line \"" << line << "\" from the helper within "
+                                             << EventWaitSeconds() << " s";
     }
 
 private:
-    bool WaitForExit(int timeoutMs)
+    bool WaitForExit()
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
-            if (waitpid(Pid, nullptr, WNOHANG) == Pid)
-                return true;
-            usleep(10000);
-        }
-        return false;
+        return WaitUntil("the helper's end", [this] { return waitpid(Pid, nullptr, WNOHANG) == Pid; });
     }
 
     pid_t Pid = -1;
@@ -143,7 +140,7 @@ TEST_F(TPrevInstanceTest, FindsTheOtherProcessByClassNameAndByTitle)
 {
     EXPECT_EQ(FindPrevInstance(ClassName, ""), nullptr); // nobody yet
     THelper helper(ClassName, Title, false);
-    ASSERT_TRUE(helper.WaitFor("ready", 10000));
+    ASSERT_TRUE(helper.WaitFor("ready"));
 
     const HWND byClass = FindPrevInstance(ClassName, "");
     EXPECT_NE(byClass, nullptr);
@@ -159,30 +156,30 @@ TEST_F(TPrevInstanceTest, ActivatePrevInstanceRestoresAMinimisedInstance)
 {
     EXPECT_FALSE(ActivatePrevInstance(ClassName, ""));
     THelper helper(ClassName, Title, true);
-    ASSERT_TRUE(helper.WaitFor("ready", 10000));
+    ASSERT_TRUE(helper.WaitFor("ready"));
     EXPECT_TRUE(ActivatePrevInstance(ClassName, Title));
-    EXPECT_TRUE(helper.WaitFor("state normal", 5000));
+    EXPECT_TRUE(helper.WaitFor("state normal"));
 }
 
 TEST_F(TPrevInstanceTest, OtherTalkOnTheSocketIsIgnored)
 {
     THelper helper(ClassName, Title, false);
-    ASSERT_TRUE(helper.WaitFor("ready", 10000));
+    ASSERT_TRUE(helper.WaitFor("ready"));
     const QString path = QString::fromStdString(InstanceSocketPath(ClassName));
     for (const QByteArray& noise : {QByteArray("hello\n"), QByteArray(5000, 'x')}) {
         QLocalSocket socket;
         socket.connectToServer(path);
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(socket.waitForConnected(EventWaitMilliseconds()));
         socket.write(noise);
         socket.flush();
         // The other process hangs up without an answer.
-        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(3000));
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(EventWaitMilliseconds()));
         EXPECT_EQ(socket.readAll(), QByteArray());
     }
     // A peer that connects and stays silent holds nobody up.
     QLocalSocket silent;
     silent.connectToServer(path);
-    ASSERT_TRUE(silent.waitForConnected(2000));
+    ASSERT_TRUE(silent.waitForConnected(EventWaitMilliseconds()));
     EXPECT_NE(FindPrevInstance(ClassName, Title), nullptr);
 }
 

@@ -10,24 +10,21 @@
 
 #include "foundation/rxtimer.h"
 #include "platform/rtl/exception.h"
+#include "tests/waitfor.h"
 #include "uisettingstest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Serves the event loop until the condition holds; false after ten seconds.
+// Serves the event loop until the condition holds (what names it).
 template <class F>
-bool WaitFor(F condition)
+::testing::AssertionResult WaitFor(std::string_view what, F condition)
 {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    return WaitUntil(what, condition, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    });
 }
 
 void Serve(std::chrono::milliseconds span)
@@ -85,13 +82,13 @@ protected:
 TEST_F(TRxTimerTest, SyncEventChoosesTheThreadOfTheTicks)
 {
     Count();
-    ASSERT_TRUE(WaitFor([this] { return MainTicks >= 3; }));
+    ASSERT_TRUE(WaitFor("three ticks on the main thread", [this] { return MainTicks >= 3; }));
     EXPECT_EQ(ThreadTicks, 0);
 
     Timer->SetSyncEvent(false);
     Serve(10ms);
     const int main = MainTicks;
-    ASSERT_TRUE(WaitFor([this] { return ThreadTicks >= 3; }));
+    ASSERT_TRUE(WaitFor("three ticks on the timer's thread", [this] { return ThreadTicks >= 3; }));
     EXPECT_LE(MainTicks, main + 1); // at most the one already handed over
 }
 
@@ -103,7 +100,7 @@ TEST_F(TRxTimerTest, IntervalZeroStopsBothModes)
         Timer->SetThreaded(threaded);
         Timer->SetInterval(1);
         Count();
-        ASSERT_TRUE(WaitFor([this] { return MainTicks >= 2; }));
+        ASSERT_TRUE(WaitFor("two ticks on the main thread", [this] { return MainTicks >= 2; }));
         EXPECT_NO_THROW(Timer->SetInterval(0));
         EXPECT_FALSE(Timer->ThreadRunning());
         EXPECT_FALSE(Timer->WindowTimerActive());
@@ -122,27 +119,27 @@ TEST_F(TRxTimerTest, AHandlerOnADisabledTimerStartsNothingUntilEnabled)
 
     Timer->SetEnabled(true);
     EXPECT_TRUE(Timer->ThreadRunning());
-    EXPECT_TRUE(WaitFor([this] { return MainTicks >= 2; }));
+    EXPECT_TRUE(WaitFor("two ticks on the main thread", [this] { return MainTicks >= 2; }));
 }
 
 TEST_F(TRxTimerTest, SwitchingThreadedMovesTheTicksAndIdlesTheThread)
 {
     Timer->SetSyncEvent(false);
     Count();
-    ASSERT_TRUE(WaitFor([this] { return ThreadTicks >= 2; }));
+    ASSERT_TRUE(WaitFor("two ticks on the timer's thread", [this] { return ThreadTicks >= 2; }));
 
     Timer->SetThreaded(false);
     EXPECT_FALSE(Timer->ThreadRunning());
     EXPECT_TRUE(Timer->WindowTimerActive());
     Serve(10ms);
     const int onThread = ThreadTicks;
-    ASSERT_TRUE(WaitFor([this] { return MainTicks >= 3; }));
+    ASSERT_TRUE(WaitFor("three ticks on the main thread", [this] { return MainTicks >= 3; }));
     EXPECT_EQ(ThreadTicks, onThread);
 
     Timer->SetThreaded(true);
     EXPECT_FALSE(Timer->WindowTimerActive());
     EXPECT_TRUE(Timer->ThreadRunning());
-    EXPECT_TRUE(WaitFor([&] { return ThreadTicks >= onThread + 2; }));
+    EXPECT_TRUE(WaitFor("two more ticks on the timer's thread", [&] { return ThreadTicks >= onThread + 2; }));
 }
 
 TEST_F(TRxTimerTest, RaisingHandlersReachOnExceptionAndTheTimerGoesOn)
@@ -162,7 +159,7 @@ TEST_F(TRxTimerTest, RaisingHandlersReachOnExceptionAndTheTimerGoesOn)
                 Abort(); // silent everywhere
             throw Exception("Tick failed");
         });
-        ASSERT_TRUE(WaitFor([&] { return Errors.size() >= 3; }));
+        ASSERT_TRUE(WaitFor("three errors", [&] { return Errors.size() >= 3; }));
         EXPECT_EQ(Errors[0], "Tick failed");
         Timer->SetOnTimer(nullptr);
         Serve(20ms);
@@ -183,7 +180,7 @@ TEST_F(TRxTimerTest, HandlerReplacedWhileTheThreadRuns)
         std::this_thread::sleep_for(100us);
     }
     Timer->SetOnTimer([&](TObject*) { ++b; });
-    EXPECT_TRUE(WaitFor([&] { return b > 0; }));
+    EXPECT_TRUE(WaitFor("a tick of the new handler", [&] { return b > 0; }));
 }
 
 // The destruction scenarios: once the timer is gone, no handler runs.
@@ -225,7 +222,7 @@ TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
                 break;
             case HandlerDestroysTimer:
             case WindowHandlerDestroysTimer:
-                ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+                ASSERT_TRUE(WaitFor("the timer gone", [&] { return gone.load(); }));
                 break;
             }
             timer.reset();
@@ -257,7 +254,7 @@ TEST_F(TRxTimerTest, SynchronizeRunsOnTheMainThreadAndReturnsItsError)
             seen->ErrorBack = std::string(e.what()) == "Step failed";
         }
     });
-    ASSERT_TRUE(WaitFor([&] { return seen->ErrorBack.load(); }));
+    ASSERT_TRUE(WaitFor("the error back on the main thread", [&] { return seen->ErrorBack.load(); }));
     EXPECT_TRUE(seen->RanOnMain);
     Timer->SetOnTimer(nullptr);
 
@@ -281,7 +278,7 @@ TEST_F(TRxTimerTest, ThreadPriorityBecomesTheThreadsNiceValue)
         Timer->SetOnTimer([&](TObject*) {
             nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         });
-        ASSERT_TRUE(WaitFor([&] { return nice != 1000; }));
+        ASSERT_TRUE(WaitFor("the timer thread's priority", [&] { return nice != 1000; }));
         // Raising a priority may be refused; the thread then stays at normal.
         if (ThreadPriorityNice(p) < 0 && nice == 0)
             continue;
@@ -303,7 +300,7 @@ TEST_F(TRxTimerTest, SetOnTimerReturnsOnlyAfterTheRunningTickOfTheOldHandler)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         finished = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return inside.load(); }));
+    ASSERT_TRUE(WaitFor("the handler running", [&] { return inside.load(); }));
     Timer->SetOnTimer(nullptr);
     EXPECT_TRUE(finished);
 }

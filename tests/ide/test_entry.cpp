@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "controls/provcl.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/foundation/settingstest.h"
+#include "tests/waitfor.h"
 
 namespace {
 
@@ -43,9 +45,11 @@ TEST_F(TEntryTest, ProgramStartsShowsItsWindowAndWritesTheOptionsBackAfterItClos
 
         std::atomic<bool> sawWindow{false};
         std::thread closer([&] {
-            for (int i = 0; i < 600 && !FindWindow("TfrmMain", nullptr); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            sawWindow = FindWindow("TfrmMain", nullptr) != nullptr;
+            const ::testing::AssertionResult shown =
+                WaitUntil("the main window", [] { return FindWindow("TfrmMain", nullptr) != nullptr; });
+            if (!shown)
+                std::cerr << shown.message() << "\n";
+            sawWindow = shown;
             QMetaObject::invokeMethod(qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
         });
         char name[] = "korvex";

@@ -57,6 +57,7 @@
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/virtualdisplay.h"
+#include "tests/waitfor.h"
 
 namespace {
 
@@ -521,8 +522,10 @@ TEST_F(TStandardBlackboxTest, GraphicsDrawsInItsWindowUntilItIsClosedAndNamesAMi
     ASSERT_TRUE(display.Running()) << "Xvfb did not start";
     const std::string shot = Path("shot.png");
     const std::string probe = std::string(KORVEX_SOURCE_DIR) + "/tests/ide/probes/GraphicsWindowShot.java";
-    const auto [output, status] =
-        RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' '" + probe + "' Hello '" + shot + "'");
+    // Two waits of the probe's, for the window and for its pixels, and the machine's start.
+    const auto [output, status] = RunCommand("timeout " + std::to_string(3 * EventWaitSeconds()) + " " + Java() +
+                                             " -Dkorvex.test.waitMs=" + std::to_string(EventWaitMilliseconds()) +
+                                             " -cp '" + classPath + "' '" + probe + "' Hello '" + shot + "'");
     EXPECT_EQ(status, 0) << output << "(status 124: the program went on after its window was closed)";
     EXPECT_NE(output.find("shot"), std::string::npos) << output;
     const QImage image(QString::fromStdString(shot));

@@ -46,7 +46,7 @@
 #include "model/symbol.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 #include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
 
@@ -188,9 +188,9 @@ protected:
                 views.push_back(Window->tabFlowViewer->widget(i));
         return views;
     }
-    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+    static ::testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& condition)
     {
-        return WaitForCondition(condition, milliseconds);
+        return WaitForEvent(what, condition);
     }
     std::vector<bool> RunItems() const
     {
@@ -209,10 +209,10 @@ protected:
         });
     }
     // Waits until the window has handled the next stop.
-    bool WaitForStop()
+    ::testing::AssertionResult WaitForStop()
     {
         const long before = StopCount();
-        return WaitFor([&] { return StopCount() > before; });
+        return WaitFor("the window's handling of the next stop", [&] { return StopCount() > before; });
     }
     static std::string Cwd() { return std::filesystem::current_path().string(); }
 
@@ -537,7 +537,7 @@ TEST_F(TMainDebugRunTest, RunOnANeverBuiltProjectBuildsAndRunsToTheEnd)
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     ASSERT_NE(debugger, nullptr);
     EXPECT_EQ(Cwd(), std::filesystem::path(Folder).parent_path().string());
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
     EXPECT_TRUE(Window->Item("tbRun")->isEnabled());
 }
@@ -646,7 +646,7 @@ TEST_F(TMainDebugRunTest, TheInProcessDebuggerStopsStepsTracesAndEndsThroughTheR
     Trigger("Run3");
     EXPECT_EQ(RunItems(), (std::vector<bool>{false, false, false, true})) << Window->MessageLines().GetText();
     // The items follow the end message, which the window takes in its own time.
-    EXPECT_TRUE(WaitFor([&] { return RunItems() == std::vector<bool>{true, true, true, false}; }));
+    EXPECT_TRUE(WaitFor("the run items back to idle", [&] { return RunItems() == std::vector<bool>{true, true, true, false}; }));
 }
 
 namespace {
@@ -809,7 +809,7 @@ TEST_F(TMainBreakpointTest, EveryKindOfElementStopsOnEveryPass)
     ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
     std::vector<VDFlowNodeModel*> stops;
     while (stops.size() <= expected.size() &&
-           WaitFor([&] { return StopCount() > before || !debugger->IsProgramRunning(); }) && StopCount() > before) {
+           WaitFor("a stop or the program's end", [&] { return StopCount() > before || !debugger->IsProgramRunning(); }) && StopCount() > before) {
         stops.push_back(StoppedAt(*debugger));
         before = StopCount();
         Trigger("Run3");
@@ -820,7 +820,7 @@ TEST_F(TMainBreakpointTest, EveryKindOfElementStopsOnEveryPass)
     for (const auto& kind : kinds)
         EXPECT_EQ(count(stops, kind.Node), count(expected, kind.Node)) << kind.Kind;
     EXPECT_EQ(stops, expected);
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
 }
 
@@ -859,7 +859,7 @@ TEST_F(TMainBreakpointTest, StepsStopOnDecisionsAndMessagesSayWhatStopped)
     }
     PeerOf(Outer)->ClearBreakpoint();
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
 }
 
@@ -869,12 +869,12 @@ namespace {
 
 // Runs the program to its end through the window's Run.
 void RunToTheEnd(TMosApplication* project, const std::function<void(const char*)>& trigger,
-                 const std::function<bool(const std::function<bool()>&)>& waitFor)
+                 const std::function<::testing::AssertionResult(const std::function<bool()>&)>& waitForEnd)
 {
     trigger("Run3");
     auto* debugger = dynamic_cast<VDJavaDebug2*>(project->GetCodeDebug());
     ASSERT_NE(debugger, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !debugger->IsProgramRunning(); }));
+    ASSERT_TRUE(waitForEnd([&] { return !debugger->IsProgramRunning(); }));
 }
 
 TEST_F(TMainDebugRunTest, RunBuildsFirstWhenTheProjectChangedSinceTheLastBuild)
@@ -884,7 +884,7 @@ TEST_F(TMainDebugRunTest, RunBuildsFirstWhenTheProjectChangedSinceTheLastBuild)
     Trigger("Build1");
     ASSERT_EQ(progress.Shows, 1);
     const auto trigger = [this](const char* name) { Trigger(name); };
-    const auto waitFor = [](const std::function<bool()>& condition) { return WaitFor(condition); };
+    const auto waitFor = [](const std::function<bool()>& condition) { return WaitFor("the program's end", condition); };
     ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
     EXPECT_EQ(progress.Shows, 1) << "nothing changed";
 
@@ -905,7 +905,7 @@ TEST_F(TMainDebugRunTest, RunBuildsFirstWhenTheProjectChangedSinceTheLastBuild)
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     Trigger("Run3");
     EXPECT_EQ(progress.Shows, 2);
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); }));
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
     ASSERT_NO_FATAL_FAILURE(RunToTheEnd(Project(), trigger, waitFor));
     EXPECT_EQ(progress.Shows, 3);
 }
@@ -1055,22 +1055,23 @@ protected:
         return box.viewport()->rect().contains(rect);
     }
     // The window stacked highest belongs to the process.
-    static bool OnTop(long process)
+    static ::testing::AssertionResult OnTop(long process)
     {
-        return WaitFor([process] { return WindowProcess(TopShownWindow()) == process; }, 8000);
+        return WaitFor("the process's window on top", [process] { return WindowProcess(TopShownWindow()) == process; });
     }
     // The IDE's window stacked highest and holding the keyboard.
-    bool IdeInFront() const
+    ::testing::AssertionResult IdeInFront() const
     {
         const unsigned long ide = Window->winId();
-        return WaitFor([ide] { return TopShownWindow() == ide && FocusedTopWindow() == ide; }, 8000);
+        return WaitFor("the IDE on top with the keyboard",
+                       [ide] { return TopShownWindow() == ide && FocusedTopWindow() == ide; });
     }
     // As a click on the IDE does without a window manager.
     void RaiseTheIde()
     {
         Window->raise();
         Window->activateWindow();
-        ASSERT_TRUE(WaitFor([this] { return TopShownWindow() == Window->winId(); }, 5000));
+        ASSERT_TRUE(WaitFor("the IDE on top", [this] { return TopShownWindow() == Window->winId(); }));
     }
 
     std::unique_ptr<TVirtualDisplay> Display;
@@ -1091,7 +1092,7 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     // would leave the terminal room on no side.
     Window->setGeometry(0, 0, 900, 600);
     Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
     Trigger("Build1");
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
@@ -1107,13 +1108,11 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     // new run stands where it covers none of the IDE.
     EXPECT_TRUE(IdeInFront());
     TJavaWindowRect placed;
-    ASSERT_TRUE(WaitFor([&] { return ProcessWindowRect(terminal, placed); }, 8000)) << "no terminal came";
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            ProcessWindowRect(terminal, placed);
-            return !QRect(placed.Left, placed.Top, placed.Width, placed.Height).intersects(Window->frameGeometry());
-        },
-        5000))
+    ASSERT_TRUE(WaitFor("the terminal's window", [&] { return ProcessWindowRect(terminal, placed); }));
+    EXPECT_TRUE(WaitFor("the terminal beside the IDE", [&] {
+        ProcessWindowRect(terminal, placed);
+        return !QRect(placed.Left, placed.Top, placed.Width, placed.Height).intersects(Window->frameGeometry());
+    }))
         << placed.Left << "," << placed.Top << " " << placed.Width << "x" << placed.Height << " beside the IDE's "
         << Window->frameGeometry().x() << "," << Window->frameGeometry().y() << " " << Window->frameGeometry().width()
         << "x" << Window->frameGeometry().height();
@@ -1122,7 +1121,7 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     ASSERT_NE(chart, nullptr);
     auto* box = Window->ActivePage()->findChild<QScrollArea*>("ChartBox");
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return Shown(*chart, *box, *middle); }, 5000));
+    EXPECT_TRUE(WaitFor("the stop's element in view", [&] { return Shown(*chart, *box, *middle); }));
     EXPECT_GT(box->verticalScrollBar()->value(), 0);
 
     // The user looks at the top of the chart; the next stop is far below.
@@ -1132,14 +1131,14 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     Trigger("Run3");
     ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
     ASSERT_EQ(debugger->GetCurrentElement(), Peer(Last));
-    EXPECT_TRUE(WaitFor([&] { return Shown(*chart, *box, *Last); }, 5000));
+    EXPECT_TRUE(WaitFor("the stop's element in view", [&] { return Shown(*chart, *box, *Last); }));
 
     // The program ends while the IDE is in front: its terminal, which waits
     // for Enter with the program's last lines, comes forward.
     ASSERT_NO_FATAL_FAILURE(RaiseTheIde());
     Peer(Last)->ClearBreakpoint();
     Trigger("Run3");
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     EXPECT_TRUE(OnTop(terminal));
 }
 
@@ -1153,7 +1152,7 @@ TEST_F(TMainDebugOnXTest, TheTerminalOfAnIdeThatFillsTheScreenIsHeldAboveIt)
     ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
     MakeProject();
     Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
     Trigger("Build1");
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
@@ -1175,12 +1174,17 @@ TEST_F(TMainDebugOnXTest, TheTerminalOfAnIdeThatFillsTheScreenIsHeldAboveIt)
         ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
         const pid_t terminal = debugger->GetProcess();
         unsigned long shown = 0;
-        ASSERT_TRUE(WaitFor([&] { return (shown = ShownWindowOf(terminal)) != 0; }, 8000)) << "no terminal came";
+        ASSERT_TRUE(WaitFor("the terminal's window", [&] { return (shown = ShownWindowOf(terminal)) != 0; }));
         const unsigned long ide = Window->winId();
-        EXPECT_EQ(WaitFor([&] { return JavaWindowOwner(shown) == ide; }, 5000), each.HeldAbove);
+        if (each.HeldAbove) {
+            EXPECT_TRUE(WaitFor("the terminal held above the IDE", [&] { return JavaWindowOwner(shown) == ide; }));
+        } else {
+            HandleEventsFor(2000);
+            EXPECT_NE(JavaWindowOwner(shown), ide);
+        }
         EXPECT_TRUE(IdeInFront());
         Trigger("ProgramReset1");
-        ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
+        ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); })) << Window->MessageLines().GetText();
     }
 }
 
@@ -1221,7 +1225,7 @@ TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEnd
     Window->SetProject(std::move(project));
     Window->resize(900, 600);
     Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
     Trigger("Build1");
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
     ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
@@ -1237,36 +1241,34 @@ TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEnd
     ASSERT_EQ(debugger->GetCurrentElement(), PeerOf(addOne));
     const pid_t java = debugger->GetProcess();
     EXPECT_TRUE(IdeInFront());
-    EXPECT_TRUE(WaitFor([&] { return shownInItsChart(addOne); }, 5000));
+    EXPECT_TRUE(WaitFor("the stop's element in view", [&] { return shownInItsChart(addOne); }));
 
     // The user looks at the program, then steps on and out of the handler:
     // the next click stops in it again.
-    ASSERT_TRUE(WaitFor([&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }, 8000));
+    ASSERT_TRUE(WaitFor("the program's window raised on top", [&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }));
     Trigger("StepOver1");
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(addTen));
     EXPECT_EQ(Lines().back(), "Stopped after Step Over");
-    ASSERT_TRUE(WaitFor([&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }, 8000));
+    ASSERT_TRUE(WaitFor("the program's window raised on top", [&] { return RaiseProcessWindow(java) && WindowProcess(TopShownWindow()) == java; }));
     Trigger("StepOver1");
     ASSERT_TRUE(WaitForStop()) << "the next click did not stop";
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(addOne));
     EXPECT_EQ(Lines().back(), "Breakpoint reached");
     EXPECT_TRUE(IdeInFront());
-    EXPECT_TRUE(WaitFor([&] { return shownInItsChart(addOne); }, 5000));
+    EXPECT_TRUE(WaitFor("the stop's element in view", [&] { return shownInItsChart(addOne); }));
 
     // The user closes the program's window with its title bar's X.
     ChartOf(clicked)->GetChartPeer()->GetElementPeer(addOne->ID)->ClearBreakpoint();
     Trigger("Run3");
     unsigned long programWindow = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            RaiseProcessWindow(java);
-            programWindow = TopShownWindow();
-            return WindowProcess(programWindow) == java;
-        },
-        8000));
+    ASSERT_TRUE(WaitFor("the program's window raised on top", [&] {
+        RaiseProcessWindow(java);
+        programWindow = TopShownWindow();
+        return WindowProcess(programWindow) == java;
+    }));
     CloseAsWindowManager(programWindow);
-    ASSERT_TRUE(WaitFor([&] { return !debugger->IsProgramRunning(); }, 15000)) << "the program outlived its window";
+    ASSERT_TRUE(WaitFor("the program's end after its window closed", [&] { return !debugger->IsProgramRunning(); }));
     EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
 }

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <chrono>
 #include <cstdarg>
 #include <fstream>
 #include <sstream>
@@ -37,12 +38,33 @@
 #include "model/mosunit.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/buildtree.h"
+#include "tests/eventwait.h"
 #include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
 
 namespace {
 
 const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
+
+// Once a modal window shows (an editor's host, opened by the call that
+// follows), act runs in that window's loop; nothing after the scope ends.
+class TWhenModalShows {
+public:
+    explicit TWhenModalShows(std::function<void()> act) : Act(std::move(act))
+    {
+        QObject::connect(&Look, &QTimer::timeout, &Look, [this] {
+            if (!QApplication::activeModalWidget())
+                return;
+            Look.stop();
+            Act();
+        });
+        Look.start(20);
+    }
+
+private:
+    std::function<void()> Act;
+    QTimer Look;
+};
 
 class TJavaDesignerTest : public TMainFormTest {
 protected:
@@ -109,15 +131,14 @@ protected:
         // The X server applies the container's moves a moment later.
         QRect palette;
         QRect expected;
-        for (int i = 0; i < 60; ++i) {
+        EXPECT_TRUE(WaitForEvent("the palette over its tab", [&] {
             TJavaWindowRect rect;
-            ASSERT_TRUE(JavaWindowRect(Window->GetPaletteWindow(), rect));
+            if (!JavaWindowRect(Window->GetPaletteWindow(), rect))
+                return false;
             palette = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
             expected = QRect(container->mapToGlobal(QPoint(0, 0)), container->size());
-            if (palette == expected)
-                break;
-            QTest::qWait(50);
-        }
+            return palette == expected;
+        }));
         EXPECT_EQ(palette, expected) << palette.x() << "," << palette.y() << " " << palette.width() << "x"
                                      << palette.height() << " against " << expected.x() << "," << expected.y()
                                      << " " << expected.width() << "x" << expected.height();
@@ -137,7 +158,7 @@ protected:
         SetModalAnswerer({});
         auto* designer = static_cast<CJavaPanelcraft*>(Window->GetDefaultDesigner());
         bool hosted = false;
-        QTimer::singleShot(800, [&] {
+        const TWhenModalShows editing([&] {
             const QWidget* host = QApplication::activeModalWidget();
             hosted = host != nullptr;
             if (host && whileShown)
@@ -181,13 +202,8 @@ bool TabShowsThePalette(TfrmMain& window, std::string& why)
 void ExpectTabShowsThePalette(TfrmMain& window)
 {
     std::string why;
-    bool shows = false;
     // Java paints and moves its frame on its own thread a moment later.
-    for (int i = 0; i < 200 && !shows; ++i) {
-        QTest::qWait(100);
-        shows = TabShowsThePalette(window, why);
-    }
-    EXPECT_TRUE(shows) << why;
+    EXPECT_TRUE(WaitForEvent("the palette painted in its tab", [&] { return TabShowsThePalette(window, why); })) << why;
 }
 
 // Java paints the frame in its content window, which AWT shifts by the
@@ -251,8 +267,7 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
 {
     // A loaded machine may show the palette after the start-up search.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
-        << "the designer's palette was not found";
+    ASSERT_TRUE(WaitForEvent("the designer's palette", [this] { return Window->GetPaletteWindow() != 0; }));
     Window->show();
     ExpectTabShowsThePalette(*Window);
     EXPECT_EQ(PalettesOnTheDesktop(), 0);
@@ -263,8 +278,7 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDockedAgain)
 {
     // A loaded machine may show the palette after the start-up search.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
-        << "the designer's palette was not found";
+    ASSERT_TRUE(WaitForEvent("the designer's palette", [this] { return Window->GetPaletteWindow() != 0; }));
     Window->resize(900, 700);
     Window->show();
     ExpectTabShowsThePalette(*Window);
@@ -295,8 +309,7 @@ TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabAfterTheBottomPanelFloatedAndDo
 TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHostedEditor)
 {
     // A loaded machine may show the palette after the start-up search.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
-        << "the designer's palette was not found";
+    ASSERT_TRUE(WaitForEvent("the designer's palette", [this] { return Window->GetPaletteWindow() != 0; }));
     Window->show();
     Window->resize(900, 700);
     Settle();
@@ -319,11 +332,10 @@ TEST_F(TJavaDesignerOnXTest, PaletteSitsInItsTabFollowsItsSizeAndKeepsItAfterAHo
 // beside the property grid, at the row it edits, on the screen.
 TEST_F(TJavaDesignerOnXTest, APropertyEditorOpensBesideTheGridAtItsRow)
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
-        << "the designer's palette was not found";
+    ASSERT_TRUE(WaitForEvent("the designer's palette", [this] { return Window->GetPaletteWindow() != 0; }));
     Window->setGeometry(120, 80, 1000, 760);
     Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
     Settle();
     QRect place;
     QRect grid;
@@ -473,7 +485,8 @@ import javax.swing.*;
 public class Probe {
     public static void main(String[] args) throws Exception {
         Class.forName(args[0]).getMethod("main", String[].class).invoke(null, (Object) new String[0]);
-        for (int i = 0; i < 200; i++) {
+        long limit = Long.getLong("korvex.test.waitMs");
+        for (long start = System.nanoTime(); (System.nanoTime() - start) / 1000000 < limit;) {
             for (Frame f : Frame.getFrames())
                 if (f instanceof JFrame && f.isShowing()) {
                     JFrame frame = (JFrame) f;
@@ -484,7 +497,7 @@ public class Probe {
                 }
             Thread.sleep(50);
         }
-        System.out.println("no window");
+        System.out.println("no window after " + limit / 1000 + " s");
         System.exit(1);
     }
 
@@ -644,7 +657,8 @@ protected:
         EXPECT_EQ(status, 0) << compiled;
         const std::string classPath =
             probe + ":" + Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
-        const auto [output, ran] = RunCommand(bin + "java' -cp '" + classPath + "' Probe Hello " + click);
+        const auto [output, ran] = RunCommand(bin + "java' -Dkorvex.test.waitMs=" + std::to_string(EventWaitMilliseconds()) +
+                                              " -cp '" + classPath + "' Probe Hello " + click);
         EXPECT_EQ(ran, 0) << output;
         std::vector<std::string> lines;
         std::istringstream in(output);
@@ -708,6 +722,39 @@ protected:
     static void WriteFile(const std::string& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
+    }
+    // Java's event thread is kept busy for the milliseconds, as a loaded
+    // machine keeps it: a class of the test's own, compiled here, sleeps
+    // there, before whatever is queued after it.
+    void HoldJavaEventThread(int milliseconds)
+    {
+        const std::string folder = Path("hold");
+        std::filesystem::create_directories(folder);
+        WriteFile(folder + "/Hold.java", "public class Hold implements Runnable { public void run() { try { Thread.sleep(" +
+                                             std::to_string(milliseconds) +
+                                             "); } catch (InterruptedException e) { } } }\n");
+        const auto [compiled, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/javac' -d '" + folder +
+                                                   "' '" + folder + "/Hold.java'");
+        ASSERT_EQ(status, 0) << compiled;
+        JNIEnv* env = Env();
+        const jclass fileClass = env->FindClass("java/io/File");
+        const jobject file = env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"),
+                                            env->NewStringUTF(folder.c_str()));
+        const jobject uri = CallJavaObject(file, "toURI", "()Ljava/net/URI;");
+        ASSERT_NE(uri, nullptr);
+        const jobject url = CallJavaObject(uri, "toURL", "()Ljava/net/URL;");
+        ASSERT_NE(url, nullptr);
+        const jobjectArray urls = env->NewObjectArray(1, env->FindClass("java/net/URL"), url);
+        const jclass loaderClass = env->FindClass("java/net/URLClassLoader");
+        const jobject loader =
+            env->NewObject(loaderClass, env->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
+        const auto holdClass = static_cast<jclass>(
+            CallJavaObject(loader, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;", env->NewStringUTF("Hold")));
+        ASSERT_NE(holdClass, nullptr);
+        const jobject hold = env->NewObject(holdClass, env->GetMethodID(holdClass, "<init>", "()V"));
+        const jclass queue = env->FindClass("java/awt/EventQueue");
+        env->CallStaticVoidMethod(queue, env->GetStaticMethodID(queue, "invokeLater", "(Ljava/lang/Runnable;)V"), hold);
+        ASSERT_FALSE(env->ExceptionCheck());
     }
     // File > Open Application of the saved Hello.mpj.
     void OpenHello()
@@ -778,9 +825,9 @@ TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShows
 
     Select(button);
     EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "button1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Env()->CallBooleanMethod(button, Env()->GetMethodID(
-                                          Env()->GetObjectClass(button), "isShowing", "()Z")); }, 10000))
-        << "the form's window is not shown";
+    ASSERT_TRUE(WaitForEvent("the form's window shown", [&] {
+        return Env()->CallBooleanMethod(button, Env()->GetMethodID(Env()->GetObjectClass(button), "isShowing", "()Z"));
+    }));
     QTest::qWait(500);
     const TControlPlace before = PlaceOf(button);
     const jobject onScreen = CallJavaObject(button, "getLocationOnScreen", "()Ljava/awt/Point;");
@@ -791,7 +838,7 @@ TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShows
     const QPoint corner = origin + QPoint(before.Width, before.Height);
     DragOnScreen(corner, corner + QPoint(40, 15));
     const TControlPlace resized{before.Left, before.Top, before.Width + 40, before.Height + 15};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PlaceOf(button) == resized; }, 5000))
+    EXPECT_TRUE(WaitForEvent("the drag's size on the control", [&] { return PlaceOf(button) == resized; }))
         << PlaceOf(button) << " against " << resized;
     Settle();
     QTest::qWait(200);
@@ -959,7 +1006,7 @@ TEST_F(TDesignedApplicationTest, ASizesEditorSaysWhatItRefusesAndStaysOpenForAno
     TControlPlace afterRefusal;
     SetModalAnswerer({});
     Boxes.clear();
-    QTimer::singleShot(800, [&] {
+    const TWhenModalShows editing([&] {
         ok("wide");
         QTest::qWait(300);
         openAfterRefusal = QApplication::activeModalWidget() != nullptr;
@@ -1059,13 +1106,10 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
     Settle();
     const unsigned long main = static_cast<unsigned long>(Window->winId());
     std::vector<unsigned long> frames;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            frames = FindJavaFrames("Hello");
-            return frames.size() == 1 && JavaWindowOwner(frames.front()) == main;
-        },
-        10000))
-        << frames.size() << " form windows";
+    EXPECT_TRUE(WaitForEvent("the form's window held above the main window", [&] {
+        frames = FindJavaFrames("Hello");
+        return frames.size() == 1 && JavaWindowOwner(frames.front()) == main;
+    })) << frames.size() << " form windows";
     ASSERT_EQ(frames.size(), 1u);
 
     // The user closes the form's window and works in the main window.
@@ -1078,7 +1122,7 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
     ASSERT_NE(frame, nullptr);
     const jclass frameClass = Env()->GetObjectClass(frame);
     Env()->CallVoidMethod(frame, Env()->GetMethodID(frameClass, "setVisible", "(Z)V"), JNI_FALSE);
-    EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+    EXPECT_TRUE(WaitForEvent("the form's window hidden", [] { return FindJavaFrames("Hello").empty(); }));
     Window->raise();
     Window->activateWindow();
     Settle();
@@ -1086,13 +1130,10 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
     QAction* item = Window->Menu("EditForm1")->actions().value(0);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            frames = FindJavaFrames("Hello");
-            return frames.size() == 1 && TopWindow() == frames.front();
-        },
-        10000))
-        << frames.size() << " form windows shown";
+    EXPECT_TRUE(WaitForEvent("the form's window on top", [&] {
+        frames = FindJavaFrames("Hello");
+        return frames.size() == 1 && TopWindow() == frames.front();
+    })) << frames.size() << " form windows shown";
 }
 
 // The form's window opens beside the main window's panels (the project,
@@ -1120,10 +1161,12 @@ TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithI
         return free().contains(shown);
     };
     NewHello();
-    EXPECT_TRUE(QTest::qWaitFor(formAboveBesideThePanels, 10000)) << "form at " << RectText(shown) << ", free area " << RectText(free());
+    EXPECT_TRUE(WaitForEvent("the form's window beside the panels, held above the main window",
+                             formAboveBesideThePanels))
+        << "form at " << RectText(shown) << ", free area " << RectText(free());
     Window->SaveProject();
     ASSERT_TRUE(Window->CloseProject());
-    EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+    EXPECT_TRUE(WaitForEvent("the form's window gone", [] { return FindJavaFrames("Hello").empty(); }));
     EXPECT_FALSE(Window->Item("EditForm1")->isEnabled());
 
     QAction* recent = nullptr;
@@ -1136,7 +1179,33 @@ TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithI
     EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
     ASSERT_EQ(Window->Menu("EditForm1")->actions().size(), 1);
     EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "FrmHello");
-    EXPECT_TRUE(QTest::qWaitFor(formAboveBesideThePanels, 10000)) << "form at " << RectText(shown) << ", free area " << RectText(free());
+    EXPECT_TRUE(WaitForEvent("the opened form's window beside the panels, held above the main window",
+                             formAboveBesideThePanels))
+        << "form at " << RectText(shown) << ", free area " << RectText(free());
+}
+
+// On a loaded machine Java shows the form's window many seconds after the
+// form was made: it still opens beside the panels, above the window.
+TEST_F(TDesignedApplicationTest, AFormWindowThatShowsLateStillOpensBesideThePanels)
+{
+    Window->setGeometry(0, 0, 1280, 1000);
+    Window->show();
+    Settle();
+    const unsigned long main = static_cast<unsigned long>(Window->winId());
+    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
+    ASSERT_NO_FATAL_FAILURE(HoldJavaEventThread(8000));
+    NewHello();
+    const auto start = std::chrono::steady_clock::now();
+    QRect shown;
+    EXPECT_TRUE(WaitForEvent("the late form's window beside the panels, held above the main window", [&] {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        TJavaWindowRect rect;
+        if (frames.size() != 1 || JavaWindowOwner(frames.front()) != main || !JavaWindowRect(frames.front(), rect))
+            return false;
+        shown = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+        return free().contains(shown);
+    })) << "form at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << "the form's window came early";
 }
 
 // With two forms, every form window opens beside the panels, each through
@@ -1165,13 +1234,13 @@ TEST_F(TDesignedApplicationTest, EveryFormWindowOfAProjectOpensBesideThePanels)
     NewHello();
     Window->Item("NewForm1")->trigger();
     ASSERT_EQ(Window->GetProject()->GetFormCache()->GetCount(), 2);
-    EXPECT_TRUE(QTest::qWaitFor(bothBesideThePanels, 10000)) << "forms at " << shown;
+    EXPECT_TRUE(WaitForEvent("both form windows beside the panels", bothBesideThePanels)) << "forms at " << shown;
     Window->SaveProject();
     ASSERT_TRUE(Window->CloseProject());
-    ASSERT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("").empty(); }, 5000));
+    ASSERT_TRUE(WaitForEvent("the form windows gone", [] { return FindJavaFrames("").empty(); }));
 
     ASSERT_NO_FATAL_FAILURE(OpenHello());
-    EXPECT_TRUE(QTest::qWaitFor(bothBesideThePanels, 10000)) << "forms at " << shown;
+    EXPECT_TRUE(WaitForEvent("both opened form windows beside the panels", bothBesideThePanels)) << "forms at " << shown;
     // The designers put back what a late move of the window would change.
     QTest::qWait(2000);
     EXPECT_TRUE(bothBesideThePanels()) << "forms at " << shown;
@@ -1191,7 +1260,7 @@ protected:
         TNewWindowApplicationOnXTest::BeforeMake();
         Manager = std::make_unique<TWindowManager>();
         ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-        ASSERT_TRUE(QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000)) << "openbox did not start";
+        ASSERT_TRUE(WaitForEvent("openbox to manage the display", [] { return WindowManagerRuns(); }));
         const std::string project = Folder + "Counter";
         std::filesystem::copy(TestInstallationPath() + "/Tutorials/Counter", project);
         SetProgramArguments({"korvex", project + "/Counter.mpj"});
@@ -1210,11 +1279,9 @@ protected:
 TEST_F(TCommandLineProjectOnXTest, ThePaletteShowsInItsTabFromTheStart)
 {
     Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetProject() != nullptr; }, 30000))
-        << "the project on the command line was not loaded";
+    ASSERT_TRUE(WaitForEvent("the project on the command line loaded", [this] { return Window->GetProject() != nullptr; }));
     EXPECT_EQ(Window->GetProject()->GetTitle(), "Counter");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->GetPaletteWindow() != 0; }, 30000))
-        << "the designer's palette was not found";
+    ASSERT_TRUE(WaitForEvent("the designer's palette", [this] { return Window->GetPaletteWindow() != 0; }));
     EXPECT_EQ(Window->StatusTabs->currentWidget(), Window->PalleteTab) << "the palette's tab is the one shown";
     auto* container = Window->PalleteTab->findChild<QWidget*>("PaletteContainer");
     ASSERT_NE(container, nullptr);
@@ -1239,7 +1306,7 @@ protected:
         TDesignedApplicationTest::BeforeMake();
         Manager = std::make_unique<TWindowManager>();
         ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-        ASSERT_TRUE(QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000)) << "openbox did not start";
+        ASSERT_TRUE(WaitForEvent("openbox to manage the display", [] { return WindowManagerRuns(); }));
     }
     void TearDown() override
     {
@@ -1253,7 +1320,7 @@ protected:
     void ShowHelloWithASelectedButton()
     {
         Window->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
         NewHello();
         Button = Place("javax.swing.JButton", 20, 20);
         ASSERT_NE(Button, nullptr);
@@ -1267,7 +1334,7 @@ protected:
         const int row = PropertyRow(property);
         ASSERT_GE(row, 0) << property;
         SetModalAnswerer({});
-        QTimer::singleShot(500, [&] {
+        const TWhenModalShows editing([&] {
             if (look)
                 look();
             JNIEnv* env = Env();
@@ -1299,8 +1366,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowHelloWithASelectedButton());
         for (int time = 1; time <= 6; ++time) {
             SCOPED_TRACE("opened " + std::to_string(time) + " times");
-            bool inHost = false;
-            int colours = 0;
+            ::testing::AssertionResult inHost = ::testing::AssertionFailure() << "no host of the editor showed";
+            ::testing::AssertionResult isPainted = ::testing::AssertionSuccess();
             EditInItsEditor("preferredSize", std::to_string(100 + time) + ", 30", [&] {
                 const QWidget* host = QApplication::activeModalWidget();
                 if (!host)
@@ -1309,14 +1376,13 @@ protected:
                 const unsigned long editor = Window->GetHostedEditorWindow();
                 // The window manager lets go a while after the editor was taken in.
                 QTest::qWait(700);
-                inHost = QTest::qWaitFor([&] { return JavaWindowParent(editor) == hostWindow; }, 2000);
-                for (int i = 0; painted && i < 50 && colours <= 3; ++i, QTest::qWait(100))
-                    colours = ColoursOnScreen(host->frameGeometry());
+                inHost = WaitForEvent("the editor in its host", [&] { return JavaWindowParent(editor) == hostWindow; });
+                if (painted)
+                    isPainted = WaitForEvent("the editor painted in its host",
+                                             [&] { return ColoursOnScreen(host->frameGeometry()) > 3; });
             });
             EXPECT_TRUE(inHost);
-            if (painted) {
-                EXPECT_GT(colours, 3);
-            }
+            EXPECT_TRUE(isPainted);
             EXPECT_EQ(PlaceOf(Button).Width, 100 + time);
         }
     }
@@ -1341,11 +1407,12 @@ TEST_F(TDesignerOnADesktopTest, ASizesEditorShowsItsFieldsAndButtonsAndItsOkSize
         const QWidget* host = QApplication::activeModalWidget();
         hosted = host != nullptr;
         // Java paints a moment after the host shows.
-        for (int i = 0; host && i < 50 && colours <= 3; ++i) {
-            QTest::qWait(100);
-            place = host->frameGeometry();
-            colours = ColoursOnScreen(place);
-        }
+        if (host)
+            WaitForEvent("the editor painted in its host", [&] {
+                place = host->frameGeometry();
+                colours = ColoursOnScreen(place);
+                return colours > 3;
+            });
     });
     EXPECT_TRUE(hosted);
     EXPECT_GT(colours, 3) << "the editor's host at " << place.x() << "," << place.y() << " " << place.width() << "x"
@@ -1406,9 +1473,9 @@ TEST_F(TDesignerOnADesktopTest, ExitAfterASizesEditorLeavesNoWindowThatKeepsTheP
 TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 {
     Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
     const auto shownAndSettled = [] {
-        EXPECT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").size() == 1; }, 10000));
+        EXPECT_TRUE(WaitForEvent("the form's window", [] { return FindJavaFrames("Hello").size() == 1; }));
         // The window manager frames the window and the IDE places it, each
         // a moment later.
         QTest::qWait(2500);
@@ -1428,7 +1495,7 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
     ASSERT_TRUE(Window->CloseProject());
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("opened " + std::to_string(round) + " times");
-        ASSERT_TRUE(QTest::qWaitFor([] { return FindJavaFrames("Hello").empty(); }, 5000));
+        ASSERT_TRUE(WaitForEvent("the form's window gone", [] { return FindJavaFrames("Hello").empty(); }));
         ASSERT_NO_FATAL_FAILURE(OpenHello());
         shownAndSettled();
         const std::vector<std::string> code = FormCode();

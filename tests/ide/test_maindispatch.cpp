@@ -13,6 +13,7 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "tests/waitfor.h"
 #include <algorithm>
 
 namespace {
@@ -233,11 +234,9 @@ protected:
         WriteText(Path("inst/JRE/bin/java"), script);
         std::filesystem::permissions(Path("inst/JRE/bin/java"), std::filesystem::perms::owner_all);
     }
-    bool WaitFor(const std::string& path)
+    static ::testing::AssertionResult WaitFor(const std::string& path)
     {
-        for (int i = 0; i < 600 && !std::filesystem::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return std::filesystem::exists(path);
+        return WaitUntil(path + " written", [&] { return std::filesystem::exists(path); });
     }
     std::string BuildDir;
 };
@@ -251,7 +250,7 @@ TEST_F(TRemoteConsoleTest, StartsTheJavaLauncherWithTheClassPathAndTheConsoleCla
     Settle();
     const std::size_t before = Lines().size();
     EXPECT_EQ(SendMessage(FindWindow("TfrmMain", nullptr), MsgStartRemoteConsole, 0, 0), 0);
-    ASSERT_TRUE(WaitFor(Path("out.txt"))) << "the launcher did not run";
+    ASSERT_TRUE(WaitFor(Path("out.txt"))) << "the launcher's output";
     const std::string args = FileText(Path("args.txt"));
     const std::string classPath = GetJavaVM()->GetClassPathOption();
     EXPECT_EQ(args, "-Djava.class.path=" + classPath + "\nvardane.tools.VDRemoteConsole\n");

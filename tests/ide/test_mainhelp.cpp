@@ -25,7 +25,7 @@
 #include "platform/ui/progressbar.h"
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ protected:
             runs.push_back(line);
         return runs;
     }
-    bool WaitForOpened(std::size_t count) const
+    ::testing::AssertionResult WaitForOpened(std::size_t count) const
     {
-        return WaitForCondition([&] { return Opened().size() >= count; }, 10000);
+        return WaitForEvent(std::to_string(count) + " runs of the opener", [&] { return Opened().size() >= count; });
     }
     // The opener is gone from PATH.
     void WithoutOpener() { ::setenv("PATH", Path("empty").c_str(), 1); }
@@ -189,11 +189,11 @@ TEST_F(TMainTutorialTest, AnOpenerThatFindsNoViewerSaysSoAndNamesTheFile)
         ASSERT_TRUE(WaitForOpened(before + 1));
         if (c.Reason.empty()) {
             // Long enough for the opener's end to be seen.
-            WaitForCondition([&] { return !Boxes.empty(); }, 1000);
+            HandleEventsFor(1000);
             EXPECT_TRUE(Boxes.empty()) << c.Status;
             continue;
         }
-        ASSERT_TRUE(WaitForCondition([&] { return !Boxes.empty(); }, 10000)) << c.Status;
+        ASSERT_TRUE(WaitForEvent("the box of the opener's failure", [&] { return !Boxes.empty(); })) << c.Status;
         EXPECT_EQ(Boxes[0].Type, mtError);
         EXPECT_EQ(Boxes[0].Text, "Unable to open " + Folder + "/a.pdf: " + c.Reason);
     }

@@ -19,7 +19,7 @@
 #include "mainformtest.h"
 #include "tests/buildtree.h"
 #include "tests/childchecks.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 #include "tests/virtualdisplay.h"
 
 namespace {
@@ -227,7 +227,8 @@ protected:
         Window->Item("UserManual1")->trigger();
         check.Equal(Boxes.size(), 0u, "boxes");
         // The manual's front page: text on the window's background.
-        const bool shows = WaitForCondition([&] { return HelpFrameShowing(env) && ScreenInk(env) >= 10; }, 20000);
+        const ::testing::AssertionResult shows =
+            WaitForEvent("the help window with the manual", [&] { return HelpFrameShowing(env) && ScreenInk(env) >= 10; });
         check.True(shows, "the help window shows the manual");
         if (!shows)
             std::cerr << "frame " << HelpFrameShowing(env) << ", ink " << ScreenInk(env) << "\n";
@@ -266,11 +267,11 @@ TEST_F(TMainHelpWindowTest, TheHelpWindowOpensOverTheMainWindow)
             check.Exit();
         Window->setGeometry(760, 480, 500, 500);
         Window->show();
-        check.True(QTest::qWaitForWindowExposed(Window.get()), "the window shows");
+        check.True(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()), "the window shows");
         const QRect ide = Window->frameGeometry();
         Window->Item("UserManual1")->trigger();
         QRect help;
-        check.True(WaitForCondition([&] { return HelpFrameBounds(env, help); }, 20000), "the help window shows");
+        check.True(WaitForEvent("the help window", [&] { return HelpFrameBounds(env, help); }), "the help window shows");
         const QRect screen(0, 0, 1280, 1024); // the virtual display's
         check.True(ide.contains(help.center()), "the help window's middle over the IDE");
         check.True(screen.contains(help), "the help window wholly on the screen");

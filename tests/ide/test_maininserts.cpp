@@ -18,7 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 
 namespace {
 
@@ -332,7 +332,7 @@ TEST_F(TMainInsertTest, VariableManagerCommandsBringItToTheFrontAndActivateIt)
 {
     Window->showMaximized();
     const auto activeIs = [](QWidget* window) {
-        return WaitForCondition([window] { return QApplication::activeWindow() == window; }, 2000);
+        return WaitForEvent("the window active", [window] { return QApplication::activeWindow() == window; });
     };
     for (const char* command : {"VariableManager1", "MakeaNewVariable1", "tbVariables", "VariableManager1"}) {
         // A click in the main window activates it.

@@ -18,7 +18,7 @@
 #include "ide/shutdownsignals.h"
 #include "model/mosapplication.h"
 #include "tests/ide/mainformtest.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 
 extern char** environ;
 
@@ -35,7 +35,7 @@ TEST_F(TShutdownTest, ASignalReachesTheMainThreadOnlyWhileInstalled)
             // Sent to another thread of the process: the handler runs there.
             std::thread([number] { ::raise(number); }).join();
             const std::size_t before = seen.size();
-            EXPECT_TRUE(WaitForCondition([&] { return seen.size() > before; }, 2000)) << number;
+            EXPECT_TRUE(WaitForEvent("the handler on the main thread", [&] { return seen.size() > before; })) << number;
         }
     }
     ASSERT_EQ(seen.size(), 2u);
@@ -126,23 +126,25 @@ protected:
     }
     // Idle: its window made (the class registry's interface list is read
     // for it, after the splash) and its main thread still for a while.
-    bool WaitUntilIdle(pid_t pid)
+    ::testing::AssertionResult WaitUntilIdle(pid_t pid)
     {
-        for (int i = 0; i < 600 && FileText(Path("c/DebugLog.log")).find("VDInterfaceList: Cronstructor!") ==
-                                       std::string::npos;
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+        ::testing::AssertionResult made = WaitUntil("the program's window (its interface list read)", [this] {
+            return FileText(Path("c/DebugLog.log")).find("VDInterfaceList: Cronstructor!") != std::string::npos;
+        }, pause);
+        if (!made)
+            return made;
         long last = -1;
         int still = 0;
-        for (int i = 0; i < 150 && still < 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::testing::AssertionResult idle = WaitUntil("the program's main thread still for three looks", [&] {
             const long now = CpuTicks(pid);
-            if (now < 0)
-                return false;
-            still = now == last ? still + 1 : 0;
+            still = now >= 0 && now == last ? still + 1 : 0;
             last = now;
-        }
-        return still >= 3;
+            return now < 0 || still >= 3;
+        }, pause);
+        if (idle && last < 0)
+            return ::testing::AssertionFailure() << "the program ended before it was idle";
+        return idle;
     }
 
     std::string Build;
@@ -160,14 +162,13 @@ TEST_F(TProgramShutdownTest, TermAndIntEndAnIdleProgramAtOnceWithoutErrors)
         const auto sent = std::chrono::steady_clock::now();
         ASSERT_EQ(::kill(pid, number), 0);
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0 &&
-               std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const ::testing::AssertionResult ended =
+            WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) != 0; });
         const auto took = std::chrono::steady_clock::now() - sent;
         if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            FAIL() << "signal " << number << ": the program did not end";
+            FAIL() << "signal " << number << ": " << ended.message();
         }
         EXPECT_LT(took, std::chrono::seconds(1)) << "signal " << number;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << number << ", status " << status;

@@ -46,7 +46,7 @@ TEST_P(AppletTest, AnAppletRunsInTheViewerAndStopsInItsInitProcedure)
     ASSERT_NE(debugger, nullptr);
     PeerOf(put)->SetBreakpoint();
     debugger->Run();
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
+    ASSERT_TRUE(WaitFor("a stop at an element", [&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(put));
     debugger->ProgramReset();
     EXPECT_EQ(menu.State(), Idle);

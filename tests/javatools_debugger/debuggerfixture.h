@@ -38,7 +38,7 @@
 #include "tests/virtualdisplay.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/registrytest.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 
 inline constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;
 constexpr UINT MsgDebugStarted = WM_USER + 5001;
@@ -185,14 +185,14 @@ protected:
     }
 
     // Handles the window table's messages until the condition holds.
-    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+    static ::testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& condition)
     {
-        return WaitForCondition(condition, milliseconds);
+        return WaitForEvent(what, condition);
     }
-    bool WaitForStop()
+    ::testing::AssertionResult WaitForStop()
     {
         const int before = Stops;
-        return WaitFor([&] { return Stops > before; });
+        return WaitFor("the program's next stop", [&] { return Stops > before; });
     }
 
     std::string WatchLine(int row) const { return Watches->ListBox1->item(row)->text().toStdString(); }

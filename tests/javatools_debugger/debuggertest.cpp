@@ -246,7 +246,7 @@ TEST_F(DebuggerTest, AConsoleProgramStopsAtABreakpointIsWatchedSteppedAndEnded)
 
     // To the end: the link closes, 6026 returns to idle.
     debugger->Run();
-    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
     EXPECT_EQ(menu.State(), Idle);
     EXPECT_EQ(debugger->GetProcess(), -1);
 
@@ -278,7 +278,7 @@ TEST_F(DebuggerTest, AConsoleProgramWithADisplayEndsByItself)
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
     ASSERT_NE(debugger, nullptr);
     debugger->Run();
-    EXPECT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
+    EXPECT_TRUE(WaitFor("the program's end", [&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
     EXPECT_EQ(menu.State(), Idle);
     debugger->ProgramReset();
     Project.reset();
@@ -311,7 +311,7 @@ TEST_F(DebuggerTest, SteppingIntoACaseDeletedWhileStoppedShowsNoElement)
     EXPECT_EQ(Messages.GetCount(), 3);
 
     debugger->Run();
-    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return Ends > 0 && !debugger->IsProgramRunning(); }));
     EXPECT_EQ(menu.State(), Idle);
 }
 
@@ -336,14 +336,14 @@ TEST_F(DebuggerTest, AConsoleProgramsTerminalStaysOpenWithItsExitStatusUntilClos
     debugger->Run();
     const pid_t terminal = debugger->GetProcess();
     ASSERT_GT(terminal, 0);
-    ASSERT_TRUE(WaitFor([&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return Ends > 0 && !debugger->IsProgramRunning(); })) << Messages.GetText();
     EXPECT_EQ(menu.State(), Idle);
-    WaitFor([] { return false; }, 500);
+    HandleEventsFor(500);
     EXPECT_EQ(::kill(terminal, 0), 0) << "the window outlives its program";
 
     // Closing the window ends xterm.
     ::kill(terminal, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return ::kill(terminal, 0) != 0; }, 5000));
+    EXPECT_TRUE(WaitFor("the terminal's end", [&] { return ::kill(terminal, 0) != 0; }));
     std::ifstream log(Path("screen.log"));
     const std::string screen((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(screen.find(ConsoleEndLine(0)), std::string::npos) << screen;
@@ -389,7 +389,7 @@ TEST_F(DebuggerTest, ARebuildWhileStoppedEndsTheRunFirst)
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
     CreateCodeDebug(Project.get(), "Hello", &menu.Group, &Messages);
     // No notice of the ended run reaches the new debugger as an end.
-    WaitFor([] { return false; }, 300);
+    HandleEventsFor(300);
     EXPECT_EQ(menu.State(), Idle);
 }
 
@@ -457,7 +457,7 @@ TEST_F(DebuggerTest, TwoRunsAtOnceEachStopAtTheirOwnBreakpoints)
 
     debugger->Run();
     otherDebugger->Run();
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor("both programs' stops", [&] {
         return debugger->GetCurrentElement() == PeerOf(InLoop) && otherDebugger->GetCurrentElement() == otherStop;
     })) << Messages.GetText();
     EXPECT_NE(debugger->GetAgentPort(), otherDebugger->GetAgentPort());

@@ -59,12 +59,10 @@ public:
     // answers stop reports, so its events go on meanwhile.
     std::vector<std::string> Frames(std::size_t n)
     {
-        WaitForCondition(
-            [&] {
-                const std::lock_guard<std::mutex> lock(Mutex);
-                return Received.size() >= n;
-            },
-            5000);
+        EXPECT_TRUE(WaitForEvent(std::to_string(n) + " frames from the IDE", [&] {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            return Received.size() >= n;
+        }));
         const std::lock_guard<std::mutex> lock(Mutex);
         return Received;
     }
@@ -78,7 +76,7 @@ public:
     // Whatever came within a short while, taken.
     std::vector<std::string> Quiet()
     {
-        WaitForCondition([] { return false; }, 300);
+        HandleEventsFor(300);
         const std::lock_guard<std::mutex> lock(Mutex);
         std::vector<std::string> frames = std::move(Received);
         Received.clear();
@@ -409,7 +407,7 @@ TEST_F(FrameTest, TheAgentClosingTheLinkReturnsToIdleAndAStaleNoticeEndsNoNewerR
     Agent->TakeFrames(1);
     EXPECT_EQ(Items->State(), Going);
     Agent.reset(); // the link closes
-    ASSERT_TRUE(WaitFor([&] { return Ends > 0; }));
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return Ends > 0; }));
     EXPECT_FALSE(Debugger->IsProgramRunning());
     EXPECT_EQ(Items->State(), Idle);
 

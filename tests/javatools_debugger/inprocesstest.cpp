@@ -84,10 +84,10 @@ protected:
         References["ready"] = "@" + std::to_string(info->GetMembers()->GetIdByName("ready"));
     }
     // Waits for the next stop that shows an element.
-    bool WaitForHalt()
+    ::testing::AssertionResult WaitForHalt()
     {
         const int before = Halts();
-        return WaitFor([&] { return Halts() > before; });
+        return WaitFor("the program's next halt", [&] { return Halts() > before; });
     }
     int Halts() const
     {
@@ -96,10 +96,10 @@ protected:
             count += Messages[i] == "Breakpoint reached" ? 1 : 0;
         return count;
     }
-    bool WaitForEnd()
+    ::testing::AssertionResult WaitForEnd()
     {
         const int before = Ends;
-        return WaitFor([&] { return Ends > before; });
+        return WaitFor("the program's end", [&] { return Ends > before; });
     }
 
     std::unique_ptr<Menu> Items; // made once the application exists
@@ -200,7 +200,7 @@ TEST_F(InProcessTest, AConsoleProgramStopsIsWatchedSteppedTracedResetAndEnds)
     debugger->ProgramReset();
     EXPECT_EQ(Items->State(), Idle);
     EXPECT_TRUE(ProgramsIn(Folder).empty()) << "ended and reaped";
-    WaitFor([] { return false; }, 500);
+    HandleEventsFor(500);
     EXPECT_EQ(Ends, ends) << "nothing of the closed run reaches the window";
 }
 
@@ -228,7 +228,7 @@ TEST_F(InProcessTest, AStopOutsideTheProjectWaitsWithMethodBreakpointsAndRunsOn)
     EXPECT_TRUE(debugger->ProcedureBreakpointsSet());
     // Running on, the program enters Square: its entry stops (the lines
     // before its first element are stepped over).
-    ASSERT_TRUE(WaitFor([&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
+    ASSERT_TRUE(WaitFor("a stop at an element", [&] { return debugger->GetCurrentElement() != nullptr; })) << Messages.GetText();
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InSquare));
     debugger->ProgramReset();
 }
@@ -301,7 +301,7 @@ TEST_F(InProcessTest, AProgramThatNeverConnectsIsEndedAfterTheWait)
     ::setenv("PATH", path.c_str(), 1);
     ::unsetenv("DISPLAY");
     EXPECT_EQ(Items->State(), Going);
-    ASSERT_TRUE(WaitFor([&] { return Ends > 0; }, 20000));
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return Ends > 0; }));
     EXPECT_EQ(Items->State(), Idle);
     EXPECT_EQ(Starts, 0);
     EXPECT_TRUE(ProcessesWith("sleep 61", "").empty()) << "ended and reaped";
@@ -325,7 +325,7 @@ TEST_F(InProcessTest, ARebuildWhileStoppedEndsTheRunFirst)
     ASSERT_NO_FATAL_FAILURE(GenerateAndCompile());
     CreateCodeDebug(Project.get(), "Hello", &Items->Group, "1.2.2", &Messages);
     const int stops = Stops;
-    WaitFor([] { return false; }, 500);
+    HandleEventsFor(500);
     EXPECT_EQ(Stops, stops);
     EXPECT_EQ(Ends, 0) << "no event of the ended run reaches the new debugger";
     EXPECT_EQ(Items->State(), Idle);

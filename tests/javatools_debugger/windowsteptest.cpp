@@ -151,7 +151,7 @@ TEST_F(WindowStepTest, TracingIntoAClassOfOurOwnAndSteppingOutOfAHandlerLeaveThe
     debugger->Run();
     EXPECT_EQ(menu.State(), Going);
     const int stops = Stops;
-    WaitFor([] { return false; }, 1500);
+    HandleEventsFor(1500);
     EXPECT_EQ(Stops, stops);
     EXPECT_TRUE(debugger->IsProgramRunning());
     EXPECT_EQ(menu.State(), Going);

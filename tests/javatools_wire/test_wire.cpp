@@ -214,9 +214,7 @@ TEST(DebugWire, ConcurrentSendersNeverInterleave)
     std::thread b(sendMany, std::string(300, 'b'));
     a.join();
     b.join();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (in.Protocol.Calls().size() < 2 * PerThread && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(WaitUntil("every frame of both threads", [&] { return in.Protocol.Calls().size() >= 2 * PerThread; }));
     const Calls calls = in.Protocol.Calls();
     ASSERT_EQ(calls.size(), 2u * PerThread);
     int nextA = 0;
@@ -238,7 +236,7 @@ TEST(DebugWire, PeerClosingInsideAPayloadEndsTheLoopWithoutDispatch)
     link.WriteRaw(frame.substr(0, 4));
     std::this_thread::sleep_for(50ms);
     link.CloseWriter();
-    EXPECT_TRUE(in.Loop->WaitEnded(5s));
+    EXPECT_TRUE(in.Loop->WaitEnded()) << "the loop's end";
     EXPECT_TRUE(in.Protocol.Calls().empty());
     EXPECT_FALSE(in.Connection.IsRunning());
 }
@@ -250,7 +248,7 @@ TEST(DebugWire, StopEndsAnIdleLoopWithinAboutASecond)
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
     in.Connection.Stop();
-    EXPECT_TRUE(in.Loop->WaitEnded(5s));
+    EXPECT_TRUE(in.Loop->WaitEnded()) << "the loop's end";
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
@@ -258,7 +256,7 @@ TEST(DebugWire, ConnectionOverNoSocketEndsAtOnce)
 {
     VDDebugConnection connection(-1);
     LoopThread loop(connection);
-    EXPECT_TRUE(loop.WaitEnded(2s));
+    EXPECT_TRUE(loop.WaitEnded()) << "the loop's end";
     EXPECT_EQ(connection.Send(0), -1);
 }
 
@@ -273,10 +271,7 @@ TEST(DebugWire, AStaleInterruptedErrnoDoesNotKeepALoopWithoutSocketGoing)
         connection.Run();
         ended = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!ended && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    const bool endedByItself = ended;
+    const ::testing::AssertionResult endedByItself = WaitUntil("the loop's end", [&] { return ended.load(); });
     connection.Stop();
     loop.join();
     EXPECT_TRUE(endedByItself);

@@ -54,7 +54,7 @@ void LoopbackLink::WriteRaw(const std::string& bytes) const
 std::string LoopbackLink::ReadRaw(size_t count) const
 {
     std::string bytes;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + EventWaitLimit();
     while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{Reader, POLLIN, 0};
         if (::poll(&fd, 1, 100) <= 0)
@@ -88,7 +88,7 @@ void RecordingProtocol::Add(std::string call)
 std::vector<std::string> RecordingProtocol::WaitFor(size_t count)
 {
     std::unique_lock<std::mutex> guard(Lock);
-    Changed.wait_for(guard, std::chrono::seconds(5), [&] { return Recorded.size() >= count; });
+    Changed.wait_for(guard, EventWaitLimit(), [&] { return Recorded.size() >= count; });
     return Recorded;
 }
 

@@ -10,6 +10,7 @@
 
 #include "javatools/wire/debugprotocol.h"
 #include "javatools/wire/socketconnection.h"
+#include "tests/waitfor.h"
 
 // Two connected TCP sockets on 127.0.0.1, closed at the end.
 struct LoopbackLink {
@@ -76,7 +77,7 @@ public:
     LoopThread(const LoopThread&) = delete;
     LoopThread& operator=(const LoopThread&) = delete;
     // True when the loop ended within the wait.
-    bool WaitEnded(std::chrono::milliseconds wait);
+    bool WaitEnded(std::chrono::milliseconds wait = EventWaitLimit());
 
 private:
     VDSocketConnection& Connection;

@@ -189,6 +189,7 @@ TEST(IdentifierDigitsTest, LowerLimbsKeepTheirZeros)
 
 #include "platform/rtl/findfile.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/waitfor.h"
 
 namespace {
 
@@ -209,13 +210,11 @@ TEST(SharedUtilities, LaunchProgramPassesQuotedArguments)
     ::unsetenv("WAYLAND_DISPLAY");
     ASSERT_TRUE(LaunchProgram("/bin/sh", "-c \"printf '%s|' \\\"$0\\\" > '" + out + "'\" \"two words\""));
     // Nobody waits for the program: poll for what it writes.
-    std::error_code ec;
-    for (int i = 0; i < 500; ++i) {
+    EXPECT_TRUE(WaitUntil("the program's output", [&] {
+        std::error_code ec;
         const auto size = std::filesystem::file_size(dir / "out.txt", ec);
-        if (!ec && size >= 10)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !ec && size >= 10;
+    }));
     std::ifstream in(out);
     std::string text;
     std::getline(in, text);
@@ -268,16 +267,6 @@ protected:
         std::ifstream in(Path(name));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static bool Within(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
     std::filesystem::path Dir;
     std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
     int Keys = -1;
@@ -297,14 +286,15 @@ TEST_F(ConsoleWindowTest, TheWindowKeepsTheOutputAndTheExitStatusUntilEnter)
         std::filesystem::remove(Path("pid"));
         std::filesystem::remove(Path("screen"));
         ASSERT_TRUE(LaunchProgram("/bin/sh", c.Arguments)) << c.Arguments;
-        ASSERT_TRUE(Within([&] { return Text("screen").ends_with("window.\n"); })) << Text("screen");
+        ASSERT_TRUE(WaitUntil("the window's last line", [&] { return Text("screen").ends_with("window.\n"); }))
+            << Text("screen");
         EXPECT_EQ(Text("screen"), c.Screen);
         const pid_t terminal = std::stoi(Text("pid"));
         // The program has ended; its window waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(::kill(terminal, 0), 0) << c.Arguments;
         ASSERT_EQ(::write(Keys, "\n", 1), 1);
-        EXPECT_TRUE(Within([&] { return ::kill(terminal, 0) != 0; })) << "Enter closes it: " << c.Arguments;
+        EXPECT_TRUE(WaitUntil("the window's end after Enter", [&] { return ::kill(terminal, 0) != 0; })) << c.Arguments;
     }
 }
 

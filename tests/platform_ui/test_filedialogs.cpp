@@ -14,6 +14,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filedialogs.h"
+#include "tests/eventwait.h"
 #include "tests/testdir.h"
 #include "uitest.h"
 
@@ -172,17 +173,15 @@ TEST_F(TFileDialogsTest, TheDetailViewShowsWholeDatesAndEveryColumn)
     ASSERT_NE(view, nullptr);
     QString size;
     QString date;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QModelIndex root = view->rootIndex();
-            for (int row = 0; row < view->model()->rowCount(root) && date.isEmpty(); ++row)
-                if (view->model()->index(row, 0, root).data().toString() == "Loops.mpj") {
-                    size = view->model()->index(row, 1, root).data().toString();
-                    date = view->model()->index(row, 3, root).data().toString();
-                }
-            return !date.isEmpty();
-        },
-        5000));
+    ASSERT_TRUE(WaitForEvent("the file's row with its date", [&] {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root) && date.isEmpty(); ++row)
+            if (view->model()->index(row, 0, root).data().toString() == "Loops.mpj") {
+                size = view->model()->index(row, 1, root).data().toString();
+                date = view->model()->index(row, 3, root).data().toString();
+            }
+        return !date.isEmpty();
+    }));
     QTest::qWait(50);
     const QHeaderView* header = view->header();
     EXPECT_GE(header->sectionSize(1), view->fontMetrics().horizontalAdvance(size) + 8) << size.toStdString();

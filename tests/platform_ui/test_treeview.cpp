@@ -8,7 +8,7 @@
 
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
-#include "tests/platform_ui/eventwait.h"
+#include "tests/eventwait.h"
 #include "uitest.h"
 
 namespace {
@@ -88,7 +88,7 @@ TEST_F(TreeViewTest, HintsShowTheWholeTextOfAnItemTheViewCutsOff)
     view.show();
     const auto tipAt = [&view](int row) {
         QToolTip::hideText();
-        WaitForCondition([] { return !QToolTip::isVisible(); }, 2000);
+        EXPECT_TRUE(WaitForEvent("the tip hidden", [] { return !QToolTip::isVisible(); }));
         const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
         QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(view.viewport(), &help);

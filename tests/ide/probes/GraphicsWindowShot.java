@@ -12,15 +12,18 @@ import javax.swing.JFrame;
 
 /**
  * Runs a program's main in this machine; once the X server's screen shows
- * what the window it opened paints (or after 30 s), grabs that window's
- * drawing area from the screen into a PNG file and closes the window as its
- * close button would. Nothing here keeps
+ * what the window it opened paints (or after the wait's limit, when it
+ * says so), grabs that window's drawing area from the screen into a PNG
+ * file and closes the window as its close button would. Nothing here keeps
  * the machine alive afterwards: it ends by itself only when the program
  * leaves nothing open. Prints "shot" after the grab.
  *
- * java -cp <program>:<blackboxes> GraphicsWindowShot.java <main class> <png>
+ * java -Dkorvex.test.waitMs=<limit> -cp <program>:<blackboxes> GraphicsWindowShot.java <main class> <png>
  */
 public class GraphicsWindowShot {
+    // How long each wait for the program's window goes on before it gives up.
+    private static final long LIMIT_MS = Long.getLong("korvex.test.waitMs", 60000);
+
     public static void main(String[] args) throws Exception {
         Class.forName(args[0]).getMethod("main", String[].class).invoke(null, (Object) new String[0]);
         Frame window = shownWindow();
@@ -37,7 +40,11 @@ public class GraphicsWindowShot {
         });
         // The X server shows the window's pixels some time after it is mapped.
         BufferedImage shot = robot.createScreenCapture(area[0]);
-        for (int tries = 0; tries < 300 && !same(shot, painted[0]); tries++) {
+        for (long start = System.nanoTime(); !same(shot, painted[0]);) {
+            if (elapsedMs(start) > LIMIT_MS) {
+                System.out.println("gave up after " + LIMIT_MS / 1000 + " s waiting for the screen to show the window's painting");
+                break;
+            }
             robot.delay(100);
             shot = robot.createScreenCapture(area[0]);
         }
@@ -56,13 +63,17 @@ public class GraphicsWindowShot {
         return true;
     }
 
+    private static long elapsedMs(long start) {
+        return (System.nanoTime() - start) / 1000000;
+    }
+
     private static Frame shownWindow() throws InterruptedException {
-        for (int tries = 0; tries < 100; tries++) {
+        for (long start = System.nanoTime(); elapsedMs(start) <= LIMIT_MS;) {
             for (Frame frame : Frame.getFrames())
                 if (frame.isShowing())
                     return frame;
             Thread.sleep(50);
         }
-        throw new IllegalStateException("The program showed no window");
+        throw new IllegalStateException("gave up after " + LIMIT_MS / 1000 + " s waiting for the program's window");
     }
 }
