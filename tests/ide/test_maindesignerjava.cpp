@@ -636,6 +636,25 @@ protected:
         Window->PropertyGridCellChanged(1, row);
         Settle();
     }
+    // The chart's area, where no panel of the main window lies.
+    QRect FreeArea() const { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); }
+    static std::string RectText(const QRect& r)
+    {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    }
+    // The one form window of Hello, owned by the main window, lies in the
+    // free area; where it lies goes to shown.
+    bool HelloFormBesideThePanels(QRect& shown) const
+    {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        TJavaWindowRect rect;
+        if (frames.size() != 1 || JavaWindowOwner(frames.front()) != static_cast<unsigned long>(Window->winId()) ||
+            !JavaWindowRect(frames.front(), rect))
+            return false;
+        shown = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+        return FreeArea().contains(shown);
+    }
     // The main window is not shown: nothing of it may lie over the form's
     // window where the pointer works.
     void NewHello()
@@ -1142,28 +1161,15 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
 // the window again and Forms > Edit Form offers it.
 TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithItsProject)
 {
-    const auto RectText = [](const QRect& r) {
-        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-               std::to_string(r.height());
-    };
     Window->setGeometry(0, 0, 1280, 1000);
     Window->show();
     Settle();
-    const unsigned long main = static_cast<unsigned long>(Window->winId());
-    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
     QRect shown;
-    const auto formAboveBesideThePanels = [&] {
-        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
-        TJavaWindowRect rect;
-        if (frames.size() != 1 || JavaWindowOwner(frames.front()) != main || !JavaWindowRect(frames.front(), rect))
-            return false;
-        shown = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
-        return free().contains(shown);
-    };
+    const auto formAboveBesideThePanels = [&] { return HelloFormBesideThePanels(shown); };
     NewHello();
     EXPECT_TRUE(WaitForEvent("the form's window beside the panels, held above the main window",
                              formAboveBesideThePanels))
-        << "form at " << RectText(shown) << ", free area " << RectText(free());
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
     Window->SaveProject();
     ASSERT_TRUE(Window->CloseProject());
     EXPECT_TRUE(WaitForEvent("the form's window gone", [] { return FindJavaFrames("Hello").empty(); }));
@@ -1181,7 +1187,7 @@ TEST_F(TDesignedApplicationTest, FormWindowOpensBesideThePanelsAndComesBackWithI
     EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "FrmHello");
     EXPECT_TRUE(WaitForEvent("the opened form's window beside the panels, held above the main window",
                              formAboveBesideThePanels))
-        << "form at " << RectText(shown) << ", free area " << RectText(free());
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
 }
 
 // On a loaded machine Java shows the form's window many seconds after the
@@ -1191,20 +1197,13 @@ TEST_F(TDesignedApplicationTest, AFormWindowThatShowsLateStillOpensBesideThePane
     Window->setGeometry(0, 0, 1280, 1000);
     Window->show();
     Settle();
-    const unsigned long main = static_cast<unsigned long>(Window->winId());
-    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
     ASSERT_NO_FATAL_FAILURE(HoldJavaEventThread(8000));
     NewHello();
     const auto start = std::chrono::steady_clock::now();
     QRect shown;
-    EXPECT_TRUE(WaitForEvent("the late form's window beside the panels, held above the main window", [&] {
-        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
-        TJavaWindowRect rect;
-        if (frames.size() != 1 || JavaWindowOwner(frames.front()) != main || !JavaWindowRect(frames.front(), rect))
-            return false;
-        shown = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
-        return free().contains(shown);
-    })) << "form at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(WaitForEvent("the late form's window beside the panels, held above the main window",
+                             [&] { return HelloFormBesideThePanels(shown); }))
+        << "form at " << RectText(shown);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << "the form's window came early";
 }
 
@@ -1215,7 +1214,6 @@ TEST_F(TDesignedApplicationTest, EveryFormWindowOfAProjectOpensBesideThePanels)
     Window->setGeometry(0, 0, 1280, 1000);
     Window->show();
     Settle();
-    const auto free = [this] { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); };
     std::string shown;
     const auto bothBesideThePanels = [&] {
         const std::vector<unsigned long> frames = FindJavaFrames("");
@@ -1225,9 +1223,8 @@ TEST_F(TDesignedApplicationTest, EveryFormWindowOfAProjectOpensBesideThePanels)
             TJavaWindowRect rect;
             beside = JavaWindowRect(frame, rect) && beside;
             const QRect at(rect.Left, rect.Top, rect.Width, rect.Height);
-            beside = free().contains(at) && beside;
-            shown += std::to_string(at.x()) + "," + std::to_string(at.y()) + " " + std::to_string(at.width()) + "x" +
-                     std::to_string(at.height()) + "; ";
+            beside = FreeArea().contains(at) && beside;
+            shown += RectText(at) + "; ";
         }
         return beside;
     };
