@@ -87,8 +87,12 @@ bool IsPlainClassName(const std::string& name)
 
 void TClassRegistry::RefuseIndexFile(const std::filesystem::path& file, const std::string& reason)
 {
-    DamagedPackages.insert(UpperCase(RootNameOf(file.filename().string())));
+    const std::string package = RootNameOf(file.filename().string());
+    DamagedPackages.insert(UpperCase(package));
     TheDebugLog().Log("TClassRegistry: " + file.string() + " could not be read and stays as it is: " + reason);
+    RefusedIndexes.push_back("The class index " + file.string() + " cannot be read: " + reason +
+                             ". It stays as it is; the classes of the package " + package +
+                             " are missing, and none can be registered into it.");
 }
 
 void TClassRegistry::LoadIndexes()
