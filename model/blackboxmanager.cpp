@@ -173,7 +173,9 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
 
 std::string ClassRefusedError(const std::string& className, const std::string& file, const std::string& reason)
 {
-    const std::string shown = className.size() > 80 ? className.substr(0, 80) + "..." : className;
+    std::string shown = className.substr(0, 80);
+    if (className.size() > shown.size())
+        shown += "...";
     return "The class " + shown + " of " + file + " cannot be registered: " + reason + ".";
 }
 
