@@ -384,8 +384,6 @@ void TfrmMain::FormCreate()
     LoadHistory();
     Status("Loading Java class info...");
     FClassRegistry = std::make_unique<TClassRegistry>(this);
-    for (const std::string& refused : FClassRegistry->GetRefusedIndexes())
-        ShowError(refused);
     FIconList = std::make_unique<TIconList>();
     DrawInsertButtonPictures();
     Status("Intiailising flowchart engine...");

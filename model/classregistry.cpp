@@ -397,8 +397,10 @@ std::string TClassRegistry::ClassNameProblem(const std::string& className, const
             return "the package name \"" + shown(words[i]) + "\" of the class " + shown(className) + plain;
     if (!IsPlainClassName(words.back()))
         return "the class word \"" + shown(words.back()) + "\" of the class " + shown(className) + plain;
-    if (!IsPlainClassName(unitName))
-        return "the unit name \"" + shown(unitName) + "\" of the class " + shown(className) + plain;
+    if (!IsIndexableUnitName(unitName))
+        return "the unit name \"" + shown(unitName) + "\" of the class " + shown(className) +
+               " is not a file name of at most " + std::to_string(MaxClassNameLength) +
+               " characters that begins with no blank";
     return {};
 }
 

@@ -131,6 +131,10 @@ private:
 // of letters, digits, '_' and '$', at most MaxClassNameLength bytes.
 constexpr std::size_t MaxClassNameLength = 200;
 bool IsPlainClassName(const std::string& name);
+// A class node's text, its unit's name: a unit name may hold blanks ("Demo
+// Constants"), but not first (the index's lines are indented by blanks), and
+// at most MaxClassNameLength bytes.
+bool IsIndexableUnitName(const std::string& name);
 
 // Program string 3.
 extern const char* const SGeneralException;

@@ -18,6 +18,7 @@
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosunit.h"
+#include "model/splash.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/desktopopen.h"
@@ -363,7 +364,7 @@ TEST_F(TMainBlackboxManagerTest, AddSaysWhichClassTheRegistryRefusesAndWhy)
         {"Word300.cls", "Saw", "acme." + std::string(300, 'W'), "the class word \"" + std::string(80, 'W')},
         {"Empty.cls", "Saw", "acme.", "the class word \"\" of the class acme. is not a plain name"},
         {"Loose.cls", "Loose", "Loose", "the class Loose has no package"},
-        {"Blank.cls", "Two Words", "acme.TwoWords", "the unit name \"Two Words\" of the class acme.TwoWords"},
+        {"Blank.cls", " Lead", "acme.Lead", "the unit name \" Lead\" of the class acme.Lead"},
     };
     std::vector<std::string> files;
     for (const auto& c : refused) {
@@ -372,6 +373,8 @@ TEST_F(TMainBlackboxManagerTest, AddSaysWhichClassTheRegistryRefusesAndWhy)
     }
     files.push_back(Path("picked/Drill.cls"));
     SaveClass(files.back(), "Drill", "acme.Drill");
+    files.push_back(Path("picked/Demo Constants.cls"));
+    SaveClass(files.back(), "Demo Constants", "acme.Demo_Constants");
     SetFileDialogAnswerer([&](TFileDialogRequest& request) {
         request.Files = files;
         return true;
@@ -394,16 +397,20 @@ TEST_F(TMainBlackboxManagerTest, AddSaysWhichClassTheRegistryRefusesAndWhy)
     }
     EXPECT_NE(registry->FindClass("acme.Drill"), nullptr);
     EXPECT_TRUE(Holds(tree, "Drill"));
+    EXPECT_TRUE(Holds(tree, "Demo Constants"));
     // What was registered is read back whole at the next start.
     Window.reset();
     Boxes.clear();
     Make();
+    Settle();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
     EXPECT_NE(GetClassRegistry()->FindClass("acme.Drill"), nullptr);
+    EXPECT_NE(GetClassRegistry()->FindClass("acme.Demo_Constants"), nullptr);
 }
 
 // A class index the registry cannot read is left out at start-up; the user
-// is told which file and why, not only the debug log.
+// is told which file and why, not only the debug log, once the window is
+// up: never behind the splash, where no one could answer it.
 TEST_F(TMainBlackboxManagerTest, AClassIndexLeftOutAtStartUpIsNamedInAnErrorBox)
 {
     const std::string index = Path("inst/classes/broken.idx");
@@ -412,7 +419,13 @@ TEST_F(TMainBlackboxManagerTest, AClassIndexLeftOutAtStartUpIsNamedInAnErrorBox)
     }
     Window.reset();
     Boxes.clear();
+    ShowSplash(0);
     Make();
+    Settle();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    FreeSplash();
+    Window->show();
+    Settle();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Type, mtError);
     EXPECT_EQ(Boxes[0].Text.rfind("The class index " + index + " cannot be read: ", 0), 0u) << Boxes[0].Text;

@@ -266,8 +266,9 @@ TEST_F(ClassRegistryTest, HandMadeIndexFileIsRead)
 
 // The class word and the unit's name (the class's text) are read back from
 // the index as its package words are: a class whose word is empty or too
-// long, or whose text is no plain name, is refused with why, and the
-// package's index still reads back whole.
+// long, or whose text the index could not hold, is refused with why, and
+// the package's index still reads back whole. A unit's name may hold blanks
+// (a project's "Demo Constants"): such a class is registered and read back.
 TEST_F(ClassRegistryTest, AClassWhoseWordOrTextTheIndexCouldNotReadBackIsRefused)
 {
     OpenRegistry();
@@ -280,7 +281,9 @@ TEST_F(ClassRegistryTest, AClassWhoseWordOrTextTheIndexCouldNotReadBackIsRefused
         {"Saw", "acme." + std::string(300, 'W'), "the class word \""},
         {"Saw", "acme.", "the class word \"\" of the class acme."},
         {std::string(201, 'S'), "acme.Saw", "the unit name \""},
-        {"Two Words", "acme.TwoWords", "the unit name \"Two Words\""},
+        {" Lead", "acme.Lead", "the unit name \" Lead\""},
+        {"Two\tWords", "acme.TwoWords", "the unit name \"Two\tWords\""},
+        {"a/b", "acme.Slash", "the unit name \"a/b\""},
         {"Loose", "Loose", "the class Loose has no package"},
     };
     for (const auto& c : refused) {
@@ -293,10 +296,14 @@ TEST_F(ClassRegistryTest, AClassWhoseWordOrTextTheIndexCouldNotReadBackIsRefused
     }
     auto longest = MakeUnit(std::string(MaxClassNameLength, 'S'), "acme." + std::string(MaxClassNameLength, 'W'));
     ASSERT_TRUE(Registry->RegisterUnit(longest.get(), false));
+    auto constants = MakeUnit("Demo Constants", "acme.Demo_Constants");
+    ASSERT_TRUE(Registry->RegisterUnit(constants.get(), false));
     CloseRegistry();
     OpenRegistry();
-    EXPECT_TRUE(Registry->GetRefusedIndexes().empty());
+    EXPECT_TRUE(Registry->GetRefusedIndexes().empty()) << Registry->GetRefusedIndexes().front();
     EXPECT_NE(Registry->FindClass("acme." + std::string(MaxClassNameLength, 'W')), nullptr);
+    ASSERT_NE(Registry->FindClass("acme.Demo_Constants"), nullptr);
+    EXPECT_EQ(Registry->FindNode("acme.Demo_Constants")->GetText(), "Demo Constants");
 }
 
 TEST_F(ClassRegistryTest, DamagedIndexFilesAreLeftOutAndUntouched)
