@@ -421,10 +421,8 @@ TEST_F(TMainBlackboxManagerTest, AClassIndexLeftOutAtStartUpIsNamedInAnErrorBox)
     Boxes.clear();
     ShowSplash(0);
     Make();
-    Settle();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
     FreeSplash();
-    Window->show();
     Settle();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Type, mtError);
