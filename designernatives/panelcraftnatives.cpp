@@ -115,7 +115,7 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*)
 {
-    TheDebugLog(); // empties the shared log as the library loads
+    TheDebugLog(); // empties the shared log as the library loads, unless the IDE's is open
     return JNI_VERSION_1_2;
 }
 

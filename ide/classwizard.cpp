@@ -21,6 +21,7 @@
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/iconlist.h"
+#include "model/identifiers.h"
 #include "model/loading.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
@@ -581,13 +582,16 @@ bool TClassWizard::ApplyClassProperties()
     if (PageControl->currentWidget() != CProperties || !FOwnsUnit)
         return true;
     const std::string name = FromQString(NameEdit->text());
-    const auto refuse = [this](const char* text) {
+    const auto refuse = [this](const std::string& text) {
         ShowError(text);
         NameEdit->setFocus();
         return false;
     };
     if (name.empty())
         return refuse("Invalid Unit Name!");
+    // The class may join the project, whose files are named after its units.
+    if (const std::string refusal = UnitNameRefusal("class", name); !refusal.empty())
+        return refuse(refusal);
     std::string ancestor = FromQString(AncestorName->text());
     if (ancestor.empty())
         ancestor = "java.lang.Object";

@@ -34,6 +34,7 @@
 #include "ide/envopts.h"
 #include "ide/formwindowplace.h"
 #include "ide/mainform.h"
+#include "ide/newunit.h"
 #include "ide/parametergrid.h"
 #include "ide/propertyparent.h"
 #include "javatools/debuglog/debuglog.h"
@@ -77,6 +78,14 @@ bool IsJavaIdentifier(const std::string& text)
 {
     const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
     return !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0])) && std::all_of(text.begin(), text.end(), part);
+}
+
+// The form is its unit: a name its files cannot carry, or one another unit
+// of the project has.
+std::string FormNameRefusal(const std::string& name)
+{
+    const std::string refusal = UnitNameRefusal("form", name);
+    return refusal.empty() ? SUnitNameInUse : refusal;
 }
 
 // A handler typed as a Java name keeps its spelling, so the chart and the
@@ -737,8 +746,10 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
         refusal = EmptyNameText;
     else if (IsJavaReservedWord(trimmed))
         refusal = trimmed + InvalidNameText;
-    else if (FDesigner->RenameSelection(newName) == NameTaken)
+    else if (const int renamed = FDesigner->RenameSelection(newName); renamed == NameTaken)
         refusal = NameInUseText;
+    else if (renamed == CPanelcraft::FormNameRefused)
+        refusal = FormNameRefusal(newName);
     if (!refusal.empty()) {
         ShowErrorAbort(refusal);
         FillPropertyGridFromDesigner();

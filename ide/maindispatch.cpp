@@ -111,6 +111,9 @@ void TfrmMain::OnStartup(TMessage&)
 {
     const int count = ParamCount();
     AddMessage("Initialising System" + std::string(static_cast<std::size_t>(std::max(count, 0)), '.'));
+    // Told once the window is up: the registry is made behind the splash.
+    for (const std::string& refused : FClassRegistry->GetRefusedIndexes())
+        ShowError(refused);
     if (count >= 1) {
         AddMessage("Loading " + ParamStr(1));
         OpenProject(ParamStr(1));

@@ -473,9 +473,16 @@ void TfrmMain::NewConsoleApplication1Click()
 {
     if (!CloseProject())
         return;
-    const std::string name = InputBox("New Console Application", "Application Name", "");
-    if (name.empty())
-        return;
+    // A name no project can be saved under is refused and asked for again.
+    std::string name;
+    for (;;) {
+        if (!InputQuery("New Console Application", "Application Name", name) || name.empty())
+            return;
+        const std::string refusal = UnitNameRefusal("application", name);
+        if (refusal.empty())
+            break;
+        ShowError(refusal);
+    }
     TMosApplication* project = StartNewProject(name, akConsoleApplication);
     const TNotifyOnAtEnd notifyOn(*project);
     TMosProcedure* run = nullptr;
@@ -595,6 +602,7 @@ void TfrmMain::ApplicationProperties1Click()
 void TfrmMain::EditAppletProperties()
 {
     TfrmNewApplet dialog(this);
+    dialog.NameIsNew = false;
     dialog.edAppletName->setText(ToQString(FProject->GetTitle()));
     dialog.edWidth->SetValue(FProject->GetAppletWidth());
     dialog.edHeight->SetValue(FProject->GetAppletHeight());
@@ -615,6 +623,7 @@ void TfrmMain::EditMainFormProperties()
         return;
     }
     TfrmNewApplication dialog(this);
+    dialog.NameIsNew = false;
     dialog.edApplicationName->setText(ToQString(FProject->GetTitle()));
     dialog.cbMainMenu->setChecked(false);
     dialog.cbStatusBar->setChecked(false);

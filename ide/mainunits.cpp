@@ -16,6 +16,7 @@
 #include "model/classregistry.h"
 #include "model/flag.h"
 #include "model/iconlist.h"
+#include "model/identifiers.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -114,14 +115,14 @@ void TfrmMain::UnitPopupPopup()
 
 namespace {
 
-// A unit is saved under its name in the project folder: a name that is no
-// plain file name there would make every later save of the project fail.
+// The dialog refuses such a name already; what reaches the project is
+// checked once more, as a unit's files are named after it.
 bool UnitNameUsable(const std::string& name)
 {
-    if (IsSafeUnitName(name))
+    const std::string refusal = UnitNameRefusal("unit", name);
+    if (refusal.empty())
         return true;
-    ShowError("The unit name \"" + name +
-              "\" cannot be used: a unit is saved under its name in the project folder.");
+    ShowError(refusal);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "platform/ui/dialogs.h"
@@ -51,6 +52,13 @@ void TNewUnit::OKBtnClick()
 {
     const std::string name = FromQString(UnitName->text());
     const std::string package = FromQString(PackageName->text());
+    // Its files would be named after it: a name no project can be saved
+    // under is refused here, before anything is made.
+    if (const std::string refusal = UnitNameRefusal("unit", name); !refusal.empty()) {
+        ShowErrorAbort(refusal);
+        UnitName->setFocus();
+        return;
+    }
     const TMosApplication* project = GetCurrentApp();
     const TMosUnit* unit = project ? project->FindUnit(name) : nullptr;
     if (!unit) {

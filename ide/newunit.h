@@ -1,7 +1,8 @@
 #pragma once
 // The name dialog of a new unit, or with the package enabled of a new Java
-// class. OK refuses a name that a unit of the open project already has,
-// unless the package makes it another class.
+// class. OK refuses a name that no project can be saved under, and one that
+// a unit of the open project already has, unless the package makes it
+// another class.
 #include <QDialog>
 
 class QLabel;

@@ -829,7 +829,11 @@ int CJavaPanelcraft::RenameSelectionTo(const std::string& newName)
     TakeJavaError();
     if (formClass && Env->IsInstanceOf(selection, formClass)) {
         const std::string oldName = GetFormName();
-        RenameForm(newName);
+        // A form of a project is its unit: a name the unit cannot take
+        // leaves the form as it was.
+        const bool inProject = GetUnit() && GetUnit()->GetProject();
+        if (!RenameForm(newName) && inProject)
+            return FormNameRefused;
         SetStringValue("name", newName);
         MoveHandlerUses(CaptionToIdentifier(oldName), CaptionToIdentifier(newName));
         return 0;

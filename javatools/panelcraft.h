@@ -118,7 +118,10 @@ public:
     virtual TSymbol* AddComponent(void* component, const std::string& componentName,
                                   const std::string& className);
     virtual void DeleteComponent(const std::string& componentName) = 0;
-    // 0 done or nothing to do, 1 busy, 255 name taken.
+    // 0 done or nothing to do, 1 busy, 255 name taken, FormNameRefused
+    // when the selection is the form and its unit's project refuses the
+    // name (RenameForm); the form keeps its name.
+    static constexpr int FormNameRefused = 2;
     virtual int RenameSelection(const std::string& newName) = 0;
     virtual void RemoveComponent(void* component) = 0;
     virtual void RenameComponent(void* component, const std::string& componentName,

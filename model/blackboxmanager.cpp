@@ -171,6 +171,14 @@ std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std
 
 } // namespace
 
+std::string ClassRefusedError(const std::string& className, const std::string& file, const std::string& reason)
+{
+    std::string shown = className.substr(0, 80);
+    if (className.size() > shown.size())
+        shown += "...";
+    return "The class " + shown + " of " + file + " cannot be registered: " + reason + ".";
+}
+
 std::string PackageImportError(const std::string& path, const std::string& reason)
 {
     return "The package " + path + " cannot be imported: " + reason;
@@ -192,8 +200,15 @@ bool TClassRegistry::ImportPackage(const std::string& path)
             throw EPackageError("it is not a ZIP archive of classes");
         ReadDescriptor(zip, JustFilenameL(path));
         const auto units = ExtractClasses(zip, ClassesFolder);
-        for (const auto& unit : units)
-            RegisterUnit(unit.get(), false);
+        for (const auto& unit : units) {
+            if (const std::string problem = RegistrationProblem(unit.get()); !problem.empty())
+                throw EPackageError("its class " + unit->GetClassName() + " cannot be registered: " + problem);
+        }
+        for (const auto& unit : units) {
+            std::string refusal;
+            if (!RegisterUnit(unit.get(), false, &refusal))
+                ShowError(ClassRefusedError(unit->GetClassName(), path, refusal));
+        }
     } catch (const Exception& e) {
         ShowErrorAbort(PackageImportError(path, e.GetMessage()));
         return false;
@@ -214,8 +229,11 @@ int AddClassFiles(TClassRegistry* registry, const std::vector<std::string>& file
         if (std::filesystem::is_regular_file(file, missing)) {
             try {
                 TMosUnit unit(file, nullptr, 0.0f);
-                if (registry->RegisterUnit(&unit, false))
+                std::string refusal;
+                if (registry->RegisterUnit(&unit, false, &refusal))
                     ++registered;
+                else
+                    ShowError(ClassRefusedError(unit.GetClassName(), file, refusal));
             } catch (const Exception& e) {
                 ShowError(e.GetMessage());
             }

@@ -389,38 +389,52 @@ std::string TClassRegistry::ClassNameProblem(const std::string& className, const
     const auto shown = [](const std::string& name) {
         return name.size() > 80 ? name.substr(0, 80) + "... (" + std::to_string(name.size()) + " characters)" : name;
     };
+    const std::string plain = " is not a plain name of at most " + std::to_string(MaxClassNameLength) + " characters";
+    if (words.size() < 2)
+        return "the class " + shown(className) + " has no package";
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
         if (!IsPlainClassName(words[i]))
-            return "the package name \"" + shown(words[i]) + "\" of the class " + shown(className) +
-                   " is not a plain name of at most " + std::to_string(MaxClassNameLength) + " characters";
-    if (unitName.empty() || unitName.size() > MaxClassNameLength)
-        return "the class name " + shown(className) + " is longer than " + std::to_string(MaxClassNameLength) +
-               " characters";
+            return "the package name \"" + shown(words[i]) + "\" of the class " + shown(className) + plain;
+    if (!IsPlainClassName(words.back()))
+        return "the class word \"" + shown(words.back()) + "\" of the class " + shown(className) + plain;
+    if (!IsIndexableUnitName(unitName))
+        return "the unit name \"" + shown(unitName) + "\" of the class " + shown(className) +
+               " is not a file name of at most " + std::to_string(MaxClassNameLength) +
+               " characters that begins with no blank";
     return {};
 }
 
-bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary)
+std::string TClassRegistry::RegistrationProblem(const TMosUnit* unit) const
+{
+    const std::string& className = unit->GetClassName();
+    if (std::string problem = ClassNameProblem(className, unit->GetName()); !problem.empty())
+        return problem;
+    if (IsDamagedPackage(SplitDots(className).front()))
+        return "the index file of its package could not be read";
+    return {};
+}
+
+bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary, std::string* refusal)
 {
     if (temporary)
         return Temp->AddClass(unit);
     const std::string& className = unit->GetClassName();
-    if (const std::string problem = ClassNameProblem(className, unit->GetName()); !problem.empty()) {
+    const auto refuse = [&](const std::string& problem) {
         TheDebugLog().Log("TClassRegistry: " + className.substr(0, 300) + " was not registered: " + problem);
+        if (refusal)
+            *refusal = problem;
         return false;
-    }
-    if (IsDamagedPackage(SplitDots(className).front())) {
-        TheDebugLog().Log("TClassRegistry: " + className +
-                          " was not registered: the index file of its package could not be read");
-        return false;
-    }
+    };
+    if (const std::string problem = RegistrationProblem(unit); !problem.empty())
+        return refuse(problem);
     TTreeNode* package = AddPackagePath(className);
     if (!package)
-        return false;
+        return refuse("its package could not be made");
     TTreeNode* root = NodeInfo(package)->RootNode;
     TClassNodeInfo* rootRecord = NodeInfo(root);
     TFileStream* stream = RecordFile(root);
     if (!stream)
-        return false;
+        return refuse("the record file " + ClassesFolder + root->GetText() + ".reg cannot be opened");
     auto info = std::make_unique<TClassInfo>(unit, false);
     const std::int64_t position = stream->Seek(0, soFromEnd);
     info->SetPosition(static_cast<std::int32_t>(position));

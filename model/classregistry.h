@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/classlookup.h"
 #include "model/classnodeinfo.h"
@@ -64,12 +65,16 @@ public:
     TImageList* GetLargeImages() const { return LargeImages.get(); }
 
     // Changes. A class of the registry's own (not temporary) needs a package
-    // and a package whose index file could be read; false when refused.
-    bool RegisterUnit(TMosUnit* unit, bool temporary);
+    // and a package whose index file could be read; false when refused,
+    // with why in refusal when given (also written to the debug log).
+    bool RegisterUnit(TMosUnit* unit, bool temporary, std::string* refusal = nullptr);
     // Why a class of that name cannot be one of the registry's own (its
-    // package words name files and are read back from the index); empty
-    // when it can.
+    // package words name files, and they, its class word and the unit's
+    // name, the class's text, are read back from the index); empty when it
+    // can.
     static std::string ClassNameProblem(const std::string& className, const std::string& unitName);
+    // The same, and a package whose index file could not be read.
+    std::string RegistrationProblem(const TMosUnit* unit) const;
     bool UnregisterTemporary(const std::string& className);
     void UnloadClassInfos(bool temporaryOnly);
     void FillTreeView(TTreeNodes* view, int mode, bool dropTypeRoots);
@@ -87,6 +92,9 @@ public:
     const std::string& GetClassesFolder() const { return ClassesFolder; }
     const TIndexHeader& GetHeader() const { return Header; }
     TfrmMain* GetOwner() const { return Owner; }
+    // What the user is told of each index file left out when the registry
+    // was made (the file and why), in the order read.
+    const std::vector<std::string>& GetRefusedIndexes() const { return RefusedIndexes; }
 
 private:
     TClassNodeInfo* NewRecord();
@@ -116,12 +124,17 @@ private:
     std::unique_ptr<VDInterfaceList> Interfaces;
     std::map<const TClassNodeInfo*, std::unique_ptr<TClassNodeInfo>> Records;
     std::set<std::string> DamagedPackages; // upper case
+    std::vector<std::string> RefusedIndexes;
 };
 
 // What an index file holds as a node text: a package word or a class name
 // of letters, digits, '_' and '$', at most MaxClassNameLength bytes.
 constexpr std::size_t MaxClassNameLength = 200;
 bool IsPlainClassName(const std::string& name);
+// A class node's text, its unit's name: a unit name may hold blanks ("Demo
+// Constants"), but not first (the index's lines are indented by blanks), and
+// at most MaxClassNameLength bytes.
+bool IsIndexableUnitName(const std::string& name);
 
 // Program string 3.
 extern const char* const SGeneralException;

@@ -1,6 +1,7 @@
 #include "model/identifiers.h"
 #include "model/terminalstatus.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -176,6 +177,63 @@ bool IsJavaReservedWord(const std::string& word)
         "super",     "switch",     "synchronized", "this",      "throw",      "throws",   "transient",
         "true",      "try",        "void",         "volatile",  "while"};
     return reserved.count(word) > 0;
+}
+
+namespace {
+
+bool IsControlCharacter(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// The name as a box can show it: control characters as '?', a long one cut.
+std::string ShownName(const std::string& name)
+{
+    constexpr std::size_t Shown = 60;
+    std::string shown = name.substr(0, Shown);
+    std::replace_if(shown.begin(), shown.end(), IsControlCharacter, '?');
+    return name.size() > Shown ? shown + "..." : shown;
+}
+
+// What a stored name may not hold either: its files would lie elsewhere, or
+// be named otherwise than it is.
+std::string FileNameProblem(const std::string& name)
+{
+    if (name.empty())
+        return "a name is needed";
+    if (std::any_of(name.begin(), name.end(), IsControlCharacter))
+        return "it holds a control character";
+    for (const char* part : {"/", "\\", ":", ".."}) {
+        if (name.find(part) != std::string::npos)
+            return std::string("it holds \"") + part + "\"";
+    }
+    return {};
+}
+
+} // namespace
+
+bool IsSafeUnitName(const std::string& name) { return FileNameProblem(name).empty(); }
+
+std::string UnitNameProblem(const std::string& name)
+{
+    if (std::string problem = FileNameProblem(name); !problem.empty())
+        return problem;
+    if (name == ".")
+        return "\".\" would hide its files";
+    if (name.size() > MaxUnitNameLength)
+        return "it is too long (" + std::to_string(name.size()) + " characters); the longest is " +
+               std::to_string(MaxUnitNameLength) + " characters";
+    return {};
+}
+
+std::string UnitNameRefusal(const std::string& kind, const std::string& name)
+{
+    const std::string problem = UnitNameProblem(name);
+    if (problem.empty())
+        return {};
+    return "The " + kind + " name \"" + ShownName(name) + "\" cannot be used: " + problem +
+           ". Its files are named after it in the project folder.";
 }
 
 bool IsUpperCaseText(const std::string& text)

@@ -2,6 +2,7 @@
 // The stored string form of every binary record, the rules that turn
 // captions into Java identifiers and back, and small shared utilities.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,27 @@ bool IsUpperCaseText(const std::string& text);
 // A word Java reserves (its keywords and the literals true, false, null):
 // no name of a program's member may be one.
 bool IsJavaReservedWord(const std::string& word);
+
+// Names that name files in the project folder: a project's title and its
+// units' names ("<name>.kxc", ".kxm", ".ilc", ".java", the title's ".res"
+// and "<title> Constants.kxc").
+//
+// Whether the name is a plain file name there: not empty, no path
+// separator, no "..", no drive, no control character (a NUL cuts the name
+// the file system is given). What a load and a save ask of every name.
+bool IsSafeUnitName(const std::string& name);
+// The longest name a new project, unit or form takes: the longest file a
+// save makes from it ("<name> Constants.java" under a save's temporary
+// name, 43 bytes more) stays within a file name's 255 bytes.
+constexpr std::size_t MaxUnitNameLength = 200;
+// Why a name typed for a new project, unit, form or class cannot be taken
+// ("it holds \"/\""...); empty when it can. Beyond IsSafeUnitName, "." (its
+// files would be hidden: ".res", "..kxc") and names longer than
+// MaxUnitNameLength are refused.
+std::string UnitNameProblem(const std::string& name);
+// The error shown for such a name, or empty: "The <kind> name "<name>"
+// cannot be used: <problem>. ..."
+std::string UnitNameRefusal(const std::string& kind, const std::string& name);
 
 // The number a caption's replaced characters make, in 18-bit limbs, least
 // significant first. Each accumulator has its own limbs.

@@ -53,11 +53,6 @@ bool ProcedureHasCode(const TMosProcedure* procedure)
            flags.Test(pfConstructor);
 }
 
-bool IsSafeUnitName(const std::string& name)
-{
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
-}
-
 EProjectFileError::EProjectFileError(const std::string& fileName, const std::string& reason)
     : Exception("Cannot load the project file \"" + fileName + "\": " + reason)
 {
@@ -249,8 +244,8 @@ std::unique_ptr<TStringList> TMosApplication::GetUnitNames() const
 
 bool TMosApplication::RenameUnit(TMosUnit* unit, const std::string& newName)
 {
-    if (!IsSafeUnitName(newName))
-        return false; // its files would lie outside the project folder
+    if (!UnitNameProblem(newName).empty())
+        return false; // no project could be saved with the unit's files of that name
     for (const TMosUnit* other : Units) {
         if (other != unit && (other->GetName() == newName || other->GetClassName() == newName))
             return false;

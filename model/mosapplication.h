@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/flag.h"
+#include "model/identifiers.h"
 #include "model/listenerset.h"
 #include "model/mosunit.h"
 #include "platform/rtl/exception.h"
@@ -57,10 +58,6 @@ public:
     EProjectFileError(const std::string& fileName, const std::string& reason);
 };
 
-// Whether a unit name is a plain file name in the project folder: not
-// empty, no path separator, no "..", no drive.
-bool IsSafeUnitName(const std::string& name);
-
 // Program string 7.
 extern const char* const SResourceFileError;
 extern const char* const SGenerationUnavailable;
@@ -88,7 +85,7 @@ public:
     std::unique_ptr<TStringList> GetUnitNames() const;
     const std::vector<TMosUnit*>& GetUnits() const { return Units; }
     // Refused (false) when another unit of the project has that name or
-    // class name.
+    // class name, or no project could be saved under it (UnitNameProblem).
     bool RenameUnit(TMosUnit* unit, const std::string& newName);
     void RenameClassReferences(const std::string& oldName, const std::string& newName);
 

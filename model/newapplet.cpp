@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "controls/rxspinedit.h"
+#include "model/identifiers.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formposition.h"
+#include "platform/ui/qtstring.h"
 
 namespace {
 
@@ -46,11 +48,24 @@ TfrmNewApplet::TfrmNewApplet(QWidget* owner)
     sizes->addWidget(new QLabel("Height", this), 1, 0);
     sizes->addWidget(edHeight, 1, 1);
 
-    auto* buttons = OkCancelRow(*this, *OkBtn, *CancelBtn);
+    auto* buttons = OkCancelRow(*this, *OkBtn, *CancelBtn, [this] { OkBtnClick(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(nameBox);
     layout->addWidget(htmlBox);
     layout->addLayout(buttons);
     adjustSize();
     MoveToScreenCenter(*this);
+}
+
+void TfrmNewApplet::OkBtnClick()
+{
+    // No name makes no applet (the caller stops), as for a console application.
+    const std::string name = FromQString(edAppletName->text());
+    const std::string refusal = NameIsNew && !name.empty() ? UnitNameRefusal("applet", name) : std::string();
+    if (!refusal.empty()) {
+        ShowError(refusal);
+        edAppletName->setFocus();
+        return;
+    }
+    done(mrOk);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The settings of a new applet (and, pre-filled by the caller, the applet's
-// properties): its name and the size of its HTML page's applet.
+// properties): its name and the size of its HTML page's applet. OK refuses
+// a new applet's name that no project can be saved under and keeps the
+// dialog open.
 #include <QDialog>
 
 class QLineEdit;
@@ -16,4 +18,9 @@ public:
     TRxSpinEdit* edHeight;
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
+    // The name is a new project's; the applet's properties show the
+    // project's own, which they do not change.
+    bool NameIsNew = true;
+
+    void OkBtnClick();
 };

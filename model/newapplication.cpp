@@ -12,9 +12,12 @@
 #include <QVBoxLayout>
 
 #include "controls/rxspinedit.h"
+#include "model/identifiers.h"
 #include "model/projectpicture.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formposition.h"
+#include "platform/ui/qtstring.h"
 
 namespace {
 
@@ -139,9 +142,16 @@ void TfrmNewApplication::cbPosChange()
 
 void TfrmNewApplication::BitBtn1Click()
 {
+    // The project is made under the trimmed name (blanks alone make none).
+    const std::string name = Trim(FromQString(edApplicationName->text()));
+    const std::string refusal = NameIsNew && !name.empty() ? UnitNameRefusal("application", name) : std::string();
     if (edApplicationName->text().isEmpty()) {
         ShowError("You must enter a Project Name");
         NewApplicationMayClose = false;
+    } else if (!refusal.empty()) {
+        ShowError(refusal);
+        NewApplicationMayClose = false;
+        edApplicationName->setFocus();
     } else {
         NewApplicationMayClose = true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The settings of a new window application (and, pre-filled by the caller,
 // the project's application properties): name, title, main-window style,
-// position and size. OK refuses an empty name and keeps the dialog open.
+// position and size. OK refuses an empty name, and for a new application a
+// name no project can be saved under, and keeps the dialog open.
 #include <QDialog>
 
 #include "model/filedialogsettings.h"
@@ -34,6 +35,9 @@ public:
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Cancel
     TFileDialogSettings OpenDialog1; // the icon dialog; no control opens it
+    // The name is a new project's; Application Properties shows the
+    // project's own, which it does not change.
+    bool NameIsNew = true;
 
     void cbMainMenuClick();
     void cbStatusBarClick();

@@ -12,6 +12,7 @@
 #include "foundation/stdict.h"
 #include "javatools/debuglog/debuglog.h"
 #include "model/classregistry.h"
+#include "model/identifiers.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/sysutils.h"
@@ -85,10 +86,19 @@ bool IsPlainClassName(const std::string& name)
     });
 }
 
+bool IsIndexableUnitName(const std::string& name)
+{
+    return IsSafeUnitName(name) && name.size() <= MaxClassNameLength && name.front() != ' ';
+}
+
 void TClassRegistry::RefuseIndexFile(const std::filesystem::path& file, const std::string& reason)
 {
-    DamagedPackages.insert(UpperCase(RootNameOf(file.filename().string())));
+    const std::string package = RootNameOf(file.filename().string());
+    DamagedPackages.insert(UpperCase(package));
     TheDebugLog().Log("TClassRegistry: " + file.string() + " could not be read and stays as it is: " + reason);
+    RefusedIndexes.push_back("The class index " + file.string() + " cannot be read: " + reason +
+                             ". It stays as it is; the classes of the package " + package +
+                             " are missing, and none can be registered into it.");
 }
 
 void TClassRegistry::LoadIndexes()
@@ -132,9 +142,6 @@ void TClassRegistry::LoadIndexFile(const std::string& path)
     const auto& bytes = data.Bytes();
     const std::vector<TTextLine> lines =
         ParseTreeText(std::string(bytes.begin() + textOffset, bytes.end()));
-    for (const TTextLine& line : lines)
-        if (!IsPlainClassName(line.Text))
-            throw EIndexFileError("\"" + line.Text.substr(0, MaxClassNameLength) + "\" is not a plain class name");
     std::vector<std::unique_ptr<TClassNodeInfo>> read;
     data.SetPosition(IndexRecordsStart);
     try {
@@ -147,6 +154,14 @@ void TClassRegistry::LoadIndexFile(const std::string& path)
         }
     } catch (const EReadError&) {
         throw EIndexFileError("the node records end early");
+    }
+    // A class's text is its unit's name; the root's names the record file.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i].Text;
+        const bool isClass = i > 0 && read[i]->Position >= 0;
+        if (!(isClass ? IsIndexableUnitName(text) : IsPlainClassName(text)))
+            throw EIndexFileError("\"" + text.substr(0, MaxClassNameLength) + "\" is not a plain " +
+                                  (isClass ? "unit" : "class") + " name");
     }
     Header = header;
     std::vector<TTreeNode*> parents; // by level

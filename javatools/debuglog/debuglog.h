@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostics log that all three deliverables append to, one line per
-// entry. Creating it empties the file.
+// entry. Creating it empties the file, unless another log of this process
+// already writes to it.
 #include <string>
 
 class DebugLog {

@@ -971,6 +971,43 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     Env()->DeleteGlobalRef(label);
 }
 
+// The form is its unit: a name no project can be saved under, or one
+// another unit has, is refused with the error saying why, and the form and
+// its unit keep their name; a usable one renames both.
+TEST_F(TDesignedApplicationTest, AFormNameNoProjectCanBeSavedUnderIsRefusedAndTheFormKeepsItsName)
+{
+    NewHello();
+    Select(nullptr);
+    ASSERT_EQ(Window->PropertyGridValue("name"), "FrmHello");
+    const std::pair<std::string, std::string> refused[] = {
+        {"Bad/Name", "The form name \"Bad/Name\" cannot be used: it holds \"/\"."},
+        {"../Up", "The form name \"../Up\" cannot be used: it holds \"/\"."},
+        {".", "The form name \".\" cannot be used: \".\" would hide its files."},
+        {std::string(201, 'F'), "The form name \"" + std::string(60, 'F') +
+                                    "...\" cannot be used: it is too long (201 characters); the longest is 200 "
+                                    "characters."},
+        {"Fr\x07m", "The form name \"Fr?m\" cannot be used: it holds a control character."},
+        {"Hello", "Error! The unit name selected is already in use in this application.  Please choose a new unit "
+                  "name."},
+    };
+    for (const auto& [name, error] : refused) {
+        SCOPED_TRACE("'" + name.substr(0, 20) + "'");
+        Boxes.clear();
+        TypeProperty("name", name);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text.substr(0, error.size()), error);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Window->PropertyGridValue("name"), "FrmHello");
+        ASSERT_NE(Window->GetProject()->FindUnit("FrmHello"), nullptr);
+        EXPECT_EQ(Window->GetProject()->GetUnits().size(), 3u);
+    }
+    Boxes.clear();
+    TypeProperty("name", "FrmGreeting");
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_EQ(Window->PropertyGridValue("name"), "FrmGreeting");
+    EXPECT_NE(Window->GetProject()->FindUnit("FrmGreeting"), nullptr);
+}
+
 // A size typed into its cell sizes the control; a text the designer cannot
 // read as the property's value is reported, and the grid shows what stays.
 TEST_F(TDesignedApplicationTest, ASizeTypedIntoItsCellSizesTheControlAndARefusedValueIsSaid)

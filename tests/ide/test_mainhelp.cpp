@@ -18,6 +18,7 @@
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosunit.h"
+#include "model/splash.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/desktopopen.h"
@@ -345,6 +346,89 @@ TEST_F(TMainBlackboxManagerTest, AddRegistersTheFilesThatStillExistAndFillsTheBa
     EXPECT_EQ(maximum, 6);
     EXPECT_EQ(position, maximum);
     EXPECT_TRUE(Boxes.empty());
+}
+
+// A class the registry refuses is named in an error box with its file and
+// why; the others chosen with it are still registered.
+TEST_F(TMainBlackboxManagerTest, AddSaysWhichClassTheRegistryRefusesAndWhy)
+{
+    const struct {
+        std::string File;
+        std::string Name;
+        std::string ClassName;
+        std::string Why;
+    } refused[] = {
+        {"Root.cls", "Saw", std::string(300, 'r') + ".Saw", "the package name \"" + std::string(80, 'r')},
+        {"Deep.cls", "Saw", "acme." + std::string(300, 'p') + ".Saw", "the package name \"" + std::string(80, 'p')},
+        {"Word201.cls", "Saw", "acme." + std::string(201, 'W'), "the class word \"" + std::string(80, 'W')},
+        {"Word300.cls", "Saw", "acme." + std::string(300, 'W'), "the class word \"" + std::string(80, 'W')},
+        {"Empty.cls", "Saw", "acme.", "the class word \"\" of the class acme. is not a plain name"},
+        {"Loose.cls", "Loose", "Loose", "the class Loose has no package"},
+        {"Blank.cls", " Lead", "acme.Lead", "the unit name \" Lead\" of the class acme.Lead"},
+    };
+    std::vector<std::string> files;
+    for (const auto& c : refused) {
+        files.push_back(Path("picked/" + c.File));
+        SaveClass(files.back(), c.Name, c.ClassName);
+    }
+    files.push_back(Path("picked/Drill.cls"));
+    SaveClass(files.back(), "Drill", "acme.Drill");
+    files.push_back(Path("picked/Demo Constants.cls"));
+    SaveClass(files.back(), "Demo Constants", "acme.Demo_Constants");
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = files;
+        return true;
+    });
+    std::vector<std::string> tree;
+    RunManager("Manager1", [&](TfrmClassManager& manager) {
+        manager.ToolButton1->trigger();
+        tree = TreeTexts(manager);
+    });
+    ASSERT_EQ(Boxes.size(), std::size(refused));
+    TClassRegistry* registry = GetClassRegistry();
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(refused[i].File);
+        EXPECT_EQ(Boxes[i].Type, mtError);
+        const std::string& text = Boxes[i].Text;
+        EXPECT_EQ(text.rfind("The class " + refused[i].ClassName.substr(0, 80), 0), 0u) << text;
+        EXPECT_NE(text.find(" of " + files[i] + " cannot be registered: "), std::string::npos) << text;
+        EXPECT_NE(text.find(refused[i].Why), std::string::npos) << text;
+        EXPECT_EQ(registry->FindClass(refused[i].ClassName), nullptr);
+    }
+    EXPECT_NE(registry->FindClass("acme.Drill"), nullptr);
+    EXPECT_TRUE(Holds(tree, "Drill"));
+    EXPECT_TRUE(Holds(tree, "Demo Constants"));
+    // What was registered is read back whole at the next start.
+    Window.reset();
+    Boxes.clear();
+    Make();
+    Settle();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_NE(GetClassRegistry()->FindClass("acme.Drill"), nullptr);
+    EXPECT_NE(GetClassRegistry()->FindClass("acme.Demo_Constants"), nullptr);
+}
+
+// A class index the registry cannot read is left out at start-up; the user
+// is told which file and why, not only the debug log, once the window is
+// up: never behind the splash, where no one could answer it.
+TEST_F(TMainBlackboxManagerTest, AClassIndexLeftOutAtStartUpIsNamedInAnErrorBox)
+{
+    const std::string index = Path("inst/classes/broken.idx");
+    {
+        std::ofstream(index, std::ios::binary) << "not an index";
+    }
+    Window.reset();
+    Boxes.clear();
+    ShowSplash(0);
+    Make();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    FreeSplash();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Text.rfind("The class index " + index + " cannot be read: ", 0), 0u) << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("the package broken"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(FileText(index), "not an index");
 }
 
 TEST_F(TMainBlackboxManagerTest, ImportPackageRegistersItsClassesAndKeepsItsName)

@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/chartservices.h"
@@ -353,6 +355,178 @@ TEST_F(TMainProjectTest, CancelledWindowDialogCreatesNothing)
     AnswerWindowDialog({});
     Window->Item("NewApplication1")->trigger();
     EXPECT_EQ(Project(), nullptr);
+}
+
+// Names no project can be saved under ---------------------------------------
+
+namespace {
+
+// A name whose files could not be written in the project folder, or only
+// hidden, cut or elsewhere, and what its refusal says.
+struct TUnsavableName {
+    std::string Name;
+    std::string Said;
+};
+
+std::vector<TUnsavableName> UnsavableNames()
+{
+    return {
+        {"Bad/Name", "it holds \"/\""},
+        {"../Up", "it holds \"/\""},
+        {"/tmp/Absolute", "it holds \"/\""},
+        {"Up..", "it holds \"..\""},
+        {"C:Demo", "it holds \":\""},
+        {".", "\".\" would hide its files"},
+        {std::string(250, 'n'), "it is too long (250 characters); the longest is 200 characters"},
+        {std::string(201, 'n'), "it is too long (201 characters); the longest is 200 characters"},
+        {std::string("De\0mo", 5), "it holds a control character"},
+        {"De\x07mo", "it holds a control character"},
+        {"Demo\x7Fx", "it holds a control character"},
+    };
+}
+
+// Every entry of a folder and its sub-folders.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        entries.push_back(entry.path().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace
+
+class TProjectNameTest : public TMainProjectTest {
+protected:
+    // What the dialog of a new project of that kind did with the name typed
+    // and OK: whether it stayed open, then Cancel.
+    bool TypeIntoTheDialog(const char* command, const std::string& name, const std::string& then = {})
+    {
+        bool stayedOpen = false;
+        ModalAnswer = [&](QWidget& form) {
+            if (auto* dialog = dynamic_cast<TfrmNewApplication*>(&form)) {
+                dialog->edApplicationName->setText(ToQString(name));
+                dialog->BitBtn1->click();
+                stayedOpen = dialog->result() == 0;
+                dialog->edApplicationName->setText(ToQString(then));
+                (then.empty() ? dialog->BitBtn2 : dialog->BitBtn1)->click();
+                return dialog->result();
+            }
+            auto& applet = dynamic_cast<TfrmNewApplet&>(form);
+            applet.edAppletName->setText(ToQString(name));
+            applet.OkBtn->click();
+            stayedOpen = applet.result() == 0;
+            applet.edAppletName->setText(ToQString(then));
+            (then.empty() ? applet.CancelBtn : applet.OkBtn)->click();
+            return applet.result();
+        };
+        std::vector<std::string> asked; // the console's name box, each time
+        SetDialogAnswerer([&](TDialogRequest& request) {
+            Boxes.push_back(request);
+            if (!request.IsInput)
+                return int(mrOk);
+            asked.push_back(request.Value);
+            request.Value = asked.size() == 1 ? name : then;
+            return int(asked.size() == 1 || !then.empty() ? mrOk : mrCancel);
+        });
+        Window->Item(command)->trigger();
+        ModalAnswer = {};
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        if (std::string(command) == "NewConsoleApplication1") {
+            // Asked again with the refused name to mend.
+            stayedOpen = asked.size() == 2 && asked[1] == name;
+        }
+        return stayedOpen;
+    }
+};
+
+TEST_F(TProjectNameTest, ANameNoProjectCanBeSavedUnderIsRefusedInItsDialogAndNothingIsMade)
+{
+    RegisterFormClass();
+    const std::vector<std::string> before = FolderEntries(Path(""));
+    const std::string cwd = fs::current_path().string();
+    const std::vector<std::string> cwdBefore = FolderEntries(cwd);
+    const struct {
+        const char* Command;
+        const char* Kind;
+    } dialogs[] = {
+        {"NewApplication1", "application"},
+        {"NewConsoleApplication1", "application"},
+        {"NewJavaApplet1", "applet"},
+    };
+    for (const auto& dialog : dialogs) {
+        for (const TUnsavableName& bad : UnsavableNames()) {
+            SCOPED_TRACE(std::string(dialog.Command) + " '" + bad.Name.substr(0, 20) + "'");
+            Boxes.clear();
+            EXPECT_TRUE(TypeIntoTheDialog(dialog.Command, bad.Name)) << "the dialog stays open for another name";
+            std::vector<TDialogRequest> errors;
+            std::copy_if(Boxes.begin(), Boxes.end(), std::back_inserter(errors),
+                         [](const TDialogRequest& box) { return !box.IsInput; });
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].Type, mtError);
+            EXPECT_EQ(errors[0].Text.rfind("The " + std::string(dialog.Kind) + " name \"", 0), 0u) << errors[0].Text;
+            EXPECT_NE(errors[0].Text.find(" cannot be used: " + bad.Said + "."), std::string::npos) << errors[0].Text;
+            EXPECT_EQ(Project(), nullptr);
+        }
+    }
+    EXPECT_EQ(FolderEntries(Path("")), before);
+    EXPECT_EQ(FolderEntries(cwd), cwdBefore);
+}
+
+TEST_F(TProjectNameTest, AGoodNameTypedAfterARefusedOneMakesTheProject)
+{
+    RegisterFormClass();
+    for (const char* command : {"NewApplication1", "NewConsoleApplication1", "NewJavaApplet1"}) {
+        SCOPED_TRACE(command);
+        Boxes.clear();
+        EXPECT_TRUE(TypeIntoTheDialog(command, "Bad/Name", "Good"));
+        ASSERT_NE(Project(), nullptr);
+        EXPECT_EQ(Project()->GetTitle(), "Good");
+        EXPECT_EQ(Project()->GetMainUnit()->GetName(), "Good");
+        // The longest name is taken, and its project is saved.
+        const std::string longest(MaxUnitNameLength, 'L');
+        Project()->GetFlags().Reset(apModified);
+        EXPECT_TRUE(TypeIntoTheDialog(command, "..", longest));
+        ASSERT_NE(Project(), nullptr);
+        EXPECT_EQ(Project()->GetTitle(), longest);
+        fs::remove_all(Path("work"));
+        fs::create_directories(Path("work"));
+        SaveAsPath = Path("work/" + longest + ".mpj");
+        AnswerFilesOnly();
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_FALSE(Project()->IsModified());
+        EXPECT_TRUE(fs::exists(Path("work/" + longest + " Constants.kxc")));
+        Project()->GetFlags().Reset(apModified);
+    }
+}
+
+// Application Properties shows the project's own name, which it does not
+// change: a loaded project's name is not refused there.
+TEST_F(TProjectNameTest, PropertiesDoNotRefuseTheProjectsOwnName)
+{
+    ModalAnswer = [](QWidget& form) {
+        auto& applet = dynamic_cast<TfrmNewApplet&>(form);
+        applet.edAppletName->setText("Bouncer");
+        return static_cast<int>(mrOk);
+    };
+    Window->Item("NewJavaApplet1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    Project()->SetTitle(std::string(230, 'p')); // as a stored project may hold
+    Boxes.clear();
+    ModalAnswer = [](QWidget& form) {
+        auto& applet = dynamic_cast<TfrmNewApplet&>(form);
+        applet.edWidth->SetValue(123);
+        applet.OkBtn->click();
+        return applet.result();
+    };
+    Window->Item("ApplicationProperties1")->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Project()->GetAppletWidth(), 123);
 }
 
 // New applet ----------------------------------------------------------------

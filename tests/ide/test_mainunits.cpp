@@ -191,6 +191,61 @@ TEST_F(TMainUnitsTest, NamesThatAreNoFileNameInTheProjectFolderMakeNoUnit)
     EXPECT_EQ(ProjectEvents(aeUnitAdded), 0);
 }
 
+// The dialog itself refuses a name no project could be saved under, says
+// why and stays open; nothing is made until a usable name is typed.
+TEST_F(TMainUnitsTest, TheNameDialogRefusesANameNoProjectCanBeSavedUnderAndStaysOpen)
+{
+    const struct {
+        std::string Name;
+        std::string Said;
+    } names[] = {
+        {"", "a name is needed"},
+        {"Bad/Name", "it holds \"/\""},
+        {"/tmp/Absolute", "it holds \"/\""},
+        {"..", "it holds \"..\""},
+        {".", "\".\" would hide its files"},
+        {std::string(250, 'u'), "it is too long (250 characters); the longest is 200 characters"},
+        {std::string("Demo.mpj\0", 9), "it holds a control character"},
+        {"Tab\tbed", "it holds a control character"},
+    };
+    const std::vector<std::string> before = UnitNames();
+    for (const char* command : {"NewUnit1", "JavaClass1"}) {
+        for (const auto& bad : names) {
+            SCOPED_TRACE(std::string(command) + " '" + bad.Name.substr(0, 20) + "'");
+            Boxes.clear();
+            bool stayedOpen = false;
+            ModalAnswer = [&](QWidget& form) {
+                auto& dialog = dynamic_cast<TNewUnit&>(form);
+                dialog.UnitName->setText(ToQString(bad.Name));
+                dialog.OKBtn->click();
+                stayedOpen = dialog.result() == 0;
+                dialog.CancelBtn->click();
+                return dialog.result();
+            };
+            Window->Item(command)->trigger();
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Type, mtError);
+            EXPECT_EQ(Boxes[0].Text.rfind("The unit name \"", 0), 0u) << Boxes[0].Text;
+            EXPECT_NE(Boxes[0].Text.find(" cannot be used: " + bad.Said + "."), std::string::npos) << Boxes[0].Text;
+            EXPECT_EQ(UnitNames(), before);
+        }
+    }
+    EXPECT_EQ(ProjectEvents(aeUnitAdded), 0);
+    EXPECT_TRUE(fs::is_empty(Path("work")));
+    // A usable name typed into the same dialog is taken.
+    ModalAnswer = [](QWidget& form) {
+        auto& dialog = dynamic_cast<TNewUnit&>(form);
+        dialog.UnitName->setText("Bad/Name");
+        dialog.OKBtn->click();
+        dialog.UnitName->setText("Basket");
+        dialog.OKBtn->click();
+        return dialog.result();
+    };
+    Window->Item("NewUnit1")->trigger();
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Shop", "Basket"}));
+}
+
 TEST_F(TMainUnitsTest, JavaClassShowsItsLinesOnANewPageWithTheCaretOnTheLast)
 {
     struct TCase {

@@ -157,7 +157,12 @@ TEST_F(TProgramShutdownTest, TermAndIntEndAnIdleProgramAtOnceWithoutErrors)
         std::filesystem::remove(Path("c/DebugLog.log"));
         const pid_t pid = Start(output);
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitUntilIdle(pid)) << FileText(output);
+        if (const ::testing::AssertionResult idle = WaitUntilIdle(pid); !idle) {
+            // Nothing of it stays behind the test.
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << idle.message() << "\n" << FileText(output);
+        }
         const std::size_t before = FileText(output).size();
         const auto sent = std::chrono::steady_clock::now();
         ASSERT_EQ(::kill(pid, number), 0);

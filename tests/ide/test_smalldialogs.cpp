@@ -163,7 +163,6 @@ TEST_F(TSmallDialogsTest, NameDialogRefusesOnlyANameThatIsTaken)
         {true, "Saw", "", false},        // no package says nothing about the class
         {true, "Drill", "acme", true},   // "acme.Drill" is not the unit's "Drill"
         {false, "Lathe", "", true},      // a free name
-        {false, "", "", true},           // no unit has the empty name
         {false, "saw", "", true},        // names compare exactly
     };
     for (const auto& c : cases) {

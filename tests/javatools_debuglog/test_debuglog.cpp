@@ -82,6 +82,24 @@ TEST_F(DebugLogTest, TwoWritersInterleaveLineByLine)
 
 // The IDE and the window designer's library each hold a log on the one file
 // in one process; entries written at the same moment all arrive whole.
+// A library's own log made while the IDE's is open (the designer's natives
+// load into the IDE's machine) keeps what the IDE wrote; only the first log
+// of a process empties the file.
+TEST_F(DebugLogTest, ASecondLogInTheSameProcessKeepsWhatTheFirstWrote)
+{
+    fs::create_directories(Drive);
+    std::ofstream(Drive / "DebugLog.log") << "old run\n";
+    DebugLog ide("c:\\DebugLog");
+    ide.Log("VDInterfaceList: Cronstructor!");
+    {
+        DebugLog designer("c:\\DebugLog");
+        designer.Log("designer");
+    }
+    ide.Log("ide 2");
+    EXPECT_EQ(ReadAll(ide.FileName()),
+              "VDInterfaceList: Cronstructor!\ndesigner\nDebugLog: Deleting File Handle!\nide 2\n");
+}
+
 TEST_F(DebugLogTest, TwoLogsInOneProcessWritingAtOnceLoseNoEntry)
 {
     DebugLog ide("c:\\DebugLog");

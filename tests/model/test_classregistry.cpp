@@ -264,6 +264,48 @@ TEST_F(ClassRegistryTest, HandMadeIndexFileIsRead)
     EXPECT_EQ(FileBytes(Classes + "/acme.extra.IDX"), idx.Data);
 }
 
+// The class word and the unit's name (the class's text) are read back from
+// the index as its package words are: a class whose word is empty or too
+// long, or whose text the index could not hold, is refused with why, and
+// the package's index still reads back whole. A unit's name may hold blanks
+// (a project's "Demo Constants"): such a class is registered and read back.
+TEST_F(ClassRegistryTest, AClassWhoseWordOrTextTheIndexCouldNotReadBackIsRefused)
+{
+    OpenRegistry();
+    const struct {
+        std::string Name;
+        std::string ClassName;
+        std::string Why;
+    } refused[] = {
+        {"Saw", "acme." + std::string(201, 'W'), "the class word \""},
+        {"Saw", "acme." + std::string(300, 'W'), "the class word \""},
+        {"Saw", "acme.", "the class word \"\" of the class acme."},
+        {std::string(201, 'S'), "acme.Saw", "the unit name \""},
+        {" Lead", "acme.Lead", "the unit name \" Lead\""},
+        {"Two\tWords", "acme.TwoWords", "the unit name \"Two\tWords\""},
+        {"a/b", "acme.Slash", "the unit name \"a/b\""},
+        {"Loose", "Loose", "the class Loose has no package"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.ClassName.substr(0, 20));
+        auto unit = MakeUnit(c.Name, c.ClassName);
+        std::string why;
+        EXPECT_FALSE(Registry->RegisterUnit(unit.get(), false, &why));
+        EXPECT_EQ(why.rfind(c.Why, 0), 0u) << why;
+        EXPECT_EQ(Registry->FindClass(c.ClassName), nullptr);
+    }
+    auto longest = MakeUnit(std::string(MaxClassNameLength, 'S'), "acme." + std::string(MaxClassNameLength, 'W'));
+    ASSERT_TRUE(Registry->RegisterUnit(longest.get(), false));
+    auto constants = MakeUnit("Demo Constants", "acme.Demo_Constants");
+    ASSERT_TRUE(Registry->RegisterUnit(constants.get(), false));
+    CloseRegistry();
+    OpenRegistry();
+    EXPECT_TRUE(Registry->GetRefusedIndexes().empty()) << Registry->GetRefusedIndexes().front();
+    EXPECT_NE(Registry->FindClass("acme." + std::string(MaxClassNameLength, 'W')), nullptr);
+    ASSERT_NE(Registry->FindClass("acme.Demo_Constants"), nullptr);
+    EXPECT_EQ(Registry->FindNode("acme.Demo_Constants")->GetText(), "Demo Constants");
+}
+
 TEST_F(ClassRegistryTest, DamagedIndexFilesAreLeftOutAndUntouched)
 {
     TMosUnit saw("Saw", "good.Saw", false, ukFlowchart, "");
@@ -286,6 +328,10 @@ TEST_F(ClassRegistryTest, DamagedIndexFilesAreLeftOutAndUntouched)
     OpenRegistry();
     EXPECT_NE(Registry->FindClass("good.Saw"), nullptr);
     EXPECT_EQ(Registry->GetTree()->GetTopCount(), 9);
+    // Each is named for the user, in name order.
+    ASSERT_EQ(Registry->GetRefusedIndexes().size(), damaged.size());
+    EXPECT_EQ(Registry->GetRefusedIndexes()[0].rfind("The class index " + Classes + "/levels.idx cannot be read: ", 0), 0u)
+        << Registry->GetRefusedIndexes()[0];
     // A class of a damaged package is refused rather than writing its index anew.
     TMosUnit more("More", "short.More", false, ukFlowchart, "");
     EXPECT_FALSE(Registry->RegisterUnit(&more, false));

@@ -255,6 +255,47 @@ TEST_F(ProjectTest, AUnitFileThatCallsItsUnitByAPathIsRefused)
     EXPECT_THROW(Project->LoadFromFile(Folder + "/Hello.mpj", nullptr), EUnitFileError);
 }
 
+// A control character in a stored name would name files the user cannot
+// see or type (a NUL cuts the name): a project file or a unit file holding
+// one is refused naming the file, and nothing of it is taken.
+TEST_F(ProjectTest, AStoredNameHoldingAControlCharacterIsRefusedNamingTheFile)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const std::string header = ReadWhole(Folder + "/Hello.mpj");
+    const std::string unitFile = ReadWhole(Folder + "/Hello.kxc");
+    for (const std::string name : {"Hel\x01lo", "Hello\x1F", "\x7FHello", "Hel\tlo", "Hel\nlo"}) {
+        for (const bool asTitle : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<unsigned char>(name[name.find_first_not_of("Helo")])) +
+                         (asTitle ? " in the title" : " in a unit name"));
+            // The unit file it names is there, a good one.
+            WriteWhole(Folder + "/" + name + ".kxc", unitFile);
+            WriteWhole(Folder + "/bad.mpj", asTitle ? ProjectNaming(header, name, "Hello") : ProjectNaming(header, "Hello", name));
+            Project = std::make_unique<TMosApplication>();
+            TStringList filesRead;
+            try {
+                Project->LoadFromFile(Folder + "/bad.mpj", &filesRead);
+                ADD_FAILURE() << "loaded";
+            } catch (const EProjectFileError& e) {
+                EXPECT_NE(e.GetMessage().find(Folder + "/bad.mpj"), std::string::npos) << e.GetMessage();
+            }
+            EXPECT_TRUE(Project->GetUnits().empty());
+            EXPECT_EQ(filesRead.GetCount(), 1) << "only the project file";
+            std::filesystem::remove(Folder + "/" + name + ".kxc");
+        }
+    }
+    // A unit file whose own name holds one.
+    TMosUnit stray("Hel\x01lo", "Hello", false, ukFlowchart, "");
+    ASSERT_EQ(stray.SaveToFile(Folder + "/Hello.kxc"), 1);
+    Project = std::make_unique<TMosApplication>();
+    try {
+        Project->LoadFromFile(Folder + "/Hello.mpj", nullptr);
+        ADD_FAILURE() << "loaded";
+    } catch (const EUnitFileError& e) {
+        EXPECT_NE(e.GetMessage().find(Folder + "/Hello.kxc"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(Project->FindUnit("Hel\x01lo"), nullptr);
+}
+
 TEST_F(ProjectTest, ASaveWithAUnitNamedByAPathWritesNothing)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
@@ -801,6 +842,24 @@ TEST_F(ProjectTest, RenameUnitMovesClassReferencesAndRefusesClashes)
     ASSERT_NE(Registry->FindClass("Hammer"), nullptr);
     EXPECT_EQ(Registry->FindClass("Hammer")->GetName(), "Hammer");
     EXPECT_EQ(project.FindUnitByJavaName("Hello_Constants"), project.GetConstantsUnit());
+}
+
+// A unit's files are named after it: a rename to a name no project can be
+// saved under is refused and the unit keeps its name and class.
+TEST_F(ProjectTest, RenameUnitRefusesANameNoProjectCanBeSavedUnder)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    TMosUnit* tool = project.CreateUnit("Tool", true);
+    const std::string names[] = {"", "a/b", "..", ".", "c:Tool", std::string(201, 't'), std::string("To\0ol", 5),
+                                 "To\x1Bol"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 10));
+        EXPECT_FALSE(project.RenameUnit(tool, name));
+        EXPECT_EQ(tool->GetName(), "Tool");
+        EXPECT_EQ(tool->GetClassName(), "Tool");
+        ASSERT_NE(Registry->FindClass("Tool"), nullptr);
+    }
+    EXPECT_TRUE(project.RenameUnit(tool, std::string(MaxUnitNameLength, 't')));
 }
 
 TEST_F(ProjectTest, CreateUnitOfATakenClassNameNeverFreesTheOtherUnit)
