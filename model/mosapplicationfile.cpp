@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -253,79 +254,178 @@ std::string TMosApplication::UnitFilePath(const std::string& unitName, const cha
     return GetProjectFolder() + unitName + extension;
 }
 
-void TMosApplication::WriteToFile()
+namespace {
+
+// The longest file name the folder takes.
+std::size_t NameLimit(const std::string& folder)
 {
-    // Every name is checked before the first file is written; the title
-    // names the resource file.
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The save's own folder is named ".korvex-save-" and 16 hex digits.
+constexpr std::size_t StageFolderNameLength = 29;
+
+void CheckFileName(const std::string& path, std::size_t limit)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() > limit)
+        throw Exception("Cannot write the project: \"" + name + "\" is too long for a file name (" +
+                        std::to_string(name.size()) + " bytes; the folder takes at most " + std::to_string(limit) +
+                        ").");
+    // Written first in the save's folder inside the project folder.
+    const std::size_t staged = path.size() + StageFolderNameLength + 1;
+    if (staged >= PATH_MAX)
+        throw Exception("Cannot write the project: the path " + path + " is too long for a file name.");
+}
+
+// A file the save replaces must let itself be replaced.
+void CheckReplaceable(const std::string& path, bool resourceFile)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        if (resourceFile)
+            throw Exception(SResourceFileError);
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EISDIR));
+    }
+    // Root may write anything; a file without any write bit is still the
+    // user's "leave this alone".
+    if (S_ISREG(st.st_mode) &&
+        (::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES));
+}
+
+std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std::string& folder)
+{
+    try {
+        return std::make_unique<TSaveStage>(projectPath);
+    } catch (const Exception&) {
+        const std::string problem = FolderProblem(folder);
+        if (problem.empty())
+            throw;
+        throw Exception("The project cannot be saved: " + problem);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> TMosApplication::CheckFilesToSave() const
+{
+    const std::string folder = GetProjectFolder();
+    const std::string resourceFile = folder + GetResourceFileName();
+    const std::string projectTarget = LinkedFileTarget(ProjectPath);
+    std::vector<std::string> files = {resourceFile, TSaveJournal::PathFor(ProjectPath), ProjectPath};
+    if (projectTarget != ProjectPath)
+        files.push_back(projectTarget);
+    const bool forms = GetFormDesignerService() && FormCache;
+    for (const TMosUnit* unit : Units) {
+        const std::string unitFile = folder + unit->GetName();
+        files.push_back(unitFile + ".kxc");
+        if (forms && unit->GetFlags().Test(ufFormUnit))
+            files.push_back(unitFile + ".kxm");
+        if (unit->GetInlineCodeStore())
+            files.push_back(unitFile + ".ilc");
+        if (unit->IsJavaSource())
+            files.push_back(unitFile + ".java");
+    }
+    // Too long is said as such, before whatever else is wrong with a name.
+    const std::size_t limit = NameLimit(folder);
+    for (const std::string& file : files)
+        CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit);
     if (!IsSafeUnitName(Title))
         throw Exception("Cannot write the project: " + UnsafeTitle(Title));
     for (const TMosUnit* unit : Units)
         UnitFilePath(unit->GetName(), ".kxc");
+    for (const std::string& file : files)
+        if (file != ProjectPath || projectTarget == ProjectPath)
+            CheckReplaceable(file, file == resourceFile);
+    return files;
+}
+
+void TMosApplication::WriteToFile()
+{
+    // Every name and every file in the way is checked before anything is
+    // written.
+    CheckFilesToSave();
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
+    // Every file is written into the save's own folder and moved into place
+    // only when all are there; the first error ends the save with every old
+    // file in place and every unit keeping its marks.
+    const std::unique_ptr<TSaveStage> stage = OpenStage(ProjectPath, folder);
     try {
-        TFileStream created(resourceFile, fmCreate);
+        TSaveStage::WriteNewFile(stage->PathFor(resourceFile), "", resourceFile);
     } catch (const Exception&) {
-        const std::string problem = FolderProblem(folder);
-        throw Exception(problem.empty() ? SResourceFileError : "The project cannot be saved: " + problem);
+        throw Exception(SResourceFileError);
     }
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);
-    {
-        // The unit files and the project file are written together and
-        // replace the old ones all at once; the first error ends the save
-        // with every old file in place and every unit keeping its marks.
-        TSaveBatch batch;
-        batch.SetJournal(TSaveJournal::PathFor(ProjectPath));
-        std::vector<TMosUnit*> imaged;
-        for (TMosUnit* unit : Units) {
-            if (unit->IsJavaSource()) {
-                unit->SaveToFile(UnitFilePath(unit->GetName(), ".kxc"));
-                continue;
-            }
+    TSaveBatch batch;
+    batch.SetStage(stage.get());
+    std::vector<TMosUnit*> imaged;
+    for (TMosUnit* unit : Units) {
+        if (!unit->IsJavaSource()) {
             unit->GenerateTokenStreams();
             imaged.push_back(unit);
+            continue;
         }
-        // Each unit's bytes are made on a thread of their own.
-        std::vector<TMosUnit::TFileImage> images(imaged.size());
-        std::vector<std::exception_ptr> errors(imaged.size());
-        const auto makeImage = [&](std::size_t i) {
-            try {
-                images[i] = imaged[i]->MakeFileImage(UnitFilePath(imaged[i]->GetName(), ".kxc"));
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        };
-        RunInOrder(imaged.size(), {.Work = makeImage, .MaxThreads = UsableCores()});
-        // As if made one after another: the first error ends the save, and
-        // the units after it keep their marks.
-        for (std::size_t i = 0; i < imaged.size(); ++i) {
-            if (errors[i]) {
-                for (std::size_t later = i + 1; later < imaged.size(); ++later)
-                    if (!errors[later])
-                        images[later].OnFailed();
-                std::rethrow_exception(errors[i]);
-            }
-            batch.Add(UnitFilePath(imaged[i]->GetName(), ".kxc"), std::move(images[i].Bytes),
-                      std::move(images[i].OnWritten), std::move(images[i].OnFailed));
-        }
-        progress.Advance(2);
-        TFormDesignerService* designers = GetFormDesignerService();
-        int k = 0;
-        for (TMosUnit* unit : Units) {
-            if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
-                if (CPanelcraft* designer = FormCache->GetDesigner(unit))
-                    designers->SaveCurrentForm(designer, UnitFilePath(unit->GetName(), ".kxm"), unit->GetName());
-            }
-            progress.Advance(++k + 2);
-        }
-        for (int i = 0; i < UsedFormWords; ++i)
-            progress.Advance(1);
-        // The project file that names the units goes last into the same save.
-        batch.Add(ProjectPath, BuildFile(), [] {}, [] {}, TLinkAtName::SaveTarget);
-        batch.Run();
+        const std::string unitFile = UnitFilePath(unit->GetName(), ".kxc");
+        TMosUnit::TFileImage image = unit->MakeFileImage(unitFile);
+        batch.Add(unitFile, std::move(image.Bytes), std::move(image.OnWritten), std::move(image.OnFailed));
+        stage->PathFor(UnitFilePath(unit->GetName(), ".java"));
+        unit->WriteJavaSource(stage->PathFor(unitFile));
     }
+    // Each unit's bytes are made on a thread of their own.
+    std::vector<TMosUnit::TFileImage> images(imaged.size());
+    std::vector<std::exception_ptr> errors(imaged.size());
+    const auto makeImage = [&](std::size_t i) {
+        try {
+            images[i] = imaged[i]->MakeFileImage(UnitFilePath(imaged[i]->GetName(), ".kxc"));
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    RunInOrder(imaged.size(), {.Work = makeImage, .MaxThreads = UsableCores()});
+    // As if made one after another: the first error ends the save, and
+    // the units after it keep their marks.
+    for (std::size_t i = 0; i < imaged.size(); ++i) {
+        if (errors[i]) {
+            for (std::size_t later = i + 1; later < imaged.size(); ++later)
+                if (!errors[later])
+                    images[later].OnFailed();
+            std::rethrow_exception(errors[i]);
+        }
+        // The inline code goes with the unit file, below.
+        batch.Add(UnitFilePath(imaged[i]->GetName(), ".kxc"), std::move(images[i].Bytes), [] {},
+                  std::move(images[i].OnFailed));
+    }
+    for (TMosUnit* unit : imaged) {
+        const std::string inlineCode = UnitFilePath(unit->GetName(), ".ilc");
+        const std::string staged = stage->PathFor(inlineCode);
+        // A store with no pages writes no file: the old one goes.
+        if (unit->SaveInlineCode(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc"))) &&
+            !std::filesystem::exists(std::filesystem::symlink_status(staged)))
+            stage->Drop(inlineCode);
+    }
+    progress.Advance(2);
+    TFormDesignerService* designers = GetFormDesignerService();
+    int k = 0;
+    for (TMosUnit* unit : Units) {
+        if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
+            if (CPanelcraft* designer = FormCache->GetDesigner(unit))
+                designers->SaveCurrentForm(designer, stage->PathFor(UnitFilePath(unit->GetName(), ".kxm")),
+                                           unit->GetName());
+        }
+        progress.Advance(++k + 2);
+    }
+    for (int i = 0; i < UsedFormWords; ++i)
+        progress.Advance(1);
+    // The project file that names the units goes last into the same save.
+    batch.Add(ProjectPath, BuildFile(), [] {}, [] {}, TLinkAtName::SaveTarget);
+    batch.Run();
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
 }
@@ -349,16 +449,13 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
-    bool journalFound = false;
-    LoadNote = TSaveJournal::Recover(path, &journalFound);
+    LoadNote = TSaveJournal::Recover(path);
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)
         filesRead->Add(path);
     if (!IsProjectFile(data))
         throw EProjectFileError(path, "it is not a project file");
-    if (!journalFound && RemoveUndoneSave(data))
-        LoadNote = SSaveUndone;
     ReadFile(&data, filesRead);
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
@@ -366,34 +463,6 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
     return true;
-}
-
-namespace {
-
-// What a save of the project file in data writes beside it; the temporary
-// files of a save cut short are those of these names.
-std::vector<std::string> SavedFileNames(const std::string& projectPath, TMemoryStream& data)
-{
-    const TProjectFileData read = ParseProjectFile(data);
-    const std::string projectName = std::filesystem::path(projectPath).filename().string();
-    std::vector<std::string> names = {projectName, projectName + ".journal", ForceExtensionL(read.Title, "res")};
-    for (const std::string& unit : read.UnitNames)
-        for (const char* extension : {".kxc", ".kxm", ".ilc", ".java"})
-            names.push_back(unit + extension);
-    return names;
-}
-
-} // namespace
-
-bool TMosApplication::RemoveUndoneSave(TMemoryStream& data) const
-{
-    std::vector<std::string> names;
-    try {
-        names = SavedFileNames(ProjectPath, data);
-    } catch (const Exception&) {
-        return false; // reading the file says what is wrong with it
-    }
-    return TSaveJournal::RemoveUndone(ProjectPath, names);
 }
 
 void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)

@@ -36,12 +36,13 @@ TSaveBatch* TSaveBatch::Current() { return CurrentBatch; }
 void TSaveBatch::Add(const std::string& path, std::string contents, std::function<void()> onWritten,
                      std::function<void()> onFailed, TLinkAtName links)
 {
-    Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), links, nullptr, {}, {}});
+    const std::string staged = Stage ? Stage->PathFor(path) : std::string();
+    Files.push_back({path, std::move(contents), std::move(onWritten), std::move(onFailed), links, nullptr, staged});
 }
 
 void TSaveBatch::WriteAll()
 {
-    if (!JournalPath.empty()) {
+    if (Stage) {
         StageAll();
         CommitStaged();
         return;
@@ -60,7 +61,8 @@ void TSaveBatch::StageAll()
 {
     const auto stage = [this](std::size_t i) {
         try {
-            Files[i].Staged = StageFileAtomically(Files[i].Path, Files[i].Contents, Files[i].Links, &Files[i].Target);
+            TSaveStage::WriteNewFile(Files[i].Staged, Files[i].Contents, Files[i].Path);
+            Files[i].Made = true;
         } catch (...) {
             Files[i].Error = std::current_exception();
         }
@@ -75,32 +77,22 @@ void TSaveBatch::CommitStaged()
     for (const TFileSave& file : Files)
         if (file.Error && !failed)
             failed = file.Error;
-    std::vector<TSaveJournal::TEntry> entries;
-    for (const TFileSave& file : Files)
-        if (!file.Error)
-            entries.push_back({file.Staged, file.Target});
     if (!failed) {
         try {
-            TSaveJournal::Write(JournalPath, entries);
+            Stage->Commit();
+            return;
         } catch (...) {
             failed = std::current_exception();
         }
     }
-    if (failed) {
-        for (TFileSave& file : Files) {
-            if (!file.Staged.empty())
-                ::unlink(file.Staged.c_str());
-            if (!file.Error)
-                file.Error = failed;
-        }
-        return;
-    }
-    try {
-        TSaveJournal::Complete(JournalPath, entries);
-    } catch (...) {
-        // What was not renamed stays named in the journal for the next load.
-        for (TFileSave& file : Files)
-            file.Error = std::current_exception();
+    // Once committed, what was not moved is named in the journal for the
+    // next load; before, what was made goes (the stage removes its folder).
+    const bool committed = Stage->IsCommitted();
+    for (TFileSave& file : Files) {
+        if (file.Made && !committed)
+            ::unlink(file.Staged.c_str());
+        if (!file.Error)
+            file.Error = failed;
     }
 }
 

@@ -8,18 +8,20 @@
 // runs, and the first error is raised again. A batch closed without Run
 // calls every OnFailed.
 //
-// With a journal, the batch is all or nothing as the next load sees it:
-// every file is first written under its temporary name; only when all are
-// on disk is the journal written (naming each temporary file and its final
-// name), then the files are renamed into place and the journal removed. A
-// failure before the journal leaves every old file; a kill after it is
-// completed by TSaveJournal::Recover at the next load.
+// With a stage (TSaveStage, savejournal.h), the batch is all or nothing as
+// the next load sees it: every file is written into the save's own folder;
+// only when all are on disk is the stage committed, which moves them, and
+// whatever else the save put there, into place. A failure before the
+// commit leaves every old file; a kill after it is completed by
+// TSaveJournal::Recover at the next load, a kill before it undone.
 #include "platform/rtl/stream.h"
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
+
+class TSaveStage;
 
 class TSaveBatch {
 public:
@@ -33,7 +35,8 @@ public:
 
     void Add(const std::string& path, std::string contents, std::function<void()> onWritten,
              std::function<void()> onFailed, TLinkAtName links = TLinkAtName::Replace);
-    void SetJournal(const std::string& journalPath) { JournalPath = journalPath; }
+    // Set before the first Add.
+    void SetStage(TSaveStage* stage) { Stage = stage; }
     void Run();
 
 private:
@@ -44,14 +47,14 @@ private:
         std::function<void()> OnFailed;
         TLinkAtName Links = TLinkAtName::Replace;
         std::exception_ptr Error;
-        std::string Staged; // the temporary file, until renamed
-        std::string Target;
+        std::string Staged; // its name in the stage
+        bool Made = false;
     };
     void WriteAll();
     void StageAll();
     void CommitStaged();
 
     std::vector<TFileSave> Files;
-    std::string JournalPath;
+    TSaveStage* Stage = nullptr;
     TSaveBatch* Outer;
 };

@@ -1,11 +1,13 @@
 #include "model/savejournal.h"
 
+#include <cctype>
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string JournalMagic("KorvexSaveJournal1\n");
+// Journals of earlier saves name pairs of temporary and final names beside
+// each other; they are still completed.
+const std::string JournalMark("KorvexSaveJournal");
+const std::string EarlierMagic("KorvexSaveJournal1\n");
+const std::string Magic("KorvexSaveJournal2\n");
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
+const std::string StagePrefix(".korvex-save-");
+const char* const CommitName = ".commit";
+
+struct TEntry {
+    std::string Staged;
+    std::string Target;
+};
 
 // The renames made durable, so that a power cut after the journal is gone
 // cannot bring the old files back.
@@ -46,43 +59,14 @@ std::string FolderOf(const std::string& path)
     return fs::path(path).parent_path().string();
 }
 
-void SyncFolders(const std::vector<TSaveJournal::TEntry>& entries)
-{
-    std::set<std::string> folders;
-    for (const TSaveJournal::TEntry& entry : entries)
-        folders.insert(FolderOf(entry.Target));
-    for (const std::string& folder : folders)
-        SyncFolder(folder);
-}
-
-std::vector<TSaveJournal::TEntry> ReadJournal(const std::string& journalPath)
-{
-    TMemoryStream data;
-    data.LoadFromFile(journalPath, {MaxJournalSize, JournalMagic});
-    const auto& bytes = data.Bytes();
-    const std::string text(bytes.begin(), bytes.end());
-    if (text.compare(0, JournalMagic.size(), JournalMagic) != 0)
-        throw Exception("not a save journal");
-    std::vector<std::string> fields;
-    std::size_t start = JournalMagic.size();
-    while (start < text.size()) {
-        const std::size_t end = text.find('\0', start);
-        if (end == std::string::npos)
-            throw Exception("the journal ends early");
-        fields.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (fields.size() % 2 != 0)
-        throw Exception("the journal ends early");
-    std::vector<TSaveJournal::TEntry> entries;
-    for (std::size_t i = 0; i < fields.size(); i += 2)
-        entries.push_back({fields[i], fields[i + 1]});
-    return entries;
-}
-
 fs::path FolderPathOf(const std::string& path)
 {
     return fs::path(path).parent_path().lexically_normal();
+}
+
+std::string NameOf(const std::string& path)
+{
+    return fs::path(path).filename().string();
 }
 
 // A regular file, not a link to one.
@@ -98,80 +82,464 @@ bool IsMissing(const std::string& path)
     return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A save's journal moves files only within the project folder, never
-// through a link: each one a temporary file in the save's naming onto the
-// project file or a unit file beside it, which is a plain file or missing.
-bool IsOurs(const TSaveJournal::TEntry& entry, const std::string& projectPath)
+std::string RandomTag()
+{
+    static std::mt19937_64 random{[] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    return text;
+}
+
+bool IsStageName(const std::string& name)
+{
+    if (name.size() != StagePrefix.size() + 16 || name.compare(0, StagePrefix.size(), StagePrefix) != 0)
+        return false;
+    for (std::size_t i = StagePrefix.size(); i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+[[noreturn]] void RaiseCannotCreate(const std::string& shown, int error)
+{
+    throw EFCreateError("Cannot create file \"" + shown + "\". " + std::strerror(error));
+}
+
+// The plain files directly in a save's folder, removed, then the folder
+// when that leaves it empty; never through a link. The names removed.
+std::vector<std::string> RemoveStageFolder(const std::string& folder)
+{
+    std::vector<std::string> removed;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return removed;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return removed;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        names.emplace_back(e->d_name);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(fd, name.c_str(), 0) == 0)
+            removed.push_back((fs::path(folder) / name).string());
+    }
+    ::closedir(d);
+    ::rmdir(folder.c_str());
+    return removed;
+}
+
+// ------------------------------------------------------------ the record
+
+struct TRecord {
+    int Version = 0;
+    bool Whole = false; // ends with its end mark
+    std::string Stage;
+    std::string Outside;
+    bool Committed = false;
+    std::vector<TEntry> Moves;
+    std::vector<std::string> Drops;
+};
+
+std::vector<std::string> Fields(const std::string& text, std::size_t start, bool* whole)
+{
+    std::vector<std::string> fields;
+    *whole = true;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\0', start);
+        if (end == std::string::npos) {
+            *whole = false;
+            break;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+TRecord ParseEarlier(const std::string& text)
+{
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, EarlierMagic.size(), &whole);
+    if (!whole || fields.size() % 2 != 0)
+        throw Exception("the journal ends early");
+    TRecord record;
+    record.Version = 1;
+    record.Whole = true;
+    record.Committed = true;
+    for (std::size_t i = 0; i < fields.size(); i += 2)
+        record.Moves.push_back({fields[i], fields[i + 1]});
+    return record;
+}
+
+TRecord Parse(const std::string& text)
+{
+    if (text.compare(0, EarlierMagic.size(), EarlierMagic) == 0)
+        return ParseEarlier(text);
+    if (text.compare(0, Magic.size(), Magic) != 0)
+        throw Exception("not a save journal");
+    TRecord record;
+    record.Version = 2;
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, Magic.size(), &whole);
+    std::size_t i = 0;
+    const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
+    while (const std::string* word = next()) {
+        if (*word == "end") {
+            record.Whole = whole && i == fields.size();
+            if (!record.Whole)
+                throw Exception("the journal goes on after its end");
+            return record;
+        }
+        const std::string* a = next();
+        if (!a)
+            break;
+        if (*word == "stage") {
+            record.Stage = *a;
+        } else if (*word == "outside") {
+            record.Outside = *a;
+        } else if (*word == "commit") {
+            record.Committed = true;
+            --i; // a mark without a value
+        } else if (*word == "drop") {
+            record.Drops.push_back(*a);
+        } else if (*word == "move") {
+            const std::string* b = next();
+            if (!b)
+                break;
+            record.Moves.push_back({*a, *b});
+        } else {
+            throw Exception("an unknown entry");
+        }
+    }
+    return record; // cut short while being written: not whole
+}
+
+TRecord ReadRecord(const std::string& journalPath)
+{
+    TMemoryStream data;
+    data.LoadFromFile(journalPath, {MaxJournalSize, JournalMark});
+    const auto& bytes = data.Bytes();
+    return Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string Field(const std::string& text) { return text + '\0'; }
+
+std::string RecordText(const std::string& stage, const std::string& outside, const std::vector<TEntry>* moves,
+                       const std::vector<std::string>* drops)
+{
+    std::string text = Magic + Field("stage") + Field(stage);
+    if (!outside.empty())
+        text += Field("outside") + Field(outside);
+    if (moves) {
+        text += Field("commit");
+        for (const TEntry& move : *moves)
+            text += Field("move") + Field(move.Staged) + Field(move.Target);
+        for (const std::string& drop : *drops)
+            text += Field("drop") + Field(drop);
+    }
+    return text + Field("end");
+}
+
+// ------------------------------------------------------------ recovery
+
+// The files a save of this project writes: its project file (or the file
+// its link names in the same folder) and the files of its units and title.
+bool IsSavedName(const std::string& name, const std::string& projectPath)
+{
+    if (name == NameOf(projectPath))
+        return true;
+    const std::string linked = LinkedFileTarget(projectPath);
+    if (FolderPathOf(linked) == FolderPathOf(projectPath) && name == NameOf(linked))
+        return true;
+    for (const char* extension : {".kxc", ".kxm", ".ilc", ".java", ".res"})
+        if (EndsWith(name, extension))
+            return true;
+    return false;
+}
+
+bool IsTargetInFolder(const std::string& target, const std::string& projectPath)
+{
+    return FolderPathOf(target) == FolderPathOf(projectPath) && IsSavedName(NameOf(target), projectPath) &&
+           (IsPlainFile(target) || IsMissing(target));
+}
+
+// An earlier save's entry: a temporary file in the save's naming onto the
+// project file or a unit file beside it.
+bool IsEarlierMove(const TEntry& entry, const std::string& projectPath)
 {
     const fs::path folder = FolderPathOf(projectPath);
     if (FolderPathOf(entry.Target) != folder || FolderPathOf(entry.Staged) != folder)
         return false;
-    const std::string targetName = fs::path(entry.Target).filename().string();
-    if (targetName != fs::path(projectPath).filename().string() && !EndsWith(targetName, ".kxc"))
+    const std::string targetName = NameOf(entry.Target);
+    if (targetName != NameOf(projectPath) && !EndsWith(targetName, ".kxc"))
         return false;
-    if (!TTemporaryFile::IsMadeFor(fs::path(entry.Staged).filename().string(), targetName))
+    if (!TTemporaryFile::IsMadeFor(NameOf(entry.Staged), targetName))
         return false;
     const bool stagedFits = IsPlainFile(entry.Staged) || IsMissing(entry.Staged);
-    const bool targetFits = IsPlainFile(entry.Target) || IsMissing(entry.Target);
-    return stagedFits && targetFits;
+    return stagedFits && (IsPlainFile(entry.Target) || IsMissing(entry.Target));
 }
 
-bool IsGone(long pid)
+// A move out of the save's own folder onto a file of the project's in its
+// folder.
+bool IsStagedMove(const TEntry& entry, const std::string& stageFolder, const std::string& projectPath)
 {
-    return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (fs::path(entry.Staged).lexically_normal() != fs::path(stageFolder) / NameOf(entry.Staged))
+        return false;
+    if (!IsPlainFile(entry.Staged) && !IsMissing(entry.Staged))
+        return false;
+    return IsTargetInFolder(entry.Target, projectPath);
 }
 
-// The temporary files that saves of processes now gone left in the folder
-// for one of the named files.
-std::vector<std::string> LeftoverTemporaries(const std::string& folder, const std::set<std::string>& ownNames)
+// The project file's move when it is a link into another folder: from the
+// save's temporary file beside the link's target onto that target.
+bool IsLinkedProjectMove(const TEntry& entry, const std::string& outside, const std::string& projectPath)
 {
-    std::vector<std::string> found;
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d)
-        return found;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        const std::size_t at = name.rfind(".tmp");
-        long pid = 0;
-        if (at == std::string::npos || at == 0 || ownNames.count(name.substr(0, at)) == 0 ||
-            !TTemporaryFile::IsMadeFor(name, name.substr(0, at), &pid) || !IsGone(pid))
-            continue;
-        const std::string path = (fs::path(folder) / name).string();
-        if (IsPlainFile(path))
-            found.push_back(path);
+    const std::string target = LinkedFileTarget(projectPath);
+    if (outside.empty() || entry.Staged != outside || entry.Target != target)
+        return false;
+    if (FolderPathOf(outside) != FolderPathOf(target) || !TTemporaryFile::IsMadeFor(NameOf(outside), NameOf(target)))
+        return false;
+    return (IsPlainFile(outside) || IsMissing(outside)) && (IsPlainFile(target) || IsMissing(target));
+}
+
+bool IsOurs(const TRecord& record, const std::string& projectPath, const std::string& stageFolder)
+{
+    if (record.Version == 1) {
+        for (const TEntry& move : record.Moves)
+            if (!IsEarlierMove(move, projectPath))
+                return false;
+        return true;
     }
-    ::closedir(d);
-    return found;
+    if (!IsStageName(record.Stage) || !(IsFolder(stageFolder) || IsMissing(stageFolder)))
+        return false;
+    for (const TEntry& move : record.Moves)
+        if (!IsStagedMove(move, stageFolder, projectPath) && !IsLinkedProjectMove(move, record.Outside, projectPath))
+            return false;
+    for (const std::string& drop : record.Drops)
+        if (!IsTargetInFolder(drop, projectPath))
+            return false;
+    return true;
+}
+
+// Renames every staged file still there into place; a rename that fails
+// raises EFCreateError naming the file.
+void MoveIntoPlace(const std::vector<TEntry>& moves)
+{
+    for (const TEntry& move : moves) {
+        if (!IsPlainFile(move.Staged))
+            continue; // moved already, by the save that was cut short
+        if (::rename(move.Staged.c_str(), move.Target.c_str()) != 0)
+            RaiseCannotCreate(move.Target, errno);
+    }
+}
+
+std::string Listed(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : ", ") + file;
+    return text;
+}
+
+std::string WithRemoved(std::string note, const std::vector<std::string>& removed)
+{
+    if (!removed.empty())
+        note += " The files that save had made were removed: " + Listed(removed) + ".";
+    return note;
+}
+
+std::string Undo(const TRecord& record, const std::string& journalPath, const std::string& stageFolder)
+{
+    const std::vector<std::string> removed = RemoveStageFolder(stageFolder);
+    std::string note = WithRemoved(SSaveUndone, removed);
+    if (IsFolder(stageFolder))
+        note += " Its folder " + stageFolder + " holds other files and was left as it is.";
+    if (!record.Outside.empty() && !IsMissing(record.Outside))
+        note += " Its copy of the project file, " + record.Outside +
+                ", is beside the file the project file links to and was left as it is.";
+    ::unlink(journalPath.c_str());
+    SyncFolder(FolderOf(journalPath));
+    return note;
+}
+
+std::string Complete(const TRecord& record, const std::string& journalPath, const std::string& stageFolder)
+{
+    MoveIntoPlace(record.Moves);
+    for (const std::string& drop : record.Drops)
+        if (IsPlainFile(drop))
+            ::unlink(drop.c_str());
+    SyncFolder(FolderOf(journalPath));
+    const std::vector<std::string> removed =
+        record.Version == 2 ? RemoveStageFolder(stageFolder) : std::vector<std::string>();
+    ::unlink(journalPath.c_str());
+    SyncFolder(FolderOf(journalPath));
+    return WithRemoved(SSaveCompleted, removed);
 }
 
 } // namespace
 
-void TSaveJournal::Write(const std::string& journalPath, const std::vector<TEntry>& entries)
+// ------------------------------------------------------------ the stage
+
+void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
-    std::string text = JournalMagic;
-    for (const TEntry& entry : entries)
-        text += entry.Staged + '\0' + entry.Target + '\0';
-    SaveFileAtomically(journalPath, text);
-    SyncFolder(FolderOf(journalPath));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseCannotCreate(shown, errno);
+    const char* bytes = contents.data();
+    std::size_t left = contents.size();
+    bool written = true;
+    while (left > 0 && written) {
+        const ssize_t n = ::write(fd, bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            written = false;
+            break;
+        }
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(path.c_str());
+        throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));
+    }
 }
 
-void TSaveJournal::Complete(const std::string& journalPath, const std::vector<TEntry>& entries)
+TSaveStage::TSaveStage(const std::string& projectPath)
+    : ProjectPath(projectPath), ProjectTarget(LinkedFileTarget(projectPath)),
+      JournalPath(TSaveJournal::PathFor(projectPath))
 {
-    for (const TEntry& entry : entries) {
-        struct stat st {};
-        if (::lstat(entry.Staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue; // renamed already, by a save that was cut short
-        if (::rename(entry.Staged.c_str(), entry.Target.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + entry.Target + "\". " + std::strerror(errno));
+    // A journal of ours that a load left (it named files it could not
+    // move) is replaced; anything else of that name is the user's.
+    struct stat st {};
+    if (::lstat(JournalPath.c_str(), &st) == 0) {
+        bool ours = false;
+        TRecord left;
+        try {
+            if (S_ISREG(st.st_mode)) {
+                left = ReadRecord(JournalPath);
+                ours = true;
+            }
+        } catch (const Exception&) {
+        }
+        if (!ours)
+            throw Exception("Cannot write the project: the file " + JournalPath +
+                            " is in the way of the record a save keeps; move or rename it.");
+        // What this save writes replaces what that one left.
+        if (left.Version == 2 && IsStageName(left.Stage))
+            RemoveStageFolder((FolderPathOf(projectPath) / left.Stage).string());
+        ::unlink(JournalPath.c_str());
     }
-    SyncFolders(entries);
-    ::unlink(journalPath.c_str());
+    const fs::path folder = FolderPathOf(projectPath);
+    do
+        Folder = (folder / (StagePrefix + RandomTag())).string();
+    while (!IsMissing(Folder));
+    if (FolderPathOf(ProjectTarget) != folder) {
+        do
+            Outside = TTemporaryFile::NameFor(ProjectTarget);
+        while (!IsMissing(Outside));
+    }
+    WriteNewFile(JournalPath, RecordText(NameOf(Folder), Outside, nullptr, nullptr), JournalPath);
+    SyncFolder(FolderOf(JournalPath));
+    if (::mkdir(Folder.c_str(), 0700) != 0) {
+        const int error = errno;
+        ::unlink(JournalPath.c_str());
+        RaiseCannotCreate(Folder, error);
+    }
 }
+
+TSaveStage::~TSaveStage()
+{
+    if (Committed)
+        return;
+    RemoveFolder();
+    ::unlink(JournalPath.c_str());
+}
+
+void TSaveStage::RemoveFolder() { RemoveStageFolder(Folder); }
+
+std::string TSaveStage::PathFor(const std::string& target)
+{
+    const bool project = target == ProjectPath;
+    const std::string final = project ? ProjectTarget : target;
+    for (const TMove& move : Moves)
+        if (move.Target == final)
+            return move.Staged;
+    const std::string staged = project && !Outside.empty() ? Outside : Folder + "/" + NameOf(final);
+    Moves.push_back({final, staged});
+    return staged;
+}
+
+void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
+
+void TSaveStage::Commit()
+{
+    std::vector<TEntry> moves;
+    for (const TMove& move : Moves) {
+        if (!IsPlainFile(move.Staged))
+            continue; // its writer had nothing to write
+        // The new file takes the old one's owner, then its mode (a change
+        // of owner may clear the set-id bits).
+        struct stat old {};
+        if (::lstat(move.Target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            const int fd = ::open(move.Staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                    // Not ours to give away; the file stays the saver's.
+                }
+                ::fchmod(fd, old.st_mode & 07777);
+                ::close(fd);
+            }
+        }
+        moves.push_back({move.Staged, move.Target});
+    }
+    // The commit point: the journal naming every move replaces the one
+    // naming the folder alone, whole.
+    const std::string commit = Folder + "/" + CommitName;
+    WriteNewFile(commit, RecordText(NameOf(Folder), Outside, &moves, &Drops), JournalPath);
+    if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
+        RaiseCannotCreate(JournalPath, errno);
+    SyncFolder(FolderOf(JournalPath));
+    Committed = true;
+    MoveIntoPlace(moves);
+    for (const std::string& drop : Drops)
+        if (IsPlainFile(drop))
+            ::unlink(drop.c_str());
+    std::set<std::string> folders = {FolderOf(JournalPath)};
+    for (const TEntry& move : moves)
+        folders.insert(FolderOf(move.Target));
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    RemoveFolder();
+    ::unlink(JournalPath.c_str());
+    SyncFolder(FolderOf(JournalPath));
+}
+
+// ------------------------------------------------------------ recovery
 
 std::string TSaveJournal::Recover(const std::string& projectPath, bool* journalFound)
 {
@@ -182,32 +550,23 @@ std::string TSaveJournal::Recover(const std::string& projectPath, bool* journalF
         *journalFound = found;
     if (!found)
         return {};
-    std::vector<TEntry> entries;
-    bool ours = S_ISREG(st.st_mode);
-    try {
-        if (ours)
-            entries = ReadJournal(journalPath);
-    } catch (const Exception&) {
-        ours = false;
-    }
-    for (const TEntry& entry : entries)
-        ours = ours && IsOurs(entry, projectPath);
-    if (!ours)
+    if (!S_ISREG(st.st_mode))
         return SSaveJournalIgnored;
-    Complete(journalPath, entries);
-    return SSaveCompleted;
-}
-
-bool TSaveJournal::RemoveUndone(const std::string& projectPath, const std::vector<std::string>& ownNames)
-{
-    // The temporaries the truncated names of long file names get are left
-    // alone: they could be another file's.
-    std::set<std::string> names;
-    for (const std::string& name : ownNames)
-        if (!name.empty() && name.size() <= 200 && name.find('/') == std::string::npos)
-            names.insert(name);
-    const std::vector<std::string> leftovers = LeftoverTemporaries(FolderOf(projectPath), names);
-    for (const std::string& file : leftovers)
-        ::unlink(file.c_str());
-    return !leftovers.empty();
+    TRecord record;
+    try {
+        record = ReadRecord(journalPath);
+    } catch (const Exception&) {
+        return SSaveJournalIgnored;
+    }
+    if (!record.Whole) {
+        // Cut short while the save wrote it, before it made anything.
+        ::unlink(journalPath.c_str());
+        return SSaveUndone;
+    }
+    const std::string stageFolder = (FolderPathOf(projectPath) / record.Stage).string();
+    if (!IsOurs(record, projectPath, stageFolder))
+        return SSaveJournalIgnored;
+    if (!record.Committed)
+        return Undo(record, journalPath, stageFolder);
+    return Complete(record, journalPath, stageFolder);
 }

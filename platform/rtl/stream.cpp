@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -366,9 +364,9 @@ namespace {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
 }
 
-// A symbolic link is saved through: its target (made when missing) is what
-// gets replaced.
-std::string ReplacedPath(const std::string& fileName)
+} // namespace
+
+std::string LinkedFileTarget(const std::string& fileName)
 {
     std::filesystem::path path(fileName);
     std::error_code error;
@@ -381,19 +379,16 @@ std::string ReplacedPath(const std::string& fileName)
     return path.string();
 }
 
-} // namespace
-
 std::string StageFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links,
                                 std::string* target)
 {
-    const std::string path = links == TLinkAtName::SaveTarget ? ReplacedPath(fileName) : fileName;
+    const std::string path = links == TLinkAtName::SaveTarget ? LinkedFileTarget(fileName) : fileName;
     struct stat old {};
     const bool exists = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // Root may write anything; a file without any write bit is still the
     // user's "leave this alone".
     if (exists && (::access(path.c_str(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         RaiseCannotCreate(fileName, EACCES);
-    TTemporaryFile::RemoveLeftovers(path);
     TTemporaryFile temp(path);
     if (!temp.Valid())
         RaiseCannotCreate(fileName, temp.Error());

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,25 +127,21 @@ int TTemporaryFile::TakeHandle()
 
 namespace {
 
-bool MatchesTemporaryOf(const std::string& name, const std::string& targetName, bool tagged, long* pid)
+// "<name>.tmp<pid>.<16 lowercase hex digits>", as NameFor makes them.
+bool MatchesMadeFor(const std::string& name, const std::string& targetName, long* pid)
 {
     const std::string prefix = TemporaryBase(targetName) + ".tmp";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     std::string rest = name.substr(prefix.size());
-    // Older saves named it "<name>.tmp<pid>" alone.
     const std::size_t dot = rest.find('.');
-    if (dot == std::string::npos && tagged)
+    if (dot == std::string::npos)
         return false;
-    if (dot != std::string::npos) {
-        const std::string tag = rest.substr(dot + 1);
-        const auto isTagDigit = [tagged](char c) {
-            return tagged ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') : std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        };
-        if (tag.size() != 16 || !std::all_of(tag.begin(), tag.end(), isTagDigit))
-            return false;
-        rest.resize(dot);
-    }
+    const std::string tag = rest.substr(dot + 1);
+    const auto isTagDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (tag.size() != 16 || !std::all_of(tag.begin(), tag.end(), isTagDigit))
+        return false;
+    rest.resize(dot);
     if (!AllDigits(rest))
         return false;
     if (pid)
@@ -159,32 +151,9 @@ bool MatchesTemporaryOf(const std::string& name, const std::string& targetName, 
 
 } // namespace
 
-bool TTemporaryFile::IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid)
-{
-    return MatchesTemporaryOf(name, targetName, false, pid);
-}
-
 bool TTemporaryFile::IsMadeFor(const std::string& name, const std::string& targetName, long* pid)
 {
-    return MatchesTemporaryOf(name, targetName, true, pid);
-}
-
-void TTemporaryFile::RemoveLeftovers(const std::string& target)
-{
-    const std::filesystem::path p(target);
-    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    const std::string targetName = p.filename().string();
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d)) {
-        long pid = 0;
-        if (!IsTemporaryOf(e->d_name, targetName, &pid))
-            continue;
-        if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + e->d_name).c_str());
-    }
-    ::closedir(d);
+    return MatchesMadeFor(name, targetName, pid);
 }
 
 int CreateReplacingFile(const std::string& path, mode_t mode)

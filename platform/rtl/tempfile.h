@@ -5,8 +5,9 @@
 // name, a link included, without writing through it. Until committed or
 // released, the guard removes its file when it goes.
 //
-// Its name is "<final name>.tmp<pid>.<tag>"; RemoveLeftovers removes those
-// of processes that are gone.
+// Its name is "<final name>.tmp<pid>.<tag>". Nothing removes such a file
+// for its name: a user's file may share it; a save that must clean up after
+// a kill records its temporaries before it makes them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,13 +44,8 @@ public:
 
     // A fresh name of this kind for target, not yet taken.
     static std::string NameFor(const std::string& target);
-    // Removes "<target>.tmp<pid>[.<tag>]" files whose process is gone.
-    static void RemoveLeftovers(const std::string& target);
-    // Whether name (a file name without folder) is one of ours for target's
-    // file name.
-    static bool IsTemporaryOf(const std::string& name, const std::string& targetName, long* pid = nullptr);
-    // The same, in exactly the naming NameFor gives today: a name a user's
-    // file could share by chance ("<name>.tmp<digits>") is not one.
+    // Whether name (a file name without folder) is in exactly the naming
+    // NameFor gives for target's file name. It says nothing of who made it.
     static bool IsMadeFor(const std::string& name, const std::string& targetName, long* pid = nullptr);
 
 private:

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/chartservices.h"
@@ -703,6 +704,33 @@ TEST_F(TMainProjectTest, AFailedSaveAsKeepsTheProjectsPlace)
     Window->Item("SaveApplication1")->trigger();
     EXPECT_EQ(Boxes.size(), 1u) << "Save writes to the old place without a dialog";
     EXPECT_FALSE(Project()->IsModified());
+}
+
+// A unit whose name is too long for a file: Save says so and refuses before
+// it writes anything; every file of the project stays as it was.
+TEST_F(TMainProjectTest, SaveRefusesANameTooLongForAFileBeforeAnyFileIsReplaced)
+{
+    const std::string path = SavedConsole("Hello");
+    const auto files = [folder = fs::path(path).parent_path()] {
+        std::map<std::string, std::string> state;
+        for (const auto& entry : fs::directory_iterator(folder))
+            state[entry.path().filename().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "?";
+        return state;
+    };
+    const std::map<std::string, std::string> before = files();
+    const std::string name(252, 'U');
+    Project()->CreateUnit(name, true);
+    for (TMosUnit* unit : Project()->GetUnits())
+        unit->SetDescription("the next generation");
+    Boxes.clear();
+    Window->Item("SaveApplication1")->trigger();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_NE(Boxes[0].Text.find("\"" + name + ".kxc\" is too long for a file name"), std::string::npos)
+        << Boxes[0].Text;
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(Project()->IsModified());
 }
 
 // A new user's settings: the project dialogs propose a folder in the home

@@ -24,12 +24,14 @@
 #include "model/projectseams.h"
 #include "model/savejournal.h"
 #include "model/tempclassregistry.h"
+#include "model/inlinecodestore.h"
 #include "modeltest.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
 #include "registrytest.h"
+#include "tests/filesizelimit.h"
 
 namespace {
 
@@ -593,8 +595,8 @@ TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
         const int found = generation(note);
         ASSERT_TRUE(found == committed || found == committed + 1) << found << " after " << committed;
         (found == committed ? old : made) += round > 0;
-        completed += note == SSaveCompleted;
-        undone += note == SSaveUndone;
+        completed += note.rfind(SSaveCompleted, 0) == 0;
+        undone += note.rfind(SSaveUndone, 0) == 0;
         committed = found;
         for (TMosUnit* unit : Project->GetUnits())
             unit->SetDescription(std::to_string(committed + 1));
@@ -616,52 +618,294 @@ TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
               << completed << ", undone at load " << undone << " (save " << saveTime.count() << " us)\n";
 }
 
-// Opening a project removes the temporary files of a save cut short, and
-// only those: files of the project's own names (project file, units, the
-// files a save writes beside them) in exactly the naming a save gives, of a
-// process that is gone. A user's file that merely looks like one stays.
-TEST_F(ProjectTest, OpeningRemovesOnlyTheTemporariesASaveOfThisProjectLeft)
+// Every entry of a folder: a file's bytes, "(folder)", or "-> " and a link's
+// target.
+std::map<std::string, std::string> FolderState(const std::string& folder)
 {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            state[name] = "(folder)";
+        else
+            state[name] = ReadWhole(entry.path().string());
+    }
+    return state;
+}
+
+// Names a user's files may have that look like the temporary files of a
+// save, of any form a save ever made, of the project's own files and of
+// others.
+std::vector<std::string> TemporaryLookAlikes(const std::string& projectName)
+{
+    const std::string tag = ".tmp99999.0123456789abcdef";
+    return {"Unit0.kxc.tmp4000000",
+            projectName + ".tmp99999",
+            projectName + ".tmp999999999",
+            "Unit0.kxc.tmp99999.0123456789ABCDEF",
+            projectName + ".journal.tmp99999",
+            "Demo Constants.kxc.tmp99999",
+            projectName + tag,
+            projectName + ".tmp999999999.0123456789abcdef",
+            projectName + ".journal" + tag,
+            "Unit0.java" + tag,
+            "Unit0.kxm" + tag,
+            "Unit0.ilc" + tag,
+            "Unit0.kxc.tmp999999999.0123456789abcdef",
+            "Demo.res" + tag,
+            "notes.tmp2999999"};
+}
+
+// An inline-code store that writes its unit's ".ilc" file as the editor's
+// does, with the unit's description in it.
+class TDescriptionStore : public TInlineCodeStore {
+public:
+    explicit TDescriptionStore(TMosUnit* unit) : Unit(unit) {}
+    int AddPage(const TStrings&) override { return 0; }
+    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
+    TStrings* GetLines(int) override { return nullptr; }
+    int SaveToFile(const std::string& unitPath) override
+    {
+        SaveFileAtomically(unitPath.substr(0, unitPath.size() - 4) + ".ilc", "inline code " + Unit->GetDescription());
+        return 1;
+    }
+    void LoadFromFile(const std::string&, TStringList*) override {}
+
+private:
+    TMosUnit* Unit;
+};
+
+// Saves the project in a child process killed during the save until one
+// kill leaves a save cut short; gives its journal and the files of its own
+// folder. Stopped once begun, the child is killed as soon as the save has
+// made its folder and the resource file in it; else each round kills at a
+// random moment within about as long as a whole save takes.
+std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, const std::string& folder,
+                                                     bool stopOnceBegun)
+{
+    const std::string journal = TSaveJournal::PathFor(project.GetProjectPath());
+    const auto started = std::chrono::steady_clock::now();
+    project.GetFlags().Set(apModified);
+    project.WriteToFile();
+    const auto saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<long> moment(0, saveTime + 500);
+    for (int round = 0; round < 200; ++round) {
+        int begun[2];
+        EXPECT_EQ(::pipe(begun), 0);
+        for (TMosUnit* unit : project.GetUnits())
+            unit->SetDescription("cut short " + std::to_string(round));
+        project.GetFlags().Set(apModified);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(begun[0]);
+            if (stopOnceBegun) {
+                SetSystemPropertySetter([fd = begun[1]](const std::string&, const std::string&) {
+                    const char byte = 1;
+                    if (::write(fd, &byte, 1) == 1)
+                        ::pause();
+                });
+            }
+            project.WriteToFile();
+            ::_exit(0);
+        }
+        ::close(begun[1]);
+        if (stopOnceBegun) {
+            char byte = 0;
+            EXPECT_EQ(::read(begun[0], &byte, 1), 1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(begun[0]);
+        if (!std::filesystem::exists(journal))
+            continue;
+        std::vector<std::string> made = {journal};
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+                for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+                    made.push_back(file.path().string());
+        return made;
+    }
+    ADD_FAILURE() << "no kill cut a save short";
+    return {};
+}
+
+// No file is removed for its name: neither a save nor an open touches a
+// user's file that looks like a temporary file. What a save cut short made
+// (recorded before it was made) is removed at the next open, which names
+// each file it removed.
+TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKilledSaveMade)
+{
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    for (int i = 1; i < 20; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    project.WriteToFile();
+    const std::vector<std::string> lookAlikes = TemporaryLookAlikes("Demo.mpj");
+    for (const std::string& name : lookAlikes)
+        WriteWhole(Folder + "/" + name, "the user's " + name);
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+    const auto expectUsersFiles = [&](const char* when) {
+        for (const std::string& name : lookAlikes)
+            EXPECT_EQ(FolderState(Folder)[name], "the user's " + name) << when;
+    };
+    // Saving beside them.
+    project.GetFlags().Set(apModified);
+    project.WriteToFile();
+    expectUsersFiles("after a save");
+
+    for (int cut = 0; cut < 2; ++cut) {
+        SCOPED_TRACE(cut == 0 ? "stopped once its folder was made" : "killed at a random moment");
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::vector<std::string> made = KillSavesUntilOneIsCutShort(*Project, Folder, cut == 0);
+        ASSERT_FALSE(made.empty());
+        expectUsersFiles("after the kill");
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(Project->GetUnits().size(), 22u);
+        const std::string note = Project->GetLoadNote();
+        EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
+        for (const std::string& file : made) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
+            if (file.find("/.korvex-save-") != std::string::npos) {
+                EXPECT_NE(note.find(file), std::string::npos) << file << " is not named in: " << note;
+            }
+        }
+        expectUsersFiles("after the open");
+        // Nothing but the project's files and the user's.
+        std::map<std::string, std::string> state = FolderState(Folder);
+        EXPECT_EQ(state.size(), saved.size());
+        for (const auto& [name, bytes] : saved)
+            EXPECT_TRUE(state.count(name)) << name;
+
+        Project->GetFlags().Set(apModified);
+        Project->WriteToFile();
+        expectUsersFiles("after the next save");
+        state = FolderState(Folder);
+        EXPECT_EQ(state.size(), saved.size());
+    }
+}
+
+// A project file opened through a link into another folder: its save
+// replaces the link's target and removes nothing there, also when a save
+// was killed; an open acts on nothing there.
+TEST_F(ProjectTest, ASaveThroughALinkedProjectFileRemovesNothingBesideTheLinksTarget)
+{
+    const std::string outside = Path("outside");
+    std::filesystem::create_directories(outside);
     TMosApplication& project = NewConsoleApplication("Demo");
     project.CreateUnit("Unit0", true);
     project.WriteToFile();
-    Project.reset();
-    // No process has an id of 999999999.
-    const std::vector<std::pair<std::string, bool>> files = {
-        {"notes.tmp2999999", true},
-        {"thesis.docx.tmp31337", true},
-        {"photo.jpg.tmp12345.0123456789abcdef", true},
-        {"Demo.mpj.tmp999999", true},
-        {"Unit0.kxc.tmp4000000", true},
-        {"Other.kxc.tmp999999999.0123456789abcdef", true},
-        {"Unit0.kxc.tmp999999999.0123456789ABCDEF", true},
-        {"Unit0.kxc.tmp999999999.0123456789abcde", true},
-        {"Unit0.kxc.tmp1.0123456789abcdef", true}, // its saver may still run
-        {"Demo.mpj.tmp999999999.0123456789abcdef", false},
-        {"Unit0.kxc.tmp999999998.fedcba9876543210", false},
-        {"Demo Constants.kxc.tmp999999999.00000000000000ff", false},
-        {"Demo.res.tmp999999999.0123456789abcdef", false},
-        {"Demo.mpj.journal.tmp999999999.0123456789abcdef", false},
-        {"Unit0.java.tmp999999999.0123456789abcdef", false},
+    std::filesystem::rename(Folder + "/Demo.mpj", outside + "/Real.mpj");
+    std::filesystem::create_symlink(outside + "/Real.mpj", Folder + "/Demo.mpj");
+    const std::vector<std::string> lookAlikes = TemporaryLookAlikes("Real.mpj");
+    for (const std::string& name : lookAlikes)
+        WriteWhole(outside + "/" + name, "the user's " + name);
+    const auto expectUsersFiles = [&](const char* when) {
+        for (const std::string& name : lookAlikes)
+            EXPECT_EQ(ReadWhole(outside + "/" + name), "the user's " + name) << when;
+        EXPECT_TRUE(std::filesystem::is_symlink(Folder + "/Demo.mpj")) << when;
+        EXPECT_TRUE(IsProjectFileText(ReadWhole(outside + "/Real.mpj"))) << when;
     };
-    for (const auto& [name, stays] : files)
-        WriteWhole(Folder + "/" + name, "the user's " + name);
+    project.GetFlags().Set(apModified);
+    project.WriteToFile();
+    expectUsersFiles("after a save");
     Project = std::make_unique<TMosApplication>();
     ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
-    EXPECT_EQ(Project->GetUnits().size(), 3u);
-    EXPECT_EQ(Project->GetLoadNote(), SSaveUndone);
-    for (const auto& [name, stays] : files) {
-        EXPECT_EQ(std::filesystem::exists(Folder + "/" + name), stays) << name;
-        if (stays) {
-            EXPECT_EQ(ReadWhole(Folder + "/" + name), "the user's " + name);
-        }
+    for (const bool stopOnceBegun : {true, false}) {
+        ASSERT_FALSE(KillSavesUntilOneIsCutShort(*Project, Folder, stopOnceBegun).empty());
+        expectUsersFiles("after the kill");
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        expectUsersFiles("after the open");
+        Project->GetFlags().Set(apModified);
+        Project->WriteToFile();
+        expectUsersFiles("after the next save");
     }
-    // With nothing of a save left, opening says nothing.
-    Project = std::make_unique<TMosApplication>();
-    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
-    EXPECT_EQ(Project->GetLoadNote(), "");
-    for (const auto& [name, stays] : files)
-        EXPECT_EQ(std::filesystem::exists(Folder + "/" + name), stays) << name;
+}
+
+// A name too long for a file is found before anything is written: the
+// save is refused saying so, and every file of the project is as it was.
+TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
+{
+    const struct {
+        const char* What;
+        std::string Unit;
+        std::string Title;
+        std::string TooLong;
+    } rows[] = {
+        {"a unit of 252 bytes", std::string(252, 'U'), "Hello", std::string(252, 'U') + ".kxc"},
+        {"a unit of 300 bytes", std::string(300, 'u'), "Hello", std::string(300, 'u') + ".kxc"},
+        {"a title of 300 bytes", "Alpha", std::string(300, 'T'), std::string(300, 'T') + ".res"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Hello");
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            project.CreateUnit(name, true);
+        project.WriteToFile();
+        const std::map<std::string, std::string> before = FolderState(Folder);
+        for (TMosUnit* unit : project.GetUnits())
+            unit->SetDescription("the next generation");
+        if (!project.FindUnit(row.Unit))
+            project.CreateUnit(row.Unit, true);
+        project.SetTitle(row.Title);
+        try {
+            project.WriteToFile();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find("\"" + row.TooLong + "\" is too long for a file name"), std::string::npos)
+                << e.GetMessage();
+        }
+        EXPECT_EQ(FolderState(Folder), before);
+        for (TMosUnit* unit : project.GetUnits())
+            EXPECT_TRUE(unit->IsModified()) << unit->GetName();
+        EXPECT_TRUE(project.GetFlags().Test(apModified));
+    }
+}
+
+// A save that fails after it has begun writing leaves the whole old
+// generation: the project file, the unit files, their inline code and the
+// resource file.
+TEST_F(ProjectTest, ASaveThatFailsPartWayLeavesTheWholeOldGeneration)
+{
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    TMosApplication& project = NewConsoleApplication("Hello");
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        project.CreateUnit(name, true);
+    project.WriteToFile();
+    const std::map<std::string, std::string> before = FolderState(Folder);
+    for (TMosUnit* unit : project.GetUnits())
+        unit->SetDescription("the next generation");
+    // Beta's file no longer fits within what may be written.
+    project.FindUnit("Beta")->SetDescription(std::string(100000, 'b'));
+    project.CreateUnit("Delta", true);
+    {
+        const TFileSizeLimit limit(50000);
+        EXPECT_THROW(project.WriteToFile(), Exception);
+    }
+    EXPECT_EQ(FolderState(Folder), before);
+    for (TMosUnit* unit : project.GetUnits())
+        EXPECT_TRUE(unit->IsModified()) << unit->GetName();
+}
+
+// A journal as saves before their own folder wrote it: pairs of a temporary
+// file beside its final name and that name.
+std::string EarlierJournal(const std::vector<std::pair<std::string, std::string>>& moves)
+{
+    std::string text = "KorvexSaveJournal1\n";
+    for (const auto& [staged, target] : moves)
+        text += staged + '\0' + target + '\0';
+    return text;
 }
 
 // A journal moves files only within the project folder and never through a
@@ -707,7 +951,7 @@ TEST_F(ProjectTest, AJournalThatReachesOutOfTheFolderOrThroughALinkMovesNothing)
             return std::filesystem::exists(path) ? ReadWhole(path) : std::string("(none)");
         };
         const std::string targetBefore = state(row.Target);
-        TSaveJournal::Write(TSaveJournal::PathFor(projectPath), {{row.Staged, row.Target}});
+        WriteWhole(TSaveJournal::PathFor(projectPath), EarlierJournal({{row.Staged, row.Target}}));
 
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(projectPath, nullptr));

@@ -204,26 +204,23 @@ TEST_F(AtomicSave, FileWithoutWritePermissionIsRefusedAndKept)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1);
 }
 
-TEST_F(AtomicSave, TemporaryFileOfAKilledSaveIsRemovedAtTheNextSave)
+// A save cannot tell a temporary file of a killed save from a user's file
+// of the same name: it removes none. Pids never reach 999999999.
+TEST_F(AtomicSave, FilesNamedLikeATemporaryFileAreNeverRemovedByASave)
 {
     const std::string name = Path("unit.kxc");
     Write(name, "old");
-    // Pids never reach 999999999: that saver is gone. Pid 1 lives: its save
-    // may still be running.
-    Write(name + ".tmp999999999", "half");
-    Write(name + ".tmp999999998.0123456789abcdef", "half too");
-    Write(name + ".tmp1", "busy");
-    Write(name + ".tmp1.0123456789abcdef", "busy too");
-    Write(Path("other.kxc.tmp999999999"), "not ours");
-    Write(name + ".tmpx1", "not a save's");
+    const std::vector<std::string> planted = {
+        name + ".tmp999999999", name + ".tmp999999998.0123456789abcdef", name + ".tmp999999998.0123456789ABCDEF",
+        name + ".tmp4000000",   name + ".tmp1.0123456789abcdef",         Path("other.kxc.tmp999999999"),
+    };
+    for (const std::string& file : planted)
+        Write(file, "the user's " + file);
     SaveFileAtomically(name, "new");
     EXPECT_EQ(Contents(name), "new");
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp999999999"));
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp999999998.0123456789abcdef"));
-    EXPECT_TRUE(std::filesystem::exists(name + ".tmp1"));
-    EXPECT_TRUE(std::filesystem::exists(name + ".tmp1.0123456789abcdef"));
-    EXPECT_TRUE(std::filesystem::exists(Path("other.kxc.tmp999999999")));
-    EXPECT_TRUE(std::filesystem::exists(name + ".tmpx1"));
+    for (const std::string& file : planted)
+        EXPECT_EQ(Contents(file), "the user's " + file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 7);
 }
 
 TEST_F(AtomicSave, NewFileAndFailuresNameTheFileAndTheReason)

@@ -1327,7 +1327,9 @@ public class Panelcraft implements DesignOverlay.Host {
         // Made new under a name nobody can plant beforehand; the move replaces
         // a link at the form's name instead of writing through it.
         File folder = file.getAbsoluteFile().getParentFile();
-        java.nio.file.Path temp = Files.createTempFile(folder.toPath(), file.getName() + ".", ".tmp");
+        // Cut, so that the temporary name fits wherever the form's name does.
+        String name = file.getName();
+        java.nio.file.Path temp = Files.createTempFile(folder.toPath(), name.substring(0, Math.min(name.length(), 100)) + ".", ".tmp");
         try {
             try (Writer out = Files.newBufferedWriter(temp, StandardCharsets.UTF_8)) {
                 for (String line : FormFile.lines(form))
