@@ -207,8 +207,7 @@ private:
     void DropDesigner(TMosUnit* unit);
     std::string BuildFile();
     void ReadFile(TStream* stream, TStringList* filesRead);
-    // Every file a save writes, each checked before the first is written.
-    std::vector<std::string> CheckFilesToSave() const;
+    bool RemoveUndoneSave(TMemoryStream& data) const;
     void LoadForms(TStringList* filesRead);
     // The unit's file of that extension in the project folder; a name that
     // would lead elsewhere raises.

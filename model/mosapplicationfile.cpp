@@ -15,6 +15,7 @@
 #include "model/filedialogsettings.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
+#include "model/inlinecodestore.h"
 #include "model/loading.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
@@ -25,6 +26,7 @@
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/ui/application.h"
 
 const char* const SResourceFileError =
@@ -297,6 +299,42 @@ void CheckReplaceable(const std::string& path, bool resourceFile)
         throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES));
 }
 
+// Every file a save of the project writes, each checked before the first
+// is written: its name, and whatever is in its way.
+void CheckFilesToSave(const TMosApplication& project)
+{
+    const std::string& projectPath = project.GetProjectPath();
+    const std::string folder = project.GetProjectFolder();
+    const std::string resourceFile = folder + project.GetResourceFileName();
+    const std::string projectTarget = LinkedFileTarget(projectPath);
+    std::vector<std::string> files = {resourceFile, TSaveJournal::PathFor(projectPath), projectPath};
+    if (projectTarget != projectPath)
+        files.push_back(projectTarget);
+    const bool forms = GetFormDesignerService() && project.GetFormCache();
+    for (const TMosUnit* unit : project.GetUnits()) {
+        const std::string unitFile = folder + unit->GetName();
+        files.push_back(unitFile + ".kxc");
+        if (forms && unit->GetFlags().Test(ufFormUnit))
+            files.push_back(unitFile + ".kxm");
+        if (unit->GetInlineCodeStore())
+            files.push_back(unitFile + ".ilc");
+        if (unit->IsJavaSource())
+            files.push_back(unitFile + ".java");
+    }
+    // Too long is said as such, before whatever else is wrong with a name.
+    const std::size_t limit = NameLimit(folder);
+    for (const std::string& file : files)
+        CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit);
+    if (!IsSafeUnitName(project.GetTitle()))
+        throw Exception("Cannot write the project: " + UnsafeTitle(project.GetTitle()));
+    for (const TMosUnit* unit : project.GetUnits())
+        if (!IsSafeUnitName(unit->GetName()))
+            throw Exception("Cannot write the unit: " + UnsafeUnitName(unit->GetName()));
+    for (const std::string& file : files)
+        if (file != projectPath || projectTarget == projectPath)
+            CheckReplaceable(file, file == resourceFile);
+}
+
 std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std::string& folder)
 {
     try {
@@ -311,44 +349,11 @@ std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std:
 
 } // namespace
 
-std::vector<std::string> TMosApplication::CheckFilesToSave() const
-{
-    const std::string folder = GetProjectFolder();
-    const std::string resourceFile = folder + GetResourceFileName();
-    const std::string projectTarget = LinkedFileTarget(ProjectPath);
-    std::vector<std::string> files = {resourceFile, TSaveJournal::PathFor(ProjectPath), ProjectPath};
-    if (projectTarget != ProjectPath)
-        files.push_back(projectTarget);
-    const bool forms = GetFormDesignerService() && FormCache;
-    for (const TMosUnit* unit : Units) {
-        const std::string unitFile = folder + unit->GetName();
-        files.push_back(unitFile + ".kxc");
-        if (forms && unit->GetFlags().Test(ufFormUnit))
-            files.push_back(unitFile + ".kxm");
-        if (unit->GetInlineCodeStore())
-            files.push_back(unitFile + ".ilc");
-        if (unit->IsJavaSource())
-            files.push_back(unitFile + ".java");
-    }
-    // Too long is said as such, before whatever else is wrong with a name.
-    const std::size_t limit = NameLimit(folder);
-    for (const std::string& file : files)
-        CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit);
-    if (!IsSafeUnitName(Title))
-        throw Exception("Cannot write the project: " + UnsafeTitle(Title));
-    for (const TMosUnit* unit : Units)
-        UnitFilePath(unit->GetName(), ".kxc");
-    for (const std::string& file : files)
-        if (file != ProjectPath || projectTarget == ProjectPath)
-            CheckReplaceable(file, file == resourceFile);
-    return files;
-}
-
 void TMosApplication::WriteToFile()
 {
     // Every name and every file in the way is checked before anything is
     // written.
-    CheckFilesToSave();
+    CheckFilesToSave(*this);
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
@@ -398,16 +403,21 @@ void TMosApplication::WriteToFile()
                     images[later].OnFailed();
             std::rethrow_exception(errors[i]);
         }
-        // The inline code goes with the unit file, below.
+        // The inline code goes into the stage with the unit file, below,
+        // not beside the unit file once it is written.
         batch.Add(UnitFilePath(imaged[i]->GetName(), ".kxc"), std::move(images[i].Bytes), [] {},
                   std::move(images[i].OnFailed));
     }
     for (TMosUnit* unit : imaged) {
+        // Without a store the ".ilc" file stays as it is; a store with no
+        // pages writes none, and the old one goes.
+        TInlineCodeStore* store = unit->GetInlineCodeStore();
+        if (!store)
+            continue;
         const std::string inlineCode = UnitFilePath(unit->GetName(), ".ilc");
         const std::string staged = stage->PathFor(inlineCode);
-        // A store with no pages writes no file: the old one goes.
-        if (unit->SaveInlineCode(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc"))) &&
-            !std::filesystem::exists(std::filesystem::symlink_status(staged)))
+        store->SaveToFile(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc")));
+        if (!std::filesystem::exists(std::filesystem::symlink_status(staged)))
             stage->Drop(inlineCode);
     }
     progress.Advance(2);

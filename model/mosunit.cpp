@@ -510,16 +510,11 @@ TMosUnit::TFileImage TMosUnit::MakeFileImage(const std::string& path)
         for (TMosProcedure* procedure : modified)
             procedure->GetFlags().Set(pfModified);
     };
-    auto saved = [this, path] { SaveInlineCode(path); };
+    auto saved = [this, path] {
+        if (InlineStore)
+            InlineStore->SaveToFile(path);
+    };
     return {BytesOf(data), std::move(saved), std::move(unsaved)};
-}
-
-bool TMosUnit::SaveInlineCode(const std::string& unitPath)
-{
-    if (!InlineStore)
-        return false;
-    InlineStore->SaveToFile(unitPath);
-    return true;
 }
 
 int TMosUnit::WriteJavaSource(const std::string& path)

@@ -197,9 +197,6 @@ public:
         std::function<void()> OnFailed;
     };
     TFileImage MakeFileImage(const std::string& path);
-    // The inline code beside the unit file at unitPath (its OnWritten does
-    // this); false when the unit has no store, which leaves the file alone.
-    bool SaveInlineCode(const std::string& unitPath);
     int LoadFromFile(const std::string& path, TStringList* filesRead, float version);
     int WriteJavaSource(const std::string& path);
     void LoadJavaSource(const std::string& path);

@@ -147,15 +147,12 @@ private:
 // link by the new file (never writing through it), or keep the link and
 // replace its target (a file the user opened through a link).
 enum class TLinkAtName { Replace, SaveTarget };
-// The file a save with TLinkAtName::SaveTarget replaces: the name's link
-// followed to its end (made when missing); the name itself when no link.
-std::string LinkedFileTarget(const std::string& fileName);
 
 // The file's whole contents written through a temporary file beside it that
 // then replaces it, so a failure never leaves a half-written file. The
-// replaced file keeps its permission bits and a file without write
-// permission is refused with EFCreateError. A save killed midway leaves its
-// temporary file; nothing here removes a file for its name.
+// replaced file keeps its permission bits, a file without write permission
+// is refused with EFCreateError, and the temporary file a killed save left
+// is removed.
 void SaveFileAtomically(const std::string& fileName, const std::string& contents,
                         TLinkAtName links = TLinkAtName::Replace);
 // Its first half: the new file written and made durable under its temporary

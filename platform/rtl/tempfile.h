@@ -57,6 +57,11 @@ private:
     bool Kept = false;
 };
 
+// The file a save through a link replaces (SaveFileAtomically with
+// TLinkAtName::SaveTarget): the name's link followed to its end; the name
+// itself when it is no link.
+std::string LinkedFileTarget(const std::string& fileName);
+
 // Makes path a new file (exclusively created under another name, then
 // renamed into place) and returns its open read-write descriptor, or -1
 // with errno set. An existing file's permission bits are kept; a link at

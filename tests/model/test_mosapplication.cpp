@@ -831,6 +831,13 @@ TEST_F(ProjectTest, ASaveThroughALinkedProjectFileRemovesNothingBesideTheLinksTa
     }
 }
 
+// A change that marks the unit modified.
+void MarkModifiedByANewSymbol(TMosUnit* unit)
+{
+    auto symbol = std::make_unique<TSymbol>("added", true, false, false, scPublic, "Integer", tcInteger, "Added");
+    unit->GetSymbols()->AddSymbol(symbol);
+}
+
 // A name too long for a file is found before anything is written: the
 // save is refused saying so, and every file of the project is as it was.
 TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
@@ -855,7 +862,7 @@ TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
         project.WriteToFile();
         const std::map<std::string, std::string> before = FolderState(Folder);
         for (TMosUnit* unit : project.GetUnits())
-            unit->SetDescription("the next generation");
+            MarkModifiedByANewSymbol(unit);
         if (!project.FindUnit(row.Unit))
             project.CreateUnit(row.Unit, true);
         project.SetTitle(row.Title);
@@ -885,7 +892,7 @@ TEST_F(ProjectTest, ASaveThatFailsPartWayLeavesTheWholeOldGeneration)
     project.WriteToFile();
     const std::map<std::string, std::string> before = FolderState(Folder);
     for (TMosUnit* unit : project.GetUnits())
-        unit->SetDescription("the next generation");
+        MarkModifiedByANewSymbol(unit);
     // Beta's file no longer fits within what may be written.
     project.FindUnit("Beta")->SetDescription(std::string(100000, 'b'));
     project.CreateUnit("Delta", true);
