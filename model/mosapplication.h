@@ -207,7 +207,6 @@ private:
     void DropDesigner(TMosUnit* unit);
     std::string BuildFile();
     void ReadFile(TStream* stream, TStringList* filesRead);
-    bool RemoveUndoneSave(TMemoryStream& data) const;
     void LoadForms(TStringList* filesRead);
     // The unit's file of that extension in the project folder; a name that
     // would lead elsewhere raises.

@@ -150,9 +150,9 @@ enum class TLinkAtName { Replace, SaveTarget };
 
 // The file's whole contents written through a temporary file beside it that
 // then replaces it, so a failure never leaves a half-written file. The
-// replaced file keeps its permission bits, a file without write permission
-// is refused with EFCreateError, and the temporary file a killed save left
-// is removed.
+// replaced file keeps its permission bits and a file without write
+// permission is refused with EFCreateError. A save killed midway leaves its
+// temporary file: nothing here removes a file for its name.
 void SaveFileAtomically(const std::string& fileName, const std::string& contents,
                         TLinkAtName links = TLinkAtName::Replace);
 // Its first half: the new file written and made durable under its temporary
