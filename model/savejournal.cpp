@@ -82,6 +82,12 @@ bool IsMissing(const std::string& path)
     return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
@@ -454,14 +460,16 @@ TSaveStage::TSaveStage(const std::string& projectPath)
             RemoveStageFolder((FolderPathOf(projectPath) / left.Stage).string());
         ::unlink(JournalPath.c_str());
     }
+    // A name taken is tried again; any other trouble with the folder (not
+    // there, a file in its place) is for the journal's write to report.
     const fs::path folder = FolderPathOf(projectPath);
     do
         Folder = (folder / (StagePrefix + RandomTag())).string();
-    while (!IsMissing(Folder));
+    while (Exists(Folder));
     if (FolderPathOf(ProjectTarget) != folder) {
         do
             Outside = TTemporaryFile::NameFor(ProjectTarget);
-        while (!IsMissing(Outside));
+        while (Exists(Outside));
     }
     WriteNewFile(JournalPath, RecordText(NameOf(Folder), Outside, nullptr, nullptr), JournalPath);
     SyncFolder(FolderOf(JournalPath));

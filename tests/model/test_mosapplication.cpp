@@ -877,6 +877,12 @@ TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
         for (TMosUnit* unit : project.GetUnits())
             EXPECT_TRUE(unit->IsModified()) << unit->GetName();
         EXPECT_TRUE(project.GetFlags().Test(apModified));
+        // Nothing of the refused save is there for the next open to find.
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Hello.mpj", nullptr));
+        EXPECT_EQ(Project->GetLoadNote(), "");
+        EXPECT_EQ(Project->GetTitle(), "Hello");
+        EXPECT_EQ(Project->GetUnits().size(), 5u);
     }
 }
 
