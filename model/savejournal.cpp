@@ -455,9 +455,11 @@ TSaveStage::TSaveStage(const std::string& projectPath)
         if (!ours)
             throw Exception("Cannot write the project: the file " + JournalPath +
                             " is in the way of the record a save keeps; move or rename it.");
-        // What this save writes replaces what that one left.
-        if (left.Version == 2 && IsStageName(left.Stage))
-            RemoveStageFolder((FolderPathOf(projectPath) / left.Stage).string());
+        // What this save writes replaces what that one left; a record the
+        // load ignored names nothing to remove.
+        const std::string leftFolder = (FolderPathOf(projectPath) / left.Stage).string();
+        if (left.Version == 2 && IsOurs(left, projectPath, leftFolder))
+            RemoveStageFolder(leftFolder);
         ::unlink(JournalPath.c_str());
     }
     // A name taken is tried again; any other trouble with the folder (not
