@@ -337,6 +337,38 @@ TEST_F(TMDIChildrenTest, TheRegistryVariantsStoreTheSameWay)
     EXPECT_EQ(ChildClasses(main), (std::vector<const QMetaObject*>{Class<TChildA>()}));
 }
 
+// A child's state is its frame's: the finder reads and restores that, and a
+// child maximized before it was minimized comes back normal.
+TEST_F(TMDIChildrenTest, FindShowFormRestoresAMinimizedChildToTheNormalState)
+{
+    const struct {
+        const char* Name;
+        bool WasMaximized;
+    } cases[] = {{"normal before", false}, {"maximized before", true}};
+    for (const auto& c : cases) {
+        std::unique_ptr<QMainWindow> owner;
+        QMainWindow* main = MakeMainForm(owner);
+        main->show();
+        auto* child = new TChildA;
+        QMdiSubWindow* frame = Area(main)->addSubWindow(child);
+        frame->show();
+        if (c.WasMaximized)
+            frame->showMaximized();
+        frame->showMinimized();
+        ASSERT_TRUE(frame->isMinimized()) << c.Name;
+        ASSERT_FALSE(child->isMinimized()) << c.Name << ": the child widget itself never is";
+
+        EXPECT_EQ(InternalFindShowForm(Class<TChildA>(), "", false), child) << c.Name;
+        EXPECT_TRUE(frame->isMinimized()) << c.Name << ": left as it is without restore";
+
+        EXPECT_EQ(FindShowForm(Class<TChildA>(), ""), child) << c.Name;
+        EXPECT_FALSE(frame->isMinimized()) << c.Name;
+        EXPECT_FALSE(frame->isMaximized()) << c.Name;
+        EXPECT_TRUE(child->isVisibleTo(main)) << c.Name;
+        EXPECT_EQ(Area(main)->subWindowList().size(), 1) << c.Name;
+    }
+}
+
 TEST_F(TAppFormsTest, AppBroadcastReachesEveryFormInListOrder)
 {
     std::vector<TListeningForm*> arrivals;
