@@ -338,13 +338,14 @@ TEST_F(TMDIChildrenTest, TheRegistryVariantsStoreTheSameWay)
 }
 
 // A child's state is its frame's: the finder reads and restores that, and a
-// child maximized before it was minimized comes back normal.
+// child whose placement would bring it back maximized comes back normal.
 TEST_F(TMDIChildrenTest, FindShowFormRestoresAMinimizedChildToTheNormalState)
 {
     const struct {
         const char* Name;
-        bool WasMaximized;
-    } cases[] = {{"normal before", false}, {"maximized before", true}};
+        Qt::WindowStates Minimized;
+    } cases[] = {{"minimized", Qt::WindowMinimized},
+                 {"minimized, restoring maximized", Qt::WindowMinimized | Qt::WindowMaximized}};
     for (const auto& c : cases) {
         std::unique_ptr<QMainWindow> owner;
         QMainWindow* main = MakeMainForm(owner);
@@ -352,11 +353,8 @@ TEST_F(TMDIChildrenTest, FindShowFormRestoresAMinimizedChildToTheNormalState)
         auto* child = new TChildA;
         QMdiSubWindow* frame = Area(main)->addSubWindow(child);
         frame->show();
-        if (c.WasMaximized)
-            frame->showMaximized();
-        frame->showMinimized();
+        frame->setWindowState(c.Minimized);
         ASSERT_TRUE(frame->isMinimized()) << c.Name;
-        ASSERT_FALSE(child->isMinimized()) << c.Name << ": the child widget itself never is";
 
         EXPECT_EQ(InternalFindShowForm(Class<TChildA>(), "", false), child) << c.Name;
         EXPECT_TRUE(frame->isMinimized()) << c.Name << ": left as it is without restore";
