@@ -179,6 +179,20 @@ TEST_F(TAppFormsTest, InternalFindShowFormLeavesAMinimizedFormMinimizedWithoutRe
     EXPECT_TRUE(existing->isMinimized());
 }
 
+// A form minimized from the maximized state (as its button does, or a
+// placement stored with "restore maximized") comes back in the normal state.
+TEST_F(TAppFormsTest, FindShowFormRestoresAMinimizedMaximizedFormToTheNormalState)
+{
+    auto existing = std::make_unique<TOtherForm>();
+    existing->showMaximized();
+    existing->showMinimized();
+    ASSERT_TRUE(existing->isMinimized());
+    EXPECT_EQ(FindShowForm(Class<TOtherForm>(), ""), existing.get());
+    EXPECT_FALSE(existing->isMinimized());
+    EXPECT_FALSE(existing->isMaximized());
+    EXPECT_TRUE(existing->isVisible());
+}
+
 TEST_F(TAppFormsTest, ShowDialogIsTrueForOkAndYesOnlyAndDeletesTheDialog)
 {
     const struct {
