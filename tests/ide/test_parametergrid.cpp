@@ -1,13 +1,12 @@
 #include <QListWidget>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include "ide/parametergrid.h"
 #include "idetest.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/windowhandle.h"
+#include "scrollinput.h"
 
 namespace {
 
@@ -382,26 +381,6 @@ TEST_F(TParameterGridTest, TheLastRowIsReachedByTheWheelAndTheArrow)
         const TRect r = names->CellRect(0, rows - 1);
         return r.Bottom > r.Top && r.Bottom <= names->viewport()->height();
     };
-    const auto wheelDown = [&] {
-        const QPoint at(10, 10);
-        QWheelEvent wheel(at, names->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(names->viewport(), &wheel);
-    };
-    const auto clickDownArrow = [&] {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.subControls = QStyle::SC_All;
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
-    };
     for (const int height : {300, 150}) {
         Grid->SetHeight(height);
         for (const int rows : {16, 20, 40}) {
@@ -410,7 +389,7 @@ TEST_F(TParameterGridTest, TheLastRowIsReachedByTheWheelAndTheArrow)
             for (const bool byWheel : {true, false}) {
                 bar->setValue(0);
                 for (int i = 0; i < rows; ++i)
-                    byWheel ? wheelDown() : clickDownArrow();
+                    byWheel ? WheelDown(*names->viewport()) : ClickDownArrow(*bar);
                 EXPECT_EQ(bar->value(), bar->maximum()) << at;
                 EXPECT_EQ(names->GetTopRow(), bar->value()) << at;
                 EXPECT_EQ(Grid->GetRightGrid()->GetTopRow(), bar->value()) << at;
