@@ -177,8 +177,11 @@ void TfrmPrintPreview::tbPrintClick()
         try {
             Chart->Print(answer.FromPage - 1, answer.ToPage - 1, answer.Copies, answer.Collate);
             PrintedFile = Printer().GetPrintedFileName();
-            if (!PrintedFile.empty())
+            if (!PrintedFile.empty()) {
                 StatusBar1->showMessage(ToQString("Printed to " + PrintedFile));
+                if (OnPrintedToFile)
+                    OnPrintedToFile(PrintedFile);
+            }
         } catch (const std::exception& e) {
             ShowError(e.what());
         }

@@ -5,6 +5,7 @@
 // TgotoFrm asks for a line number for the code pages. Both are created,
 // shown modally and freed by their caller.
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     // The file of the last job printed from the preview; empty for none or
     // a printer.
     const std::string& GetPrintedFile() const { return PrintedFile; }
+    // Told the file of every job printed from the preview, while it is open.
+    std::function<void(const std::string& file)> OnPrintedToFile;
 
     QToolBar* ToolBar1;
     QAction* ToolButton1;

@@ -635,8 +635,11 @@ std::map<std::string, const QMetaObject*>& FormClasses()
 
 void ShowForm(QWidget* form, bool restore)
 {
-    if (restore && form->isMinimized())
-        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    // A minimized form comes back in the normal state, not the maximized one
+    // it may have had before.
+    QWidget& holder = StateHolder(*form);
+    if (restore && holder.isMinimized())
+        holder.setWindowState(holder.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         sub->show();
     form->show();

@@ -419,8 +419,9 @@ void TfrmMain::Print1Click()
         return;
     if (FCurrentChart) {
         TfrmPrintPreview preview(this, FCurrentChart);
+        preview.OnPrintedToFile = [this](const std::string& file) { ShowStatusLine("Printed to " + file); };
         ShowModal(preview);
-        // The preview's own status bar went with it.
+        // Said again: the preview's own status bar went with it.
         if (!preview.GetPrintedFile().empty())
             ShowStatusLine("Printed to " + preview.GetPrintedFile());
         return;

@@ -183,6 +183,9 @@ void TParameterGrid::SetupGrid(TRxDrawGrid& grid, int col)
         GetPicklist(sender, row, pickList);
     };
     grid.OnCancelEdit = [this](TObject* sender) { CancelEdit(sender); };
+    // A grid that scrolls itself, as to follow the current row, takes the
+    // bar and the other grid along.
+    grid.OnTopLeftChanged = [this, &grid](TObject*) { ScrollBar->setValue(grid.GetTopRow()); };
     grid.OnDblClick = [this, col](TObject*) {
         if (OnCellDblClick)
             OnCellDblClick(this, col, GetRow());
@@ -349,14 +352,17 @@ int TParameterGrid::GetRow() const { return LeftGrid->GetRow(); }
 
 void TParameterGrid::SetRow(int row) { LeftGrid->SetRow(row); }
 
+// The range is what the grids can scroll: rows with their grid lines in
+// the grids' own height, which the panel's bevels make smaller than its
+// height, so that the end of the range shows the last row whole.
 void TParameterGrid::UpdateScrollBar()
 {
-    const int whole = RowHeight > 0 ? height() / RowHeight : RowCount;
-    const bool allFit = static_cast<long long>(RowCount) * RowHeight < height();
+    const int last = LeftGrid->MaxTopRow();
     // Hidden, it leaves its width to the inner panel.
-    ScrollBar->setVisible(!allFit);
-    ScrollBar->setRange(0, std::max(RowCount - whole, 0));
-    ScrollBar->setPageStep(std::max(whole, 1));
+    ScrollBar->setVisible(last > 0);
+    ScrollBar->setRange(0, last);
+    const int pitch = RowHeight + LeftGrid->GetGridLineWidth();
+    ScrollBar->setPageStep(std::max(pitch > 0 ? LeftGrid->viewport()->height() / pitch : 1, 1));
 }
 
 void TParameterGrid::CloseEditors()
@@ -414,6 +420,13 @@ bool TParameterGrid::eventFilter(QObject* watched, QEvent* event)
         // One column as wide as its grid.
         if (watched == grid && event->type() == QEvent::Resize) {
             grid->SetColWidths(0, static_cast<QResizeEvent*>(event)->size().width());
+            return false;
+        }
+        // A new height of the rows' room is a new range.
+        if (watched == grid->viewport() && grid == LeftGrid && event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().height() != resize->oldSize().height())
+                UpdateScrollBar();
             return false;
         }
         // The grids have no scroll bars of their own: the wheel turns the

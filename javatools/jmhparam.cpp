@@ -1,5 +1,6 @@
 #include "javatools/jmhparam.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -52,41 +53,71 @@ std::string WordBefore(const std::string& text, std::size_t end, const char* sto
     return text.substr(start, end - start);
 }
 
-// What a symbol is called in a signature: the short class name, else the
-// primitive name ("String" for text); arrays add "[]". A decimal number is
-// "float" unless the description named it double.
-std::string SignatureType(const TSymbol& symbol, const std::string& javaType)
+// How far a declaration's type fits a symbol's: not at all, by what the
+// reader can tell (a short class name it cannot place, or a number whose
+// Java type the description did not name), or surely.
+enum class TFit { No, Maybe, Yes };
+
+TFit Weaker(TFit a, TFit b) { return a < b ? a : b; }
+
+// A type as the source writes it: its name without brackets and its array
+// dimensions, those written after the name included ("int values[]").
+struct TSourceType {
+    std::string Name;
+    int Dimensions = 0;
+};
+
+TSourceType SourceType(std::string type, const std::string& name = std::string())
 {
-    static const char* const primitives[] = {"boolean", "byte", "char", "short", "int", "float", "String"};
-    std::string name;
-    if (symbol.GetTypeCode() == tcFloat && javaType == "double") {
-        name = javaType;
-    } else if (symbol.GetTypeCode() == tcClass) {
-        const std::string& type = symbol.GetTypeName();
-        name = type.substr(type.rfind('.') == std::string::npos ? 0 : type.rfind('.') + 1);
-    } else if (symbol.GetTypeCode() <= tcString) {
-        name = primitives[symbol.GetTypeCode()];
-    } else {
-        return "";
+    TSourceType result;
+    while (type.size() >= 2 && type.compare(type.size() - 2, 2, "[]") == 0) {
+        type.resize(type.size() - 2);
+        ++result.Dimensions;
     }
-    return symbol.IsArray() ? name + "[]" : name;
+    result.Dimensions += static_cast<int>(std::count(name.begin(), name.end(), '['));
+    result.Name = type;
+    return result;
 }
 
-// javaTypes: the description's names of the result and the parameters, or
-// none.
-std::string ModelSignature(const TMosProcedure& procedure, const std::vector<std::string>& javaTypes)
+std::string ShortName(const std::string& className)
 {
-    const auto javaType = [&](std::size_t i) { return i < javaTypes.size() ? javaTypes[i] : std::string(); };
-    std::string signature;
-    if (const TSymbol* result = procedure.GetResult())
-        signature = SignatureType(*result, javaType(0));
-    else if (procedure.GetName() != procedure.GetUnit()->GetName())
-        signature = "void";
-    std::vector<std::string> types;
-    const auto parameters = procedure.GetLocals()->FilterByScope(scParameter);
-    for (const auto& [id, symbol] : parameters->GetSymbolList())
-        types.push_back(SignatureType(*symbol, javaType(types.size() + 1)));
-    return signature + "(" + Join(types) + ")";
+    const auto cut = className.find_last_of(".$");
+    return cut == std::string::npos ? className : className.substr(cut + 1);
+}
+
+// A symbol of a primitive or text type against the type written: the
+// description's name tells float from double and int from long, which
+// share a type code; without it either fits only as far as the reader can
+// tell.
+TFit PrimitiveFit(const TSymbol& symbol, const std::string& javaType, const std::string& written)
+{
+    static const char* const primitives[] = {"boolean", "byte", "char", "short", "int", "float", "String"};
+    const std::uint8_t code = symbol.GetTypeCode();
+    if (code > tcString)
+        return TFit::No;
+    if (code == tcString)
+        return written == "String" || written == "java.lang.String" ? TFit::Yes : TFit::No;
+    const bool shared = code == tcInteger || code == tcFloat;
+    const char* const other = code == tcInteger ? "long" : "double";
+    if (shared && javaType.empty())
+        return written == primitives[code] || written == other ? TFit::Maybe : TFit::No;
+    const std::string name = shared && javaType == other ? other : primitives[code];
+    return written == name ? TFit::Yes : TFit::No;
+}
+
+// The result as the reader takes it from the source: a short type name.
+TFit ResultFit(const TMosProcedure& procedure, const std::string& javaType, const TSourceType& written)
+{
+    const TSymbol* result = procedure.GetResult();
+    if (!result) {
+        const bool constructor = procedure.GetName() == procedure.GetUnit()->GetName();
+        return written.Name == (constructor ? "" : "void") && written.Dimensions == 0 ? TFit::Yes : TFit::No;
+    }
+    if (written.Dimensions != (result->IsArray() ? 1 : 0))
+        return TFit::No;
+    if (result->GetTypeCode() == tcClass)
+        return ShortName(result->GetTypeName()) == written.Name ? TFit::Yes : TFit::No;
+    return PrimitiveFit(*result, javaType, written.Name);
 }
 
 // The parameter words between the first "(" and the following ")".
@@ -97,10 +128,14 @@ std::vector<std::string> ParameterWords(const std::string& text)
     return Words(text.substr(open + 1, close == std::string::npos ? close : close - open - 1), " ");
 }
 
-// Java long is an integer to the converter.
-std::string LongAsInt(const std::string& type)
+// The name a package, import or class declaration gives, blanks removed.
+std::string DeclaredName(const std::string& text)
 {
-    return StartsWith(type, "long") && (type.size() == 4 || type[4] == '[') ? "int" + type.substr(4) : type;
+    std::string name;
+    for (char c : text.substr(0, text.find(';')))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
 }
 
 // The class scopes of a Java source, line by line: each "{" opens a scope,
@@ -112,19 +147,39 @@ public:
     // The open scopes' names ("" for a block that is no class body).
     const std::vector<std::string>& Scopes() const { return Open; }
 
-    void Scan(const std::string& line)
+    // Whether the line scanned next begins inside a comment or a text block.
+    bool InsideText() const { return InComment || InTextBlock; }
+
+    // Scans one line and gives its code: a comment, or the part of one on
+    // this line, becomes one blank.
+    std::string Scan(const std::string& line)
     {
+        std::string code;
         for (std::size_t i = 0; i < line.size();) {
             if (InComment) {
                 const auto end = line.find("*/", i);
                 InComment = end == std::string::npos;
                 i = InComment ? line.size() : end + 2;
-            } else if (InTextBlock) {
-                i = SkipTextBlock(line, i);
-            } else {
-                i = Step(line, i);
+                code += ' ';
+                continue;
             }
+            std::size_t next = i;
+            if (InTextBlock) {
+                next = SkipTextBlock(line, i);
+            } else if (line.compare(i, 2, "//") == 0) {
+                code += ' ';
+                break;
+            } else if (line.compare(i, 2, "/*") == 0) {
+                InComment = true;
+                i += 2;
+                continue;
+            } else {
+                next = Step(line, i);
+            }
+            code += line.substr(i, next - i);
+            i = next;
         }
+        return code;
     }
 
 private:
@@ -158,12 +213,6 @@ private:
     std::size_t Step(const std::string& line, std::size_t i)
     {
         const char c = line[i];
-        if (line.compare(i, 2, "//") == 0)
-            return line.size();
-        if (line.compare(i, 2, "/*") == 0) {
-            InComment = true;
-            return i + 2;
-        }
         if (line.compare(i, 3, "\"\"\"") == 0) {
             InTextBlock = true;
             return i + 3;
@@ -208,6 +257,81 @@ private:
     bool InTextBlock = false;
 };
 
+TFit ClassFit(const TSourceTypeNames& names, std::string className, const std::string& written)
+{
+    std::replace(className.begin(), className.end(), '$', '.');
+    if (className == written)
+        return TFit::Yes;
+    const std::string dotted = "." + written;
+    for (const std::string& scope : names.Enclosing)
+        if (scope + dotted == className)
+            return TFit::Yes;
+    // An imported name settles it, also as the first part of a longer one
+    // ("Map.Entry").
+    const auto dot = written.find('.');
+    const auto imported = names.Imported.find(written.substr(0, dot));
+    if (imported != names.Imported.end())
+        return imported->second + (dot == std::string::npos ? "" : written.substr(dot)) == className ? TFit::Yes
+                                                                                                    : TFit::No;
+    if (!names.Package.empty() && names.Package + dotted == className)
+        return TFit::Yes;
+    if ("java.lang" + dotted == className)
+        return TFit::Yes;
+    for (const std::string& scope : names.OnDemand)
+        if (scope + dotted == className)
+            return TFit::Yes;
+    // A name the reader cannot place, as a type inherited from a super
+    // class: the short name is all it can tell by.
+    const bool tail = className.size() > dotted.size() &&
+                      className.compare(className.size() - dotted.size(), dotted.size(), dotted) == 0;
+    return tail ? TFit::Maybe : TFit::No;
+}
+
+TFit SignatureFit(const TSourceTypeNames& names, const TMosProcedure& procedure,
+                  const std::vector<std::string>& javaTypes, const TSourceType& result,
+                  const std::vector<TSourceType>& types)
+{
+    const auto javaType = [&](std::size_t i) { return i < javaTypes.size() ? javaTypes[i] : std::string(); };
+    TFit fit = ResultFit(procedure, javaType(0), result);
+    const auto parameters = procedure.GetLocals()->FilterByScope(scParameter);
+    if (parameters->GetSymbolList().size() != types.size())
+        return TFit::No;
+    std::size_t i = 0;
+    for (const auto& [id, symbol] : parameters->GetSymbolList()) {
+        const TSourceType& type = types[i++];
+        if (fit == TFit::No || type.Dimensions != (symbol->IsArray() ? 1 : 0))
+            return TFit::No;
+        fit = Weaker(fit, symbol->GetTypeCode() == tcClass ? ClassFit(names, symbol->GetTypeName(), type.Name)
+                                                           : PrimitiveFit(*symbol, javaType(i), type.Name));
+    }
+    return fit;
+}
+
+// The first procedure of the name that surely fits; else the one that may
+// fit when no other may, so that a parameter never takes the name of
+// another declaration.
+TMosProcedure* MatchProcedure(const TMosUnit& unit, const TJavaTypes& javaTypes, const TSourceTypeNames& names,
+                              const std::string& name, const TSourceType& result, const std::vector<TSourceType>& types)
+{
+    TProcList candidates;
+    unit.FindProceduresByName(&candidates, name);
+    static const std::vector<std::string> unknown;
+    TMosProcedure* possible = nullptr;
+    int possibles = 0;
+    for (TMosProcedure* procedure : candidates) {
+        const auto found = javaTypes.find(procedure);
+        const TFit fit =
+            SignatureFit(names, *procedure, found == javaTypes.end() ? unknown : found->second, result, types);
+        if (fit == TFit::Yes)
+            return procedure;
+        if (fit == TFit::Maybe) {
+            possible = procedure;
+            ++possibles;
+        }
+    }
+    return possibles == 1 ? possible : nullptr;
+}
+
 } // namespace
 
 JMHParam::JMHParam(const std::string& sourcePath, std::unique_ptr<TMosUnit>& unit, TJavaTypes javaTypes)
@@ -223,7 +347,7 @@ void JMHParam::Parse()
 {
     for (int i = 0; i < Lines->GetCount(); ++i)
         Lines->Put(i, TrimL(Lines->Get(i)));
-    FindClassBody();
+    ScanSource();
     std::string text;
     for (int i = 0; NextDeclaration(i, text);) {
         const auto brace = text.find('{');
@@ -295,17 +419,15 @@ void JMHParam::ReadSignature(const std::string& text)
     const std::vector<std::string> words = ParameterWords(text);
     if (words.size() % 2 != 0)
         return;
-    std::vector<std::string> types;
-    for (std::size_t i = 0; i < words.size(); i += 2) {
-        std::string type = LongAsInt(words[i]);
-        if (words[i + 1].back() == ']')
-            type += "[]";
-        types.push_back(type);
-    }
-    const std::string signature = LongAsInt(resultType) + "(" + Join(types) + ")";
-    if (Contains(signature, "[][]"))
+    const TSourceType result = SourceType(resultType);
+    std::vector<TSourceType> types;
+    for (std::size_t i = 0; i < words.size(); i += 2)
+        types.push_back(SourceType(words[i], words[i + 1]));
+    // The unit records no array dimensions beyond the first.
+    const auto nested = [](const TSourceType& type) { return type.Dimensions > 1; };
+    if (nested(result) || std::any_of(types.begin(), types.end(), nested))
         return;
-    TMosProcedure* procedure = MatchProcedure(name, signature);
+    TMosProcedure* procedure = MatchProcedure(*Unit, JavaTypes, TypeNames, name, result, types);
     if (!procedure)
         return;
     const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
@@ -319,28 +441,52 @@ void JMHParam::ReadSignature(const std::string& text)
     }
 }
 
-void JMHParam::FindClassBody()
+void JMHParam::ScanSource()
 {
     const std::vector<std::string> path = Words(Unit->GetName(), "$");
+    TypeNames = {};
+    // The unit's class and the classes around it, whose member types the
+    // source names shortly.
+    for (std::string scope = Unit->GetClassName();;) {
+        std::string dotted = scope;
+        std::replace(dotted.begin(), dotted.end(), '$', '.');
+        TypeNames.Enclosing.push_back(dotted);
+        const auto cut = scope.rfind('$');
+        if (cut == std::string::npos)
+            break;
+        scope.erase(cut);
+    }
     TScopeScanner scanner;
     InClassBody.clear();
     for (int i = 0; i < Lines->GetCount(); ++i) {
         // Outside any class, as in a file of bare declarations, or right in
-        // the unit's class.
-        InClassBody.push_back(scanner.Scopes().empty() || scanner.Scopes() == path);
-        scanner.Scan(Lines->Get(i));
+        // the unit's class; never in a comment or a text block.
+        const bool outside = scanner.Scopes().empty();
+        InClassBody.push_back(!scanner.InsideText() && (outside || scanner.Scopes() == path));
+        const std::string code = TrimL(scanner.Scan(Lines->Get(i)));
+        Lines->Put(i, code);
+        if (outside && InClassBody.back())
+            ReadTypeScope(code);
     }
 }
 
-TMosProcedure* JMHParam::MatchProcedure(const std::string& name, const std::string& signature) const
+// A package or import declaration: where the source's short type names
+// come from.
+void JMHParam::ReadTypeScope(const std::string& code)
 {
-    TProcList candidates;
-    Unit->FindProceduresByName(&candidates, name);
-    static const std::vector<std::string> unknown;
-    for (TMosProcedure* procedure : candidates) {
-        const auto types = JavaTypes.find(procedure);
-        if (ModelSignature(*procedure, types == JavaTypes.end() ? unknown : types->second) == signature)
-            return procedure;
+    if (StartsWith(code, "package") && code.size() > 7 && std::isspace(static_cast<unsigned char>(code[7]))) {
+        TypeNames.Package = DeclaredName(code.substr(7));
+        return;
     }
-    return nullptr;
+    if (!StartsWith(code, "import") || code.size() <= 6 || !std::isspace(static_cast<unsigned char>(code[6])))
+        return;
+    const std::string rest = TrimL(code.substr(6));
+    // A static import names members, which no parameter has as its type.
+    if (StartsWith(rest, "static") && (rest.size() == 6 || std::isspace(static_cast<unsigned char>(rest[6]))))
+        return;
+    const std::string name = DeclaredName(rest);
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, ".*") == 0)
+        TypeNames.OnDemand.push_back(name.substr(0, name.size() - 2));
+    else if (!name.empty())
+        TypeNames.Imported[ShortName(name)] = name;
 }

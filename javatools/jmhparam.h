@@ -8,7 +8,14 @@
 // A declaration counts only directly in the body of the unit's class
 // (nested classes by "$" in the unit's name), or outside any class; those
 // of other nested, local and anonymous classes are skipped. Braces inside
-// comments, strings, text blocks and character literals do not count.
+// comments, strings, text blocks and character literals do not count, nor
+// does any declaration inside a comment or a text block.
+//
+// A parameter's class is told by the name the source writes, placed
+// through the source's package and imports where the reader can; a name
+// it cannot place fits by its short name only when no other overload of
+// the method could fit, so that no parameter takes another's name.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +25,14 @@
 class TMosProcedure;
 class TMosUnit;
 class TStringList;
+
+// Where a source's short type names come from.
+struct TSourceTypeNames {
+    std::string Package;
+    std::map<std::string, std::string> Imported; // short name -> class
+    std::vector<std::string> OnDemand;           // packages and classes imported with ".*"
+    std::vector<std::string> Enclosing;          // the unit's class and those around it, dotted
+};
 
 class JMHParam {
 public:
@@ -36,15 +51,17 @@ public:
     TMosUnit* GetUnit() const { return Unit.get(); }
 
 private:
-    void FindClassBody();
+    void ScanSource();
+    void ReadTypeScope(const std::string& code);
     bool NextDeclaration(int& index, std::string& text) const;
     void ReadInitialiser(const std::string& text);
     void ReadSignature(const std::string& text);
-    TMosProcedure* MatchProcedure(const std::string& name, const std::string& signature) const;
 
     std::unique_ptr<TStringList> Lines;
     std::unique_ptr<TMosUnit> Unit;
     TJavaTypes JavaTypes;
-    // Per line: whether it begins directly in the unit's class body.
+    // Per line: whether it begins directly in the unit's class body, out
+    // of any comment and text block.
     std::vector<bool> InClassBody;
+    TSourceTypeNames TypeNames;
 };

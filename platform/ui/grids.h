@@ -120,6 +120,9 @@ public:
     void SetLeftCol(int col);
     int GetVisibleColCount() const;
     int GetVisibleRowCount() const;
+    // The last top row: the one that shows the last row whole (or the
+    // first scrolling row when even that one does not fit).
+    int MaxTopRow() const;
     TColor GetColor() const { return Color; }
     void SetColor(TColor color);
     TColor GetFixedColor() const { return FixedColor; }
@@ -202,7 +205,6 @@ private:
     void ClampTopLeft();
     void UpdateScrollBars();
     void MoveEditorToCurrent();
-    int MaxTopRow() const;
     int MaxLeftCol() const;
     int ColumnX(int col) const; // left edge, or -1 when scrolled away
     int RowY(int row) const;

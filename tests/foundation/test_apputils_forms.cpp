@@ -179,6 +179,20 @@ TEST_F(TAppFormsTest, InternalFindShowFormLeavesAMinimizedFormMinimizedWithoutRe
     EXPECT_TRUE(existing->isMinimized());
 }
 
+// A form minimized from the maximized state (as its button does, or a
+// placement stored with "restore maximized") comes back in the normal state.
+TEST_F(TAppFormsTest, FindShowFormRestoresAMinimizedMaximizedFormToTheNormalState)
+{
+    auto existing = std::make_unique<TOtherForm>();
+    existing->showMaximized();
+    existing->showMinimized();
+    ASSERT_TRUE(existing->isMinimized());
+    EXPECT_EQ(FindShowForm(Class<TOtherForm>(), ""), existing.get());
+    EXPECT_FALSE(existing->isMinimized());
+    EXPECT_FALSE(existing->isMaximized());
+    EXPECT_TRUE(existing->isVisible());
+}
+
 TEST_F(TAppFormsTest, ShowDialogIsTrueForOkAndYesOnlyAndDeletesTheDialog)
 {
     const struct {
@@ -335,6 +349,36 @@ TEST_F(TMDIChildrenTest, TheRegistryVariantsStoreTheSameWay)
     QMainWindow* main = MakeMainForm(owner);
     RestoreMDIChildrenReg(main, reg);
     EXPECT_EQ(ChildClasses(main), (std::vector<const QMetaObject*>{Class<TChildA>()}));
+}
+
+// A child's state is its frame's: the finder reads and restores that, and a
+// child whose placement would bring it back maximized comes back normal.
+TEST_F(TMDIChildrenTest, FindShowFormRestoresAMinimizedChildToTheNormalState)
+{
+    const struct {
+        const char* Name;
+        Qt::WindowStates Minimized;
+    } cases[] = {{"minimized", Qt::WindowMinimized},
+                 {"minimized, restoring maximized", Qt::WindowMinimized | Qt::WindowMaximized}};
+    for (const auto& c : cases) {
+        std::unique_ptr<QMainWindow> owner;
+        QMainWindow* main = MakeMainForm(owner);
+        main->show();
+        auto* child = new TChildA;
+        QMdiSubWindow* frame = Area(main)->addSubWindow(child);
+        frame->show();
+        frame->setWindowState(c.Minimized);
+        ASSERT_TRUE(frame->isMinimized()) << c.Name;
+
+        EXPECT_EQ(InternalFindShowForm(Class<TChildA>(), "", false), child) << c.Name;
+        EXPECT_TRUE(frame->isMinimized()) << c.Name << ": left as it is without restore";
+
+        EXPECT_EQ(FindShowForm(Class<TChildA>(), ""), child) << c.Name;
+        EXPECT_FALSE(frame->isMinimized()) << c.Name;
+        EXPECT_FALSE(frame->isMaximized()) << c.Name;
+        EXPECT_TRUE(child->isVisibleTo(main)) << c.Name;
+        EXPECT_EQ(Area(main)->subWindowList().size(), 1) << c.Name;
+    }
 }
 
 TEST_F(TAppFormsTest, AppBroadcastReachesEveryFormInListOrder)

@@ -37,6 +37,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "platform/win/javawindows/javawindows.h"
+#include "scrollinput.h"
 #include "tests/buildtree.h"
 #include "tests/eventwait.h"
 #include "tests/virtualdisplay.h"
@@ -262,6 +263,56 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
     const std::vector<std::string> names = Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
     EXPECT_EQ(FromQString(Window->Menu("EditForm1")->actions().value(0)->text()), "VDForm Shop 0");
+}
+
+// The form's last property row, "width", comes whole into the property
+// grid's view by the mouse wheel and by the scroll bar's down arrow, as by
+// the Down key, also after the window got another height.
+TEST_F(TJavaDesignerTest, TheFormsLastPropertyIsReachedByTheWheelAndTheScrollBarsArrow)
+{
+    RegisterFormClass();
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle("Shop");
+    project->SetKind(akWindowApplication);
+    TMosProcedure* run = nullptr;
+    project->CreateMainUnit("Shop", run);
+    Window->SetProject(std::move(project));
+    Window->resize(1024, 700);
+    Window->show();
+    Window->Item("NewForm1")->trigger();
+    Window->PageControl1->setCurrentWidget(Window->Parameters);
+    Settle();
+    TParameterGrid* grid = Window->PropertyGrid;
+    const int last = grid->GetRowCount() - 1;
+    ASSERT_GT(last, 0);
+    ASSERT_EQ(grid->GetCellStr(0, last), "width");
+    QScrollBar* bar = grid->GetScrollBar();
+    TRxDrawGrid* names = grid->GetLeftGrid();
+    // Whole in the grid's rows and in the panel that shows the grid.
+    const auto lastRowShown = [&] {
+        const TRect cell = names->CellRect(0, last);
+        const QRect row(names->viewport()->mapTo(Window->ScrollBox1->viewport(), QPoint(cell.Left, cell.Top)),
+                        QSize(cell.Right - cell.Left, cell.Bottom - cell.Top));
+        return !row.isEmpty() && cell.Bottom <= names->viewport()->height() &&
+               Window->ScrollBox1->viewport()->rect().contains(row);
+    };
+    // Heights at which the form's rows do not fit, each a few pixels from
+    // the last.
+    for (int height = 420; height >= 380; height -= 5) {
+        Window->resize(1024, height);
+        Settle();
+        const std::string at = std::to_string(grid->height()) + " pixels for " + std::to_string(last + 1) + " rows";
+        EXPECT_TRUE(bar->isVisible()) << "no scroll bar: " << at;
+        for (const bool byWheel : {true, false}) {
+            bar->setValue(0);
+            ASSERT_FALSE(lastRowShown()) << at;
+            for (int i = 0; i <= last; ++i)
+                byWheel ? WheelDown(*names->viewport()) : ClickDownArrow(*bar);
+            Settle();
+            EXPECT_TRUE(lastRowShown()) << (byWheel ? "by the wheel in " : "by the arrow in ") << at << ", top row "
+                                        << names->GetTopRow();
+        }
+    }
 }
 
 TEST_F(TJavaDesignerOnXTest, PaletteShowsInItsTabRightAfterStartUp)

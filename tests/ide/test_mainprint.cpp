@@ -178,6 +178,38 @@ TEST_F(TMainPrintWithoutPrinterTest, ThePreviewsPrintSaysWhereItWentOnItsStatusB
         << "the main window says it too once the preview is gone";
 }
 
+// Each print from the open preview names its file on the main window's
+// status line at once, as a handler's print does.
+TEST_F(TMainPrintWithoutPrinterTest, EveryPrintFromThePreviewIsNamedOnTheMainStatusLine)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const std::vector<std::string> files{Path("first.pdf"), Path("second.pdf")};
+    std::size_t next = 0;
+    std::vector<std::string> mainStatus;
+    ModalAnswer = [&](QWidget& form) {
+        if (auto* preview = dynamic_cast<TfrmPrintPreview*>(&form)) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                preview->tbPrint->trigger();
+                mainStatus.push_back(FromQString(Window->StatusBar1->currentMessage()));
+            }
+            return int(mrCancel);
+        }
+        auto* dialog = dynamic_cast<QPrintDialog*>(&form);
+        if (!dialog || next >= files.size())
+            return int(mrCancel);
+        dialog->printer()->setOutputFileName(QString::fromStdString(files[next++]));
+        dialog->printer()->setPrintRange(QPrinter::AllPages);
+        dialog->printer()->setCopyCount(1);
+        return int(mrOk);
+    };
+    Window->Item("Print1")->trigger();
+    EXPECT_EQ(mainStatus, (std::vector<std::string>{"Printed to " + files[0], "Printed to " + files[1]}));
+    for (const std::string& file : files)
+        EXPECT_EQ(PdfPageNumbers(file), (std::vector<int>{1, 2, 3})) << file;
+    EXPECT_EQ(FromQString(Window->StatusBar1->currentMessage()), "Printed to " + files[1]);
+}
+
 // The output field shows the whole proposed path, from its start.
 TEST_F(TMainPrintWithoutPrinterTest, TheDialogsFileFieldShowsTheWholePath)
 {

@@ -6,6 +6,7 @@
 #include "idetest.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/windowhandle.h"
+#include "scrollinput.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ TEST_F(TParameterGridTest, NewRowCountDropsEveryContent)
     EXPECT_EQ(Boxes.size(), 1u);
 }
 
+// The rows have 296 pixels inside the bevels, 19 a row with its line: 15
+// fit whole.
 TEST_F(TParameterGridTest, ScrollBarShowsOnlyWhenTheRowsDoNotFit)
 {
     ShowHost();
@@ -135,7 +138,7 @@ TEST_F(TParameterGridTest, ScrollBarShowsOnlyWhenTheRowsDoNotFit)
         int Rows;
         bool Shown;
         int Maximum;
-    } cases[] = {{10, false, 0}, {16, false, 0}, {17, true, 1}, {20, true, 4}, {0, false, 0}};
+    } cases[] = {{10, false, 0}, {15, false, 0}, {16, true, 1}, {17, true, 2}, {20, true, 5}, {0, false, 0}};
     const int inner = Grid->contentsRect().width();
     for (const auto& c : cases) {
         Grid->SetRowCount(c.Rows);
@@ -364,6 +367,44 @@ TEST_F(TParameterGridTest, ScrollBarAndWheelMoveBothGrids)
     EXPECT_GT(top, 7);
     EXPECT_EQ(Grid->GetLeftGrid()->GetTopRow(), top);
     EXPECT_EQ(Grid->GetRightGrid()->GetTopRow(), top);
+}
+
+// The end of the range shows the last row whole, reached by the wheel or
+// by the bar's down arrow, also after the grid got another height; keys
+// that scroll the grids take the bar along.
+TEST_F(TParameterGridTest, TheLastRowIsReachedByTheWheelAndTheArrow)
+{
+    ShowHost();
+    TRxDrawGrid* names = Grid->GetLeftGrid();
+    QScrollBar* bar = Grid->GetScrollBar();
+    const auto lastRowWhole = [&](int rows) {
+        const TRect r = names->CellRect(0, rows - 1);
+        return r.Bottom > r.Top && r.Bottom <= names->viewport()->height();
+    };
+    for (const int height : {300, 150}) {
+        Grid->SetHeight(height);
+        for (const int rows : {16, 20, 40}) {
+            const std::string at = std::to_string(rows) + " rows in " + std::to_string(height);
+            Grid->SetRowCount(rows);
+            for (const bool byWheel : {true, false}) {
+                bar->setValue(0);
+                for (int i = 0; i < rows; ++i)
+                    byWheel ? WheelDown(*names->viewport()) : ClickDownArrow(*bar);
+                EXPECT_EQ(bar->value(), bar->maximum()) << at;
+                EXPECT_EQ(names->GetTopRow(), bar->value()) << at;
+                EXPECT_EQ(Grid->GetRightGrid()->GetTopRow(), bar->value()) << at;
+                EXPECT_TRUE(lastRowWhole(rows)) << at << (byWheel ? " by the wheel" : " by the arrow");
+            }
+            bar->setValue(0);
+            names->setFocus();
+            names->SetRow(0);
+            for (int i = 0; i < rows; ++i)
+                QTest::keyClick(names, Qt::Key_Down);
+            EXPECT_EQ(names->GetRow(), rows - 1) << at;
+            EXPECT_EQ(bar->value(), names->GetTopRow()) << at << ": the bar follows the keys";
+            EXPECT_TRUE(lastRowWhole(rows)) << at;
+        }
+    }
 }
 
 TEST_F(TParameterGridTest, OutOfRangeCellShowsTheMessageAndChangesNothing)

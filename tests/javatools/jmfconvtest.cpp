@@ -418,6 +418,103 @@ TEST_F(SourceReader, FloatAndDoubleOverloadsKeepTheirOwnNames)
         EXPECT_EQ(Parameters(*procedure)[0]->GetTypeCode(), tcFloat);
 }
 
+// Overloads whose types share a type code, listed and declared in either
+// order: each keeps the names its own declaration gives.
+TEST_F(SourceReader, IntAndLongOverloadsKeepTheirOwnNames)
+{
+    const std::string intMethods = "void print(int)\nvoid fill(int[])\n";
+    const std::string longMethods = "void print(long)\nvoid fill(long[])\n";
+    const std::string intSource = "    public void print(int i) {}\n    public void fill(int[] ints) {}\n";
+    const std::string longSource = "    public void print(long l) {}\n    public void fill(long longs[]) {}\n";
+    for (const bool longListedFirst : {false, true}) {
+        for (const bool longDeclaredFirst : {false, true}) {
+            const std::string description = "java.io.PrintStream:java.io.FilterOutputStream\n0\n0\n4\n" +
+                                            (longListedFirst ? longMethods + intMethods : intMethods + longMethods);
+            const std::string source = "public class PrintStream {\n" +
+                                       (longDeclaredFirst ? longSource + intSource : intSource + longSource) + "}\n";
+            TMosUnit& unit = Read(description, source);
+            const int intIndex = longListedFirst ? 1 : 0;
+            const std::string order = std::string(longListedFirst ? "long listed first, " : "int listed first, ") +
+                                      (longDeclaredFirst ? "long declared first" : "int declared first");
+            EXPECT_EQ(Names(*Procedure(unit, "print", intIndex)), "i/I ") << order;
+            EXPECT_EQ(Names(*Procedure(unit, "print", 1 - intIndex)), "l/L ") << order;
+            EXPECT_EQ(Names(*Procedure(unit, "fill", intIndex)), "ints/Ints ") << order;
+            EXPECT_EQ(Names(*Procedure(unit, "fill", 1 - intIndex)), "longs/Longs ") << order;
+            for (const char* name : {"print", "fill"})
+                for (const int index : {0, 1})
+                    EXPECT_EQ(Parameters(*Procedure(unit, name, index))[0]->GetTypeCode(), tcInteger) << order;
+        }
+    }
+}
+
+// Text Java does not read as code declares nothing: a block comment whose
+// lines do not start with "*", a "/**" comment likewise, and a text block.
+TEST_F(SourceReader, CommentsAndTextBlocksDeclareNothing)
+{
+    const char* const description = "sample.Table:java.lang.Object\n0\n0\n3\n"
+                                    "void put(java.lang.String,java.lang.Object)\nvoid set(int,int)\n"
+                                    "java.lang.Object get(int)\n";
+    TMosUnit& unit = Read(description, R"(package sample;
+public class Table {
+    public void put(String key, Object value) {}
+    public void set(int row /* counted from 0 */, // the row
+                    int column) {}
+    /*
+    public void put(String commentKey, Object commentValue) {}
+    public Object get(int commentIndex) { return null; }
+    */
+    /**
+    public void put(String docKey, Object docValue) {}
+    */
+    private String sample = """
+        public void put(String blockKey, Object blockValue) {}
+        public Object get(int blockIndex) { return null; }
+        """;
+}
+)");
+    EXPECT_EQ(Names(*Procedure(unit, "put")), "key/Key value/Value ");
+    EXPECT_EQ(Names(*Procedure(unit, "set")), "row/Row column/Column ");
+    EXPECT_EQ(Names(*Procedure(unit, "get")), "arg1/Arg 1 ");
+}
+
+// Two classes of one short name: the name the source writes is placed
+// through its imports and package; one it cannot place names neither.
+TEST_F(SourceReader, ClassesOfOneShortNameAreToldApart)
+{
+    const std::string utilFirst = "void when(java.util.Date)\nvoid when(java.sql.Date)\n";
+    const std::string sqlFirst = "void when(java.sql.Date)\nvoid when(java.util.Date)\n";
+    const struct {
+        const char* Source;
+        const char* UtilNames;
+        const char* SqlNames;
+    } cases[] = {
+        {"import java.util.Date;\n"
+         "public class Diary {\n  public void when(Date day) {}\n  public void when(java.sql.Date sqlDay) {}\n}\n",
+         "day/Day ", "sqlDay/Sql Day "},
+        {"import java.util.Date;\n"
+         "public class Diary {\n  public void when(java.sql.Date sqlDay) {}\n  public void when(Date day) {}\n}\n",
+         "day/Day ", "sqlDay/Sql Day "},
+        {"import java.sql.*;\nimport java.io.IOException;\n"
+         "public class Diary {\n  public void when(Date day) {}\n  public void when(java.util.Date utilDay) {}\n}\n",
+         "utilDay/Util Day ", "day/Day "},
+        {"package java.sql;\n"
+         "public class Diary {\n  public void when(Date day) {}\n  public void when(java.util.Date utilDay) {}\n}\n",
+         "utilDay/Util Day ", "day/Day "},
+        {"public class Diary {\n  public void when(Date day) {}\n  public void when(java.sql.Date sqlDay) {}\n}\n",
+         "arg1/Arg 1 ", "sqlDay/Sql Day "},
+    };
+    for (const bool utilListedFirst : {true, false}) {
+        const std::string description =
+            "sample.Diary:java.lang.Object\n0\n0\n2\n" + (utilListedFirst ? utilFirst : sqlFirst);
+        for (const auto& c : cases) {
+            TMosUnit& unit = Read(description, c.Source);
+            const int utilIndex = utilListedFirst ? 0 : 1;
+            EXPECT_EQ(Names(*Procedure(unit, "when", utilIndex)), c.UtilNames) << c.Source;
+            EXPECT_EQ(Names(*Procedure(unit, "when", 1 - utilIndex)), c.SqlNames) << c.Source;
+        }
+    }
+}
+
 TEST_F(SourceReader, StoresInitialValues)
 {
     TMosUnit& unit = Read("Color:java.lang.Object\n0\n5\nfinal static Color RED\nfinal static int MAX\n"

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "javatools/jmfconv.h"
 #include "javatools/jmftool.h"
+#include "javatools/jmhparam.h"
 #include "javatools/vdjavavm.h"
 #include "javatoolstest.h"
 #include "model/flag.h"
@@ -257,6 +259,98 @@ TEST_F(ClassDescriptionTool, JdkClassesResolveThroughTheMachine)
     EXPECT_EQ(ParameterTypes(*Procedure(*random, "Random", 1)), "+/- 2Billion Integer ");
     EXPECT_FALSE(RunJMF(GetJavaVM()->GetClassPathOption(), "no.such.Thing", folder));
     EXPECT_FALSE(fs::exists(folder + "/Thing.jmf"));
+}
+
+
+// The sources of a JDK: the build's own, else any installed one (the
+// methods read here are the same in every JDK since 17); "" for none.
+std::string JdkSources()
+{
+    std::vector<fs::path> zips{fs::path(BuildInstallation()) / "JRE" / "lib" / "src.zip"};
+    std::error_code error;
+    for (const auto& jdk : fs::directory_iterator("/usr/lib/jvm", error))
+        zips.push_back(jdk.path() / "lib" / "src.zip");
+    for (const fs::path& zip : zips)
+        if (fs::is_regular_file(zip, error))
+            return zip.string();
+    return "";
+}
+
+// The procedure of the name whose description names these Java types,
+// result first.
+const TMosProcedure* ByJavaTypes(const TJavaTypes& javaTypes, const std::string& name,
+                                 const std::vector<std::string>& types)
+{
+    for (const auto& [procedure, described] : javaTypes)
+        if (procedure->GetName() == name && described == types)
+            return procedure;
+    return nullptr;
+}
+
+std::string ParameterNames(const TMosProcedure& procedure)
+{
+    std::string names;
+    const auto view = procedure.GetLocals()->FilterByScope(scParameter);
+    for (const auto& [id, symbol] : view->GetSymbolList())
+        names += symbol->GetName() + " ";
+    return names;
+}
+
+// The JDK's own classes described by the machine and named from the JDK's
+// sources: overloads of int and long, and of int[] and long[], keep the
+// names their own declarations give.
+TEST_F(ClassDescriptionTool, JdkOverloadsOfIntAndLongKeepTheirOwnParameterNames)
+{
+    const std::string zip = JdkSources();
+    if (zip.empty())
+        GTEST_SKIP() << "no JDK sources (src.zip) installed";
+    const struct {
+        const char* Class;
+        const char* Source;
+        const char* Method;
+        std::vector<std::string> Types;
+        const char* Names;
+    } cases[] = {
+        {"java.io.PrintStream", "java.base/java/io/PrintStream.java", "print", {"", "int"}, "i "},
+        {"java.io.PrintStream", "java.base/java/io/PrintStream.java", "print", {"", "long"}, "l "},
+        {"java.io.PrintWriter", "java.base/java/io/PrintWriter.java", "print", {"", "int"}, "i "},
+        {"java.io.PrintWriter", "java.base/java/io/PrintWriter.java", "print", {"", "long"}, "l "},
+        {"java.lang.String", "java.base/java/lang/String.java", "valueOf", {"java.lang.String", "int"}, "i "},
+        {"java.lang.String", "java.base/java/lang/String.java", "valueOf", {"java.lang.String", "long"}, "l "},
+        {"java.lang.StringBuilder", "java.base/java/lang/StringBuilder.java", "append",
+         {"java.lang.StringBuilder", "int"}, "i "},
+        {"java.lang.StringBuilder", "java.base/java/lang/StringBuilder.java", "append",
+         {"java.lang.StringBuilder", "long"}, "lng "},
+        {"java.lang.StringBuilder", "java.base/java/lang/StringBuilder.java", "insert",
+         {"java.lang.StringBuilder", "int", "int"}, "offset i "},
+        {"java.lang.StringBuilder", "java.base/java/lang/StringBuilder.java", "insert",
+         {"java.lang.StringBuilder", "int", "long"}, "offset l "},
+        {"javax.imageio.stream.ImageInputStreamImpl", "java.desktop/javax/imageio/stream/ImageInputStreamImpl.java",
+         "readFully", {"", "int", "int", "int"}, "i off len "},
+        {"javax.imageio.stream.ImageInputStreamImpl", "java.desktop/javax/imageio/stream/ImageInputStreamImpl.java",
+         "readFully", {"", "long", "int", "int"}, "l off len "},
+    };
+    const std::string sources = MakeScratchFolder("jdksrc");
+    fs::current_path(sources);
+    for (const auto& c : cases) {
+        if (!fs::exists(c.Source)) {
+            const TProcessResult extracted = RunProgram({JdkTool("jar"), "xf", zip, c.Source});
+            ASSERT_EQ(extracted.ExitCode, 0) << extracted.Output;
+        }
+        const std::string folder = MakeScratchFolder("jdkjmf");
+        ASSERT_TRUE(RunJMF(GetJavaVM()->GetClassPathOption(), c.Class, folder)) << c.Class;
+        TJMFConv converter;
+        const std::string simple = std::string(c.Class).substr(std::string(c.Class).rfind('.') + 1);
+        converter.Read(folder + "/" + simple + ".jmf");
+        const TJavaTypes javaTypes = converter.GetJavaTypes();
+        std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
+        ASSERT_NE(unit, nullptr) << c.Class;
+        JMHParam reader(sources + "/" + c.Source, unit, javaTypes);
+        reader.Parse();
+        const TMosProcedure* procedure = ByJavaTypes(javaTypes, c.Method, c.Types);
+        ASSERT_NE(procedure, nullptr) << c.Class << "." << c.Method;
+        EXPECT_EQ(ParameterNames(*procedure), c.Names) << c.Class << "." << c.Method << " of " << c.Types.back();
+    }
 }
 
 } // namespace
