@@ -346,10 +346,16 @@ pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std
             environment.emplace_back(*entry);
     const char* old = std::getenv("LD_LIBRARY_PATH");
     environment.push_back("LD_LIBRARY_PATH=" + lib + (old && *old ? std::string(":") + old : std::string()));
+    // Appended piece by piece: GCC 12 warns falsely on the chained operator+.
+    const auto setting = [](const char* name, const std::string& value) {
+        std::string entry(name);
+        entry.append(1, '=').append(value);
+        return entry;
+    };
     if (Channel)
-        environment.push_back(std::string(RunChannelVariable) + "=" + Channel->Folder());
+        environment.push_back(setting(RunChannelVariable, Channel->Folder()));
     if (!StatusFolder.empty())
-        environment.push_back(std::string(ExitStatusFileVariable) + "=" + StatusFolder + "status");
+        environment.push_back(setting(ExitStatusFileVariable, StatusFolder + "status"));
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)

@@ -410,25 +410,12 @@ void TSaveStage::WriteNewFile(const std::string& path, const std::string& conten
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseCannotCreate(shown, errno);
-    const char* bytes = contents.data();
-    std::size_t left = contents.size();
-    bool written = true;
-    while (left > 0 && written) {
-        const ssize_t n = ::write(fd, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            written = false;
-            break;
-        }
-        bytes += n;
-        left -= static_cast<std::size_t>(n);
+    bool written = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    written = ::close(fd) == 0 && written;
     if (!written) {
         ::unlink(path.c_str());
         throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));

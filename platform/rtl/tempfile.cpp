@@ -66,11 +66,11 @@ TTemporaryFile::~TTemporaryFile()
         ::unlink(TempPath.c_str());
 }
 
-bool TTemporaryFile::Write(const void* data, std::size_t size)
+bool WriteWholeTo(int fd, const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(Fd, bytes, size);
+        const ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -80,8 +80,15 @@ bool TTemporaryFile::Write(const void* data, std::size_t size)
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
-        Written += n;
     }
+    return true;
+}
+
+bool TTemporaryFile::Write(const void* data, std::size_t size)
+{
+    if (!WriteWholeTo(Fd, data, size))
+        return false;
+    Written += static_cast<std::int64_t>(size);
     return true;
 }
 

@@ -57,6 +57,10 @@ private:
     bool Kept = false;
 };
 
+// The whole buffer written to fd, short writes and interruptions taken
+// up; false with errno set.
+bool WriteWholeTo(int fd, const void* data, std::size_t size);
+
 // The file a save through a link replaces (SaveFileAtomically with
 // TLinkAtName::SaveTarget): the name's link followed to its end; the name
 // itself when it is no link.

@@ -108,6 +108,19 @@ protected:
         FormUnit->CreateProcedure("show", "Show", false, false, acPublic, nullptr);
         ASSERT_TRUE(GetClassRegistry()->RegisterUnit(FormUnit.get(), true));
     }
+    // A window application "Shop" of the main unit alone, in the window.
+    void SetShopProject(const std::string& projectPath = {})
+    {
+        RegisterFormClass();
+        auto project = std::make_unique<TMosApplication>();
+        project->SetTitle("Shop");
+        project->SetKind(akWindowApplication);
+        if (!projectPath.empty())
+            project->SetProjectPath(projectPath);
+        TMosProcedure* run = nullptr;
+        project->CreateMainUnit("Shop", run);
+        Window->SetProject(std::move(project));
+    }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -246,13 +259,7 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
     ASSERT_NE(Window->GetDefaultDesigner(), nullptr);
     EXPECT_EQ(Window->GetPaletteWindow(), 0u);
     EXPECT_EQ(FromQString(Window->GetPaletteNote()->text()), "The component palette is shown in its own window.");
-    RegisterFormClass();
-    auto project = std::make_unique<TMosApplication>();
-    project->SetTitle("Shop");
-    project->SetKind(akWindowApplication);
-    TMosProcedure* run = nullptr;
-    project->CreateMainUnit("Shop", run);
-    Window->SetProject(std::move(project));
+    SetShopProject();
     Window->Item("NewForm1")->trigger();
     for (const std::string& line : Lines())
         EXPECT_EQ(line.rfind("Form creation error", 0), std::string::npos) << line;
@@ -270,13 +277,7 @@ TEST_F(TJavaDesignerTest, WithoutDisplayThePaletteStaysItsOwnWindowAndNewFormFil
 // the Down key, also after the window got another height.
 TEST_F(TJavaDesignerTest, TheFormsLastPropertyIsReachedByTheWheelAndTheScrollBarsArrow)
 {
-    RegisterFormClass();
-    auto project = std::make_unique<TMosApplication>();
-    project->SetTitle("Shop");
-    project->SetKind(akWindowApplication);
-    TMosProcedure* run = nullptr;
-    project->CreateMainUnit("Shop", run);
-    Window->SetProject(std::move(project));
+    SetShopProject();
     Window->resize(1024, 700);
     Window->show();
     Window->Item("NewForm1")->trigger();
@@ -412,16 +413,9 @@ TEST_F(TJavaDesignerOnXTest, APropertyEditorOpensBesideTheGridAtItsRow)
 
 TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids)
 {
-    RegisterFormClass();
     const std::string folder = Path("shop") + "/";
     std::filesystem::create_directories(folder);
-    auto project = std::make_unique<TMosApplication>();
-    project->SetTitle("Shop");
-    project->SetKind(akWindowApplication);
-    project->SetProjectPath(folder + "Shop.mpj");
-    TMosProcedure* run = nullptr;
-    project->CreateMainUnit("Shop", run);
-    Window->SetProject(std::move(project));
+    SetShopProject(folder + "Shop.mpj");
     Window->Item("NewForm1")->trigger();
     Window->SaveProject();
     ASSERT_TRUE(std::filesystem::exists(folder + "Shop.mpj"));

@@ -43,6 +43,7 @@
 #include "model/newapplet.h"
 #include "model/newapplication.h"
 #include "model/peers.h"
+#include "model/savejournal.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
@@ -731,6 +732,57 @@ TEST_F(TMainProjectTest, SaveRefusesANameTooLongForAFileBeforeAnyFileIsReplaced)
         << Boxes[0].Text;
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(Project()->IsModified());
+}
+
+// A save cut short leaves its folder and journal as a kill leaves them: the
+// next open through the window removes what that save made and names it in
+// Messages; the user's files named like temporaries stay, byte for byte,
+// through the open and the next save.
+TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUsersFiles)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    const std::string work = Path("work/");
+    const std::vector<std::string> users = {"Hello.mpj.tmp99999", "Hello.kxc.tmp4000000",
+                                            "Hello.mpj.tmp99999.0123456789abcdef",
+                                            "Hello Constants.kxc.tmp99999.0123456789ABCDEF",
+                                            "Hello.mpj.journal.tmp99999", "Hello.res.tmp1.0000000000000000"};
+    for (const std::string& name : users)
+        WriteText(work + name, "the user's " + name);
+    const auto expectUsersFiles = [&](const char* when) {
+        for (const std::string& name : users)
+            EXPECT_EQ(FileText(work + name), "the user's " + name) << name << " " << when;
+    };
+    std::string staged;
+    {
+        TSaveStage stage(path);
+        staged = stage.PathFor(work + "Hello.kxc");
+        TSaveStage::WriteNewFile(staged, "half a save", staged);
+        fs::copy_file(path + ".journal", Path("kept.journal"));
+    } // the stage cleans up after itself; a kill would not have
+    fs::copy_file(Path("kept.journal"), path + ".journal");
+    fs::create_directory(fs::path(staged).parent_path());
+    WriteText(staged, "half a save");
+
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(staged) != std::string::npos; }))
+        << "Messages do not name " << staged;
+    EXPECT_FALSE(fs::exists(fs::path(staged).parent_path()));
+    EXPECT_FALSE(fs::exists(path + ".journal"));
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Hello Constants", "Hello"}));
+    expectUsersFiles("after the open");
+
+    Project()->GetMainUnit()->SetDescription("changed");
+    Project()->GetFlags().Set(apModified);
+    Window->Item("ToolButton3")->trigger();
+    EXPECT_FALSE(Project()->IsModified());
+    expectUsersFiles("after the save");
+    for (const auto& entry : fs::directory_iterator(work))
+        EXPECT_EQ(entry.path().filename().string().rfind(".korvex-save-", 0), std::string::npos) << entry.path();
 }
 
 // A new user's settings: the project dialogs propose a folder in the home

@@ -55,6 +55,20 @@ protected:
         RegistryTest::TearDown();
     }
 
+    // Loads `path` into a fresh project and expects the project error
+    // holding `named`, with nothing of the file taken.
+    void ExpectProjectFileRefused(const std::string& path, const std::string& named, TStringList* filesRead = nullptr)
+    {
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(path, filesRead);
+            ADD_FAILURE() << "loaded";
+        } catch (const EProjectFileError& e) {
+            EXPECT_NE(e.GetMessage().find(named), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_TRUE(Project->GetUnits().empty());
+    }
+
     TMosApplication& NewConsoleApplication(const std::string& title)
     {
         Project = std::make_unique<TMosApplication>();
@@ -199,14 +213,7 @@ TEST_F(ProjectTest, AFileThatIsNoProjectRaisesTheProjectErrorNamingItAndLoadsNot
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         WriteWhole(path, bytes);
-        Project = std::make_unique<TMosApplication>();
-        try {
-            Project->LoadFromFile(path, nullptr);
-            ADD_FAILURE() << "loaded";
-        } catch (const EProjectFileError& e) {
-            EXPECT_NE(e.GetMessage().find(path), std::string::npos) << e.GetMessage();
-        }
-        EXPECT_TRUE(Project->GetUnits().empty());
+        ExpectProjectFileRefused(path, path);
         EXPECT_TRUE(Project->GetNotify());
     }
 }
@@ -231,15 +238,8 @@ TEST_F(ProjectTest, UnitNamesThatLeadOutOfTheProjectFolderAreRefusedBeforeAnythi
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         WriteWhole(Folder + "/bad.mpj", ProjectNaming(header, "Hello", name));
-        Project = std::make_unique<TMosApplication>();
         TStringList filesRead;
-        try {
-            Project->LoadFromFile(Folder + "/bad.mpj", &filesRead);
-            ADD_FAILURE() << "loaded";
-        } catch (const EProjectFileError& e) {
-            EXPECT_NE(e.GetMessage().find(Folder + "/bad.mpj"), std::string::npos) << e.GetMessage();
-        }
-        EXPECT_TRUE(Project->GetUnits().empty());
+        ExpectProjectFileRefused(Folder + "/bad.mpj", Folder + "/bad.mpj", &filesRead);
         EXPECT_EQ(filesRead.GetCount(), 1) << "only the project file";
     }
     // A title names the resource file.
@@ -272,15 +272,8 @@ TEST_F(ProjectTest, AStoredNameHoldingAControlCharacterIsRefusedNamingTheFile)
             // The unit file it names is there, a good one.
             WriteWhole(Folder + "/" + name + ".kxc", unitFile);
             WriteWhole(Folder + "/bad.mpj", asTitle ? ProjectNaming(header, name, "Hello") : ProjectNaming(header, "Hello", name));
-            Project = std::make_unique<TMosApplication>();
             TStringList filesRead;
-            try {
-                Project->LoadFromFile(Folder + "/bad.mpj", &filesRead);
-                ADD_FAILURE() << "loaded";
-            } catch (const EProjectFileError& e) {
-                EXPECT_NE(e.GetMessage().find(Folder + "/bad.mpj"), std::string::npos) << e.GetMessage();
-            }
-            EXPECT_TRUE(Project->GetUnits().empty());
+            ExpectProjectFileRefused(Folder + "/bad.mpj", Folder + "/bad.mpj", &filesRead);
             EXPECT_EQ(filesRead.GetCount(), 1) << "only the project file";
             std::filesystem::remove(Folder + "/" + name + ".kxc");
         }
@@ -318,14 +311,7 @@ TEST_F(ProjectTest, ATitleThatIsNoFileNameInTheFolderIsRefusedOnLoadAndOnSave)
     for (const std::string title : {"..", "../elsewhere/Hello", "sub/Hello", "c:Hello", "a\\b"}) {
         SCOPED_TRACE(title);
         WriteWhole(Folder + "/bad.mpj", ProjectNaming(header, title, "Hello"));
-        Project = std::make_unique<TMosApplication>();
-        try {
-            Project->LoadFromFile(Folder + "/bad.mpj", nullptr);
-            ADD_FAILURE() << "loaded";
-        } catch (const EProjectFileError& e) {
-            EXPECT_NE(e.GetMessage().find("the title \"" + title + "\""), std::string::npos) << e.GetMessage();
-        }
-        EXPECT_TRUE(Project->GetUnits().empty());
+        ExpectProjectFileRefused(Folder + "/bad.mpj", "the title \"" + title + "\"");
 
         std::filesystem::remove_all(Path("fresh"));
         std::filesystem::create_directories(Path("fresh"));
