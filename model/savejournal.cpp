@@ -405,20 +405,61 @@ std::string Complete(const TRecord& record, const std::string& journalPath, cons
 
 // ------------------------------------------------------------ the stage
 
+namespace {
+
+// Writes, syncs and closes fd; 0, or the errno of the first failure.
+int WriteDurably(int fd, const std::string& contents)
+{
+    bool written = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        error = errno;
+    return error;
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& shown, int error)
+{
+    throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));
+}
+
+// The first record of a save appears whole or not at all: written into an
+// unnamed file, then linked in at its name. A kill while it is written
+// leaves no empty or half journal in the way of every later save. Where
+// the file system has no unnamed files, it is written in place.
+void WriteJournalWhole(const std::string& path, const std::string& contents)
+{
+    const std::string folder = FolderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        return TSaveStage::WriteNewFile(path, contents, path);
+    if (fd < 0)
+        RaiseCannotCreate(path, errno);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const bool synced = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
+    const int writeError = synced ? 0 : errno;
+    const bool linked = synced && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = synced && !linked ? errno : 0;
+    ::close(fd);
+    if (!synced)
+        RaiseWriteError(path, writeError);
+    if (linked)
+        return;
+    if (linkError == ENOENT && IsFolder(folder.empty() ? "." : folder))
+        return TSaveStage::WriteNewFile(path, contents, path); // no /proc to link from
+    RaiseCannotCreate(path, linkError);
+}
+
+} // namespace
+
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseCannotCreate(shown, errno);
-    bool written = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-    int error = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
+    const int error = WriteDurably(fd, contents);
+    if (error != 0) {
         ::unlink(path.c_str());
-        throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));
+        RaiseWriteError(shown, error);
     }
 }
 
@@ -460,7 +501,7 @@ TSaveStage::TSaveStage(const std::string& projectPath)
             Outside = TTemporaryFile::NameFor(ProjectTarget);
         while (Exists(Outside));
     }
-    WriteNewFile(JournalPath, RecordText(NameOf(Folder), Outside, nullptr, nullptr), JournalPath);
+    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), Outside, nullptr, nullptr));
     SyncFolder(FolderOf(JournalPath));
     if (::mkdir(Folder.c_str(), 0700) != 0) {
         const int error = errno;

@@ -538,6 +538,27 @@ TEST_F(ProjectTest, ASaveNeverWritesThroughALinkInTheProjectFolder)
 // undoing a save cut short), checks every unit is of one generation, the
 // last one saved or the one being saved, and saves the next generation in
 // a child process killed at a random moment of that save.
+// The save of a forked child: a save that fails ends the child with status
+// 1 rather than running the rest of the test in it.
+[[noreturn]] void SaveInThisChild(TMosApplication& project)
+{
+    try {
+        project.WriteToFile();
+    } catch (...) {
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+// Waits for a child killed during its save; a save that failed on its own is
+// a fault.
+void ReapKilledSave(pid_t child)
+{
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the save failed before the kill";
+}
+
 TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
 {
     constexpr int Units = 82;
@@ -589,13 +610,11 @@ TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
         Project->GetFlags().Set(apModified);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            Project->WriteToFile();
-            ::_exit(0);
-        }
+        if (child == 0)
+            SaveInThisChild(*Project);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(child, SIGKILL);
-        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        ReapKilledSave(child);
         Project.reset();
     }
     const int last = generation(note);
@@ -695,8 +714,7 @@ std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, c
                         ::pause();
                 });
             }
-            project.WriteToFile();
-            ::_exit(0);
+            SaveInThisChild(project);
         }
         ::close(begun[1]);
         if (stopOnceBegun) {
@@ -706,7 +724,7 @@ std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, c
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         }
         ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        ReapKilledSave(child);
         ::close(begun[0]);
         if (!std::filesystem::exists(journal))
             continue;
@@ -758,9 +776,12 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         EXPECT_EQ(Project->GetUnits().size(), 22u);
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
+        // A save undone has its files removed and named; a save completed
+        // moved them into place.
+        const bool undone = note.rfind(SSaveUndone, 0) == 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            if (file.find("/.korvex-save-") != std::string::npos) {
+            if (undone && file.find("/.korvex-save-") != std::string::npos) {
                 EXPECT_NE(note.find(file), std::string::npos) << file << " is not named in: " << note;
             }
         }
@@ -824,6 +845,19 @@ void MarkModifiedByANewSymbol(TMosUnit* unit)
     unit->GetSymbols()->AddSymbol(symbol);
 }
 
+// Alpha, Beta and Gamma added to the project and saved, then every unit
+// changed; what the folder held after that save.
+std::map<std::string, std::string> SaveThreeUnitsThenChangeAll(TMosApplication& project, const std::string& folder)
+{
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        project.CreateUnit(name, true);
+    project.WriteToFile();
+    std::map<std::string, std::string> saved = FolderState(folder);
+    for (TMosUnit* unit : project.GetUnits())
+        MarkModifiedByANewSymbol(unit);
+    return saved;
+}
+
 // A name too long for a file is found before anything is written: the
 // save is refused saying so, and every file of the project is as it was.
 TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
@@ -843,12 +877,7 @@ TEST_F(ProjectTest, ANameTooLongForAFileRefusesTheSaveBeforeAnyFileIsWritten)
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
         TMosApplication& project = NewConsoleApplication("Hello");
-        for (const char* name : {"Alpha", "Beta", "Gamma"})
-            project.CreateUnit(name, true);
-        project.WriteToFile();
-        const std::map<std::string, std::string> before = FolderState(Folder);
-        for (TMosUnit* unit : project.GetUnits())
-            MarkModifiedByANewSymbol(unit);
+        const std::map<std::string, std::string> before = SaveThreeUnitsThenChangeAll(project, Folder);
         if (!project.FindUnit(row.Unit))
             project.CreateUnit(row.Unit, true);
         project.SetTitle(row.Title);
@@ -879,12 +908,7 @@ TEST_F(ProjectTest, ASaveThatFailsPartWayLeavesTheWholeOldGeneration)
 {
     SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
     TMosApplication& project = NewConsoleApplication("Hello");
-    for (const char* name : {"Alpha", "Beta", "Gamma"})
-        project.CreateUnit(name, true);
-    project.WriteToFile();
-    const std::map<std::string, std::string> before = FolderState(Folder);
-    for (TMosUnit* unit : project.GetUnits())
-        MarkModifiedByANewSymbol(unit);
+    const std::map<std::string, std::string> before = SaveThreeUnitsThenChangeAll(project, Folder);
     // Beta's file no longer fits within what may be written.
     project.FindUnit("Beta")->SetDescription(std::string(100000, 'b'));
     project.CreateUnit("Delta", true);
