@@ -713,16 +713,20 @@ std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, c
                     if (::write(fd, &byte, 1) == 1)
                         ::pause();
                 });
+            } else {
+                // The kill's moment counts from here: a loaded machine may
+                // take longer to start the child than the save takes.
+                const char byte = 1;
+                if (::write(begun[1], &byte, 1) != 1)
+                    ::_exit(1);
             }
             SaveInThisChild(project);
         }
         ::close(begun[1]);
-        if (stopOnceBegun) {
-            char byte = 0;
-            EXPECT_EQ(::read(begun[0], &byte, 1), 1);
-        } else {
+        char byte = 0;
+        EXPECT_EQ(::read(begun[0], &byte, 1), 1);
+        if (!stopOnceBegun)
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        }
         ::kill(child, SIGKILL);
         ReapKilledSave(child);
         ::close(begun[0]);
