@@ -551,12 +551,13 @@ TEST_F(ProjectTest, ASaveNeverWritesThroughALinkInTheProjectFolder)
 }
 
 // Waits for a child killed during its save; a save that failed on its own is
-// a fault.
-void ReapKilledSave(pid_t child)
+// a fault. Tells whether the save ended before the kill.
+bool ReapKilledSave(pid_t child)
 {
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the save failed before the kill";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
@@ -682,62 +683,78 @@ private:
     TMosUnit* Unit;
 };
 
+// Starts the project's save in a child process and gives the child once it
+// has begun. Stopped once begun, the child pauses as soon as the save has
+// made its folder and the resource file in it.
+pid_t StartSaveInAChild(TMosApplication& project, bool stopOnceBegun)
+{
+    int begun[2];
+    EXPECT_EQ(::pipe(begun), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(begun[0]);
+        if (stopOnceBegun) {
+            SetSystemPropertySetter([fd = begun[1]](const std::string&, const std::string&) {
+                const char byte = 1;
+                if (::write(fd, &byte, 1) == 1)
+                    ::pause();
+            });
+        } else {
+            // A kill's moment counts from here: a loaded machine may take
+            // longer to start the child than the save takes.
+            const char byte = 1;
+            if (::write(begun[1], &byte, 1) != 1)
+                ::_exit(1);
+        }
+        SaveInThisChild(project);
+    }
+    ::close(begun[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(begun[0], &byte, 1), 1);
+    ::close(begun[0]);
+    return child;
+}
+
 // Saves the project in a child process killed during the save until one
 // kill leaves a save cut short; gives its journal and the files of its own
 // folder. Stopped once begun, the child is killed as soon as the save has
 // made its folder and the resource file in it; else each round kills at a
-// random moment within about as long as a whole save takes.
+// random moment within about as long as a whole save takes in a child.
 std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, const std::string& folder,
                                                      bool stopOnceBegun)
 {
     const std::string journal = TSaveJournal::PathFor(project.GetProjectPath());
-    const auto started = std::chrono::steady_clock::now();
+    // Timed in a child from its start: a forked child on a loaded machine
+    // saves far more slowly than its parent.
     project.GetFlags().Set(apModified);
-    project.WriteToFile();
-    const auto saveTime =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const pid_t timed = StartSaveInAChild(project, false);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ReapKilledSave(timed));
+    long window =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() +
+        500;
     std::mt19937 random(20261214);
-    std::uniform_int_distribution<long> moment(0, saveTime + 500);
     for (int round = 0; round < 200; ++round) {
-        int begun[2];
-        EXPECT_EQ(::pipe(begun), 0);
         for (TMosUnit* unit : project.GetUnits())
             unit->SetDescription("cut short " + std::to_string(round));
         project.GetFlags().Set(apModified);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(begun[0]);
-            if (stopOnceBegun) {
-                SetSystemPropertySetter([fd = begun[1]](const std::string&, const std::string&) {
-                    const char byte = 1;
-                    if (::write(fd, &byte, 1) == 1)
-                        ::pause();
-                });
-            } else {
-                // The kill's moment counts from here: a loaded machine may
-                // take longer to start the child than the save takes.
-                const char byte = 1;
-                if (::write(begun[1], &byte, 1) != 1)
-                    ::_exit(1);
-            }
-            SaveInThisChild(project);
-        }
-        ::close(begun[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(begun[0], &byte, 1), 1);
+        const pid_t child = StartSaveInAChild(project, stopOnceBegun);
         if (!stopOnceBegun)
-            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, window)(random)));
         ::kill(child, SIGKILL);
-        ReapKilledSave(child);
-        ::close(begun[0]);
-        if (!std::filesystem::exists(journal))
-            continue;
-        std::vector<std::string> made = {journal};
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
-                for (const auto& file : std::filesystem::directory_iterator(entry.path()))
-                    made.push_back(file.path().string());
-        return made;
+        const bool ended = ReapKilledSave(child);
+        if (std::filesystem::exists(journal)) {
+            std::vector<std::string> made = {journal};
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+                    for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+                        made.push_back(file.path().string());
+            return made;
+        }
+        // Killed before its journal: the save runs slower than it was timed.
+        if (!ended)
+            window += window / 4;
     }
     ADD_FAILURE() << "no kill cut a save short";
     return {};
