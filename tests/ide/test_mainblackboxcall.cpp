@@ -533,7 +533,7 @@ TEST_F(TStandardBlackboxTest, GraphicsDrawsInItsWindowUntilItIsClosedAndNamesAMi
     const auto red = [](const QColor& c) { return c.red() == 255 && c.green() == 0 && c.blue() == 0; };
     const auto white = [](const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; };
     const auto dark = [](const QColor& c) { return c.red() < 128 && c.green() < 128 && c.blue() < 128; };
-    EXPECT_EQ(Pixels(image, QRect(40, 30, 120, 80), red), 120 * 80) << "the filled rectangle";
+    EXPECT_EQ(Pixels(image, QRect(40, 30, 120, 80), red), 120 * 80) << "the filled rectangle\n" << output;
     EXPECT_EQ(Pixels(image, QRect(170, 0, 130, 140), white), 130 * 140) << "beside the rectangle";
     EXPECT_GT(Pixels(image, QRect(40, 150, 100, 25), dark), 50) << "the text";
     EXPECT_EQ(Pixels(image, QRect(0, 0, 300, 145), dark), 0) << "no text above its line";

@@ -28,29 +28,41 @@ public class GraphicsWindowShot {
         Class.forName(args[0]).getMethod("main", String[].class).invoke(null, (Object) new String[0]);
         Frame window = shownWindow();
         Robot robot = new Robot();
-        Rectangle[] area = new Rectangle[1];
         BufferedImage[] painted = new BufferedImage[1];
         EventQueue.invokeAndWait(() -> {
             Component content = ((JFrame) window).getContentPane();
-            area[0] = new Rectangle(content.getLocationOnScreen(), content.getSize());
             painted[0] = new BufferedImage(content.getWidth(), content.getHeight(), BufferedImage.TYPE_INT_RGB);
             Graphics2D g = painted[0].createGraphics();
             content.paint(g);
             g.dispose();
         });
-        // The X server shows the window's pixels some time after it is mapped.
-        BufferedImage shot = robot.createScreenCapture(area[0]);
+        // The X server shows the window's pixels some time after it is mapped,
+        // and without a window manager the toolkit may learn the window's
+        // place on the screen only later: both are read again each time.
+        Rectangle area = drawingArea(window);
+        BufferedImage shot = robot.createScreenCapture(area);
         for (long start = System.nanoTime(); !same(shot, painted[0]);) {
             if (elapsedMs(start) > LIMIT_MS) {
-                System.out.println("gave up after " + LIMIT_MS / 1000 + " s waiting for the screen to show the window's painting");
+                System.out.println("gave up after " + LIMIT_MS / 1000 + " s waiting for the screen to show the window's painting"
+                    + " at " + area + "; the window: " + window.getBounds() + (window.isShowing() ? ", showing" : ", not showing"));
                 break;
             }
             robot.delay(100);
-            shot = robot.createScreenCapture(area[0]);
+            area = drawingArea(window);
+            shot = robot.createScreenCapture(area);
         }
         ImageIO.write(shot, "png", new File(args[1]));
         System.out.println("shot");
         EventQueue.invokeAndWait(() -> window.dispatchEvent(new WindowEvent(window, WindowEvent.WINDOW_CLOSING)));
+    }
+
+    private static Rectangle drawingArea(Frame window) throws Exception {
+        Rectangle[] area = new Rectangle[1];
+        EventQueue.invokeAndWait(() -> {
+            Component content = ((JFrame) window).getContentPane();
+            area[0] = new Rectangle(content.getLocationOnScreen(), content.getSize());
+        });
+        return area[0];
     }
 
     private static boolean same(BufferedImage a, BufferedImage b) {
