@@ -407,14 +407,10 @@ std::string Complete(const TRecord& record, const std::string& journalPath, cons
 
 namespace {
 
-// Writes, syncs and closes fd; 0, or the errno of the first failure.
-int WriteDurably(int fd, const std::string& contents)
+// Writes and syncs fd; 0, or the errno of the failure.
+int WriteSynced(int fd, const std::string& contents)
 {
-    bool written = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-    int error = written ? 0 : errno;
-    if (::close(fd) != 0 && written)
-        error = errno;
-    return error;
+    return WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0 ? 0 : errno;
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& shown, int error)
@@ -428,23 +424,23 @@ int WriteDurably(int fd, const std::string& contents)
 // the file system has no unnamed files, it is written in place.
 void WriteJournalWhole(const std::string& path, const std::string& contents)
 {
-    const std::string folder = FolderOf(path);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         return TSaveStage::WriteNewFile(path, contents, path);
     if (fd < 0)
         RaiseCannotCreate(path, errno);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const bool synced = WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-    const int writeError = synced ? 0 : errno;
-    const bool linked = synced && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    const int linkError = synced && !linked ? errno : 0;
+    const int writeError = WriteSynced(fd, contents);
+    const bool linked =
+        writeError == 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = writeError == 0 && !linked ? errno : 0;
     ::close(fd);
-    if (!synced)
+    if (writeError != 0)
         RaiseWriteError(path, writeError);
     if (linked)
         return;
-    if (linkError == ENOENT && IsFolder(folder.empty() ? "." : folder))
+    if (linkError == ENOENT && IsFolder(folder))
         return TSaveStage::WriteNewFile(path, contents, path); // no /proc to link from
     RaiseCannotCreate(path, linkError);
 }
@@ -456,7 +452,9 @@ void TSaveStage::WriteNewFile(const std::string& path, const std::string& conten
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseCannotCreate(shown, errno);
-    const int error = WriteDurably(fd, contents);
+    int error = WriteSynced(fd, contents);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
     if (error != 0) {
         ::unlink(path.c_str());
         RaiseWriteError(shown, error);

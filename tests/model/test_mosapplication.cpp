@@ -533,11 +533,6 @@ TEST_F(ProjectTest, ASaveNeverWritesThroughALinkInTheProjectFolder)
     EXPECT_EQ(ReadWhole(victim), "precious");
 }
 
-// A save killed at any moment leaves the old project or the new one whole
-// for the next load: each round loads what is on disk (completing or
-// undoing a save cut short), checks every unit is of one generation, the
-// last one saved or the one being saved, and saves the next generation in
-// a child process killed at a random moment of that save.
 // The save of a forked child: a save that fails ends the child with status
 // 1 rather than running the rest of the test in it.
 [[noreturn]] void SaveInThisChild(TMosApplication& project)
@@ -560,6 +555,11 @@ bool ReapKilledSave(pid_t child)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A save killed at any moment leaves the old project or the new one whole
+// for the next load: each round loads what is on disk (completing or
+// undoing a save cut short), checks every unit is of one generation, the
+// last one saved or the one being saved, and saves the next generation in
+// a child process killed at a random moment of that save.
 TEST_F(ProjectTest, ASaveKilledAtAnyMomentLoadsAsTheOldOrTheNewProjectWhole)
 {
     constexpr int Units = 82;
