@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/ststrl.h"
@@ -36,6 +37,28 @@ std::string Join(const std::vector<std::string>& words)
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsIdentifier(const std::string& word)
+{
+    return !word.empty() && !std::isdigit(static_cast<unsigned char>(word[0])) &&
+           std::all_of(word.begin(), word.end(), IsIdentifierChar) && !IsJavaReservedWord(word);
+}
+
+std::string Dotted(std::string className)
+{
+    std::replace(className.begin(), className.end(), '$', '.');
+    return className;
+}
+
+bool Holds(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 bool StartsDeclaration(const std::string& line)
 {
     if (!StartsWith(line, "public") && !StartsWith(line, "abstract public") && !StartsWith(line, "static public"))
@@ -53,6 +76,79 @@ std::string WordBefore(const std::string& text, std::size_t end, const char* sto
     return text.substr(start, end - start);
 }
 
+// The text with its Unicode escapes translated: a backslash after an even
+// run of backslashes, one or more "u" and four hex digits. The program's
+// text is Latin-1: a character beyond it becomes '?', which no name holds.
+std::string TranslateEscapes(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t backslashes = 0; // the backslashes written just before
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\\') {
+            result += text[i++];
+            backslashes = 0;
+            continue;
+        }
+        std::size_t digits = i + 1;
+        while (digits < text.size() && text[digits] == 'u')
+            ++digits;
+        const bool escape = backslashes % 2 == 0 && digits > i + 1 && digits + 4 <= text.size() &&
+                            std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits),
+                                        text.begin() + static_cast<std::ptrdiff_t>(digits + 4),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!escape) {
+            result += text[i++];
+            ++backslashes;
+            continue;
+        }
+        const unsigned long unit = std::stoul(text.substr(digits, 4), nullptr, 16);
+        result += unit <= 0xFF ? static_cast<char>(unit) : '?';
+        backslashes = 0;
+        i = digits + 4;
+    }
+    return result;
+}
+
+// The names a type parameter section declares ("K, V extends Map<K, V>"
+// without its outer angle brackets; commas may be blanks): the first word
+// of each parameter, its bounds after "extends" and "&" skipped.
+std::vector<std::string> TypeParameterNames(const std::string& section)
+{
+    std::vector<std::string> names;
+    bool bound = false;
+    std::string word;
+    const auto take = [&] {
+        if (word == "extends" || word == "&")
+            bound = true;
+        else if (bound)
+            bound = false;
+        else if (!word.empty() && word[0] != '@')
+            names.push_back(word);
+        word.clear();
+    };
+    int depth = 0;
+    for (const char c : section) {
+        if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == '&')) {
+            if (!word.empty())
+                take();
+            if (c == '&') {
+                word = "&";
+                take();
+            }
+            continue;
+        }
+        if (c == '<' || c == '(')
+            ++depth;
+        else if ((c == '>' || c == ')') && depth > 0)
+            --depth;
+        word += c;
+    }
+    if (!word.empty())
+        take();
+    return names;
+}
+
 // How far a declaration's type fits a symbol's: not at all, by what the
 // reader can tell (a short class name it cannot place, or a number whose
 // Java type the description did not name), or surely.
@@ -61,20 +157,20 @@ enum class TFit { No, Maybe, Yes };
 TFit Weaker(TFit a, TFit b) { return a < b ? a : b; }
 
 // A type as the source writes it: its name without brackets and its array
-// dimensions, those written after the name included ("int values[]").
+// dimensions, those written after a parameter's name included
+// ("int values[]").
 struct TSourceType {
     std::string Name;
     int Dimensions = 0;
 };
 
-TSourceType SourceType(std::string type, const std::string& name = std::string())
+TSourceType SourceType(std::string type)
 {
     TSourceType result;
     while (type.size() >= 2 && type.compare(type.size() - 2, 2, "[]") == 0) {
         type.resize(type.size() - 2);
         ++result.Dimensions;
     }
-    result.Dimensions += static_cast<int>(std::count(name.begin(), name.end(), '['));
     result.Name = type;
     return result;
 }
@@ -105,27 +201,21 @@ TFit PrimitiveFit(const TSymbol& symbol, const std::string& javaType, const std:
     return written == name ? TFit::Yes : TFit::No;
 }
 
-// The result as the reader takes it from the source: a short type name.
+// The result as the reader takes it from the source: a short type name,
+// empty for a constructor, which only a constructor fits (a method may
+// have the class's name too).
 TFit ResultFit(const TMosProcedure& procedure, const std::string& javaType, const TSourceType& written)
 {
     const TSymbol* result = procedure.GetResult();
     if (!result) {
-        const bool constructor = procedure.GetName() == procedure.GetUnit()->GetName();
-        return written.Name == (constructor ? "" : "void") && written.Dimensions == 0 ? TFit::Yes : TFit::No;
+        const char* const expected = procedure.IsConstructor() ? "" : "void";
+        return written.Name == expected && written.Dimensions == 0 ? TFit::Yes : TFit::No;
     }
     if (written.Dimensions != (result->IsArray() ? 1 : 0))
         return TFit::No;
     if (result->GetTypeCode() == tcClass)
         return ShortName(result->GetTypeName()) == written.Name ? TFit::Yes : TFit::No;
     return PrimitiveFit(*result, javaType, written.Name);
-}
-
-// The parameter words between the first "(" and the following ")".
-std::vector<std::string> ParameterWords(const std::string& text)
-{
-    const auto open = text.find('(');
-    const auto close = text.find(')', open);
-    return Words(text.substr(open + 1, close == std::string::npos ? close : close - open - 1), " ");
 }
 
 // The name a package, import or class declaration gives, blanks removed.
@@ -182,13 +272,16 @@ public:
         return code;
     }
 
-private:
-    static bool IsIdentifierChar(char c)
+    // The type variables the open class scopes declare.
+    std::vector<std::string> TypeVariables() const
     {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-               static_cast<unsigned char>(c) >= 0x80;
+        std::vector<std::string> names;
+        for (const std::vector<std::string>& declared : OpenTypeVariables)
+            names.insert(names.end(), declared.begin(), declared.end());
+        return names;
     }
 
+private:
     std::size_t SkipTextBlock(const std::string& line, std::size_t i)
     {
         for (; i < line.size(); ++i) {
@@ -213,6 +306,18 @@ private:
     std::size_t Step(const std::string& line, std::size_t i)
     {
         const char c = line[i];
+        if (TypeParameterDepth > 0) {
+            ReadTypeParameters(c);
+            return i + 1;
+        }
+        if (std::isspace(static_cast<unsigned char>(c)))
+            return i + 1;
+        const bool afterName = AfterName;
+        AfterName = false;
+        if (c == '<' && afterName) {
+            TypeParameterDepth = 1;
+            return i + 1;
+        }
         if (line.compare(i, 3, "\"\"\"") == 0) {
             InTextBlock = true;
             return i + 3;
@@ -228,15 +333,35 @@ private:
         }
         if (c == '{') {
             Open.push_back(Pending);
+            OpenTypeVariables.push_back(PendingTypeVariables);
             Pending.clear();
+            PendingTypeVariables.clear();
         } else if (c == '}') {
-            if (!Open.empty())
+            if (!Open.empty()) {
                 Open.pop_back();
+                OpenTypeVariables.pop_back();
+            }
         } else if (c == ';' || c == '=') {
             Pending.clear();
+            PendingTypeVariables.clear();
             AfterKeyword = false;
         }
         return i + 1;
+    }
+
+    // A class's type parameter section, from after its "<" to its ">".
+    void ReadTypeParameters(char c)
+    {
+        if (c == '<')
+            ++TypeParameterDepth;
+        else if (c == '>')
+            --TypeParameterDepth;
+        if (TypeParameterDepth > 0) {
+            TypeParameterText += c;
+            return;
+        }
+        PendingTypeVariables = TypeParameterNames(TypeParameterText);
+        TypeParameterText.clear();
     }
 
     void Word(const std::string& word, bool afterDot)
@@ -244,6 +369,7 @@ private:
         if (AfterKeyword) {
             Pending = word;
             AfterKeyword = false;
+            AfterName = true;
             return;
         }
         // "Foo.class" names no declaration.
@@ -251,45 +377,134 @@ private:
     }
 
     std::vector<std::string> Open;
+    std::vector<std::vector<std::string>> OpenTypeVariables;
     std::string Pending;
+    std::vector<std::string> PendingTypeVariables;
+    std::string TypeParameterText;
+    int TypeParameterDepth = 0;
     bool AfterKeyword = false;
+    bool AfterName = false; // the class name just read: its type parameters may follow
     bool InComment = false;
     bool InTextBlock = false;
 };
 
-TFit ClassFit(const TSourceTypeNames& names, std::string className, const std::string& written)
+// What a type name written in a declaration denotes, as far as the reader
+// can tell: a type variable, one class, one of several (dotted), or a
+// name it cannot place.
+struct TDenoted {
+    enum TKind { Unplaced, Placed, TypeVariable } Kind = Unplaced;
+    std::set<std::string> Classes;
+};
+
+// The names in scope at a declaration: the source's and its own type
+// variables.
+struct TTypeScope {
+    const TSourceTypeNames& Names;
+    const std::vector<std::string>& TypeVariables;
+};
+
+// A short name placed as Java places it, among the classes the
+// description names: type variables, then member classes (the unit's own,
+// its super class's, those of the classes around it), single-type imports,
+// the package, then on-demand imports and java.lang. A member class the
+// unit may inherit from a class further up, which outranks all but the
+// first two, leaves the choice open.
+TDenoted PlaceShortName(const TTypeScope& scope, const std::string& name)
 {
-    std::replace(className.begin(), className.end(), '$', '.');
-    if (className == written)
-        return TFit::Yes;
-    const std::string dotted = "." + written;
-    for (const std::string& scope : names.Enclosing)
-        if (scope + dotted == className)
-            return TFit::Yes;
-    // An imported name settles it, also as the first part of a longer one
-    // ("Map.Entry").
-    const auto dot = written.find('.');
-    const auto imported = names.Imported.find(written.substr(0, dot));
-    if (imported != names.Imported.end())
-        return imported->second + (dot == std::string::npos ? "" : written.substr(dot)) == className ? TFit::Yes
-                                                                                                    : TFit::No;
-    if (!names.Package.empty() && names.Package + dotted == className)
-        return TFit::Yes;
-    if ("java.lang" + dotted == className)
-        return TFit::Yes;
-    for (const std::string& scope : names.OnDemand)
-        if (scope + dotted == className)
-            return TFit::Yes;
-    // A name the reader cannot place, as a type inherited from a super
-    // class: the short name is all it can tell by.
-    const bool tail = className.size() > dotted.size() &&
-                      className.compare(className.size() - dotted.size(), dotted.size(), dotted) == 0;
-    return tail ? TFit::Maybe : TFit::No;
+    const TSourceTypeNames& names = scope.Names;
+    if (Holds(scope.TypeVariables, name) || Holds(names.TypeVariables, name))
+        return {TDenoted::TypeVariable, {}};
+    const auto known = [&](const std::string& className) { return names.Known.count(className) > 0; };
+    const std::string member = "$" + name;
+    if (!names.Enclosing.empty() && known(names.Enclosing.front() + member))
+        return {TDenoted::Placed, {Dotted(names.Enclosing.front() + member)}};
+    if (!names.SuperClass.empty() && known(names.SuperClass + member))
+        return {TDenoted::Placed, {Dotted(names.SuperClass + member)}};
+
+    std::set<std::string> found;
+    for (const std::string& enclosing : names.Enclosing)
+        if (found.empty() && known(enclosing + member))
+            found.insert(Dotted(enclosing + member));
+    const auto imported = names.Imported.find(name);
+    if (found.empty() && imported != names.Imported.end())
+        found.insert(imported->second);
+    std::set<std::string> dottedKnown;
+    for (const std::string& className : names.Known)
+        dottedKnown.insert(Dotted(className));
+    const std::string inPackage = names.Package.empty() ? name : names.Package + "." + name;
+    if (found.empty() && dottedKnown.count(inPackage))
+        found.insert(inPackage);
+    if (found.empty()) {
+        std::vector<std::string> onDemand = names.OnDemand;
+        onDemand.push_back("java.lang");
+        for (const std::string& scopeName : onDemand)
+            if (dottedKnown.count(scopeName + "." + name))
+                found.insert(scopeName + "." + name);
+    }
+
+    std::set<std::string> inherited;
+    for (const std::string& className : names.Known) {
+        const bool named = className.size() > member.size() &&
+                           className.compare(className.size() - member.size(), member.size(), member) == 0;
+        const std::string outer = named ? className.substr(0, className.size() - member.size()) : std::string();
+        if (named && !Holds(names.Enclosing, outer) && outer != names.SuperClass)
+            inherited.insert(Dotted(className));
+    }
+    if (found.empty() && inherited.empty())
+        return {};
+    found.insert(inherited.begin(), inherited.end());
+    return {TDenoted::Placed, found};
 }
 
-TFit SignatureFit(const TSourceTypeNames& names, const TMosProcedure& procedure,
-                  const std::vector<std::string>& javaTypes, const TSourceType& result,
-                  const std::vector<TSourceType>& types)
+// A written name, qualified ("Map.Entry", "java.util.Date") or short.
+TDenoted Place(const TTypeScope& scope, const std::string& written)
+{
+    const auto dot = written.find('.');
+    TDenoted denoted = PlaceShortName(scope, written.substr(0, dot));
+    if (dot == std::string::npos || denoted.Kind != TDenoted::Placed)
+        return denoted;
+    std::set<std::string> qualified;
+    for (const std::string& outer : denoted.Classes)
+        qualified.insert(outer + written.substr(dot));
+    denoted.Classes = qualified;
+    return denoted;
+}
+
+TFit ClassFit(const TTypeScope& scope, const std::string& className, const std::string& written)
+{
+    const std::string dotted = Dotted(className);
+    const TDenoted denoted = Place(scope, written);
+    switch (denoted.Kind) {
+    case TDenoted::TypeVariable:
+        return TFit::No;
+    case TDenoted::Placed:
+        if (!denoted.Classes.count(dotted))
+            return TFit::No;
+        return denoted.Classes.size() == 1 ? TFit::Yes : TFit::Maybe;
+    case TDenoted::Unplaced:
+        break;
+    }
+    // A full name, or one the reader cannot place: by its end alone.
+    if (dotted == written)
+        return TFit::Yes;
+    const std::string tail = "." + written;
+    const bool ends = dotted.size() > tail.size() && dotted.compare(dotted.size() - tail.size(), tail.size(), tail) == 0;
+    return ends ? TFit::Maybe : TFit::No;
+}
+
+TFit ParameterFit(const TTypeScope& scope, const TSymbol& symbol, const std::string& javaType,
+                  const std::string& written)
+{
+    // String too is a class a source may name otherwise.
+    if (symbol.GetTypeCode() == tcString)
+        return ClassFit(scope, "java.lang.String", written);
+    if (symbol.GetTypeCode() == tcClass)
+        return ClassFit(scope, symbol.GetTypeName(), written);
+    return PrimitiveFit(symbol, javaType, written);
+}
+
+TFit SignatureFit(const TTypeScope& scope, const TMosProcedure& procedure, const std::vector<std::string>& javaTypes,
+                  const TSourceType& result, const std::vector<TSourceType>& types)
 {
     const auto javaType = [&](std::size_t i) { return i < javaTypes.size() ? javaTypes[i] : std::string(); };
     TFit fit = ResultFit(procedure, javaType(0), result);
@@ -301,8 +516,7 @@ TFit SignatureFit(const TSourceTypeNames& names, const TMosProcedure& procedure,
         const TSourceType& type = types[i++];
         if (fit == TFit::No || type.Dimensions != (symbol->IsArray() ? 1 : 0))
             return TFit::No;
-        fit = Weaker(fit, symbol->GetTypeCode() == tcClass ? ClassFit(names, symbol->GetTypeName(), type.Name)
-                                                           : PrimitiveFit(*symbol, javaType(i), type.Name));
+        fit = Weaker(fit, ParameterFit(scope, *symbol, javaType(i), type.Name));
     }
     return fit;
 }
@@ -310,7 +524,7 @@ TFit SignatureFit(const TSourceTypeNames& names, const TMosProcedure& procedure,
 // The first procedure of the name that surely fits; else the one that may
 // fit when no other may, so that a parameter never takes the name of
 // another declaration.
-TMosProcedure* MatchProcedure(const TMosUnit& unit, const TJavaTypes& javaTypes, const TSourceTypeNames& names,
+TMosProcedure* MatchProcedure(const TMosUnit& unit, const TJavaTypes& javaTypes, const TTypeScope& scope,
                               const std::string& name, const TSourceType& result, const std::vector<TSourceType>& types)
 {
     TProcList candidates;
@@ -321,7 +535,7 @@ TMosProcedure* MatchProcedure(const TMosUnit& unit, const TJavaTypes& javaTypes,
     for (TMosProcedure* procedure : candidates) {
         const auto found = javaTypes.find(procedure);
         const TFit fit =
-            SignatureFit(names, *procedure, found == javaTypes.end() ? unknown : found->second, result, types);
+            SignatureFit(scope, *procedure, found == javaTypes.end() ? unknown : found->second, result, types);
         if (fit == TFit::Yes)
             return procedure;
         if (fit == TFit::Maybe) {
@@ -330,6 +544,137 @@ TMosProcedure* MatchProcedure(const TMosUnit& unit, const TJavaTypes& javaTypes,
         }
     }
     return possibles == 1 ? possible : nullptr;
+}
+
+// A declaration's words at the outer level of angle brackets: generic
+// types and type parameter sections stay whole.
+std::vector<std::string> OuterWords(const std::string& text)
+{
+    std::vector<std::string> words(1);
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        if (depth == 0 && c == ' ') {
+            if (!words.back().empty())
+                words.emplace_back();
+            continue;
+        }
+        words.back() += c;
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+// What a declaration writes before its name: its own type variables and
+// its result, none for a constructor.
+struct TDeclarationHead {
+    std::vector<std::string> TypeVariables;
+    std::optional<std::string> Result;
+};
+
+TDeclarationHead ReadHead(const std::string& text)
+{
+    static const char* const modifiers[] = {"public", "protected", "private",  "static",       "final",
+                                            "abstract", "native",  "strictfp", "synchronized", "default"};
+    // A result's brackets may stand apart: "byte [ ]".
+    std::string joined;
+    for (const char c : text) {
+        if (c == '[' || c == ']') {
+            while (!joined.empty() && joined.back() == ' ')
+                joined.pop_back();
+        } else if (c == ' ' && !joined.empty() && joined.back() == '[') {
+            continue;
+        }
+        joined += c;
+    }
+    TDeclarationHead head;
+    for (const std::string& word : OuterWords(joined)) {
+        head.Result.reset();
+        if (word[0] == '<' && word.back() == '>')
+            head.TypeVariables = TypeParameterNames(word.substr(1, word.size() - 2));
+        else if (word[0] != '@' && std::none_of(std::begin(modifiers), std::end(modifiers),
+                                                [&](const char* modifier) { return word == modifier; }))
+            head.Result = word;
+    }
+    return head;
+}
+
+// A parameter list's words cut into a type or name, "[", "]" and "...";
+// inside angle brackets all stays one word.
+std::vector<std::string> ParameterTokens(const std::string& text)
+{
+    std::vector<std::string> tokens(1);
+    const auto cut = [&] {
+        if (!tokens.back().empty())
+            tokens.emplace_back();
+    };
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        if (depth > 0 || c == '>') {
+            tokens.back() += c;
+        } else if (c == ' ') {
+            cut();
+        } else if (c == '[' || c == ']' || text.compare(i, 3, "...") == 0) {
+            cut();
+            tokens.back() = c == '.' ? "..." : std::string(1, c);
+            i += c == '.' ? 2 : 0;
+            cut();
+        } else {
+            tokens.back() += c;
+        }
+    }
+    if (tokens.back().empty())
+        tokens.pop_back();
+    return tokens;
+}
+
+struct TParameter {
+    TSourceType Type;
+    std::string Name;
+};
+
+// Each parameter as written: its type, brackets or "..." after it, its
+// name and brackets after that, with or without blanks between; nothing
+// when the text is no such list.
+std::optional<std::vector<TParameter>> ReadParameters(const std::string& text)
+{
+    const std::vector<std::string> tokens = ParameterTokens(text);
+    std::size_t t = 0;
+    const auto mark = [&](const char* what) {
+        const bool found = t < tokens.size() && tokens[t] == what;
+        t += found ? 1 : 0;
+        return found;
+    };
+    const auto brackets = [&](int& dimensions) {
+        while (t + 1 < tokens.size() && tokens[t] == "[" && tokens[t + 1] == "]") {
+            ++dimensions;
+            t += 2;
+        }
+    };
+    std::vector<TParameter> parameters;
+    while (t < tokens.size()) {
+        TParameter parameter;
+        parameter.Type.Name = tokens[t++];
+        if (!IsIdentifierChar(parameter.Type.Name[0]))
+            return std::nullopt;
+        brackets(parameter.Type.Dimensions);
+        parameter.Type.Dimensions += mark("...") ? 1 : 0;
+        if (t >= tokens.size() || !IsIdentifier(tokens[t]))
+            return std::nullopt;
+        parameter.Name = tokens[t++];
+        brackets(parameter.Type.Dimensions);
+        parameters.push_back(parameter);
+    }
+    return parameters;
 }
 
 } // namespace
@@ -345,6 +690,7 @@ JMHParam::~JMHParam() = default;
 
 void JMHParam::Parse()
 {
+    TranslateUnicodeEscapes();
     for (int i = 0; i < Lines->GetCount(); ++i)
         Lines->Put(i, TrimL(Lines->Get(i)));
     ScanSource();
@@ -408,37 +754,50 @@ void JMHParam::ReadInitialiser(const std::string& text)
 
 void JMHParam::ReadSignature(const std::string& text)
 {
-    std::size_t nameEnd = text.find('(');
+    const std::size_t open = text.find('(');
+    std::size_t nameEnd = open;
     while (nameEnd > 0 && text[nameEnd - 1] == ' ')
         --nameEnd;
     const std::string name = WordBefore(text, nameEnd, " ");
-    std::string resultType;
-    if (name != Unit->GetName() && nameEnd - name.size() >= 2)
-        resultType = WordBefore(text, nameEnd - name.size() - 1, " .");
-
-    const std::vector<std::string> words = ParameterWords(text);
-    if (words.size() % 2 != 0)
+    const TDeclarationHead head = ReadHead(text.substr(0, nameEnd - name.size()));
+    // Without a result only the class's own name declares something.
+    if (!head.Result && name != Unit->GetName())
         return;
-    const TSourceType result = SourceType(resultType);
+    const TSourceType result = head.Result ? SourceType(WordBefore(*head.Result, head.Result->size(), "."))
+                                           : TSourceType();
+
+    const std::size_t close = text.find(')', open);
+    const auto parameters = ReadParameters(text.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+    if (!parameters)
+        return;
     std::vector<TSourceType> types;
-    for (std::size_t i = 0; i < words.size(); i += 2)
-        types.push_back(SourceType(words[i], words[i + 1]));
+    for (const TParameter& parameter : *parameters)
+        types.push_back(parameter.Type);
     // The unit records no array dimensions beyond the first.
     const auto nested = [](const TSourceType& type) { return type.Dimensions > 1; };
     if (nested(result) || std::any_of(types.begin(), types.end(), nested))
         return;
-    TMosProcedure* procedure = MatchProcedure(*Unit, JavaTypes, TypeNames, name, result, types);
+    const TTypeScope scope{TypeNames, head.TypeVariables};
+    TMosProcedure* procedure = MatchProcedure(*Unit, JavaTypes, scope, name, result, types);
     if (!procedure)
         return;
-    const auto parameters = procedure->GetLocals()->FilterByScope(scParameter);
-    std::size_t n = 1;
-    for (const auto& [id, symbol] : parameters->GetSymbolList()) {
-        const std::string& word = words[2 * n - 1];
-        const std::string parameterName = word.substr(0, word.find('['));
-        ++n;
+    const auto symbols = procedure->GetLocals()->FilterByScope(scParameter);
+    std::size_t n = 0;
+    for (const auto& [id, symbol] : symbols->GetSymbolList()) {
+        const std::string& parameterName = (*parameters)[n++].Name;
         if (procedure->GetLocals()->RenameSymbol(symbol, parameterName))
             symbol->SetCaption(IdentifierToCaption(parameterName));
     }
+}
+
+// Java translates the escapes before it reads lines: an escaped line
+// feed ends a line.
+void JMHParam::TranslateUnicodeEscapes()
+{
+    std::string text;
+    for (int i = 0; i < Lines->GetCount(); ++i)
+        text += Lines->Get(i) + "\n";
+    Lines->SetText(TranslateEscapes(text));
 }
 
 void JMHParam::ScanSource()
@@ -448,14 +807,13 @@ void JMHParam::ScanSource()
     // The unit's class and the classes around it, whose member types the
     // source names shortly.
     for (std::string scope = Unit->GetClassName();;) {
-        std::string dotted = scope;
-        std::replace(dotted.begin(), dotted.end(), '$', '.');
-        TypeNames.Enclosing.push_back(dotted);
+        TypeNames.Enclosing.push_back(scope);
         const auto cut = scope.rfind('$');
         if (cut == std::string::npos)
             break;
         scope.erase(cut);
     }
+    ReadKnownClasses();
     TScopeScanner scanner;
     InClassBody.clear();
     for (int i = 0; i < Lines->GetCount(); ++i) {
@@ -463,11 +821,38 @@ void JMHParam::ScanSource()
         // the unit's class; never in a comment or a text block.
         const bool outside = scanner.Scopes().empty();
         InClassBody.push_back(!scanner.InsideText() && (outside || scanner.Scopes() == path));
+        if (!outside && scanner.Scopes() == path)
+            TypeNames.TypeVariables = scanner.TypeVariables();
         const std::string code = TrimL(scanner.Scan(Lines->Get(i)));
         Lines->Put(i, code);
         if (outside && InClassBody.back())
             ReadTypeScope(code);
     }
+}
+
+// The classes the description names, which are all a declaration of the
+// unit's class can name, and the classes around those nested in others.
+void JMHParam::ReadKnownClasses()
+{
+    TypeNames.SuperClass = Unit->GetParentClassName();
+    std::set<std::string>& known = TypeNames.Known;
+    const auto add = [&](const TSymbol* symbol) {
+        if (symbol && symbol->GetTypeCode() == tcClass)
+            known.insert(symbol->GetTypeName());
+    };
+    for (const auto& [id, symbol] : Unit->GetSymbols()->GetSymbolList())
+        add(symbol);
+    for (const TMosProcedure* procedure : Unit->GetProcedures()) {
+        add(procedure->GetResult());
+        for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
+            add(symbol);
+    }
+    known.insert({"java.lang.String", Unit->GetClassName()});
+    if (!TypeNames.SuperClass.empty())
+        known.insert(TypeNames.SuperClass);
+    for (const std::string& className : std::set<std::string>(known))
+        for (auto cut = className.find('$'); cut != std::string::npos; cut = className.find('$', cut + 1))
+            known.insert(className.substr(0, cut));
 }
 
 // A package or import declaration: where the source's short type names

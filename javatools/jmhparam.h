@@ -11,12 +11,15 @@
 // comments, strings, text blocks and character literals do not count, nor
 // does any declaration inside a comment or a text block.
 //
-// A parameter's class is told by the name the source writes, placed
-// through the source's package and imports where the reader can; a name
-// it cannot place fits by its short name only when no other overload of
-// the method could fit, so that no parameter takes another's name.
+// The source is read as Java reads it, its Unicode escapes translated. A
+// parameter's class is told by the name the source writes, placed as Java
+// places it (type variables, member classes, imports, the package) among
+// the classes the description names; a name it cannot place fits by its
+// short name only when no other overload of the method could fit, so that
+// no parameter takes another's name.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,10 @@ struct TSourceTypeNames {
     std::string Package;
     std::map<std::string, std::string> Imported; // short name -> class
     std::vector<std::string> OnDemand;           // packages and classes imported with ".*"
-    std::vector<std::string> Enclosing;          // the unit's class and those around it, dotted
+    std::vector<std::string> Enclosing;          // the unit's class and those around it, binary names
+    std::vector<std::string> TypeVariables;      // of those classes
+    std::string SuperClass;                      // the unit's, as the description names it
+    std::set<std::string> Known;                 // the classes the description names, and their outer classes
 };
 
 class JMHParam {
@@ -51,7 +57,9 @@ public:
     TMosUnit* GetUnit() const { return Unit.get(); }
 
 private:
+    void TranslateUnicodeEscapes();
     void ScanSource();
+    void ReadKnownClasses();
     void ReadTypeScope(const std::string& code);
     bool NextDeclaration(int& index, std::string& text) const;
     void ReadInitialiser(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,9 +65,10 @@ const char* const PlainSource = R"(public class Plain {
 )";
 
 // Compiles the sources below root; the class files follow their packages.
-void Compile(const std::string& root, const TFiles& sources)
+// The sources stay in sourceFolder, a new folder when it is empty.
+void Compile(const std::string& root, const TFiles& sources, std::string sourceFolder = "")
 {
-    const std::string folder = MakeScratchFolder("src");
+    const std::string folder = sourceFolder.empty() ? MakeScratchFolder("src") : sourceFolder;
     WriteFiles(folder, sources);
     std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-d", root};
     for (const auto& [name, text] : sources)
@@ -276,13 +278,13 @@ std::string JdkSources()
     return "";
 }
 
-// The procedure of the name whose description names these Java types,
-// result first.
+// The method (or constructor) of the name whose description names these
+// Java types, result first.
 const TMosProcedure* ByJavaTypes(const TJavaTypes& javaTypes, const std::string& name,
-                                 const std::vector<std::string>& types)
+                                 const std::vector<std::string>& types, bool constructor = false)
 {
     for (const auto& [procedure, described] : javaTypes)
-        if (procedure->GetName() == name && described == types)
+        if (procedure->GetName() == name && described == types && procedure->IsConstructor() == constructor)
             return procedure;
     return nullptr;
 }
@@ -350,6 +352,172 @@ TEST_F(ClassDescriptionTool, JdkOverloadsOfIntAndLongKeepTheirOwnParameterNames)
         const TMosProcedure* procedure = ByJavaTypes(javaTypes, c.Method, c.Types);
         ASSERT_NE(procedure, nullptr) << c.Class << "." << c.Method;
         EXPECT_EQ(ParameterNames(*procedure), c.Names) << c.Class << "." << c.Method << " of " << c.Types.back();
+    }
+}
+
+// Sources javac takes, described by the machine and named by the reader:
+// every parameter gets the name its own declaration gives, or keeps its
+// "argN".
+TEST_F(ClassDescriptionTool, EachParameterTakesTheNameOfItsOwnDeclaration)
+{
+    struct TNamed {
+        const char* Method;
+        std::vector<std::string> Types; // result first, "" for none
+        const char* Names;
+        bool Constructor = false;
+    };
+    const struct {
+        const char* What;
+        const char* Class;
+        TFiles Sources; // the class's own is read
+        std::vector<TNamed> Named;
+    } cases[] = {
+        {"brackets against the name, apart or after it; ellipses",
+         "forms.Brackets",
+         {{"Brackets.java", R"(package forms;
+public class Brackets {
+    public Brackets(int []updateCounts) {}
+    public Brackets(String ... names) {}
+    public void put(byte []x) {}
+    public void put(int x[], long [ ] spaced) {}
+    public void put(char[] []grid, int kept) {}
+    public void rest(String... names) {}
+    public void rest(int count, long ...more) {}
+    public void rest(byte[] head, byte []middle, byte tail[]) {}
+    public long [ ] spread(long [] values) { return values; }
+}
+)"}},
+         {{"Brackets", {"", "int"}, "updateCounts ", true},
+          {"Brackets", {"", "java.lang.String"}, "names ", true},
+          {"put", {"", "byte"}, "x "},
+          {"put", {"", "int", "long"}, "x spaced "},
+          {"put", {"", "char", "int"}, "arg1 arg2 "},
+          {"rest", {"", "java.lang.String"}, "names "},
+          {"rest", {"", "int", "long"}, "count more "},
+          {"rest", {"", "byte", "byte", "byte"}, "head middle tail "},
+          {"spread", {"long", "long"}, "values "}}},
+        {"methods named like their class beside its constructors",
+         "same.Same",
+         {{"Same.java", R"(package same;
+public class Same {
+    public Same(int ctorArg) {}
+    public void Same(int methodArg) {}
+    public Same(String text, int count) {}
+    public int Same(String label, int width) { return 0; }
+}
+)"}},
+         {{"Same", {"", "int"}, "ctorArg ", true},
+          {"Same", {"", "int"}, "methodArg "},
+          {"Same", {"", "java.lang.String", "int"}, "text count ", true},
+          {"Same", {"int", "java.lang.String", "int"}, "label width "}}},
+        {"Unicode escapes",
+         "escapes.Escaped",
+         {{"Escaped.java", R"(package escapes;
+public class Escaped {
+    public void z(int kept) {}
+    public void after(int real) {}
+    \u002f\u002a
+    public void z(int commented) {}
+    public void after(int commentedToo) {}
+    \u002a\u002f
+    public void size(int gr\u00f6\u00dfe) {}
+    public void wide(int \u4e2d) {}
+    public void put(int outer) {}
+    public Object make() {
+        return new Object() \u007b
+            public void put(int nested) {}
+        };
+    }
+    public void \u0070ut\uuuu0028long wide) {}
+    // an escaped line feed ends a comment: \u000a public void shown(int visible) {}
+    // an escaped backslash escapes nothing: \\u000a public void z(int hidden) {}
+    // but one more does: \\\u000a public void third(int afterThree) {}
+}
+)"}},
+         {{"z", {"", "int"}, "kept "},
+          {"after", {"", "int"}, "real "},
+          {"size", {"", "int"}, "gr\xF6\xDF" "e "},
+          {"wide", {"", "int"}, "arg1 "},
+          {"put", {"", "int"}, "outer "},
+          {"put", {"", "long"}, "wide "},
+          {"shown", {"", "int"}, "visible "},
+          {"third", {"", "int"}, "afterThree "}}},
+        {"short names: the package, member classes, single-type imports and type variables first",
+         "types.Diary",
+         {{"Date.java", "package types;\npublic class Date {}\n"},
+          {"Base.java", "package types;\npublic class Base {\n    public static class Entry {}\n}\n"},
+          {"String.java", "package types.text;\npublic class String {}\n"},
+          {"Diary.java", R"(package types;
+import java.util.*;
+import java.util.Map.Entry;
+import types.text.String;
+public class Diary extends Base {
+    public static class Error {}
+    public void when(java.util.Date utilDay) {}
+    public void when(Date localDay) {}
+    public void fail(java.lang.Error langError) {}
+    public void fail(Error memberError) {}
+    public void note(java.util.Map.Entry mapEntry) {}
+    public void note(Entry inherited) {}
+    public void say(java.lang.String plain) {}
+    public void say(String custom) {}
+    public void tag(java.util.Date real) {}
+    public <Date> void tag(Date generic) {}
+}
+)"}},
+         {{"when", {"", "java.util.Date"}, "utilDay "},
+          {"when", {"", "types.Date"}, "localDay "},
+          {"fail", {"", "java.lang.Error"}, "langError "},
+          {"fail", {"", "types.Diary$Error"}, "memberError "},
+          {"note", {"", "java.util.Map$Entry"}, "mapEntry "},
+          {"note", {"", "types.Base$Entry"}, "inherited "},
+          {"say", {"", "java.lang.String"}, "plain "},
+          {"say", {"", "types.text.String"}, "custom "},
+          {"tag", {"", "java.util.Date"}, "real "},
+          {"tag", {"", "java.lang.Object"}, "arg1 "}}},
+        {"a class's type variable",
+         "types.Box",
+         {{"Box.java", R"(package types;
+public class Box<Error> {
+    public void put(java.lang.Error real) {}
+    public void put(Error generic) {}
+}
+)"}},
+         {{"put", {"", "java.lang.Error"}, "real "}, {"put", {"", "java.lang.Object"}, "arg1 "}}},
+        {"a member class inherited from further up than the source shows",
+         "types.Far",
+         {{"Root.java", "package types;\npublic class Root {\n    public static class Error {}\n}\n"},
+          {"Middle.java", "package types;\npublic class Middle extends Root {}\n"},
+          {"Far.java", R"(package types;
+public class Far extends Middle {
+    public void fail(java.lang.Error langError) {}
+    public void fail(Error rootError) {}
+}
+)"}},
+         {{"fail", {"", "java.lang.Error"}, "langError "}, {"fail", {"", "types.Root$Error"}, "arg1 "}}},
+    };
+    for (const auto& c : cases) {
+        const std::string root = MakeScratchFolder("named");
+        const std::string sources = MakeScratchFolder("namedsrc");
+        Compile(root, c.Sources, sources);
+        const std::string className = c.Class;
+        const std::string simple = className.substr(className.rfind('.') + 1);
+        std::string classFile = root + "/" + className + ".class";
+        std::replace(classFile.begin() + static_cast<std::ptrdiff_t>(root.size()), classFile.end() - 6, '.', '/');
+        ASSERT_TRUE(RunClassDescriptionTool(classFile, true)) << c.What;
+        TJMFConv converter;
+        converter.Read(classFile.substr(0, classFile.size() - 6) + ".jmf");
+        const TJavaTypes javaTypes = converter.GetJavaTypes();
+        std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
+        ASSERT_NE(unit, nullptr) << c.What;
+        JMHParam reader(sources + "/" + simple + ".java", unit, javaTypes);
+        reader.Parse();
+        for (const TNamed& named : c.Named) {
+            const TMosProcedure* procedure = ByJavaTypes(javaTypes, named.Method, named.Types, named.Constructor);
+            ASSERT_NE(procedure, nullptr) << c.What << ": " << named.Method << " of " << named.Types.back();
+            EXPECT_EQ(ParameterNames(*procedure), named.Names)
+                << c.What << ": " << named.Method << " of " << named.Types.back();
+        }
     }
 }
 
