@@ -37,6 +37,12 @@ std::string Join(const std::vector<std::string>& words)
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// A proper end: something stands before it.
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 bool IsIdentifierChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
@@ -403,56 +409,56 @@ struct TTypeScope {
     const std::vector<std::string>& TypeVariables;
 };
 
+// The classes a short name denotes below the unit's own and its super
+// class's members: members of the classes around the unit, single-type
+// imports, the package, then on-demand imports and java.lang (several
+// only where the source is ambiguous).
+std::set<std::string> PlaceInCompilationUnit(const TSourceTypeNames& names, const std::string& name)
+{
+    for (const std::string& enclosing : names.Enclosing)
+        if (names.Known.count(enclosing + "$" + name))
+            return {Dotted(enclosing + "$" + name)};
+    const auto imported = names.Imported.find(name);
+    if (imported != names.Imported.end())
+        return {imported->second};
+    std::set<std::string> dottedKnown;
+    for (const std::string& className : names.Known)
+        dottedKnown.insert(Dotted(className));
+    const std::string inPackage = names.Package.empty() ? name : names.Package + "." + name;
+    if (dottedKnown.count(inPackage))
+        return {inPackage};
+    std::vector<std::string> onDemand = names.OnDemand;
+    onDemand.push_back("java.lang");
+    std::set<std::string> found;
+    for (const std::string& scopeName : onDemand)
+        if (dottedKnown.count(scopeName + "." + name))
+            found.insert(scopeName + "." + name);
+    return found;
+}
+
 // A short name placed as Java places it, among the classes the
-// description names: type variables, then member classes (the unit's own,
-// its super class's, those of the classes around it), single-type imports,
-// the package, then on-demand imports and java.lang. A member class the
-// unit may inherit from a class further up, which outranks all but the
-// first two, leaves the choice open.
+// description names: type variables, then member classes of the unit's
+// class and of its super class, then the rest of the compilation unit's
+// names. A described member class of another class, which the unit may
+// inherit from further up and which then outranks the compilation unit's
+// names, leaves the choice open.
 TDenoted PlaceShortName(const TTypeScope& scope, const std::string& name)
 {
     const TSourceTypeNames& names = scope.Names;
     if (Holds(scope.TypeVariables, name) || Holds(names.TypeVariables, name))
         return {TDenoted::TypeVariable, {}};
-    const auto known = [&](const std::string& className) { return names.Known.count(className) > 0; };
     const std::string member = "$" + name;
-    if (!names.Enclosing.empty() && known(names.Enclosing.front() + member))
-        return {TDenoted::Placed, {Dotted(names.Enclosing.front() + member)}};
-    if (!names.SuperClass.empty() && known(names.SuperClass + member))
-        return {TDenoted::Placed, {Dotted(names.SuperClass + member)}};
-
-    std::set<std::string> found;
-    for (const std::string& enclosing : names.Enclosing)
-        if (found.empty() && known(enclosing + member))
-            found.insert(Dotted(enclosing + member));
-    const auto imported = names.Imported.find(name);
-    if (found.empty() && imported != names.Imported.end())
-        found.insert(imported->second);
-    std::set<std::string> dottedKnown;
-    for (const std::string& className : names.Known)
-        dottedKnown.insert(Dotted(className));
-    const std::string inPackage = names.Package.empty() ? name : names.Package + "." + name;
-    if (found.empty() && dottedKnown.count(inPackage))
-        found.insert(inPackage);
-    if (found.empty()) {
-        std::vector<std::string> onDemand = names.OnDemand;
-        onDemand.push_back("java.lang");
-        for (const std::string& scopeName : onDemand)
-            if (dottedKnown.count(scopeName + "." + name))
-                found.insert(scopeName + "." + name);
-    }
-
-    std::set<std::string> inherited;
+    for (const std::string& owner : {names.Enclosing.front(), names.SuperClass})
+        if (names.Known.count(owner + member))
+            return {TDenoted::Placed, {Dotted(owner + member)}};
+    std::set<std::string> found = PlaceInCompilationUnit(names, name);
     for (const std::string& className : names.Known) {
-        const bool named = className.size() > member.size() &&
-                           className.compare(className.size() - member.size(), member.size(), member) == 0;
-        const std::string outer = named ? className.substr(0, className.size() - member.size()) : std::string();
-        if (named && !Holds(names.Enclosing, outer) && outer != names.SuperClass)
-            inherited.insert(Dotted(className));
+        const std::string owner = className.substr(0, className.size() - member.size());
+        if (EndsWith(className, member) && !Holds(names.Enclosing, owner) && owner != names.SuperClass)
+            found.insert(Dotted(className));
     }
-    if (found.empty() && inherited.empty())
+    if (found.empty())
         return {};
-    found.insert(inherited.begin(), inherited.end());
     return {TDenoted::Placed, found};
 }
 
@@ -487,9 +493,7 @@ TFit ClassFit(const TTypeScope& scope, const std::string& className, const std::
     // A full name, or one the reader cannot place: by its end alone.
     if (dotted == written)
         return TFit::Yes;
-    const std::string tail = "." + written;
-    const bool ends = dotted.size() > tail.size() && dotted.compare(dotted.size() - tail.size(), tail.size(), tail) == 0;
-    return ends ? TFit::Maybe : TFit::No;
+    return EndsWith(dotted, "." + written) ? TFit::Maybe : TFit::No;
 }
 
 TFit ParameterFit(const TTypeScope& scope, const TSymbol& symbol, const std::string& javaType,
@@ -649,11 +653,6 @@ std::optional<std::vector<TParameter>> ReadParameters(const std::string& text)
 {
     const std::vector<std::string> tokens = ParameterTokens(text);
     std::size_t t = 0;
-    const auto mark = [&](const char* what) {
-        const bool found = t < tokens.size() && tokens[t] == what;
-        t += found ? 1 : 0;
-        return found;
-    };
     const auto brackets = [&](int& dimensions) {
         while (t + 1 < tokens.size() && tokens[t] == "[" && tokens[t + 1] == "]") {
             ++dimensions;
@@ -667,7 +666,10 @@ std::optional<std::vector<TParameter>> ReadParameters(const std::string& text)
         if (!IsIdentifierChar(parameter.Type.Name[0]))
             return std::nullopt;
         brackets(parameter.Type.Dimensions);
-        parameter.Type.Dimensions += mark("...") ? 1 : 0;
+        if (t < tokens.size() && tokens[t] == "...") {
+            ++parameter.Type.Dimensions;
+            ++t;
+        }
         if (t >= tokens.size() || !IsIdentifier(tokens[t]))
             return std::nullopt;
         parameter.Name = tokens[t++];
