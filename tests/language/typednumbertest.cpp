@@ -4,7 +4,6 @@
 // number is written as, which javac must take too.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
