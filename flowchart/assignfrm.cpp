@@ -847,10 +847,13 @@ void TAssignFrm::ConstNumExit()
 {
     // A number the program's type cannot hold is refused here, where it was
     // typed, rather than by the compiler later.
+    const std::string typed = Trim(ConstNum->GetText());
+    // A library parameter's Java type holds more than its type code tells.
+    const std::string javaType = ResultType == TargetType ? TargetJavaType : std::string();
     TNumberRange range;
-    const std::string refusal = ResultType.IsArray || !JavaNumberRange(ResultType.TypeCode, range)
+    const std::string refusal = ResultType.IsArray || !JavaNumberRange(ResultType.TypeCode, range, javaType)
                                     ? std::string()
-                                    : NumberRangeRefusal(Trim(ConstNum->GetText()), range);
+                                    : TypedNumberRefusal(typed, range);
     if (!refusal.empty()) {
         ConstNum->SetValue(0);
         // Leaving for Cancel drops the whole expression: nothing to refuse.
@@ -858,7 +861,7 @@ void TAssignFrm::ConstNumExit()
             ShowError(refusal);
         return;
     }
-    std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(ConstNum->GetText());
+    std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(TypedNumberText(typed));
     if (term && ResultType.TypeCode == tcByte && !ResultType.IsArray) {
         const P_CastTerm cast("byte", std::move(term));
         AddToken(&cast);

@@ -99,6 +99,9 @@ public:
     static constexpr int CollapseBy = 44;
 
     TMosType TargetType;
+    // The Java type a library parameter's class description names ("long",
+    // "double"), whose range a number typed for the target type takes.
+    std::string TargetJavaType;
     TMosType ResultType;
     std::string ResultByteCode;
     std::string ResultCaption;

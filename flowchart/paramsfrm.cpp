@@ -360,9 +360,9 @@ void TfrmParams::EditorChange(QWidget* editor)
     else if (type == tcCharacter)
         code = text.empty() ? std::string() : QuoteJavaChar(text[0]);
     else if (type == tcByte)
-        code = "\\(\\(byte\\) " + text + "\\)";
+        code = "\\(\\(byte\\) " + TypedNumberText(text) + "\\)";
     else
-        code = text;
+        code = TypedNumberText(text);
     row->Info->FromExpression = 0;
     UpdateOkButton();
 }
@@ -394,6 +394,7 @@ void TfrmParams::ParamButtonClick(QToolButton* button)
         return;
     const TMosType type = row->Binding->Param->GetType();
     TAssignFrm builder(this, Globals, Locals, amParameter, type.TypeCode, type.ClassName, type.IsArray);
+    builder.TargetJavaType = row->Binding->Param->GetThirdText();
     if (row->Info->FromExpression)
         builder.SetByteCode(row->Info->ByteCode);
     if (ShowModal(builder) != mrOk)
@@ -457,7 +458,7 @@ std::string TfrmParams::RangeRefusal(const TRow& row) const
     const auto* spin = dynamic_cast<const TVDSpinEdit*>(row.Binding->Editor);
     TNumberRange range;
     if (!param || !spin || row.Info->FromExpression || param->IsArray() ||
-        !JavaNumberRange(param->GetTypeCode(), range))
+        !JavaNumberRange(param->GetTypeCode(), range, param->GetThirdText()))
         return {};
     // A row with a range of its own (a Byte's 0 to 255, cast when written)
     // takes that range.
@@ -465,7 +466,7 @@ std::string TfrmParams::RangeRefusal(const TRow& row) const
         range.Min = spin->GetMinValue();
         range.Max = spin->GetMaxValue();
     }
-    return NumberRangeRefusal(Trim(EditorText(spin)), range);
+    return TypedNumberRefusal(Trim(EditorText(spin)), range);
 }
 
 bool TfrmParams::RefuseOutOfRange(TRow& row)

@@ -108,8 +108,12 @@ std::unique_ptr<TSymbol> TypedSymbol(const std::string& name, const std::string&
 {
     const ArrayType array = ApplyArrayRule(type);
     const TypeHolder holder = MapJavaType(array.Name);
-    return std::make_unique<TSymbol>(name, true, false, array.IsArray, scope, holder.TypeText, holder.TypeCode,
-                                     caption);
+    auto symbol = std::make_unique<TSymbol>(name, true, false, array.IsArray, scope, holder.TypeText,
+                                            holder.TypeCode, caption);
+    // The type code gives long the range of int and double that of float.
+    if (array.Name == "long" || array.Name == "double")
+        symbol->SetThirdText(array.Name);
+    return symbol;
 }
 
 // The text between the first "(" and the following ")".

@@ -1,6 +1,7 @@
 #include "language/javaemit.h"
 
 #include "language/displaytext.h"
+#include "language/javaliteral.h"
 #include "language/pstatement.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
@@ -400,7 +401,12 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
            ParametersToJava(call->GetArguments(), procedure, unit) + ")";
 }
 
-std::string ConstantToJava(const P_Constant* node) { return node ? node->GetText() : std::string(); }
+std::string ConstantToJava(const P_Constant* node)
+{
+    if (!node)
+        return {};
+    return node->GetConstantKind() == ckNumber ? NumberToJava(node->GetText()) : node->GetText();
+}
 
 std::string ParametersToJava(const P_Parameters* node, TMosProcedure* procedure, TMosUnit* unit)
 {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cfloat>
-#include <cmath>
+#include <system_error>
 
 #include "model/symbol.h"
 
@@ -67,56 +67,84 @@ std::string UnquoteJavaLiteral(const std::string& text)
 
 namespace {
 
-// Java's float limits as Java writes them.
-constexpr const char* FloatMaxText = "3.4028235E38";
-constexpr const char* FloatMinText = "1.4E-45";
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string WholeText(long double value) { return std::to_string(static_cast<long long>(value)); }
 
-// A whole number's value; false for a text that is none. Texts too long for
-// the value to be exact are far outside every range and read as huge.
-bool ReadWhole(const std::string& text, long double& value)
+// A number as Java writes one in decimal, split into its parts.
+struct TNumberParts {
+    bool Negative = false;
+    std::string Whole;    // digits before the point
+    bool Point = false;
+    std::string Fraction; // digits after it
+    std::string Exponent; // its digits with their sign, "" for none
+
+    bool IsWhole() const { return !Point && Exponent.empty(); }
+    // Without the sign, as token text holds a number.
+    std::string Magnitude() const
+    {
+        std::string text = Whole.empty() ? "0" : Whole;
+        if (Point)
+            text += "." + (Fraction.empty() ? std::string("0") : Fraction);
+        if (!Exponent.empty())
+            text += "E" + Exponent;
+        return text;
+    }
+};
+
+// Digits with a point, an exponent ("e" or "E") and a sign where Java
+// allows them; false for any other text.
+bool SplitNumber(const std::string& text, TNumberParts& parts)
 {
-    std::size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
-    const bool negative = i == 1 && text[0] == '-';
-    if (i == text.size())
-        return false;
-    for (std::size_t k = i; k < text.size(); ++k)
-        if (!IsDigit(text[k]))
-            return false;
-    while (i + 1 < text.size() && text[i] == '0')
+    std::size_t i = 0;
+    const auto digits = [&](std::string& into) {
+        while (i < text.size() && IsDigit(text[i]))
+            into += text[i++];
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        parts.Negative = text[i++] == '-';
+    digits(parts.Whole);
+    if (i < text.size() && text[i] == '.') {
+        parts.Point = true;
         ++i;
-    const std::string digits = text.substr(i);
-    value = digits.size() > 19 ? LDBL_MAX : std::stold(digits);
-    if (negative)
-        value = -value;
-    return true;
+        digits(parts.Fraction);
+    }
+    if (parts.Whole.empty() && parts.Fraction.empty())
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            parts.Exponent = text[i++];
+        const std::size_t signs = parts.Exponent.size();
+        digits(parts.Exponent);
+        if (parts.Exponent.size() == signs)
+            return false;
+    }
+    return i == text.size();
 }
 
-// A decimal number's value; false for a text that is none. A number beyond
-// what the reading holds reads as infinite.
-bool ReadDecimal(const std::string& text, long double& value)
+// Texts too long for the value to be exact are far outside every range and
+// read as huge.
+long double WholeValue(const TNumberParts& parts)
 {
-    const std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    if (first == last || *first == '+')
-        return false;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (end != last)
-        return false;
-    if (error == std::errc::result_out_of_range)
-        value = HUGE_VALL;
-    else if (error != std::errc())
-        return false;
-    return !std::isnan(value);
+    const long double size = parts.Whole.size() > 19 ? LDBL_MAX : std::stold(parts.Whole);
+    return parts.Negative ? -size : size;
+}
+
+// Whether Java's float (or double) holds the number: Java refuses a
+// literal that rounds to infinity, or to 0 while it is not 0.
+template <class Real>
+bool HoldsDecimal(const TNumberParts& parts)
+{
+    const std::string text = parts.Magnitude();
+    Real value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return end == text.data() + text.size() && error == std::errc();
 }
 
 } // namespace
 
-bool JavaNumberRange(int typeCode, TNumberRange& range)
+bool JavaNumberRange(int typeCode, TNumberRange& range, const std::string& javaType)
 {
     switch (typeCode) {
     case tcByte:
@@ -126,31 +154,69 @@ bool JavaNumberRange(int typeCode, TNumberRange& range)
         range = {"a Short", -32768, 32767, true};
         return true;
     case tcInteger:
-        range = {"an Integer", -2147483648.0L, 2147483647.0L, true};
+        if (javaType == "long")
+            range = {"an Integer (long)", -9223372036854775807.0L - 1, 9223372036854775807.0L, true};
+        else
+            range = {"an Integer", -2147483648.0L, 2147483647.0L, true};
         return true;
     case tcFloat:
-        range = {"a Decimal Number", -FLT_MAX, FLT_MAX, false};
+        range = {javaType == "double" ? "a Decimal Number (double)" : "a Decimal Number", 0, 0, false,
+                 javaType == "double"};
         return true;
     default:
         return false;
     }
 }
 
-std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range)
+std::string TypedNumberRefusal(const std::string& text, const TNumberRange& range)
 {
-    long double value = 0;
+    TNumberParts parts;
+    if (!SplitNumber(text, parts))
+        return {};
+    // The program would compute another number than the chart shows, or
+    // none at all (08).
+    if (parts.IsWhole() && parts.Whole.size() > 1 && parts.Whole[0] == '0')
+        return text + " starts with 0, so Java would read it as an octal number: write it without its leading "
+                      "zeros.";
     if (range.Whole) {
-        if (!ReadWhole(text, value) || (value >= range.Min && value <= range.Max))
+        // A decimal number is left to the expression's own checks.
+        if (!parts.IsWhole())
+            return {};
+        const long double value = WholeValue(parts);
+        if (value >= range.Min && value <= range.Max)
             return {};
         return text + " is out of range for " + range.TypeName + ": it takes whole numbers from " +
                WholeText(range.Min) + " to " + WholeText(range.Max) + ".";
     }
-    if (!ReadDecimal(text, value))
+    if (range.Double ? HoldsDecimal<double>(parts) : HoldsDecimal<float>(parts))
         return {};
-    // Nearer 0 than the type's smallest step, a number would be written as 0.
-    const long double size = std::fabs(value);
-    if (std::isfinite(value) && value >= range.Min && value <= range.Max && (value == 0 || size >= FLT_TRUE_MIN))
-        return {};
-    return text + " is out of range for " + range.TypeName + ": it takes numbers from -" + FloatMaxText + " to " +
-           FloatMaxText + ", and none nearer 0 than " + FloatMinText + " but 0 itself.";
+    const char* const most = range.Double ? "1.7976931348623157E308" : "3.4028235E38";
+    const char* const least = range.Double ? "4.9E-324" : "1.4E-45";
+    return text + " is out of range for " + range.TypeName + ": it takes numbers from -" + most + " to " + most +
+           ", and none nearer 0 than " + least + " but 0 itself.";
+}
+
+std::string TypedNumberText(const std::string& text)
+{
+    TNumberParts parts;
+    if (!SplitNumber(text, parts))
+        return text;
+    return (parts.Negative ? "-" : "") + parts.Magnitude();
+}
+
+std::string NumberToJava(const std::string& text)
+{
+    TNumberParts parts;
+    if (!SplitNumber(text, parts) || !parts.IsWhole())
+        return text;
+    const std::size_t first = parts.Whole.find_first_not_of('0');
+    parts.Whole = first == std::string::npos ? "0" : parts.Whole.substr(first);
+    const std::string written = (parts.Negative ? "-" : "") + parts.Whole;
+    const long double value = WholeValue(parts);
+    TNumberRange range;
+    JavaNumberRange(tcInteger, range);
+    if (value >= range.Min && value <= range.Max)
+        return written;
+    JavaNumberRange(tcInteger, range, "long");
+    return written + (value >= range.Min && value <= range.Max ? "L" : ".0");
 }

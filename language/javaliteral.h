@@ -15,14 +15,26 @@ std::string UnquoteJavaLiteral(const std::string& text);
 // program writes it as holds, or a field's own narrower range.
 struct TNumberRange {
     std::string TypeName; // with its article: "an Integer"
-    long double Min = 0;
+    long double Min = 0;  // of whole numbers
     long double Max = 0;
     bool Whole = true;
+    bool Double = false; // a decimal number held in Java's double, not float
 };
 // Byte, Short, Integer (Java's int) and Float (Java's float); false for a
-// type code that is no number.
-bool JavaNumberRange(int typeCode, TNumberRange& range);
-// The message that refuses a typed number outside the range, naming the
-// range; "" for a number inside it and for a text that is no number at all
-// (the expression's own checks take that).
-std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range);
+// type code that is no number. The Java type a class description names
+// (a library symbol's third text) widens Integer to "long" and Float to
+// "double".
+bool JavaNumberRange(int typeCode, TNumberRange& range, const std::string& javaType = {});
+// The message that refuses a typed number: a whole one written with a
+// leading zero, which Java reads as octal, or one outside the range (a
+// decimal one as Java rounds it: to infinity, or to 0 while it is not 0);
+// "" for a number taken and for a text that is no number at all (the
+// expression's own checks take that).
+std::string TypedNumberRefusal(const std::string& text, const TNumberRange& range);
+// A typed number as token text holds it: "E" for "e", no "+", a digit on
+// each side of a point ("0.5" for ".5"); any other text unchanged.
+std::string TypedNumberText(const std::string& text);
+// A number of token text as Java source writes it: a whole number without
+// leading zeros, which Java would read as octal, with "L" where Java's int
+// cannot hold it and as a decimal number where its long cannot either.
+std::string NumberToJava(const std::string& text);

@@ -614,17 +614,23 @@ TEST_F(AssignFrmTest, ValueBoxesAsATable)
 
 // A number the program's type cannot hold is refused as the value box is
 // left, with an error naming the range; the strip keeps what it held and
-// the box goes back to 0. The edges of each range are taken.
+// the box goes back to 0. The edges of each range are taken, a decimal
+// number as Java rounds it. A whole number with a leading zero, which Java
+// reads as octal, is refused. A library parameter's Java type (the
+// target's) widens the range.
 TEST_F(AssignFrmTest, NumbersOutsideTheirTypeAreRefusedWhereTyped)
 {
     const std::string integer = "it takes whole numbers from -2147483648 to 2147483647.";
     const std::string decimal =
         "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than 1.4E-45 but 0 itself.";
+    const std::string octal = " starts with 0, so Java would read it as an octal number: write it without its "
+                              "leading zeros.";
     struct TCase {
         std::uint8_t Code;
         std::string Typed;
         std::string Refusal; // "" when taken
         std::string Added;
+        std::string JavaType = {};
     };
     const std::vector<TCase> cases{
         {tcInteger, "99999999999", "99999999999 is out of range for an Integer: " + integer, ""},
@@ -642,11 +648,23 @@ TEST_F(AssignFrmTest, NumbersOutsideTheirTypeAreRefusedWhereTyped)
         {tcFloat, "1e99999", "1e99999 is out of range for a Decimal Number: " + decimal, ""},
         {tcFloat, "12.5", "", "12.5"},
         {tcFloat, "0.0", "", "0.0"},
+        {tcFloat, "3.4028235E38", "", "3.4028235E38"},
+        {tcFloat, "-1.4E-45", "", "-1.4E-45"},
+        {tcFloat, "7.006492321624086E-46", "", "7.006492321624086E-46"},
+        {tcFloat, "2.5e3", "", "2.5E3"},
+        {tcFloat, "007.5", "", "007.5"},
+        {tcFloat, "1e300", "1e300 is out of range for a Decimal Number: " + decimal, ""},
+        {tcFloat, "1e300", "", "1E300", "double"},
+        {tcInteger, "3000000000", "", "3000000000", "long"},
+        {tcInteger, "0177", "0177" + octal, ""},
+        {tcByte, "08", "08" + octal, ""},
+        {tcFloat, "010", "010" + octal, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
         Boxes.clear();
         TAssignFrm& form = Open(c.Code);
+        form.TargetJavaType = c.JavaType;
         Leave();
         Type("(");
         form.ConstNum->setFocus(Qt::TabFocusReason);

@@ -10,12 +10,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fstream>
+#include <map>
+
 #include "controls/tooledit.h"
 #include "controls/vdspinedit.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "flowchart/variabledialogs.h"
+#include "javatools/jmfconv.h"
+#include "language/javaemit.h"
 #include "language/javaliteral.h"
 #include "language/ptoken.h"
 #include "platform/ui/imagelist.h"
@@ -541,6 +546,87 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(three.result(), mrOk);
     EXPECT_EQ(three.CallByteCode, "$6(@1 * 99,\"\",'x')");
+}
+
+// A library method's double and long parameters share the type codes of
+// float and int; their class description names them, and their rows take
+// the numbers Java's double and long hold. The call writes them so.
+TEST_F(ParamsFrmTest, DoubleAndLongRowsOfALibraryMethodTakeWhatJavaHolds)
+{
+    const std::string description = Path("Scale.jmf");
+    std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
+    TJMFConv converter;
+    converter.Read(description);
+    const std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(Registry->RegisterUnit(unit.get(), true));
+    TfrmParams& form = Open("acme.Scale", "fit");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    const std::string decimal = "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than 1.4E-45 "
+                                "but 0 itself.";
+    struct TCase {
+        int Row; // 0 double, 1 long, 2 float, 3 int
+        std::string Typed;
+        std::string Refusal; // "" when taken
+        std::string Code = {}; // the row's token text when taken
+    };
+    const std::vector<TCase> cases{
+        {0, "1e300", "", "1E300"},
+        {0, "4.9E-324", "", "4.9E-324"},
+        {0, "1e309",
+         "1e309 is out of range for a Decimal Number (double): it takes numbers from -1.7976931348623157E308 to "
+         "1.7976931348623157E308, and none nearer 0 than 4.9E-324 but 0 itself."},
+        {1, "9223372036854775807", "", "9223372036854775807"},
+        {1, "9223372036854775808",
+         "9223372036854775808 is out of range for an Integer (long): it takes whole numbers from "
+         "-9223372036854775808 to 9223372036854775807."},
+        {1, "0177", "0177 starts with 0, so Java would read it as an octal number: write it without its leading zeros."},
+        {2, "1e300", "1e300 is out of range for a Decimal Number: " + decimal},
+        {2, "1.4E-45", "", "1.4E-45"},
+        {3, "3000000000",
+         "3000000000 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
+        {3, "7", "", "7"},
+    };
+    std::map<int, std::pair<std::string, std::string>> held; // text and token text taken last
+    for (int row = 0; row < 4; ++row)
+        held[row] = {Edit(row)->text().toStdString(), Code(row)};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Boxes.clear();
+        QLineEdit* edit = Edit(c.Row);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(c.Typed));
+        EXPECT_EQ(edit->text().toStdString(), c.Typed) << "the row takes every key of the number";
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        if (c.Refusal.empty()) {
+            EXPECT_TRUE(Boxes.empty()) << BoxTexts().front();
+            EXPECT_EQ(Code(c.Row), c.Code);
+            held[c.Row] = {c.Typed, c.Code};
+            continue;
+        }
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Refusal});
+        EXPECT_EQ(edit->text().toStdString(), held[c.Row].first);
+        EXPECT_EQ(Code(c.Row), held[c.Row].second);
+    }
+    // The builder opened from the double row takes the double's range too.
+    std::string builderType;
+    SetModalAnswerer([&](QWidget& widget) {
+        builderType = dynamic_cast<TAssignFrm&>(widget).TargetJavaType;
+        return static_cast<int>(mrCancel);
+    });
+    QTest::mouseClick(form.GetButton(0), Qt::LeftButton);
+    EXPECT_EQ(builderType, "double");
+
+    Boxes.clear();
+    form.OKBtnClick();
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(form.result(), mrOk);
+    const std::unique_ptr<P_ProcedureCall> call = P_ProcedureCall::Parse(form.CallByteCode);
+    ASSERT_NE(call, nullptr) << form.CallByteCode;
+    EXPECT_EQ(ParametersToJava(call->GetArguments(), nullptr, nullptr), "4.9E-324,9223372036854775807L,1.4E-45,7");
 }
 
 // A String row says what typing into it gives: the text exactly as typed,
