@@ -90,3 +90,13 @@ inline ::testing::AssertionResult QuotesInOrder(const std::string& path, const s
     }
     return ::testing::AssertionSuccess();
 }
+
+// What a tutorial says its program writes: its <pre class="output">.
+inline std::string StatedOutput(const std::string& path)
+{
+    std::smatch found;
+    const std::string html = HelpSource(path);
+    if (!std::regex_search(html, found, std::regex("<pre class=\"output\">([^<]*)</pre>")))
+        return "<no output stated>";
+    return found[1].str() + "\n";
+}

@@ -989,9 +989,7 @@ TEST_F(TDecisionsTutorialTest, DrawnAsTheTutorialTellsItWritesWhatTheTutorialSta
     const std::string classPath = Build();
     const auto [output, status] = RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null");
     EXPECT_EQ(status, 0) << output;
-    const std::string stated = HelpSource("tutorials/Decisions.html");
-    const std::size_t start = stated.find("<pre class=\"output\">") + 20;
-    EXPECT_EQ(output, stated.substr(start, stated.find("</pre>", start) - start) + "\n") << FileText(Folder + "/Hello.java");
+    EXPECT_EQ(output, StatedOutput("tutorials/Decisions.html")) << FileText(Folder + "/Hello.java");
 }
 
 } // namespace

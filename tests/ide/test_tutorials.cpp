@@ -1,5 +1,6 @@
 // The shipped tutorials: each finished project loads in the main window,
-// builds, and its program writes what the tutorial says it writes.
+// builds, and its program writes what the tutorial says it writes; its For
+// loop dialog reads what the tutorial says it reads.
 //
 // The projects in help/tutorials/<name>/ are drawn by DrawTutorial below:
 // with KORVEX_WRITE_TUTORIALS set to that folder, the test writes them
@@ -7,10 +8,8 @@
 #include <QAction>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "controls/tooledit.h"
 #include "flowchart/chartservices.h"
@@ -35,19 +34,6 @@
 namespace {
 
 const char* const Tutorials[] = {"Counter", "Decisions", "Debugging"};
-
-// What the tutorial's text says its program writes: its <pre class="output">.
-std::string StatedOutput(const std::string& name)
-{
-    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/help/tutorials/" + name + ".html");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch found;
-    const std::string html = text.str();
-    if (!std::regex_search(html, found, std::regex("<pre class=\"output\">([^<]*)</pre>")))
-        return "<no output stated>";
-    return found[1].str() + "\n";
-}
 
 class TTutorialTest : public TMainFormTest, protected TChartTestHelpers {
 protected:
@@ -160,7 +146,7 @@ TEST_P(TutorialTest, ProjectLoadsBuildsAndWritesWhatTheTutorialStates)
     const auto [output, status] =
         RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -cp '" + classPath + "' " + name + " </dev/null");
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output, StatedOutput(name));
+    EXPECT_EQ(output, StatedOutput("tutorials/" + name + ".html"));
 }
 
 // What the tutorial says the For loop dialog reads once the loop is drawn,
