@@ -8,6 +8,10 @@
 // the installation but the "Redist" archives. Then the standard blackboxes
 // (text conversion, math, graphics) in programs built the same way and run.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include "controls/tooledit.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/exprgroup.h"
 #include "flowchart/forloopsfrm.h"
 #include "flowchart/ifexprfrm.h"
 #include "flowchart/inlinecodecache.h"
@@ -35,12 +40,16 @@
 #include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/variabledialogs.h"
+#include "ide/frmmethods.h"
+#include "ide/frmparameter.h"
 #include "flowchart/vdflownode.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
 #include "inlinecodetext.h"
 #include "mainformtest.h"
+#include "manualtext.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/identifiers.h"
@@ -677,6 +686,310 @@ TEST_F(TStandardBlackboxTest, AForLoopWithTheProposedStepRunsItsFivePasses)
     EXPECT_EQ(status, 0) << output << "(status 124: the loop never ended)";
     EXPECT_EQ(SplitLines(output), (std::vector<std::string>{"1", "2", "3", "4", "5"}))
         << FileText(Folder + "/Hello.java");
+}
+
+// The console page's way to read a line, step by step through the real
+// dialogs with the captions the page names: the program keeps the line
+// typed and prints it.
+TEST_F(TStandardBlackboxTest, ALineReadAsTheConsolePageTellsIsKept)
+{
+    ASSERT_TRUE(NewApplication());
+    AddLocal("name", tcString, "String");
+    std::vector<std::string> shown;
+    ModalAnswer = [&](QWidget& form) -> int {
+        if (auto* picker = dynamic_cast<TfrmSetValue*>(&form)) {
+            picker->show();
+            shown.push_back(Shown(picker->windowTitle()));
+            TTreeNode* node = FindTreeNodeByPath(&picker->VariablesView->Items(), "name");
+            if (!node)
+                return int(mrCancel);
+            picker->VariablesView->SetSelected(node);
+            shown.push_back(node->GetText());
+            shown.push_back(Shown(picker->Button1->text()));
+            picker->Button1->click();
+            picker->hide();
+            return picker->result();
+        }
+        if (auto* builder = dynamic_cast<TAssignFrm*>(&form)) {
+            builder->show();
+            QApplication::processEvents();
+            shown.push_back(Shown(builder->windowTitle()));
+            const int functions = builder->PageControl1->indexOf(builder->FuncTree);
+            builder->PageControl1->setCurrentIndex(functions);
+            shown.push_back(Shown(builder->PageControl1->tabText(functions)));
+            TTreeNode* method = FindTreeNodeByPath(&builder->FuncTree->Items(), "Main Console.Read Line");
+            if (!method)
+                return int(mrCancel);
+            shown.push_back(method->GetParent()->GetText());
+            shown.push_back(method->GetText());
+            builder->FuncTreeDblClick(method);
+            shown.push_back(Shown(builder->OKBtn->text()));
+            builder->OKBtn->click();
+            builder->hide();
+            return builder->result();
+        }
+        if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
+            shown.push_back(Shown(params->windowTitle()));
+            shown.push_back(Shown(params->OKBtn->text()));
+            params->OKBtn->click();
+            return params->result();
+        }
+        return Answer(form);
+    };
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    QAction* insert = Window->Item("btnInsertAssignment");
+    shown.push_back(Shown(insert->text()));
+    insert->trigger();
+    const VDFlowNodeModel* read = End()->GetPrevious();
+    ASSERT_EQ(read->Kind, veAssignment) << "the element was inserted";
+    shown.push_back(read->Name);
+    shown.push_back(read->Description);
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/console.html", "read", shown));
+
+    NameMethod("println", ConsoleClassName, "Println");
+    Call(End(), "{con}{println}({name})");
+    const std::string classPath = Build();
+    const auto [output, status] =
+        RunCommand("printf 'Ada Lovelace\\n' | " + Java() + " -cp '" + classPath + "' Hello");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "Ada Lovelace\n") << FileText(Folder + "/Hello.java");
+}
+
+// The manual's own procedure, step by step through the real dialogs with
+// the captions the page names: made from the project tree with a text
+// parameter, drawn, and called from Run with a value for it.
+TEST_F(TStandardBlackboxTest, AProcedureMadeAndCalledAsTheDrawingPageTellsRuns)
+{
+    ASSERT_TRUE(NewApplication());
+    std::vector<std::string> shown;
+    ModalAnswer = [&](QWidget& form) -> int {
+        if (auto* method = dynamic_cast<TfrmMethods*>(&form)) {
+            shown.push_back(Shown(method->windowTitle()));
+            shown.push_back(Shown(method->NameBox->title()));
+            method->MethodName->setText("Greet");
+            shown.push_back("Greet");
+            shown.push_back(Shown(method->AddParameters->text()));
+            method->AddParameters->setChecked(true);
+            shown.push_back(Shown(method->OKBtn->text()));
+            method->OKBtn->click();
+            return method->result();
+        }
+        if (auto* parameter = dynamic_cast<TfrmParameter*>(&form)) {
+            shown.push_back(Shown(parameter->windowTitle()));
+            shown.push_back(Shown(parameter->NameBox->title()));
+            parameter->ParameterName->setText("who");
+            shown.push_back("who");
+            shown.push_back(Shown(parameter->TypeBox->title()));
+            TTreeNode* type = FindTreeNodeByPath(&parameter->TypesList->Items(), "String");
+            if (!type)
+                return int(mrCancel);
+            parameter->TypesList->SetSelected(type);
+            shown.push_back(type->GetText());
+            shown.push_back(Shown(parameter->Ok->text()));
+            parameter->Ok->click();
+            return parameter->result();
+        }
+        if (auto* insert = dynamic_cast<TfrmInsertProc*>(&form)) {
+            shown.push_back(Shown(insert->windowTitle()));
+            shown.push_back(Shown(insert->InsertProc->text()));
+            TTreeNode* greet = FindTreeNodeByPath(&insert->ExistingProcList->Items(), "Greet");
+            if (!greet)
+                return int(mrCancel);
+            insert->ExistingProcList->SetSelected(greet);
+            shown.push_back(greet->GetText());
+            shown.push_back(Shown(insert->OKBtn->text()));
+            insert->OKBtn->click();
+            return insert->result();
+        }
+        if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
+            shown.push_back(Shown(params->windowTitle()));
+            shown.push_back(Shown(params->GetLabel(0)->text()));
+            auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0));
+            if (!edit)
+                return int(mrCancel);
+            edit->setText("Ada");
+            shown.push_back("Ada");
+            shown.push_back(Shown(params->OKBtn->text()));
+            params->OKBtn->click();
+            return params->result();
+        }
+        return Answer(form);
+    };
+    for (TTreeNode* node : Window->AppView->Items().GetNodes())
+        if (node->GetData() == Main)
+            Window->AppView->SetSelected(node);
+    Window->UnitPopup->popup(QPoint(10, 10)); // as a right click opens it
+    Window->UnitPopup->hide();
+    QAction* add = Window->Item("AddProcedure1");
+    shown.insert(shown.begin(), Shown(add->text()));
+    add->trigger();
+    TMosProcedure* greet = Window->GetCurrentProc();
+    ASSERT_NE(greet, Run) << "the new procedure's chart is open";
+    ASSERT_NE(greet, nullptr);
+    EXPECT_EQ(greet->GetCaption(), "Greet");
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    SetInlineCodeText(*Main->GetInlineCodes().back(), "System.out.println(\"Hello \" + who);");
+
+    Window->OpenProcedurePage(Run);
+    chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    QAction* call = Window->Item("InsertProcedureCall");
+    shown.push_back(Shown(call->text()));
+    call->trigger();
+    ASSERT_EQ(End()->GetPrevious()->Kind, veProcedureCall) << "the call was inserted";
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/drawing.html", "procedures", shown));
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "Hello Ada\n") << FileText(Folder + "/Hello.java");
+}
+
+// Tutorial 2 drawn as its text tells, through the real dialogs: every
+// caption the walk meets is named by the text in that order, and the
+// program writes what the text says it writes.
+class TDecisionsTutorialTest : public TStandardBlackboxTest {
+protected:
+    // What each expression builder gets, in the order they open: a local
+    // picked, a number typed, or nothing (what it proposes).
+    struct TBuilt {
+        std::string Local;
+        char Typed = 0;
+    };
+
+    int AnswerWalk(QWidget& form)
+    {
+        if (auto* loop = dynamic_cast<TfrmForLoops*>(&form))
+            return DrawLoop(*loop);
+        if (auto* condition = dynamic_cast<TIfExprFrm*>(&form))
+            return BuildCondition(*condition);
+        if (auto* builder = dynamic_cast<TAssignFrm*>(&form))
+            return BuildValue(*builder);
+        return Answer(form);
+    }
+    int DrawLoop(TfrmForLoops& loop)
+    {
+        Shown.push_back(::Shown(loop.windowTitle()));
+        const QList<QListWidgetItem*> items = loop.IntList->findItems("i", Qt::MatchExactly);
+        if (items.isEmpty())
+            return int(mrCancel);
+        Shown.push_back("i");
+        Shown.push_back(::Shown(loop.PageControl1->tabText(loop.PageControl1->indexOf(loop.IntList))));
+        Builders.push_back({"", '1'});
+        emit loop.IntList->itemDoubleClicked(items.front());
+        Shown.push_back("Terminator");
+        Comparison = "Is Less Than or Equal To";
+        Builders.push_back({"i", 0});
+        Builders.push_back({"", '5'});
+        loop.EndExpr->DoClick();
+        Shown.push_back("Step Size");
+        Builders.push_back({"", 0});
+        loop.StepExpr->DoClick();
+        for (const char* label : {"Initializer", "Terminator", "Step Size"})
+            Shown.push_back(label);
+        Fields = {loop.StartExpr->GetText(), loop.EndExpr->GetText(), loop.StepExpr->GetText()};
+        Shown.push_back(::Shown(loop.OKBtn->text()));
+        loop.OKBtn->click();
+        return loop.result();
+    }
+    int BuildCondition(TIfExprFrm& condition)
+    {
+        condition.show();
+        Shown.push_back(::Shown(condition.windowTitle()));
+        TExprGroup* row = condition.GetRow(0).Group;
+        QTest::mouseClick(row->GetLeftField(), Qt::LeftButton);
+        TCompareBox* box = row->GetCompareBox();
+        box->showPopup();
+        box->hidePopup();
+        const int chosen = box->findText(QString::fromStdString(Comparison));
+        box->setCurrentIndex(chosen);
+        emit box->activated(chosen);
+        Shown.push_back(::Shown(box->currentText()));
+        QTest::mouseClick(row->GetRightField(), Qt::LeftButton);
+        Shown.push_back(::Shown(condition.OKBtn->text()));
+        condition.OKBtn->click();
+        condition.hide();
+        return condition.result();
+    }
+    int BuildValue(TAssignFrm& builder)
+    {
+        if (Builders.empty())
+            return int(mrCancel);
+        const TBuilt built = Builders.front();
+        Builders.erase(Builders.begin());
+        builder.show();
+        QApplication::setActiveWindow(&builder);
+        QApplication::processEvents();
+        if (!built.Local.empty()) {
+            const int locals = builder.PageControl1->indexOf(builder.LocalView);
+            Shown.push_back(built.Local);
+            Shown.push_back(::Shown(builder.PageControl1->tabText(locals)));
+            builder.ListDblClick(builder.LocalView, FindTreeNodeByPath(&builder.LocalView->Items(), built.Local));
+        }
+        if (built.Typed) { // typed, it goes to the value box; Enter adds it
+            QTest::keyClick(builder.ScrollBar1, built.Typed);
+            QTest::keyClick(builder.ConstNum, Qt::Key_Return);
+            Shown.push_back(std::string(1, built.Typed));
+            Shown.push_back(::Shown(builder.Label1->text()));
+        }
+        Shown.push_back(::Shown(builder.OKBtn->text()));
+        builder.OKBtn->click();
+        builder.hide();
+        return builder.result();
+    }
+    // Presses the insert button with the element selected.
+    void Insert(const char* button, VDFlowNodeModel* before)
+    {
+        VDFlowChart* chart = Window->GetCurrentChart();
+        chart->setSelected(chart->GetElementByID(before->ID));
+        QAction* action = Window->Item(button);
+        Shown.push_back(::Shown(action->text()));
+        action->trigger();
+    }
+
+    std::vector<std::string> Shown;
+    std::vector<TBuilt> Builders;
+    std::string Comparison;
+    std::vector<std::string> Fields;
+};
+
+TEST_F(TDecisionsTutorialTest, DrawnAsTheTutorialTellsItWritesWhatTheTutorialStates)
+{
+    ASSERT_TRUE(NewApplication());
+    // As the Variable Manager makes it: inline Java names it _i.
+    auto counter = std::make_unique<TSymbol>(CaptionToIdentifier("i"), true, false, false, scLocal, "Integer",
+                                             tcInteger, "i");
+    ASSERT_TRUE(Run->GetLocals()->AddSymbol(counter));
+    ModalAnswer = [this](QWidget& form) { return AnswerWalk(form); };
+    Insert("btnInsertLoop", End());
+    VDFlowNodeModel* loop = Chart()->GetFirstNode()->GetNext();
+    ASSERT_EQ(loop->Kind, veRepeatForCount) << "the loop was inserted";
+    EXPECT_EQ(Fields, (std::vector<std::string>{"i = 1", "i Is Less Than or Equal To 5", "i = i + 1"}));
+
+    Comparison = "Is Less Than";
+    Builders = {{"i", 0}, {"", '4'}};
+    Insert("btnInsertIfElse", BlockEnd(loop));
+    VDFlowNodeModel* decision = BlockEnd(loop)->GetPrevious();
+    while (decision && decision->Kind != veDecision)
+        decision = decision->GetPrevious();
+    ASSERT_NE(decision, nullptr) << "the decision was inserted";
+    EXPECT_TRUE(QuotesInOrder("tutorials/Decisions.html", "", Shown));
+
+    const std::pair<VDFlowNodeModel*, const char*> lines[] = {
+        {decision->GetNext(), "System.out.println(_i + \" is small\");"},
+        {decision->GetBranch()->GetNext(), "System.out.println(_i + \" is large\");"}};
+    for (const auto& [before, line] : lines) {
+        VDInlineCode* page = Run->NewInlineCodePage();
+        Main->GetInlineCodeLines(page->GetId())->Add(line);
+        Chart()->InsertInlineCode(std::to_string(page->GetId()), page->GetId(), before);
+    }
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, StatedOutput("tutorials/Decisions.html")) << FileText(Folder + "/Hello.java");
 }
 
 } // namespace

@@ -200,6 +200,38 @@ TEST_F(TMainTutorialTest, AnOpenerThatFindsNoViewerSaysSoAndNamesTheFile)
     }
 }
 
+// The tutorials the build installs, listed as Help > Tutorials lists them:
+// the first item is Tutorial 1, the next Tutorial 2, as their pages number
+// them and tell the reader to go on.
+TEST_F(TMainOpenerTest, TheInstalledTutorialsAreListedInTheOrderOfTheirNumbers)
+{
+    const std::string folder = Path("inst/Tutorials");
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/Tutorials"))
+        if (entry.path().extension() == ".pdf")
+            std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    std::size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORVEX_SOURCE_DIR) + "/help/tutorials"))
+        pages += entry.path().extension() == ".html" ? 1 : 0;
+    Make();
+    std::vector<std::string> headings;
+    ModalAnswer = [&](QWidget& form) -> int {
+        auto* chooser = dynamic_cast<TfrmTutSelect*>(&form);
+        for (int i = 0; chooser && i < chooser->TutorialList->Items().GetCount(); ++i) {
+            const auto* path = static_cast<const std::string*>(chooser->TutorialList->Items().GetObject(i));
+            const auto [text, status] = RunCommand("pdftotext -l 1 '" + *path + "' -");
+            EXPECT_EQ(status, 0) << text;
+            headings.push_back(text.substr(0, text.find(':')));
+        }
+        return mrCancel;
+    };
+    Window->Item("Tutorial1")->trigger();
+    ASSERT_EQ(headings.size(), pages);
+    ASSERT_GE(pages, 3u);
+    for (std::size_t i = 0; i < pages; ++i)
+        EXPECT_EQ(headings[i], "Tutorial " + std::to_string(i + 1)) << "list item " << i;
+}
+
 class TMainUpdatePageTest : public TMainOpenerTest {
 protected:
     void TearDown() override

@@ -1,5 +1,6 @@
 // The shipped tutorials: each finished project loads in the main window,
-// builds, and its program writes what the tutorial says it writes.
+// builds, and its program writes what the tutorial says it writes; its For
+// loop dialog reads what the tutorial says it reads.
 //
 // The projects in help/tutorials/<name>/ are drawn by DrawTutorial below:
 // with KORVEX_WRITE_TUTORIALS set to that folder, the test writes them
@@ -7,16 +8,20 @@
 #include <QAction>
 
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <regex>
-#include <sstream>
 
+#include "controls/tooledit.h"
 #include "flowchart/chartservices.h"
+#include "flowchart/forloopsfrm.h"
 #include "flowchart/inlinecodecache.h"
+#include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/vdjavavm.h"
 #include "language/applicationbuilder.h"
 #include "mainformtest.h"
+#include "manualtext.h"
 #include "model/identifiers.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
@@ -26,26 +31,9 @@
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 
-#ifndef KORVEX_SOURCE_DIR
-#define KORVEX_SOURCE_DIR ""
-#endif
-
 namespace {
 
 const char* const Tutorials[] = {"Counter", "Decisions", "Debugging"};
-
-// What the tutorial's text says its program writes: its <pre class="output">.
-std::string StatedOutput(const std::string& name)
-{
-    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/help/tutorials/" + name + ".html");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch found;
-    const std::string html = text.str();
-    if (!std::regex_search(html, found, std::regex("<pre class=\"output\">([^<]*)</pre>")))
-        return "<no output stated>";
-    return found[1].str() + "\n";
-}
 
 class TTutorialTest : public TMainFormTest, protected TChartTestHelpers {
 protected:
@@ -158,8 +146,55 @@ TEST_P(TutorialTest, ProjectLoadsBuildsAndWritesWhatTheTutorialStates)
     const auto [output, status] =
         RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -cp '" + classPath + "' " + name + " </dev/null");
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output, StatedOutput(name));
+    EXPECT_EQ(output, StatedOutput("tutorials/" + name + ".html"));
 }
+
+// What the tutorial says the For loop dialog reads once the loop is drawn,
+// against what the dialog reads when the shipped project's loop is opened:
+// the step that makes the loop end after its passes, not one that never
+// ends it.
+class TutorialLoopTest : public TTutorialTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TutorialLoopTest, TheLoopDialogReadsWhatTheTutorialSays)
+{
+    const std::string name = GetParam();
+    const std::string folder = Path(name);
+    std::filesystem::copy(TestInstallationPath() + "/Tutorials/" + name, folder,
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(Window->OpenProject(folder + "/" + name + ".mpj")) << Window->MessageLines().GetText();
+    TMosProcedure* run = nullptr;
+    for (TMosProcedure* procedure : Window->GetProject()->GetMainUnit()->GetProcedures())
+        run = procedure->GetCaption() == "Run" ? procedure : run;
+    ASSERT_NE(run, nullptr);
+    Window->OpenProcedurePage(run);
+    VDFlowNodeModel* loop = ChartOf(run)->GetFirstNode()->GetNext();
+    ASSERT_EQ(loop->Kind, veRepeatForCount);
+
+    std::map<std::string, std::string> fields;
+    ModalAnswer = [&](QWidget& form) {
+        if (auto* dialog = dynamic_cast<TfrmForLoops*>(&form))
+            for (TComboEdit* field : {dialog->StartExpr, dialog->EndExpr, dialog->StepExpr})
+                fields[field->objectName().toStdString()] = field->GetText();
+        return mrCancel;
+    };
+    Window->GetCurrentChart()->GetElementByID(loop->ID)->OpenEditor();
+    ASSERT_EQ(fields.size(), 3u) << "the For loop dialog opened";
+
+    // Read as the reader reads it: the source's line breaks are blanks.
+    const std::string text = std::regex_replace(HelpSource("tutorials/" + name + ".html"), std::regex("\\s+"), " ");
+    const std::pair<const char*, const char*> stated[] = {
+        {"Initializer", "StartExpr"}, {"Terminator", "EndExpr"}, {"Step Size", "StepExpr"}};
+    for (const auto& [label, field] : stated) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, std::regex(std::string("<b>") + label + "</b> <code>([^<]*)</code>")))
+            << name << " does not say what " << label << " reads";
+        EXPECT_EQ(DecodedHtml(found[1].str()), fields[field]) << label;
+    }
+    EXPECT_EQ(fields["StepExpr"], "i = i + 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TutorialLoopTest, ::testing::Values("Counter", "Decisions"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Shipped, TutorialTest, ::testing::ValuesIn(Tutorials),
                          [](const auto& info) { return std::string(info.param); });
