@@ -87,8 +87,8 @@ void TfrmMethods::ReturnTypeClick()
 void TfrmMethods::OKBtnClick()
 {
     const std::string name = FromQString(MethodName->text());
-    if (!IsValidMethodName(name)) {
-        ShowError("Invalid Name.");
+    if (const std::string refusal = MethodNameRefusal(name); !refusal.empty()) {
+        ShowError(refusal);
         MethodName->setFocus();
         return;
     }

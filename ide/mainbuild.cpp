@@ -346,6 +346,9 @@ void TfrmMain::ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile)
     ShowPage(sheet);
     VDSyntaxMemo* memo = sheet->findChild<VDSyntaxMemo*>();
     memo->LoadFromFile(javaFile);
+    // A print's header names the unit's Java file where Build writes it,
+    // not this window's private copy.
+    memo->SetPrintTitle(FProject->GetProjectFolder() + JustFilenameL(javaFile));
 }
 
 // Distribute -----------------------------------------------------------------

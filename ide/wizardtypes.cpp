@@ -46,21 +46,36 @@ void CopyWizardTypes(TTreeView* tree, const TTreeNodes& nodes, TImageList* image
 
 TTreeNode* SelectedWizardType(const TTreeView* tree) { return SelectedLeaf(tree); }
 
-bool IsValidMethodName(const std::string& name)
+std::string MethodNameProblem(const std::string& name)
 {
     if (name.empty())
-        return false;
+        return "a name is needed";
     const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
     const auto isLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto first = static_cast<unsigned char>(name.front());
-    if (isDigit(first) || first == ' ')
-        return false;
+    if (isDigit(first))
+        return "it begins with a digit";
+    if (first == ' ')
+        return "it begins with a blank";
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
+        if (c < ' ' || c == 127)
+            return "it holds a control character";
         if (!isLetter(c) && !isDigit(c) && c != ' ')
-            return false;
+            return "it holds \"" + std::string(1, ch) + "\"";
     }
-    return true;
+    return {};
+}
+
+bool IsValidMethodName(const std::string& name) { return MethodNameProblem(name).empty(); }
+
+std::string MethodNameRefusal(const std::string& name)
+{
+    const std::string problem = MethodNameProblem(name);
+    if (problem.empty())
+        return {};
+    return "Invalid Name. The name cannot be used: " + problem +
+           ". A method name is made of letters, digits and blanks and begins with a letter.";
 }
 
 TWizardType WizardTypeOfNode(TTreeNode* node)

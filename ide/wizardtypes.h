@@ -25,6 +25,11 @@ TTreeNode* SelectedWizardType(const TTreeView* tree);
 // Whether a name is one a method or parameter may carry: letters, digits
 // and blanks, neither empty nor led by a digit or a blank.
 bool IsValidMethodName(const std::string& name);
+// Why it is not ("it holds \"/\""...); empty when it is.
+std::string MethodNameProblem(const std::string& name);
+// The error the method dialog shows for such a name, or empty: "Invalid
+// Name." followed by the reason and what a name is made of.
+std::string MethodNameRefusal(const std::string& name);
 
 struct TWizardType {
     std::string Name;

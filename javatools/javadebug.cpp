@@ -6,6 +6,7 @@
 #include "javatools/codedebugmenu.h"
 #include "javatools/javadebug2.h"
 #include "javatools/jniframe.h"
+#include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
@@ -109,7 +110,11 @@ VDJavaDebug::VDJavaDebug(std::string target, int kind, VDCodeDebugMenu* menu, TM
     const jmethodID init = Env->GetMethodID(found, "<init>", "(Ljava/lang/String;Ljava/lang/String;Z)V");
     if (ClearJavaException(Env) || !init)
         throw Exception("Unable to load vardane.tools.VDTTY.<init>()");
-    ClassPath = MachineClassPath() + ":" + AddBackSlashL(ProjectFolder(GetProject()));
+    // VDTTY runs the program in the class path's last folder, the project
+    // folder; Build may have put the classes into another one.
+    const std::string folder = AddBackSlashL(ProjectFolder(GetProject()));
+    const std::string classes = AddBackSlashL(ClassOutputFolder(folder));
+    ClassPath = MachineClassPath() + ":" + (classes == folder ? folder : classes + ":" + folder);
     const jobject made = Env->NewObject(found, init, Arg(command), Arg(ClassPath),
                                         static_cast<jboolean>(Kind == akConsoleApplication));
     if (ClearJavaException(Env) || !made)

@@ -16,6 +16,8 @@
 #include "ide/messages/korvexmessages.h"
 #include "javatools/codedebugmenu.h"
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/erroroutput.h"
+#include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
 #include "javatools/wire/runchannel.h"
@@ -40,6 +42,8 @@ extern char** environ;
 namespace {
 // To the debugger's own window: a stop report is complete.
 constexpr UINT StopReportNotice = WM_USER + 1;
+// To the debugger's own window: the program wrote lines of error output.
+constexpr UINT ErrorOutputNotice = WM_USER + 2;
 constexpr auto ValueDeadline = std::chrono::milliseconds(1000);
 // The agent waits 10 s for its IDE; it announces its port well before.
 constexpr int AgentAnnounceWait = 10000;
@@ -135,6 +139,8 @@ VDJavaDebug2::VDJavaDebug2(std::string target, int kind, VDCodeDebugMenu* menu)
     Notices = TWindowRegistration("VDJavaDebug2", "", [this](UINT msg, WPARAM, LPARAM) -> LRESULT {
         if (msg == StopReportNotice && TakeStopReport())
             PostToMainWindow(MsgDebugBreakpoint, 0);
+        if (msg == ErrorOutputNotice)
+            ShowErrorOutput();
         return 0;
     });
 }
@@ -204,10 +210,18 @@ TMosApplication* VDJavaDebug2::GetProject() const { return Project ? Project : G
 void VDJavaDebug2::ProgramReset()
 {
     StopProgram();
+    ShowErrorOutput();
     ResetState();
 }
 
-void VDJavaDebug2::EndRun() { ProgramReset(); }
+// A rebuild's Messages page is the build's: what the ended program still
+// had to say is dropped.
+void VDJavaDebug2::EndRun()
+{
+    StopProgram();
+    ErrorOutput.reset();
+    ResetState();
+}
 
 void VDJavaDebug2::SendBreakpoint(VDFlowElementPeer* element, bool set)
 {
@@ -263,6 +277,7 @@ void VDJavaDebug2::ProgramTerminated()
     if (!Server || !LinkEnded)
         return;
     StopProgram();
+    ShowErrorOutput();
     ResetState();
     if (DebuggerMessages)
         DebuggerMessages->Add(EndLine(ExitStatus));
@@ -319,7 +334,8 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
     std::string classPath = MachineClassPath();
     if (classPath != "." && !classPath.ends_with(":."))
         classPath += classPath.empty() ? "." : ":.";
-    classPath += ":" + WithTrailingSlash(ProgramFolder());
+    // Build put the classes into the class output folder.
+    classPath += ":" + WithTrailingSlash(ClassOutputFolder(ProgramFolder()));
 
     // The agent's port and secret travel by the run's private channel,
     // never on the command line every user can read.
@@ -370,6 +386,8 @@ pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, ProgramFolder().c_str());
+    if (ErrorOutput && ErrorOutput->WriteEnd() >= 0)
+        posix_spawn_file_actions_adddup2(&actions, ErrorOutput->WriteEnd(), STDERR_FILENO);
     pid_t pid = -1;
     const int status = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -387,6 +405,29 @@ void VDJavaDebug2::ReportFailure(const std::string& text)
         DebuggerMessages->Add(text);
 }
 
+void VDJavaDebug2::ShowErrorOutput()
+{
+    if (!ErrorOutput)
+        return;
+    for (const std::string& line : ErrorOutput->Take())
+        if (DebuggerMessages)
+            DebuggerMessages->Add(line);
+}
+
+void VDJavaDebug2::OpenErrorOutput()
+{
+    ErrorOutput.reset();
+    // A console program's error output stays in its terminal (or with the
+    // IDE's streams when there is none).
+    if (Kind == akConsoleApplication)
+        return;
+    ErrorOutput = std::make_unique<TErrorOutputReader>();
+    if (ErrorOutput->Open())
+        return;
+    TheDebugLog().Log(std::string("The program's error output stays with the IDE's: no pipe: ") + std::strerror(errno));
+    ErrorOutput.reset();
+}
+
 void VDJavaDebug2::StartProgram()
 {
     // The agent chooses its port and announces it through the run's private
@@ -402,13 +443,19 @@ void VDJavaDebug2::StartProgram()
     ExitStatus = -1;
     if (Kind == akConsoleApplication && !TerminalEmulator().empty())
         StatusFolder = MakeStatusFolder();
+    OpenErrorOutput();
     std::string error;
     Process = LaunchProgram(arguments, error);
     if (Process < 0 && !arguments.empty()) {
         ReportFailure("Unable to start " + arguments[0] + ": " + error);
         Channel.reset();
+        ErrorOutput.reset();
         ResetState();
         return;
+    }
+    if (ErrorOutput) {
+        const HWND notices = Notices.Handle();
+        ErrorOutput->Start([notices] { PostMessage(notices, ErrorOutputNotice, 0, 0); });
     }
     AgentPort = Channel->WaitForPort(Process, AgentAnnounceWait);
     Socket = AgentPort == 0 ? -1 : ConnectLocal(AgentPort);
@@ -423,6 +470,9 @@ void VDJavaDebug2::StartProgram()
                                      : "Unable to reach the debugger agent on port " + std::to_string(AgentPort) +
                                            " of 127.0.0.1: the program was ended");
         StopProgram();
+        // Why the program did not come up (an agent it could not load, a
+        // main class it did not find) is in its error output.
+        ShowErrorOutput();
         ResetState();
         return;
     }
@@ -475,6 +525,9 @@ void VDJavaDebug2::StopProgram()
         }
         Process = -1;
     }
+    // The program is gone: its last lines are read, to be shown or dropped.
+    if (ErrorOutput)
+        ErrorOutput->Finish();
     Collecting.reset();
     const std::lock_guard<std::mutex> lock(ReportMutex);
     Pending.reset();

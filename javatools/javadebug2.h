@@ -21,6 +21,7 @@
 class TMosApplication;
 class TStrings;
 class VDCodeDebugMenu;
+class TErrorOutputReader;
 class TRunChannel;
 class VDDebugConnection;
 class VDJavaDebug2;
@@ -110,7 +111,8 @@ public:
 
 protected:
     // Starts the program; its process id, or -1 with the reason in error.
-    // Its environment names the run's channel folder.
+    // Its environment names the run's channel folder; a program without a
+    // terminal writes its error output into the run's pipe.
     virtual pid_t LaunchProgram(const std::vector<std::string>& arguments, std::string& error);
     // The private channel of the run being started (LaunchProgram's), or null.
     const TRunChannel* GetRunChannel() const { return Channel.get(); }
@@ -128,6 +130,10 @@ private:
     void StopProgram();
     void ReceiveLoop(int run);
     void ReportFailure(const std::string& text);
+    // A pipe for the error output of a program without a terminal.
+    void OpenErrorOutput();
+    // The program's error output that came since the last look, to Messages.
+    void ShowErrorOutput();
     // The status of a program that ended by itself (waitpid's form), or -1.
     int CollectExitStatus();
     void SendBreakpoint(VDFlowElementPeer* element, bool set);
@@ -171,6 +177,9 @@ private:
     // folder of the run, removed with it.
     std::string StatusFolder;
     int ExitStatus = -1;
+    // The error output of a program that has no terminal (not a console
+    // program), while it runs and until its last lines are shown.
+    std::unique_ptr<TErrorOutputReader> ErrorOutput;
 };
 
 // Where the debugger writes what went wrong with a run besides the debug

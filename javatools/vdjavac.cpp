@@ -68,6 +68,20 @@ TCompilerSwitches TCompilerSwitches::FromOptions()
     return switches;
 }
 
+std::string ClassOutputFolder(const std::string& targetDir, const std::string& projectFolder)
+{
+    if (targetDir.empty())
+        return AddBackSlashL(projectFolder);
+    if (targetDir.front() == '/' || projectFolder.empty())
+        return targetDir;
+    return AddBackSlashL(projectFolder) + targetDir;
+}
+
+std::string ClassOutputFolder(const std::string& projectFolder)
+{
+    return ClassOutputFolder(TCompilerSwitches::FromOptions().TargetDir, projectFolder);
+}
+
 std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
                                               const std::string& projectFolder,
                                               const std::string& classPathAddition,
@@ -80,7 +94,7 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
     if (switches.OptimizationOn)
         arguments.push_back("-O");
     arguments.push_back("-d");
-    arguments.push_back(!switches.TargetDir.empty() ? switches.TargetDir : AddBackSlashL(projectFolder));
+    arguments.push_back(ClassOutputFolder(switches.TargetDir, projectFolder));
     arguments.push_back(sourceFile);
     return arguments;
 }

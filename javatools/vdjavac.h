@@ -19,10 +19,18 @@ struct TCompilerSwitches {
     static TCompilerSwitches FromOptions();
 };
 
+// Where the compiler writes the classes and the program loads them from:
+// the target folder of the settings (a relative one taken inside the
+// project folder, where Build and Run stand; the machine itself would take
+// it in the folder the IDE started in), else the project folder.
+std::string ClassOutputFolder(const std::string& targetDir, const std::string& projectFolder);
+// The same with the program's settings.
+std::string ClassOutputFolder(const std::string& projectFolder);
+
 // The compiler's command line: -classpath, the machine's class path directly
 // followed by the addition, -g or -g:none, -nowarn unless warnings are
-// shown, -O when optimising, -d, the target folder (else the project
-// folder), the source file.
+// shown, -O when optimising, -d, the class output folder, the source
+// file.
 std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
                                               const std::string& projectFolder,
                                               const std::string& classPathAddition,

@@ -80,20 +80,22 @@ VDRedist::VDRedist(TComponent* owner, const std::string& archivePath)
     fs::create_directories(folder, error);
     ManifestPath = AddBackSlashL(folder) + "Manifest.mf";
 
-    ProjectFolder = project->GetProjectFolder();
+    const std::string projectFolder = project->GetProjectFolder();
+    // Build may have put the classes beside the project folder.
+    const std::string classFolder = AddBackSlashL(ClassOutputFolder(projectFolder));
     CommandWords = {"-cfm", ArchivePath, ManifestPath};
-    const auto pack = [&](const std::string& name) {
-        CommandWords.insert(CommandWords.end(), {"-C", ProjectFolder, name});
+    const auto pack = [&](const std::string& folder, const std::string& name) {
+        CommandWords.insert(CommandWords.end(), {"-C", folder, name});
     };
-    pack(project->GetResourceFileName());
-    PackedNames.push_back(project->GetResourceFileName());
+    pack(projectFolder, project->GetResourceFileName());
+    PackedFiles.push_back({projectFolder, project->GetResourceFileName()});
     const std::unique_ptr<TStringList> units = project->GetUnitNames();
     for (int i = 0; i < units->GetCount(); ++i) {
         const std::string className = SanitizeIdentifier(units->Get(i));
-        pack(className + ".class");
-        PackedNames.push_back(className + ".class");
-        for (const std::string& nested : NestedClassFiles(ProjectFolder, className))
-            pack(nested);
+        pack(classFolder, className + ".class");
+        PackedFiles.push_back({classFolder, className + ".class"});
+        for (const std::string& nested : NestedClassFiles(classFolder, className))
+            pack(classFolder, nested);
     }
 }
 
@@ -128,14 +130,25 @@ void VDRedist::Build()
 // runs, so an earlier archive of the target's name stays.
 void VDRedist::CheckProjectFiles() const
 {
-    std::string missing;
+    // Per folder, in the order the folders come: "<folder> lacks a, b".
+    std::vector<std::pair<std::string, std::string>> missing;
     std::error_code unreadable;
-    for (const std::string& name : PackedNames)
-        if (!fs::is_regular_file(ProjectFolder + name, unreadable))
-            missing += (missing.empty() ? "" : ", ") + name;
-    if (!missing.empty())
-        throw Exception("The program cannot be distributed: " + ProjectFolder + " lacks " + missing +
-                        ". Build the project first.");
+    for (const TPackedFile& file : PackedFiles) {
+        if (fs::is_regular_file(file.Folder + file.Name, unreadable))
+            continue;
+        const auto folder = std::find_if(missing.begin(), missing.end(),
+                                         [&](const auto& entry) { return entry.first == file.Folder; });
+        if (folder == missing.end())
+            missing.emplace_back(file.Folder, file.Name);
+        else
+            folder->second += ", " + file.Name;
+    }
+    if (missing.empty())
+        return;
+    std::string text;
+    for (const auto& [folder, names] : missing)
+        text += (text.empty() ? "" : "; ") + folder + " lacks " + names;
+    throw Exception("The program cannot be distributed: " + text + ". Build the project first.");
 }
 
 void VDRedist::CheckArchive() const
@@ -149,9 +162,9 @@ void VDRedist::CheckArchive() const
     for (const ZipDirEntry& entry : zip.GetDirEntries())
         stored.push_back(entry.FileName);
     std::string missing;
-    for (const std::string& name : PackedNames)
-        if (std::find(stored.begin(), stored.end(), name) == stored.end())
-            missing += (missing.empty() ? "" : ", ") + name;
+    for (const TPackedFile& file : PackedFiles)
+        if (std::find(stored.begin(), stored.end(), file.Name) == stored.end())
+            missing += (missing.empty() ? "" : ", ") + file.Name;
     if (missing.empty())
         return;
     std::error_code error;

@@ -23,17 +23,19 @@ public:
     std::string ClassName() const override { return "VDRedist"; }
 
     // Writes the manifest, runs the jar tool and checks what it made. A
-    // resource or unit class file missing from the project folder raises an
-    // error naming it before anything is written; an archive the tool did
-    // not make, or made without one of them, raises and is removed.
+    // resource file missing from the project folder, or a unit class file
+    // missing from the class output folder, raises an error naming it before
+    // anything is written; an archive the tool did not make, or made without
+    // one of them, raises and is removed.
     void Build();
 
     const std::string& GetArchivePath() const { return ArchivePath; }
     const std::string& GetManifestPath() const { return ManifestPath; }
     const TStringList& GetManifestLines() const { return *ManifestLines; }
     // The jar tool's words: "-cfm", the archive, the manifest, then "-C",
-    // the project folder and a name for the resource file and for every
-    // unit's class file and its nested classes, in project order.
+    // the project folder and the resource file's name, and "-C", the class
+    // output folder and a name for every unit's class file and its nested
+    // classes, in project order.
     const std::vector<std::string>& GetCommandWords() const { return CommandWords; }
 
 private:
@@ -41,12 +43,17 @@ private:
     void CheckProjectFiles() const;
     void CheckArchive() const;
 
+    // What the archive must hold, and the folder it is taken from.
+    struct TPackedFile {
+        std::string Folder;
+        std::string Name;
+    };
+
     std::string ArchivePath;
-    std::string ProjectFolder;
     std::string ManifestPath;
     std::unique_ptr<TStringList> ManifestLines;
     std::vector<std::string> CommandWords;
-    std::vector<std::string> PackedNames; // what the archive must hold
+    std::vector<TPackedFile> PackedFiles;
 };
 
 // The names of the "jar" files (any letter case) of the installation's

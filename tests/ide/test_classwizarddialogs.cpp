@@ -148,16 +148,19 @@ TEST_F(TMethodDialogsTest, AnArrayResultKeepsTheArrayFlag)
 
 TEST_F(TMethodDialogsTest, MethodDialogRefusesBadNamesAndMissingTypesAndStaysOpen)
 {
+    // A refused name is "Invalid Name." and why.
     const struct {
         const char* Name;
         const char* ReturnType; // "-": no return type; "": checked, nothing chosen
-        const char* Error;
+        const char* Error;      // the whole text, or the reason a name is refused
     } cases[] = {
-        {"", "-", "Invalid Name."},
-        {"1st", "-", "Invalid Name."},
-        {" lead", "-", "Invalid Name."},
-        {"cut-wood", "-", "Invalid Name."},
-        {"name_x", "-", "Invalid Name."},
+        {"", "-", "a name is needed"},
+        {"1st", "-", "it begins with a digit"},
+        {" lead", "-", "it begins with a blank"},
+        {"cut-wood", "-", "it holds \"-\""},
+        {"name_x", "-", "it holds \"_\""},
+        {"a/b", "-", "it holds \"/\""},
+        {".", "-", "it holds \".\""},
         {"Sharpen", "", "Invalid Type."},
         {"Sharpen", "acme", "Invalid Type."}, // a package is no type
     };
@@ -174,7 +177,13 @@ TEST_F(TMethodDialogsTest, MethodDialogRefusesBadNamesAndMissingTypesAndStaysOpe
         form.OKBtn->setFocus();
         form.OKBtn->click();
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, c.Error);
+        if (std::string(c.Error).ends_with('.')) {
+            EXPECT_EQ(Boxes[0].Text, c.Error);
+        } else {
+            EXPECT_EQ(Boxes[0].Text.rfind("Invalid Name. ", 0), 0u) << Boxes[0].Text;
+            EXPECT_NE(Boxes[0].Text.find("cannot be used: " + std::string(c.Error) + "."), std::string::npos)
+                << Boxes[0].Text;
+        }
         EXPECT_EQ(Boxes[0].Type, mtError);
         EXPECT_EQ(Boxes[0].Buttons, static_cast<TMsgDlgButtons>(mbOK));
         EXPECT_TRUE(form.isVisible());

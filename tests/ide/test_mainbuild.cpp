@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +47,7 @@
 #include "model/symbol.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
+#include "tests/flowchart/pdfpages.h"
 #include "tests/eventwait.h"
 #include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
@@ -480,6 +482,32 @@ TEST_F(TMainBuildTest, GenerateJavaShowsTheUnitFromAPrivateFolderAndReloadsTheSa
     EXPECT_FALSE(std::filesystem::exists(folder)) << "removed with the window";
 }
 
+// Printed, the generated Java names in its header the unit's own file,
+// where Build writes it, not the window's private copy.
+TEST_F(TMainBuildTest, PrintedGeneratedJavaNamesTheUnitsOwnFile)
+{
+    MakeProject();
+    OpenChart(Run);
+    Trigger("tbGenerateAndView");
+    ASSERT_EQ(GeneratedViews().size(), 1u);
+    const std::string pdf = Path("code.pdf");
+    ModalAnswer = [&](QWidget& form) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&form);
+        if (!dialog)
+            return int(mrCancel);
+        dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+        dialog->printer()->setPrintRange(QPrinter::AllPages);
+        dialog->printer()->setCopyCount(1);
+        return int(mrOk);
+    };
+    Trigger("Print1");
+    Printer().SetOutputFileName(std::string());
+    const std::string text = RunTool("pdftotext", {"-l", "1", QString::fromStdString(pdf), "-"}).toStdString();
+    EXPECT_NE(text.find("public class Hello"), std::string::npos) << text;
+    EXPECT_NE(text.find(Folder + "Hello.java"), std::string::npos) << text;
+    EXPECT_EQ(text.find(Window->GeneratedJavaFolder()), std::string::npos) << text;
+}
+
 TEST_F(TMainBuildTest, NothingReplacesTheProjectOrBuildsAgainWhileABuildRuns)
 {
     MakeProject();
@@ -604,6 +632,37 @@ TEST_F(TMainDebugRunTest, BuildWhileStoppedAtABreakpointEndsTheRunFirst)
     EXPECT_EQ(next->GetCurrentElement(), PeerOf(First));
     Trigger("ProgramReset1");
     EXPECT_FALSE(next->IsProgramRunning());
+}
+
+// With a class output folder set, Build writes the classes there, and Run
+// and the debugger load them from there; a relative folder lies in the
+// project folder, where Build and Run stand.
+TEST_F(TMainDebugRunTest, RunAndDebugFindTheClassesInTheClassOutputFolder)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("classes out"), Path("classes out")},
+        {"built", Folder + "built"},
+    };
+    for (const auto& [target, classes] : cases) {
+        SCOPED_TRACE(target);
+        GetOptions()->TargetDir = target;
+        MakeProject();
+        Trigger("Build1");
+        EXPECT_TRUE(std::filesystem::exists(classes + "/Hello.class")) << Window->MessageLines().GetText();
+        EXPECT_FALSE(std::filesystem::exists(Folder + "Hello.class"));
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        PeerOf(InLoop)->SetBreakpoint();
+        Trigger("Run3");
+        const long stops = StopCount();
+        ASSERT_TRUE(WaitFor("a stop or the program's end",
+                            [&] { return StopCount() > stops || !debugger->IsProgramRunning(); }));
+        EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(InLoop)) << Window->MessageLines().GetText();
+        PeerOf(InLoop)->ClearBreakpoint();
+        Trigger("Run3");
+        ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+        EXPECT_EQ(Lines().back(), "Program ended with exit status 0");
+    }
 }
 
 // The in-process debugger (the one an old machine gets) as the project's,
@@ -956,6 +1015,31 @@ TEST_F(TMainInlineBuildTest, ACompilerNoteGoesToMessagesWithoutTheCompilerWindow
     EXPECT_FALSE(notes.empty()) << Window->MessageLines().GetText();
     EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
     EXPECT_NE(Project()->GetCodeDebug(), nullptr);
+}
+
+// A window program has no terminal: what it writes to its error output
+// reaches Messages, before the line that tells how it ended. A console
+// program's stays in its terminal (here, without one, the IDE's streams).
+TEST_F(TMainInlineBuildTest, AWindowProgramsErrorOutputReachesMessages)
+{
+    const std::string thrown = "java.lang.IllegalStateException: No greeter here";
+    for (const std::uint8_t kind : {akWindowApplication, akConsoleApplication}) {
+        SCOPED_TRACE(kind == akWindowApplication ? "window program" : "console program");
+        MakeProject();
+        Project()->SetKind(kind);
+        AddInlineCode(Run, {"if (System.nanoTime() != 0) throw new IllegalStateException(\"No greeter here\");"});
+        Trigger("Run3");
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+        // The program prints what its run threw and ends.
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("Program ended", 0), 0u) << lines.back();
+        const bool shown = std::any_of(lines.begin(), lines.end(),
+                                       [&](const std::string& line) { return line.find(thrown) != std::string::npos; });
+        EXPECT_EQ(shown, kind == akWindowApplication) << Window->MessageLines().GetText();
+    }
 }
 
 TEST_F(TMainInlineBuildTest, TheCompilerWindowShowsTheFileOfTheFirstError)

@@ -48,6 +48,30 @@ TEST(CompilerArgumentsTest, AFolderWithBlanksStaysOneArgument)
     EXPECT_EQ(arguments, (TArgs{"-classpath", ".:/my work/", "-g", "-nowarn", "-d", "/my work/", "/my work/My Demo.java"}));
 }
 
+// The compiler writes and the program loads the classes there: the project
+// folder, or the settings' folder; a relative one lies in the project
+// folder (without a project, as typed).
+TEST(CompilerArgumentsTest, TheClassOutputFolderFollowsTheTargetFolder)
+{
+    const struct {
+        const char* Target;
+        const char* Project;
+        const char* Expected;
+    } cases[] = {
+        {"", "/work/demo", "/work/demo/"},
+        {"/out/classes", "/work/demo/", "/out/classes"},
+        {"classes", "/work/demo", "/work/demo/classes"},
+        {"../built classes", "/work/demo/", "/work/demo/../built classes"},
+        {"classes", "", "classes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassOutputFolder(c.Target, c.Project), c.Expected) << '"' << c.Target << "\" in \"" << c.Project << '"';
+    TCompilerSwitches relative;
+    relative.TargetDir = "classes";
+    EXPECT_EQ(CompilerArgumentList(relative, ".:", "/work/demo", "/work/demo/", "/work/demo/Demo.java")[5],
+              "/work/demo/classes");
+}
+
 TEST(CompilerArgumentsTest, RelativeClassPathEntriesFollowTheCurrentFolder)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

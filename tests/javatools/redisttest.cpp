@@ -12,6 +12,7 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
+#include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/win/fixedpath.h"
 
@@ -208,4 +209,36 @@ TEST_F(Redist, AMissingClassOrAnUnwritableTargetRaisesAndLeavesNoArchive)
     EXPECT_EQ(redist.GetManifestLines().Get(1), "Class-Path: ") << "the manifest reader needs the blank";
     const TProcessResult run = RunProgram({JdkTool("java"), "-jar", target});
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
+}
+
+// With a class output folder set, the classes come from there and the
+// resource file from the project folder; what is missing is named with the
+// folder it was looked for in.
+TEST_F(Redist, TheClassesComeFromTheClassOutputFolder)
+{
+    const std::string classes = MakeScratchFolder("class output");
+    CompileProgram(classes);
+    fs::rename(classes + "/Hello.res", Folder + "/Hello.res");
+    const std::string saved = GetOptions()->TargetDir;
+    GetOptions()->TargetDir = classes;
+    Open(true);
+    const std::string target = MakeScratchFolder("out") + "/Hello.jar";
+    std::string said = Raised([&] {
+        VDRedist redist(nullptr, target);
+        redist.Build();
+    });
+    const TProcessResult run = RunProgram({JdkTool("java"), "-jar", target});
+
+    fs::remove(classes + "/Circle.class");
+    fs::remove(Folder + "/Hello.res");
+    const std::string missing = Raised([&] {
+        VDRedist redist(nullptr, target);
+        redist.Build();
+    });
+    GetOptions()->TargetDir = saved;
+    EXPECT_EQ(said, "") << said;
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(run.Output, "main\ninner\n");
+    EXPECT_NE(missing.find(Folder + "/ lacks Hello.res; " + classes + "/ lacks Circle.class."), std::string::npos)
+        << missing;
 }
