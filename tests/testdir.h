@@ -48,7 +48,7 @@ inline void WriteText(const std::string& path, const std::string& text)
 // "-> " and its target, a file's with ": " and its bytes (a short text as
 // it is, other bytes by their size and hash). Two states are equal only
 // when nothing below was made, removed or changed.
-inline std::vector<std::string> FolderState(const std::string& folder)
+inline std::vector<std::string> FolderSnapshot(const std::string& folder)
 {
     const auto shown = [](const std::string& bytes) {
         const bool text = bytes.size() <= 80 && std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) {

@@ -433,8 +433,8 @@ TEST_F(TMainComponentsTest, HeaderWizardRefusesAPackageThatIsNoJarArchiveAndMake
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Package);
-        const std::vector<std::string> work = FolderState(Path("work"));
-        const std::vector<std::string> classes = FolderState(Path("classes"));
+        const std::vector<std::string> work = FolderSnapshot(Path("work"));
+        const std::vector<std::string> classes = FolderSnapshot(Path("classes"));
         Boxes.clear();
         std::vector<int> after;
         HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
@@ -449,8 +449,8 @@ TEST_F(TMainComponentsTest, HeaderWizardRefusesAPackageThatIsNoJarArchiveAndMake
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Type, mtError);
         EXPECT_EQ(Boxes[0].Text, "The package " + row.Package + row.Said);
-        EXPECT_EQ(FolderState(Path("work")), work);
-        EXPECT_EQ(FolderState(Path("classes")), classes);
+        EXPECT_EQ(FolderSnapshot(Path("work")), work);
+        EXPECT_EQ(FolderSnapshot(Path("classes")), classes);
     }
 }
 
@@ -502,8 +502,8 @@ TEST_F(TMainComponentsTest, HeaderWizardCancelTakesBackWhatItMade)
         fs::create_directories(Path("tools"));
         row.Prepare();
         const std::string classFile = row.Packs ? ClassFile : Path("work/loose/Circle.class");
-        const std::vector<std::string> work = FolderState(Path("work"));
-        const std::vector<std::string> classes = FolderState(Path("classes"));
+        const std::vector<std::string> work = FolderSnapshot(Path("work"));
+        const std::vector<std::string> classes = FolderSnapshot(Path("classes"));
         Boxes.clear();
         std::string packed;
         int result = -1;
@@ -522,8 +522,8 @@ TEST_F(TMainComponentsTest, HeaderWizardCancelTakesBackWhatItMade)
         }
         EXPECT_NE(result, int(mrOk));
         EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
-        EXPECT_EQ(FolderState(Path("work")), work);
-        EXPECT_EQ(FolderState(Path("classes")), classes);
+        EXPECT_EQ(FolderSnapshot(Path("work")), work);
+        EXPECT_EQ(FolderSnapshot(Path("classes")), classes);
         EXPECT_EQ(GetClassRegistry()->FindClass("shapes.Circle"), nullptr);
     }
 }

@@ -489,12 +489,12 @@ TEST_F(TMainBlackboxManagerTest, ARefusedImportLeavesTheClassesFolderAsItWas)
         request.FileName = package;
         return true;
     });
-    const std::vector<std::string> before = FolderState(Path("inst/classes"));
+    const std::vector<std::string> before = FolderSnapshot(Path("inst/classes"));
     RunManager("Manager1", [&](TfrmClassManager& manager) { manager.ImportPackage1->trigger(); });
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text.rfind("The package " + package + " cannot be imported: ", 0), 0u) << Boxes[0].Text;
     EXPECT_NE(Boxes[0].Text.find("leak.cls"), std::string::npos) << Boxes[0].Text;
-    EXPECT_EQ(FolderState(Path("inst/classes")), before);
+    EXPECT_EQ(FolderSnapshot(Path("inst/classes")), before);
     EXPECT_EQ(GetClassRegistry()->FindClass("tools.Lathe"), nullptr);
 }
 

@@ -265,12 +265,12 @@ TEST_F(PackageTest, ARefusedImportLeavesTheClassesFolderAsItWas)
         TMembers members{{"demo.pkg", descriptor}};
         members.insert(members.end(), row.Members.begin(), row.Members.end());
         const std::string pkg = RawPackage(Out + "/demo.pkg", members);
-        const std::vector<std::string> before = FolderState(Classes);
+        const std::vector<std::string> before = FolderSnapshot(Classes);
         Boxes.clear();
         EXPECT_FALSE(Registry->ImportPackage(pkg));
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Text.rfind("The package " + pkg + " cannot be imported: ", 0), 0u) << Boxes[0].Text;
-        EXPECT_EQ(FolderState(Classes), before);
+        EXPECT_EQ(FolderSnapshot(Classes), before);
         EXPECT_EQ(ReadWhole(Path("outside/Saw.cls")), "the user's file outside");
         EXPECT_EQ(Registry->FindClass("acme.Saw"), nullptr);
         EXPECT_EQ(Registry->FindClass("acme.tools.Saw"), nullptr);
