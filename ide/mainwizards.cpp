@@ -2,6 +2,7 @@
 #include "ide/mainform.h"
 
 #include "javatools/bbxheaderwizard.h"
+#include "model/blackboxmanager.h"
 #include "model/classregistry.h"
 #include "model/mosunit.h"
 #include "platform/ui/dialogs.h"
@@ -19,7 +20,7 @@ void TfrmMain::BlackboxWizard1Click()
 void TfrmMain::InstallBlackboxHeader(const std::string& headerFile)
 {
     TMosUnit unit(headerFile, nullptr, static_cast<float>(FClassRegistry->GetVersion()));
-    if (!FClassRegistry->RegisterUnit(&unit, false))
-        ShowError("The blackbox " + unit.GetClassName() + " could not be installed in " +
-                  FClassRegistry->GetClassesFolder());
+    std::string refusal;
+    if (!FClassRegistry->RegisterUnit(&unit, false, &refusal))
+        ShowError(ClassRefusedError(unit.GetClassName(), headerFile, refusal));
 }

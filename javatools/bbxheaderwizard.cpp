@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "controls/tooledit.h"
@@ -68,6 +69,40 @@ bool IsClassFile(const fs::path& path)
     return extension == ".class";
 }
 
+// Archive readers find a ZIP archive by its end record, within the last
+// 22 bytes and the longest archive comment.
+bool IsZipArchive(const std::string& path)
+{
+    constexpr std::streamoff EndRecordSize = 22;
+    constexpr std::streamoff LongestComment = 65535;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < EndRecordSize)
+        return false;
+    const std::streamoff start = std::max<std::streamoff>(0, size - EndRecordSize - LongestComment);
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    in.seekg(start);
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+        return false;
+    return tail.rfind(std::string("PK\x05\x06", 4), tail.size() - EndRecordSize) != std::string::npos;
+}
+
+// What keeps the path from taking the class as a package (the rest of a
+// sentence that names it); empty when it can: a JAR archive, or nothing
+// yet.
+std::string PackageProblem(const std::string& package)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(package, error);
+    if (!fs::exists(status))
+        return {};
+    if (fs::is_directory(status))
+        return " is a folder, not a JAR archive.";
+    if (!fs::is_regular_file(status) || !IsZipArchive(package))
+        return " is not a JAR archive.";
+    return {};
+}
+
 } // namespace
 
 TVDBBXHeaderWizard::TVDBBXHeaderWizard(QWidget* owner, bool pack)
@@ -108,6 +143,7 @@ TVDBBXHeaderWizard::TVDBBXHeaderWizard(QWidget* owner, bool pack)
 // The reader goes first: it owns the unit it took from the converter.
 TVDBBXHeaderWizard::~TVDBBXHeaderWizard()
 {
+    TakeBackWhatWasMade(false);
     Reader.reset();
     Converter.reset();
 }
@@ -214,11 +250,17 @@ void TVDBBXHeaderWizard::NextBtnClick()
         return;
     }
     if (Step == 0) {
-        if (Pack)
-            PackClass();
-        if (!ReadClassDescription()) {
-            done(mrCancel);
-            return;
+        // A first page that is not left leaves nothing behind.
+        try {
+            if (Pack)
+                PackClass();
+            if (!ReadClassDescription()) {
+                done(mrCancel);
+                return;
+            }
+        } catch (...) {
+            TakeBackWhatWasMade(true);
+            throw;
         }
         Page1->hide();
         Page2->show();
@@ -256,7 +298,34 @@ void TVDBBXHeaderWizard::Finish()
         return;
     }
     SavedPath = path;
+    Made.Keep();
     done(InstallNow->isChecked() ? mrOk : mrCancel);
+}
+
+void TVDBBXHeaderWizard::done(int result)
+{
+    TakeBackWhatWasMade(true);
+    QDialog::done(result);
+}
+
+// The package goes back to what it was, or away when the wizard made it,
+// and so does the class description beside the class file.
+void TVDBBXHeaderWizard::TakeBackWhatWasMade(bool tell)
+{
+    if (Made.Empty())
+        return;
+    const std::vector<std::string> left = Made.TakeBack();
+    if (PlacedPackage) {
+        PlacedPackage = false;
+        if (VDJavaVM* machine = GetJavaVM())
+            machine->UpdateClassPath();
+    }
+    if (left.empty() || !tell)
+        return;
+    std::string text = "What the wizard made could not all be taken back:";
+    for (const std::string& name : left)
+        text += "\n" + name;
+    ShowError(text);
 }
 
 // As a save dialog does: what is already at the name is replaced only when
@@ -291,10 +360,18 @@ void TVDBBXHeaderWizard::MethodDescChange()
 
 // The class and its inner and anonymous classes go into the package
 // archive, named from the folder above the package folders (their file
-// names alone without "Use path as package name").
+// names alone without "Use path as package name"). A path that names
+// anything but a JAR archive or nothing is refused before anything is made.
 void TVDBBXHeaderWizard::PackClass()
 {
-    const std::string package = JavaPackage->GetFileName();
+    std::string package = JavaPackage->GetFileName();
+    std::error_code unresolved;
+    if (!package.empty())
+        package = fs::absolute(package, unresolved).string();
+    if (const std::string problem = PackageProblem(package); !problem.empty())
+        throw Exception("The package " + package + problem);
+    Made.Record(package, true);
+    const TFileChanges::TClaimAtEnd claim(Made);
     std::error_code missing;
     if (!fs::exists(package, missing)) {
         // The proposed folder of the user's projects may not be made yet.
@@ -303,6 +380,7 @@ void TVDBBXHeaderWizard::PackClass()
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(InstallationDirectory() + "/EmptyZip.jar", package))
             throw Exception("Cannot create the package " + package + ": " + std::generic_category().message(errno));
+        PlacedPackage = true;
         if (VDJavaVM* machine = GetJavaVM())
             machine->UpdateClassPath();
     }
@@ -330,7 +408,13 @@ void TVDBBXHeaderWizard::PackClass()
 bool TVDBBXHeaderWizard::ReadClassDescription()
 {
     const std::string classFile = ClassFilename->GetFileName();
-    if (!RunClassDescriptionTool(classFile, UsePackage->isChecked()))
+    Made.Record(ForceExtensionL(classFile, "jmf"), true);
+    bool described = false;
+    {
+        const TFileChanges::TClaimAtEnd claim(Made);
+        described = RunClassDescriptionTool(classFile, UsePackage->isChecked());
+    }
+    if (!described)
         return false;
     Reader.reset();
     MethodPosition = 0;

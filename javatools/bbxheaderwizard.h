@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/filechanges.h"
+
 class JMHParam;
 class QCheckBox;
 class QLineEdit;
@@ -52,6 +54,8 @@ public:
     void BackBtnClick();
     void MethodNameChange();
     void MethodDescChange();
+    // Any close but Finish takes back what the wizard made.
+    void done(int result) override;
 
     int GetStep() const { return Step; }
     // The header unit: the source reader's when there is one; null before
@@ -69,6 +73,7 @@ private:
     void Finish();
     bool MayWrite(const std::string& path) const;
     void PackClass();
+    void TakeBackWhatWasMade(bool tell);
     bool ReadClassDescription();
     bool ShowMethod(bool forward);
     void Display(TMosProcedure* procedure);
@@ -84,4 +89,7 @@ private:
     std::vector<QLineEdit*> ParamFields;
     // An existing file the save dialog already had the user agree to replace.
     std::string AgreedOverwrite;
+    // The package and the class description as they were before Next.
+    TFileChanges Made;
+    bool PlacedPackage = false; // a new package went onto the class path
 };

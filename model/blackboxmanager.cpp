@@ -12,7 +12,9 @@
 #include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/mosunit.h"
+#include "platform/rtl/filechanges.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
@@ -140,15 +142,39 @@ bool IsPlainFileInside(const std::string& folder, const std::string& name)
     return true;
 }
 
-std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std::string& classesFolder)
+// Every name a member's extraction may write: the engine matches a member's
+// name ignoring case and takes '\\' for '/', so one member's extraction may
+// also write another's file.
+void RecordClassFiles(TFileChanges& changes, const std::vector<ZipDirEntry>& entries,
+                      const std::string& classesFolder)
+{
+    for (const ZipDirEntry& entry : entries) {
+        std::string name = entry.FileName;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        while (!name.empty() && name.back() == '/')
+            name.pop_back();
+        if (UpperCase(JustExtensionL(name)) == "CLS" && InsideFolder(classesFolder, name))
+            changes.Record(AddBackSlashL(classesFolder) + name);
+    }
+}
+
+std::vector<std::unique_ptr<TMosUnit>> ExtractClasses(TZipMaster& zip, const std::string& classesFolder,
+                                                      TFileChanges& changes)
 {
     std::vector<std::unique_ptr<TMosUnit>> units;
     zip.SetExtrBaseDir(classesFolder);
-    for (const ZipDirEntry& entry : std::vector<ZipDirEntry>(zip.GetDirEntries())) {
+    const std::vector<ZipDirEntry> entries = zip.GetDirEntries();
+    RecordClassFiles(changes, entries, classesFolder);
+    for (const ZipDirEntry& entry : entries) {
         if (JustExtensionL(entry.FileName) != "cls")
             continue;
         std::string refusal;
-        if (!InsideFolder(classesFolder, entry.FileName) || !ExtractMember(zip, entry.FileName, refusal))
+        bool extracted = false;
+        if (InsideFolder(classesFolder, entry.FileName)) {
+            const TFileChanges::TClaimAtEnd claim(changes);
+            extracted = ExtractMember(zip, entry.FileName, refusal);
+        }
+        if (!extracted)
             throw EPackageError("its member \"" + entry.FileName + "\" was refused" +
                                 (refusal.empty() ? std::string() : ": " + refusal));
         const std::string file = AddBackSlashL(classesFolder) + entry.FileName;
@@ -185,10 +211,22 @@ std::string PackageImportError(const std::string& path, const std::string& reaso
 }
 
 // Every class of the package is read before the first is registered: a
-// package that cannot be imported whole registers nothing.
+// package that cannot be imported whole registers nothing and leaves none
+// of its files in the classes folder.
 bool TClassRegistry::ImportPackage(const std::string& path)
 {
     const TCurrentDirectoryKeeper keeper;
+    TFileChanges changes;
+    const auto refuse = [&](const std::string& reason) {
+        std::string text = PackageImportError(path, reason);
+        if (const std::vector<std::string> left = changes.TakeBack(); !left.empty()) {
+            text += "\nThese of its files could not be removed from the classes folder:";
+            for (const std::string& name : left)
+                text += "\n" + name;
+        }
+        ShowErrorAbort(text);
+        return false;
+    };
     try {
         std::error_code missing;
         if (!std::filesystem::is_regular_file(path, missing))
@@ -199,7 +237,7 @@ bool TClassRegistry::ImportPackage(const std::string& path)
         if (zip.GetCount() == 0)
             throw EPackageError("it is not a ZIP archive of classes");
         ReadDescriptor(zip, JustFilenameL(path));
-        const auto units = ExtractClasses(zip, ClassesFolder);
+        const auto units = ExtractClasses(zip, ClassesFolder, changes);
         for (const auto& unit : units) {
             if (const std::string problem = RegistrationProblem(unit.get()); !problem.empty())
                 throw EPackageError("its class " + unit->GetClassName() + " cannot be registered: " + problem);
@@ -210,11 +248,9 @@ bool TClassRegistry::ImportPackage(const std::string& path)
                 ShowError(ClassRefusedError(unit->GetClassName(), path, refusal));
         }
     } catch (const Exception& e) {
-        ShowErrorAbort(PackageImportError(path, e.GetMessage()));
-        return false;
+        return refuse(e.GetMessage());
     } catch (const std::exception& e) {
-        ShowErrorAbort(PackageImportError(path, e.what()));
-        return false;
+        return refuse(e.what());
     }
     return true;
 }

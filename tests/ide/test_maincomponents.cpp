@@ -412,3 +412,167 @@ TEST_F(TMainComponentsTest, HeaderWizardFinishIntoAMissingFolderShowsWhyAndStays
 }
 
 } // namespace
+
+namespace {
+
+// A package path that names a folder or a file that is no archive is
+// refused before anything is made, and the wizard stays on its first page.
+TEST_F(TMainComponentsTest, HeaderWizardRefusesAPackageThatIsNoJarArchiveAndMakesNothing)
+{
+    ClassFile = Compile(Path("classes"));
+    fs::create_directories(Path("work/Packages"));
+    std::ofstream(Path("work/notes.txt")) << "the user's notes\n";
+    std::ofstream(Path("work/Empty.jar")).flush();
+    const struct {
+        std::string Package;
+        std::string Said;
+    } rows[] = {
+        {Path("work/Packages"), " is a folder, not a JAR archive."},
+        {Path("work/notes.txt"), " is not a JAR archive."},
+        {Path("work/Empty.jar"), " is not a JAR archive."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Package);
+        const std::vector<std::string> work = FolderSnapshot(Path("work"));
+        const std::vector<std::string> classes = FolderSnapshot(Path("classes"));
+        Boxes.clear();
+        std::vector<int> after;
+        HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+            wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+            wizard.JavaPackage->setText(QString::fromStdString(row.Package));
+            wizard.NextBtn->click();
+            after = {wizard.GetStep(), wizard.result(), wizard.Page1->isVisibleTo(&wizard)};
+            wizard.BitBtn1->click();
+        };
+        Window->Item("BlackboxWizard1")->trigger();
+        EXPECT_EQ(after, (std::vector<int>{0, 0, 1})) << "still open on the first page";
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Boxes[0].Text, "The package " + row.Package + row.Said);
+        EXPECT_EQ(FolderSnapshot(Path("work")), work);
+        EXPECT_EQ(FolderSnapshot(Path("classes")), classes);
+    }
+}
+
+// Cancel, at whatever page and however the wizard is closed short of
+// Finish, leaves the user's files as they were before it: a package it made
+// goes with the folders made for it, a package the user had gets its old
+// bytes back, and so does a class description that was beside the class.
+TEST_F(TMainComponentsTest, HeaderWizardCancelTakesBackWhatItMade)
+{
+    ClassFile = Compile(Path("classes"));
+    const std::string jar = TestInstallationPath() + "/JRE/bin/jar";
+    const auto onMethodsPage = [](TVDBBXHeaderWizard& wizard) { wizard.NextBtnClick(); };
+    const struct {
+        const char* Name;
+        std::string Package;
+        std::function<void()> Prepare;
+        std::function<void(TVDBBXHeaderWizard&)> Walk; // then the close
+        std::function<void(TVDBBXHeaderWizard&)> Close;
+        bool Packs; // the class is in the package before the close
+    } rows[] = {
+        {"a new package in new folders", Path("work/New Folder/Deeper/Shapes.jar"), [] {}, onMethodsPage,
+         [](TVDBBXHeaderWizard& wizard) { wizard.BitBtn1->click(); }, true},
+        {"the user's own package",
+         Path("work/Tools.jar"),
+         [&] {
+             std::ofstream(Path("tools/notes.txt")) << "the user's notes\n";
+             const auto [made, status] =
+                 RunCommand("'" + jar + "' --create --file '" + Path("work/Tools.jar") + "' -C '" + Path("tools") +
+                            "' notes.txt");
+             ASSERT_EQ(status, 0) << made;
+         },
+         WalkToFinish, [](TVDBBXHeaderWizard& wizard) { wizard.BitBtn1->click(); }, true},
+        {"a class description the user had", Path("work/Shapes.jar"),
+         [&] { std::ofstream(Path("classes/shapes/Circle.jmf")) << "the user's description\n"; }, onMethodsPage,
+         [](TVDBBXHeaderWizard& wizard) { wizard.reject(); }, true},
+        {"a class the tool cannot describe closes the wizard", Path("work/Shapes.jar"),
+         [&] {
+             fs::create_directories(Path("work/loose"));
+             fs::copy_file(ClassFile, Path("work/loose/Circle.class"));
+         },
+         [](TVDBBXHeaderWizard&) {}, [](TVDBBXHeaderWizard&) {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fs::remove_all(Path("work"));
+        fs::remove_all(Path("tools"));
+        fs::remove(Path("classes/shapes/Circle.jmf"));
+        fs::create_directories(Path("work"));
+        fs::create_directories(Path("tools"));
+        row.Prepare();
+        const std::string classFile = row.Packs ? ClassFile : Path("work/loose/Circle.class");
+        const std::vector<std::string> work = FolderSnapshot(Path("work"));
+        const std::vector<std::string> classes = FolderSnapshot(Path("classes"));
+        Boxes.clear();
+        std::string packed;
+        int result = -1;
+        HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+            wizard.ClassFilename->setText(QString::fromStdString(classFile));
+            wizard.JavaPackage->setText(QString::fromStdString(row.Package));
+            wizard.NextBtnClick();
+            row.Walk(wizard);
+            packed = JarEntries(row.Package);
+            row.Close(wizard);
+            result = wizard.result();
+        };
+        Window->Item("BlackboxWizard1")->trigger();
+        if (row.Packs) {
+            EXPECT_NE(packed.find("shapes/Circle.class"), std::string::npos) << packed;
+        }
+        EXPECT_NE(result, int(mrOk));
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+        EXPECT_EQ(FolderSnapshot(Path("work")), work);
+        EXPECT_EQ(FolderSnapshot(Path("classes")), classes);
+        EXPECT_EQ(GetClassRegistry()->FindClass("shapes.Circle"), nullptr);
+    }
+}
+
+// Finish keeps what the wizard made, also when the header is not installed.
+TEST_F(TMainComponentsTest, HeaderWizardFinishWithoutInstallKeepsThePackage)
+{
+    ClassFile = Compile(Path("classes"));
+    const std::string package = Path("work/Shapes.jar");
+    const std::string header = Path("work/Circle.cls");
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(package));
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.InstallNow->setChecked(false);
+        wizard.NextBtnClick();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_NE(JarEntries(package).find("shapes/Circle.class"), std::string::npos);
+    EXPECT_TRUE(fs::exists(header));
+    EXPECT_TRUE(fs::exists(Path("classes/shapes/Circle.jmf")));
+    EXPECT_EQ(GetClassRegistry()->FindClass("shapes.Circle"), nullptr) << "not installed";
+}
+
+// A header the registry refuses says why, not only where it was to go.
+TEST_F(TMainComponentsTest, HeaderWizardInstallNowSaysWhyTheRegistryRefusesTheClass)
+{
+    fs::create_directories(Path("sources"));
+    std::ofstream(Path("sources/Plain.java")) << "public class Plain { public void ring() {} }";
+    const auto [output, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/javac' -d '" + Path("plain") +
+                                             "' '" + Path("sources/Plain.java") + "'");
+    ASSERT_EQ(status, 0) << output;
+    const std::string header = Path("work/Plain.cls");
+    fs::create_directories(Path("work"));
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(Path("plain/Plain.class")));
+        wizard.JavaPackage->setText(QString::fromStdString(Path("work/Plain.jar")));
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(header));
+        wizard.NextBtnClick();
+    };
+    Window->Item("BlackboxWizard1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Text, "The class Plain of " + header + " cannot be registered: the class Plain has no package.");
+    EXPECT_TRUE(fs::exists(header)) << "saved all the same";
+    EXPECT_EQ(GetClassRegistry()->FindClass("Plain"), nullptr);
+}
+
+} // namespace

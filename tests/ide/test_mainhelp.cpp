@@ -27,6 +27,7 @@
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
 #include "tests/eventwait.h"
+#include "tests/testdir.h"
 
 namespace {
 
@@ -493,6 +494,40 @@ TEST_F(TMainBlackboxManagerTest, ImportPackageRegistersItsClassesAndKeepsItsName
     EXPECT_TRUE(Holds(tree, "Lathe"));
     EXPECT_TRUE(std::filesystem::exists(package));
     EXPECT_FALSE(std::filesystem::exists(Path("workshop.zip")));
+}
+
+// A package refused for one of its classes leaves none of its files in the
+// classes folder, not even those it extracted before the refused one.
+TEST_F(TMainBlackboxManagerTest, ARefusedImportLeavesTheClassesFolderAsItWas)
+{
+    const std::string staging = Path("staging");
+    SaveClass(staging + "/tools/Lathe.cls", "Lathe", "tools.Lathe");
+    std::ofstream(staging + "/leak.cls") << "not a class file";
+    {
+        TMemoryStream descriptor;
+        WriteStringToStream("Workshop components", &descriptor);
+        WriteStringToStream("1.0", &descriptor);
+        descriptor.SaveToFile(staging + "/workshop.pkg");
+    }
+    const std::string package = Path("workshop.pkg");
+    std::string members;
+    for (const char* member : {"workshop.pkg", "tools/Lathe.cls", "leak.cls"})
+        members += " -C '" + staging + "' " + member;
+    const auto [output, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' --create --no-manifest --file '" +
+                                             package + "'" + members);
+    ASSERT_EQ(status, 0) << output;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = {package};
+        request.FileName = package;
+        return true;
+    });
+    const std::vector<std::string> before = FolderSnapshot(Path("inst/classes"));
+    RunManager("Manager1", [&](TfrmClassManager& manager) { manager.ImportPackage1->trigger(); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text.rfind("The package " + package + " cannot be imported: ", 0), 0u) << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("leak.cls"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(FolderSnapshot(Path("inst/classes")), before);
+    EXPECT_EQ(GetClassRegistry()->FindClass("tools.Lathe"), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "modeltest.h"
 #include "platform/rtl/stringlist.h"
 #include "registrytest.h"
+#include "tests/testdir.h"
 
 namespace {
 
@@ -215,6 +217,64 @@ TEST_F(PackageTest, AClassWithAPackageNameTooLongForAFileIsRefusedAndNothingRegi
     CloseRegistry();
     OpenRegistry();
     EXPECT_NE(Registry->FindClass("acme.Good"), nullptr);
+}
+
+// A refused import leaves the classes folder as it was: the files and
+// folders it extracted go, a file the folder had stays, and a link it
+// replaced comes back.
+TEST_F(PackageTest, ARefusedImportLeavesTheClassesFolderAsItWas)
+{
+    StageDescriptor("demo.pkg");
+    StageClass("Saw.cls", "Saw", "acme.Saw");
+    StageClass("Plain.cls", "Plain", "Plain");
+    const std::string descriptor = ReadWhole(Staging + "/demo.pkg");
+    const std::string saw = ReadWhole(Staging + "/Saw.cls");
+    const std::string plain = ReadWhole(Staging + "/Plain.cls");
+    const std::string damaged = "MosUnit damaged";
+    std::filesystem::create_directories(Path("outside"));
+    WriteWhole(Path("outside/Saw.cls"), "the user's file outside");
+    using TMembers = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* Name;
+        TMembers Members;
+        std::function<void()> Prepare;
+    } rows[] = {
+        {"a damaged member after a good one", {{"acme/tools/Saw.cls", saw}, {"leak.cls", damaged}}, [] {}},
+        {"a member the engine refuses", {{"acme/Saw.cls", saw}, {"../outside/Saw.cls", saw}}, [] {}},
+        {"a class without a package", {{"acme/Saw.cls", saw}, {"Plain.cls", plain}}, [] {}},
+        {"names one extraction writes together", {{"acme/Saw.cls", saw}, {"ACME/SAW.CLS", saw}, {"leak.cls", damaged}},
+         [] {}},
+        {"a file the folder had",
+         {{"acme/Saw.cls", saw}, {"leak.cls", damaged}},
+         [&] {
+             std::filesystem::create_directories(Classes + "/acme");
+             WriteWhole(Classes + "/acme/Saw.cls", "the user's own file");
+         }},
+        {"a link the folder had",
+         {{"acme/Saw.cls", saw}, {"leak.cls", damaged}},
+         [&] {
+             std::filesystem::create_directories(Classes + "/acme");
+             std::filesystem::create_symlink(Path("outside/Saw.cls"), Classes + "/acme/Saw.cls");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const char* made : {"acme", "ACME", "leak.cls", "Plain.cls"})
+            std::filesystem::remove_all(Classes + "/" + made);
+        row.Prepare();
+        TMembers members{{"demo.pkg", descriptor}};
+        members.insert(members.end(), row.Members.begin(), row.Members.end());
+        const std::string pkg = RawPackage(Out + "/demo.pkg", members);
+        const std::vector<std::string> before = FolderSnapshot(Classes);
+        Boxes.clear();
+        EXPECT_FALSE(Registry->ImportPackage(pkg));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text.rfind("The package " + pkg + " cannot be imported: ", 0), 0u) << Boxes[0].Text;
+        EXPECT_EQ(FolderSnapshot(Classes), before);
+        EXPECT_EQ(ReadWhole(Path("outside/Saw.cls")), "the user's file outside");
+        EXPECT_EQ(Registry->FindClass("acme.Saw"), nullptr);
+        EXPECT_EQ(Registry->FindClass("acme.tools.Saw"), nullptr);
+    }
 }
 
 TEST_F(PackageTest, AddRegistersExistingFilesAndCountsEveryFile)
