@@ -96,12 +96,6 @@ bool IsPlainFile(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsMissing(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st {};
@@ -812,7 +806,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
     if (Fd < 0) {
         // Nothing there: an open of a project no save has locked, or a
         // folder that takes no file, whose save fails for that reason.
-        if (use == luOpen || IsMissing(path))
+        if (use == luOpen || !Exists(path))
             return;
         throw Exception("Cannot write the project: the file " + path +
                         " is in the way of the lock a save holds; move or rename it.");

@@ -713,17 +713,28 @@ TEST_F(TMainProjectTest, AFailedSaveAsKeepsTheProjectsPlace)
     EXPECT_FALSE(Project()->IsModified());
 }
 
+namespace {
+
+// The files directly in folder and their bytes ("?" for anything else).
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        state[entry.path().filename().string()] =
+            entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "?";
+    }
+    return state;
+}
+
+} // namespace
+
 // A unit whose name is too long for a file: Save says so and refuses before
 // it writes anything; every file of the project stays as it was.
 TEST_F(TMainProjectTest, SaveRefusesANameTooLongForAFileBeforeAnyFileIsReplaced)
 {
     const std::string path = SavedConsole("Hello");
-    const auto files = [folder = fs::path(path).parent_path()] {
-        std::map<std::string, std::string> state;
-        for (const auto& entry : fs::directory_iterator(folder))
-            state[entry.path().filename().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "?";
-        return state;
-    };
+    const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::map<std::string, std::string> before = files();
     const std::string name(252, 'U');
     Project()->CreateUnit(name, true);
@@ -799,12 +810,7 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
 {
     const std::chrono::milliseconds patience = TProjectLock::SetPatience(std::chrono::milliseconds(300));
     const std::string path = SavedConsole("Hello");
-    const auto files = [folder = fs::path(path).parent_path()] {
-        std::map<std::string, std::string> state;
-        for (const auto& entry : fs::directory_iterator(folder))
-            state[entry.path().filename().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "?";
-        return state;
-    };
+    const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::string lock = TProjectLock::PathFor(path);
     ASSERT_TRUE(fs::is_regular_file(lock));
     int held[2];
