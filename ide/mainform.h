@@ -289,6 +289,7 @@ private:
     // The folder the project dialogs propose, made on first use.
     std::string ProjectsFolder();
     bool SaveBeforeClose();
+    void AddSaveNote();
     void SaveApplicationAs1Click();
     void BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead);
     void TakeLoadedDesigner();

@@ -299,12 +299,23 @@ void TfrmMain::CloseWithoutAsking()
 bool TfrmMain::SaveBeforeClose()
 {
     try {
-        return WriteProject();
+        const bool saved = WriteProject();
+        AddSaveNote();
+        return saved;
     } catch (const std::exception& e) {
         // Not written: the project stays so that nothing is lost.
+        AddSaveNote();
         ShowException(e);
         return false;
     }
+}
+
+// What a save did to the save of another Korvex that died.
+void TfrmMain::AddSaveNote()
+{
+    const std::string note = FProject ? FProject->TakeSaveNote() : std::string();
+    if (!note.empty())
+        AddMessage(note);
 }
 
 // Saving --------------------------------------------------------------------
@@ -341,7 +352,9 @@ void TfrmMain::SaveApplicationAs1Click()
         const TWaitCursor wait;
         if (FProject && FProject->SaveAs(ProjectsFolder()))
             AddRecentProject(FProject->GetProjectPath());
+        AddSaveNote();
     } catch (const std::exception& e) {
+        AddSaveNote();
         ShowException(e);
     }
 }

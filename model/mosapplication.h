@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/flag.h"
@@ -154,12 +155,16 @@ public:
     // unit file raises its own error.
     bool LoadFromFile(const std::string& path, TStringList* filesRead);
     // Raises the error LoadFromFile would raise when the file is not a
-    // project file or its own record is damaged, before anything is closed
-    // for it. A file that a save cut short may complete passes.
+    // project file or its own record is damaged, or another Korvex is
+    // saving it, before anything is closed for it. A file that a save cut
+    // short may complete passes.
     static void CheckProjectFile(const std::string& path);
     // What the last load did to a save it found cut short, for the Messages
     // page; empty when nothing.
     const std::string& GetLoadNote() const { return LoadNote; }
+    // The same for the last save, which first completes or undoes a save
+    // of another Korvex that died; given once, empty when there was none.
+    std::string TakeSaveNote() { return std::exchange(SaveNote, {}); }
 
     // New projects.
     TMosUnit* CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure);
@@ -221,6 +226,7 @@ private:
     std::unique_ptr<VDCodeDebugBase> CodeDebug;
     std::string ProjectPath;
     std::string LoadNote;
+    std::string SaveNote;
     std::vector<TMosUnit*> Units;
     std::vector<std::unique_ptr<TMosUnit>> OwnedUnits;
     CPanelcraft* CurrentDesigner = nullptr; // the form cache owns it

@@ -148,6 +148,22 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     return read;
 }
 
+// The files of the units and title of the project file's bytes, for a
+// save's recovery.
+TProjectNames ProjectNamesOf(const std::string& bytes)
+{
+    TMemoryStream data;
+    data.WriteBytes(bytes);
+    if (!IsProjectFile(data))
+        return {};
+    try {
+        TProjectFileData read = ParseProjectFile(data);
+        return {std::move(read.UnitNames), read.Title};
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 // Notifications go back to what they were however loading ends.
 class TNotifyRestore {
 public:
@@ -300,8 +316,8 @@ void CheckReplaceable(const std::string& path, bool resourceFile)
 }
 
 // Every file a save of the project writes, each checked before the first
-// is written: its name, and whatever is in its way.
-void CheckFilesToSave(const TMosApplication& project)
+// is written: its name, and whatever is in its way. The files.
+std::vector<std::string> CheckFilesToSave(const TMosApplication& project)
 {
     const std::string& projectPath = project.GetProjectPath();
     const std::string folder = project.GetProjectFolder();
@@ -333,12 +349,14 @@ void CheckFilesToSave(const TMosApplication& project)
     for (const std::string& file : files)
         if (file != projectPath || projectTarget == projectPath)
             CheckReplaceable(file, file == resourceFile);
+    return files;
 }
 
-std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std::string& folder)
+std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std::string& folder,
+                                      const std::vector<std::string>& files)
 {
     try {
-        return std::make_unique<TSaveStage>(projectPath);
+        return std::make_unique<TSaveStage>(projectPath, files);
     } catch (const Exception&) {
         const std::string problem = FolderProblem(folder);
         if (problem.empty())
@@ -353,14 +371,19 @@ void TMosApplication::WriteToFile()
 {
     // Every name and every file in the way is checked before anything is
     // written.
-    CheckFilesToSave(*this);
+    const std::vector<std::string> files = CheckFilesToSave(*this);
+    // No other Korvex saves or reads the project meanwhile; a save of one
+    // that died is completed or undone first.
+    SaveNote.clear();
+    const TProjectLock lock(ProjectPath, TProjectLock::luSave);
+    SaveNote = TSaveJournal::Recover(ProjectPath, ProjectNamesOf);
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
     // Every file is written into the save's own folder and moved into place
     // only when all are there; the first error ends the save with every old
     // file in place and every unit keeping its marks.
-    const std::unique_ptr<TSaveStage> stage = OpenStage(ProjectPath, folder);
+    const std::unique_ptr<TSaveStage> stage = OpenStage(ProjectPath, folder, files);
     try {
         TSaveStage::WriteNewFile(stage->PathFor(resourceFile), "", resourceFile);
     } catch (const Exception&) {
@@ -444,6 +467,7 @@ void TMosApplication::WriteToFile()
 
 void TMosApplication::CheckProjectFile(const std::string& path)
 {
+    const TProjectLock lock(path, TProjectLock::luOpen);
     struct stat journal {};
     if (::lstat(TSaveJournal::PathFor(path).c_str(), &journal) == 0)
         return;
@@ -459,7 +483,9 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
-    LoadNote = TSaveJournal::Recover(path);
+    // Read whole while no save changes it.
+    const TProjectLock lock(path, TProjectLock::luOpen);
+    LoadNote = TSaveJournal::Recover(path, ProjectNamesOf);
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)

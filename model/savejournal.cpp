@@ -1,5 +1,7 @@
 #include "model/savejournal.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,19 +10,25 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
 
+const char* const SProjectBusy = "another Korvex is saving this project";
 const char* const SSaveCompleted =
     "The last save of this project was interrupted after all its files were written; the save has been completed.";
 const char* const SSaveJournalIgnored =
-    "A record of an interrupted save was found beside this project, but it names files outside the project folder or "
-    "reached through a link; it was ignored and no file was moved.";
+    "A record of an interrupted save was found beside this project, but it was ignored and no file was moved or "
+    "removed:";
+const char* const SSaveJournalForeign = "A file that is no record of a save has the name of one beside this project:";
+const char* const SSaveJournalCutShort =
+    "The last save of this project was interrupted after all its files were written, but its record is cut short:";
 const char* const SSaveUndone =
     "The last save of this project was interrupted before it was complete; the project is loaded as it was before "
     "that save.";
@@ -29,19 +37,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Journals of earlier saves name pairs of temporary and final names beside
-// each other; they are still completed.
+// Journals of earlier saves: pairs of temporary and final paths beside each
+// other (1); paths into the save's own folder (2). Both are still completed.
 const std::string JournalMark("KorvexSaveJournal");
 const std::string EarlierMagic("KorvexSaveJournal1\n");
-const std::string Magic("KorvexSaveJournal2\n");
+const std::string PathMagic("KorvexSaveJournal2\n");
+const std::string Magic("KorvexSaveJournal3\n");
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
+constexpr std::int64_t MaxProjectFileSize = std::int64_t{16} << 20;
 const std::string StagePrefix(".korvex-save-");
 const char* const CommitName = ".commit";
+const char* const UnitExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
 
-struct TEntry {
-    std::string Staged;
-    std::string Target;
-};
+std::atomic<long long> PatienceMs{3000};
+
+std::function<void(const char*)>& StepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void Step(const char* step)
+{
+    if (StepHook())
+        StepHook()(step);
+}
 
 // The renames made durable, so that a power cut after the journal is gone
 // cannot bring the old files back.
@@ -74,12 +94,6 @@ bool IsPlainFile(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsMissing(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 bool Exists(const std::string& path)
@@ -120,9 +134,135 @@ bool IsStageName(const std::string& name)
     return true;
 }
 
+// A name of an entry of one folder, leading nowhere else.
+bool IsBareName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 [[noreturn]] void RaiseCannotCreate(const std::string& shown, int error)
 {
     throw EFCreateError("Cannot create file \"" + shown + "\". " + std::strerror(error));
+}
+
+std::string Listed(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : ", ") + file;
+    return text;
+}
+
+// ------------------------------------------------------------ folders held open
+
+// A folder held open; its entries are reached by bare names from it, so no
+// link and no ".." on the way leads anywhere else.
+class TFolder {
+public:
+    TFolder() = default;
+    TFolder(int fd, std::string shown) : Fd(fd), Shown(std::move(shown)) {}
+    TFolder(TFolder&& other) noexcept : Fd(std::exchange(other.Fd, -1)), Shown(std::move(other.Shown)) {}
+    TFolder& operator=(TFolder&& other) noexcept
+    {
+        std::swap(Fd, other.Fd);
+        std::swap(Shown, other.Shown);
+        return *this;
+    }
+    ~TFolder()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    explicit operator bool() const { return Fd >= 0; }
+    int Get() const { return Fd; }
+    // The entry's path as the user knows it.
+    std::string Show(const std::string& name) const { return (fs::path(Shown) / name).string(); }
+    const std::string& Path() const { return Shown; }
+
+private:
+    int Fd = -1;
+    std::string Shown;
+};
+
+TFolder OpenFolder(const std::string& path)
+{
+    const fs::path shown = fs::path(path).lexically_normal();
+    return TFolder(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), shown.string());
+}
+
+TFolder OpenSubfolder(const TFolder& folder, const std::string& name)
+{
+    if (!folder)
+        return {};
+    return TFolder(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                   folder.Show(name));
+}
+
+enum class TKind { Missing, Plain, Other };
+
+TKind KindAt(const TFolder& folder, const std::string& name)
+{
+    if (!folder)
+        return TKind::Missing;
+    struct stat st {};
+    if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TKind::Missing : TKind::Other;
+    return S_ISREG(st.st_mode) ? TKind::Plain : TKind::Other;
+}
+
+// Whether path is folder itself, with every link on the way followed as the
+// system follows it.
+bool IsSameFolder(const std::string& path, const TFolder& folder)
+{
+    struct stat a {}, b {};
+    return folder && ::stat(path.empty() ? "." : path.c_str(), &a) == 0 && ::fstat(folder.Get(), &b) == 0 &&
+           S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The bytes of a regular file, bounded; empty when it is no such file.
+std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::openat(dirFd, name.c_str(), flags);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProjectFileSize) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::vector<std::string> EntriesOf(const TFolder& folder)
+{
+    std::vector<std::string> names;
+    if (!folder)
+        return names;
+    const int fd = ::dup(folder.Get());
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!d) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    return names;
 }
 
 // The plain files directly in a save's folder, removed, then the folder
@@ -130,39 +270,39 @@ bool IsStageName(const std::string& name)
 std::vector<std::string> RemoveStageFolder(const std::string& folder)
 {
     std::vector<std::string> removed;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return removed;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return removed;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d))
-        names.emplace_back(e->d_name);
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (::unlinkat(fd, name.c_str(), 0) == 0)
-            removed.push_back((fs::path(folder) / name).string());
-    }
-    ::closedir(d);
+    const TFolder stage(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), folder);
+    for (const std::string& name : EntriesOf(stage))
+        if (KindAt(stage, name) == TKind::Plain && ::unlinkat(stage.Get(), name.c_str(), 0) == 0)
+            removed.push_back(stage.Show(name));
     ::rmdir(folder.c_str());
     return removed;
 }
 
 // ------------------------------------------------------------ the record
 
+struct TEntry {
+    std::string Staged;
+    std::string Target;
+};
+
+// A journal's entries as written: bare names (3), or paths (1 and 2).
 struct TRecord {
     int Version = 0;
     bool Whole = false; // ends with its end mark
     std::string Stage;
     std::string Outside;
     bool Committed = false;
+    std::vector<std::string> Files;
     std::vector<TEntry> Moves;
     std::vector<std::string> Drops;
+};
+
+// Not one of our records at all, or one we cannot read.
+struct TNotARecord {
+    std::string Why;
+};
+struct TDamaged {
+    std::string Why;
 };
 
 std::vector<std::string> Fields(const std::string& text, std::size_t start, bool* whole)
@@ -186,7 +326,7 @@ TRecord ParseEarlier(const std::string& text)
     bool whole = false;
     const std::vector<std::string> fields = Fields(text, EarlierMagic.size(), &whole);
     if (!whole || fields.size() % 2 != 0)
-        throw Exception("the journal ends early");
+        throw TDamaged{"it ends in the middle of an entry"};
     TRecord record;
     record.Version = 1;
     record.Whole = true;
@@ -200,20 +340,29 @@ TRecord Parse(const std::string& text)
 {
     if (text.compare(0, EarlierMagic.size(), EarlierMagic) == 0)
         return ParseEarlier(text);
-    if (text.compare(0, Magic.size(), Magic) != 0)
-        throw Exception("not a save journal");
     TRecord record;
-    record.Version = 2;
+    if (text.compare(0, Magic.size(), Magic) == 0)
+        record.Version = 3;
+    else if (text.compare(0, PathMagic.size(), PathMagic) == 0)
+        record.Version = 2;
+    else if (text.compare(0, JournalMark.size(), JournalMark) == 0)
+        throw TDamaged{"it is of a kind this version does not know"};
+    else
+        throw TNotARecord{"it is not a record of a save"};
     bool whole = false;
     const std::vector<std::string> fields = Fields(text, Magic.size(), &whole);
     std::size_t i = 0;
     const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
     while (const std::string* word = next()) {
         if (*word == "end") {
-            record.Whole = whole && i == fields.size();
-            if (!record.Whole)
-                throw Exception("the journal goes on after its end");
+            if (!whole || i != fields.size())
+                throw TDamaged{"it goes on after its end"};
+            record.Whole = true;
             return record;
+        }
+        if (*word == "commit") {
+            record.Committed = true;
+            continue;
         }
         const std::string* a = next();
         if (!a)
@@ -222,9 +371,8 @@ TRecord Parse(const std::string& text)
             record.Stage = *a;
         } else if (*word == "outside") {
             record.Outside = *a;
-        } else if (*word == "commit") {
-            record.Committed = true;
-            --i; // a mark without a value
+        } else if (*word == "file" && record.Version == 3) {
+            record.Files.push_back(*a);
         } else if (*word == "drop") {
             record.Drops.push_back(*a);
         } else if (*word == "move") {
@@ -233,28 +381,22 @@ TRecord Parse(const std::string& text)
                 break;
             record.Moves.push_back({*a, *b});
         } else {
-            throw Exception("an unknown entry");
+            throw TDamaged{"it holds an entry \"" + *word + "\" no save writes"};
         }
     }
-    return record; // cut short while being written: not whole
-}
-
-TRecord ReadRecord(const std::string& journalPath)
-{
-    TMemoryStream data;
-    data.LoadFromFile(journalPath, {MaxJournalSize, JournalMark});
-    const auto& bytes = data.Bytes();
-    return Parse(std::string(bytes.begin(), bytes.end()));
+    return record; // cut short: not whole
 }
 
 std::string Field(const std::string& text) { return text + '\0'; }
 
-std::string RecordText(const std::string& stage, const std::string& outside, const std::vector<TEntry>* moves,
-                       const std::vector<std::string>* drops)
+std::string RecordText(const std::string& stage, const std::string& outside, const std::set<std::string>& files,
+                       const std::vector<TEntry>* moves, const std::vector<std::string>* drops)
 {
     std::string text = Magic + Field("stage") + Field(stage);
     if (!outside.empty())
         text += Field("outside") + Field(outside);
+    for (const std::string& file : files)
+        text += Field("file") + Field(file);
     if (moves) {
         text += Field("commit");
         for (const TEntry& move : *moves)
@@ -267,141 +409,453 @@ std::string RecordText(const std::string& stage, const std::string& outside, con
 
 // ------------------------------------------------------------ recovery
 
-// The files a save of this project writes: its project file (or the file
-// its link names in the same folder) and the files of its units and title.
-bool IsSavedName(const std::string& name, const std::string& projectPath)
-{
-    if (name == NameOf(projectPath))
-        return true;
-    const std::string linked = LinkedFileTarget(projectPath);
-    if (FolderPathOf(linked) == FolderPathOf(projectPath) && name == NameOf(linked))
-        return true;
-    for (const char* extension : {".kxc", ".kxm", ".ilc", ".java", ".res"})
-        if (EndsWith(name, extension))
-            return true;
-    return false;
-}
+// Where a journal acts: the project folder, its save's folder, and the
+// folder of the file the project file's link names when that is elsewhere;
+// each held open, entered by bare names only.
+struct TPlaces {
+    TFolder Project;
+    TFolder Stage;
+    TFolder Linked;
+    std::string ProjectName; // the project file's in its folder; empty when its link leads elsewhere
+    std::string LinkedName; // the file the link names, when elsewhere
+    std::string JournalName;
+};
 
-bool IsTargetInFolder(const std::string& target, const std::string& projectPath)
-{
-    return FolderPathOf(target) == FolderPathOf(projectPath) && IsSavedName(NameOf(target), projectPath) &&
-           (IsPlainFile(target) || IsMissing(target));
-}
+// Where a move goes: from the save's folder into the project folder, within
+// the project folder (the earliest journals), or beside the link's target.
+enum class TRoute { FromStage, WithinProject, BesideLinkTarget };
 
-// An earlier save's entry: a temporary file in the save's naming onto the
-// project file or a unit file beside it.
-bool IsEarlierMove(const TEntry& entry, const std::string& projectPath)
-{
-    const fs::path folder = FolderPathOf(projectPath);
-    if (FolderPathOf(entry.Target) != folder || FolderPathOf(entry.Staged) != folder)
-        return false;
-    const std::string targetName = NameOf(entry.Target);
-    if (targetName != NameOf(projectPath) && !EndsWith(targetName, ".kxc"))
-        return false;
-    if (!TTemporaryFile::IsMadeFor(NameOf(entry.Staged), targetName))
-        return false;
-    const bool stagedFits = IsPlainFile(entry.Staged) || IsMissing(entry.Staged);
-    return stagedFits && (IsPlainFile(entry.Target) || IsMissing(entry.Target));
-}
+struct TMove {
+    TRoute Route = TRoute::FromStage;
+    std::string Staged;
+    std::string Target;
+};
 
-// A move out of the save's own folder onto a file of the project's in its
-// folder.
-bool IsStagedMove(const TEntry& entry, const std::string& stageFolder, const std::string& projectPath)
-{
-    if (fs::path(entry.Staged).lexically_normal() != fs::path(stageFolder) / NameOf(entry.Staged))
-        return false;
-    if (!IsPlainFile(entry.Staged) && !IsMissing(entry.Staged))
-        return false;
-    return IsTargetInFolder(entry.Target, projectPath);
-}
+// A record in bare names, each to be taken in the folder its route names.
+struct TPlan {
+    int Version = 0;
+    bool Whole = false;
+    bool Committed = false;
+    std::string Stage;
+    std::string Outside;
+    std::vector<std::string> Files;
+    std::vector<TMove> Moves;
+    std::vector<std::string> Drops;
+};
 
-// The project file's move when it is a link into another folder: from the
-// save's temporary file beside the link's target onto that target.
-bool IsLinkedProjectMove(const TEntry& entry, const std::string& outside, const std::string& projectPath)
+TPlaces PlacesOf(const std::string& projectPath)
 {
+    TPlaces places;
+    places.Project = OpenFolder(FolderOf(projectPath));
+    places.JournalName = NameOf(TSaveJournal::PathFor(projectPath));
     const std::string target = LinkedFileTarget(projectPath);
-    if (outside.empty() || entry.Staged != outside || entry.Target != target)
-        return false;
-    if (FolderPathOf(outside) != FolderPathOf(target) || !TTemporaryFile::IsMadeFor(NameOf(outside), NameOf(target)))
-        return false;
-    return (IsPlainFile(outside) || IsMissing(outside)) && (IsPlainFile(target) || IsMissing(target));
+    if (FolderPathOf(target) == FolderPathOf(projectPath)) {
+        places.ProjectName = NameOf(target);
+    } else {
+        places.Linked = OpenFolder(FolderOf(target));
+        places.LinkedName = NameOf(target);
+    }
+    return places;
 }
 
-bool IsOurs(const TRecord& record, const std::string& projectPath, const std::string& stageFolder)
+// A path of an earlier journal as a bare name in folder, when the folder
+// it names (its links followed) is that one.
+bool BareNameIn(const std::string& path, const TFolder& folder, std::string* name)
 {
-    if (record.Version == 1) {
-        for (const TEntry& move : record.Moves)
-            if (!IsEarlierMove(move, projectPath))
-                return false;
+    *name = NameOf(path);
+    return IsBareName(*name) && IsSameFolder(FolderOf(path), folder);
+}
+
+// A staged path of a journal with paths: a bare name in the save's folder,
+// which is in the project folder.
+bool BareStagedName(const std::string& path, const std::string& stage, const TFolder& project, std::string* name)
+{
+    *name = NameOf(path);
+    const std::string folder = FolderOf(path);
+    return IsBareName(*name) && NameOf(folder) == stage && IsSameFolder(FolderOf(folder), project);
+}
+
+std::string NotInFolder(const std::string& path, const std::string& where)
+{
+    return "it names " + path + ", which is not a file name in " + where;
+}
+
+// The record's entries as bare names in their folders, or why it names
+// something elsewhere.
+std::string Resolve(const TRecord& record, const TPlaces& places, TPlan* plan)
+{
+    plan->Version = record.Version;
+    plan->Whole = record.Whole;
+    plan->Committed = record.Committed;
+    plan->Stage = record.Stage;
+    const std::string project = "the project folder " + places.Project.Path();
+    if (!record.Stage.empty() && !IsBareName(record.Stage))
+        return NotInFolder(record.Stage, project);
+    if (record.Version == 3) {
+        plan->Outside = record.Outside;
+        plan->Files = record.Files;
+        plan->Drops = record.Drops;
+        for (const std::string& name : record.Files)
+            if (!IsBareName(name))
+                return NotInFolder(name, "its save's folder");
+        for (const std::string& name : record.Drops)
+            if (!IsBareName(name))
+                return NotInFolder(name, project);
+        if (!record.Outside.empty() && !IsBareName(record.Outside))
+            return NotInFolder(record.Outside, "the folder of the file the project file links to");
+        for (const TEntry& entry : record.Moves) {
+            if (!IsBareName(entry.Staged) || !IsBareName(entry.Target))
+                return NotInFolder(IsBareName(entry.Staged) ? entry.Target : entry.Staged, project);
+            const bool linked = !record.Outside.empty() && entry.Staged == record.Outside;
+            plan->Moves.push_back({linked ? TRoute::BesideLinkTarget : TRoute::FromStage, entry.Staged, entry.Target});
+        }
+        return {};
+    }
+    const std::string linkFolder = "the folder of the file the project file links to";
+    if (!record.Outside.empty() && !BareNameIn(record.Outside, places.Linked, &plan->Outside))
+        return NotInFolder(record.Outside, linkFolder);
+    for (const std::string& drop : record.Drops) {
+        std::string name;
+        if (!BareNameIn(drop, places.Project, &name))
+            return NotInFolder(drop, project);
+        plan->Drops.push_back(name);
+    }
+    for (const TEntry& entry : record.Moves) {
+        TMove move;
+        bool staged = false, target = false;
+        if (record.Version == 1) {
+            move.Route = TRoute::WithinProject;
+            staged = BareNameIn(entry.Staged, places.Project, &move.Staged);
+            target = BareNameIn(entry.Target, places.Project, &move.Target);
+        } else if (!record.Outside.empty() && entry.Staged == record.Outside) {
+            move.Route = TRoute::BesideLinkTarget;
+            staged = BareNameIn(entry.Staged, places.Linked, &move.Staged);
+            target = BareNameIn(entry.Target, places.Linked, &move.Target);
+        } else {
+            staged = BareStagedName(entry.Staged, record.Stage, places.Project, &move.Staged);
+            target = BareNameIn(entry.Target, places.Project, &move.Target);
+        }
+        if (!staged)
+            return NotInFolder(entry.Staged, record.Version == 1 ? project : "its save's folder");
+        if (!target)
+            return NotInFolder(entry.Target, project);
+        plan->Moves.push_back(move);
+    }
+    return {};
+}
+
+// The files of the project's own units and title, as its project file and
+// the save's new copy of it name them.
+struct TOwnFiles {
+    std::set<std::string> Units;
+    std::set<std::string> Titles;
+
+    void Add(const TProjectNames& names)
+    {
+        for (const std::string& unit : names.Units)
+            for (const char* extension : UnitExtensions)
+                Units.insert(unit + extension);
+        if (!names.Title.empty())
+            Titles.insert(names.Title + ".res");
+    }
+};
+
+TOwnFiles OwnFilesOf(const std::string& projectPath, const TPlan& plan, const TPlaces& places,
+                     const TProjectNamesReader& namesOf)
+{
+    TOwnFiles own;
+    own.Add(namesOf(ReadPlain(AT_FDCWD, projectPath, true)));
+    if (!places.ProjectName.empty() && places.Stage)
+        own.Add(namesOf(ReadPlain(places.Stage.Get(), places.ProjectName, false)));
+    if (!plan.Outside.empty() && places.Linked)
+        own.Add(namesOf(ReadPlain(places.Linked.Get(), plan.Outside, false)));
+    for (const TMove& move : plan.Moves)
+        if (move.Route == TRoute::WithinProject && move.Target == places.ProjectName)
+            own.Add(namesOf(ReadPlain(places.Project.Get(), move.Staged, false)));
+    return own;
+}
+
+bool IsPlainOrMissing(const TFolder& folder, const std::string& name)
+{
+    return KindAt(folder, name) != TKind::Other;
+}
+
+const TFolder& FromFolder(const TMove& move, const TPlaces& places)
+{
+    switch (move.Route) {
+    case TRoute::FromStage:
+        return places.Stage;
+    case TRoute::WithinProject:
+        return places.Project;
+    case TRoute::BesideLinkTarget:
+        break;
+    }
+    return places.Linked;
+}
+
+const TFolder& ToFolder(const TMove& move, const TPlaces& places)
+{
+    return move.Route == TRoute::BesideLinkTarget ? places.Linked : places.Project;
+}
+
+// Why a move is none a save of this project makes; empty when it is one.
+std::string MoveProblem(const TMove& move, const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+{
+    const TFolder& to = ToFolder(move, places);
+    const std::string target = to.Show(move.Target);
+    if (move.Route == TRoute::BesideLinkTarget) {
+        if (!places.Linked || move.Target != places.LinkedName || move.Staged != plan.Outside ||
+            !TTemporaryFile::IsMadeFor(move.Staged, move.Target))
+            return "it moves a file onto " + target + ", which is not the file the project file links to";
+    } else if (move.Route == TRoute::WithinProject) {
+        const bool ours = move.Target == places.ProjectName ||
+                          (EndsWith(move.Target, ".kxc") && own.Units.count(move.Target) > 0);
+        if (!ours)
+            return "it moves a file onto " + target + ", which is not a file of this project's units";
+        if (!TTemporaryFile::IsMadeFor(move.Staged, move.Target))
+            return "it moves " + places.Project.Show(move.Staged) + ", which a save does not make, onto " + target;
+    } else {
+        const bool ours = move.Target == places.ProjectName || own.Units.count(move.Target) > 0 ||
+                          own.Titles.count(move.Target) > 0;
+        if (!ours)
+            return "it moves a file onto " + target + ", which is not a file of this project's units";
+        if (move.Staged != move.Target)
+            return "it moves " + places.Stage.Show(move.Staged) + " onto " + target + ", another name";
+    }
+    if (!IsPlainOrMissing(FromFolder(move, places), move.Staged))
+        return "it moves " + FromFolder(move, places).Show(move.Staged) + ", which is a link or no plain file";
+    if (!IsPlainOrMissing(to, move.Target))
+        return "it moves a file onto " + target + ", which is a link or no plain file";
+    return {};
+}
+
+// Why the plan is none a save of this project makes; empty when it is one.
+std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+{
+    if (plan.Version >= 2 && !plan.Stage.empty()) {
+        if (!IsStageName(plan.Stage))
+            return "it names " + places.Project.Show(plan.Stage) + " as its save's folder, which a save never makes";
+        if (!places.Stage && KindAt(places.Project, plan.Stage) != TKind::Missing)
+            return "its save's folder " + places.Project.Show(plan.Stage) + " is a link or no folder";
+    }
+    // The new units' files are named by no project file yet.
+    const auto isUnitsOrTitles = [](const std::string& name) {
+        return EndsWith(name, ".res") || std::any_of(std::begin(UnitExtensions), std::end(UnitExtensions),
+                                                     [&](const char* extension) { return EndsWith(name, extension); });
+    };
+    for (const std::string& name : plan.Files)
+        if (name != places.ProjectName && !isUnitsOrTitles(name))
+            return "it names " + name + " among its save's files, which a save never makes";
+    for (const TMove& move : plan.Moves) {
+        const std::string problem = MoveProblem(move, plan, places, own);
+        if (!problem.empty())
+            return problem;
+    }
+    for (const std::string& drop : plan.Drops) {
+        if (!EndsWith(drop, ".ilc") || !own.Units.count(drop))
+            return "it drops " + places.Project.Show(drop) +
+                   ", which is not a file a save drops (the inline code of one of this project's units)";
+        if (!IsPlainOrMissing(places.Project, drop))
+            return "it drops " + places.Project.Show(drop) + ", which is a link or no plain file";
+    }
+    return {};
+}
+
+// Whether name in the save's folder is one of the files the journal names
+// (or a temporary of one in the exact naming a save makes): only these are
+// removed from it. Journals with paths name none; theirs are the files of
+// the project's own units and title, and the project file.
+bool IsStagedFile(const std::string& name, const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+{
+    if (name == CommitName)
         return true;
+    std::set<std::string> named(plan.Files.begin(), plan.Files.end());
+    if (plan.Version < 3) {
+        named = own.Units;
+        named.insert(own.Titles.begin(), own.Titles.end());
+        if (!places.ProjectName.empty())
+            named.insert(places.ProjectName);
     }
-    if (!IsStageName(record.Stage) || !(IsFolder(stageFolder) || IsMissing(stageFolder)))
-        return false;
-    for (const TEntry& move : record.Moves)
-        if (!IsStagedMove(move, stageFolder, projectPath) && !IsLinkedProjectMove(move, record.Outside, projectPath))
-            return false;
-    for (const std::string& drop : record.Drops)
-        if (!IsTargetInFolder(drop, projectPath))
-            return false;
-    return true;
+    if (named.count(name))
+        return true;
+    return std::any_of(named.begin(), named.end(),
+                       [&](const std::string& file) { return TTemporaryFile::IsMadeFor(name, file); });
 }
 
-// Renames every staged file still there into place; a rename that fails
-// raises EFCreateError naming the file.
-void MoveIntoPlace(const std::vector<TEntry>& moves)
+struct TDone {
+    std::vector<std::string> Moved;
+    std::vector<std::string> Dropped;
+    std::vector<std::string> Removed;
+    std::vector<std::string> Left; // what the save's folder still holds
+};
+
+// The files of the save it names removed from its folder, then the folder
+// when that leaves it empty.
+void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, TDone* done)
 {
-    for (const TEntry& move : moves) {
-        if (!IsPlainFile(move.Staged))
-            continue; // moved already, by the save that was cut short
-        if (::rename(move.Staged.c_str(), move.Target.c_str()) != 0)
-            RaiseCannotCreate(move.Target, errno);
-    }
+    if (!places.Stage)
+        return;
+    for (const std::string& name : EntriesOf(places.Stage))
+        if (IsStagedFile(name, plan, places, own) && KindAt(places.Stage, name) == TKind::Plain &&
+            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0)
+            done->Removed.push_back(places.Stage.Show(name));
+    if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0)
+        for (const std::string& name : EntriesOf(places.Stage))
+            done->Left.push_back(name);
 }
 
-std::string Listed(const std::vector<std::string>& files)
+void RemoveJournal(const TPlaces& places)
 {
-    std::string text;
-    for (const std::string& file : files)
-        text += (text.empty() ? "" : ", ") + file;
-    return text;
+    ::unlinkat(places.Project.Get(), places.JournalName.c_str(), 0);
+    ::fsync(places.Project.Get());
 }
 
-std::string WithRemoved(std::string note, const std::vector<std::string>& removed)
+std::string Described(std::string note, const TDone& done, const TPlan& plan, const TPlaces& places)
 {
-    if (!removed.empty())
-        note += " The files that save had made were removed: " + Listed(removed) + ".";
-    return note;
-}
-
-std::string Undo(const TRecord& record, const std::string& journalPath, const std::string& stageFolder)
-{
-    const std::vector<std::string> removed = RemoveStageFolder(stageFolder);
-    std::string note = WithRemoved(SSaveUndone, removed);
-    if (IsFolder(stageFolder))
-        note += " Its folder " + stageFolder + " holds other files and was left as it is.";
-    if (!record.Outside.empty() && !IsMissing(record.Outside))
-        note += " Its copy of the project file, " + record.Outside +
+    if (!done.Moved.empty())
+        note += " Moved into place: " + Listed(done.Moved) + ".";
+    if (!done.Dropped.empty())
+        note += " Removed, as that save no longer had them: " + Listed(done.Dropped) + ".";
+    if (!done.Removed.empty())
+        note += " The files that save had made were removed: " + Listed(done.Removed) + ".";
+    if (places.Stage && !done.Left.empty())
+        note += " Its folder " + places.Stage.Path() + " holds other files (" + Listed(done.Left) +
+                ") and was left as it is.";
+    if (!plan.Committed && !plan.Outside.empty() && places.Linked &&
+        KindAt(places.Linked, plan.Outside) != TKind::Missing)
+        note += " Its copy of the project file, " + places.Linked.Show(plan.Outside) +
                 ", is beside the file the project file links to and was left as it is.";
-    ::unlink(journalPath.c_str());
-    SyncFolder(FolderOf(journalPath));
     return note;
 }
 
-std::string Complete(const TRecord& record, const std::string& journalPath, const std::string& stageFolder)
+std::string Undo(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
 {
-    MoveIntoPlace(record.Moves);
-    for (const std::string& drop : record.Drops)
-        if (IsPlainFile(drop))
-            ::unlink(drop.c_str());
-    SyncFolder(FolderOf(journalPath));
-    const std::vector<std::string> removed =
-        record.Version == 2 ? RemoveStageFolder(stageFolder) : std::vector<std::string>();
-    ::unlink(journalPath.c_str());
-    SyncFolder(FolderOf(journalPath));
-    return WithRemoved(SSaveCompleted, removed);
+    TDone done;
+    ClearStage(plan, places, own, &done);
+    RemoveJournal(places);
+    return Described(SSaveUndone, done, plan, places);
+}
+
+std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+{
+    TDone done;
+    for (const TMove& move : plan.Moves) {
+        const TFolder& from = FromFolder(move, places);
+        const TFolder& to = ToFolder(move, places);
+        if (KindAt(from, move.Staged) != TKind::Plain)
+            continue; // moved already, by the save that was cut short
+        if (::renameat(from.Get(), move.Staged.c_str(), to.Get(), move.Target.c_str()) != 0)
+            RaiseCannotCreate(to.Show(move.Target), errno);
+        done.Moved.push_back(to.Show(move.Target));
+    }
+    for (const std::string& drop : plan.Drops)
+        if (KindAt(places.Project, drop) == TKind::Plain && ::unlinkat(places.Project.Get(), drop.c_str(), 0) == 0)
+            done.Dropped.push_back(places.Project.Show(drop));
+    if (places.Linked)
+        ::fsync(places.Linked.Get());
+    ::fsync(places.Project.Get());
+    if (plan.Version >= 2)
+        ClearStage(plan, places, own, &done);
+    RemoveJournal(places);
+    return Described(SSaveCompleted, done, plan, places);
+}
+
+std::string Ignored(const std::string& journalPath, const std::string& why)
+{
+    return std::string(SSaveJournalIgnored) + " " + journalPath + ": " + why + ".";
+}
+
+// A record cut short after its commit names only some moves: nothing is
+// moved, and what its save left is named.
+std::string CutShort(const std::string& journalPath, const TPlan& plan, const TPlaces& places)
+{
+    std::string note = std::string(SSaveJournalCutShort) + " " + journalPath +
+                       " was left as it is and no file was moved or removed, so the project may hold files of both "
+                       "that save and the one before.";
+    const std::vector<std::string> left = EntriesOf(places.Stage);
+    if (!left.empty())
+        note += " That save's files are still in its folder " + places.Stage.Path() + ": " + Listed(left) + ".";
+    else if (!plan.Stage.empty())
+        note += " Its folder " + places.Project.Show(plan.Stage) + " holds none of them.";
+    return note;
+}
+
+std::string KindOfEntry(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISLNK(mode))
+        return "a link";
+    return "no plain file";
 }
 
 } // namespace
+
+// ------------------------------------------------------------ the lock
+
+TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
+{
+    const std::string path = PathFor(projectPath);
+    const int create = use == luSave ? O_CREAT : 0;
+    Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create, 0666);
+    struct stat st {};
+    if (Fd >= 0 && (::fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(Fd);
+        Fd = -1;
+    }
+    if (Fd < 0) {
+        // Nothing there: an open of a project no save has locked, or a
+        // folder that takes no file, whose save fails for that reason.
+        if (use == luOpen || !Exists(path))
+            return;
+        throw Exception("Cannot write the project: the file " + path +
+                        " is in the way of the lock a save holds; move or rename it.");
+    }
+    const auto journalWaits = [&] { return Exists(TSaveJournal::PathFor(projectPath)); };
+    bool taken = Take(use == luSave || journalWaits());
+    // A save that died after the lock was taken shared leaves a journal.
+    if (taken && use == luOpen && journalWaits())
+        taken = Take(true);
+    if (taken)
+        return;
+    ::close(Fd);
+    Fd = -1;
+    if (use == luSave)
+        throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
+                        "). Nothing was written; try again when that save has finished.");
+    throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy +
+                    ". Try again when that save has finished.");
+}
+
+TProjectLock::~TProjectLock()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+// False when the lock stayed held as long as the patience lasts. A file
+// system without locks is taken as one where nobody holds them.
+bool TProjectLock::Take(bool exclusive)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
+    while (::flock(Fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)
+{
+    return std::chrono::milliseconds(PatienceMs.exchange(patience.count()));
+}
+
+void SetSaveStepHook(std::function<void(const char* step)> hook) { StepHook() = std::move(hook); }
 
 // ------------------------------------------------------------ the stage
 
@@ -461,33 +915,12 @@ void TSaveStage::WriteNewFile(const std::string& path, const std::string& conten
     }
 }
 
-TSaveStage::TSaveStage(const std::string& projectPath)
+TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::string>& targets)
     : ProjectPath(projectPath), ProjectTarget(LinkedFileTarget(projectPath)),
       JournalPath(TSaveJournal::PathFor(projectPath))
 {
-    // A journal of ours that a load left (it named files it could not
-    // move) is replaced; anything else of that name is the user's.
-    struct stat st {};
-    if (::lstat(JournalPath.c_str(), &st) == 0) {
-        bool ours = false;
-        TRecord left;
-        try {
-            if (S_ISREG(st.st_mode)) {
-                left = ReadRecord(JournalPath);
-                ours = true;
-            }
-        } catch (const Exception&) {
-        }
-        if (!ours)
-            throw Exception("Cannot write the project: the file " + JournalPath +
-                            " is in the way of the record a save keeps; move or rename it.");
-        // What this save writes replaces what that one left; a record the
-        // load ignored names nothing to remove.
-        const std::string leftFolder = (FolderPathOf(projectPath) / left.Stage).string();
-        if (left.Version == 2 && IsOurs(left, projectPath, leftFolder))
-            RemoveStageFolder(leftFolder);
-        ::unlink(JournalPath.c_str());
-    }
+    Step("begun");
+    ReplaceLeftJournal();
     // A name taken is tried again; any other trouble with the folder (not
     // there, a file in its place) is for the journal's write to report.
     const fs::path folder = FolderPathOf(projectPath);
@@ -499,13 +932,43 @@ TSaveStage::TSaveStage(const std::string& projectPath)
             Outside = TTemporaryFile::NameFor(ProjectTarget);
         while (Exists(Outside));
     }
-    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), Outside, nullptr, nullptr));
+    for (const std::string& target : targets) {
+        const std::string final = target == ProjectPath ? ProjectTarget : target;
+        if (target != JournalPath && FolderPathOf(final) == folder)
+            Files.insert(NameOf(final));
+    }
+    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), NameOf(Outside), Files, nullptr, nullptr));
     SyncFolder(FolderOf(JournalPath));
+    Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
         const int error = errno;
         ::unlink(JournalPath.c_str());
         RaiseCannotCreate(Folder, error);
     }
+    Step("folder");
+}
+
+// A journal of ours that a recovery left (it names files it could not act
+// on, and said so) is replaced; anything else of that name is the user's.
+void TSaveStage::ReplaceLeftJournal()
+{
+    struct stat st {};
+    if (::lstat(JournalPath.c_str(), &st) != 0)
+        return;
+    bool ours = false;
+    if (S_ISREG(st.st_mode) && st.st_size <= MaxJournalSize) {
+        try {
+            Parse(ReadPlain(AT_FDCWD, JournalPath, false));
+            ours = true;
+        } catch (const TNotARecord&) {
+        } catch (const TDamaged&) {
+            ours = true;
+        }
+    }
+    if (!ours)
+        throw Exception("Cannot write the project: the file " + JournalPath +
+                        " is in the way of the record a save keeps; move or rename it.");
+    ::unlink(JournalPath.c_str());
 }
 
 TSaveStage::~TSaveStage()
@@ -525,7 +988,10 @@ std::string TSaveStage::PathFor(const std::string& target)
     for (const TMove& move : Moves)
         if (move.Target == final)
             return move.Staged;
-    const std::string staged = project && !Outside.empty() ? Outside : Folder + "/" + NameOf(final);
+    const bool outside = project && !Outside.empty();
+    if (!outside && !Files.count(NameOf(final)))
+        throw Exception("Cannot write the project: " + final + " is not among the files its save recorded.");
+    const std::string staged = outside ? Outside : Folder + "/" + NameOf(final);
     Moves.push_back({final, staged});
     return staged;
 }
@@ -534,7 +1000,9 @@ void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
 
 void TSaveStage::Commit()
 {
+    Step("written");
     std::vector<TEntry> moves;
+    std::vector<TEntry> named;
     for (const TMove& move : Moves) {
         if (!IsPlainFile(move.Staged))
             continue; // its writer had nothing to write
@@ -552,57 +1020,81 @@ void TSaveStage::Commit()
             }
         }
         moves.push_back({move.Staged, move.Target});
+        named.push_back({NameOf(move.Staged), NameOf(move.Target)});
     }
+    std::vector<std::string> drops;
+    for (const std::string& drop : Drops)
+        drops.push_back(NameOf(drop));
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), Outside, &moves, &Drops), JournalPath);
+    WriteNewFile(commit, RecordText(NameOf(Folder), NameOf(Outside), Files, &named, &drops), JournalPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));
     Committed = true;
-    MoveIntoPlace(moves);
-    for (const std::string& drop : Drops)
+    Step("committed");
+    // Every file written is moved now: one that is gone fails the save.
+    for (const TEntry& move : moves) {
+        if (::rename(move.Staged.c_str(), move.Target.c_str()) != 0)
+            RaiseCannotCreate(move.Target, errno);
+        Step("moved");
+    }
+    for (const std::string& drop : Drops) {
         if (IsPlainFile(drop))
             ::unlink(drop.c_str());
+        Step("dropped");
+    }
     std::set<std::string> folders = {FolderOf(JournalPath)};
     for (const TEntry& move : moves)
         folders.insert(FolderOf(move.Target));
     for (const std::string& folder : folders)
         SyncFolder(folder);
     RemoveFolder();
+    Step("cleared");
     ::unlink(JournalPath.c_str());
     SyncFolder(FolderOf(JournalPath));
+    Step("done");
 }
 
 // ------------------------------------------------------------ recovery
 
-std::string TSaveJournal::Recover(const std::string& projectPath, bool* journalFound)
+std::string TSaveJournal::Recover(const std::string& projectPath, const TProjectNamesReader& namesOf,
+                                  bool* journalFound)
 {
     const std::string journalPath = PathFor(projectPath);
+    TPlaces places = PlacesOf(projectPath);
     struct stat st {};
-    const bool found = ::lstat(journalPath.c_str(), &st) == 0;
+    const bool found =
+        places.Project && ::fstatat(places.Project.Get(), places.JournalName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (journalFound)
         *journalFound = found;
     if (!found)
         return {};
+    const std::string leftAlone = "; it was left as it is, and no file was moved or removed.";
     if (!S_ISREG(st.st_mode))
-        return SSaveJournalIgnored;
+        return std::string(SSaveJournalForeign) + " " + journalPath + ", " + KindOfEntry(st.st_mode) + leftAlone;
+    if (st.st_size > MaxJournalSize)
+        return Ignored(journalPath, "it is damaged: larger than any record a save writes");
     TRecord record;
     try {
-        record = ReadRecord(journalPath);
-    } catch (const Exception&) {
-        return SSaveJournalIgnored;
+        record = Parse(ReadPlain(places.Project.Get(), places.JournalName, false));
+    } catch (const TNotARecord& e) {
+        return std::string(SSaveJournalForeign) + " " + journalPath + " (" + e.Why + ")" + leftAlone;
+    } catch (const TDamaged& e) {
+        return Ignored(journalPath, "it is damaged: " + e.Why);
     }
-    if (!record.Whole) {
-        // Cut short while the save wrote it, before it made anything.
-        ::unlink(journalPath.c_str());
-        return SSaveUndone;
-    }
-    const std::string stageFolder = (FolderPathOf(projectPath) / record.Stage).string();
-    if (!IsOurs(record, projectPath, stageFolder))
-        return SSaveJournalIgnored;
-    if (!record.Committed)
-        return Undo(record, journalPath, stageFolder);
-    return Complete(record, journalPath, stageFolder);
+    TPlan plan;
+    std::string problem = Resolve(record, places, &plan);
+    if (!problem.empty())
+        return Ignored(journalPath, problem);
+    if (IsStageName(plan.Stage))
+        places.Stage = OpenSubfolder(places.Project, plan.Stage);
+    if (!plan.Whole && plan.Committed)
+        return CutShort(journalPath, plan, places);
+    const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);
+    problem = PlanProblem(plan, places, own);
+    if (!problem.empty())
+        return Ignored(journalPath, problem);
+    return plan.Committed ? Complete(plan, places, own) : Undo(plan, places, own);
 }

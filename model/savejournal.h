@@ -1,45 +1,90 @@
 #pragma once
-// The record and the own folder of a project save.
+// The lock, the record and the own folder of a project save.
+//
+// TProjectLock: a save holds "<project file>.lock" (flock) for its whole
+// length, an open while it reads; the system drops it when the process
+// dies. Whoever finds it held waits a short while, then gives up saying that
+// another Korvex is saving the project, having changed nothing.
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none
 // of its files can share a name with one of the user's. Before the folder is
-// made, "<project file>.journal" names it (and, for a project file that is a
-// link into another folder, the temporary file made beside the link's
-// target). Once every file is written, the journal is replaced whole by one
-// that also names each file's move into place and each file the save drops:
-// the commit point. Then the files are moved, the folder and the journal
-// removed.
+// made, "<project file>.journal" names it, every file the save will make in
+// it (and, for a project file that is a link into another folder, the
+// temporary file made beside the link's target). Once every file is written,
+// the journal is replaced whole by one that also names each file's move into
+// place and each file the save drops: the commit point. Then the files are
+// moved, the folder and the journal removed. Every entry is a bare file name.
 //
-// TSaveJournal::Recover, before a project is read: a committed journal has its
-// moves completed; one that was not committed has its save's folder removed
-// with the files in it. Either way the project read is one save's whole, and
-// the note names every file removed. Nothing is removed for its name alone:
-// only what a journal names, plain files in the project folder, never
-// through a link; a journal that names anything else moves and removes
-// nothing and is reported.
+// TSaveJournal::Recover, under the lock, before a project is read or saved:
+// a committed journal has its moves completed; one that was not committed
+// has the files it names removed from its save's folder. Either way the
+// project is one save's whole, and the note names every file moved, dropped
+// or removed. Nothing is removed for its name alone: recovery acts only by
+// bare names in the project folder (and the link target's), never through a
+// link, and only on files of this project's own units as its old or new
+// project file names them; a journal that names anything else moves and
+// removes nothing and is reported, saying what it names.
+#include <chrono>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+// The names a project file gives its units and its title; both empty for
+// bytes that are no project file.
+struct TProjectNames {
+    std::vector<std::string> Units;
+    std::string Title;
+};
+using TProjectNamesReader = std::function<TProjectNames(const std::string& projectFileBytes)>;
+
+class TProjectLock {
+public:
+    enum TUse { luSave, luOpen };
+    // Holds the project's lock: exclusive for a save, shared for an open
+    // (exclusive when a journal waits to be recovered). Raises, saying that
+    // another Korvex is saving the project, when it stays held. An open makes
+    // no lock file and goes on without one; a save whose lock file cannot be
+    // made in a folder that takes no file goes on to fail with the folder's
+    // reason, and one with something else at the lock's name is refused.
+    TProjectLock(const std::string& projectPath, TUse use);
+    ~TProjectLock();
+    TProjectLock(const TProjectLock&) = delete;
+    TProjectLock& operator=(const TProjectLock&) = delete;
+
+    static std::string PathFor(const std::string& projectPath) { return projectPath + ".lock"; }
+    // How long a save or an open waits for the lock; gives the previous.
+    static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
+
+private:
+    bool Take(bool exclusive);
+
+    int Fd = -1;
+};
+
 class TSaveStage {
 public:
-    // Records the save's folder in the journal, then makes it. Raises the
-    // save's error, naming what is in the way, when either cannot be made.
-    explicit TSaveStage(const std::string& projectPath);
+    // Records the save's folder and the files it will make there (targets:
+    // every file the save may write), then makes the folder. A record of
+    // ours that a recovery left is replaced. Raises the save's error, naming
+    // what is in the way, when either cannot be made.
+    TSaveStage(const std::string& projectPath, const std::vector<std::string>& targets);
     ~TSaveStage();
     TSaveStage(const TSaveStage&) = delete;
     TSaveStage& operator=(const TSaveStage&) = delete;
 
-    // Where the save writes the file that becomes target (a file in the
-    // project folder, or the project file, whose link is kept and whose
-    // link target is replaced).
+    // Where the save writes the file that becomes target (one of the
+    // targets: a file in the project folder, or the project file, whose
+    // link is kept and whose link target is replaced).
     std::string PathFor(const std::string& target);
     // At the commit, target is removed: the project no longer has it.
     void Drop(const std::string& target);
     // Every file written: the journal names the moves, the files are moved,
-    // the folder and the journal go. A move that fails raises EFCreateError
-    // naming the file; the journal then stays for the next load. Without a
-    // commit, the stage removes what was made in its folder, and the journal.
+    // the folder and the journal go. A move that fails, also one whose file
+    // is gone from the folder, raises EFCreateError naming the file; the
+    // journal then stays for the next load. Without a commit, the stage
+    // removes what was made in its folder, and the journal.
     void Commit();
     // Past the commit point: the journal names every move.
     bool IsCommitted() const { return Committed; }
@@ -53,6 +98,7 @@ private:
         std::string Target;
         std::string Staged;
     };
+    void ReplaceLeftJournal();
     void RemoveFolder();
 
     std::string ProjectPath;
@@ -60,6 +106,7 @@ private:
     std::string JournalPath;
     std::string Folder; // the save's own
     std::string Outside; // the project file's temporary beside its link target, when elsewhere
+    std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
     bool Committed = false;
@@ -68,12 +115,24 @@ private:
 class TSaveJournal {
 public:
     static std::string PathFor(const std::string& projectPath) { return projectPath + ".journal"; }
-    // Before a project is read: completes or undoes a save cut short and
-    // says so, naming the files removed, in a line for the Messages page;
-    // empty when there was no journal. journalFound tells whether one was.
-    static std::string Recover(const std::string& projectPath, bool* journalFound = nullptr);
+    // Completes or undoes a save cut short and says so, naming every file
+    // moved, dropped or removed, in a line for the Messages page; says what
+    // was found when it acts on nothing; empty when there was no journal.
+    // namesOf reads a project file (the project's, and the save's new copy)
+    // for the files its units and title own. journalFound tells whether one
+    // was there.
+    static std::string Recover(const std::string& projectPath, const TProjectNamesReader& namesOf,
+                               bool* journalFound = nullptr);
 };
 
+// Called with each step's name as a save passes it ("begun", "journal",
+// "folder", "written", "committed", "moved", "dropped", "cleared", "done"),
+// on the saving thread; none by default. Tests stop a save there.
+void SetSaveStepHook(std::function<void(const char* step)> hook);
+
+extern const char* const SProjectBusy;
 extern const char* const SSaveCompleted;
 extern const char* const SSaveUndone;
 extern const char* const SSaveJournalIgnored;
+extern const char* const SSaveJournalForeign;
+extern const char* const SSaveJournalCutShort;

@@ -13,6 +13,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -707,17 +713,28 @@ TEST_F(TMainProjectTest, AFailedSaveAsKeepsTheProjectsPlace)
     EXPECT_FALSE(Project()->IsModified());
 }
 
+namespace {
+
+// The files directly in folder and their bytes ("?" for anything else).
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        state[entry.path().filename().string()] =
+            entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "?";
+    }
+    return state;
+}
+
+} // namespace
+
 // A unit whose name is too long for a file: Save says so and refuses before
 // it writes anything; every file of the project stays as it was.
 TEST_F(TMainProjectTest, SaveRefusesANameTooLongForAFileBeforeAnyFileIsReplaced)
 {
     const std::string path = SavedConsole("Hello");
-    const auto files = [folder = fs::path(path).parent_path()] {
-        std::map<std::string, std::string> state;
-        for (const auto& entry : fs::directory_iterator(folder))
-            state[entry.path().filename().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "?";
-        return state;
-    };
+    const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::map<std::string, std::string> before = files();
     const std::string name(252, 'U');
     Project()->CreateUnit(name, true);
@@ -755,7 +772,7 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
     };
     std::string staged;
     {
-        TSaveStage stage(path);
+        TSaveStage stage(path, {work + "Hello.kxc"});
         staged = stage.PathFor(work + "Hello.kxc");
         TSaveStage::WriteNewFile(staged, "half a save", staged);
         fs::copy_file(path + ".journal", Path("kept.journal"));
@@ -783,6 +800,62 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
     expectUsersFiles("after the save");
     for (const auto& entry : fs::directory_iterator(work))
         EXPECT_EQ(entry.path().filename().string().rfind(".korvex-save-", 0), std::string::npos) << entry.path();
+}
+
+// Another process holds the project's lock, as a save does: a save through
+// the window is refused saying that another Korvex is saving the project and
+// writes nothing; an open is refused alike and the open project stays. Once
+// that process is gone, the save goes through.
+TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefusedSayingSo)
+{
+    const std::chrono::milliseconds patience = TProjectLock::SetPatience(std::chrono::milliseconds(300));
+    const std::string path = SavedConsole("Hello");
+    const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
+    const std::string lock = TProjectLock::PathFor(path);
+    ASSERT_TRUE(fs::is_regular_file(lock));
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        const char taken = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (::write(held[1], &taken, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(held[1]);
+    char taken = 0;
+    EXPECT_EQ(::read(held[0], &taken, 1), 1);
+    ::close(held[0]);
+    ASSERT_EQ(taken, 1);
+
+    TMosApplication* open = Project();
+    Project()->GetMainUnit()->SetDescription("changed");
+    Project()->GetFlags().Set(apModified);
+    const std::map<std::string, std::string> before = files();
+    Boxes.clear();
+    Window->Item("SaveApplication1")->trigger();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(SProjectBusy), std::string::npos) << Boxes[0].Text;
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(files(), before);
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_NE(Boxes[1].Text.find(SProjectBusy), std::string::npos) << Boxes[1].Text;
+    EXPECT_EQ(Project(), open);
+    EXPECT_EQ(files(), before);
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    Window->Item("SaveApplication1")->trigger();
+    Settle();
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_FALSE(Project()->IsModified());
+    TProjectLock::SetPatience(patience);
 }
 
 // A new user's settings: the project dialogs propose a folder in the home

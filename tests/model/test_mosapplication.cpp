@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "model/codedebug.h"
@@ -999,7 +1001,7 @@ TEST_F(ProjectTest, AJournalThatReachesOutOfTheFolderOrThroughALinkMovesNothing)
 
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(projectPath, nullptr));
-        EXPECT_EQ(Project->GetLoadNote(), SSaveJournalIgnored);
+        EXPECT_EQ(Project->GetLoadNote().rfind(SSaveJournalIgnored, 0), 0u) << Project->GetLoadNote();
         EXPECT_TRUE(IsProjectFileText(ReadWhole(projectPath)));
         EXPECT_EQ(state(row.Target), targetBefore);
         EXPECT_EQ(ReadWhole(Folder + "/notes.txt"), "the user's notes");
@@ -1017,6 +1019,442 @@ TEST_F(ProjectTest, AJournalThatReachesOutOfTheFolderOrThroughALinkMovesNothing)
             std::filesystem::rename(outside + "/real.mpj", projectPath);
         }
     }
+}
+
+// Every entry under folder, by its path from there: a file's bytes,
+// "(folder)", or "-> " and a link's target; links are not followed.
+std::map<std::string, std::string> TreeState(const std::string& folder)
+{
+    std::map<std::string, std::string> state;
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (it->is_symlink())
+            state[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            state[name] = "(folder)";
+        else
+            state[name] = ReadWhole(it->path().string());
+    }
+    return state;
+}
+
+// A journal in the form of the saves with their own folder: entries naming
+// paths (2) or bare names (3).
+std::string RecordOf(int version, const std::vector<std::vector<std::string>>& entries)
+{
+    std::string text = "KorvexSaveJournal" + std::to_string(version) + "\n";
+    for (const std::vector<std::string>& entry : entries)
+        for (const std::string& field : entry)
+            text += field + '\0';
+    return text;
+}
+
+// A recovery acts only on the files of this project's own units, by their
+// names in its folder: planted journals of every form that reach through a
+// link, onto the project file, another project's unit (projects share a
+// folder), the user's files or a folder of the user's named like a save's
+// change no file anywhere, and each is reported saying what it names.
+TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = Path("outside");
+    fs::create_directories(outside + "/a/b");
+    fs::create_directories(outside + "/project");
+    WriteWhole(outside + "/project/victim.java", "outside victim.java");
+    WriteWhole(outside + "/project/victim.kxc", "outside victim.kxc");
+    {
+        TMosApplication& other = NewConsoleApplication("Other");
+        other.CreateUnit("OtherUnit", true);
+        other.WriteToFile();
+        NewConsoleApplication("Demo").WriteToFile();
+        Project.reset();
+    }
+    fs::create_directory_symlink(outside + "/a/b", Folder + "/lnk");
+    WriteWhole(Folder + "/Helper.java", "the user's helper");
+    WriteWhole(Folder + "/notes.txt", "the user's notes");
+    const std::string usersStage = ".korvex-save-0123456789abcdef";
+    fs::create_directories(Folder + "/" + usersStage);
+    WriteWhole(Folder + "/" + usersStage + "/thesis.txt", "the user's thesis");
+
+    const std::string stage = ".korvex-save-00000000000000aa";
+    const std::string f = Folder + "/";
+    const std::string throughLink = f + "lnk/../../project/";
+    const struct {
+        const char* What;
+        std::string Journal;
+        std::vector<std::pair<std::string, std::string>> Planted; // files made for the row
+        std::string Said; // what the note names
+    } rows[] = {
+        {"a drop through a link", RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", throughLink + "victim.java"}, {"end"}}),
+         {}, throughLink + "victim.java"},
+        {"a move onto a file through a link",
+         RecordOf(2, {{"stage", stage}, {"commit"}, {"move", f + stage + "/victim.kxc", throughLink + "victim.kxc"}, {"end"}}),
+         {{f + stage + "/victim.kxc", "planted"}}, throughLink + "victim.kxc"},
+        {"a move from outside through a link",
+         RecordOf(2, {{"stage", stage}, {"commit"}, {"move", f + "lnk/../" + stage + "/Demo.kxc", f + "Demo.kxc"}, {"end"}}),
+         {{outside + "/a/" + stage + "/Demo.kxc", "from outside"}}, f + "lnk/../" + stage + "/Demo.kxc"},
+        {"an earlier journal's move through a link",
+         EarlierJournal({{f + "victim.kxc.tmp99.0123456789abcdef", throughLink + "victim.kxc"}}),
+         {{f + "victim.kxc.tmp99.0123456789abcdef", "planted"}}, throughLink + "victim.kxc"},
+        {"a drop of the project file", RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "Demo.mpj"}, {"end"}}), {},
+         f + "Demo.mpj"},
+        {"a drop of the project's own unit", RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "Demo.kxc"}, {"end"}}),
+         {}, f + "Demo.kxc"},
+        {"a drop of another project's unit",
+         RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "OtherUnit.kxc"}, {"end"}}), {}, f + "OtherUnit.kxc"},
+        {"a move onto another project's unit",
+         RecordOf(2, {{"stage", stage}, {"commit"}, {"move", f + stage + "/OtherUnit.kxc", f + "OtherUnit.kxc"}, {"end"}}),
+         {{f + stage + "/OtherUnit.kxc", "planted"}}, f + "OtherUnit.kxc"},
+        {"a drop of the user's file", RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "Helper.java"}, {"end"}}),
+         {}, f + "Helper.java"},
+        {"an uncommitted save naming the user's folder", RecordOf(2, {{"stage", usersStage}, {"end"}}), {},
+         f + usersStage},
+        {"bare names: a move onto a path", RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.kxc", "../outside/Demo.kxc"}, {"end"}}),
+         {}, "../outside/Demo.kxc"},
+        {"bare names: a drop of another project's unit",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"drop", "OtherUnit.kxc"}, {"end"}}), {}, f + "OtherUnit.kxc"},
+        {"bare names: the user's file among its save's files",
+         RecordOf(3, {{"stage", usersStage}, {"file", "thesis.txt"}, {"end"}}), {}, "thesis.txt"},
+        {"bare names: the project file moved from another name",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Other.mpj", "Demo.mpj"}, {"end"}}),
+         {{f + stage + "/Other.mpj", "planted"}}, f + stage + "/Other.mpj"},
+    };
+    const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        for (const auto& [path, bytes] : row.Planted) {
+            fs::create_directories(fs::path(path).parent_path());
+            WriteWhole(path, bytes);
+        }
+        WriteWhole(journal, row.Journal);
+        const auto everything = [&] {
+            std::map<std::string, std::string> state;
+            for (const std::string& top : {Folder, outside})
+                for (const auto& [name, bytes] : TreeState(top))
+                    state[fs::path(top).filename().string() + "/" + name] = bytes;
+            return state;
+        };
+        std::map<std::string, std::string> before = everything();
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_NE(note.find(row.Said), std::string::npos) << note;
+        EXPECT_EQ(Project->GetUnits().size(), 2u);
+        Project.reset();
+        std::map<std::string, std::string> after = everything();
+        for (auto* state : {&before, &after})
+            for (const char* ignored : {"project/Demo.mpj.journal", "project/Demo.mpj.lock"})
+                state->erase(ignored);
+        EXPECT_EQ(after, before);
+        std::error_code error;
+        fs::remove(journal, error);
+        for (const auto& [path, bytes] : row.Planted)
+            fs::remove(path, error);
+        fs::remove(f + stage, error);
+        fs::remove(outside + "/a/" + stage, error);
+    }
+}
+
+// A save is named with every file the recovery moved, dropped or removed;
+// what it finds that is no record, or a record it cannot take whole, is
+// said as such, and nothing is moved or removed for it.
+TEST_F(ProjectTest, ARecoverySaysWhatItFoundAndNamesEveryFileItTouched)
+{
+    namespace fs = std::filesystem;
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    project.WriteToFile();
+    Project.reset();
+    const std::string f = Folder + "/";
+    const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
+    const std::string stage = ".korvex-save-00000000000000bb";
+    // A committed save whose new files are all still in its folder.
+    const std::vector<std::string> names = {"Demo.res", "Demo.kxc", "Unit0.kxc", "Unit0.ilc", "Demo.mpj"};
+    std::vector<std::vector<std::string>> committed = {{"stage", stage}, {"commit"}};
+    for (const std::string& name : names)
+        committed.push_back({"move", f + stage + "/" + name, f + name});
+    committed.push_back({"drop", f + "Demo Constants.ilc"});
+    committed.push_back({"end"});
+    const std::string whole = RecordOf(2, committed);
+    const std::string cutShort = whole.substr(0, whole.size() / 2);
+    const auto plantStage = [&] {
+        fs::create_directories(f + stage);
+        for (const std::string& name : names)
+            fs::copy_file(f + name, f + stage + "/" + name, fs::copy_options::overwrite_existing);
+        WriteWhole(f + "Demo Constants.ilc", "inline code to drop");
+    };
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+
+    const struct {
+        const char* What;
+        std::string Journal;
+        bool Stage;
+        bool Acts;
+        std::vector<std::string> Said;
+    } rows[] = {
+        {"a committed record", whole, true, true,
+         {SSaveCompleted, f + "Unit0.kxc", f + "Demo.mpj", f + "Demo Constants.ilc"}},
+        {"a committed record cut short", cutShort, true, false, {journal, f + stage, "Unit0.ilc", "Demo.mpj"}},
+        {"garbage", std::string("\x01\x02garbage\xff", 11), false, false, {journal}},
+        {"the user's text", "my notes on the save", false, false, {journal}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        if (row.Stage)
+            plantStage();
+        WriteWhole(journal, row.Journal);
+        const std::map<std::string, std::string> before = TreeState(Folder);
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        for (const std::string& said : row.Said)
+            EXPECT_NE(note.find(said), std::string::npos) << said << " is not named in: " << note;
+        EXPECT_EQ(note.find("names files outside the project folder"), std::string::npos) << note;
+        if (row.Acts) {
+            EXPECT_FALSE(fs::exists(f + stage));
+            EXPECT_FALSE(fs::exists(journal));
+        } else {
+            EXPECT_NE(note.rfind(SSaveUndone, 0), 0u) << note;
+            EXPECT_EQ(TreeState(Folder), before);
+        }
+        Project.reset();
+        fs::remove(journal);
+        fs::remove_all(f + stage);
+    }
+    // A folder at the journal's name is no record either.
+    fs::create_directory(journal);
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
+    EXPECT_NE(Project->GetLoadNote().find(journal), std::string::npos) << Project->GetLoadNote();
+    EXPECT_EQ(Project->GetLoadNote().find("names files outside the project folder"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(journal));
+}
+
+// The description all units of a project share, or "a mix".
+std::string GenerationOf(const TMosApplication& project)
+{
+    std::set<std::string> seen;
+    for (const TMosUnit* unit : project.GetUnits())
+        seen.insert(unit->GetDescription());
+    return seen.size() == 1 ? *seen.begin() : "a mix";
+}
+
+void DescribeAll(TMosApplication& project, const std::string& generation)
+{
+    for (TMosUnit* unit : project.GetUnits())
+        unit->SetDescription(generation);
+    project.GetFlags().Set(apModified);
+}
+
+// Two processes save and open one project again and again at once: each
+// save either succeeds, its files all in place, or is refused saying that
+// another Korvex is saving the project; every open sees one generation that
+// some save reported.
+TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
+{
+    constexpr int Rounds = 25;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 6; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    Project.reset();
+    const std::string path = Folder + "/Demo.mpj";
+    const auto startSaver = [&](int* out) {
+        int lines[2];
+        EXPECT_EQ(::pipe(lines), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(lines[0]);
+            for (int round = 0; round < Rounds; ++round) {
+                std::string line;
+                TMosApplication mine;
+                try {
+                    mine.LoadFromFile(path, nullptr);
+                    line = "seen " + GenerationOf(mine) + "\n";
+                    const std::string generation = std::to_string(::getpid()) + "-" + std::to_string(round);
+                    DescribeAll(mine, generation);
+                    mine.WriteToFile();
+                    line += "saved " + generation + "\n";
+                } catch (const Exception& e) {
+                    std::string message = e.GetMessage();
+                    std::replace(message.begin(), message.end(), '\n', ' ');
+                    line += "refused " + message + "\n";
+                }
+                if (::write(lines[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(lines[1]);
+        *out = lines[0];
+        return child;
+    };
+    int outs[2];
+    const pid_t children[2] = {startSaver(&outs[0]), startSaver(&outs[1])};
+    std::string said;
+    for (const int out : outs) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(n));
+        ::close(out);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::set<std::string> saved = {"first"};
+    std::vector<std::string> seen;
+    int refused = 0;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("saved ", 0) == 0)
+            saved.insert(line.substr(6));
+        else if (line.rfind("seen ", 0) == 0)
+            seen.push_back(line.substr(5));
+        else {
+            ++refused;
+            EXPECT_NE(line.find(SProjectBusy), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(saved.size(), 1u);
+    for (const std::string& generation : seen)
+        EXPECT_TRUE(saved.count(generation)) << generation << " was seen but never reported saved";
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_TRUE(saved.count(GenerationOf(*Project))) << GenerationOf(*Project);
+    EXPECT_EQ(Project->GetLoadNote(), "");
+    std::cout << "saves reported: " << saved.size() - 1 << ", refused: " << refused << "\n";
+}
+
+// Restores how long a save or an open waits for another's lock.
+class TPatience {
+public:
+    explicit TPatience(std::chrono::milliseconds patience) : Before(TProjectLock::SetPatience(patience)) {}
+    ~TPatience() { TProjectLock::SetPatience(Before); }
+
+private:
+    std::chrono::milliseconds Before;
+};
+
+// A save in a child process that stops itself (SIGSTOP) at the step'th
+// step of its save; the step's name, empty when the save ended before it.
+struct TStoppedSave {
+    pid_t Child = -1;
+    std::string Step;
+};
+
+TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
+{
+    int told[2];
+    EXPECT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        SetSaveStepHook([step, fd = told[1], seen = 0](const char* name) mutable {
+            if (seen++ != step)
+                return;
+            if (::write(fd, name, std::strlen(name)) < 0)
+                ::_exit(3);
+            ::close(fd);
+            ::raise(SIGSTOP);
+        });
+        SaveInThisChild(project);
+    }
+    ::close(told[1]);
+    TStoppedSave save{child, {}};
+    char buffer[64];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        save.Step.append(buffer, static_cast<std::size_t>(n));
+    ::close(told[0]);
+    return save;
+}
+
+// A save stopped at each of its steps holds the project: another process's
+// save and open wait, then are refused saying that another Korvex is saving
+// it, and change nothing. Let go on, the save succeeds whole. Killed there,
+// its save is completed (past its commit) or undone by the next save before
+// that one begins, also when that next save then fails.
+TEST_F(ProjectTest, ASaveStoppedAtEachStepKeepsOtherSavesAndOpensOutAndIsRecoveredWhenKilled)
+{
+    const TPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& first = NewConsoleApplication("Demo");
+    for (int i = 0; i < 2; ++i)
+        first.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(first, "first");
+    first.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const auto load = [&] {
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(Project->GetUnits().size(), 4u);
+        return GenerationOf(*Project);
+    };
+    const auto expectBusy = [&](const std::function<void()>& act, const char* what) {
+        try {
+            act();
+            ADD_FAILURE() << what << " was not refused";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << what << ": " << e.GetMessage();
+        }
+    };
+    std::string generation = "first";
+    bool committed = false; // the steps from here on are past the commit
+    int steps = 0;
+    for (int step = 0;; ++step) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE("step " + std::to_string(step) + (killed ? ", killed" : ", let go on"));
+            EXPECT_EQ(load(), generation);
+            const std::string mine = "child " + std::to_string(step) + (killed ? " killed" : "");
+            DescribeAll(*Project, mine);
+            const TStoppedSave save = SaveStoppedAtStep(*Project, step);
+            if (save.Step.empty()) {
+                EXPECT_TRUE(ReapKilledSave(save.Child));
+                steps = step;
+                generation = mine;
+                break;
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            committed = committed || save.Step == std::string("committed");
+            const std::map<std::string, std::string> held = FolderState(Folder);
+            DescribeAll(*Project, "refused");
+            expectBusy([&] { Project->WriteToFile(); }, "a save");
+            expectBusy([&] { TMosApplication().LoadFromFile(path, nullptr); }, "an open");
+            expectBusy([&] { TMosApplication::CheckProjectFile(path); }, "the check before an open");
+            EXPECT_EQ(FolderState(Folder), held);
+            if (!killed) {
+                ::kill(save.Child, SIGCONT);
+                EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
+                generation = mine;
+                continue;
+            }
+            ::kill(save.Child, SIGKILL);
+            ReapKilledSave(save.Child);
+            if (committed)
+                generation = mine;
+            // The next save completes or undoes the killed one before it
+            // begins, and says so, also when it fails itself.
+            DescribeAll(*Project, std::string(100000, 'x'));
+            {
+                const TFileSizeLimit limit(50000);
+                EXPECT_THROW(Project->WriteToFile(), Exception);
+            }
+            const std::string note = Project->TakeSaveNote();
+            if (save.Step != std::string("begun") && save.Step != std::string("done")) {
+                EXPECT_EQ(note.rfind(committed ? SSaveCompleted : SSaveUndone, 0), 0u) << note;
+            }
+            EXPECT_EQ(load(), generation);
+            EXPECT_EQ(Project->GetLoadNote(), "");
+        }
+        if (steps > 0)
+            break;
+    }
+    EXPECT_GT(steps, 10);
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
