@@ -19,6 +19,14 @@ namespace {
 constexpr int Gap = 4;    // between boxes, and before the first
 constexpr int BoxTop = 2; // the boxes keep 2 pixels off the strip's edges
 
+// The words a token's box shows. An empty text literal has no words of its
+// own: it shows its token text, the two quotes, so that it can be seen and
+// clicked.
+const std::string& ShownText(const SymObject& token)
+{
+    return token.Caption.empty() ? token.ByteCode : token.Caption;
+}
+
 } // namespace
 
 TSimpleExpression::TSimpleExpression(QWidget* owner, TSymbolTable* globals, TSymbolTable* locals)
@@ -56,7 +64,7 @@ std::unique_ptr<SymObject> TSimpleExpression::MakeToken(const std::string& byteC
     auto token = std::make_unique<SymObject>();
     token->Caption = caption;
     token->ByteCode = byteCode;
-    token->Box = Rect(Gap, BoxTop, Gap + BoxWidth(caption), height() - BoxTop);
+    token->Box = Rect(Gap, BoxTop, Gap + BoxWidth(ShownText(*token)), height() - BoxTop);
     return token;
 }
 
@@ -218,7 +226,7 @@ void TSimpleExpression::Edit()
             return;
         Cursor->ByteCode = code;
         Cursor->Caption = caption;
-        Cursor->Box = Rect(Gap, BoxTop, Gap + BoxWidth(caption), height() - BoxTop);
+        Cursor->Box = Rect(Gap, BoxTop, Gap + BoxWidth(ShownText(*Cursor)), height() - BoxTop);
         DoChange();
         DoCursorChange();
         Invalidate();
@@ -312,8 +320,9 @@ void TSimpleExpression::paintEvent(QPaintEvent* e)
 
 void TSimpleExpression::PaintToken(TCanvas& canvas, const SymObject& token, const TRect& box)
 {
-    const int textTop = box.Height() / 2 - canvas.TextHeight(token.Caption) / 2;
-    canvas.TextRect(box, box.Left + Gap, textTop, token.Caption);
+    const std::string& shown = ShownText(token);
+    const int textTop = box.Height() / 2 - canvas.TextHeight(shown) / 2;
+    canvas.TextRect(box, box.Left + Gap, textTop, shown);
     if (&token != Cursor)
         return;
     const TBrushStyle style = canvas.Brush.Style;

@@ -208,8 +208,10 @@ void VDJavaDebug::Continue()
     if (!Running) {
         // The terminal a console program gets is chosen as it starts.
         std::string console;
+        const TMosApplication* project = GetProject();
+        const std::string name = project && !project->GetTitle().empty() ? project->GetTitle() : Target;
         if (Kind == akConsoleApplication)
-            for (const std::string& word : InConsoleWindow({}))
+            for (const std::string& word : InConsoleWindow({}, name))
                 console += (console.empty() ? "" : "\n") + word;
         GetJavaVM()->SetProperty(ConsoleProperty, console);
     }

@@ -347,7 +347,10 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
         arguments.push_back(Target);
     }
     // Without a terminal emulator the program still runs, with the IDE's streams.
-    return Kind == akConsoleApplication ? InConsoleWindow(std::move(arguments)) : arguments;
+    if (Kind != akConsoleApplication)
+        return arguments;
+    const TMosApplication* project = GetProject();
+    return InConsoleWindow(std::move(arguments), project && !project->GetTitle().empty() ? project->GetTitle() : Target);
 }
 
 pid_t VDJavaDebug2::LaunchProgram(const std::vector<std::string>& arguments, std::string& error)

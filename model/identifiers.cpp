@@ -455,15 +455,21 @@ std::string ConsoleEndLine(int status)
     return line;
 }
 
-std::vector<std::string> InConsoleWindow(std::vector<std::string> program)
+std::vector<std::string> InConsoleWindow(std::vector<std::string> program, const std::string& title)
 {
     const std::string terminal = TerminalEmulator();
     if (terminal.empty())
         return program;
     static const std::string script = ConsoleScript();
     std::vector<std::string> wrapped;
-    wrapped.reserve(6 + program.size());
+    wrapped.reserve(8 + program.size());
     wrapped.push_back(terminal);
+    // Every x-terminal-emulator takes -T; it comes after what a wrapper
+    // (uxterm) puts in front, so the program's name wins over the wrapper's.
+    if (!title.empty()) {
+        wrapped.emplace_back("-T");
+        wrapped.push_back(title);
+    }
     for (const char* word : {"-e", "/bin/sh", "-c"})
         wrapped.emplace_back(word);
     wrapped.push_back(script);

@@ -90,8 +90,9 @@ std::string TerminalEmulator();
 // program gets this program's standard streams). The terminal stays open
 // after the program ends, its last line giving the exit status and how to
 // close the window (ConsoleEndLine), until Enter is pressed or the window is
-// closed.
-std::vector<std::string> InConsoleWindow(std::vector<std::string> program);
+// closed. A title names the terminal's window (the program's name); without
+// one the terminal names it.
+std::vector<std::string> InConsoleWindow(std::vector<std::string> program, const std::string& title = {});
 // The terminal's last line for a program that ended with that status.
 std::string ConsoleEndLine(int status);
 

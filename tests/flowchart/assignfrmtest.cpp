@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -807,6 +809,47 @@ TEST_F(AssignFrmTest, CursorButtonsFollowTheStrip)
     QTest::mouseClick(form.ExprView, Qt::LeftButton, Qt::NoModifier, QPoint(400, 12));
     EXPECT_FALSE(form.DeleteBtn->isEnabled());
     EXPECT_EQ(form.ScrollBar1->value(), 1);
+}
+
+// "Hello" + "" name, the empty text left by an untouched text box: the
+// expression is a Problem!, and the strip must show why. The empty literal
+// is drawn as its quotes, in a box wide enough to be clicked there.
+TEST_F(AssignFrmTest, AnEmptyTextLiteralIsDrawnAsItsQuotesAndTakesAClick)
+{
+    TAssignFrm& form = Open(tcString);
+    form.ConstEdit->setText("Hello");
+    form.ConstEdit->setFocus(Qt::TabFocusReason);
+    Leave();
+    Type("+");
+    form.ConstEdit->setFocus(Qt::TabFocusReason);
+    Leave();
+    DoubleClick(form.LocalView, FindNode(form.LocalView, {"name"}));
+    ASSERT_EQ(Code(), "\"Hello\" + \"\" @5");
+    EXPECT_EQ(form.OKBtn->text().toStdString(), "Problem!");
+
+    // The boxes laid out as the strip lays them: a gap of 4 before each.
+    const auto& tokens = form.ExprView->GetTokens();
+    const int left = 4 + tokens[0]->Box.Width() + 4 + tokens[1]->Box.Width() + 4;
+    const int right = left + tokens[2]->Box.Width();
+    const int quotes = QFontMetrics(form.ExprView->font()).horizontalAdvance("\"\"");
+    EXPECT_GE(right - left, quotes + 8);
+    const QPoint strip = form.ExprView->mapTo(&form, QPoint(0, 0));
+    const QImage shot = form.grab().toImage();
+    int inked = 0;
+    for (int x = left + 1; x < right - 1; ++x)
+        for (int y = 3; y < form.ExprView->height() - 3; ++y)
+            if (qGray(shot.pixel(strip.x() + x, strip.y() + y)) < 128) {
+                ++inked;
+                break;
+            }
+    EXPECT_GE(inked, 2) << "columns drawn in the empty literal's box, " << left << " to " << right;
+
+    // A click on the closing quote picks the literal.
+    QTest::mouseClick(form.ExprView, Qt::LeftButton, Qt::NoModifier, QPoint(left + 4 + quotes - 1, 12));
+    EXPECT_EQ(form.ExprView->GetPos(), 2);
+    EXPECT_TRUE(form.DeleteBtn->isEnabled());
+    form.DeleteBtn->click();
+    EXPECT_EQ(Code(), "\"Hello\" + @5");
 }
 
 TEST_F(AssignFrmTest, FinishingGivesTheTextCaptionAndType)

@@ -163,6 +163,46 @@ unsigned long ShownWindowOf(long process)
     });
 }
 
+namespace {
+
+// The window of the tree under top (top itself first) that the process owns.
+Window OwnedIn(const TTopWindows& windows, Window top, long process, int depth)
+{
+    if (windows.OneItem(top, "_NET_WM_PID", XA_CARDINAL) == process)
+        return top;
+    for (const Window child : depth > 0 ? windows.Children(top) : std::vector<Window>())
+        if (const Window owned = OwnedIn(windows, child, process, depth - 1))
+            return owned;
+    return 0;
+}
+
+} // namespace
+
+bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return false;
+    for (const Window top : windows.Children()) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, top, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        // The client is the root's child, or lies inside its frame.
+        const Window client = OwnedIn(windows, top, process, 3);
+        if (!client)
+            continue;
+        char* name = nullptr;
+        title = XFetchName(display, client, &name) && name ? name : "";
+        if (name)
+            XFree(name);
+        const int border = 2 * attributes.border_width;
+        seen = {attributes.x, attributes.y, attributes.width + border, attributes.height + border};
+        return true;
+    }
+    return false;
+}
+
 bool WindowManagerRuns()
 {
     const TTopWindows windows;

@@ -1272,6 +1272,59 @@ TEST_F(TMainDebugOnXTest, TheTerminalOfAnIdeThatFillsTheScreenIsHeldAboveIt)
     }
 }
 
+// On a desktop, where a window manager frames every window.
+class TMainDebugOnADesktopTest : public TMainDebugOnXTest {
+protected:
+    void SetUp() override
+    {
+        TMainDebugOnXTest::SetUp();
+        Manager = std::make_unique<TWindowManager>();
+        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
+        ASSERT_TRUE(WaitFor("openbox to manage the display", [] { return WindowManagerRuns(); }));
+    }
+    void TearDown() override
+    {
+        TMainDebugOnXTest::TearDown();
+        Manager.reset();
+    }
+
+    std::unique_ptr<TWindowManager> Manager;
+};
+
+// The console program's terminal is titled with the program's name, and
+// beside an IDE that fills the screen it stands whole on the screen, its
+// frame and the line that asks for Enter in sight.
+TEST_F(TMainDebugOnADesktopTest, TheProgramsTerminalIsNamedAfterItAndStandsWholeOnTheScreen)
+{
+    ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
+    MakeProject();
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    Trigger("Build1");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    Peer(Last)->SetBreakpoint();
+    Trigger("Run3");
+    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+    const pid_t terminal = debugger->GetProcess();
+    const QRect screen = Window->screen()->geometry();
+    std::string title;
+    TJavaWindowRect seen;
+    const auto onTheScreen = [&] {
+        return ProcessWindowSeen(terminal, title, seen) &&
+               screen.contains(QRect(seen.Left, seen.Top, seen.Width, seen.Height));
+    };
+    ASSERT_TRUE(WaitFor("the terminal's window", [&] { return ProcessWindowSeen(terminal, title, seen); }));
+    EXPECT_EQ(title, "Hello");
+    // The IDE places it a moment after it came; then it stays.
+    EXPECT_TRUE(WaitFor("the terminal whole on the screen", onTheScreen));
+    HandleEventsFor(2000);
+    EXPECT_TRUE(onTheScreen()) << seen.Left << "," << seen.Top << " " << seen.Width << "x" << seen.Height
+                               << " on the screen " << screen.width() << "x" << screen.height();
+    Trigger("ProgramReset1");
+    EXPECT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+}
+
 // A window program: its button's handler is a chart, and a timer clicks the
 // button. Each stop in the handler, also the one after a Step Over out of
 // it, brings the IDE forward with the keyboard and the element in view;

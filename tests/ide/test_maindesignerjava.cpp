@@ -1588,3 +1588,81 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
         ASSERT_EQ(Window->GetProject(), nullptr);
     }
 }
+
+// The form's window stands where the IDE showed it, beside the panels, not
+// at the form's own place. Edits of the form's
+// title and size leave it standing there, the grid's values in sight; an
+// edit of its place moves it there.
+TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdited)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    Window->PageControl1->setCurrentWidget(Window->Parameters);
+    NewHello();
+    const auto formWindow = [](const std::string& title, QRect& at) {
+        const std::vector<unsigned long> frames = FindJavaFrames(title);
+        TJavaWindowRect rect;
+        if (frames.size() != 1 || !JavaWindowRect(frames.front(), rect))
+            return false;
+        at = QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+        return true;
+    };
+    QRect shown;
+    ASSERT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(shown); }))
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
+    // The window manager frames it and the designer settles it.
+    QTest::qWait(2500);
+    ASSERT_TRUE(formWindow("Hello", shown));
+    QWidget* view = Window->ScrollBox1->viewport();
+    const QRect grid(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const jobject form = CallJavaObject(DesignerObject(), "form",
+                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                        Env()->NewStringUTF("FrmHello"));
+    ASSERT_NE(form, nullptr);
+    const jclass formClass = Env()->GetObjectClass(form);
+    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    ASSERT_NE(frame, nullptr);
+    const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
+    ASSERT_NE(QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")), own) << "shown at the form's own place";
+
+    // The grid's pixels on the screen against its own painting.
+    const auto gridInSight = [&](std::string& why) {
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0, grid.x(), grid.y(), grid.width(), grid.height()).toImage();
+        const QImage own = view->grab().toImage();
+        why = "grid at " + RectText(grid);
+        return screen.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32);
+    };
+    const int width = std::stoi(Window->PropertyGridValue("width"));
+    struct TEdit {
+        std::string Property, Value, Title;
+        int Wider;
+    };
+    for (const TEdit& edit : std::vector<TEdit>{{"title", "Greetings", "Greetings", 0},
+                                                {"width", std::to_string(width + 60), "Greetings", 60}}) {
+        SCOPED_TRACE(edit.Property);
+        TypeProperty(edit.Property, edit.Value);
+        QRect now;
+        EXPECT_TRUE(WaitForEvent("the edit on the form's window",
+                                 [&] { return formWindow(edit.Title, now) && now.width() == shown.width() + edit.Wider; }))
+            << RectText(now);
+        // The designer would move it back within its settle time.
+        HandleEventsFor(2000);
+        ASSERT_TRUE(formWindow(edit.Title, now));
+        EXPECT_EQ(now.topLeft(), shown.topLeft()) << "at " << RectText(now) << ", was " << RectText(shown);
+        std::string why;
+        EXPECT_TRUE(WaitForEvent("the grid in sight", [&] { return gridInSight(why); })) << why;
+    }
+
+    // Its place typed: the frame goes there, its inside by the window
+    // manager's frame below and right of it.
+    const QPoint framed = shown.topLeft() - QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY"));
+    const QPoint to = FreeArea().topLeft() + QPoint(40, 60);
+    TypeProperty("left", std::to_string(to.x()));
+    TypeProperty("top", std::to_string(to.y()));
+    const QPoint moved = to + framed;
+    QRect now;
+    EXPECT_TRUE(WaitForEvent("the form's window at its typed place",
+                             [&] { return formWindow("Greetings", now) && now.topLeft() == moved; }))
+        << "at " << RectText(now) << ", not " << moved.x() << "," << moved.y();
+}

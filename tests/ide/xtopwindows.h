@@ -26,6 +26,11 @@ long WindowProcess(unsigned long window);
 // there is none.
 unsigned long ShownWindowOf(long process);
 
+// The title (WM_NAME) of the process's shown top-level window and where it
+// stands on the screen as the user sees it: with the window manager's frame
+// around it, when there is one. False when the process shows none.
+bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen);
+
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 

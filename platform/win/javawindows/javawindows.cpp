@@ -244,7 +244,19 @@ bool ProcessWindowRect(long process, TJavaWindowRect& rect)
     if (!display.Get() || process <= 0)
         return false;
     const std::vector<Window> shown = ProcessWindows(display.Get(), process);
-    return !shown.empty() && JavaWindowRect(shown.front(), rect);
+    if (shown.empty() || !JavaWindowRect(shown.front(), rect))
+        return false;
+    // The window manager's frame (left, right, top, bottom) is part of what
+    // the user sees of the window, and a move places the frame's corner.
+    const std::vector<unsigned long> frame = LongProperty(
+        display.Get(), shown.front(), XInternAtom(display.Get(), "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+    if (frame.size() == 4) {
+        rect.Left -= static_cast<int>(frame[0]);
+        rect.Top -= static_cast<int>(frame[2]);
+        rect.Width += static_cast<int>(frame[0] + frame[1]);
+        rect.Height += static_cast<int>(frame[2] + frame[3]);
+    }
+    return true;
 }
 
 bool MoveProcessWindow(long process, int left, int top)

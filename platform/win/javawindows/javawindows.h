@@ -33,12 +33,14 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 // process shows none (yet).
 bool RaiseProcessWindow(long process);
 
-// The screen rectangle of another process's first shown top-level window;
-// false when it shows none (yet).
+// The screen rectangle of another process's first shown top-level window,
+// with the frame a window manager draws around it; false when it shows none
+// (yet).
 bool ProcessWindowRect(long process, TJavaWindowRect& rect);
 
 // Moves another process's shown top-level windows there (the first one's
-// top-left corner); false when it shows none (yet).
+// top-left corner, its window manager's frame included); false when it
+// shows none (yet).
 bool MoveProcessWindow(long process, int left, int top);
 
 // Asks for the top-level window's top-left corner at left, top on the

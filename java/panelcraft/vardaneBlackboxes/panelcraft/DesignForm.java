@@ -52,9 +52,9 @@ public class DesignForm {
     public int getTop() { return top; }
     public void setTop(int top) { this.top = top; placeFrame(); }
     public int getWidth() { return width; }
-    public void setWidth(int width) { this.width = width; placeFrame(); }
+    public void setWidth(int width) { this.width = width; sizeFrame(); }
     public int getHeight() { return height; }
-    public void setHeight(int height) { this.height = height; placeFrame(); }
+    public void setHeight(int height) { this.height = height; sizeFrame(); }
     public boolean isMainMenu() { return mainMenu; }
     public void setMainMenu(boolean mainMenu) { this.mainMenu = mainMenu; }
     public boolean isStatusBar() { return statusBar; }
@@ -65,6 +65,17 @@ public class DesignForm {
     private void placeFrame() {
         int l = left, t = top, w = width, h = height;
         onFrame(f -> place(f, new Rectangle(l, t, w, h)));
+    }
+
+    // A new size leaves the frame where it stands, which may be where the
+    // IDE showed it or the user put it rather than the form's own place:
+    // only a new place moves it there.
+    private void sizeFrame() {
+        int l = left, t = top, w = width, h = height;
+        onFrame(f -> {
+            Rectangle at = placed != null ? placed : new Rectangle(l, t, w, h);
+            place(f, new Rectangle(at.x, at.y, w, h));
+        });
     }
 
     private void onFrame(java.util.function.Consumer<JFrame> change) {
