@@ -81,12 +81,13 @@ std::string FolderProblem(const std::string& folder)
 }
 
 // Why a stored name cannot name the project's files, as a dialog says it of
-// a typed one; empty when it can. The constants unit is named after the
-// main class ("<main class> Constants"), so the main class name is held to
-// the rule in its place: its ten more characters still fit every file.
+// a typed one; empty when it can. The constants unit and a window
+// application's form are named after the main class ("<main class>
+// Constants", "Frm<main class>"), so the main class name is held to the
+// rule in their place: their few more characters still fit every file.
 std::string StoredNameProblem(const std::string& what, const std::string& name, const std::string& mainClassName)
 {
-    if (!mainClassName.empty() && name == mainClassName + " Constants")
+    if (!mainClassName.empty() && (name == mainClassName + " Constants" || name == "Frm" + mainClassName))
         return StoredNameProblem("main class name", mainClassName, {});
     const std::string problem = UnitNameProblem(name);
     if (problem.empty())

@@ -344,12 +344,16 @@ TEST_F(ProjectTest, AStoredNameNoSaveCouldWriteIsRefusedAtLoadNamingTheFile)
                                                                    "\" cannot be used: " + bad.Said);
         WriteWhole(Folder + "/Hello.kxc", unitFile);
     }
-    // The constants unit is named after the main class, ten characters more:
-    // the longest main class name still makes a project that loads and saves.
+    // The constants unit and a window application's form are named after the
+    // main class, a few characters more: the longest main class name still
+    // makes a project that loads and saves.
     const std::string longest(MaxUnitNameLength, 'L');
-    NewConsoleApplication(longest).WriteToFile();
+    TMosApplication& made = NewConsoleApplication(longest);
+    made.CreateUnit("Frm" + longest, false);
+    made.WriteToFile();
     ASSERT_EQ(LoadRefusal(Project, Folder + "/" + longest + ".mpj"), "loaded");
     ASSERT_NE(Project->FindUnit(longest + " Constants"), nullptr);
+    ASSERT_NE(Project->FindUnit("Frm" + longest), nullptr);
     Project->WriteToFile();
 }
 
