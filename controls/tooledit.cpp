@@ -80,14 +80,10 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
     return names;
 }
 
-} // namespace
-
 // Blanks inside a typed path belong to it: "~/Korvex Projects/My Headers"
 // must never become "~/Korvex". Only blanks around it are dropped.
-std::string ClipFileName(const std::string& text)
+std::string ClipTypedPath(const std::string& text)
 {
-    if (IsFile(text))
-        return text;
     std::string name;
     std::size_t end = 0; // past the last character that is kept at the end
     bool quoted = false;
@@ -106,6 +102,12 @@ std::string ClipFileName(const std::string& text)
     name.resize(end);
     return name;
 }
+
+} // namespace
+
+std::string ClipFileName(const std::string& text) { return IsFile(text) ? text : ClipTypedPath(text); }
+
+std::string ClipDirName(const std::string& text) { return FileUtil::DirExists(text) ? text : ClipTypedPath(text); }
 
 std::string ExtFileName(const std::string& name)
 {
@@ -841,7 +843,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* owner) : TFileDirEdit(owner) {}
 void TDirectoryEdit::ButtonClick()
 {
     TFileDirEdit::ButtonClick();
-    std::string dir = GetText();
+    std::string dir = ClipDirName(GetText());
     bool action = true;
     DoBeforeDialog(dir, action);
     if (!action)
@@ -899,12 +901,16 @@ std::string ConvertDirs(const std::string& text, bool multiple, std::string (*co
 
 } // namespace
 
+std::string TDirectoryEdit::GetDirName() const { return ConvertDirs(GetText(), MultipleDirs, ClipDirName); }
+
 std::string TDirectoryEdit::GetLongName() const
 {
-    return ConvertDirs(GetText(), MultipleDirs, FileUtil::ShortToLongPath);
+    return ConvertDirs(GetText(), MultipleDirs,
+                       [](const std::string& dir) { return FileUtil::ShortToLongPath(ClipDirName(dir)); });
 }
 
 std::string TDirectoryEdit::GetShortName() const
 {
-    return ConvertDirs(GetText(), MultipleDirs, FileUtil::LongToShortPath);
+    return ConvertDirs(GetText(), MultipleDirs,
+                       [](const std::string& dir) { return FileUtil::LongToShortPath(ClipDirName(dir)); });
 }

@@ -256,6 +256,9 @@ public:
     void SetDialogKind(TDirDialogKind value) { DialogKind = value; }
     bool GetMultipleDirs() const { return MultipleDirs; }
     void SetMultipleDirs(bool value) { MultipleDirs = value; }
+    // The folder the text names, clipped as ClipDirName clips it; with
+    // MultipleDirs each of the ";"-separated folders, empty ones left out.
+    std::string GetDirName() const;
     std::string GetLongName() const override;
     std::string GetShortName() const override;
 
@@ -285,5 +288,8 @@ const TBitmap* SharedControlBitmap(const std::string& name);
 // exactly that name exists; else the whole text without the blanks around
 // it, each quoted stretch keeping its blanks and losing its quotes.
 std::string ClipFileName(const std::string& text);
+// The folder a directory edit's text stands for, clipped the same way: the
+// text when a folder of exactly that name exists.
+std::string ClipDirName(const std::string& text);
 // A name with a blank that does not begin with a double quote, in quotes.
 std::string ExtFileName(const std::string& name);

@@ -123,14 +123,14 @@ TEnvOpts::TEnvOpts(QWidget* owner)
 void TEnvOpts::OKBtnClick()
 {
     VDOptions& options = *GetOptions();
-    options.ClassPath = ClassPath->GetText();
-    options.DefaultProjectPath = ProjectPath->GetText();
+    options.ClassPath = ClassPath->GetDirName();
+    options.DefaultProjectPath = ProjectPath->GetDirName();
     options.ShowStartupScreen = ShowStartup->isChecked();
     options.ShowLayoutManagerProperty = AllowLayoutManagers->isChecked();
     options.LookAndFeel = LookAndFeel->GetItemIndex();
     options.UseDebugger = Debugging->GetItemIndex() == 0;
     options.OptimizationOn = Optimize->isChecked();
     options.ShowCompilerWarnings = ShowWarn->isChecked();
-    options.TargetDir = ClassTarget->GetText();
+    options.TargetDir = ClassTarget->GetDirName();
     done(mrOk);
 }

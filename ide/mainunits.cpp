@@ -228,12 +228,21 @@ void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
 {
     if (!FProject || !dialog.Execute(this))
         return;
-    std::unique_ptr<TMosUnit> unit = LoadUnitFile(dialog.GetFileName());
+    const std::string path = dialog.GetFileName();
+    std::unique_ptr<TMosUnit> unit = LoadUnitFile(path);
     if (!unit)
         return;
+    // Its files are named after its stored name, as a new unit's after the
+    // name typed.
+    const std::string& name = unit->GetName();
+    if (!UnitNameUsable(name))
+        return;
     // Two units of one name would be saved into one file, the second over the first.
-    if (FProject->FindUnit(unit->GetName())) {
-        ShowError("The project already has a unit named \"" + unit->GetName() + "\".");
+    if (FProject->FindUnit(name)) {
+        const std::string saved =
+            FProject->GetProjectPath().empty() ? "" : ", saved as " + FProject->GetProjectFolder() + name + ".kxc";
+        ShowError("The unit \"" + name + "\" of " + path + " cannot be added: the project already has a unit of " +
+                  "that name" + saved + ".");
         return;
     }
     if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)

@@ -187,8 +187,9 @@ bool IsControlCharacter(char c)
     return u < 0x20 || u == 0x7F;
 }
 
-// The name as a box can show it: control characters as '?', a long one cut.
-std::string ShownName(const std::string& name)
+} // namespace
+
+std::string ShownUnitName(const std::string& name)
 {
     constexpr std::size_t Shown = 60;
     std::string shown = name.substr(0, Shown);
@@ -196,9 +197,7 @@ std::string ShownName(const std::string& name)
     return name.size() > Shown ? shown + "..." : shown;
 }
 
-// What a stored name may not hold either: its files would lie elsewhere, or
-// be named otherwise than it is.
-std::string FileNameProblem(const std::string& name)
+std::string UnitNameProblem(const std::string& name)
 {
     if (name.empty())
         return "a name is needed";
@@ -208,31 +207,24 @@ std::string FileNameProblem(const std::string& name)
         if (name.find(part) != std::string::npos)
             return std::string("it holds \"") + part + "\"";
     }
-    return {};
-}
-
-} // namespace
-
-bool IsSafeUnitName(const std::string& name) { return FileNameProblem(name).empty(); }
-
-std::string UnitNameProblem(const std::string& name)
-{
-    if (std::string problem = FileNameProblem(name); !problem.empty())
-        return problem;
     if (name == ".")
         return "\".\" would hide its files";
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return "it is only blanks";
     if (name.size() > MaxUnitNameLength)
         return "it is too long (" + std::to_string(name.size()) + " characters); the longest is " +
                std::to_string(MaxUnitNameLength) + " characters";
     return {};
 }
 
+bool IsSafeUnitName(const std::string& name) { return UnitNameProblem(name).empty(); }
+
 std::string UnitNameRefusal(const std::string& kind, const std::string& name)
 {
     const std::string problem = UnitNameProblem(name);
     if (problem.empty())
         return {};
-    return "The " + kind + " name \"" + ShownName(name) + "\" cannot be used: " + problem +
+    return "The " + kind + " name \"" + ShownUnitName(name) + "\" cannot be used: " + problem +
            ". Its files are named after it in the project folder.";
 }
 

@@ -43,19 +43,20 @@ bool IsJavaReservedWord(const std::string& word);
 // units' names ("<name>.kxc", ".kxm", ".ilc", ".java", the title's ".res"
 // and "<title> Constants.kxc").
 //
-// Whether the name is a plain file name there: not empty, no path
-// separator, no "..", no drive, no control character (a NUL cuts the name
-// the file system is given). What a load and a save ask of every name.
-bool IsSafeUnitName(const std::string& name);
-// The longest name a new project, unit or form takes: the longest file a
-// save makes from it ("<name> Constants.java" under a save's temporary
-// name, 43 bytes more) stays within a file name's 255 bytes.
+// The longest such name: "<name> Constants" and the files and classes made
+// from it stay well within a file name's 255 bytes.
 constexpr std::size_t MaxUnitNameLength = 200;
-// Why a name typed for a new project, unit, form or class cannot be taken
-// ("it holds \"/\""...); empty when it can. Beyond IsSafeUnitName, "." (its
-// files would be hidden: ".res", "..kxc") and names longer than
-// MaxUnitNameLength are refused.
+// Why a name cannot name a project's files ("it holds \"/\""...); empty
+// when it can. One rule for a name typed, loaded and saved: not empty, not
+// only blanks, no path separator, no "..", no drive, no control character
+// (a NUL cuts the name the file system is given), not "." (its files would
+// be hidden: ".res", "..kxc"), at most MaxUnitNameLength.
 std::string UnitNameProblem(const std::string& name);
+// Whether UnitNameProblem finds none.
+bool IsSafeUnitName(const std::string& name);
+// The name as a message box can show it: control characters as '?', a long
+// one cut.
+std::string ShownUnitName(const std::string& name);
 // The error shown for such a name, or empty: "The <kind> name "<name>"
 // cannot be used: <problem>. ..."
 std::string UnitNameRefusal(const std::string& kind, const std::string& name);

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "foundation/orderedwork.h"
 #include "foundation/ststrl.h"
@@ -78,14 +80,19 @@ std::string FolderProblem(const std::string& folder)
     return {};
 }
 
-std::string UnsafeUnitName(const std::string& name)
+// Why a stored name cannot name the project's files, as a dialog says it of
+// a typed one; empty when it can. The constants unit and a window
+// application's form are named after the main class ("<main class>
+// Constants", "Frm<main class>"), so the main class name is held to the
+// rule in their place: their few more characters still fit every file.
+std::string StoredNameProblem(const std::string& what, const std::string& name, const std::string& mainClassName)
 {
-    return "the unit name \"" + name + "\" is not a file name in the project folder";
-}
-
-std::string UnsafeTitle(const std::string& title)
-{
-    return "the title \"" + title + "\" is not a file name in the project folder";
+    if (!mainClassName.empty() && (name == mainClassName + " Constants" || name == "Frm" + mainClassName))
+        return StoredNameProblem("main class name", mainClassName, {});
+    const std::string problem = UnitNameProblem(name);
+    if (problem.empty())
+        return {};
+    return "the " + what + " \"" + ShownUnitName(name) + "\" cannot be used: " + problem;
 }
 
 bool IsProjectFile(const TMemoryStream& data)
@@ -131,17 +138,21 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     // could never be saved.
     if (read.Title.empty())
         throw Exception("the project has no title");
-    if (!IsSafeUnitName(read.Title))
-        throw Exception(UnsafeTitle(read.Title));
+    if (const std::string problem = StoredNameProblem("title", read.Title, {}); !problem.empty())
+        throw Exception(problem);
     read.ExtraText = ReadStringFromStream(&data);
     read.MainClassName = ReadStringFromStream(&data);
     const std::int32_t count = data.ReadInt32();
     if (count < 0)
         throw Exception("the file is damaged (a unit count of " + std::to_string(count) + ")");
+    std::set<std::string> listed;
     for (std::int32_t i = 0; i < count; ++i) {
-        read.UnitNames.push_back(ReadStringFromStream(&data));
-        if (!IsSafeUnitName(read.UnitNames.back()))
-            throw Exception(UnsafeUnitName(read.UnitNames.back()));
+        const std::string& name = read.UnitNames.emplace_back(ReadStringFromStream(&data));
+        if (const std::string problem = StoredNameProblem("unit name", name, read.MainClassName); !problem.empty())
+            throw Exception(problem);
+        // Both would be read from one file, and a save would write it twice.
+        if (!listed.insert(name).second)
+            throw Exception("it lists the unit \"" + name + "\" (" + name + ".kxc) twice");
     }
     for (TFlag& word : read.Words)
         word.LoadFromStream(&data);
@@ -267,8 +278,8 @@ std::string TMosApplication::BuildFile()
 
 std::string TMosApplication::UnitFilePath(const std::string& unitName, const char* extension) const
 {
-    if (!IsSafeUnitName(unitName))
-        throw Exception("Cannot write the unit: " + UnsafeUnitName(unitName));
+    if (const std::string problem = StoredNameProblem("unit name", unitName, MainClassName); !problem.empty())
+        throw Exception("Cannot write the unit: " + problem);
     return GetProjectFolder() + unitName + extension;
 }
 
@@ -341,11 +352,12 @@ std::vector<std::string> CheckFilesToSave(const TMosApplication& project)
     const std::size_t limit = NameLimit(folder);
     for (const std::string& file : files)
         CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit);
-    if (!IsSafeUnitName(project.GetTitle()))
-        throw Exception("Cannot write the project: " + UnsafeTitle(project.GetTitle()));
+    if (const std::string problem = StoredNameProblem("title", project.GetTitle(), {}); !problem.empty())
+        throw Exception("Cannot write the project: " + problem);
     for (const TMosUnit* unit : project.GetUnits())
-        if (!IsSafeUnitName(unit->GetName()))
-            throw Exception("Cannot write the unit: " + UnsafeUnitName(unit->GetName()));
+        if (const std::string problem = StoredNameProblem("unit name", unit->GetName(), project.GetMainClassName());
+            !problem.empty())
+            throw Exception("Cannot write the unit: " + problem);
     for (const std::string& file : files)
         if (file != projectPath || projectTarget == projectPath)
             CheckReplaceable(file, file == resourceFile);
@@ -522,6 +534,7 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
     // read just then: the first unit that failed raises its error, and units
     // read past it are dropped.
     std::vector<TUnitRead> reads(unitFiles.size());
+    std::map<std::string, std::string> readFrom; // a unit's name, the file it was read from
     const auto readAside = [&](std::size_t i) {
         try {
             reads[i].Unit = TMosUnit::ReadAside(unitFiles[i], &reads[i].Files, 0.0f);
@@ -541,8 +554,13 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
         if (loaded->GetClassName().empty())
             throw EUnitFileError(unitFile, "it is not a unit file");
         // The unit's own name places its files when the project is saved.
-        if (!IsSafeUnitName(loaded->GetName()))
-            throw EUnitFileError(unitFile, UnsafeUnitName(loaded->GetName()));
+        const std::string& name = loaded->GetName();
+        if (const std::string problem = StoredNameProblem("unit name", name, MainClassName); !problem.empty())
+            throw EUnitFileError(unitFile, problem);
+        // Two units of one name would be saved into one file.
+        if (const auto [first, isNew] = readFrom.try_emplace(name, unitFile); !isNew)
+            throw EUnitFileError(unitFile, "its unit is named \"" + name + "\", as is the unit read from \"" +
+                                               first->second + "\"");
         TMosUnit* unit = Adopt(std::move(loaded));
         unit->SetProject(this);
         DropStaleClass(unit->GetClassName(), unit);

@@ -68,6 +68,25 @@ TEST_F(TDirectoryEditTest, CancelKeepsTheTextAndAMissingFolderStartsAtTheRoot)
     EXPECT_EQ(edit.GetText(), "/no/such/folder");
 }
 
+// The quotes and blanks a typed folder carries are not part of it: the
+// button starts in the folder, and each of several folders is clipped.
+TEST_F(TDirectoryEditTest, AQuotedFolderWithBlanksAroundItIsTheFolderItNames)
+{
+    const std::string start = MakeDir("My Projects");
+    TDirectoryEdit edit(Host.get());
+    edit.SetText("  \"" + start + "\"  ");
+    EXPECT_EQ(edit.GetDirName(), start);
+    SetModalAnswerer([&](QWidget& w) {
+        EXPECT_EQ(dynamic_cast<QFileDialog&>(w).directory().absolutePath().toStdString(), start);
+        return static_cast<int>(mrCancel);
+    });
+    edit.GetButton()->ButtonClick();
+
+    edit.SetMultipleDirs(true);
+    edit.SetText("\"" + start + "\"; /opt/a b ;;\"/opt/c\"");
+    EXPECT_EQ(edit.GetDirName(), start + ";/opt/a b;/opt/c");
+}
+
 TEST(FileDialogFilters, BecomeQtNameFilters)
 {
     struct TCase {

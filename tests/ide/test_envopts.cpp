@@ -149,6 +149,43 @@ TEST_F(TEnvOptsTest, CancelAndEscapeCopyNothing)
     }
 }
 
+// A folder typed or pasted into a directory edit is taken as a file field
+// takes a name: without the quotes around it or a stretch of it, without
+// the blanks around it; a folder that is there under exactly that text is
+// taken as it is.
+TEST_F(TEnvOptsTest, EveryDirectoryEditTakesATypedFolderWithoutQuotesAndTheBlanksAroundIt)
+{
+    const std::string padded = Path("Projects  ");
+    std::filesystem::create_directories(padded);
+    const struct {
+        std::string Typed;
+        std::string Taken;
+    } rows[] = {
+        {"\"/home/me/My Projects\"", "/home/me/My Projects"},
+        {"/home/me/My Projects  ", "/home/me/My Projects"},
+        {"  \"/home/me/My Projects\"  ", "/home/me/My Projects"},
+        {"\t/home/me/My Projects \t", "/home/me/My Projects"},
+        {"/home/me/\"My Projects\"", "/home/me/My Projects"},
+        {"\"/home/me/ padded \"", "/home/me/ padded "},
+        {"/home/me/Projects", "/home/me/Projects"},
+        {"relative/My Projects", "relative/My Projects"},
+        {"", ""},
+        {padded, padded},
+        {padded + "/", padded + "/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("[" + row.Typed + "]");
+        TEnvOpts d(nullptr);
+        for (TDirectoryEdit* edit : {d.ClassPath, d.ProjectPath, d.ClassTarget})
+            edit->SetText(row.Typed);
+        d.OKBtnClick();
+        const VDOptions& o = *GetOptions();
+        EXPECT_EQ(o.ClassPath, row.Taken);
+        EXPECT_EQ(o.DefaultProjectPath, row.Taken);
+        EXPECT_EQ(o.TargetDir, row.Taken);
+    }
+}
+
 TEST_F(TEnvOptsTest, PromptForSaveIsCheckedAtEveryOpening)
 {
     {

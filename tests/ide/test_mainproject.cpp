@@ -376,6 +376,16 @@ struct TUnsavableName {
     std::string Said;
 };
 
+// A text as a project file stores it: its length with the NUL, the bytes,
+// the NUL.
+std::string Stored(const std::string& text)
+{
+    const auto n = static_cast<std::uint32_t>(text.size() + 1);
+    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 24)} +
+           text + '\0';
+}
+
 std::vector<TUnsavableName> UnsavableNames()
 {
     return {
@@ -1007,14 +1017,8 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
     // A unit where a project file that names it by a path would find it.
     fs::create_directories(Path("elsewhere"));
     fs::copy_file(Path("work/Hello.kxc"), Path("elsewhere/Hello.kxc"));
-    const auto stored = [](const std::string& text) {
-        const auto n = static_cast<std::uint32_t>(text.size() + 1);
-        return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                           static_cast<char>(n >> 24)} +
-               text + '\0';
-    };
-    const std::string unitByPath = whole.substr(0, 509) + stored("Hello") + stored("") + stored("Hello") +
-                                   std::string("\x01\0\0\0", 4) + stored("../elsewhere/Hello") + std::string(32, '\0');
+    const std::string unitByPath = whole.substr(0, 509) + Stored("Hello") + Stored("") + Stored("Hello") +
+                                   std::string("\x01\0\0\0", 4) + Stored("../elsewhere/Hello") + std::string(32, '\0');
     const std::pair<const char*, std::function<void()>> damages[] = {
         // The second unit: the first is read already, so the project is half filled.
         {"unit file missing", [&] { fs::remove(Path("work/Hello.kxc")); }},
@@ -1039,6 +1043,59 @@ TEST_F(TMainProjectTest, ALoadThatFailsLeavesNoProjectAndBacksUpAndRecordsNothin
         EXPECT_FALSE(fs::exists(Path("work/backup")));
         EXPECT_EQ(Recent(), recentBefore);
         EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
+    }
+}
+
+// A project that could never be saved as it is (two units of one name, each
+// saved over the other, or a name a save cannot write) is refused at the
+// open, naming the files, and nothing of it is opened.
+TEST_F(TMainProjectTest, OpenRefusesAProjectThatNoSaveCouldWriteNamingItsFiles)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    const std::string whole = FileText(path);
+    const std::string constantsFile = Path("work/Hello Constants.kxc");
+    const std::string constants = FileText(constantsFile);
+    const auto listing = [&](const std::string& title, const std::vector<std::string>& units) {
+        std::string file = whole.substr(0, 509) + Stored(title) + Stored("") + Stored("Hello");
+        const auto n = static_cast<std::uint32_t>(units.size());
+        file += std::string{static_cast<char>(n), '\0', '\0', '\0'};
+        for (const std::string& unit : units)
+            file += Stored(unit);
+        return file + std::string(32, '\0');
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Damage;
+        std::vector<std::string> Named;
+    } cases[] = {
+        {"a unit listed twice",
+         [&] { WriteText(path, listing("Hello", {"Hello Constants", "Hello", "Hello"})); },
+         {path, "\"Hello\" (Hello.kxc) twice"}},
+        {"a unit file holding the name of another unit",
+         [&] {
+             TMosUnit("Hello", "Stray", false, ukFlowchart, "java.lang.Object").SaveToFile(constantsFile);
+         },
+         {constantsFile, Path("work/Hello.kxc")}},
+        {"a title of blanks", [&] { WriteText(path, listing("   ", {"Hello Constants", "Hello"})); },
+         {path, "it is only blanks"}},
+        {"a unit named \".\"", [&] { WriteText(path, listing("Hello", {"Hello Constants", "."})); },
+         {path, "\".\" would hide its files"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteText(path, whole);
+        WriteText(constantsFile, constants);
+        c.Damage();
+        Boxes.clear();
+        AnswerOpenDialog(path);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        for (const std::string& named : c.Named)
+            EXPECT_NE(Boxes[0].Text.find(named), std::string::npos) << named << " in " << Boxes[0].Text;
+        EXPECT_EQ(Project(), nullptr);
+        EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
     }
 }
 

@@ -402,6 +402,69 @@ TEST_F(TMainUnitsTest, AFileTheUnitReaderRefusesIsReportedAndNothingIsAdded)
     EXPECT_EQ(ProjectEvents(aeUnitAdded), 0);
 }
 
+// A unit file's own name names the files a save writes: both Add Unit
+// commands refuse every name New Unit refuses, with its message (a control
+// character shown as '?'), and add nothing; the names it takes are taken.
+TEST_F(TMainUnitsTest, AUnitWhoseStoredNameNewUnitWouldRefuseIsNotAdded)
+{
+    const struct {
+        std::string Name;
+        std::string Said;
+        std::string Shown;
+    } refused[] = {
+        {"a/b", "it holds \"/\"", "a/b"},
+        {"../evil", "it holds \"/\"", "../evil"},
+        {"/tmp/Absolute", "it holds \"/\"", "/tmp/Absolute"},
+        {"..", "it holds \"..\"", ".."},
+        {"Up..", "it holds \"..\"", "Up.."},
+        {".", "\".\" would hide its files", "."},
+        {"back\\slash", "it holds \"\\\"", "back\\slash"},
+        {"C:x", "it holds \":\"", "C:x"},
+        {"", "a name is needed", ""},
+        {" ", "it is only blanks", " "},
+        {"    ", "it is only blanks", "    "},
+        {"Tab\tbed", "it holds a control character", "Tab?bed"},
+        {"Line\nfeed", "it holds a control character", "Line?feed"},
+        {"Bell\x07", "it holds a control character", "Bell?"},
+        {"\x1B[2JClear", "it holds a control character", "?[2JClear"},
+        {"Del\x7F", "it holds a control character", "Del?"},
+        {std::string(201, 'n'), "it is too long (201 characters); the longest is 200 characters",
+         std::string(60, 'n') + "..."},
+        {std::string(252, 'n'), "it is too long (252 characters); the longest is 200 characters",
+         std::string(60, 'n') + "..."},
+        {std::string(300, 'n'), "it is too long (300 characters); the longest is 200 characters",
+         std::string(60, 'n') + "..."},
+    };
+    int i = 0;
+    for (const auto& bad : refused) {
+        const std::string file = Path("work/stored" + std::to_string(i++) + ".kxc");
+        TMosUnit(bad.Name, "Stored", false, ukFlowchart, "java.lang.Object").SaveToFile(file);
+        for (const char* command : {"AddUnit2", "AddUnit1"}) {
+            SCOPED_TRACE(std::string(command) + " '" + bad.Shown + "'");
+            Boxes.clear();
+            FileAnswer = file;
+            PopupOn(Shop);
+            Window->Item(command)->trigger();
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Type, mtError);
+            EXPECT_EQ(Boxes[0].Text, "The unit name \"" + bad.Shown + "\" cannot be used: " + bad.Said +
+                                         ". Its files are named after it in the project folder.");
+            EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Shop"}));
+        }
+    }
+    EXPECT_EQ(ProjectEvents(aeUnitAdded), 0);
+
+    const std::vector<std::string> taken = {std::string(200, 't'), "Demo Constants", " Lead", "x.y"};
+    for (const std::string& name : taken) {
+        SCOPED_TRACE(name);
+        Boxes.clear();
+        FileAnswer = WriteUnitFile(name);
+        Window->Item("AddUnit2")->trigger();
+        EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+        EXPECT_NE(Project->FindUnit(name), nullptr);
+    }
+}
+
 // ------------------------------------------------------------ the popup and removing
 
 TEST_F(TMainUnitsTest, AUnitWhoseNameTheProjectHasIsNotAddedAgain)
@@ -412,6 +475,7 @@ TEST_F(TMainUnitsTest, AUnitWhoseNameTheProjectHasIsNotAddedAgain)
         {"AddUnit2", extra}, {"AddUnit1", extra}, {"AddUnit2", shop}};
     FileAnswer = extra;
     Window->Item("AddUnit2")->trigger();
+    Project->SetProjectPath(Path("saved/Shopping.mpj"));
     for (const auto& [command, file] : cases) {
         Boxes.clear();
         FileAnswer = file;
@@ -421,6 +485,9 @@ TEST_F(TMainUnitsTest, AUnitWhoseNameTheProjectHasIsNotAddedAgain)
         ASSERT_EQ(Boxes.size(), 1u) << command << " " << file;
         EXPECT_EQ(Boxes[0].Type, mtError);
         EXPECT_NE(Boxes[0].Text.find(fs::path(file).stem().string()), std::string::npos) << Boxes[0].Text;
+        EXPECT_NE(Boxes[0].Text.find(file), std::string::npos) << "the file chosen: " << Boxes[0].Text;
+        EXPECT_NE(Boxes[0].Text.find(Path("saved/" + fs::path(file).filename().string())), std::string::npos)
+            << "the project's file of that unit: " << Boxes[0].Text;
     }
     EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Shop", "Extra"}));
     EXPECT_EQ(ProjectEvents(aeUnitAdded), 1);

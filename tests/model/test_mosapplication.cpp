@@ -293,6 +293,103 @@ TEST_F(ProjectTest, AStoredNameHoldingAControlCharacterIsRefusedNamingTheFile)
     EXPECT_EQ(Project->FindUnit("Hel\x01lo"), nullptr);
 }
 
+// What a load says of `path`, or "loaded".
+std::string LoadRefusal(std::unique_ptr<TMosApplication>& project, const std::string& path)
+{
+    project = std::make_unique<TMosApplication>();
+    try {
+        project->LoadFromFile(path, nullptr);
+    } catch (const Exception& e) {
+        return e.GetMessage();
+    }
+    return "loaded";
+}
+
+// A load holds stored names to the rule a typed name meets, so that what
+// loads can be saved: a name no save could write, or one whose files would
+// be hidden, is refused naming the file, in the title, in the project
+// file's list and as a unit file's own name.
+TEST_F(ProjectTest, AStoredNameNoSaveCouldWriteIsRefusedAtLoadNamingTheFile)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const std::string header = ReadWhole(Folder + "/Hello.mpj");
+    const std::string unitFile = ReadWhole(Folder + "/Hello.kxc");
+    const std::string badProject = Folder + "/bad.mpj";
+    const struct {
+        std::string Name;
+        std::string Said;
+    } names[] = {
+        {".", "\".\" would hide its files"},
+        {" ", "it is only blanks"},
+        {"   ", "it is only blanks"},
+        {std::string(201, 'n'), "it is too long (201 characters); the longest is 200 characters"},
+        {std::string(252, 'n'), "it is too long (252 characters); the longest is 200 characters"},
+        {std::string(300, 'n'), "it is too long (300 characters); the longest is 200 characters"},
+    };
+    for (const auto& bad : names) {
+        SCOPED_TRACE("'" + bad.Name.substr(0, 10) + "' of " + std::to_string(bad.Name.size()));
+        const std::string shown = bad.Name.size() > 60 ? bad.Name.substr(0, 60) + "..." : bad.Name;
+        WriteWhole(badProject, ProjectNaming(header, bad.Name, "Hello"));
+        EXPECT_EQ(LoadRefusal(Project, badProject), "Cannot load the project file \"" + badProject +
+                                                         "\": the title \"" + shown + "\" cannot be used: " + bad.Said);
+        // The unit file it names is there where a file of that name can be.
+        WriteWhole(Folder + "/" + bad.Name + ".kxc", unitFile);
+        WriteWhole(badProject, ProjectNaming(header, "Hello", bad.Name));
+        EXPECT_EQ(LoadRefusal(Project, badProject), "Cannot load the project file \"" + badProject +
+                                                         "\": the unit name \"" + shown + "\" cannot be used: " +
+                                                         bad.Said);
+        std::error_code ignored;
+        std::filesystem::remove(Folder + "/" + bad.Name + ".kxc", ignored);
+        TMosUnit(bad.Name, "Hello", false, ukFlowchart, "").SaveToFile(Folder + "/Hello.kxc");
+        EXPECT_EQ(LoadRefusal(Project, Folder + "/Hello.mpj"), "Cannot load the unit file \"" + Folder +
+                                                                   "/Hello.kxc\": the unit name \"" + shown +
+                                                                   "\" cannot be used: " + bad.Said);
+        WriteWhole(Folder + "/Hello.kxc", unitFile);
+    }
+    // The constants unit and a window application's form are named after the
+    // main class, a few characters more: the longest main class name still
+    // makes a project that loads and saves.
+    const std::string longest(MaxUnitNameLength, 'L');
+    TMosApplication& made = NewConsoleApplication(longest);
+    made.CreateUnit("Frm" + longest, false);
+    made.WriteToFile();
+    ASSERT_EQ(LoadRefusal(Project, Folder + "/" + longest + ".mpj"), "loaded");
+    ASSERT_NE(Project->FindUnit(longest + " Constants"), nullptr);
+    ASSERT_NE(Project->FindUnit("Frm" + longest), nullptr);
+    Project->WriteToFile();
+}
+
+// Two units of one name would be saved into one file, each over the other:
+// a project file that lists a unit twice, or a unit file that holds a unit
+// of a name another unit of the project has, is refused naming both files.
+TEST_F(ProjectTest, TwoUnitsOfOneNameAreRefusedAtLoadNamingBothFiles)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    project.CreateUnit("Other", true);
+    project.WriteToFile();
+    const std::string header = ReadWhole(Folder + "/Hello.mpj");
+    const std::string other = ReadWhole(Folder + "/Other.kxc");
+
+    Bytes twice;
+    twice.Raw(header.substr(0, 509)).Str("Hello").Str("").Str("Hello").I32(3);
+    twice.Str("Hello").Str("Other").Str("Hello").Fill(32, '\0');
+    WriteWhole(Folder + "/twice.mpj", twice.Data);
+    EXPECT_EQ(LoadRefusal(Project, Folder + "/twice.mpj"),
+              "Cannot load the project file \"" + Folder + "/twice.mpj\": it lists the unit \"Hello\" (Hello.kxc) twice");
+    EXPECT_TRUE(Project->GetUnits().empty());
+
+    for (const std::string name : {"Hello", "Hello Constants"}) {
+        SCOPED_TRACE(name);
+        TMosUnit(name, "Other", false, ukFlowchart, "java.lang.Object").SaveToFile(Folder + "/Other.kxc");
+        EXPECT_EQ(LoadRefusal(Project, Folder + "/Hello.mpj"),
+                  "Cannot load the unit file \"" + Folder + "/Other.kxc\": its unit is named \"" + name +
+                      "\", as is the unit read from \"" + Folder + "/" + name + ".kxc\"");
+        EXPECT_EQ(Project->FindUnit("Other"), nullptr);
+    }
+    WriteWhole(Folder + "/Other.kxc", other);
+    EXPECT_EQ(LoadRefusal(Project, Folder + "/Hello.mpj"), "loaded");
+}
+
 TEST_F(ProjectTest, ASaveWithAUnitNamedByAPathWritesNothing)
 {
     TMosApplication& project = NewConsoleApplication("Hello");
