@@ -1110,6 +1110,9 @@ protected:
         Display = std::make_unique<TVirtualDisplay>();
         ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
         const std::string name = std::getenv("DISPLAY");
+        OnDisplay();
+        if (HasFatalFailure())
+            return;
         InstallInlineCodeCache();
         TMainDebugRunTest::SetUp();
         // The program's terminal needs the display the window is on.
@@ -1122,6 +1125,8 @@ protected:
         Display.reset();
     }
     const char* QtPlatform() const override { return "xcb"; }
+    // The display is up and the IDE's window not made yet.
+    virtual void OnDisplay() {}
 
     VDFlowElementPeer* Peer(VDFlowNodeModel* node) const
     {
@@ -1275,9 +1280,9 @@ TEST_F(TMainDebugOnXTest, TheTerminalOfAnIdeThatFillsTheScreenIsHeldAboveIt)
 // On a desktop, where a window manager frames every window.
 class TMainDebugOnADesktopTest : public TMainDebugOnXTest {
 protected:
-    void SetUp() override
+    // The window manager is there before the IDE's window, as on a desktop.
+    void OnDisplay() override
     {
-        TMainDebugOnXTest::SetUp();
         Manager = std::make_unique<TWindowManager>();
         ASSERT_TRUE(Manager->Started()) << "openbox is needed";
         ASSERT_TRUE(WaitFor("openbox to manage the display", [] { return WindowManagerRuns(); }));

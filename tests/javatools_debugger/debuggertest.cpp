@@ -155,12 +155,15 @@ TEST_F(DebuggerTest, AConsoleProgramGetsATerminalOnlyWhenThereIsADisplayAndATerm
             ASSERT_EQ(line.size(), 6u) << where;
             EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
         } else {
-            // The terminal runs java through the shell that keeps it open.
-            ASSERT_EQ(line.size(), 12u) << where;
+            // The terminal, titled with the program's name, runs java
+            // through the shell that keeps it open.
+            ASSERT_EQ(line.size(), 14u) << where;
             EXPECT_EQ(line[0], c.Terminal) << where;
-            EXPECT_EQ(line[1], "-e") << where;
-            EXPECT_EQ(line[2], "/bin/sh") << where;
-            EXPECT_EQ(line[6], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
+            EXPECT_EQ(line[1], "-T") << where;
+            EXPECT_EQ(line[2], "Hello") << where;
+            EXPECT_EQ(line[3], "-e") << where;
+            EXPECT_EQ(line[4], "/bin/sh") << where;
+            EXPECT_EQ(line[8], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
             EXPECT_EQ(line.back(), "Hello") << where;
         }
     }
