@@ -87,6 +87,14 @@ public:
     TWindowManager& operator=(const TWindowManager&) = delete;
 
     bool Started() const { return Manager > 0; }
+    // Gave up and ended (openbox ends when it finds no display to take).
+    bool Ended()
+    {
+        if (Manager <= 0 || ::waitpid(Manager, nullptr, WNOHANG) != Manager)
+            return false;
+        Manager = -1;
+        return true;
+    }
 
 private:
     pid_t Manager = -1;

@@ -1283,9 +1283,17 @@ protected:
     // The window manager is there before the IDE's window, as on a desktop.
     void OnDisplay() override
     {
-        Manager = std::make_unique<TWindowManager>();
-        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-        ASSERT_TRUE(WaitFor("openbox to manage the display", [] { return WindowManagerRuns(); }));
+        // openbox gives up at once when its first connection is refused,
+        // as a display just up may do on a loaded machine: start it again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Manager = std::make_unique<TWindowManager>();
+            ASSERT_TRUE(Manager->Started()) << "openbox is needed";
+            ASSERT_TRUE(WaitFor("openbox to manage the display or end",
+                                [this] { return WindowManagerRuns() || Manager->Ended(); }));
+            if (WindowManagerRuns())
+                return;
+        }
+        FAIL() << "openbox never took the display";
     }
     void TearDown() override
     {
