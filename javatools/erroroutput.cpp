@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 namespace {
 // A line longer than this goes on in the next one: a program that writes
@@ -14,13 +15,6 @@ constexpr std::size_t LongestLine = 4096;
 // Reads in one go before the thread looks for a wake-up again: a child of
 // the program that keeps writing does not hold Finish.
 constexpr int ReadsAtOnce = 256;
-
-void CloseDescriptor(int& descriptor)
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
-}
 } // namespace
 
 TErrorOutputReader::~TErrorOutputReader() { Finish(); }
@@ -31,27 +25,29 @@ bool TErrorOutputReader::Open()
     int wake[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
         return false;
+    TFileDescriptor read(output[0]);
+    TFileDescriptor write(output[1]);
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int error = errno;
-        ::close(output[0]);
-        ::close(output[1]);
+        read.Close();
+        write.Close();
         errno = error;
         return false;
     }
-    Read = output[0];
-    Write = output[1];
-    WakeRead = wake[0];
-    WakeWrite = wake[1];
-    ::fcntl(Read, F_SETFL, ::fcntl(Read, F_GETFL) | O_NONBLOCK);
+    Read = std::move(read);
+    Write = std::move(write);
+    WakeRead.Reset(wake[0]);
+    WakeWrite.Reset(wake[1]);
+    ::fcntl(Read.Get(), F_SETFL, ::fcntl(Read.Get(), F_GETFL) | O_NONBLOCK);
     return true;
 }
 
 void TErrorOutputReader::Start(std::function<void()> arrived)
 {
-    if (Read < 0 || Reader.joinable())
+    if (!Read.Valid() || Reader.joinable())
         return;
     // The program holds its own copy; the pipe ends when the program does.
-    CloseDescriptor(Write);
+    Write.Close();
     Arrived = std::move(arrived);
     Reader = std::thread(&TErrorOutputReader::ReadLoop, this);
 }
@@ -68,22 +64,17 @@ void TErrorOutputReader::Finish()
 {
     if (Reader.joinable()) {
         const char wake = 1;
-        while (::write(WakeWrite, &wake, 1) < 0 && errno == EINTR) {
+        while (::write(WakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {
         }
         Reader.join();
     }
-    CloseAll();
-}
-
-void TErrorOutputReader::CloseAll()
-{
-    for (int* descriptor : {&Read, &Write, &WakeRead, &WakeWrite})
-        CloseDescriptor(*descriptor);
+    for (TFileDescriptor* descriptor : {&Read, &Write, &WakeRead, &WakeWrite})
+        descriptor->Close();
 }
 
 void TErrorOutputReader::ReadLoop()
 {
-    pollfd watched[2] = {{Read, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    pollfd watched[2] = {{Read.Get(), POLLIN, 0}, {WakeRead.Get(), POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
@@ -113,7 +104,7 @@ bool TErrorOutputReader::ReadAvailable()
 {
     char buffer[4096];
     for (int reads = 0; reads < ReadsAtOnce; ++reads) {
-        const ssize_t got = ::read(Read, buffer, sizeof buffer);
+        const ssize_t got = ::read(Read.Get(), buffer, sizeof buffer);
         if (got > 0) {
             Append(buffer, static_cast<std::size_t>(got));
             continue;

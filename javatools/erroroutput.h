@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/filedescriptor.h"
+
 class TErrorOutputReader {
 public:
     TErrorOutputReader() = default;
@@ -20,7 +22,7 @@ public:
     bool Open();
     // The end the program gets as its descriptor 2 (close-on-exec in the
     // IDE); -1 before Open and after Start.
-    int WriteEnd() const { return Write; }
+    int WriteEnd() const { return Write.Get(); }
     // Once the program was started: the IDE's copy of the write end is
     // closed and reading begins. arrived runs on the reading thread each
     // time whole lines have come.
@@ -37,13 +39,12 @@ private:
     // Reads what is there; false at the end of the output or on an error.
     bool ReadAvailable();
     void Append(const char* bytes, std::size_t size);
-    void CloseAll();
 
-    int Read = -1;
-    int Write = -1;
+    TFileDescriptor Read;
+    TFileDescriptor Write;
     // Finish wakes the reading thread through this pipe.
-    int WakeRead = -1;
-    int WakeWrite = -1;
+    TFileDescriptor WakeRead;
+    TFileDescriptor WakeWrite;
     std::thread Reader;
     std::function<void()> Arrived;
     std::string Partial; // reading thread only
