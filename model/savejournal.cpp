@@ -161,26 +161,14 @@ class TFolder {
 public:
     TFolder() = default;
     TFolder(int fd, std::string shown) : Fd(fd), Shown(std::move(shown)) {}
-    TFolder(TFolder&& other) noexcept : Fd(std::exchange(other.Fd, -1)), Shown(std::move(other.Shown)) {}
-    TFolder& operator=(TFolder&& other) noexcept
-    {
-        std::swap(Fd, other.Fd);
-        std::swap(Shown, other.Shown);
-        return *this;
-    }
-    ~TFolder()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    explicit operator bool() const { return Fd >= 0; }
-    int Get() const { return Fd; }
+    explicit operator bool() const { return Fd.Valid(); }
+    int Get() const { return Fd.Get(); }
     // The entry's path as the user knows it.
     std::string Show(const std::string& name) const { return (fs::path(Shown) / name).string(); }
     const std::string& Path() const { return Shown; }
 
 private:
-    int Fd = -1;
+    TFileDescriptor Fd;
     std::string Shown;
 };
 
@@ -797,13 +785,11 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
 {
     const std::string path = PathFor(projectPath);
     const int create = use == luSave ? O_CREAT : 0;
-    Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create, 0666);
+    Fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create, 0666));
     struct stat st {};
-    if (Fd >= 0 && (::fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(Fd);
-        Fd = -1;
-    }
-    if (Fd < 0) {
+    if (Fd.Valid() && (::fstat(Fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        Fd.Close();
+    if (!Fd.Valid()) {
         // Nothing there: an open of a project no save has locked, or a
         // folder that takes no file, whose save fails for that reason.
         if (use == luOpen || !Exists(path))
@@ -818,8 +804,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
         taken = Take(true);
     if (taken)
         return;
-    ::close(Fd);
-    Fd = -1;
+    Fd.Close();
     if (use == luSave)
         throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
                         "). Nothing was written; try again when that save has finished.");
@@ -827,18 +812,14 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
                     ". Try again when that save has finished.");
 }
 
-TProjectLock::~TProjectLock()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
+TProjectLock::~TProjectLock() = default;
 
 // False when the lock stayed held as long as the patience lasts. A file
 // system without locks is taken as one where nobody holds them.
 bool TProjectLock::Take(bool exclusive)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
-    while (::flock(Fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    while (::flock(Fd.Get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/filedescriptor.h"
+
 // The names a project file gives its units and its title; both empty for
 // bytes that are no project file.
 struct TProjectNames {
@@ -60,7 +62,7 @@ public:
 private:
     bool Take(bool exclusive);
 
-    int Fd = -1;
+    TFileDescriptor Fd;
 };
 
 class TSaveStage {
