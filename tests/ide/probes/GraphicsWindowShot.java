@@ -2,8 +2,10 @@ import java.awt.Component;
 import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Graphics2D;
+import java.awt.Point;
 import java.awt.Rectangle;
 import java.awt.Robot;
+import java.awt.Toolkit;
 import java.awt.event.WindowEvent;
 import java.awt.image.BufferedImage;
 import java.io.File;
@@ -37,19 +39,24 @@ public class GraphicsWindowShot {
             g.dispose();
         });
         // The X server shows the window's pixels some time after it is mapped,
-        // and without a window manager the toolkit may learn the window's
-        // place on the screen only later: both are read again each time.
-        Rectangle area = drawingArea(window);
-        BufferedImage shot = robot.createScreenCapture(area);
-        for (long start = System.nanoTime(); !same(shot, painted[0]);) {
-            if (elapsedMs(start) > LIMIT_MS) {
-                System.out.println("gave up after " + LIMIT_MS / 1000 + " s waiting for the screen to show the window's painting"
-                    + " at " + area + "; the window: " + window.getBounds() + (window.isShowing() ? ", showing" : ", not showing"));
+        // and without a window manager the toolkit may keep a place on the
+        // screen that is not the window's: the whole screen is searched for
+        // the painting, where the toolkit says first.
+        Rectangle screen = new Rectangle(Toolkit.getDefaultToolkit().getScreenSize());
+        BufferedImage shot = null;
+        for (long start = System.nanoTime(); shot == null;) {
+            Rectangle said = drawingArea(window);
+            BufferedImage whole = robot.createScreenCapture(screen);
+            shot = find(whole, painted[0], said.getLocation());
+            if (shot == null && elapsedMs(start) > LIMIT_MS) {
+                System.out.println("gave up after " + LIMIT_MS / 1000 + " s waiting for the screen to show the window's painting;"
+                    + " the toolkit puts it at " + said + (window.isShowing() ? ", showing" : ", not showing"));
+                shot = whole.getSubimage(Math.max(0, Math.min(said.x, whole.getWidth() - said.width)),
+                    Math.max(0, Math.min(said.y, whole.getHeight() - said.height)), said.width, said.height);
                 break;
             }
-            robot.delay(100);
-            area = drawingArea(window);
-            shot = robot.createScreenCapture(area);
+            if (shot == null)
+                robot.delay(100);
         }
         ImageIO.write(shot, "png", new File(args[1]));
         System.out.println("shot");
@@ -65,12 +72,25 @@ public class GraphicsWindowShot {
         return area[0];
     }
 
-    private static boolean same(BufferedImage a, BufferedImage b) {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+    // The part of the screen that shows the painting, looked for at the
+    // toolkit's place first and then everywhere; null when none does.
+    private static BufferedImage find(BufferedImage screen, BufferedImage painting, Point first) {
+        if (shows(screen, painting, first.x, first.y))
+            return screen.getSubimage(first.x, first.y, painting.getWidth(), painting.getHeight());
+        for (int y = 0; y + painting.getHeight() <= screen.getHeight(); y++)
+            for (int x = 0; x + painting.getWidth() <= screen.getWidth(); x++)
+                if (shows(screen, painting, x, y))
+                    return screen.getSubimage(x, y, painting.getWidth(), painting.getHeight());
+        return null;
+    }
+
+    private static boolean shows(BufferedImage screen, BufferedImage painting, int left, int top) {
+        if (left < 0 || top < 0 || left + painting.getWidth() > screen.getWidth()
+            || top + painting.getHeight() > screen.getHeight())
             return false;
-        for (int y = 0; y < a.getHeight(); y++)
-            for (int x = 0; x < a.getWidth(); x++)
-                if ((a.getRGB(x, y) & 0xFFFFFF) != (b.getRGB(x, y) & 0xFFFFFF))
+        for (int y = 0; y < painting.getHeight(); y++)
+            for (int x = 0; x < painting.getWidth(); x++)
+                if ((screen.getRGB(left + x, top + y) & 0xFFFFFF) != (painting.getRGB(x, y) & 0xFFFFFF))
                     return false;
         return true;
     }
