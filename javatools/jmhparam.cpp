@@ -337,6 +337,9 @@ private:
             Word(line.substr(i, end - i), i > 0 && line[i - 1] == '.');
             return end;
         }
+        // A class's name follows its keyword at once: "record" may as well
+        // be a variable, followed by ")", "." or "<".
+        AfterKeyword = false;
         if (c == '{') {
             Open.push_back(Pending);
             OpenTypeVariables.push_back(PendingTypeVariables);
@@ -350,7 +353,6 @@ private:
         } else if (c == ';' || c == '=') {
             Pending.clear();
             PendingTypeVariables.clear();
-            AfterKeyword = false;
         }
         return i + 1;
     }

@@ -495,6 +495,25 @@ public class Far extends Middle {
 }
 )"}},
          {{"fail", {"", "java.lang.Error"}, "langError "}, {"fail", {"", "types.Root$Error"}, "arg1 "}}},
+        {"a parameter named record, compared with <",
+         "names.Outer",
+         {{"Outer.java", R"(package names;
+public class Outer {
+    public static class Rec { public int size; }
+    public void put(int outerArg) {}
+    public boolean check(Rec record) {
+        return record.size < 10;
+    }
+    public static class Helper {
+        public boolean big(int n) { return n > 5; }
+        public void put(int helperArg) {}
+    }
+    public void after(int kept) {}
+}
+)"}},
+         {{"put", {"", "int"}, "outerArg "},
+          {"check", {"boolean", "names.Outer$Rec"}, "record "},
+          {"after", {"", "int"}, "kept "}}},
     };
     for (const auto& c : cases) {
         const std::string root = MakeScratchFolder("named");
