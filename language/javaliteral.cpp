@@ -1,6 +1,7 @@
 #include "language/javaliteral.h"
 
 #include <charconv>
+#include <cmath>
 #include <cfloat>
 #include <system_error>
 
@@ -131,15 +132,26 @@ long double WholeValue(const TNumberParts& parts)
     return parts.Negative ? -size : size;
 }
 
-// Whether Java's float (or double) holds the number: Java refuses a
-// literal that rounds to infinity, or to 0 while it is not 0.
-template <class Real>
-bool HoldsDecimal(const TNumberParts& parts)
+// Whether Java's double holds the number: Java refuses a literal that
+// rounds to infinity, or to 0 while it is not 0.
+bool HoldsDouble(const TNumberParts& parts, double& value)
 {
     const std::string text = parts.Magnitude();
-    Real value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return end == text.data() + text.size() && error == std::errc();
+}
+
+// A float is assigned through a cast of the double the text rounds to, so
+// that double must round to a float neither infinite nor, unless it is 0,
+// zero. Halfway cases round to the even float: 0 below, infinity above.
+bool HoldsFloat(const TNumberParts& parts)
+{
+    double value = 0;
+    if (!HoldsDouble(parts, value))
+        return false;
+    const double toInfinity = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    const double toZero = std::ldexp(1.0, -150);
+    return value < toInfinity && (value == 0 || value > toZero);
 }
 
 } // namespace
@@ -188,7 +200,8 @@ std::string TypedNumberRefusal(const std::string& text, const TNumberRange& rang
         return text + " is out of range for " + range.TypeName + ": it takes whole numbers from " +
                WholeText(range.Min) + " to " + WholeText(range.Max) + ".";
     }
-    if (range.Double ? HoldsDecimal<double>(parts) : HoldsDecimal<float>(parts))
+    double value = 0;
+    if (range.Double ? HoldsDouble(parts, value) : HoldsFloat(parts))
         return {};
     const char* const most = range.Double ? "1.7976931348623157E308" : "3.4028235E38";
     const char* const least = range.Double ? "4.9E-324" : "1.4E-45";

@@ -39,9 +39,10 @@ struct TNumberCase {
     bool Taken;
 };
 
-// Where the two verdicts differ, the text is a whole number with a leading
-// zero: as typed, without a suffix, Java reads it as octal (or refuses it),
-// so the chart would show another number than the program computes.
+// Where the two verdicts differ, the program would compute another number
+// than the chart shows: a whole number with a leading zero, which Java
+// reads as octal (or refuses) without a suffix, or a float whose double,
+// which the assignment's cast rounds from, lies outside float's range.
 const std::vector<TNumberCase> Cases{
     {Byte, "127", true, true},
     {Byte, "128", false, false},
@@ -80,6 +81,7 @@ const std::vector<TNumberCase> Cases{
     {Float, "-3.4028235E38", true, true},
     {Float, "3.40282356E38", true, true},  // rounds to the largest float
     {Float, "3.4028236E38", false, false}, // rounds to infinity
+    {Float, "3.4028235677973366E38", true, false}, // its double rounds to infinity
     {Float, "-3.4028236E38", false, false},
     {Float, "1E39", false, false},
     {Float, "1e39", false, false},
@@ -87,7 +89,8 @@ const std::vector<TNumberCase> Cases{
     {Float, "-1.4E-45", true, true},
     {Float, "1.4e-45", true, true},
     {Float, "1E-45", true, true},
-    {Float, "7.006492321624086E-46", true, true},  // just above half the smallest float
+    {Float, "7.006492321624086E-46", true, false},  // its double is half the smallest float: 0
+    {Float, "7.00649232162409E-46", true, true},    // its double is just above
     {Float, "7.006492321624085E-46", false, false}, // just below: rounds to 0
     {Float, "1e-50", false, false},
     {Float, "0.0", true, true},
@@ -193,6 +196,38 @@ TEST(TypedNumber, JavacGivesTheVerdictsBesideTheCases)
             EXPECT_FALSE(refused.count("Written" + std::to_string(i))) << WrittenText(c.Text);
         }
     }
+}
+
+// Each taken number, written as the program writes it, computes the number
+// the chart shows: the literal of its type that javac reads from the text.
+TEST(TypedNumber, ATakenNumberIsTheNumberTheProgramComputes)
+{
+    const TTestDir dir("korvex-numbervalues");
+    std::string body;
+    for (std::size_t i = 0; i < Cases.size(); ++i) {
+        const TNumberCase& c = Cases[i];
+        if (!TypedNumberRefusal(c.Text, RangeOf(c.Type)).empty())
+            continue;
+        const std::string type = c.Type.Name;
+        const std::string value = WrittenText(c.Text);
+        const std::string n = std::to_string(i);
+        body += "        " + type + " w" + n + " = " + (type == "float" ? "(float)(" + value + ")" : value) + "; " +
+                type + " l" + n + " = " + c.Text + c.Type.Suffix + "; check(\"" + type + " " + c.Text + "\", w" +
+                n + ", l" + n + ");\n";
+    }
+    WriteText(dir / "Values.java", "public class Values {\n"
+                                   "    static void check(String what, Object written, Object shown) {\n"
+                                   "        if (!written.equals(shown))\n"
+                                   "            System.out.println(what + \" computes \" + written + \", not \" + shown);\n"
+                                   "    }\n"
+                                   "    public static void main(String[] args) {\n" +
+                                       body + "    }\n}\n");
+    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+    const auto [compiled, compileStatus] = RunCommand(jdk + "javac -d " + dir.Name() + " " + dir / "Values.java");
+    ASSERT_EQ(compileStatus, 0) << compiled;
+    const auto [output, status] = RunCommand(jdk + "java -cp " + dir.Name() + " Values");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "");
 }
 
 TEST(TypedNumber, RefusalsNameTheReasonAndTheRange)
