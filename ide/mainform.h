@@ -274,6 +274,7 @@ private:
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
+    bool UnitMayJoinProject(const std::string& name, const std::string& path) const;
     // Adds the unit (or keeps it, without a project) and shows its lines on
     // a new page with the caret on the last line.
     void ShowNewJavaUnit(std::unique_ptr<TMosUnit> unit, const std::string& caption);

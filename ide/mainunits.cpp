@@ -178,6 +178,8 @@ void TfrmMain::LoadJavaFile1Click()
             return;
         path = OpenUnitDialog->GetFileName();
     }
+    if (!UnitMayJoinProject(JustFilenameL(path), path))
+        return;
     // Read before anything is made, so that a file error leaves no page.
     TStringList lines;
     try {
@@ -224,6 +226,22 @@ std::unique_ptr<TMosUnit> TfrmMain::LoadUnitFile(const std::string& path)
     return unit;
 }
 
+// A unit's files are named after its name, as a new unit's after the name
+// typed: a file's unit joins only under a name New Unit would take.
+bool TfrmMain::UnitMayJoinProject(const std::string& name, const std::string& path) const
+{
+    if (!UnitNameUsable(name))
+        return false;
+    // Two units of one name would be saved into one file, the second over the first.
+    if (!FProject || !FProject->FindUnit(name))
+        return true;
+    const std::string saved =
+        FProject->GetProjectPath().empty() ? "" : ", saved as " + FProject->GetProjectFolder() + name + ".kxc";
+    ShowError("The unit \"" + name + "\" of " + path + " cannot be added: the project already has a unit of " +
+              "that name" + saved + ".");
+    return false;
+}
+
 void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
 {
     if (!FProject || !dialog.Execute(this))
@@ -232,19 +250,8 @@ void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
     std::unique_ptr<TMosUnit> unit = LoadUnitFile(path);
     if (!unit)
         return;
-    // Its files are named after its stored name, as a new unit's after the
-    // name typed.
-    const std::string& name = unit->GetName();
-    if (!UnitNameUsable(name))
+    if (!UnitMayJoinProject(unit->GetName(), path))
         return;
-    // Two units of one name would be saved into one file, the second over the first.
-    if (FProject->FindUnit(name)) {
-        const std::string saved =
-            FProject->GetProjectPath().empty() ? "" : ", saved as " + FProject->GetProjectFolder() + name + ".kxc";
-        ShowError("The unit \"" + name + "\" of " + path + " cannot be added: the project already has a unit of " +
-                  "that name" + saved + ".");
-        return;
-    }
     if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)
         unit->AddBitmap(BitmapFileImage(picture->Image()));
     FProject->AddUnit(std::move(unit));

@@ -320,6 +320,14 @@ TEST_F(TMainUnitsTest, LoadJavaFileShowsTheFileUnderItsPathAndAlwaysGivesTheUnit
         EXPECT_TRUE(unit->IsJavaSource());
         EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), unit);
     }
+    // A second unit of the name would be saved over the first.
+    Boxes.clear();
+    FileAnswer = java;
+    const std::size_t units = Project->GetUnits().size();
+    Window->LoadJavaFile1Click();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("the project already has a unit of that name"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(Project->GetUnits().size(), units);
 }
 
 TEST_F(TMainUnitsTest, LoadJavaFileWithoutAProjectKeepsItsUnitAsLongAsThePage)
