@@ -1012,11 +1012,13 @@ void TSaveStage::Commit()
     std::vector<TEntry> moves;
     std::vector<TEntry> named;
     for (const TMove& move : Moves) {
-        if (!IsPlainFile(move.Staged) && Written.count(move.Staged))
-            throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " + move.Staged +
-                                ", is gone from the save's folder; no file of the project was replaced.");
-        if (!IsPlainFile(move.Staged))
+        if (!IsPlainFile(move.Staged)) {
+            if (Written.count(move.Staged))
+                throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " +
+                                    move.Staged + ", is gone from the save's folder; no file of the project was "
+                                    "replaced.");
             continue; // its writer had nothing to write
+        }
         // The new file takes the old one's owner, then its mode (a change
         // of owner may clear the set-id bits).
         struct stat old {};

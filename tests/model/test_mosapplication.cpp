@@ -82,6 +82,10 @@ protected:
         return *Project;
     }
 
+    // A project of its main unit and Unit0, the units' inline code written
+    // as the editor writes it, saved with every unit described "old".
+    TMosApplication& SavedWithInlineCode(const std::string& title);
+
     // Names, classes, symbols (name, type, scope, value) and procedures.
     static std::string Describe(const TMosApplication& project)
     {
@@ -1609,6 +1613,16 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedWhenTheTitleHoldsADot)
         EXPECT_TRUE(name.rfind(".korvex-save-", 0) != 0 && name != "Calc.mpj.journal") << name;
 }
 
+TMosApplication& ProjectTest::SavedWithInlineCode(const std::string& title)
+{
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    TMosApplication& project = NewConsoleApplication(title);
+    project.CreateUnit("Unit0", true);
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    return project;
+}
+
 // An inline-code store whose load tells the parent through fd, then waits
 // there for good: an open held in the middle of its reading.
 class TStoppingStore : public TDescriptionStore {
@@ -1632,11 +1646,7 @@ private:
 TEST_F(ProjectTest, AnOpenOfAProjectWithoutALockFileKeepsOutASaveOfAnotherProcess)
 {
     const TPatience patience(std::chrono::milliseconds(100));
-    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
-    TMosApplication& project = NewConsoleApplication("Demo");
-    project.CreateUnit("Unit0", true);
-    DescribeAll(project, "old");
-    project.WriteToFile();
+    TMosApplication& project = SavedWithInlineCode("Demo");
     const std::string path = Folder + "/Demo.mpj";
     ASSERT_TRUE(std::filesystem::remove(TProjectLock::PathFor(path)));
     int told[2];
@@ -1685,11 +1695,7 @@ TEST_F(ProjectTest, AnOpenOfAProjectWithoutALockFileKeepsOutASaveOfAnotherProces
 TEST_F(ProjectTest, AFileASaveWroteThatIsGoneAtItsCommitFailsTheSaveNamingIt)
 {
     namespace fs = std::filesystem;
-    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
-    TMosApplication& project = NewConsoleApplication("Demo");
-    project.CreateUnit("Unit0", true);
-    DescribeAll(project, "old");
-    project.WriteToFile();
+    SavedWithInlineCode("Demo");
     const std::string path = Folder + "/Demo.mpj";
     const std::map<std::string, std::string> saved = FolderState(Folder);
     for (const std::string name : {"Demo.res", "Unit0.kxc", "Unit0.ilc", "Demo.mpj"}) {
