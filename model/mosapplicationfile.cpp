@@ -396,11 +396,13 @@ void TMosApplication::WriteToFile()
     // only when all are there; the first error ends the save with every old
     // file in place and every unit keeping its marks.
     const std::unique_ptr<TSaveStage> stage = OpenStage(ProjectPath, folder, files);
+    const std::string stagedResource = stage->PathFor(resourceFile);
     try {
-        TSaveStage::WriteNewFile(stage->PathFor(resourceFile), "", resourceFile);
+        TSaveStage::WriteNewFile(stagedResource, "", resourceFile);
     } catch (const Exception&) {
         throw Exception(SResourceFileError);
     }
+    stage->MarkWritten(stagedResource);
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);
     TSaveBatch batch;
@@ -454,6 +456,8 @@ void TMosApplication::WriteToFile()
         store->SaveToFile(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc")));
         if (!std::filesystem::exists(std::filesystem::symlink_status(staged)))
             stage->Drop(inlineCode);
+        else
+            stage->MarkWritten(staged);
     }
     progress.Advance(2);
     TFormDesignerService* designers = GetFormDesignerService();

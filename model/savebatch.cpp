@@ -79,6 +79,8 @@ void TSaveBatch::CommitStaged()
             failed = file.Error;
     if (!failed) {
         try {
+            for (const TFileSave& file : Files)
+                Stage->MarkWritten(file.Staged);
             Stage->Commit();
             return;
         } catch (...) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "foundation/ststrl.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
@@ -544,22 +545,35 @@ struct TOwnFiles {
             for (const char* extension : UnitExtensions)
                 Units.insert(unit + extension);
         if (!names.Title.empty())
-            Titles.insert(names.Title + ".res");
+            Titles.insert(ForceExtensionL(names.Title, "res")); // as the save names it
     }
 };
 
+// A new copy of the project file names the project's units only when the
+// journal moves it onto the project file: a copy merely lying in a folder
+// named like a save's is anybody's.
 TOwnFiles OwnFilesOf(const std::string& projectPath, const TPlan& plan, const TPlaces& places,
                      const TProjectNamesReader& namesOf)
 {
     TOwnFiles own;
     own.Add(namesOf(ReadPlain(AT_FDCWD, projectPath, true)));
-    if (!places.ProjectName.empty() && places.Stage)
-        own.Add(namesOf(ReadPlain(places.Stage.Get(), places.ProjectName, false)));
-    if (!plan.Outside.empty() && places.Linked)
-        own.Add(namesOf(ReadPlain(places.Linked.Get(), plan.Outside, false)));
-    for (const TMove& move : plan.Moves)
-        if (move.Route == TRoute::WithinProject && move.Target == places.ProjectName)
-            own.Add(namesOf(ReadPlain(places.Project.Get(), move.Staged, false)));
+    for (const TMove& move : plan.Moves) {
+        switch (move.Route) {
+        case TRoute::FromStage:
+            if (places.Stage && !places.ProjectName.empty() && move.Target == places.ProjectName &&
+                move.Staged == places.ProjectName)
+                own.Add(namesOf(ReadPlain(places.Stage.Get(), move.Staged, false)));
+            break;
+        case TRoute::WithinProject:
+            if (!places.ProjectName.empty() && move.Target == places.ProjectName)
+                own.Add(namesOf(ReadPlain(places.Project.Get(), move.Staged, false)));
+            break;
+        case TRoute::BesideLinkTarget:
+            if (places.Linked && move.Target == places.LinkedName && move.Staged == plan.Outside)
+                own.Add(namesOf(ReadPlain(places.Linked.Get(), move.Staged, false)));
+            break;
+        }
+    }
     return own;
 }
 
@@ -639,10 +653,19 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
         if (!problem.empty())
             return problem;
     }
+    // A save drops a unit's inline code only as it moves that unit's new
+    // file into place.
+    const auto movesUnitOf = [&](const std::string& inlineCode) {
+        const std::string unitFile = inlineCode.substr(0, inlineCode.size() - 4) + ".kxc";
+        return std::any_of(plan.Moves.begin(), plan.Moves.end(), [&](const TMove& move) {
+            return move.Route != TRoute::BesideLinkTarget && move.Target == unitFile;
+        });
+    };
     for (const std::string& drop : plan.Drops) {
-        if (!EndsWith(drop, ".ilc") || !own.Units.count(drop))
+        if (!EndsWith(drop, ".ilc") || !own.Units.count(drop) || !movesUnitOf(drop))
             return "it drops " + places.Project.Show(drop) +
-                   ", which is not a file a save drops (the inline code of one of this project's units)";
+                   ", which is not a file a save drops (the inline code of one of this project's units whose "
+                   "unit file it moves into place)";
         if (!IsPlainOrMissing(places.Project, drop))
             return "it drops " + places.Project.Show(drop) + ", which is a link or no plain file";
     }
@@ -784,14 +807,16 @@ std::string KindOfEntry(mode_t mode)
 TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
 {
     const std::string path = PathFor(projectPath);
-    const int create = use == luSave ? O_CREAT : 0;
+    // An open makes the lock too, or a save begun while it reads would not
+    // wait for it; but none beside a project file that is not there.
+    const int create = use == luSave || Exists(projectPath) ? O_CREAT : 0;
     Fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create, 0666));
     struct stat st {};
     if (Fd.Valid() && (::fstat(Fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
         Fd.Close();
     if (!Fd.Valid()) {
-        // Nothing there: an open of a project no save has locked, or a
-        // folder that takes no file, whose save fails for that reason.
+        // A folder that takes no file: an open reads unlocked, a save
+        // fails for the folder's reason.
         if (use == luOpen || !Exists(path))
             return;
         throw Exception("Cannot write the project: the file " + path +
@@ -979,14 +1004,21 @@ std::string TSaveStage::PathFor(const std::string& target)
 
 void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
 
+void TSaveStage::MarkWritten(const std::string& staged) { Written.insert(staged); }
+
 void TSaveStage::Commit()
 {
     Step("written");
     std::vector<TEntry> moves;
     std::vector<TEntry> named;
     for (const TMove& move : Moves) {
-        if (!IsPlainFile(move.Staged))
+        if (!IsPlainFile(move.Staged)) {
+            if (Written.count(move.Staged))
+                throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " +
+                                    move.Staged + ", is gone from the save's folder; no file of the project was "
+                                    "replaced.");
             continue; // its writer had nothing to write
+        }
         // The new file takes the old one's owner, then its mode (a change
         // of owner may clear the set-id bits).
         struct stat old {};

@@ -46,8 +46,9 @@ public:
     enum TUse { luSave, luOpen };
     // Holds the project's lock: exclusive for a save, shared for an open
     // (exclusive when a journal waits to be recovered). Raises, saying that
-    // another Korvex is saving the project, when it stays held. An open makes
-    // no lock file and goes on without one; a save whose lock file cannot be
+    // another Korvex is saving the project, when it stays held. Either makes
+    // the lock file (an open only beside a project file that is there); an
+    // open that cannot goes on without it, a save whose lock file cannot be
     // made in a folder that takes no file goes on to fail with the folder's
     // reason, and one with something else at the lock's name is refused.
     TProjectLock(const std::string& projectPath, TUse use);
@@ -82,11 +83,16 @@ public:
     std::string PathFor(const std::string& target);
     // At the commit, target is removed: the project no longer has it.
     void Drop(const std::string& target);
+    // The file at staged (as PathFor gave it) was written; any other one
+    // PathFor gave and that is not there had nothing to write.
+    void MarkWritten(const std::string& staged);
     // Every file written: the journal names the moves, the files are moved,
-    // the folder and the journal go. A move that fails, also one whose file
-    // is gone from the folder, raises EFCreateError naming the file; the
-    // journal then stays for the next load. Without a commit, the stage
-    // removes what was made in its folder, and the journal.
+    // the folder and the journal go. A file marked written that is gone
+    // before the commit raises EFCreateError naming it, and nothing is
+    // replaced. A move that fails, also one whose file is gone from the
+    // folder, raises EFCreateError naming the file; the journal then stays
+    // for the next load. Without a commit, the stage removes what was made
+    // in its folder, and the journal.
     void Commit();
     // Past the commit point: the journal names every move.
     bool IsCommitted() const { return Committed; }
@@ -111,6 +117,7 @@ private:
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
+    std::set<std::string> Written; // staged paths
     bool Committed = false;
 };
 

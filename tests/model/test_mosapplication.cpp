@@ -82,6 +82,10 @@ protected:
         return *Project;
     }
 
+    // A project of its main unit and Unit0, the units' inline code written
+    // as the editor writes it, saved with every unit described "old".
+    TMosApplication& SavedWithInlineCode(const std::string& title);
+
     // Names, classes, symbols (name, type, scope, value) and procedures.
     static std::string Describe(const TMosApplication& project)
     {
@@ -1160,6 +1164,17 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
     fs::create_directories(outside + "/project");
     WriteWhole(outside + "/project/victim.java", "outside victim.java");
     WriteWhole(outside + "/project/victim.kxc", "outside victim.kxc");
+    // The project file as a save that adds a unit Helper writes it.
+    std::string demoWithHelper;
+    {
+        TMosApplication& helped = NewConsoleApplication("Demo");
+        helped.CreateUnit("Helper", true);
+        fs::create_directories(Path("elsewhere"));
+        helped.SetProjectPath(Path("elsewhere") + "/Demo.mpj");
+        helped.WriteToFile();
+        demoWithHelper = ReadWhole(Path("elsewhere") + "/Demo.mpj");
+        Project.reset();
+    }
     {
         TMosApplication& other = NewConsoleApplication("Other");
         other.CreateUnit("OtherUnit", true);
@@ -1216,6 +1231,15 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
         {"bare names: the project file moved from another name",
          RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Other.mpj", "Demo.mpj"}, {"end"}}),
          {{f + stage + "/Other.mpj", "planted"}}, f + stage + "/Other.mpj"},
+        {"bare names: a copy of the project file that is not moved names the user's file as a unit's",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Helper.java", "Helper.java"}, {"end"}}),
+         {{f + stage + "/Demo.mpj", demoWithHelper}, {f + stage + "/Helper.java", "planted"}}, f + "Helper.java"},
+        {"bare names: a drop of the project's inline code without its unit's move",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"drop", "Demo.ilc"}, {"end"}}),
+         {{f + "Demo.ilc", "the project's inline code"}}, f + "Demo.ilc"},
+        {"a drop of the project's inline code without its unit's move",
+         RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "Demo.ilc"}, {"end"}}),
+         {{f + "Demo.ilc", "the project's inline code"}}, f + "Demo.ilc"},
     };
     const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
     for (const auto& row : rows) {
@@ -1237,6 +1261,7 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
         ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
         const std::string note = Project->GetLoadNote();
         EXPECT_NE(note.find(row.Said), std::string::npos) << note;
+        EXPECT_NE(note.rfind(SSaveCompleted, 0), 0u) << note;
         EXPECT_EQ(Project->GetUnits().size(), 2u);
         Project.reset();
         std::map<std::string, std::string> after = everything();
@@ -1268,7 +1293,8 @@ TEST_F(ProjectTest, ARecoverySaysWhatItFoundAndNamesEveryFileItTouched)
     const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
     const std::string stage = ".korvex-save-00000000000000bb";
     // A committed save whose new files are all still in its folder.
-    const std::vector<std::string> names = {"Demo.res", "Demo.kxc", "Unit0.kxc", "Unit0.ilc", "Demo.mpj"};
+    const std::vector<std::string> names = {"Demo.res", "Demo.kxc", "Demo Constants.kxc", "Unit0.kxc", "Unit0.ilc",
+                                            "Demo.mpj"};
     std::vector<std::vector<std::string>> committed = {{"stage", stage}, {"commit"}};
     for (const std::string& name : names)
         committed.push_back({"move", f + stage + "/" + name, f + name});
@@ -1552,6 +1578,151 @@ TEST_F(ProjectTest, ASaveStoppedAtEachStepKeepsOtherSavesAndOpensOutAndIsRecover
             break;
     }
     EXPECT_GT(steps, 10);
+}
+
+// A save killed past its commit is completed by the next open, also when
+// the title holds a dot and so gives its resource file another name, and
+// with a unit only its new project file names.
+TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedWhenTheTitleHoldsADot)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Calc");
+    project.SetTitle("Calc v1.2");
+    project.CreateUnit("Unit0", true);
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    ASSERT_TRUE(fs::exists(Folder + "/Calc v1.res"));
+    project.CreateUnit("Unit1", true);
+    DescribeAll(project, "new");
+    const TStoppedSave save = SaveStoppedAtStep(project, 4);
+    ASSERT_EQ(save.Step, "committed");
+    int status = 0;
+    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+    ::kill(save.Child, SIGKILL);
+    ReapKilledSave(save.Child);
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Calc.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+    EXPECT_NE(note.find(Folder + "/Calc v1.res"), std::string::npos) << note;
+    EXPECT_NE(note.find(Folder + "/Unit1.kxc"), std::string::npos) << note;
+    EXPECT_EQ(Project->GetUnits().size(), 4u);
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    for (const auto& [name, bytes] : FolderState(Folder))
+        EXPECT_TRUE(name.rfind(".korvex-save-", 0) != 0 && name != "Calc.mpj.journal") << name;
+}
+
+TMosApplication& ProjectTest::SavedWithInlineCode(const std::string& title)
+{
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    TMosApplication& project = NewConsoleApplication(title);
+    project.CreateUnit("Unit0", true);
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    return project;
+}
+
+// An inline-code store whose load tells the parent through fd, then waits
+// there for good: an open held in the middle of its reading.
+class TStoppingStore : public TDescriptionStore {
+public:
+    TStoppingStore(TMosUnit* unit, int fd) : TDescriptionStore(unit), Fd(fd) {}
+    void LoadFromFile(const std::string&, TStringList*) override
+    {
+        const char byte = 1;
+        if (::write(Fd, &byte, 1) == 1)
+            for (;;)
+                ::pause();
+    }
+
+private:
+    int Fd;
+};
+
+// An open of a project that has no lock file yet (saved before saves took
+// one) makes it and holds it while it reads: a save of another process
+// begun meanwhile waits, is refused saying why and changes nothing.
+TEST_F(ProjectTest, AnOpenOfAProjectWithoutALockFileKeepsOutASaveOfAnotherProcess)
+{
+    const TPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = SavedWithInlineCode("Demo");
+    const std::string path = Folder + "/Demo.mpj";
+    ASSERT_TRUE(std::filesystem::remove(TProjectLock::PathFor(path)));
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        SetInlineCodeStoreFactory(
+            [fd = told[1]](TMosUnit* unit) { return std::make_unique<TStoppingStore>(unit, fd); });
+        try {
+            TMosApplication().LoadFromFile(path, nullptr);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ::close(told[1]);
+    char byte = 0;
+    const bool reading = ::read(told[0], &byte, 1) == 1;
+    EXPECT_TRUE(reading) << "the open in the other process never read an inline-code file";
+    if (reading) {
+        const std::map<std::string, std::string> held = FolderState(Folder);
+        DescribeAll(project, "new");
+        try {
+            project.WriteToFile();
+            ADD_FAILURE() << "the save went on while the other process read the project";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_EQ(FolderState(Folder), held);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    // Open until the child is gone: its other reading threads tell too.
+    ::close(told[0]);
+    project.WriteToFile();
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "new");
+}
+
+// A file the save wrote into its folder that is gone when the save commits
+// (another process removed it) fails the save naming it, and every file of
+// the project stays as it was.
+TEST_F(ProjectTest, AFileASaveWroteThatIsGoneAtItsCommitFailsTheSaveNamingIt)
+{
+    namespace fs = std::filesystem;
+    SavedWithInlineCode("Demo");
+    const std::string path = Folder + "/Demo.mpj";
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+    for (const std::string name : {"Demo.res", "Unit0.kxc", "Unit0.ilc", "Demo.mpj"}) {
+        SCOPED_TRACE(name);
+        SetSaveStepHook([&](const char* step) {
+            if (std::string(step) != "written")
+                return;
+            for (const auto& entry : fs::directory_iterator(Folder))
+                if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+                    fs::remove(entry.path() / name);
+        });
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        DescribeAll(*Project, "new");
+        try {
+            Project->WriteToFile();
+            ADD_FAILURE() << "the save reported success";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(Folder + "/" + name), std::string::npos) << e.GetMessage();
+        }
+        SetSaveStepHook({});
+        EXPECT_EQ(FolderState(Folder), saved);
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "old");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+    }
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
