@@ -1,8 +1,8 @@
 #include "language/javaliteral.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cfloat>
 #include <system_error>
 
 #include "model/symbol.h"
