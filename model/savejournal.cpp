@@ -68,11 +68,9 @@ void Step(const char* step)
 // cannot bring the old files back.
 void SyncFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    const TFileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid())
+        ::fsync(fd.Get());
 }
 
 std::string FolderOf(const std::string& path)
@@ -212,16 +210,16 @@ bool IsSameFolder(const std::string& path, const TFolder& folder)
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::openat(dirFd, name.c_str(), flags);
-    if (fd < 0)
+    const TFileDescriptor fd(::openat(dirFd, name.c_str(), flags));
+    if (!fd.Valid())
         return {};
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProjectFileSize) {
+    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProjectFileSize) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -230,7 +228,6 @@ std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
         }
         bytes.resize(got);
     }
-    ::close(fd);
     return bytes;
 }
 
@@ -885,17 +882,17 @@ int WriteSynced(int fd, const std::string& contents)
 void WriteJournalWhole(const std::string& path, const std::string& contents)
 {
     const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    TFileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         return TSaveStage::WriteNewFile(path, contents, path);
-    if (fd < 0)
+    if (!fd.Valid())
         RaiseCannotCreate(path, errno);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int writeError = WriteSynced(fd, contents);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    const int writeError = WriteSynced(fd.Get(), contents);
     const bool linked =
         writeError == 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
     const int linkError = writeError == 0 && !linked ? errno : 0;
-    ::close(fd);
+    fd.Close();
     if (writeError != 0)
         RaiseWriteError(path, writeError);
     if (linked)
@@ -1023,13 +1020,12 @@ void TSaveStage::Commit()
         // of owner may clear the set-id bits).
         struct stat old {};
         if (::lstat(move.Target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-            const int fd = ::open(move.Staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            const TFileDescriptor fd(::open(move.Staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.Valid()) {
+                if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
                     // Not ours to give away; the file stays the saver's.
                 }
-                ::fchmod(fd, old.st_mode & 07777);
-                ::close(fd);
+                ::fchmod(fd.Get(), old.st_mode & 07777);
             }
         }
         moves.push_back({move.Staged, move.Target});
