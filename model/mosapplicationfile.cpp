@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "foundation/orderedwork.h"
@@ -379,6 +380,49 @@ std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std:
 
 } // namespace
 
+namespace {
+
+std::string JoinedNotes(const std::string& first, const std::string& second)
+{
+    return first.empty() || second.empty() ? first + second : first + " " + second;
+}
+
+// A read without the lock (one the user may not take): only while no save
+// is under way, and when none began or ended meanwhile.
+class TUnlockedRead {
+public:
+    explicit TUnlockedRead(const std::string& path)
+        : Path(path), Journal(TSaveJournal::PathFor(path)),
+          Refused("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
+                  " cannot be taken, and ")
+    {
+        struct stat st {};
+        if (::lstat(Journal.c_str(), &st) == 0)
+            throw Exception(Refused + "a save of it is under way or was interrupted (" + Journal + ").");
+        Known = ::stat(Path.c_str(), &Before) == 0;
+    }
+    // Raises when a save began or ended since.
+    void Check() const
+    {
+        struct stat st {}, after {};
+        const bool same = Known && ::lstat(Journal.c_str(), &st) != 0 && ::stat(Path.c_str(), &after) == 0 &&
+                          after.st_dev == Before.st_dev && after.st_ino == Before.st_ino &&
+                          after.st_size == Before.st_size && after.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
+                          after.st_mtim.tv_nsec == Before.st_mtim.tv_nsec;
+        if (!same)
+            throw Exception(Refused + "it was saved while it was read. Open it again.");
+    }
+
+private:
+    std::string Path;
+    std::string Journal;
+    std::string Refused;
+    struct stat Before {};
+    bool Known = false;
+};
+
+} // namespace
+
 void TMosApplication::WriteToFile()
 {
     // Every name and every file in the way is checked before anything is
@@ -388,7 +432,7 @@ void TMosApplication::WriteToFile()
     // that died is completed or undone first.
     SaveNote.clear();
     const TProjectLock lock(ProjectPath, TProjectLock::luSave);
-    SaveNote = TSaveJournal::Recover(ProjectPath, ProjectNamesOf);
+    SaveNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf));
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
@@ -417,8 +461,9 @@ void TMosApplication::WriteToFile()
         const std::string unitFile = UnitFilePath(unit->GetName(), ".kxc");
         TMosUnit::TFileImage image = unit->MakeFileImage(unitFile);
         batch.Add(unitFile, std::move(image.Bytes), std::move(image.OnWritten), std::move(image.OnFailed));
-        stage->PathFor(UnitFilePath(unit->GetName(), ".java"));
-        unit->WriteJavaSource(stage->PathFor(unitFile));
+        const std::string stagedJava = stage->PathFor(UnitFilePath(unit->GetName(), ".java"));
+        if (unit->WriteJavaSource(stage->PathFor(unitFile)))
+            stage->MarkWritten(stagedJava);
     }
     // Each unit's bytes are made on a thread of their own.
     std::vector<TMosUnit::TFileImage> images(imaged.size());
@@ -464,9 +509,13 @@ void TMosApplication::WriteToFile()
     int k = 0;
     for (TMosUnit* unit : Units) {
         if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
-            if (CPanelcraft* designer = FormCache->GetDesigner(unit))
-                designers->SaveCurrentForm(designer, stage->PathFor(UnitFilePath(unit->GetName(), ".kxm")),
-                                           unit->GetName());
+            if (CPanelcraft* designer = FormCache->GetDesigner(unit)) {
+                const std::string stagedForm = stage->PathFor(UnitFilePath(unit->GetName(), ".kxm"));
+                designers->SaveCurrentForm(designer, stagedForm, unit->GetName());
+                // A designer that wrote nothing keeps the old form file.
+                if (std::filesystem::exists(std::filesystem::symlink_status(stagedForm)))
+                    stage->MarkWritten(stagedForm);
+            }
         }
         progress.Advance(++k + 2);
     }
@@ -501,7 +550,11 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     ProjectPath = path;
     // Read whole while no save changes it.
     const TProjectLock lock(path, TProjectLock::luOpen);
-    LoadNote = TSaveJournal::Recover(path, ProjectNamesOf);
+    std::optional<TUnlockedRead> unlocked;
+    if (lock.IsHeld())
+        LoadNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(path, ProjectNamesOf));
+    else
+        unlocked.emplace(path);
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)
@@ -509,6 +562,8 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     if (!IsProjectFile(data))
         throw EProjectFileError(path, "it is not a project file");
     ReadFile(&data, filesRead);
+    if (unlocked)
+        unlocked->Check();
     if (filesRead)
         filesRead->Add(GetProjectFolder() + GetResourceFileName());
     // What was just read is what the files hold.

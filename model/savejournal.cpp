@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +29,9 @@ const char* const SSaveJournalIgnored =
 const char* const SSaveJournalForeign = "A file that is no record of a save has the name of one beside this project:";
 const char* const SSaveJournalCutShort =
     "The last save of this project was interrupted after all its files were written, but its record is cut short:";
+const char* const SSaveNotCompleted =
+    "The last save of this project was interrupted after all its files were written, but it could not be "
+    "completed with the files it left:";
 const char* const SSaveUndone =
     "The last save of this project was interrupted before it was complete; the project is loaded as it was before "
     "that save.";
@@ -39,15 +41,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // Journals of earlier saves: pairs of temporary and final paths beside each
-// other (1); paths into the save's own folder (2). Both are still completed.
+// other (1); paths into the save's own folder (2); bare names without the
+// size and checksum of each new file nor the folder's token (3). All are
+// still completed, with new files that load.
 const std::string JournalMark("KorvexSaveJournal");
 const std::string EarlierMagic("KorvexSaveJournal1\n");
 const std::string PathMagic("KorvexSaveJournal2\n");
-const std::string Magic("KorvexSaveJournal3\n");
+const std::string BareMagic("KorvexSaveJournal3\n");
+const std::string Magic("KorvexSaveJournal4\n");
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
 constexpr std::int64_t MaxProjectFileSize = std::int64_t{16} << 20;
 const std::string StagePrefix(".korvex-save-");
 const char* const CommitName = ".commit";
+// Holds the token the save's journal names: a folder without it is not
+// that save's, whatever its name.
+const char* const TokenName = ".token";
+constexpr std::size_t ShownNameLimit = 160;
 const char* const UnitExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
 
 std::atomic<long long> PatienceMs{3000};
@@ -144,12 +153,65 @@ bool IsBareName(const std::string& name)
     throw EFCreateError("Cannot create file \"" + shown + "\". " + std::strerror(error));
 }
 
+// A name as a message shows it: a record may hold names of any length.
+std::string Cut(const std::string& name)
+{
+    if (name.size() <= ShownNameLimit)
+        return name;
+    return name.substr(0, ShownNameLimit) + "... (" + std::to_string(name.size()) + " characters)";
+}
+
 std::string Listed(const std::vector<std::string>& files)
 {
     std::string text;
     for (const std::string& file : files)
-        text += (text.empty() ? "" : ", ") + file;
+        text += (text.empty() ? "" : ", ") + Cut(file);
     return text;
+}
+
+// What a new file must be: its size and checksum; none in earlier records.
+struct TFingerprint {
+    std::int64_t Size = -1;
+    std::string Sum;
+    bool Known() const { return Size >= 0; }
+    bool operator==(const TFingerprint&) const = default;
+};
+
+// A size as a record writes it; -1 for anything else.
+std::int64_t ParsedSize(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stoll(text);
+}
+
+// The size and checksum (FNV-1a, 64 bits) of the regular file name in
+// dirFd; unknown when it cannot be read.
+TFingerprint FingerprintOf(int dirFd, const std::string& name)
+{
+    const TFileDescriptor fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::int64_t size = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ULL;
+        size += n;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
+    return {size, sum};
 }
 
 // ------------------------------------------------------------ folders held open
@@ -163,8 +225,8 @@ public:
     explicit operator bool() const { return Fd.Valid(); }
     int Get() const { return Fd.Get(); }
     // The entry's path as the user knows it.
-    std::string Show(const std::string& name) const { return (fs::path(Shown) / name).string(); }
-    const std::string& Path() const { return Shown; }
+    std::string Show(const std::string& name) const { return Cut((fs::path(Shown) / name).string()); }
+    std::string Path() const { return Cut(Shown); }
 
 private:
     TFileDescriptor Fd;
@@ -269,6 +331,7 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder)
 struct TEntry {
     std::string Staged;
     std::string Target;
+    TFingerprint Print;
 };
 
 // A journal's entries as written: bare names (3), or paths (1 and 2).
@@ -276,6 +339,7 @@ struct TRecord {
     int Version = 0;
     bool Whole = false; // ends with its end mark
     std::string Stage;
+    std::string Token;
     std::string Outside;
     bool Committed = false;
     std::vector<std::string> Files;
@@ -328,6 +392,8 @@ TRecord Parse(const std::string& text)
         return ParseEarlier(text);
     TRecord record;
     if (text.compare(0, Magic.size(), Magic) == 0)
+        record.Version = 4;
+    else if (text.compare(0, BareMagic.size(), BareMagic) == 0)
         record.Version = 3;
     else if (text.compare(0, PathMagic.size(), PathMagic) == 0)
         record.Version = 2;
@@ -357,7 +423,9 @@ TRecord Parse(const std::string& text)
             record.Stage = *a;
         } else if (*word == "outside") {
             record.Outside = *a;
-        } else if (*word == "file" && record.Version == 3) {
+        } else if (*word == "token" && record.Version >= 4) {
+            record.Token = *a;
+        } else if (*word == "file" && record.Version >= 3) {
             record.Files.push_back(*a);
         } else if (*word == "drop") {
             record.Drops.push_back(*a);
@@ -365,9 +433,19 @@ TRecord Parse(const std::string& text)
             const std::string* b = next();
             if (!b)
                 break;
-            record.Moves.push_back({*a, *b});
+            TEntry entry{*a, *b, {}};
+            if (record.Version >= 4) {
+                const std::string* size = next();
+                const std::string* sum = next();
+                if (!sum)
+                    break;
+                entry.Print = {ParsedSize(*size), *sum};
+                if (!entry.Print.Known())
+                    throw TDamaged{"it holds a size \"" + Cut(*size) + "\" no save writes"};
+            }
+            record.Moves.push_back(entry);
         } else {
-            throw TDamaged{"it holds an entry \"" + *word + "\" no save writes"};
+            throw TDamaged{"it holds an entry \"" + Cut(*word) + "\" no save writes"};
         }
     }
     return record; // cut short: not whole
@@ -375,10 +453,11 @@ TRecord Parse(const std::string& text)
 
 std::string Field(const std::string& text) { return text + '\0'; }
 
-std::string RecordText(const std::string& stage, const std::string& outside, const std::set<std::string>& files,
-                       const std::vector<TEntry>* moves, const std::vector<std::string>* drops)
+std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
+                       const std::set<std::string>& files, const std::vector<TEntry>* moves,
+                       const std::vector<std::string>* drops)
 {
-    std::string text = Magic + Field("stage") + Field(stage);
+    std::string text = Magic + Field("stage") + Field(stage) + Field("token") + Field(token);
     if (!outside.empty())
         text += Field("outside") + Field(outside);
     for (const std::string& file : files)
@@ -386,7 +465,8 @@ std::string RecordText(const std::string& stage, const std::string& outside, con
     if (moves) {
         text += Field("commit");
         for (const TEntry& move : *moves)
-            text += Field("move") + Field(move.Staged) + Field(move.Target);
+            text += Field("move") + Field(move.Staged) + Field(move.Target) +
+                    Field(std::to_string(move.Print.Size)) + Field(move.Print.Sum);
         for (const std::string& drop : *drops)
             text += Field("drop") + Field(drop);
     }
@@ -415,6 +495,7 @@ struct TMove {
     TRoute Route = TRoute::FromStage;
     std::string Staged;
     std::string Target;
+    TFingerprint Print;
 };
 
 // A record in bare names, each to be taken in the folder its route names.
@@ -423,6 +504,8 @@ struct TPlan {
     bool Whole = false;
     bool Committed = false;
     std::string Stage;
+    std::string Token;
+    bool StageProven = false; // its folder holds its token
     std::string Outside;
     std::vector<std::string> Files;
     std::vector<TMove> Moves;
@@ -463,7 +546,7 @@ bool BareStagedName(const std::string& path, const std::string& stage, const TFo
 
 std::string NotInFolder(const std::string& path, const std::string& where)
 {
-    return "it names " + path + ", which is not a file name in " + where;
+    return "it names " + Cut(path) + ", which is not a file name in " + where;
 }
 
 // The record's entries as bare names in their folders, or why it names
@@ -474,10 +557,11 @@ std::string Resolve(const TRecord& record, const TPlaces& places, TPlan* plan)
     plan->Whole = record.Whole;
     plan->Committed = record.Committed;
     plan->Stage = record.Stage;
+    plan->Token = record.Token;
     const std::string project = "the project folder " + places.Project.Path();
     if (!record.Stage.empty() && !IsBareName(record.Stage))
         return NotInFolder(record.Stage, project);
-    if (record.Version == 3) {
+    if (record.Version >= 3) {
         plan->Outside = record.Outside;
         plan->Files = record.Files;
         plan->Drops = record.Drops;
@@ -493,7 +577,8 @@ std::string Resolve(const TRecord& record, const TPlaces& places, TPlan* plan)
             if (!IsBareName(entry.Staged) || !IsBareName(entry.Target))
                 return NotInFolder(IsBareName(entry.Staged) ? entry.Target : entry.Staged, project);
             const bool linked = !record.Outside.empty() && entry.Staged == record.Outside;
-            plan->Moves.push_back({linked ? TRoute::BesideLinkTarget : TRoute::FromStage, entry.Staged, entry.Target});
+            plan->Moves.push_back(
+                {linked ? TRoute::BesideLinkTarget : TRoute::FromStage, entry.Staged, entry.Target, entry.Print});
         }
         return {};
     }
@@ -644,7 +729,7 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
     };
     for (const std::string& name : plan.Files)
         if (name != places.ProjectName && !isUnitsOrTitles(name))
-            return "it names " + name + " among its save's files, which a save never makes";
+            return "it names " + Cut(name) + " among its save's files, which a save never makes";
     for (const TMove& move : plan.Moves) {
         const std::string problem = MoveProblem(move, plan, places, own);
         if (!problem.empty())
@@ -652,11 +737,12 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
     }
     // A save drops a unit's inline code only as it moves that unit's new
     // file into place.
+    std::set<std::string> movedHere;
+    for (const TMove& move : plan.Moves)
+        if (move.Route != TRoute::BesideLinkTarget)
+            movedHere.insert(move.Target);
     const auto movesUnitOf = [&](const std::string& inlineCode) {
-        const std::string unitFile = inlineCode.substr(0, inlineCode.size() - 4) + ".kxc";
-        return std::any_of(plan.Moves.begin(), plan.Moves.end(), [&](const TMove& move) {
-            return move.Route != TRoute::BesideLinkTarget && move.Target == unitFile;
-        });
+        return movedHere.count(inlineCode.substr(0, inlineCode.size() - 4) + ".kxc") > 0;
     };
     for (const std::string& drop : plan.Drops) {
         if (!EndsWith(drop, ".ilc") || !own.Units.count(drop) || !movesUnitOf(drop))
@@ -669,32 +755,86 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
     return {};
 }
 
-// Whether name in the save's folder is one of the files the journal names
-// (or a temporary of one in the exact naming a save makes): only these are
-// removed from it. Journals with paths name none; theirs are the files of
-// the project's own units and title, and the project file.
-bool IsStagedFile(const std::string& name, const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+bool MovesProjectFile(const TMove& move, const TPlaces& places)
 {
-    if (name == CommitName)
-        return true;
-    std::set<std::string> named(plan.Files.begin(), plan.Files.end());
-    if (plan.Version < 3) {
-        named = own.Units;
-        named.insert(own.Titles.begin(), own.Titles.end());
-        if (!places.ProjectName.empty())
-            named.insert(places.ProjectName);
-    }
-    if (named.count(name))
-        return true;
-    return std::any_of(named.begin(), named.end(),
-                       [&](const std::string& file) { return TTemporaryFile::IsMadeFor(name, file); });
+    if (move.Route == TRoute::BesideLinkTarget)
+        return move.Target == places.LinkedName;
+    return !places.ProjectName.empty() && move.Target == places.ProjectName;
 }
+
+// Why a committed save cannot be completed with the new files it left;
+// empty when each is what that save wrote (a record without sizes and
+// checksums: a project file that loads), in a folder that proves its own.
+std::string NewFileProblem(const TPlan& plan, const TPlaces& places, const TProjectNamesReader& namesOf)
+{
+    for (const TMove& move : plan.Moves) {
+        const TFolder& from = FromFolder(move, places);
+        if (KindAt(from, move.Staged) != TKind::Plain)
+            continue; // moved already
+        if (plan.Version < 4) {
+            const TProjectNames names = MovesProjectFile(move, places)
+                                            ? namesOf(ReadPlain(from.Get(), move.Staged, false))
+                                            : TProjectNames{{}, "unchecked"};
+            if (names.Units.empty() && names.Title.empty())
+                return "its new project file " + from.Show(move.Staged) + " is not a project file";
+            continue;
+        }
+        if (move.Route == TRoute::FromStage && !plan.StageProven)
+            return "its save's folder " + places.Project.Show(plan.Stage) +
+                   " does not hold that save's token, so it is not that save's folder";
+        const TFingerprint found = FingerprintOf(from.Get(), move.Staged);
+        if (found.Size != move.Print.Size)
+            return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
+                   " bytes where that save wrote " + std::to_string(move.Print.Size);
+        if (found.Sum != move.Print.Sum)
+            return "its new file " + from.Show(move.Staged) + " does not hold the bytes that save wrote";
+    }
+    return {};
+}
+
+// The files the journal names in the save's folder (or a temporary of one
+// in the exact naming a save makes): only these are removed from it.
+// Journals with paths name none; theirs are the files of the project's own
+// units and title, and the project file. Built once: a folder may hold
+// thousands of entries, a record hundreds of thousands.
+class TStagedNames {
+public:
+    TStagedNames(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+        : Named(plan.Files.begin(), plan.Files.end())
+    {
+        if (plan.Version < 3) {
+            Named = own.Units;
+            Named.insert(own.Titles.begin(), own.Titles.end());
+            if (!places.ProjectName.empty())
+                Named.insert(places.ProjectName);
+        }
+    }
+
+    bool Holds(const std::string& name) const
+    {
+        if (name == CommitName || name == TokenName || Named.count(name))
+            return true;
+        // A temporary's name begins with its target's (a long one's
+        // beginning), which is all of the target the naming depends on:
+        // the first named file that begins so decides.
+        const std::size_t at = name.rfind(".tmp");
+        if (at == std::string::npos)
+            return false;
+        const std::string base = name.substr(0, at);
+        const auto file = Named.lower_bound(base);
+        return file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file);
+    }
+
+private:
+    std::set<std::string> Named;
+};
 
 struct TDone {
     std::vector<std::string> Moved;
     std::vector<std::string> Dropped;
     std::vector<std::string> Removed;
     std::vector<std::string> Left; // what the save's folder still holds
+    bool Unproven = false; // the folder did not hold the save's token
 };
 
 // The files of the save it names removed from its folder, then the folder
@@ -703,13 +843,16 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
 {
     if (!places.Stage)
         return;
+    const TStagedNames staged(plan, places, own);
     for (const std::string& name : EntriesOf(places.Stage))
-        if (IsStagedFile(name, plan, places, own) && KindAt(places.Stage, name) == TKind::Plain &&
+        if (plan.StageProven && staged.Holds(name) && KindAt(places.Stage, name) == TKind::Plain &&
             ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0)
             done->Removed.push_back(places.Stage.Show(name));
-    if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0)
+    if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0) {
+        done->Unproven = !plan.StageProven;
         for (const std::string& name : EntriesOf(places.Stage))
             done->Left.push_back(name);
+    }
 }
 
 void RemoveJournal(const TPlaces& places)
@@ -726,7 +869,10 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
         note += " Removed, as that save no longer had them: " + Listed(done.Dropped) + ".";
     if (!done.Removed.empty())
         note += " The files that save had made were removed: " + Listed(done.Removed) + ".";
-    if (places.Stage && !done.Left.empty())
+    if (places.Stage && done.Unproven)
+        note += " Its folder " + places.Stage.Path() +
+                " does not hold that save's token, so it may be no save's folder, and was left as it is.";
+    else if (places.Stage && !done.Left.empty())
         note += " Its folder " + places.Stage.Path() + " holds other files (" + Listed(done.Left) +
                 ") and was left as it is.";
     if (!plan.Committed && !plan.Outside.empty() && places.Linked &&
@@ -734,6 +880,12 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
         note += " Its copy of the project file, " + places.Linked.Show(plan.Outside) +
                 ", is beside the file the project file links to and was left as it is.";
     return note;
+}
+
+std::string NotCompleted(const std::string& journalShown, const std::string& problem)
+{
+    return std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem +
+           ". No file was moved or removed; the project was left as it is.";
 }
 
 std::string Undo(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
@@ -752,8 +904,15 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
         const TFolder& to = ToFolder(move, places);
         if (KindAt(from, move.Staged) != TKind::Plain)
             continue; // moved already, by the save that was cut short
-        if (::renameat(from.Get(), move.Staged.c_str(), to.Get(), move.Target.c_str()) != 0)
+        if (::renameat(from.Get(), move.Staged.c_str(), to.Get(), move.Target.c_str()) != 0) {
+            // A folder this process may only read: the project is read as
+            // it is, and the save is completed by one who may write there.
+            if (done.Moved.empty())
+                return NotCompleted(places.Project.Show(places.JournalName),
+                                    "moving " + from.Show(move.Staged) + " onto " + to.Show(move.Target) +
+                                        " failed (" + std::strerror(errno) + ")");
             RaiseCannotCreate(to.Show(move.Target), errno);
+        }
         done.Moved.push_back(to.Show(move.Target));
     }
     for (const std::string& drop : plan.Drops)
@@ -770,7 +929,7 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
 
 std::string Ignored(const std::string& journalPath, const std::string& why)
 {
-    return std::string(SSaveJournalIgnored) + " " + journalPath + ": " + why + ".";
+    return std::string(SSaveJournalIgnored) + " " + Cut(journalPath) + ": " + why + ".";
 }
 
 // A record cut short after its commit names only some moves: nothing is
@@ -788,6 +947,18 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
     return note;
 }
 
+// Whether a live save holds the token in its folder.
+bool IsSaveRunning(const TFolder& stage)
+{
+    const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return fd.Valid() && ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 std::string KindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -801,32 +972,109 @@ std::string KindOfEntry(mode_t mode)
 
 // ------------------------------------------------------------ the lock
 
+namespace {
+
+std::atomic<bool> NoLocksSaid{false};
+
+// A byte-range lock of the open file description on [0,1) of fd; byte 1
+// is another lock's (whether a window has the project open).
+int LockFirstByte(int fd, short type, int command)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return ::fcntl(fd, command, &lock);
+}
+
+// Whether fd is still the file at path: a lock file removed and made again
+// meanwhile is no lock of anyone else's.
+bool IsFileAt(int fd, const std::string& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// The lock file opened for writing, as a file system that enforces locks
+// on the server wants it for an exclusive one; for reading where only that
+// is allowed (a shared lock needs no more). As readable and writable as the
+// project file, so that whoever may read or save the project may lock it.
+int OpenLockFile(const std::string& path, const std::string& projectPath, int create)
+{
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create;
+    int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | (flags & ~O_CREAT), 0666);
+    struct stat lock {}, project {};
+    if (fd >= 0 && ::fstat(fd, &lock) == 0 && lock.st_uid == ::geteuid() && ::stat(projectPath.c_str(), &project) == 0 &&
+        (lock.st_mode & project.st_mode & 0666) != (project.st_mode & 0666))
+        ::fchmod(fd, (lock.st_mode | project.st_mode) & 0666);
+    return fd;
+}
+
+} // namespace
+
 TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
 {
     const std::string path = PathFor(projectPath);
     // An open makes the lock too, or a save begun while it reads would not
     // wait for it; but none beside a project file that is not there.
     const int create = use == luSave || Exists(projectPath) ? O_CREAT : 0;
-    Fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create, 0666));
-    struct stat st {};
-    if (Fd.Valid() && (::fstat(Fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
-        Fd.Close();
-    if (!Fd.Valid()) {
-        // A folder that takes no file: an open reads unlocked, a save
-        // fails for the folder's reason.
-        if (use == luOpen || !Exists(path))
-            return;
-        throw Exception("Cannot write the project: the file " + path +
-                        " is in the way of the lock a save holds; move or rename it.");
-    }
     const auto journalWaits = [&] { return Exists(TSaveJournal::PathFor(projectPath)); };
-    bool taken = Take(use == luSave || journalWaits());
-    // A save that died after the lock was taken shared leaves a journal.
-    if (taken && use == luOpen && journalWaits())
-        taken = Take(true);
-    if (taken)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
+    TTake taken = tkBusy;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) {
+            taken = tkBusy; // its lock file replaced again and again
+            break;
+        }
+        Fd.Reset(OpenLockFile(path, projectPath, create));
+        struct stat st {};
+        if (Fd.Valid() && (::fstat(Fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+            Fd.Close();
+        if (!Fd.Valid()) {
+            // A folder that takes no file: an open reads unlocked, a save
+            // fails for the folder's reason.
+            if (use == luOpen || !Exists(path))
+                return;
+            throw Exception("Cannot write the project: the file " + path +
+                            " is in the way of the lock a save holds; move or rename it.");
+        }
+        const bool exclusive = use == luSave || journalWaits();
+        taken = Take(exclusive, deadline);
+        // An open whose descriptor may only read holds the lock shared;
+        // a recovery then fails for the folder's own reason, if at all.
+        if (taken == tkRefused && use == luOpen && exclusive)
+            taken = Take(false, deadline);
+        // A save that died after the lock was taken shared leaves a journal.
+        if (taken == tkTaken && use == luOpen && !exclusive && journalWaits()) {
+            const TTake again = Take(true, deadline);
+            if (again != tkRefused)
+                taken = again;
+        }
+        if (taken != tkTaken || IsFileAt(Fd.Get(), path))
+            break;
+    }
+    if (taken == tkTaken) {
+        Held = true;
         return;
+    }
+    if (taken == tkNoLocks) {
+        Held = true; // there is none to take
+        if (!NoLocksSaid.exchange(true))
+            Note = "The folder of " + projectPath +
+                   " takes no locks, so Korvex cannot keep two saves of a project there from running at once.";
+        return;
+    }
+    const int error = errno;
     Fd.Close();
+    if (taken == tkRefused && use == luOpen)
+        return; // read with care, see Held
+    if (taken == tkRefused)
+        throw Exception("The project cannot be saved: its lock " + path + " cannot be taken (" +
+                        std::strerror(error) + "). Nothing was written.");
     if (use == luSave)
         throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
                         "). Nothing was written; try again when that save has finished.");
@@ -836,21 +1084,23 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
 
 TProjectLock::~TProjectLock() = default;
 
-// False when the lock stayed held as long as the patience lasts. A file
-// system without locks is taken as one where nobody holds them.
-bool TProjectLock::Take(bool exclusive)
+// Waits for the lock until the deadline. A file system that takes no
+// locks says so; any other failure (a descriptor that may not take it) is
+// no lock taken, errno telling why.
+TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
-    while (::flock(Fd.Get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    while (LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK)
-            return true;
+        if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP)
+            return tkNoLocks;
+        if (errno != EAGAIN && errno != EACCES)
+            return tkRefused;
         if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+            return tkBusy;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return tkTaken;
 }
 
 std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)
@@ -940,13 +1190,27 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         if (target != JournalPath && FolderPathOf(final) == folder)
             Files.insert(NameOf(final));
     }
-    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), NameOf(Outside), Files, nullptr, nullptr));
+    Token = RandomTag() + RandomTag();
+    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr, nullptr));
     SyncFolder(FolderOf(JournalPath));
     Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
         const int error = errno;
         ::unlink(JournalPath.c_str());
         RaiseCannotCreate(Folder, error);
+    }
+    try {
+        WriteNewFile(Folder + "/" + TokenName, Token, JournalPath);
+        // Held while the save runs: a recovery that finds its token locked
+        // leaves the save alone, also when the project's lock file was
+        // replaced under it.
+        TokenFd.Reset(::open((Folder + "/" + TokenName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (TokenFd.Valid())
+            LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
+    } catch (const Exception&) {
+        RemoveFolder();
+        ::unlink(JournalPath.c_str());
+        throw;
     }
     Step("folder");
 }
@@ -1028,8 +1292,12 @@ void TSaveStage::Commit()
                 ::fchmod(fd.Get(), old.st_mode & 07777);
             }
         }
-        moves.push_back({move.Staged, move.Target});
-        named.push_back({NameOf(move.Staged), NameOf(move.Target)});
+        // What the file must be for a recovery to move it.
+        const TFingerprint print = FingerprintOf(AT_FDCWD, move.Staged);
+        if (!print.Known())
+            RaiseCannotCreate(move.Target, errno);
+        moves.push_back({move.Staged, move.Target, print});
+        named.push_back({NameOf(move.Staged), NameOf(move.Target), print});
     }
     std::vector<std::string> drops;
     for (const std::string& drop : Drops)
@@ -1037,7 +1305,7 @@ void TSaveStage::Commit()
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), NameOf(Outside), Files, &named, &drops), JournalPath);
+    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &named, &drops), JournalPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));
@@ -1099,11 +1367,22 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
         return Ignored(journalPath, problem);
     if (IsStageName(plan.Stage))
         places.Stage = OpenSubfolder(places.Project, plan.Stage);
+    plan.StageProven = plan.Version >= 4 && places.Stage && !plan.Token.empty() &&
+                       ReadPlain(places.Stage.Get(), TokenName, false) == plan.Token;
+    if (plan.StageProven && IsSaveRunning(places.Stage))
+        throw Exception("The project " + projectPath + " cannot be used now: " + SProjectBusy +
+                        " (its lock file was replaced while that save held it). Nothing was changed; try again when "
+                        "that save has finished.");
     if (!plan.Whole && plan.Committed)
         return CutShort(journalPath, plan, places);
     const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);
     problem = PlanProblem(plan, places, own);
     if (!problem.empty())
         return Ignored(journalPath, problem);
+    if (plan.Committed) {
+        problem = NewFileProblem(plan, places, namesOf);
+        if (!problem.empty())
+            return NotCompleted(Cut(journalPath), problem);
+    }
     return plan.Committed ? Complete(plan, places, own) : Undo(plan, places, own);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The lock, the record and the own folder of a project save.
 //
-// TProjectLock: a save holds "<project file>.lock" (flock) for its whole
-// length, an open while it reads; the system drops it when the process
-// dies. Whoever finds it held waits a short while, then gives up saying that
-// another Korvex is saving the project, having changed nothing.
+// TProjectLock: a save holds "<project file>.lock" for its whole length, an
+// open while it reads: a lock of the open file description on its first
+// byte, taken on a descriptor open for writing where it can be (a file
+// system that locks on its server wants that), which the system drops when
+// the process dies. Whoever finds it held waits a short while, then gives up
+// saying that another Korvex is saving the project, having changed nothing.
+// A lock file replaced while it was taken is taken again at its name.
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none
@@ -60,10 +63,20 @@ public:
     // How long a save or an open waits for the lock; gives the previous.
     static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
 
+    // Taken (or the folder takes none): no save runs meanwhile. An open
+    // that could not take it reads only with care (no save under way
+    // before or after, the project file the same).
+    bool IsHeld() const { return Held; }
+    // Said once in a process: the folder takes no locks at all.
+    const std::string& GetNote() const { return Note; }
+
 private:
-    bool Take(bool exclusive);
+    enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
+    TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
 
     TFileDescriptor Fd;
+    bool Held = false;
+    std::string Note;
 };
 
 class TSaveStage {
@@ -113,6 +126,8 @@ private:
     std::string ProjectTarget; // the file the project file's link names, or the project file
     std::string JournalPath;
     std::string Folder; // the save's own
+    std::string Token; // in the journal and in the folder, proving the folder the save's
+    TFileDescriptor TokenFd; // its file, locked while the save runs
     std::string Outside; // the project file's temporary beside its link target, when elsewhere
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
@@ -142,6 +157,7 @@ void SetSaveStepHook(std::function<void(const char* step)> hook);
 extern const char* const SProjectBusy;
 extern const char* const SSaveCompleted;
 extern const char* const SSaveUndone;
+extern const char* const SSaveNotCompleted;
 extern const char* const SSaveJournalIgnored;
 extern const char* const SSaveJournalForeign;
 extern const char* const SSaveJournalCutShort;
