@@ -382,7 +382,7 @@ TRecord ParseEarlier(const std::string& text)
     record.Whole = true;
     record.Committed = true;
     for (std::size_t i = 0; i < fields.size(); i += 2)
-        record.Moves.push_back({fields[i], fields[i + 1]});
+        record.Moves.push_back({fields[i], fields[i + 1], {}});
     return record;
 }
 
@@ -1365,8 +1365,18 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     std::string problem = Resolve(record, places, &plan);
     if (!problem.empty())
         return Ignored(journalPath, problem);
-    if (IsStageName(plan.Stage))
+    if (IsStageName(plan.Stage)) {
         places.Stage = OpenSubfolder(places.Project, plan.Stage);
+        const int error = errno;
+        struct stat stage {};
+        // A folder of another user's save that this one may not enter.
+        if (!places.Stage && ::fstatat(places.Project.Get(), plan.Stage.c_str(), &stage, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(stage.st_mode)) {
+            const std::string why = "its save's folder " + places.Project.Show(plan.Stage) + " cannot be opened (" +
+                                    std::strerror(error) + ")";
+            return plan.Committed ? NotCompleted(Cut(journalPath), why) : Ignored(journalPath, why);
+        }
+    }
     plan.StageProven = plan.Version >= 4 && places.Stage && !plan.Token.empty() &&
                        ReadPlain(places.Stage.Get(), TokenName, false) == plan.Token;
     if (plan.StageProven && IsSaveRunning(places.Stage))

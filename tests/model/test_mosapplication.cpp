@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1240,6 +1241,22 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
         {"a drop of the project's inline code without its unit's move",
          RecordOf(2, {{"stage", stage}, {"commit"}, {"drop", f + "Demo.ilc"}, {"end"}}),
          {{f + "Demo.ilc", "the project's inline code"}}, f + "Demo.ilc"},
+        {"bare names without checksums: a new project file of garbage",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.mpj", "Demo.mpj"}, {"end"}}),
+         {{f + stage + "/Demo.mpj", "garbage, no project file"}}, f + stage + "/Demo.mpj"},
+        {"bare names, not committed, naming the user's folder and files a save makes",
+         RecordOf(3, {{"stage", usersStage}, {"file", "Thesis.java"}, {"file", "Backup.kxc"}, {"end"}}),
+         {{f + usersStage + "/Thesis.java", "the user's thesis"}, {f + usersStage + "/Backup.kxc", "a backup"}},
+         f + usersStage},
+        {"a token the user's folder does not hold",
+         RecordOf(4, {{"stage", usersStage}, {"token", "0123"}, {"file", "Thesis.java"}, {"end"}}),
+         {{f + usersStage + "/Thesis.java", "the user's thesis"}, {f + usersStage + "/.token", "4567"}}, f + usersStage},
+        {"a committed move from the user's folder with the size and checksum of its file",
+         RecordOf(4, {{"stage", usersStage}, {"token", "0123"}, {"commit"},
+                      {"move", "Demo.kxc", "Demo.kxc", "6", "a8d2e9d3b4ad11ed"}, {"end"}}),
+         {{f + usersStage + "/Demo.kxc", "planted"}}, f + usersStage},
+        {"a save's folder named by a megabyte", RecordOf(3, {{"stage", std::string(1 << 20, 'a')}, {"end"}}), {},
+         f + std::string(100, 'a')},
     };
     const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
     for (const auto& row : rows) {
@@ -1260,8 +1277,9 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
         const std::string note = Project->GetLoadNote();
-        EXPECT_NE(note.find(row.Said), std::string::npos) << note;
-        EXPECT_NE(note.rfind(SSaveCompleted, 0), 0u) << note;
+        EXPECT_NE(note.find(row.Said), std::string::npos) << note.substr(0, 2000);
+        EXPECT_NE(note.rfind(SSaveCompleted, 0), 0u) << note.substr(0, 2000);
+        EXPECT_LT(note.size(), 2000u);
         EXPECT_EQ(Project->GetUnits().size(), 2u);
         Project.reset();
         std::map<std::string, std::string> after = everything();
@@ -1723,6 +1741,350 @@ TEST_F(ProjectTest, AFileASaveWroteThatIsGoneAtItsCommitFailsTheSaveNamingIt)
         EXPECT_EQ(GenerationOf(*Project), "old");
         EXPECT_EQ(Project->GetLoadNote(), "");
     }
+}
+
+// The folder of the save a killed child left.
+std::string StageFolderIn(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+            return entry.path().string();
+    ADD_FAILURE() << "no save's folder in " << folder;
+    return folder + "/.korvex-save-none";
+}
+
+// A save killed past its commit is completed only with the files it wrote:
+// a new file cut short or changed since (as a copy or a restore of the
+// folder taken mid-save leaves it) keeps the project as it was, and the
+// note names the file.
+TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
+{
+    namespace fs = std::filesystem;
+    const auto half = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); };
+    const auto otherLast = [](std::string bytes) {
+        bytes.back() ^= 1;
+        return bytes;
+    };
+    const struct {
+        const char* What;
+        std::string File;
+        std::function<std::string(const std::string&)> Damage;
+    } rows[] = {
+        {"every file as written", "Unit0.kxc", nullptr},
+        {"the project file cut to half", "Demo.mpj", half},
+        {"a unit file cut to half", "Unit0.kxc", half},
+        {"a unit file of its size with another byte", "Unit0.kxc", otherLast},
+        {"the resource file grown", "Demo.res", [](const std::string& bytes) { return bytes + "x"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        DescribeAll(project, "old");
+        project.WriteToFile();
+        DescribeAll(project, "new");
+        const TStoppedSave save = SaveStoppedAtStep(project, 4);
+        ASSERT_EQ(save.Step, "committed");
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        ::kill(save.Child, SIGKILL);
+        ReapKilledSave(save.Child);
+        const std::string staged = StageFolderIn(Folder) + "/" + row.File;
+        if (row.Damage)
+            WriteWhole(staged, row.Damage(ReadWhole(staged)));
+        const std::map<std::string, std::string> before = TreeState(Folder);
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        if (!row.Damage) {
+            EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+            EXPECT_EQ(GenerationOf(*Project), "new");
+            continue;
+        }
+        EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+        EXPECT_NE(note.find(staged), std::string::npos) << note;
+        EXPECT_EQ(GenerationOf(*Project), "old");
+        EXPECT_EQ(TreeState(Folder), before);
+    }
+}
+
+// The lock is a byte-range lock on the lock file's first byte, as a file
+// system that locks on its server keeps it: one held there by another
+// process keeps a save and an open out; one on the next byte (another
+// window's mark that it has the project open) keeps out neither.
+TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextByteDoesNot)
+{
+    const TPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFile = TProjectLock::PathFor(path);
+    const auto holdInAChild = [&](short type, off_t start) {
+        int held[2];
+        EXPECT_EQ(::pipe(held), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(lockFile.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = start;
+            lock.l_len = 1;
+            const char byte = 1;
+            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::write(held[1], &byte, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(held[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(held[0], &byte, 1), 1);
+        ::close(held[0]);
+        return child;
+    };
+    const auto stop = [](pid_t child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    };
+    const pid_t saver = holdInAChild(F_WRLCK, 0);
+    const std::map<std::string, std::string> held = FolderState(Folder);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "a save" : "an open");
+        try {
+            if (save)
+                project.WriteToFile();
+            else
+                TMosApplication().LoadFromFile(path, nullptr);
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+        }
+    }
+    EXPECT_EQ(FolderState(Folder), held);
+    stop(saver);
+    const pid_t window = holdInAChild(F_RDLCK, 1);
+    DescribeAll(project, "saved");
+    EXPECT_NO_THROW(project.WriteToFile());
+    stop(window);
+    // The rule such a server keeps: an exclusive lock on a descriptor open
+    // only for reading is refused, and no save counts that as taken.
+    const int readOnly = ::open(lockFile.c_str(), O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_len = 1;
+    EXPECT_EQ(::fcntl(readOnly, F_OFD_SETLK, &lock), -1);
+    EXPECT_EQ(errno, EBADF);
+    ::close(readOnly);
+}
+
+// Runs work in a child process as a user other than the file's owner
+// (nobody), the test's folders open to it; gives its exit code.
+int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
+{
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path();
+    for (fs::path at = folder; at.has_parent_path() && at != top && at != at.root_path(); at = at.parent_path())
+        fs::permissions(at, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        int code = 101;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A user who may read a project but not write its lock file (made under
+// umask 077 by its owner, or only readable) still keeps out of the owner's
+// save: the lock file is made as readable as the project file, and an open
+// that cannot take it loads nothing while a save is under way.
+TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderWay)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as another user";
+    const TPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFile = TProjectLock::PathFor(path);
+    const auto openedAsAnotherUser = [&] {
+        return AsAnotherUser(Folder, [&] {
+            TMosApplication other;
+            try {
+                other.LoadFromFile(path, nullptr);
+            } catch (const Exception& e) {
+                return e.GetMessage().find(SProjectBusy) != std::string::npos ||
+                               e.GetMessage().find("a save of it is under way") != std::string::npos
+                           ? 2
+                           : 3;
+            }
+            return GenerationOf(other) == "old" ? 0 : 4;
+        });
+    };
+    const struct {
+        const char* What;
+        fs::perms LockMode; // as the lock file was left
+    } rows[] = {
+        {"a lock file made under umask 077", fs::perms::owner_read | fs::perms::owner_write},
+        {"a lock file the other user may only read", fs::perms::owner_read | fs::perms::owner_write |
+                                                          fs::perms::group_read | fs::perms::others_read},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove(lockFile);
+        const mode_t umask = ::umask(077);
+        DescribeAll(project, "old");
+        project.WriteToFile();
+        ::umask(umask);
+        fs::permissions(lockFile, row.LockMode);
+        EXPECT_EQ(openedAsAnotherUser(), 0) << "no save under way";
+        DescribeAll(project, "new");
+        const TStoppedSave save = SaveStoppedAtStep(project, 3);
+        ASSERT_EQ(save.Step, "written");
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        EXPECT_EQ(openedAsAnotherUser(), 2) << "while a save is under way";
+        ::kill(save.Child, SIGCONT);
+        EXPECT_TRUE(ReapKilledSave(save.Child));
+    }
+    // A save makes its lock file as readable as the project file.
+    fs::remove(lockFile);
+    const mode_t umask = ::umask(077);
+    project.WriteToFile();
+    ::umask(umask);
+    EXPECT_EQ(fs::status(lockFile).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// A read-only folder (here: one its user may not write) with a committed
+// save pending opens as it is and says the save could not be completed.
+TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as another user";
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    DescribeAll(project, "new");
+    const TStoppedSave save = SaveStoppedAtStep(project, 4);
+    ASSERT_EQ(save.Step, "committed");
+    int status = 0;
+    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+    ::kill(save.Child, SIGKILL);
+    ReapKilledSave(save.Child);
+    const std::map<std::string, std::string> before = TreeState(Folder);
+    const std::string path = Folder + "/Demo.mpj";
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const int code = AsAnotherUser(Folder, [&] {
+        ::close(told[0]);
+        TMosApplication other;
+        std::string said;
+        try {
+            other.LoadFromFile(path, nullptr);
+            said = GenerationOf(other) + "\n" + other.GetLoadNote();
+        } catch (const Exception& e) {
+            said = "refused: " + e.GetMessage();
+        }
+        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
+    });
+    ::close(told[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(told[0]);
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
+    EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
+    EXPECT_EQ(TreeState(Folder), before);
+    // Its owner's next open completes it.
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(Project->GetLoadNote().rfind(SSaveCompleted, 0), 0u) << Project->GetLoadNote();
+    EXPECT_EQ(GenerationOf(*Project), "new");
+}
+
+// A lock file removed and made again while a save holds it (as a sync tool
+// may) does not let another process's open undo or complete that live
+// save: the open is refused, and the save, let go on, succeeds.
+TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
+{
+    namespace fs = std::filesystem;
+    const TPatience patience(std::chrono::milliseconds(100));
+    const std::string path = Folder + "/Demo.mpj";
+    for (const int step : {3, 4}) {
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        DescribeAll(project, "old");
+        project.WriteToFile();
+        DescribeAll(project, "new");
+        const TStoppedSave save = SaveStoppedAtStep(project, step);
+        SCOPED_TRACE(save.Step);
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        fs::remove(TProjectLock::PathFor(path));
+        WriteWhole(TProjectLock::PathFor(path), "");
+        const std::map<std::string, std::string> held = TreeState(Folder);
+        try {
+            TMosApplication().LoadFromFile(path, nullptr);
+            ADD_FAILURE() << "the open was not refused";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_EQ(TreeState(Folder), held);
+        ::kill(save.Child, SIGCONT);
+        EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "new");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+    }
+}
+
+// A unit's Java source and form file are checked at the commit like every
+// other file a save writes: one gone from the save's folder fails the save.
+TEST_F(ProjectTest, AJavaSourceASaveWroteThatIsGoneAtItsCommitFailsTheSave)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    TMosUnit* unit = project.CreateUnit("Source", true);
+    unit->GetFlags().Set(ufJavaSource);
+    TStringList lines;
+    lines.Add("public class Source {}");
+    unit->KeepJavaSource(lines);
+    project.WriteToFile();
+    ASSERT_TRUE(fs::exists(Folder + "/Source.java"));
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+    SetSaveStepHook([&](const char* step) {
+        if (std::string(step) == "written")
+            fs::remove(StageFolderIn(Folder) + "/Source.java");
+    });
+    lines.Clear();
+    lines.Add("public class Source { int changed; }");
+    unit->KeepJavaSource(lines);
+    project.GetFlags().Set(apModified);
+    try {
+        project.WriteToFile();
+        ADD_FAILURE() << "the save reported success";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.GetMessage().find(Folder + "/Source.java"), std::string::npos) << e.GetMessage();
+    }
+    SetSaveStepHook({});
+    EXPECT_EQ(FolderState(Folder), saved);
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
