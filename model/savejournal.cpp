@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "foundation/ststrl.h"
+#include "model/folderprojects.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
@@ -714,8 +715,24 @@ std::string MoveProblem(const TMove& move, const TPlan& plan, const TPlaces& pla
 }
 
 // Why the plan is none a save of this project makes; empty when it is one.
-std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, const TFolderClaims& others)
 {
+    // A new copy of the project file may name any file its own: none that
+    // another project file in the folder lists is replaced or dropped.
+    const auto claimed = [&](const std::string& name) -> std::string {
+        const auto other = others.find(name);
+        if (other == others.end())
+            return {};
+        return places.Project.Show(name) + ", which the project file " + places.Project.Show(other->second) +
+               " lists";
+    };
+    for (const TMove& move : plan.Moves)
+        if (move.Route != TRoute::BesideLinkTarget)
+            if (const std::string whose = claimed(move.Target); !whose.empty())
+                return "it moves a file onto " + whose;
+    for (const std::string& drop : plan.Drops)
+        if (const std::string whose = claimed(drop); !whose.empty())
+            return "it drops " + whose;
     if (plan.Version >= 2 && !plan.Stage.empty()) {
         if (!IsStageName(plan.Stage))
             return "it names " + places.Project.Show(plan.Stage) + " as its save's folder, which a save never makes";
@@ -1386,7 +1403,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     if (!plan.Whole && plan.Committed)
         return CutShort(journalPath, plan, places);
     const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);
-    problem = PlanProblem(plan, places, own);
+    problem = PlanProblem(plan, places, own, OtherProjectsClaims(FolderOf(projectPath), projectPath, namesOf));
     if (!problem.empty())
         return Ignored(journalPath, problem);
     if (plan.Committed) {

@@ -1176,6 +1176,20 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
         demoWithHelper = ReadWhole(Path("elsewhere") + "/Demo.mpj");
         Project.reset();
     }
+    // Copies of it that list the other project's unit, and take its title.
+    std::string demoWithOtherUnit, demoTitledOther;
+    {
+        TMosApplication& listing = NewConsoleApplication("Demo");
+        listing.CreateUnit("OtherUnit", true);
+        listing.SetProjectPath(Path("elsewhere") + "/Demo.mpj");
+        listing.WriteToFile();
+        demoWithOtherUnit = ReadWhole(Path("elsewhere") + "/Demo.mpj");
+        TMosApplication& titled = NewConsoleApplication("Other");
+        titled.SetProjectPath(Path("elsewhere") + "/Demo.mpj");
+        titled.WriteToFile();
+        demoTitledOther = ReadWhole(Path("elsewhere") + "/Demo.mpj");
+        Project.reset();
+    }
     {
         TMosApplication& other = NewConsoleApplication("Other");
         other.CreateUnit("OtherUnit", true);
@@ -1255,6 +1269,16 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
          RecordOf(4, {{"stage", usersStage}, {"token", "0123"}, {"commit"},
                       {"move", "Demo.kxc", "Demo.kxc", "6", "a8d2e9d3b4ad11ed"}, {"end"}}),
          {{f + usersStage + "/Demo.kxc", "planted"}}, f + usersStage},
+        {"a new copy of the project file listing another project's unit",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.mpj", "Demo.mpj"},
+                      {"move", "OtherUnit.kxc", "OtherUnit.kxc"}, {"end"}}),
+         {{f + stage + "/Demo.mpj", demoWithOtherUnit}, {f + stage + "/OtherUnit.kxc", "planted"}},
+         f + "OtherUnit.kxc, which the project file " + f + "Other.mpj lists"},
+        {"a new copy of the project file taking another project's title",
+         RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.mpj", "Demo.mpj"},
+                      {"move", "Other.res", "Other.res"}, {"end"}}),
+         {{f + stage + "/Demo.mpj", demoTitledOther}, {f + stage + "/Other.res", "planted"}},
+         f + "Other.res, which the project file " + f + "Other.mpj lists"},
         {"a save's folder named by a megabyte", RecordOf(3, {{"stage", std::string(1 << 20, 'a')}, {"end"}}), {},
          f + std::string(100, 'a')},
     };
