@@ -14,20 +14,26 @@
 // of its files can share a name with one of the user's. Before the folder is
 // made, "<project file>.journal" names it, every file the save will make in
 // it (and, for a project file that is a link into another folder, the
-// temporary file made beside the link's target). Once every file is written,
-// the journal is replaced whole by one that also names each file's move into
-// place and each file the save drops: the commit point. Then the files are
+// temporary file made beside the link's target), and a token the save
+// writes into its folder and keeps locked while it runs. Once every file is
+// written, the journal is replaced whole by one that also names each file's
+// move into place, with the file's size and checksum, and each file the save
+// drops: the commit point. Then the files are
 // moved, the folder and the journal removed. Every entry is a bare file name.
 //
 // TSaveJournal::Recover, under the lock, before a project is read or saved:
-// a committed journal has its moves completed; one that was not committed
-// has the files it names removed from its save's folder. Either way the
+// a committed journal has its moves completed, only with files that match
+// their size and checksum, from a folder that holds its token; one that was
+// not committed has the files it names removed from its save's folder when
+// that holds its token. A live save's folder (its token locked) is left
+// alone: Recover raises that another Korvex is saving the project. Either way the
 // project is one save's whole, and the note names every file moved, dropped
 // or removed. Nothing is removed for its name alone: recovery acts only by
 // bare names in the project folder (and the link target's), never through a
 // link, and only on files of this project's own units as its old or new
 // project file names them; a journal that names anything else moves and
-// removes nothing and is reported, saying what it names.
+// removes nothing and is reported, saying what it names; so does one that
+// would replace or drop a file another project file in the folder lists.
 #include <chrono>
 #include <functional>
 #include <set>
