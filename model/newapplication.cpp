@@ -145,7 +145,7 @@ void TfrmNewApplication::BitBtn1Click()
     // The project is made under the trimmed name (blanks alone make none).
     const std::string name = Trim(FromQString(edApplicationName->text()));
     const std::string refusal = NameIsNew && !name.empty() ? UnitNameRefusal("application", name) : std::string();
-    if (edApplicationName->text().isEmpty()) {
+    if (name.empty()) {
         ShowError("You must enter a Project Name");
         NewApplicationMayClose = false;
     } else if (!refusal.empty()) {

@@ -229,6 +229,27 @@ TEST_F(ProjectDialogsTest, NewApplicationRefusesAnEmptyNameAndStaysOpen)
     EXPECT_EQ(Boxes.size(), 1u);
 }
 
+// A name of blanks alone makes no project: the dialog says so and stays,
+// rather than closing with a name the main window then drops unsaid.
+TEST_F(ProjectDialogsTest, NewApplicationRefusesANameOfBlanksAlone)
+{
+    for (const char* blanks : {" ", "   ", "\t", " \t "}) {
+        SCOPED_TRACE(std::string("\"") + blanks + "\"");
+        Boxes.clear();
+        TfrmNewApplication form(nullptr);
+        form.show();
+        form.edApplicationName->setText(blanks);
+        form.BitBtn1->click();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "You must enter a Project Name");
+        EXPECT_TRUE(form.isVisible());
+        form.edApplicationName->setText(std::string(" Calculator ").c_str());
+        form.BitBtn1->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), mrOk);
+    }
+}
+
 TEST_F(ProjectDialogsTest, NewApplicationCancelAndEscapeClose)
 {
     for (const bool escape : {false, true}) {
