@@ -16,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -827,8 +826,11 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
     ASSERT_EQ(::pipe(held), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-        const char taken = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock first {};
+        first.l_type = F_WRLCK; // on the lock file's first byte, as a save takes it
+        first.l_len = 1;
+        const char taken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &first) == 0 ? 1 : 0;
         if (::write(held[1], &taken, 1) != 1)
             ::_exit(1);
         for (;;)
