@@ -383,10 +383,6 @@ std::unique_ptr<TSaveStage> OpenStage(const std::string& projectPath, const std:
     }
 }
 
-} // namespace
-
-namespace {
-
 std::string JoinedNotes(const std::string& first, const std::string& second)
 {
     return first.empty() || second.empty() ? first + second : first + " " + second;
@@ -556,6 +552,7 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     // Read whole while no save changes it.
     const TProjectLock lock(path, TProjectLock::luOpen);
     std::optional<TUnlockedRead> unlocked;
+    LoadNote.clear();
     if (lock.IsHeld())
         LoadNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(path, ProjectNamesOf));
     else
