@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 namespace {
 
 std::string LockPathFor(const std::string& projectPath) { return projectPath + ".lock"; }
@@ -25,6 +29,14 @@ TProjectDiskState::TStamp StampOf(const std::string& file)
         return {};
     return {true, static_cast<long long>(st.st_size), static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec,
             static_cast<unsigned long long>(st.st_ino)};
+}
+
+// Of the bytes; 0 for a file that cannot be read.
+std::size_t DigestOf(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.bad() ? 0 : std::hash<std::string>{}(bytes);
 }
 
 } // namespace
@@ -50,22 +62,30 @@ void TProjectDiskState::Remember(const std::vector<std::string>& files)
 {
     Files.clear();
     for (const std::string& file : files)
-        Files[file] = StampOf(file);
+        Adopt(file);
 }
 
 std::vector<std::string> TProjectDiskState::Changed() const
 {
     std::vector<std::string> changed;
-    for (const auto& [file, stamp] : Files)
-        if (StampOf(file) != stamp)
+    for (const auto& [file, known] : Files) {
+        const TStamp now = StampOf(file);
+        if (now == known.Stamp)
+            continue;
+        if (now.Exists != known.Stamp.Exists || DigestOf(file) != known.Digest)
             changed.push_back(file);
+    }
     return changed;
 }
 
 bool TProjectDiskState::WasOwn(const std::string& file) const
 {
     const auto found = Files.find(file);
-    return found != Files.end() && found->second.Exists;
+    return found != Files.end() && found->second.Stamp.Exists;
 }
 
-void TProjectDiskState::Adopt(const std::string& file) { Files[file] = StampOf(file); }
+void TProjectDiskState::Adopt(const std::string& file)
+{
+    const TStamp stamp = StampOf(file);
+    Files[file] = {stamp, stamp.Exists ? DigestOf(file) : 0};
+}

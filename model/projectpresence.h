@@ -7,8 +7,10 @@
 // another window asks whether anyone holds it before taking its own.
 //
 // TProjectDiskState: the project's own files as this window last loaded or
-// saved them (there or not, size, change time, inode). A save compares: a
-// file that differs was changed by someone else meanwhile, and a unit file
+// saved them (there or not, size, change time, inode, and a digest of the
+// bytes, since another save rewrites every file whether it changed it or
+// not). A save compares: a file whose bytes differ, or that came or went,
+// was changed by someone else meanwhile, and a unit file
 // that is there now but was not the project's then was written by someone
 // else (another project's unit of the same name).
 #include <map>
@@ -54,5 +56,9 @@ public:
     };
 
 private:
-    std::map<std::string, TStamp> Files;
+    struct TKnown {
+        TStamp Stamp;
+        std::size_t Digest = 0;
+    };
+    std::map<std::string, TKnown> Files;
 };

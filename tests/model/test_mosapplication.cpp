@@ -556,7 +556,12 @@ TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
     project.WriteToFile();
     WriteWhole(Folder + "/Hello.mpj", std::string(4000, 'x'));
     WriteWhole(Folder + "/Hello.kxc", "stale");
+    Answer = mrYes; // replace what another program wrote meanwhile
     EXPECT_TRUE(project.Save(Folder));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "These files of the project were changed on disk since this window loaded or last "
+                             "saved them:\n" + Folder + "/Hello.kxc\n" + Folder + "/Hello.mpj\n\nReplace them "
+                             "with this window's project?");
     EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj").find('x'), std::string::npos);
     EXPECT_NE(ReadWhole(Folder + "/Hello.kxc"), "stale");
 }
