@@ -15,6 +15,7 @@
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/filedialogsettings.h"
+#include "model/folderprojects.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
 #include "model/inlinecodestore.h"
@@ -159,8 +160,10 @@ TProjectFileData ParseProjectFile(TMemoryStream& data)
     return read;
 }
 
+} // namespace
+
 // The files of the units and title of the project file's bytes, for a
-// save's recovery.
+// save's recovery and the projects that share its folder.
 TProjectNames ProjectNamesOf(const std::string& bytes)
 {
     TMemoryStream data;
@@ -174,6 +177,8 @@ TProjectNames ProjectNamesOf(const std::string& bytes)
         return {};
     }
 }
+
+namespace {
 
 // Notifications go back to what they were however loading ends.
 class TNotifyRestore {

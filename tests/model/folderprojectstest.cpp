@@ -1,0 +1,81 @@
+// Projects saved side by side in one folder: which files each lists.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "model/folderprojects.h"
+#include "model/iconlist.h"
+#include "model/mosapplication.h"
+#include "registrytest.h"
+#include "tests/testdir.h"
+
+namespace {
+
+class FolderProjectsTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        OpenRegistry();
+        Icons = std::make_unique<TIconList>(Registry->GetLargeImages(), Registry->GetSmallImages());
+        Provider.Icons = Icons.get();
+        Folder = Path("shared");
+        std::filesystem::create_directories(Folder);
+    }
+
+    // A console project saved in the folder, with one more unit.
+    void SaveConsoleProject(const std::string& title, const std::string& unitName)
+    {
+        TMosApplication project;
+        project.SetTitle(title);
+        project.SetKind(akConsoleApplication);
+        TMosProcedure* run = nullptr;
+        project.CreateMainUnit(title, run);
+        project.CreateUnit(unitName, false);
+        project.SetProjectPath(Folder + "/" + title + ".mpj");
+        project.WriteToFile();
+    }
+
+    std::string Folder;
+};
+
+TEST_F(FolderProjectsTest, EachOtherProjectFileClaimsItsUnitsTitleAndItself)
+{
+    SaveConsoleProject("Konsole", "Helper");
+    SaveConsoleProject("Adder", "Sums");
+    ASSERT_EQ(::symlink("Konsole.mpj", (Folder + "/Mine.mpj").c_str()), 0);
+
+    const TFolderClaims claims = OtherProjectsClaims(Folder, Folder + "/Konsole.mpj", ProjectNamesOf);
+    for (const char* file : {"Adder.mpj", "Adder.kxc", "Adder.res", "Sums.kxc", "Sums.ilc", "Sums.java"}) {
+        ASSERT_EQ(claims.count(file), 1u) << file;
+        EXPECT_EQ(claims.at(file), "Adder.mpj") << file;
+    }
+    // Its own files, under its own name or a link's, are nobody else's.
+    for (const char* file : {"Konsole.mpj", "Konsole.kxc", "Helper.kxc", "Konsole.res", "Mine.mpj"})
+        EXPECT_EQ(claims.count(file), 0u) << file;
+}
+
+TEST_F(FolderProjectsTest, AFileAtAProjectNameThatIsNoProjectClaimsOnlyItsNameAndNeverBlocks)
+{
+    SaveConsoleProject("Konsole", "Helper");
+    WriteText(Folder + "/Junk.MPJ", "not a project");
+    ASSERT_EQ(::mkfifo((Folder + "/Pipe.mpj").c_str(), 0600), 0);
+
+    const TFolderClaims claims = OtherProjectsClaims(Folder, Folder + "/Konsole.mpj", ProjectNamesOf);
+    const TFolderClaims expected = {{"Junk.MPJ", "Junk.MPJ"}, {"Pipe.mpj", "Pipe.mpj"}};
+    EXPECT_EQ(claims, expected);
+}
+
+TEST_F(FolderProjectsTest, ANewProjectNotYetSavedSeesEveryProjectOfTheFolder)
+{
+    SaveConsoleProject("Konsole", "Helper");
+    const TFolderClaims claims = OtherProjectsClaims(Folder, Folder + "/New.mpj", ProjectNamesOf);
+    EXPECT_EQ(claims.at("Helper.kxc"), "Konsole.mpj");
+    EXPECT_TRUE(OtherProjectsClaims(Folder + "/missing", Folder + "/missing/New.mpj", ProjectNamesOf).empty());
+}
+
+} // namespace
