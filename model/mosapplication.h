@@ -175,9 +175,9 @@ public:
     // A unit added from its own file in the project folder: the file is the
     // project's from now on.
     void AdoptUnitFile(const std::string& unitName, const std::string& from);
-    // What the file is to the project when a save of it writes that file
-    // ("a file of the unit Helper of the open project /p/Shop.mpj"); empty
-    // when a save does not write it.
+    // What the file is when this project's save writes it or another project
+    // file of its folder lists it ("a file of the unit Helper of the open
+    // project /p/Shop.mpj", "a file of the project /p/Other.mpj"); or empty.
     std::string SavedFileOwner(const std::string& path) const;
 
     // New projects.

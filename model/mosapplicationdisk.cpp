@@ -2,26 +2,22 @@
 // files, not files this project never wrote, and not, without asking, files
 // someone else changed since this window read or wrote them.
 #include <filesystem>
-#include <map>
 
 #include "foundation/ststrl.h"
+#include "model/folderprojects.h"
 #include "model/mosapplication.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
 
-using TFolderClaims = std::map<std::string, std::string>;
-
-TFolderClaims OtherProjectsClaims(const std::string&, const std::string&) { return {}; }
-
 const char* const UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
 
-// The file's owner among the other project files of its folder; empty
-// when none lists it.
+// The file's owner among the other project files of its folder (its
+// path); empty when none lists it.
 std::string OtherOwner(const TFolderClaims& claims, const std::string& file)
 {
     const auto found = claims.find(JustFilenameL(file));
-    return found == claims.end() ? std::string() : found->second;
+    return found == claims.end() ? std::string() : AddBackSlashL(JustPathnameL(file)) + found->second;
 }
 
 bool IsThere(const std::string& file)
@@ -64,7 +60,7 @@ std::string TMosApplication::UnitFilesRefusal(const std::string& unitName, const
     if (ProjectPath.empty())
         return {};
     const std::string folder = GetProjectFolder();
-    const TFolderClaims claims = OtherProjectsClaims(folder, ProjectPath);
+    const TFolderClaims claims = OtherProjectsClaims(folder, ProjectPath, ProjectNamesOf);
     for (const char* extension : UnitFileExtensions) {
         const std::string file = folder + unitName + extension;
         if (const std::string owner = OtherOwner(claims, file); !owner.empty())
@@ -84,7 +80,7 @@ void TMosApplication::AdoptUnitFile(const std::string& unitName, const std::stri
 
 std::string TMosApplication::SaveRefusal() const
 {
-    const TFolderClaims claims = OtherProjectsClaims(GetProjectFolder(), ProjectPath);
+    const TFolderClaims claims = OtherProjectsClaims(GetProjectFolder(), ProjectPath, ProjectNamesOf);
     const std::vector<std::string> files = SavedFiles();
     const auto refused = [](const std::string& reason) {
         return "The project cannot be saved: " + reason + ". Nothing was written.";
@@ -124,6 +120,10 @@ void TMosApplication::RememberDisk()
 
 std::string TMosApplication::SavedFileOwner(const std::string& path) const
 {
+    const std::string folder = AddBackSlashL(JustPathnameL(path));
+    if (const std::string owner = OtherOwner(OtherProjectsClaims(folder, ProjectPath, ProjectNamesOf), path);
+        !owner.empty())
+        return "a file of the project " + owner;
     if (ProjectPath.empty())
         return {};
     const auto same = [&path](const std::string& file) { return SameFile(file, path); };

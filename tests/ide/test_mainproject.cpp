@@ -1679,15 +1679,23 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     AnswerFilesOnly();
     Window->Item("SaveApplication1")->trigger();
     ASSERT_FALSE(Project()->IsModified());
+    // A unit file no project lists, left by another program.
+    WriteText(Path("work/Stray.kxc"), "someone's");
+    const std::string notOurs = "is there already, and this project did not write it";
     const struct {
         const char* Road;
         std::function<void()> Try;
         const char* File;
+        std::string Why;
     } roads[] = {
-        {"New Unit", [&] { AnswerUnitName("Helper"); Window->Item("NewUnit1")->trigger(); }, "Helper.kxc"},
-        {"Java class", [&] { AnswerUnitName("Tool", "app"); Window->Item("JavaClass1")->trigger(); }, "Tool.kxc"},
+        {"New Unit", [&] { AnswerUnitName("Helper"); Window->Item("NewUnit1")->trigger(); }, "Helper.kxc",
+         "belongs to the project " + Path("work/Konsole.mpj")},
+        {"Java class", [&] { AnswerUnitName("Tool", "app"); Window->Item("JavaClass1")->trigger(); }, "Tool.kxc",
+         "belongs to the project " + Path("work/Konsole.mpj")},
         {"Add Unit", [&] { AnswerOpenDialog(Path("elsewhere/Helper.kxc")); Window->Item("AddUnit2")->trigger(); },
-         "Helper.kxc"},
+         "Helper.kxc", "belongs to the project " + Path("work/Konsole.mpj")},
+        {"New Unit, a stray file", [&] { AnswerUnitName("Stray"); Window->Item("NewUnit1")->trigger(); },
+         "Stray.kxc", notOurs},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.Road);
@@ -1696,8 +1704,10 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
         EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Adder Constants", "Adder"}));
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Type, mtError);
-        EXPECT_NE(Boxes[0].Text.find(Path("work/") + road.File), std::string::npos) << Boxes[0].Text;
+        EXPECT_NE(Boxes[0].Text.find(Path("work/") + road.File + " " + road.Why), std::string::npos)
+            << Boxes[0].Text;
     }
+    EXPECT_EQ(FileText(Path("work/Stray.kxc")), "someone's");
 
     // A unit that joined before the project had a folder is refused by the
     // save into this one, and nothing of the new project is written.
@@ -1710,8 +1720,8 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     AnswerFilesOnly();
     Window->Item("SaveApplication1")->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "The project cannot be saved: " + Path("work/Helper.kxc") +
-                                 " is there already, and this project did not write it. Nothing was written.");
+    EXPECT_EQ(Boxes[0].Text, "The project cannot be saved: " + Path("work/Helper.kxc") + " belongs to the project " +
+                                 Path("work/Konsole.mpj") + ". Nothing was written.");
     EXPECT_TRUE(Project()->GetProjectPath().empty());
     EXPECT_FALSE(fs::exists(Path("work/Later.mpj")));
     EXPECT_FALSE(fs::exists(Path("work/Later.kxc")));

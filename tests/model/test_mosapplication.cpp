@@ -2093,3 +2093,47 @@ TEST_F(ProjectTest, TwoProcessesOnOneProjectNeverSilentlyReplaceEachOthersSave)
     Project.reset();
     EXPECT_FALSE(TProjectPresence::OpenElsewhere(path)) << "held by nobody once both are gone";
 }
+
+// A unit whose file is in the folder without this project having written
+// it (a unit of the same name another program left, or another project
+// lists): the save refuses, naming the file, and writes nothing.
+TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const struct {
+        const char* Unit;
+        std::string Why;
+    } cases[] = {
+        {"Stray", "is there already, and this project did not write it"},
+        {"Helper", "belongs to the project " + Folder + "/Other.mpj"},
+    };
+    TMosApplication other;
+    other.SetTitle("Other");
+    other.SetKind(akConsoleApplication);
+    TMosProcedure* run = nullptr;
+    other.CreateMainUnit("Other", run);
+    other.CreateUnit("Helper", true);
+    other.SetProjectPath(Folder + "/Other.mpj");
+    other.WriteToFile();
+    WriteWhole(Folder + "/Stray.kxc", "someone's");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        const std::string file = Folder + "/" + c.Unit + ".kxc";
+        const std::string before = ReadWhole(file);
+        const std::string projectFile = ReadWhole(Folder + "/Hello.mpj");
+        TMosUnit* unit = Project->CreateUnit(c.Unit, true);
+        try {
+            Project->Save(Folder);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetMessage(), "The project cannot be saved: " + file + " " + c.Why + ". Nothing was written.");
+        }
+        EXPECT_EQ(ReadWhole(file), before);
+        EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj"), projectFile);
+        Project->RemoveUnit(unit);
+    }
+    // Its own files it replaces without a word.
+    Boxes.clear();
+    EXPECT_TRUE(Project->Save(Folder));
+    EXPECT_TRUE(Boxes.empty());
+}
