@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "ide/messages/korvexmessages.h"
 #include "ide/parametergrid.h"
@@ -104,6 +105,8 @@ TClassWizard::TClassWizard()
         if (registry)
             dialog->SetInitialDir(registry->GetClassesFolder());
     }
+    // The wizard asks itself, once it knows the file is no project's.
+    SaveDialog->SetOptions(SaveDialog->GetOptions() & ~OpenOption(ofOverwritePrompt));
     OpenPicture->SetFilter("Icons (*.bmp)|*.bmp");
     OpenPicture->SetDefaultExt("bmp");
     OpenPicture->SetInitialDir(MapFixedLocation("c:\\classwiz\\bbxicons"));
@@ -573,8 +576,26 @@ bool TClassWizard::SaveUnit()
     SaveDialog->SetFileName(FUnit->GetName());
     if (!SaveDialog->Execute(this))
         return false;
-    FUnit->SaveToFile(SaveDialog->GetFileName());
+    const std::string path = SaveDialog->GetFileName();
+    if (!MayWriteClassFile(path))
+        return false;
+    FUnit->SaveToFile(path);
     return true;
+}
+
+bool TClassWizard::MayWriteClassFile(const std::string& path) const
+{
+    const TMosApplication* project = GetCurrentApp();
+    const std::string owner = project ? project->SavedFileOwner(path) : std::string();
+    if (!owner.empty()) {
+        ShowError(path + " is " + owner + ": the class wizard does not write over it. Save the class under "
+                  "another name or in another folder.");
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return true;
+    return AskYesNo(path + " already exists.\nDo you want to replace it?") == mrYes;
 }
 
 bool TClassWizard::ApplyClassProperties()

@@ -107,6 +107,9 @@ public:
     void LoadUnit();
     void LoadUnitFile(const std::string& path);
     bool SaveUnit();
+    // Never a file of the open project; another file only when the user
+    // agrees to replace it.
+    bool MayWriteClassFile(const std::string& path) const;
     bool ApplyClassProperties();
     void NewClassClick();
     void RegisterClick();

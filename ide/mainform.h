@@ -274,6 +274,11 @@ private:
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
+    // Why a unit of that name, read from the file `path` (empty: made
+    // new), cannot join the project (its name, or a file of that name);
+    // empty when it may.
+    std::string UnitJoinRefusal(const std::string& name, const std::string& path) const;
+    // Shows the refusal, naming the file the unit came from.
     bool UnitMayJoinProject(const std::string& name, const std::string& path) const;
     // Adds the unit (or keeps it, without a project) and shows its lines on
     // a new page with the caret on the last line.

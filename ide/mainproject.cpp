@@ -33,6 +33,7 @@
 #include "model/newapplet.h"
 #include "model/newapplication.h"
 #include "model/peers.h"
+#include "model/projectpresence.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
@@ -201,6 +202,12 @@ VDFlowChart* ChartOf(TMosProcedure* procedure)
 {
     TMosProcedurePeerBase* peer = procedure ? procedure->GetPeer() : nullptr;
     return peer ? peer->GetFlowChart() : nullptr;
+}
+
+std::string OpenElsewhereText(const std::string& path)
+{
+    return "The project " + path + " is open in another Korvex window too. A save here replaces what is saved "
+           "there; before a save, each window asks when the other has changed the project's files.";
 }
 
 // Folder of the project file with its separator.
@@ -387,6 +394,8 @@ bool TfrmMain::OpenProject(const std::string& path)
         return false;
     // The designer's Java side finds the project's files through it.
     GetJavaVM()->SetProperty("project.path", JustPathnameL(path));
+    // Asked before this window holds it open itself.
+    const bool openElsewhere = TProjectPresence::OpenElsewhere(path);
     SetProject(std::make_unique<TMosApplication>());
     TStringList filesRead;
     bool loaded = false;
@@ -406,26 +415,42 @@ bool TfrmMain::OpenProject(const std::string& path)
     UpdateTitle();
     if (!loaded)
         return false;
+    if (openElsewhere)
+        ShowMessage(OpenElsewhereText(path));
     BackupProjectFiles(path, filesRead);
     if (FProject->GetKind() == akWindowApplication)
         TakeLoadedDesigner();
     return true;
 }
 
-void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead)
+namespace {
+
+// The folder, made when it is not there; a link in its place would take
+// what is written into it elsewhere.
+bool IsOwnFolder(const std::string& folder)
 {
     namespace fs = std::filesystem;
-    const std::string folder = FolderOf(projectPath) + "backup/";
     std::error_code error;
-    // A link in place of the folder would take the copies elsewhere.
-    const fs::file_status status = fs::symlink_status(FolderOf(projectPath) + "backup", error);
-    if (status.type() != fs::file_type::directory && !fs::create_directory(folder, error)) {
+    const fs::file_status status = fs::symlink_status(folder, error);
+    return status.type() == fs::file_type::directory || fs::create_directory(folder, error);
+}
+
+} // namespace
+
+void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead)
+{
+    // Each project of a folder keeps its own: projects that share the folder
+    // may have files of one name. Copies right in backup/ stay as they are.
+    const std::string backup = FolderOf(projectPath) + "backup";
+    const std::string folder = backup + "/" + JustNameL(projectPath) + "/";
+    if (!IsOwnFolder(backup) || !IsOwnFolder(folder)) {
         ShowMessage("Cannot create " + folder + " directory.");
         return;
     }
+    std::error_code error;
     for (int i = filesRead.GetCount() - 1; i >= 0; --i) {
         const std::string file = filesRead.Get(i);
-        if (!fs::is_regular_file(file, error))
+        if (!std::filesystem::is_regular_file(file, error))
             continue; // listed without being there, as the resource file may be
         const std::string target = folder + JustFilenameL(file);
         if (!PlaceCopy(file, target))

@@ -136,7 +136,7 @@ void TfrmMain::NewUnit1Click()
     if (ShowModal(dialog) != mrOk)
         return;
     const std::string name = FromQString(dialog.UnitName->text());
-    if (!UnitNameUsable(name))
+    if (!UnitMayJoinProject(name, {}))
         return;
     auto unit = std::make_unique<TMosUnit>(name, name, false, ukFlowchart, "java.lang.Object");
     unit->GetFlags().Set(ufInProject);
@@ -153,7 +153,7 @@ void TfrmMain::JavaClass1Click()
         return;
     const std::string name = FromQString(dialog.UnitName->text());
     const std::string package = FromQString(dialog.PackageName->text());
-    if (!UnitNameUsable(name))
+    if (!UnitMayJoinProject(name, {}))
         return;
     TStringList lines;
     if (!package.empty()) {
@@ -227,18 +227,32 @@ std::unique_ptr<TMosUnit> TfrmMain::LoadUnitFile(const std::string& path)
 }
 
 // A unit's files are named after its name, as a new unit's after the name
-// typed: a file's unit joins only under a name New Unit would take.
+// typed: a unit joins only under a name New Unit would take, and one whose
+// files are no other unit's of this project or of another project.
+std::string TfrmMain::UnitJoinRefusal(const std::string& name, const std::string& path) const
+{
+    if (const std::string refusal = UnitNameRefusal("unit", name); !refusal.empty())
+        return refusal;
+    if (!FProject)
+        return {};
+    // Two units of one name would be saved into one file, the second over the first.
+    if (FProject->FindUnit(name)) {
+        const std::string saved =
+            FProject->GetProjectPath().empty() ? "" : ", saved as " + FProject->GetProjectFolder() + name + ".kxc";
+        return "the project already has a unit of that name" + saved;
+    }
+    return FProject->UnitFilesRefusal(name, path);
+}
+
 bool TfrmMain::UnitMayJoinProject(const std::string& name, const std::string& path) const
 {
     if (!UnitNameUsable(name))
         return false;
-    // Two units of one name would be saved into one file, the second over the first.
-    if (!FProject || !FProject->FindUnit(name))
+    const std::string refusal = UnitJoinRefusal(name, path);
+    if (refusal.empty())
         return true;
-    const std::string saved =
-        FProject->GetProjectPath().empty() ? "" : ", saved as " + FProject->GetProjectFolder() + name + ".kxc";
-    ShowError("The unit \"" + name + "\" of " + path + " cannot be added: the project already has a unit of " +
-              "that name" + saved + ".");
+    const std::string from = path.empty() ? "" : " of " + path;
+    ShowError("The unit \"" + name + "\"" + from + " cannot be added: " + refusal + ".");
     return false;
 }
 
@@ -254,6 +268,7 @@ void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
         return;
     if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)
         unit->AddBitmap(BitmapFileImage(picture->Image()));
+    FProject->AdoptUnitFile(unit->GetName(), path);
     FProject->AddUnit(std::move(unit));
 }
 
@@ -317,6 +332,11 @@ bool TfrmMain::TakeUnitIntoProject(TMosUnit* unit)
     const std::string prefix = "The unit " + unit->GetName() + " is not opened: ";
     if (!FProject) {
         AddMessage(prefix + "no project is open.");
+        return false;
+    }
+    // The wizard's class joins as any unit does, or a save would fail on it.
+    if (const std::string refusal = UnitJoinRefusal(unit->GetName(), {}); !refusal.empty()) {
+        AddMessage(prefix + refusal + ".");
         return false;
     }
     std::unique_ptr<TMosUnit> owned = TakeOverUnit(unit);

@@ -59,17 +59,18 @@ void TNewUnit::OKBtnClick()
         UnitName->setFocus();
         return;
     }
+    // Its files are named after the short name: a class of another package
+    // would still be saved over the unit of that name.
     const TMosApplication* project = GetCurrentApp();
-    const TMosUnit* unit = project ? project->FindUnit(name) : nullptr;
-    if (!unit) {
-        done(mrOk);
+    if (project && project->FindUnit(name)) {
+        ShowErrorAbort(SUnitNameInUse);
+        UnitName->setFocus();
         return;
     }
-    // The same short name in another package is another class.
-    if (!package.empty() && unit->GetClassName() != package + "." + name) {
-        done(mrOk);
+    if (const std::string refusal = project ? project->UnitFilesRefusal(name) : std::string(); !refusal.empty()) {
+        ShowErrorAbort("The unit \"" + name + "\" cannot be made: " + refusal + ".");
+        UnitName->setFocus();
         return;
     }
-    ShowErrorAbort(SUnitNameInUse);
-    UnitName->setFocus();
+    done(mrOk);
 }

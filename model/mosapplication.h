@@ -18,6 +18,7 @@
 #include "model/identifiers.h"
 #include "model/listenerset.h"
 #include "model/mosunit.h"
+#include "model/projectpresence.h"
 #include "platform/rtl/exception.h"
 
 class CPanelcraft;
@@ -165,6 +166,19 @@ public:
     // The same for the last save, which first completes or undoes a save
     // of another Korvex that died; given once, empty when there was none.
     std::string TakeSaveNote() { return std::exchange(SaveNote, {}); }
+    // Why a unit of that name cannot join the saved project: a file of its
+    // name in the project folder belongs to another project file there, or
+    // is there without this project having loaded or saved it. Empty when
+    // it may join (always for a project never saved). The unit file it is
+    // read from (`from`) is no obstacle: the unit joins as that file's.
+    std::string UnitFilesRefusal(const std::string& unitName, const std::string& from = {}) const;
+    // A unit added from its own file in the project folder: the file is the
+    // project's from now on.
+    void AdoptUnitFile(const std::string& unitName, const std::string& from);
+    // What the file is when this project's save writes it or another project
+    // file of its folder lists it ("a file of the unit Helper of the open
+    // project /p/Shop.mpj", "a file of the project /p/Other.mpj"); or empty.
+    std::string SavedFileOwner(const std::string& path) const;
 
     // New projects.
     TMosUnit* CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure);
@@ -216,6 +230,17 @@ private:
     // The unit's file of that extension in the project folder; a name that
     // would lead elsewhere raises.
     std::string UnitFilePath(const std::string& unitName, const char* extension) const;
+    // The files a save of the project writes: project file, resource file
+    // and each unit's.
+    std::vector<std::string> SavedFiles() const;
+    // Why a save to the project path would replace what is not this
+    // project's; empty when it would not.
+    std::string SaveRefusal() const;
+    // Asks before a save replaces files someone else changed since this
+    // window loaded or saved them; false: the user cancelled.
+    bool MayReplaceChangedFiles() const;
+    // The files as just loaded or saved, and the project held open there.
+    void RememberDisk();
 
     TMosUnit* MainUnit = nullptr;
     TMosUnit* ConstantsUnit = nullptr;
@@ -245,4 +270,7 @@ private:
     bool Built = false;
     std::size_t BuiltTexts = 0;
     std::size_t StoredTexts = 0;
+    TProjectDiskState Disk;
+    std::unique_ptr<TProjectPresence> Presence;
+    std::string PresencePath;
 };

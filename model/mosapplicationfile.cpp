@@ -232,6 +232,10 @@ bool TMosApplication::Save(const std::string& defaultFolder)
 {
     if (ProjectPath.empty())
         return SaveAs(defaultFolder);
+    if (!MayReplaceChangedFiles())
+        return false;
+    if (const std::string refusal = SaveRefusal(); !refusal.empty())
+        throw Exception(refusal);
     WriteToFile();
     return true;
 }
@@ -242,15 +246,27 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
     settings.Title = "Save Current Application As";
     settings.Filter = "Korvex Project Files (*.mpj)|*.mpj|All Files (*.*)|*.*";
     settings.DefaultExt = "mpj";
-    settings.FileName = ProjectPath.empty() ? AddBackSlashL(defaultFolder) + ForceExtensionL(Title, "mpj") : ProjectPath;
+    // A new project gets a folder of its own: projects of one folder could
+    // not have units of one name. Made for the dialog to show, and gone
+    // again when the project goes elsewhere.
+    const std::string ownFolder = AddBackSlashL(defaultFolder) + Title;
+    std::error_code error;
+    const bool folderMade = ProjectPath.empty() && std::filesystem::create_directory(ownFolder, error);
+    settings.FileName = ProjectPath.empty() ? AddBackSlashL(ownFolder) + ForceExtensionL(Title, "mpj") : ProjectPath;
     const std::string chosen = RunSaveDialog(GetMainFormWidget(), settings);
+    if (folderMade && AddBackSlashL(JustPathnameL(chosen)) != AddBackSlashL(ownFolder))
+        std::filesystem::remove(ownFolder, error); // only while empty
     if (chosen.empty())
+        return false;
+    if (chosen == ProjectPath && !MayReplaceChangedFiles())
         return false;
     // A save that fails leaves the project where it was (unsaved when it
     // never was), so that the next Save asks again.
     const std::string previous = ProjectPath;
     ProjectPath = chosen;
     try {
+        if (const std::string refusal = SaveRefusal(); !refusal.empty())
+            throw Exception(refusal);
         WriteToFile();
     } catch (...) {
         ProjectPath = previous;
@@ -527,6 +543,7 @@ void TMosApplication::WriteToFile()
     batch.Run();
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
+    RememberDisk();
 }
 
 // ------------------------------------------------------------ loading
@@ -571,6 +588,7 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     // What was just read is what the files hold.
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
+    RememberDisk();
     return true;
 }
 

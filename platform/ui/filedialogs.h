@@ -127,8 +127,10 @@ private:
     int HelpContext = 0;
 };
 
+// Asks before replacing a file, as the desktop's save dialogs do.
 class TSaveDialog : public TOpenDialog {
 public:
+    TSaveDialog() { SetOptions(GetOptions() | OpenOption(ofOverwritePrompt)); }
     TFileDialogPurpose Purpose() const override { return fdSave; }
 };
 

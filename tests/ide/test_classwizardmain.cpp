@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "ide/classwizard.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
 #include "model/tempclassregistry.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/ide/mainpagestest.h"
 
@@ -107,6 +109,81 @@ TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
 
     Window.reset();
     EXPECT_EQ(ClassWizard(), nullptr);
+}
+
+// The wizard's class named like a unit of the saved project: its Save never
+// writes over the project's unit file and asks before replacing any other;
+// handed over, the project refuses it with the reason and keeps its unit.
+TEST_F(TWizardMainTest, AClassNamedLikeAProjectUnitNeverReplacesTheUnitsFileOrJoins)
+{
+    std::filesystem::create_directories(Path("shop"));
+    Project->SetProjectPath(Path("shop/Shopping.mpj"));
+    Project->WriteToFile();
+    const std::string unitFile = Path("shop/Shop.kxc");
+    const std::string saved = FileText(unitFile);
+    const auto wizard = std::make_unique<TClassWizard>();
+    wizard->PageControl->setCurrentWidget(wizard->CProperties);
+    wizard->NameEdit->setText("Shop");
+    wizard->PackageName->setText("tools");
+    wizard->PageControl->setCurrentWidget(wizard->CStructure);
+    TMosUnit* shop = wizard->GetUnit();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(wizard->OwnsUnit());
+    shop->CreateProcedure("spin", "Spin", false, false, acPublic, nullptr);
+
+    std::string chosen;
+    SetFileDialogAnswerer([&chosen](TFileDialogRequest& request) {
+        request.Files = {chosen};
+        return true;
+    });
+    int answer = mrYes;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return answer;
+    });
+    const std::string other = Path("other.kxc");
+    WriteText(other, "the user's");
+    const struct {
+        std::string File;
+        int Answer;
+        bool Written;
+        std::string Said; // the one box, empty: none
+    } cases[] = {
+        {unitFile, mrYes, false,
+         unitFile + " is a file of the unit Shop of the open project " + Path("shop/Shopping.mpj") +
+             ": the class wizard does not write over it. Save the class under another name or in another folder."},
+        {other, mrNo, false, other + " already exists.\nDo you want to replace it?"},
+        {other, mrYes, true, other + " already exists.\nDo you want to replace it?"},
+        {Path("new.kxc"), mrYes, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File + " " + std::to_string(c.Answer));
+        chosen = c.File;
+        answer = c.Answer;
+        Boxes.clear();
+        const std::string before = FileText(c.File);
+        wizard->SaveUnitBtn->trigger();
+        ASSERT_EQ(Boxes.size(), c.Said.empty() ? 0u : 1u);
+        if (!c.Said.empty()) {
+            EXPECT_EQ(Boxes[0].Text, c.Said);
+        }
+        EXPECT_EQ(FileText(c.File) != before, c.Written);
+    }
+    EXPECT_EQ(FileText(unitFile), saved);
+    SetFileDialogAnswerer({});
+
+    const std::size_t units = Project->GetUnits().size();
+    OpenMethod(*wizard, "Spin");
+    EXPECT_FALSE(Project->ContainsUnit(shop));
+    EXPECT_EQ(Project->GetUnits().size(), units);
+    EXPECT_TRUE(wizard->OwnsUnit());
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "The unit Shop is not opened: the project already has a unit of that name, saved as " +
+                            unitFile + "."),
+              lines.end());
+    EXPECT_TRUE(Project->Save(""));
+    EXPECT_EQ(FileText(unitFile).find("spin"), std::string::npos) << "the project's Shop, not the wizard's";
 }
 
 } // namespace

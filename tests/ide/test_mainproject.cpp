@@ -37,6 +37,7 @@
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
+#include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
@@ -48,6 +49,7 @@
 #include "model/newapplet.h"
 #include "model/newapplication.h"
 #include "model/peers.h"
+#include "model/projectpresence.h"
 #include "model/savejournal.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
@@ -149,6 +151,20 @@ protected:
         Proposed.push_back(FromQString(dialog->selectedFiles().value(0)));
         dialog->selectFile(ToQString(SaveAsPath));
         return static_cast<int>(mrOk);
+    }
+    // The unit name dialog gets the name (and package), checked by its own
+    // OK; the Save As dialog SaveAsPath.
+    void AnswerUnitName(const std::string& name, const std::string& package = "")
+    {
+        ModalAnswer = [this, name, package](QWidget& form) {
+            auto* dialog = dynamic_cast<TNewUnit*>(&form);
+            if (!dialog)
+                return FileAnswer(form);
+            dialog->UnitName->setText(ToQString(name));
+            dialog->PackageName->setText(ToQString(package));
+            dialog->OKBtn->click();
+            return dialog->result();
+        };
     }
     void AnswerFilesOnly()
     {
@@ -891,12 +907,20 @@ TEST_F(TMainProjectHomeTest, SaveAndOpenProposeTheUsersProjectsFolderMadeOnFirst
     EXPECT_EQ(GetOptions()->DefaultProjectPath, folder + "/");
     NewConsole("Hello");
     AnswerFilesOnly();
-    SaveAsPath = folder + "/Hello.mpj";
+    SaveAsPath = folder + "/Hello/Hello.mpj";
     Window->Item("SaveApplication1")->trigger();
     ASSERT_EQ(Proposed.size(), 1u);
-    EXPECT_EQ(Proposed[0], folder + "/Hello.mpj");
-    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Proposed[0], folder + "/Hello/Hello.mpj") << "a folder of its own";
     EXPECT_TRUE(fs::exists(SaveAsPath));
+    // Chosen elsewhere or cancelled, the proposed folder goes again.
+    for (const std::string& chosen : {folder + "/Other.mpj", std::string()}) {
+        NewConsole("Other");
+        SaveAsPath = chosen;
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_EQ(Proposed.back(), folder + "/Other/Other.mpj");
+        EXPECT_FALSE(fs::exists(folder + "/Other")) << chosen;
+        EXPECT_EQ(fs::exists(folder + "/Other.mpj"), !chosen.empty());
+    }
 
     fs::remove_all(folder);
     SetFileDialogAnswerer([this](TFileDialogRequest& request) {
@@ -913,6 +937,7 @@ TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRec
 {
     const std::string path = SavedConsole("Hello");
     ASSERT_TRUE(Window->CloseProject());
+    // A copy of an older backup, made before each project had its own.
     fs::create_directories(Path("work/backup"));
     WriteText(Path("work/backup/Hello.kxc"), "old");
     AnswerOpenDialog(path);
@@ -926,7 +951,8 @@ TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRec
     EXPECT_NE(Project()->GetMainUnit()->GetSymbols()->FindByName("mainconsole"), nullptr);
     EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Hello");
     for (const char* name : {"Hello.mpj", "Hello.kxc", "Hello Constants.kxc"})
-        EXPECT_EQ(FileText(Path("work/backup/") + name), FileText(Path("work/") + name)) << name;
+        EXPECT_EQ(FileText(Path("work/backup/Hello/") + name), FileText(Path("work/") + name)) << name;
+    EXPECT_EQ(FileText(Path("work/backup/Hello.kxc")), "old");
     EXPECT_EQ(Recent().front(), path);
 }
 
@@ -940,35 +966,41 @@ TEST_F(TMainProjectTest, OpeningAProjectNeverWritesThroughALinkInItsBackupFolder
     fs::create_directories(Path("outside"));
     const std::string victim = Path("outside/victim");
     WriteText(victim, "precious");
-    fs::create_directories(Path("work/backup"));
-    fs::create_symlink(victim, Path("work/backup/Hello.mpj"));
-    fs::create_hard_link(victim, Path("work/backup/Hello.kxc"));
+    fs::create_directories(Path("work/backup/Hello"));
+    fs::create_symlink(victim, Path("work/backup/Hello/Hello.mpj"));
+    fs::create_hard_link(victim, Path("work/backup/Hello/Hello.kxc"));
     AnswerOpenDialog(path);
     Window->Item("LoadApplication1")->trigger();
     ASSERT_NE(Project(), nullptr);
     EXPECT_EQ(FileText(victim), "precious");
     for (const char* name : {"Hello.mpj", "Hello.kxc", "Hello Constants.kxc"}) {
-        EXPECT_FALSE(fs::is_symlink(Path("work/backup/") + name)) << name;
-        EXPECT_EQ(FileText(Path("work/backup/") + name), FileText(Path("work/") + name)) << name;
+        EXPECT_FALSE(fs::is_symlink(Path("work/backup/Hello/") + name)) << name;
+        EXPECT_EQ(FileText(Path("work/backup/Hello/") + name), FileText(Path("work/") + name)) << name;
     }
-    const std::string backedUp = FileText(Path("work/backup/Hello.kxc"));
+    const std::string backedUp = FileText(Path("work/backup/Hello/Hello.kxc"));
     Project()->GetMainUnit()->SetDescription("changed");
     Project()->GetFlags().Set(apModified);
     Window->Item("ToolButton3")->trigger();
     EXPECT_NE(FileText(Path("work/Hello.kxc")), backedUp);
-    EXPECT_EQ(FileText(Path("work/backup/Hello.kxc")), backedUp);
+    EXPECT_EQ(FileText(Path("work/backup/Hello/Hello.kxc")), backedUp);
 
     ASSERT_TRUE(Window->CloseProject());
-    fs::remove_all(Path("work/backup"));
-    fs::create_directory_symlink(Path("outside"), Path("work/backup"));
-    Boxes.clear();
-    AnswerOpenDialog(path);
-    Window->Item("LoadApplication1")->trigger();
-    ASSERT_NE(Project(), nullptr);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/ directory.");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Path("outside")), {}), 1);
-    EXPECT_EQ(FileText(victim), "precious");
+    // The backup folder or the project's own in it as a link.
+    for (const std::string& link : {Path("work/backup"), Path("work/backup/Hello")}) {
+        fs::remove_all(Path("work/backup"));
+        fs::create_directories(Path("work/backup"));
+        fs::remove(link);
+        fs::create_directory_symlink(Path("outside"), link);
+        Boxes.clear();
+        AnswerOpenDialog(path);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_NE(Project(), nullptr);
+        ASSERT_EQ(Boxes.size(), 1u) << link;
+        EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/Hello/ directory.");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Path("outside")), {}), 1) << link;
+        EXPECT_EQ(FileText(victim), "precious");
+        ASSERT_TRUE(Window->CloseProject());
+    }
 }
 
 TEST_F(TMainProjectTest, RecentFilesItemOpensItsProjectAfterAskingAboutTheModifiedOne)
@@ -1005,7 +1037,7 @@ TEST_F(TMainProjectTest, BackupFolderThatCannotBeMadeIsReportedAndTheProjectStay
     AnswerOpenDialog(path);
     Window->Item("LoadApplication1")->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/ directory.");
+    EXPECT_EQ(Boxes[0].Text, "Cannot create " + Path("work/") + "backup/Hello/ directory.");
     ASSERT_NE(Project(), nullptr);
     EXPECT_EQ(Project()->GetUnits().size(), 2u);
 }
@@ -1617,4 +1649,114 @@ TEST_F(TProjectPathTest, LoadingTellsTheEmbeddedMachineTheProjectsFolder)
     const char* chars = env->GetStringUTFChars(value, nullptr);
     EXPECT_EQ(std::string(chars), Path("work"));
     env->ReleaseStringUTFChars(value, chars);
+}
+
+// Projects sharing a folder -------------------------------------------------
+
+// Two projects saved side by side: every road by which a unit of a name
+// the other project has could join refuses, naming the file, and the
+// other project's files stay as they were.
+TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFolder)
+{
+    NewConsole("Konsole");
+    AnswerUnitName("Helper");
+    Window->Item("NewUnit1")->trigger();
+    ASSERT_NE(Project()->FindUnit("Helper"), nullptr);
+    Project()->FindUnit("Helper")->SetDescription("FromKonsole");
+    AnswerUnitName("Tool", "app");
+    Window->Item("JavaClass1")->trigger();
+    ASSERT_NE(Project()->FindUnit("Tool"), nullptr);
+    SaveAsPath = Path("work/Konsole.mpj");
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    const std::vector<std::string> konsoleFiles = {"Konsole.mpj", "Helper.kxc", "Tool.kxc", "Tool.java"};
+    std::map<std::string, std::string> konsole;
+    for (const std::string& name : konsoleFiles)
+        konsole[name] = FileText(Path("work/" + name));
+    fs::create_directories(Path("elsewhere"));
+    TMosUnit("Helper", "Helper", false, ukFlowchart, "java.lang.Object").SaveToFile(Path("elsewhere/Helper.kxc"));
+
+    NewConsole("Adder");
+    SaveAsPath = Path("work/Adder.mpj");
+    AnswerFilesOnly();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    // A unit file no project lists, left by another program.
+    WriteText(Path("work/Stray.kxc"), "someone's");
+    const std::string notOurs = "is there already, and this project did not write it";
+    const struct {
+        const char* Road;
+        std::function<void()> Try;
+        const char* File;
+        std::string Why;
+    } roads[] = {
+        {"New Unit", [&] { AnswerUnitName("Helper"); Window->Item("NewUnit1")->trigger(); }, "Helper.kxc",
+         "belongs to the project " + Path("work/Konsole.mpj")},
+        {"Java class", [&] { AnswerUnitName("Tool", "app"); Window->Item("JavaClass1")->trigger(); }, "Tool.kxc",
+         "belongs to the project " + Path("work/Konsole.mpj")},
+        {"Add Unit", [&] { AnswerOpenDialog(Path("elsewhere/Helper.kxc")); Window->Item("AddUnit2")->trigger(); },
+         "Helper.kxc", "belongs to the project " + Path("work/Konsole.mpj")},
+        {"New Unit, a stray file", [&] { AnswerUnitName("Stray"); Window->Item("NewUnit1")->trigger(); },
+         "Stray.kxc", notOurs},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        Boxes.clear();
+        road.Try();
+        EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Adder Constants", "Adder"}));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_NE(Boxes[0].Text.find(Path("work/") + road.File + " " + road.Why), std::string::npos)
+            << Boxes[0].Text;
+    }
+    EXPECT_EQ(FileText(Path("work/Stray.kxc")), "someone's");
+
+    // A unit that joined before the project had a folder is refused by the
+    // save into this one, and nothing of the new project is written.
+    NewConsole("Later");
+    AnswerUnitName("Helper");
+    Window->Item("NewUnit1")->trigger();
+    ASSERT_NE(Project()->FindUnit("Helper"), nullptr);
+    Boxes.clear();
+    SaveAsPath = Path("work/Later.mpj");
+    AnswerFilesOnly();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "The project cannot be saved: " + Path("work/Helper.kxc") + " belongs to the project " +
+                                 Path("work/Konsole.mpj") + ". Nothing was written.");
+    EXPECT_TRUE(Project()->GetProjectPath().empty());
+    EXPECT_FALSE(fs::exists(Path("work/Later.mpj")));
+    EXPECT_FALSE(fs::exists(Path("work/Later.kxc")));
+
+    for (const std::string& name : konsoleFiles)
+        EXPECT_EQ(FileText(Path("work/" + name)), konsole[name]) << name;
+    BoxAnswer = mrNo;
+    AnswerOpenDialog(Path("work/Konsole.mpj"));
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_NE(Project()->FindUnit("Helper"), nullptr);
+    EXPECT_EQ(Project()->FindUnit("Helper")->GetDescription(), "FromKonsole");
+}
+
+// A project another window holds open says so when it is opened; one no
+// window holds opens without a word.
+TEST_F(TMainProjectTest, OpeningAProjectAnotherWindowHasOpenSaysSo)
+{
+    const std::string path = SavedConsole("Hello");
+    ASSERT_TRUE(Window->CloseProject());
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        const auto other = held ? std::make_unique<TProjectPresence>(path) : nullptr;
+        Boxes.clear();
+        AnswerOpenDialog(path);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_NE(Project(), nullptr);
+        ASSERT_EQ(Boxes.size(), held ? 1u : 0u);
+        if (held) {
+            EXPECT_EQ(Boxes[0].Text, "The project " + path + " is open in another Korvex window too. A save here "
+                                     "replaces what is saved there; before a save, each window asks when the "
+                                     "other has changed the project's files.");
+        }
+        ASSERT_TRUE(Window->CloseProject());
+    }
 }

@@ -149,7 +149,7 @@ TEST_F(TSmallDialogsTest, NameDialogEnablesThePackageOnlyForAJavaClass)
     EXPECT_TRUE(javaClass.PackageLbl->isEnabled());
 }
 
-TEST_F(TSmallDialogsTest, NameDialogRefusesOnlyANameThatIsTaken)
+TEST_F(TSmallDialogsTest, NameDialogRefusesOnlyANameThatIsTakenInAnyPackage)
 {
     const struct {
         bool PackageFlag;
@@ -158,7 +158,7 @@ TEST_F(TSmallDialogsTest, NameDialogRefusesOnlyANameThatIsTaken)
         bool Accepted;
     } cases[] = {
         {false, "Saw", "", false},       // a unit of that name
-        {true, "Saw", "other", true},    // the same short name in another package
+        {true, "Saw", "other", false},   // another package, but the files would be the unit's Saw.kxc
         {true, "Saw", "acme", false},    // the very same class
         {true, "Saw", "", false},        // no package says nothing about the class
         {true, "Drill", "acme", true},   // "acme.Drill" is not the unit's "Drill"

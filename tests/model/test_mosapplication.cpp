@@ -24,6 +24,7 @@
 #include "model/codedebug.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
+#include "model/projectpresence.h"
 #include "model/projectseams.h"
 #include "model/savejournal.h"
 #include "model/tempclassregistry.h"
@@ -556,7 +557,12 @@ TEST_F(ProjectTest, SaveReplacesTheProjectFileAndRewritesEveryUnit)
     project.WriteToFile();
     WriteWhole(Folder + "/Hello.mpj", std::string(4000, 'x'));
     WriteWhole(Folder + "/Hello.kxc", "stale");
+    Answer = mrYes; // replace what another program wrote meanwhile
     EXPECT_TRUE(project.Save(Folder));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "These files of the project were changed on disk since this window loaded or last "
+                             "saved them:\n" + Folder + "/Hello.kxc\n" + Folder + "/Hello.mpj\n\nReplace them "
+                             "with this window's project?");
     EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj").find('x'), std::string::npos);
     EXPECT_NE(ReadWhole(Folder + "/Hello.kxc"), "stale");
 }
@@ -2382,3 +2388,138 @@ TEST_F(ProjectTest, GenerateJavaRaisesAtTheFailingUnitAfterTheOnesBefore)
 }
 
 } // namespace
+
+namespace {
+
+// One byte through a pipe, as a step of two processes in turn.
+void Say(int fd, char what) { ASSERT_EQ(::write(fd, &what, 1), 1); }
+char Hear(int fd)
+{
+    char what = 0;
+    return ::read(fd, &what, 1) == 1 ? what : '\0';
+}
+
+// The other Korvex: loads the project, says so, and on the word saves its
+// edit ('s' saved, 'f' failed), then holds the project open until told.
+[[noreturn]] void OtherKorvex(const std::string& path, int hear, int say)
+{
+    bool ok = false;
+    try {
+        TMosApplication other;
+        ok = other.LoadFromFile(path, nullptr);
+        Say(say, 'l');
+        Hear(hear);
+        other.GetMainUnit()->SetDescription("edited in the child");
+        other.GetFlags().Set(apModified);
+        ok = ok && other.Save("");
+        Say(say, ok ? 's' : 'f');
+        Hear(hear);
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(ok ? 0 : 1);
+}
+
+} // namespace
+
+// Two processes on one project: each sees that the other has it open, and
+// the later save asks before replacing what the other saved meanwhile,
+// naming the file; Cancel writes nothing.
+TEST_F(ProjectTest, TwoProcessesOnOneProjectNeverSilentlyReplaceEachOthersSave)
+{
+    const std::string path = Folder + "/Hello.mpj";
+    const std::string mainUnit = Folder + "/Hello.kxc";
+    NewConsoleApplication("Hello").GetMainUnit()->SetDescription("as first saved");
+    Project->WriteToFile();
+    Project.reset();
+    EXPECT_FALSE(TProjectPresence::OpenElsewhere(path));
+
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        OtherKorvex(path, toChild[0], toParent[1]);
+    ASSERT_EQ(Hear(toParent[0]), 'l');
+    EXPECT_TRUE(TProjectPresence::OpenElsewhere(path));
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    Say(toChild[1], 'g');
+    ASSERT_EQ(Hear(toParent[0]), 's');
+    const std::string childs = ReadWhole(mainUnit);
+    ASSERT_NE(childs.find("edited in the child"), std::string::npos);
+
+    Project->GetMainUnit()->SetDescription("edited in the parent");
+    Project->GetFlags().Set(apModified);
+    Answer = mrCancel;
+    EXPECT_FALSE(Project->Save(""));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+    EXPECT_NE(Boxes[0].Text.find(mainUnit), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(Boxes[0].Text.find(Folder + "/Hello Constants.kxc"), std::string::npos) << "not changed";
+    EXPECT_EQ(ReadWhole(mainUnit), childs);
+    EXPECT_TRUE(Project->IsModified());
+
+    Answer = mrYes;
+    EXPECT_TRUE(Project->Save(""));
+    EXPECT_NE(ReadWhole(mainUnit).find("edited in the parent"), std::string::npos);
+    // Saved by this window, the files are what it knows: no question.
+    Boxes.clear();
+    Project->GetFlags().Set(apModified);
+    EXPECT_TRUE(Project->Save(""));
+    EXPECT_TRUE(Boxes.empty());
+
+    Say(toChild[1], 'e');
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        ::close(fd);
+    Project.reset();
+    EXPECT_FALSE(TProjectPresence::OpenElsewhere(path)) << "held by nobody once both are gone";
+}
+
+// A unit whose file is in the folder without this project having written
+// it (a unit of the same name another program left, or another project
+// lists): the save refuses, naming the file, and writes nothing.
+TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
+{
+    NewConsoleApplication("Hello").WriteToFile();
+    const struct {
+        const char* Unit;
+        std::string Why;
+    } cases[] = {
+        {"Stray", "is there already, and this project did not write it"},
+        {"Helper", "belongs to the project " + Folder + "/Other.mpj"},
+    };
+    TMosApplication other;
+    other.SetTitle("Other");
+    other.SetKind(akConsoleApplication);
+    TMosProcedure* run = nullptr;
+    other.CreateMainUnit("Other", run);
+    other.CreateUnit("Helper", true);
+    other.SetProjectPath(Folder + "/Other.mpj");
+    other.WriteToFile();
+    WriteWhole(Folder + "/Stray.kxc", "someone's");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        const std::string file = Folder + "/" + c.Unit + ".kxc";
+        const std::string before = ReadWhole(file);
+        const std::string projectFile = ReadWhole(Folder + "/Hello.mpj");
+        TMosUnit* unit = Project->CreateUnit(c.Unit, true);
+        try {
+            Project->Save(Folder);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetMessage(), "The project cannot be saved: " + file + " " + c.Why + ". Nothing was written.");
+        }
+        EXPECT_EQ(ReadWhole(file), before);
+        EXPECT_EQ(ReadWhole(Folder + "/Hello.mpj"), projectFile);
+        Project->RemoveUnit(unit);
+    }
+    // Its own files it replaces without a word.
+    Boxes.clear();
+    EXPECT_TRUE(Project->Save(Folder));
+    EXPECT_TRUE(Boxes.empty());
+}

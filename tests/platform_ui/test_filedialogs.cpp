@@ -94,6 +94,24 @@ TEST_F(TFileDialogsTest, TheRealDialogGetsTheSettings)
     EXPECT_EQ(dialog.GetFileName(), Dir + "/Out.java");
 }
 
+// Every save dialog asks before replacing a file, as the desktop's do,
+// unless its owner asks itself.
+TEST_F(TFileDialogsTest, ASaveDialogAsksBeforeReplacingUnlessItsOwnerAsks)
+{
+    for (const bool ownerAsks : {false, true}) {
+        TSaveDialog dialog;
+        if (ownerAsks)
+            dialog.SetOptions(dialog.GetOptions() & ~OpenOption(ofOverwritePrompt));
+        bool confirms = false;
+        SetModalAnswerer([&](QWidget& w) {
+            confirms = !dynamic_cast<QFileDialog&>(w).testOption(QFileDialog::DontConfirmOverwrite);
+            return static_cast<int>(mrCancel);
+        });
+        dialog.Execute();
+        EXPECT_EQ(confirms, !ownerAsks);
+    }
+}
+
 // A name typed into the real dialog with a folder that is not there yet,
 // as in ~/MyJava/Loops/Loops.mpj: the dialog asks, creates the folder on
 // Yes, and stays open on No or when the folder cannot be made.
