@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "controls/rxspinedit.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
@@ -509,6 +511,7 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
     TSymbolTable* locals = Run_->GetLocals();
     VDProcFlowChartModel* chart = ChartOf(Run_);
     chart->CreateStartAndEnd("");
+    VDFlowNodeModel* end = EndOf(Run_);
     std::string oracle;
     std::vector<std::string> places;
     for (const TType& type : types) {
@@ -523,16 +526,16 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
                                                                 : typed;
             for (const int place : {0, 1, 2}) {
                 const std::string where = type.Java + " " + typed + (place == 0 ? " row" : place == 1 ? " builder" : " stored");
-                for (const TMethodInfo* target : {method, record.get()}) {
+                for (const TMethodInfo* target : std::array<const TMethodInfo*, 2>{method, record.get()}) {
                     if (!target)
                         continue;
                     const std::string call = place == 2 ? target->GetReference() + "(" + TypedNumberText(typed) + ")"
                                                         : DialogCall(target, globals, locals, typed, place == 1);
                     ASSERT_NE(call, "") << where << " refused";
                     if (target == method)
-                        chart->InsertElement("Call", "call", EndOf(Run_), 0, veMethodCall, T("{nums}") + call);
+                        chart->InsertElement("Call", "call", end, 0, veMethodCall, T("{nums}") + call);
                     else
-                        chart->InsertElement("Call", "call", EndOf(Run_), procedure->GetId(), veProcedureCall, call);
+                        chart->InsertElement("Call", "call", end, procedure->GetId(), veProcedureCall, call);
                     places.push_back(where + (target == method ? " of a library method" : " of a procedure"));
                     oracle += "        { " + type.Java + " v = " + literal + "; System.out.println(\"" + type.Java +
                               " \" + v); }\n";
@@ -542,8 +545,8 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
                 continue;
             // Put into a Float variable, the number is rounded to float as
             // in a parameter.
-            Put(chart, EndOf(Run_), "({decimal}=" + TypedNumberText(typed) + ")", "");
-            Say(chart, EndOf(Run_), "\"float \"+{decimal}", "");
+            Put(chart, end, "({decimal}=" + TypedNumberText(typed) + ")", "");
+            Say(chart, end, "\"float \"+{decimal}", "");
             places.push_back("float " + typed + " put into a Float");
             oracle += "        { float v = " + literal + "; System.out.println(\"float \" + v); }\n";
         }
