@@ -167,14 +167,16 @@ std::string JavaNumberTypeOf(const TSymbol* symbol)
                                         : std::string();
 }
 
-// The number an expression is alone, or null.
-const P_Constant* LoneNumber(const P_SimpleExpression* node)
+// The number a term is, or null.
+const P_Constant* NumberOf(const P_PrimitiveTerm* term)
 {
-    const P_PrimitiveTerm* term = SingleTermOf(node);
     const P_Constant* constant =
         term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
     return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
 }
+
+// The number an expression is alone, or null.
+const P_Constant* LoneNumber(const P_SimpleExpression* node) { return NumberOf(SingleTermOf(node)); }
 
 // Whether the expression is a single term already of the Java type: a
 // variable, a call of one of the unit's procedures or a cast.
@@ -435,11 +437,9 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
     std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
     // A number cast to float is rounded once, as its float literal is, and
     // one too large for int is still a number.
-    const P_PrimitiveTerm* term = node->GetOperand();
-    const P_Constant* number =
-        term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
+    const P_Constant* number = NumberOf(node->GetOperand());
     const std::string& type = node->GetTypeName();
-    if (number && number->GetConstantKind() == ckNumber && (type == "float" || type == "double" || type == "long")) {
+    if (number && (type == "float" || type == "double" || type == "long")) {
         const std::string literal = NumberToJavaType(number->GetText(), type);
         if (!literal.empty())
             operand = literal[0] == '-' ? "(" + literal + ")" : literal;
