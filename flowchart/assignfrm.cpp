@@ -862,8 +862,13 @@ void TAssignFrm::ConstNumExit()
         return;
     }
     std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(TypedNumberText(typed));
-    if (term && ResultType.TypeCode == tcByte && !ResultType.IsArray) {
-        const P_CastTerm cast("byte", std::move(term));
+    // A parameter's number is of the parameter's type even where no record
+    // of the method is kept to write it so (a constructor's call).
+    const std::string numberType = ResultType.IsArray ? std::string() : JavaNumberType(ResultType.TypeCode, javaType);
+    const bool typedCast = numberType == "byte" || (Mode == amParameter && numberType != "int" &&
+                                                    !NumberToJavaType(TypedNumberText(typed), numberType).empty());
+    if (term && typedCast) {
+        const P_CastTerm cast(numberType, std::move(term));
         AddToken(&cast);
     } else if (term) {
         AddToken(term.get());

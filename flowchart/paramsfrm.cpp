@@ -79,6 +79,17 @@ const char* const TextHintWithPicker =
     "To join text and variables, press the button on the right and build the value there,\n"
     "such as \"Count: \" + count.";
 
+// A typed number as a value of its parameter's Java type: cast where Java
+// would otherwise refuse it or pick another overload, which a constructor's
+// call, kept without its record, cannot do when it is written.
+std::string TypedArgumentText(const std::string& text, const std::string& javaType)
+{
+    const std::string number = TypedNumberText(text);
+    if (javaType.empty() || javaType == "int" || NumberToJavaType(number, javaType).empty())
+        return number;
+    return "\\(\\(" + javaType + "\\) " + number + "\\)";
+}
+
 std::string EditorText(const QWidget* editor)
 {
     const auto* edit = qobject_cast<const QLineEdit*>(editor);
@@ -154,8 +165,8 @@ QWidget* TfrmParams::MakeEditor(const TSymbol* param, bool& hasChangeHandler)
     switch (param->GetTypeCode()) {
     case tcByte: {
         auto* spin = new TVDSpinEdit(RowsPanel);
-        spin->SetMinValue(0);
-        spin->SetMaxValue(255);
+        spin->SetMinValue(-128);
+        spin->SetMaxValue(127);
         spin->SetButtonKind(bkStandard);
         spin->SetAllowText(false);
         return spin;
@@ -359,10 +370,8 @@ void TfrmParams::EditorChange(QWidget* editor)
         code = QuoteJavaString(text);
     else if (type == tcCharacter)
         code = text.empty() ? std::string() : QuoteJavaChar(text[0]);
-    else if (type == tcByte)
-        code = "\\(\\(byte\\) " + TypedNumberText(text) + "\\)";
     else
-        code = TypedNumberText(text);
+        code = TypedArgumentText(text, JavaNumberType(type, param->GetThirdText()));
     row->Info->FromExpression = 0;
     UpdateOkButton();
 }
@@ -460,12 +469,6 @@ std::string TfrmParams::RangeRefusal(const TRow& row) const
     if (!param || !spin || row.Info->FromExpression || param->IsArray() ||
         !JavaNumberRange(param->GetTypeCode(), range, param->GetThirdText()))
         return {};
-    // A row with a range of its own (a Byte's 0 to 255, cast when written)
-    // takes that range.
-    if (range.Whole && spin->GetMinValue() < spin->GetMaxValue()) {
-        range.Min = spin->GetMinValue();
-        range.Max = spin->GetMaxValue();
-    }
     return TypedNumberRefusal(Trim(EditorText(spin)), range);
 }
 

@@ -14,6 +14,7 @@
 #include "model/symboltable.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
 
 namespace {
 
@@ -114,6 +115,27 @@ std::string TranslateEscapes(const std::string& text)
         i = digits + 4;
     }
     return result;
+}
+
+// Whether the text is well-formed UTF-8 (plain ASCII is too; a Latin-1
+// text with a letter beyond ASCII almost never is).
+bool IsUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t extra = c < 0x80             ? 0
+                                  : (c & 0xE0) == 0xC0 ? 1
+                                  : (c & 0xF0) == 0xE0 ? 2
+                                  : (c & 0xF8) == 0xF0 ? 3
+                                                       : 4;
+        if (extra == 4 || (extra == 1 && c < 0xC2) || i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 // The names a type parameter section declares ("K, V extends Map<K, V>"
@@ -795,12 +817,15 @@ void JMHParam::ReadSignature(const std::string& text)
 }
 
 // Java translates the escapes before it reads lines: an escaped line
-// feed ends a line.
+// feed ends a line. A letter written directly reads as its escape does:
+// a UTF-8 source is taken to the program's Latin-1 first.
 void JMHParam::TranslateUnicodeEscapes()
 {
     std::string text;
     for (int i = 0; i < Lines->GetCount(); ++i)
         text += Lines->Get(i) + "\n";
+    if (IsUtf8(text))
+        text = Utf8ToLatin1(text);
     Lines->SetText(TranslateEscapes(text));
 }
 

@@ -11,12 +11,14 @@
 // comments, strings, text blocks and character literals do not count, nor
 // does any declaration inside a comment or a text block.
 //
-// The source is read as Java reads it, its Unicode escapes translated. A
-// parameter's class is told by the name the source writes, placed as Java
-// places it (type variables, member classes, imports, the package) among
-// the classes the description names; a name it cannot place fits by its
-// short name only when no other overload of the method could fit, so that
-// no parameter takes another's name.
+// The source is read as Java reads it, its Unicode escapes translated into
+// the program's Latin-1, as are the letters of a UTF-8 source, so that a
+// name reads the same however its letters are written. A parameter's
+// class is told by the name the source writes, placed as Java places it
+// (type variables, member classes, imports, the package) among the classes
+// the description names; a name it cannot place fits by its short name
+// only when no other overload of the method could fit, so that no
+// parameter takes another's name.
 #include <map>
 #include <memory>
 #include <set>

@@ -160,6 +160,94 @@ std::string JoinedConditionToJava(const P_BooleanExpression* node, TMosProcedure
     return l + op + r;
 }
 
+// The Java number type of a symbol's value, "" for none or an array.
+std::string JavaNumberTypeOf(const TSymbol* symbol)
+{
+    return symbol && !symbol->IsArray() ? JavaNumberType(symbol->GetTypeCode(), symbol->GetThirdText())
+                                        : std::string();
+}
+
+// The number a term is, or null.
+const P_Constant* NumberOf(const P_PrimitiveTerm* term)
+{
+    const P_Constant* constant =
+        term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
+    return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
+}
+
+// The number an expression is alone, or null.
+const P_Constant* LoneNumber(const P_SimpleExpression* node) { return NumberOf(SingleTermOf(node)); }
+
+// Whether the expression is a single term already of the Java type: a
+// variable, a call of one of the unit's procedures or a cast.
+bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_PrimitiveTerm* term = SingleTermOf(node);
+    if (!term)
+        return false;
+    switch (term->GetAlternative()) {
+    case P_PrimitiveTerm::CompoundVariable:
+        return JavaNumberTypeOf(ResolveSymbol(term->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit))) ==
+               type;
+    case P_PrimitiveTerm::ProcedureCall: {
+        const TMosProcedure* called = unit ? unit->FindProcedure(term->GetProcedureCall()->GetId()) : nullptr;
+        return called && JavaNumberTypeOf(called->GetResult()) == type;
+    }
+    case P_PrimitiveTerm::Cast:
+        return term->GetCast()->GetTypeName() == type;
+    default:
+        return false;
+    }
+}
+
+// A value for a place of a Java number type: a number as that type's
+// literal, anything else cast unless it is plainly of that type already,
+// so that Java takes it and picks the overload of that type.
+std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosProcedure* procedure,
+                            TMosUnit* unit)
+{
+    if (const P_Constant* number = LoneNumber(node)) {
+        const std::string literal = NumberToJavaType(number->GetText(), type);
+        if (!literal.empty())
+            return literal;
+    }
+    const std::string text = SimpleExpressionToJava(node, procedure, unit);
+    if (IsOfJavaType(node, type, procedure, unit))
+        return text;
+    return "(" + type + ")(" + text + ")";
+}
+
+// The parameters of a procedure's locals or of a method record, in order.
+std::vector<const TSymbol*> ParametersOf(const TSymbolTable* table)
+{
+    std::vector<const TSymbol*> parameters;
+    if (!table)
+        return parameters;
+    for (const auto& [id, symbol] : table->GetSymbolList())
+        if (symbol->GetScope() == scParameter)
+            parameters.push_back(symbol);
+    return parameters;
+}
+
+// The arguments of a call, each a number type's value where its parameter
+// has one.
+std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TSymbol*>& parameters,
+                            TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!node || node->GetAlternative() == P_Parameters::Empty)
+        return {};
+    std::string text;
+    std::size_t k = 0;
+    for (const P_NonEmptyParameters* at = node->GetList(); at; at = at->GetRest(), ++k) {
+        if (at != node->GetList())
+            text += ",";
+        const std::string type = k < parameters.size() ? JavaNumberTypeOf(parameters[k]) : std::string();
+        text += type.empty() ? SimpleExpressionToJava(at->GetArgument(), procedure, unit)
+                             : ValueOfJavaType(at->GetArgument(), type, procedure, unit);
+    }
+    return text;
+}
+
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     if (!node)
@@ -187,8 +275,13 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
             return target + "=(byte)(" + value + ")";
         case tcInteger:
             return target + "=(int)(" + value + ")";
-        case tcFloat:
-            return target + "=(float)(" + value + ")";
+        case tcFloat: {
+            // A typed number is rounded to float once, as Java's float
+            // literal is, not through a double.
+            const P_Constant* number = LoneNumber(node->GetValue());
+            const std::string literal = number ? NumberToJavaType(number->GetText(), "float") : std::string();
+            return target + "=(float)(" + (literal.empty() ? value : literal) + ")";
+        }
         default:
             break;
         }
@@ -341,7 +434,16 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
 {
     if (!node)
         return {};
-    const std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
+    std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
+    // A number cast to float is rounded once, as its float literal is, and
+    // one too large for int is still a number.
+    const P_Constant* number = NumberOf(node->GetOperand());
+    const std::string& type = node->GetTypeName();
+    if (number && (type == "float" || type == "double" || type == "long")) {
+        const std::string literal = NumberToJavaType(number->GetText(), type);
+        if (!literal.empty())
+            operand = literal[0] == '-' ? "(" + literal + ")" : literal;
+    }
     // A number or other plain value cast to text is its text: Java has no
     // such cast, and the expression builder offers numbers where text goes.
     if (node->GetTypeName() == "java.lang.String" && IsPlainValue(node->GetOperand(), procedure, unit))
@@ -381,7 +483,10 @@ std::string ProcedureCallToJava(const P_ProcedureCall* node, TMosProcedure* proc
     // A call of a procedure the unit lacks fails in the compiler, like any
     // other reference that does not resolve.
     const std::string name = called ? SanitizeIdentifier(called->GetName()) : std::string(UnknownMethodText);
-    return name + "(" + ParametersToJava(node->GetArguments(), procedure, unit) + ")";
+    return name + "(" +
+           ArgumentsToJava(node->GetArguments(), ParametersOf(called ? called->GetLocals() : nullptr), procedure,
+                           unit) +
+           ")";
 }
 
 std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -398,7 +503,7 @@ std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure,
     if (!method)
         return UnknownMethodText;
     return targetText + "." + SanitizeIdentifier(method->GetName()) + "(" +
-           ParametersToJava(call->GetArguments(), procedure, unit) + ")";
+           ArgumentsToJava(call->GetArguments(), ParametersOf(method->GetParameters()), procedure, unit) + ")";
 }
 
 std::string ConstantToJava(const P_Constant* node)

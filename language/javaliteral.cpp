@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <system_error>
 
 #include "model/symbol.h"
@@ -141,17 +140,21 @@ bool HoldsDouble(const TNumberParts& parts, double& value)
     return end == text.data() + text.size() && error == std::errc();
 }
 
-// A float is assigned through a cast of the double the text rounds to, so
-// that double must round to a float neither infinite nor, unless it is 0,
-// zero. Halfway cases round to the even float: 0 below, infinity above.
+// Java refuses a float literal that rounds to infinity, or to 0 while it
+// is not 0; so does from_chars.
 bool HoldsFloat(const TNumberParts& parts)
 {
-    double value = 0;
-    if (!HoldsDouble(parts, value))
-        return false;
-    const double toInfinity = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
-    const double toZero = std::ldexp(1.0, -150);
-    return value < toInfinity && (value == 0 || value > toZero);
+    const std::string text = parts.Magnitude();
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return end == text.data() + text.size() && error == std::errc();
+}
+
+// The whole number without the leading zeros Java would read as octal.
+void DropLeadingZeros(TNumberParts& parts)
+{
+    const std::size_t first = parts.Whole.find_first_not_of('0');
+    parts.Whole = first == std::string::npos ? "0" : parts.Whole.substr(first);
 }
 
 } // namespace
@@ -222,8 +225,7 @@ std::string NumberToJava(const std::string& text)
     TNumberParts parts;
     if (!SplitNumber(text, parts) || !parts.IsWhole())
         return text;
-    const std::size_t first = parts.Whole.find_first_not_of('0');
-    parts.Whole = first == std::string::npos ? "0" : parts.Whole.substr(first);
+    DropLeadingZeros(parts);
     const std::string written = (parts.Negative ? "-" : "") + parts.Whole;
     const long double value = WholeValue(parts);
     TNumberRange range;
@@ -232,4 +234,41 @@ std::string NumberToJava(const std::string& text)
         return written;
     JavaNumberRange(tcInteger, range, "long");
     return written + (value >= range.Min && value <= range.Max ? "L" : ".0");
+}
+
+std::string JavaNumberType(int typeCode, const std::string& javaType)
+{
+    switch (typeCode) {
+    case tcByte:
+        return "byte";
+    case tcShort:
+        return "short";
+    case tcInteger:
+        return javaType == "long" ? "long" : "int";
+    case tcFloat:
+        return javaType == "double" ? "double" : "float";
+    default:
+        return {};
+    }
+}
+
+std::string NumberToJavaType(const std::string& text, const std::string& javaType)
+{
+    TNumberParts parts;
+    if (!SplitNumber(text, parts))
+        return {};
+    if (parts.IsWhole())
+        DropLeadingZeros(parts);
+    const std::string sign = parts.Negative ? "-" : "";
+    if (javaType == "float" || javaType == "double")
+        return sign + parts.Magnitude() + (javaType == "float" ? "F" : "D");
+    if (!parts.IsWhole())
+        return {};
+    if (javaType == "int")
+        return NumberToJava(text);
+    if (javaType == "long")
+        return sign + parts.Whole + "L";
+    if (javaType == "byte" || javaType == "short")
+        return "(" + javaType + ") " + sign + parts.Whole;
+    return {};
 }

@@ -34,6 +34,15 @@ std::string TypedNumberRefusal(const std::string& text, const TNumberRange& rang
 // A typed number as token text holds it: "E" for "e", no "+", a digit on
 // each side of a point ("0.5" for ".5"); any other text unchanged.
 std::string TypedNumberText(const std::string& text);
+// The Java number type of a type code: "byte", "short", "int" or the
+// "long" a class description names, "float" or the "double" it names; ""
+// for a type code that is no number.
+std::string JavaNumberType(int typeCode, const std::string& javaType = {});
+// A number of token text as a literal of the Java number type, so that it
+// is that type's value and picks that type's overload: "(short) 7", "12L",
+// "1.5F", "12D"; "" for a decimal number given a whole type and for a text
+// that is no number.
+std::string NumberToJavaType(const std::string& text, const std::string& javaType);
 // A number of token text as Java source writes it: a whole number without
 // leading zeros, which Java would read as octal, with "L" where Java's int
 // cannot hold it and as a decimal number where its long cannot either.

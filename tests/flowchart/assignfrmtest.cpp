@@ -653,8 +653,10 @@ TEST_F(AssignFrmTest, NumbersOutsideTheirTypeAreRefusedWhereTyped)
         {tcFloat, "3.4028235E38", "", "3.4028235E38"},
         {tcFloat, "-1.4E-45", "", "-1.4E-45"},
         {tcFloat, "7.00649232162409E-46", "", "7.00649232162409E-46"},
-        {tcFloat, "7.006492321624086E-46",
-         "7.006492321624086E-46 is out of range for a Decimal Number: " + decimal, ""}, // its double rounds to 0
+        {tcFloat, "7.006492321624086E-46", "", "7.006492321624086E-46"}, // its double would round to 0
+        {tcFloat, "7.006492321624085E-46", "7.006492321624085E-46 is out of range for a Decimal Number: " + decimal,
+         ""},
+        {tcFloat, "3.4028235677973366E38", "", "3.4028235677973366E38"}, // its double would round to infinity
         {tcFloat, "2.5e3", "", "2.5E3"},
         {tcFloat, "007.5", "", "007.5"},
         {tcFloat, "1e300", "1e300 is out of range for a Decimal Number: " + decimal, ""},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -15,16 +17,22 @@
 #include <map>
 #include <sstream>
 
+#include "controls/rxspinedit.h"
+#include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/paramsfrm.h"
 #include "language/applicationbuilder.h"
 #include "language/flowchartpeer.h"
 #include "language/javabuilder.h"
+#include "language/javaliteral.h"
 #include "language/procedurepeer.h"
 #include "model/buildapp.h"
 #include "model/inlinecodestore.h"
 #include "model/mosapplication.h"
 #include "model/projectseams.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
@@ -208,6 +216,66 @@ protected:
         Say(chart, end, "\"c\"+{count}", "this.con.println(\"c\" + this.count);");
     }
 
+    // The program built, compiled and run: its output, or the compiler's
+    // complaint with the source.
+    std::string BuildAndRun(const std::string& moreSources = "")
+    {
+        TStringList log;
+        GenerateAllTokenStreams(Project.get(), nullptr, &log);
+        VDApplicationBuilder builder;
+        builder.SetOutputFolder(Output);
+        if (!Project->GenerateJava(&builder, nullptr, &log))
+            return "not generated: " + log.GetText();
+        const std::string source = Output + "Hello.java";
+        const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+        const std::string path = Output + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+        const auto [compiled, compileStatus] =
+            RunCommand(jdk + "javac -nowarn -cp " + path + " -d " + Output + " " + source + " " + moreSources);
+        if (compileStatus != 0)
+            return "not compiled: " + compiled + "\n" + RunCommand("cat -n " + source).first;
+        return RunCommand(jdk + "java -cp " + path + " Hello").first;
+    }
+    // A procedure of the program whose one parameter it prints after the
+    // word, as Java prints the parameter's type.
+    TMosProcedure* Printer(const std::string& name, const std::string& word, std::uint8_t code,
+                           const std::string& type)
+    {
+        TMosProcedure* procedure = Main->CreateProcedure(name, name, false, false, acPrivate, nullptr);
+        Local(procedure, name + "Value", scParameter, code, type);
+        ChartOf(procedure)->CreateStartAndEnd("");
+        Say(ChartOf(procedure), EndOf(procedure), "\"" + word + " \"+{" + name + "Value}", "");
+        return procedure;
+    }
+    // The call the parameters dialog makes: the number typed into its row,
+    // or into the expression builder its picker opens.
+    static std::string DialogCall(const TMethodInfo* method, TSymbolTable* globals, TSymbolTable* locals,
+                                  const std::string& typed, bool builder)
+    {
+        TfrmParams params(nullptr, globals, locals, method);
+        params.show();
+        QApplication::setActiveWindow(&params);
+        auto* row = qobject_cast<QLineEdit*>(params.GetEditor(0));
+        if (!builder) {
+            row->setFocus(Qt::TabFocusReason);
+            row->setText(QString::fromStdString(typed));
+        } else {
+            SetModalAnswerer([&typed](QWidget& widget) {
+                auto& form = dynamic_cast<TAssignFrm&>(widget);
+                form.show();
+                QApplication::setActiveWindow(&form);
+                form.ConstNum->setFocus(Qt::TabFocusReason);
+                form.ConstNum->setText(QString::fromStdString(typed));
+                form.ScrollBar1->setFocus(Qt::TabFocusReason);
+                form.OKBtnClick();
+                return form.result();
+            });
+            params.ParamButtonClick(params.GetButton(0));
+            SetModalAnswerer({});
+        }
+        params.OKBtnClick();
+        return params.result() == mrOk ? params.CallByteCode : std::string();
+    }
+
     std::string Output;
     std::unique_ptr<TMosUnit> Console;
     std::unique_ptr<TMosApplication> Project;
@@ -360,4 +428,186 @@ TEST_F(GenerationTest, ALineWhoseElementWasDeletedFindsNothing)
     EXPECT_EQ(unitBuilder->GetElementAtLine(line), nullptr);
     EXPECT_EQ(unitBuilder->GetLineMap().size(), mapped) << "the running code still has that line";
     EXPECT_EQ(unitBuilder->GetElementAtLine(square->GetLine()), square) << "the others still map";
+}
+
+// A library class whose methods take each Java number type, each beside an
+// overload that takes int: a number written for the wrong type either
+// fails to compile or runs the int overload.
+const char* const NumbersSource = R"(package acme;
+public class Nums {
+    public void b(byte v) { System.out.println("byte " + v); }
+    public void b(int v) { System.out.println("int " + v); }
+    public void s(short v) { System.out.println("short " + v); }
+    public void s(int v) { System.out.println("int " + v); }
+    public void i(int v) { System.out.println("int " + v); }
+    public void i(long v) { System.out.println("long " + v); }
+    public void l(long v) { System.out.println("long " + v); }
+    public void l(int v) { System.out.println("int " + v); }
+    public void f(float v) { System.out.println("float " + v); }
+    public void f(int v) { System.out.println("int " + v); }
+    public void d(double v) { System.out.println("double " + v); }
+    public void d(int v) { System.out.println("int " + v); }
+}
+)";
+
+// Every typed number reaches Java as the type of the parameter it is typed
+// for: typed into a row of the parameters dialog or into the expression
+// builder its picker opens, or kept by a chart as the number typed (as
+// charts stored before held it), for a procedure of the program and for a
+// library method overloaded with int. javac takes every call, and java
+// prints what Java's own literal of the type gives.
+TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<TApplication> application;
+    if (!qApp)
+        application = std::make_unique<TApplication>(argc, argv);
+
+    std::filesystem::create_directories(Output + "acme");
+    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
+    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
+    struct TType {
+        std::string Java;
+        std::uint8_t Code;
+        std::string TypeName;
+        std::string Method;
+        bool OfProcedure; // a procedure's parameter may have the type
+    };
+    const std::vector<TType> types{
+        {"byte", tcByte, "Byte", "b", true},     {"short", tcShort, "Short", "s", true},
+        {"int", tcInteger, "Integer", "i", true}, {"long", tcInteger, "Integer", "l", false},
+        {"float", tcFloat, "Float", "f", true},   {"double", tcFloat, "Float", "d", false},
+    };
+    for (const TType& type : types) {
+        TMosProcedure* method = library.CreateProcedure(type.Method, type.Java, false, false, acPublic, nullptr);
+        TSymbol* parameter = AddSymbol(*method->GetLocals(), "v", scParameter, type.Code, type.TypeName);
+        if (type.Java == "long" || type.Java == "double")
+            parameter->SetThirdText(type.Java);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
+    Member("decimal", scPrivate, tcFloat, "Float");
+    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    std::map<std::string, TMosProcedure*> printers;
+    for (const TType& type : types)
+        if (type.OfProcedure)
+            printers[type.Java] = Printer("show" + type.TypeName, type.Java, type.Code, type.TypeName);
+
+    // Limits and numbers between; a float's decimals as its own literal
+    // rounds them, once.
+    const std::map<std::string, std::vector<std::string>> numbers{
+        {"byte", {"-128", "127", "0", "-7"}},
+        {"short", {"-32768", "32767", "7", "-1"}},
+        {"int", {"-2147483648", "2147483647", "42"}},
+        {"long", {"-9223372036854775808", "9223372036854775807", "12", "3000000000"}},
+        {"float", {"12", "1.5", "-0.1", "3.4028235E38", "1.4E-45", "1.0000000596046448", "2.1019476964872256E-45",
+                   "7.006492321624086E-46", "3.4028235677973366E38", "16777217", "99999999999"}},
+        {"double", {"12", "0.1", "1.7976931348623157E308", "4.9E-324", "-2.5E-3"}},
+    };
+    TSymbolTable* globals = Main->GetSymbols();
+    TSymbolTable* locals = Run_->GetLocals();
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    VDFlowNodeModel* end = EndOf(Run_);
+    std::string oracle;
+    std::vector<std::string> places;
+    for (const TType& type : types) {
+        const TMethodInfo* method = Registry->FindMethod("acme.Nums", type.Java);
+        ASSERT_NE(method, nullptr);
+        TMosProcedure* procedure = type.OfProcedure ? printers[type.Java] : nullptr;
+        const std::unique_ptr<TMethodInfo> record = procedure ? std::make_unique<TMethodInfo>(procedure) : nullptr;
+        for (const std::string& typed : numbers.at(type.Java)) {
+            const std::string literal = type.Java == "long"     ? typed + "L"
+                                        : type.Java == "float"  ? typed + "F"
+                                        : type.Java == "double" ? typed + "D"
+                                                                : typed;
+            for (const int place : {0, 1, 2}) {
+                const std::string where = type.Java + " " + typed + (place == 0 ? " row" : place == 1 ? " builder" : " stored");
+                for (const TMethodInfo* target : std::array<const TMethodInfo*, 2>{method, record.get()}) {
+                    if (!target)
+                        continue;
+                    const std::string call = place == 2 ? target->GetReference() + "(" + TypedNumberText(typed) + ")"
+                                                        : DialogCall(target, globals, locals, typed, place == 1);
+                    ASSERT_NE(call, "") << where << " refused";
+                    if (target == method)
+                        chart->InsertElement("Call", "call", end, 0, veMethodCall, T("{nums}") + call);
+                    else
+                        chart->InsertElement("Call", "call", end, procedure->GetId(), veProcedureCall, call);
+                    places.push_back(where + (target == method ? " of a library method" : " of a procedure"));
+                    oracle += "        { " + type.Java + " v = " + literal + "; System.out.println(\"" + type.Java +
+                              " \" + v); }\n";
+                }
+            }
+            if (type.Java != "float")
+                continue;
+            // Put into a Float variable, the number is rounded to float as
+            // in a parameter.
+            Put(chart, end, "({decimal}=" + TypedNumberText(typed) + ")", "");
+            Say(chart, end, "\"float \"+{decimal}", "");
+            places.push_back("float " + typed + " put into a Float");
+            oracle += "        { float v = " + literal + "; System.out.println(\"float \" + v); }\n";
+        }
+    }
+    const std::string ran = BuildAndRun(Output + "acme/Nums.java");
+
+    std::filesystem::create_directories(Output + "oracle");
+    std::ofstream(Output + "oracle/Oracle.java")
+        << "public class Oracle {\n    public static void main(String[] args) {\n" << oracle << "    }\n}\n";
+    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+    const auto [compiled, status] =
+        RunCommand(jdk + "javac -d " + Output + "oracle " + Output + "oracle/Oracle.java");
+    ASSERT_EQ(status, 0) << compiled;
+    const std::string expected = RunCommand(jdk + "java -cp " + Output + "oracle Oracle").first;
+
+    std::istringstream got(ran);
+    std::istringstream want(expected);
+    std::string gotLine;
+    std::string wantLine;
+    for (const std::string& where : places) {
+        std::getline(want, wantLine);
+        EXPECT_TRUE(std::getline(got, gotLine)) << ran;
+        EXPECT_EQ(gotLine, wantLine) << where;
+    }
+    EXPECT_FALSE(std::getline(got, gotLine)) << ran;
+}
+
+// The manual's procedure: a Float, a Short and an Integer, given 1.5, 7 and
+// 42 in the parameters dialog, which the chart shows and the program prints.
+TEST_F(GenerationTest, AProcedureTakesAFloatAShortAndAnIntegerTypedInItsDialog)
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<TApplication> application;
+    if (!qApp)
+        application = std::make_unique<TApplication>(argc, argv);
+
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    TMosProcedure* show = Main->CreateProcedure("ShowNums", "ShowNums", false, false, acPrivate, nullptr);
+    Local(show, "f", scParameter, tcFloat, "Float");
+    Local(show, "s", scParameter, tcShort, "Short");
+    Local(show, "n", scParameter, tcInteger, "Integer");
+    ChartOf(show)->CreateStartAndEnd("");
+    Say(ChartOf(show), EndOf(show), "\"\"+{f}+\" \"+{s}+\" \"+{n}", "");
+    ChartOf(Run_)->CreateStartAndEnd("");
+
+    TfrmParams params(nullptr, Main->GetSymbols(), Run_->GetLocals(), show);
+    params.show();
+    QApplication::setActiveWindow(&params);
+    const std::vector<std::string> typed{"1.5", "7", "42"};
+    for (int row = 0; row < 3; ++row) {
+        auto* edit = qobject_cast<QLineEdit*>(params.GetEditor(row));
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText(QString::fromStdString(typed[static_cast<std::size_t>(row)]));
+    }
+    params.OKBtnClick();
+    ASSERT_EQ(params.result(), mrOk);
+    EXPECT_EQ(params.CallDisplayText, "ShowNums (1.5, 7, 42)");
+    ChartOf(Run_)->InsertElement("Call", params.CallDisplayText, EndOf(Run_), show->GetId(), veProcedureCall,
+                                 params.CallByteCode);
+    EXPECT_EQ(BuildAndRun(), "1.5 7 42\n");
 }

@@ -68,9 +68,9 @@ TEST_F(ParamsFrmTest, EachParameterTypeGetsItsEditorAndInitialTokenText)
         {"edit", false, ""},                     // Boolean: only through the picker
         {"spin", true, "\\(\\(byte\\) 0\\)"},    // Byte
         {"edit", true, ""},                      // Character
-        {"spin", true, "0"},                     // Short
+        {"spin", true, "\\(\\(short\\) 0\\)"},   // Short: cast, as Java takes no int for it
         {"spin", true, "0"},                     // Integer
-        {"spin", true, "0.00"},                  // Float: the spin edit's float text
+        {"spin", true, "\\(\\(float\\) 0.00\\)"}, // Float: the spin edit's float text
         {"edit", true, "\"\""},                  // String: the empty string literal
         {"combo", true, ""},                     // class: through the ellipsis
         {"spin", false, "0"},                    // Integer array
@@ -98,8 +98,8 @@ TEST_F(ParamsFrmTest, EachParameterTypeGetsItsEditorAndInitialTokenText)
         EXPECT_EQ(form.GetButton(i)->y(), editor->y());
     }
     auto* byte = dynamic_cast<TVDSpinEdit*>(form.GetEditor(1));
-    EXPECT_EQ(byte->GetMaxValue(), 255);
-    EXPECT_EQ(byte->GetMinValue(), 0);
+    EXPECT_EQ(byte->GetMaxValue(), 127);
+    EXPECT_EQ(byte->GetMinValue(), -128);
     EXPECT_FALSE(byte->GetAllowText());
     EXPECT_EQ(byte->GetButtonKind(), bkStandard);
     for (const int row : {3, 4, 5})
@@ -493,11 +493,13 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
          "99999999999 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
         {4, "-2147483648", "-2147483648", "2147483648",
          "2147483648 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
-        {3, "-32768", "-32768", "40000",
+        {3, "-32768", "\\(\\(short\\) -32768\\)", "40000",
          "40000 is out of range for a Short: it takes whole numbers from -32768 to 32767."},
-        {1, "255", "\\(\\(byte\\) 255\\)", "256",
-         "256 is out of range for a Byte: it takes whole numbers from 0 to 255."},
-        {5, "1.5", "1.5", "1e39",
+        {1, "127", "\\(\\(byte\\) 127\\)", "128",
+         "128 is out of range for a Byte: it takes whole numbers from -128 to 127."},
+        {1, "-128", "\\(\\(byte\\) -128\\)", "-129",
+         "-129 is out of range for a Byte: it takes whole numbers from -128 to 127."},
+        {5, "1.5", "\\(\\(float\\) 1.5\\)", "1e39",
          "1e39 is out of range for a Decimal Number: it takes numbers from -3.4028235E38 to 3.4028235E38, and "
          "none nearer 0 than 1.4E-45 but 0 itself."},
     };
@@ -573,18 +575,18 @@ TEST_F(ParamsFrmTest, DoubleAndLongRowsOfALibraryMethodTakeWhatJavaHolds)
         std::string Code = {}; // the row's token text when taken
     };
     const std::vector<TCase> cases{
-        {0, "1e300", "", "1E300"},
-        {0, "4.9E-324", "", "4.9E-324"},
+        {0, "1e300", "", "\\(\\(double\\) 1E300\\)"},
+        {0, "4.9E-324", "", "\\(\\(double\\) 4.9E-324\\)"},
         {0, "1e309",
          "1e309 is out of range for a Decimal Number (double): it takes numbers from -1.7976931348623157E308 to "
          "1.7976931348623157E308, and none nearer 0 than 4.9E-324 but 0 itself."},
-        {1, "9223372036854775807", "", "9223372036854775807"},
+        {1, "9223372036854775807", "", "\\(\\(long\\) 9223372036854775807\\)"},
         {1, "9223372036854775808",
          "9223372036854775808 is out of range for an Integer (long): it takes whole numbers from "
          "-9223372036854775808 to 9223372036854775807."},
         {1, "0177", "0177 starts with 0, so Java would read it as an octal number: write it without its leading zeros."},
         {2, "1e300", "1e300 is out of range for a Decimal Number: " + decimal},
-        {2, "1.4E-45", "", "1.4E-45"},
+        {2, "1.4E-45", "", "\\(\\(float\\) 1.4E-45\\)"},
         {3, "3000000000",
          "3000000000 is out of range for an Integer: it takes whole numbers from -2147483648 to 2147483647."},
         {3, "7", "", "7"},
@@ -626,7 +628,8 @@ TEST_F(ParamsFrmTest, DoubleAndLongRowsOfALibraryMethodTakeWhatJavaHolds)
     ASSERT_EQ(form.result(), mrOk);
     const std::unique_ptr<P_ProcedureCall> call = P_ProcedureCall::Parse(form.CallByteCode);
     ASSERT_NE(call, nullptr) << form.CallByteCode;
-    EXPECT_EQ(ParametersToJava(call->GetArguments(), nullptr, nullptr), "4.9E-324,9223372036854775807L,1.4E-45,7");
+    EXPECT_EQ(ParametersToJava(call->GetArguments(), nullptr, nullptr),
+              "((double) 4.9E-324D),((long) 9223372036854775807L),((float) 1.4E-45F),7");
 }
 
 // A String row says what typing into it gives: the text exactly as typed,

@@ -70,7 +70,7 @@ void Compile(const std::string& root, const TFiles& sources, std::string sourceF
 {
     const std::string folder = sourceFolder.empty() ? MakeScratchFolder("src") : sourceFolder;
     WriteFiles(folder, sources);
-    std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-d", root};
+    std::vector<std::string> command{JdkTool("javac"), "-nowarn", "-encoding", "UTF-8", "-d", root};
     for (const auto& [name, text] : sources)
         command.push_back(folder + "/" + name);
     const TProcessResult compiled = RunProgram(command);
@@ -421,6 +421,7 @@ public class Escaped {
     public void after(int commentedToo) {}
     \u002a\u002f
     public void size(int gr\u00f6\u00dfe) {}
+    public void take(int gr\u00f6\u00dfe, int größe2) {}
     public void wide(int \u4e2d) {}
     public void put(int outer) {}
     public Object make() {
@@ -437,6 +438,7 @@ public class Escaped {
          {{"z", {"", "int"}, "kept "},
           {"after", {"", "int"}, "real "},
           {"size", {"", "int"}, "gr\xF6\xDF" "e "},
+          {"take", {"", "int", "int"}, "gr\xF6\xDF" "e gr\xF6\xDF" "e2 "},
           {"wide", {"", "int"}, "arg1 "},
           {"put", {"", "int"}, "outer "},
           {"put", {"", "long"}, "wide "},

@@ -41,8 +41,7 @@ struct TNumberCase {
 
 // Where the two verdicts differ, the program would compute another number
 // than the chart shows: a whole number with a leading zero, which Java
-// reads as octal (or refuses) without a suffix, or a float whose double,
-// which the assignment's cast rounds from, lies outside float's range.
+// reads as octal (or refuses) without a suffix.
 const std::vector<TNumberCase> Cases{
     {Byte, "127", true, true},
     {Byte, "128", false, false},
@@ -81,7 +80,7 @@ const std::vector<TNumberCase> Cases{
     {Float, "-3.4028235E38", true, true},
     {Float, "3.40282356E38", true, true},  // rounds to the largest float
     {Float, "3.4028236E38", false, false}, // rounds to infinity
-    {Float, "3.4028235677973366E38", true, false}, // its double rounds to infinity
+    {Float, "3.4028235677973366E38", true, true}, // its double would round to infinity
     {Float, "-3.4028236E38", false, false},
     {Float, "1E39", false, false},
     {Float, "1e39", false, false},
@@ -89,8 +88,8 @@ const std::vector<TNumberCase> Cases{
     {Float, "-1.4E-45", true, true},
     {Float, "1.4e-45", true, true},
     {Float, "1E-45", true, true},
-    {Float, "7.006492321624086E-46", true, false},  // its double is half the smallest float: 0
-    {Float, "7.00649232162409E-46", true, true},    // its double is just above
+    {Float, "7.006492321624086E-46", true, true},   // its double would be half the smallest float: 0
+    {Float, "7.00649232162409E-46", true, true},
     {Float, "7.006492321624085E-46", false, false}, // just below: rounds to 0
     {Float, "1e-50", false, false},
     {Float, "0.0", true, true},
@@ -127,10 +126,14 @@ TNumberRange RangeOf(const TJavaNumberType& type)
     return range;
 }
 
-// The Java text the program writes for a typed number.
-std::string WrittenText(const std::string& typed)
+// The Java text the program writes for a number typed for a parameter of
+// the type: cast to it unless it is an int.
+std::string WrittenText(const TJavaNumberType& type, const std::string& typed)
 {
-    const std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(TypedNumberText(typed));
+    const std::string number = TypedNumberText(typed);
+    const std::string token =
+        std::string(type.Name) == "int" ? number : "\\(\\(" + std::string(type.Name) + "\\) " + number + "\\)";
+    const std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(token);
     return term ? PrimitiveTermToJava(term.get(), nullptr, nullptr) : std::string();
 }
 
@@ -160,14 +163,13 @@ TEST(TypedNumber, ValueBoxesTakeWhatTheirJavaTypeHolds)
         const std::string refusal = TypedNumberRefusal(c.Text, RangeOf(c.Type));
         EXPECT_EQ(refusal.empty(), c.Taken) << refusal;
         if (c.Taken) {
-            EXPECT_NE(WrittenText(c.Text), "") << "token text holds " << TypedNumberText(c.Text);
+            EXPECT_NE(WrittenText(c.Type, c.Text), "") << "token text holds " << TypedNumberText(c.Text);
         }
     }
 }
 
-// javac judges each literal, and the Java text of each taken number in the
-// place the program writes it: a float through the cast of an assignment,
-// every other type as it is.
+// javac judges each literal, and the Java text of each taken number as the
+// program writes it for a parameter of the type.
 TEST(TypedNumber, JavacGivesTheVerdictsBesideTheCases)
 {
     const TTestDir dir("korvex-numbers");
@@ -182,9 +184,8 @@ TEST(TypedNumber, JavacGivesTheVerdictsBesideTheCases)
         if (!c.Taken)
             continue;
         const std::string written = "Written" + std::to_string(i);
-        const std::string value = WrittenText(c.Text);
-        WriteText(dir / (written + ".java"), "class " + written + " { " + type + " v = " +
-                                                 (type == "float" ? "(float)(" + value + ")" : value) + "; }\n");
+        WriteText(dir / (written + ".java"),
+                  "class " + written + " { " + type + " v = " + WrittenText(c.Type, c.Text) + "; }\n");
         classes.push_back(written);
     }
     const std::set<std::string> refused = JavacRefusals(dir, classes);
@@ -193,7 +194,7 @@ TEST(TypedNumber, JavacGivesTheVerdictsBesideTheCases)
         SCOPED_TRACE(std::string(c.Type.Name) + " " + c.Text);
         EXPECT_EQ(!refused.count("Literal" + std::to_string(i)), c.JavacTakes);
         if (c.Taken) {
-            EXPECT_FALSE(refused.count("Written" + std::to_string(i))) << WrittenText(c.Text);
+            EXPECT_FALSE(refused.count("Written" + std::to_string(i))) << WrittenText(c.Type, c.Text);
         }
     }
 }
@@ -209,9 +210,8 @@ TEST(TypedNumber, ATakenNumberIsTheNumberTheProgramComputes)
         if (!TypedNumberRefusal(c.Text, RangeOf(c.Type)).empty())
             continue;
         const std::string type = c.Type.Name;
-        const std::string value = WrittenText(c.Text);
         const std::string n = std::to_string(i);
-        body += "        " + type + " w" + n + " = " + (type == "float" ? "(float)(" + value + ")" : value) + "; " +
+        body += "        " + type + " w" + n + " = " + WrittenText(c.Type, c.Text) + "; " +
                 type + " l" + n + " = " + c.Text + c.Type.Suffix + "; check(\"" + type + " " + c.Text + "\", w" +
                 n + ", l" + n + ");\n";
     }
