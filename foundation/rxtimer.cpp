@@ -254,6 +254,7 @@ void TRxTimer::ThreadLoop()
             continue;
         if (!Enabled)
             continue;
+        TickGeneration = generation;
         const bool sync = SyncEvent;
         lock.unlock();
         if (sync)
@@ -307,6 +308,10 @@ void TRxTimer::Timer()
     {
         const std::lock_guard lock(Lock);
         if (!Enabled || Destroying || !OnTimer)
+            return;
+        // The handler may have been set after the tick came due, with a
+        // priority the thread takes only before its next tick.
+        if (onThread && Generation != TickGeneration)
             return;
         handler = OnTimer;
         if (onThread)

@@ -6,10 +6,12 @@
 // thread, which then must be safe there.
 //
 // Threads: the fields the timer thread reads are under one lock; the thread
-// calls a copy of the handler outside it. Destruction drops a tick handed to
-// the main thread that has not started, then stops and joins the thread, so
-// no OnTimer runs once it has begun (a tick already running on the timer
-// thread ends first).
+// calls a copy of the handler outside it. A tick on the timer thread that
+// came due before a change of the settings is dropped, so that a handler
+// runs only once the thread has the priority set before it. Destruction
+// drops a tick handed to the main thread that has not started, then stops
+// and joins the thread, so no OnTimer runs once it has begun (a tick
+// already running on the timer thread ends first).
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -87,8 +89,9 @@ private:
     bool Resumed = false;
     std::uint32_t ThreadInterval = 1000;
     TThreadPriority ThreadPriorityWanted = tpNormal;
-    std::uint64_t Generation = 0; // a change that restarts the sleep
-    int ThreadTicks = 0;          // handlers running on the timer thread
+    std::uint64_t Generation = 0;     // a change that restarts the sleep
+    std::uint64_t TickGeneration = 0; // when the timer thread's tick came due
+    int ThreadTicks = 0;              // handlers running on the timer thread
     std::condition_variable HandlerDone;
     // Main thread only.
     bool Threaded = true;

@@ -15,6 +15,7 @@
 #include "ide/mainform.h"
 #include "ide/pieces.h"
 #include "javatools/codedebugfactory.h"
+#include "javatools/vdjavac.h"
 #include "javatools/vdredist.h"
 #include "language/applicationbuilder.h"
 #include "language/codedebug.h"
@@ -232,6 +233,7 @@ void TfrmMain::BuildProject()
     built = built && main && CompileUnit(main);
     MakeDebugger(built ? main : nullptr);
     project->MarkBuilt();
+    FBuiltClassFolder = ClassOutputFolder(folder);
     progress.Exec->setValue(2);
     directory.Keep();
     if (!built)
@@ -383,7 +385,7 @@ void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
         return;
     // As a click on the Build button: what it raises is shown there. A
     // program that runs or stands at an element goes on as it was built.
-    const bool stale = !Item("ProgramReset1")->isEnabled() && FProject->ChangedSinceBuild();
+    const bool stale = !Item("ProgramReset1")->isEnabled() && BuildIsStale();
     if (FProject->GetProjectFolder().empty() || !GetCodeDebug(FProject.get()) || stale)
         Guarded([this] { Build1Click(); });
     if (!FProject || FProject->GetProjectFolder().empty())
@@ -400,6 +402,11 @@ void TfrmMain::DebugCommand(void (VDCodeDebug::*command)())
     } else {
         AddMessage(NoDebugger);
     }
+}
+
+bool TfrmMain::BuildIsStale() const
+{
+    return FProject->ChangedSinceBuild() || ClassOutputFolder(FProject->GetProjectFolder()) != FBuiltClassFolder;
 }
 
 void TfrmMain::Run1Click() { DebugCommand(&VDCodeDebug::Run); }

@@ -543,6 +543,9 @@ private:
     // The debugger of the main unit's class; none after a failed build.
     void MakeDebugger(TMosUnit* main);
     void DebugCommand(void (VDCodeDebug::*command)());
+    // Whether a Run must build first: the project changed, or its classes
+    // would now go elsewhere than the last build put them.
+    bool BuildIsStale() const;
     void ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile);
     // The running program's process (its terminal's for a console
     // program), or -1.
@@ -556,6 +559,8 @@ private:
     // Stops shown since the window was made.
     int FProgramStops = 0;
     bool FBuilding = false;
+    // Where the last build put the classes.
+    std::string FBuiltClassFolder;
     bool FSkipSaveQuestion = false;
     // Removed with the window (mode 0700, under $TMPDIR).
     struct TPrivateFolder {

@@ -6,7 +6,6 @@
 #include "javatools/codedebugmenu.h"
 #include "javatools/javadebug2.h"
 #include "javatools/jniframe.h"
-#include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
 #include "language/displaytext.h"
 #include "language/flowchartpeer.h"
@@ -110,11 +109,10 @@ VDJavaDebug::VDJavaDebug(std::string target, int kind, VDCodeDebugMenu* menu, TM
     const jmethodID init = Env->GetMethodID(found, "<init>", "(Ljava/lang/String;Ljava/lang/String;Z)V");
     if (ClearJavaException(Env) || !init)
         throw Exception("Unable to load vardane.tools.VDTTY.<init>()");
-    // VDTTY runs the program in the class path's last folder, the project
-    // folder; Build may have put the classes into another one.
+    // VDTTY runs the program in the class path's last folder: the project
+    // folder goes last, after the folder the classes are loaded from.
     const std::string folder = AddBackSlashL(ProjectFolder(GetProject()));
-    const std::string classes = AddBackSlashL(ClassOutputFolder(folder));
-    ClassPath = MachineClassPath() + ":" + (classes == folder ? folder : classes + ":" + folder);
+    ClassPath = ProgramClassPath(folder) + ":" + folder;
     const jobject made = Env->NewObject(found, init, Arg(command), Arg(ClassPath),
                                         static_cast<jboolean>(Kind == akConsoleApplication));
     if (ClearJavaException(Env) || !made)

@@ -85,6 +85,14 @@ std::string MachineClassPath()
     return path;
 }
 
+std::string ProgramClassPath(const std::string& programFolder)
+{
+    std::string machine = MachineClassPath();
+    if (machine != "." && !machine.ends_with(":."))
+        machine += machine.empty() ? "." : ":.";
+    return WithTrailingSlash(ClassOutputFolder(programFolder)) + ":" + machine;
+}
+
 // ---- VDDebugServer
 
 VDDebugServer::VDDebugServer(VDDebugConnection* connection, VDJavaDebug2* debugger)
@@ -331,12 +339,7 @@ std::string VDJavaDebug2::ProgramFolder() const
 
 std::vector<std::string> VDJavaDebug2::CommandLine() const
 {
-    std::string classPath = MachineClassPath();
-    if (classPath != "." && !classPath.ends_with(":."))
-        classPath += classPath.empty() ? "." : ":.";
-    // Build put the classes into the class output folder.
-    classPath += ":" + WithTrailingSlash(ClassOutputFolder(ProgramFolder()));
-
+    const std::string classPath = ProgramClassPath(ProgramFolder());
     // The agent's port and secret travel by the run's private channel,
     // never on the command line every user can read.
     std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",

@@ -189,6 +189,12 @@ void SetDebuggerMessages(TStrings* lines);
 // The embedded machine's class path without its trailing separators.
 std::string MachineClassPath();
 
+// The class path a run of the program in the folder loads its classes by:
+// the class output folder first, so that a class an earlier build left
+// elsewhere (in the project folder, ".") never shadows the one just built;
+// then the machine's class path, ending in "." (where the program runs).
+std::string ProgramClassPath(const std::string& programFolder);
+
 // What the watch list and the charts show while the program runs (watches
 // as texts, no current element) and once it stopped at the element (or none).
 void ShowProgramRunning();

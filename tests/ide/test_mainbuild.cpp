@@ -991,13 +991,14 @@ protected:
         TMainCompileTest::TearDown();
         SetInlineCodeStoreFactory({});
     }
-    void AddInlineCode(TMosProcedure* procedure, const std::vector<std::string>& text)
+    int AddInlineCode(TMosProcedure* procedure, const std::vector<std::string>& text)
     {
         TStringList page;
         for (const std::string& line : text)
             page.Add(line);
         const int id = procedure->GetUnit()->GetInlineCodeStore()->AddPage(page);
         ChartOf(procedure)->InsertInlineCode(std::to_string(id), id, EndOf(procedure));
+        return id;
     }
     std::string SourceShown;
 };
@@ -1039,6 +1040,59 @@ TEST_F(TMainInlineBuildTest, AWindowProgramsErrorOutputReachesMessages)
         const bool shown = std::any_of(lines.begin(), lines.end(),
                                        [&](const std::string& line) { return line.find(thrown) != std::string::npos; });
         EXPECT_EQ(shown, kind == akWindowApplication) << Window->MessageLines().GetText();
+    }
+}
+
+// Run runs what the chart shows. A new class output folder (with a blank in
+// its name) makes the next Run build into it, and the run loads its classes
+// from there first: the classes the first build left in the project folder,
+// the main class with its nested one or the nested one alone, never stand
+// in for the ones just built. A window program's error output reaches
+// Messages.
+TEST_F(TMainInlineBuildTest, RunBuildsIntoANewClassOutputFolderAndNoClassLeftElsewhereStandsInForIt)
+{
+    const auto says = [](const std::string& word) {
+        return "new Runnable() { public void run() { System.err.println(\"Hello says " + word + "\"); } }.run();";
+    };
+    const auto runAndHear = [this] {
+        Trigger("Run3");
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        EXPECT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        EXPECT_TRUE(debugger && WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+        const std::vector<std::string> said = LinesStartingWith("Hello says ");
+        return said.empty() ? std::string() : said.back();
+    };
+    const struct {
+        const char* What;
+        std::vector<std::string> Left;
+    } rows[] = {
+        {"the main class and its nested class left", {"Hello.class", "Hello$1.class"}},
+        {"the nested class alone left", {"Hello$1.class"}},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        GetOptions()->TargetDir.clear();
+        MakeProject();
+        Project()->SetKind(akWindowApplication);
+        const int page = AddInlineCode(Run, {says("first")});
+        Trigger("Build1");
+        ASSERT_TRUE(std::filesystem::exists(Folder + "Hello$1.class")) << Window->MessageLines().GetText();
+
+        const std::string classes = Path("class output " + std::to_string(++round));
+        GetOptions()->TargetDir = classes;
+        EXPECT_EQ(runAndHear(), "Hello says first");
+        EXPECT_TRUE(std::filesystem::exists(classes + "/Hello.class")) << "Run built into the new folder";
+        EXPECT_TRUE(std::filesystem::exists(classes + "/Hello$1.class"));
+
+        for (const char* name : {"Hello.class", "Hello$1.class"})
+            if (std::find(row.Left.begin(), row.Left.end(), name) == row.Left.end())
+                std::filesystem::remove(Folder + name);
+        TStrings* code = Main->GetInlineCodeStore()->GetLines(page);
+        ASSERT_NE(code, nullptr);
+        code->Clear();
+        code->Add(says("second"));
+        EXPECT_EQ(runAndHear(), "Hello says second");
     }
 }
 

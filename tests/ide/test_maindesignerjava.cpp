@@ -30,6 +30,7 @@
 #include "model/newapplication.h"
 #include "ide/parametergrid.h"
 #include "javatools/javapanelcraft.h"
+#include "javatools/jniframe.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
 #include "mainformtest.h"
@@ -1394,6 +1395,36 @@ protected:
         TDesignedApplicationTest::TearDown();
         Manager.reset();
     }
+    // The JFrame of the form's window (a local reference).
+    jobject FormFrame(const char* form) const
+    {
+        JNIEnv* env = Env();
+        const jobject design = CallJavaObject(DesignerObject(), "form",
+                                              "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                              env->NewStringUTF(form));
+        if (!design)
+            return nullptr;
+        const jclass formClass = env->GetObjectClass(design);
+        return env->GetObjectField(design, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    }
+    // Hello's form window stands beside the panels, the window manager has
+    // framed it and Java knows where it stands: the IDE's placing and the
+    // frame are over. Where it lies goes to shown.
+    bool HelloFormSettled(QRect& shown) const
+    {
+        if (!HelloFormBesideThePanels(shown))
+            return false;
+        const TJniLocalFrame locals(Env());
+        const jobject frame = FormFrame("FrmHello");
+        const jobject insets = frame ? CallJavaObject(frame, "getInsets", "()Ljava/awt/Insets;") : nullptr;
+        if (!insets)
+            return false;
+        JNIEnv* env = Env();
+        const jclass insetsClass = env->GetObjectClass(insets);
+        const int left = env->GetIntField(insets, env->GetFieldID(insetsClass, "left", "I"));
+        const int top = env->GetIntField(insets, env->GetFieldID(insetsClass, "top", "I"));
+        return top > 0 && CallJavaInt(frame, "getX") + left == shown.x() && CallJavaInt(frame, "getY") + top == shown.y();
+    }
     // The main window shown maximized with the new Hello, whose form holds
     // a button, selected.
     void ShowHelloWithASelectedButton()
@@ -1553,11 +1584,12 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 {
     Window->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
-    const auto shownAndSettled = [] {
-        EXPECT_TRUE(WaitForEvent("the form's window", [] { return FindJavaFrames("Hello").size() == 1; }));
+    const auto shownAndSettled = [this] {
         // The window manager frames the window and the IDE places it, each
-        // a moment later.
-        QTest::qWait(2500);
+        // a moment after it shows.
+        QRect shown;
+        EXPECT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
+            << "at " << RectText(shown) << ", free area " << RectText(FreeArea());
         Settle();
     };
     NewHello();
@@ -1608,19 +1640,12 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
         return true;
     };
     QRect shown;
-    ASSERT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(shown); }))
-        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
     // The window manager frames it and the designer settles it.
-    QTest::qWait(2500);
-    ASSERT_TRUE(formWindow("Hello", shown));
+    ASSERT_TRUE(WaitForEvent("the form's window beside the panels, framed", [&] { return HelloFormSettled(shown); }))
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
     QWidget* view = Window->ScrollBox1->viewport();
     const QRect grid(view->mapToGlobal(QPoint(0, 0)), view->size());
-    const jobject form = CallJavaObject(DesignerObject(), "form",
-                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
-                                        Env()->NewStringUTF("FrmHello"));
-    ASSERT_NE(form, nullptr);
-    const jclass formClass = Env()->GetObjectClass(form);
-    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    const jobject frame = FormFrame("FrmHello");
     ASSERT_NE(frame, nullptr);
     const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
     ASSERT_NE(QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")), own) << "shown at the form's own place";

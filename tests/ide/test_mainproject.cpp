@@ -57,6 +57,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
+#include "tests/childprocess.h"
 #include "tests/ide/mainformtest.h"
 
 namespace fs = std::filesystem;
@@ -827,13 +828,29 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
         EXPECT_EQ(entry.path().filename().string().rfind(".korvex-save-", 0), std::string::npos) << entry.path();
 }
 
+namespace {
+
+// The lock's patience while it lives, put back however the test leaves.
+class TLockPatience {
+public:
+    explicit TLockPatience(std::chrono::milliseconds patience) : Before(TProjectLock::SetPatience(patience)) {}
+    ~TLockPatience() { TProjectLock::SetPatience(Before); }
+    TLockPatience(const TLockPatience&) = delete;
+    TLockPatience& operator=(const TLockPatience&) = delete;
+
+private:
+    std::chrono::milliseconds Before;
+};
+
+} // namespace
+
 // Another process holds the project's lock, as a save does: a save through
 // the window is refused saying that another Korvex is saving the project and
 // writes nothing; an open is refused alike and the open project stays. Once
 // that process is gone, the save goes through.
 TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefusedSayingSo)
 {
-    const std::chrono::milliseconds patience = TProjectLock::SetPatience(std::chrono::milliseconds(300));
+    const TLockPatience patience(std::chrono::milliseconds(300));
     const std::string path = SavedConsole("Hello");
     const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::string lock = TProjectLock::PathFor(path);
@@ -852,6 +869,7 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
         for (;;)
             ::pause();
     }
+    TChildProcess holding(holder);
     ::close(held[1]);
     char taken = 0;
     EXPECT_EQ(::read(held[0], &taken, 1), 1);
@@ -877,13 +895,11 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
     EXPECT_EQ(Project(), open);
     EXPECT_EQ(files(), before);
 
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holding.End();
     Window->Item("SaveApplication1")->trigger();
     Settle();
     EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_FALSE(Project()->IsModified());
-    TProjectLock::SetPatience(patience);
 }
 
 // A new user's settings: the project dialogs propose a folder in the home

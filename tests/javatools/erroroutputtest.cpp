@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "javatools/erroroutput.h"
+#include "tests/childprocess.h"
+#include "tests/testdir.h"
 #include "tests/waitfor.h"
 
 extern char** environ;
@@ -34,22 +34,16 @@ pid_t SpawnInto(const TErrorOutputReader& reader, const std::string& command)
     return status == 0 ? pid : -1;
 }
 
-void Reap(pid_t pid)
-{
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
 TEST(ErrorOutputReaderTest, LinesComeWhileTheProgramRunsAndTheLastUnendedOneAtItsEnd)
 {
     TErrorOutputReader reader;
     ASSERT_TRUE(reader.Open());
-    const std::string go = testing::TempDir() + "/erroroutput-go";
-    std::filesystem::remove(go);
-    const pid_t program =
+    const TTestDir dir("erroroutput");
+    const std::string go = dir / "go";
+    TChildProcess program(
         SpawnInto(reader, "printf 'Exception in main\\r\\n\\tat Greeter.run\\n' >&2; "
-                          "while [ ! -e '" + go + "' ]; do sleep 0.01; done; printf 'no line end' >&2");
-    ASSERT_GT(program, 0);
+                          "while [ ! -e '" + go + "' ]; do sleep 0.01; done; printf 'no line end' >&2"));
+    ASSERT_GT(program.Get(), 0);
     std::atomic<int> arrivals{0};
     reader.Start([&] { ++arrivals; });
     EXPECT_EQ(reader.WriteEnd(), -1);
@@ -64,23 +58,22 @@ TEST(ErrorOutputReaderTest, LinesComeWhileTheProgramRunsAndTheLastUnendedOneAtIt
     EXPECT_GT(arrivals.load(), 0);
 
     std::ofstream(go).put('x');
-    Reap(program);
+    program.Reap();
     reader.Finish();
     EXPECT_EQ(reader.Take(), (std::vector<std::string>{"no line end"}));
-    std::filesystem::remove(go);
 }
 
 TEST(ErrorOutputReaderTest, FinishDoesNotWaitForAChildThatHoldsThePipe)
 {
     TErrorOutputReader reader;
     ASSERT_TRUE(reader.Open());
-    const std::string pidFile = testing::TempDir() + "/erroroutput-child";
-    std::filesystem::remove(pidFile);
+    const TTestDir dir("erroroutput");
+    const std::string pidFile = dir / "child";
     // The sleeper outlives every wait of the test unless it is ended.
-    const pid_t program = SpawnInto(reader, "sleep 100000 & echo $! > '" + pidFile + "'; printf 'last\\n' >&2");
-    ASSERT_GT(program, 0);
+    TChildProcess program(SpawnInto(reader, "sleep 100000 & echo $! > '" + pidFile + "'; printf 'last\\n' >&2"));
+    ASSERT_GT(program.Get(), 0);
     reader.Start({});
-    Reap(program);
+    program.Reap();
 
     std::atomic<bool> finished{false};
     std::thread finishing([&] {
@@ -95,7 +88,6 @@ TEST(ErrorOutputReaderTest, FinishDoesNotWaitForAChildThatHoldsThePipe)
     finishing.join();
     EXPECT_TRUE(ended);
     EXPECT_EQ(reader.Take(), (std::vector<std::string>{"last"}));
-    std::filesystem::remove(pidFile);
 }
 
 } // namespace

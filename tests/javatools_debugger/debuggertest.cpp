@@ -14,6 +14,7 @@
 
 #include "debuggerfixture.h"
 #include "model/identifiers.h"
+#include "model/vdoptions.h"
 #include "platform/rtl/filedescriptor.h"
 
 namespace {
@@ -77,21 +78,36 @@ TEST_F(DebuggerTest, AnAppletProjectWritesItsPageAtEveryBuild)
               (std::vector<std::string>{"sun.applet.AppletViewer", "-Xnosecurity", "Demo.html"}));
 }
 
-TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndEndsTheClassPathWithTheProjectFolder)
+// The classes are loaded from the class output folder before anywhere
+// else: a class an earlier build left in the project folder (".", where
+// the program runs) never shadows the one just built.
+TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClassOutputFolder)
 {
     Menu menu;
     CreateCodeDebug(Project.get(), "Hello", &menu.Group, "17", &Messages);
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
     ASSERT_NE(debugger, nullptr);
-    const std::vector<std::string> line = debugger->CommandLine();
-    ASSERT_EQ(line.size(), 6u);
-    EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
-    EXPECT_EQ(line[1], "-Xdebug");
-    EXPECT_EQ(line[2], "-XrunRookwatch"); // its port and secret never show in the process list
-    EXPECT_EQ(line[3], "-cp");
-    EXPECT_TRUE(line[4].ends_with(":.:" + Folder)) << line[4];
-    EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
-    EXPECT_EQ(line[5], "Hello");
+    const std::string saved = GetOptions()->TargetDir;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", Folder},
+        {Path("classes out"), Path("classes out") + "/"},
+        {"built", Folder + "built/"},
+    };
+    for (const auto& [target, classes] : cases) {
+        SCOPED_TRACE(target);
+        GetOptions()->TargetDir = target;
+        const std::vector<std::string> line = debugger->CommandLine();
+        ASSERT_EQ(line.size(), 6u);
+        EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
+        EXPECT_EQ(line[1], "-Xdebug");
+        EXPECT_EQ(line[2], "-XrunRookwatch"); // its port and secret never show in the process list
+        EXPECT_EQ(line[3], "-cp");
+        EXPECT_EQ(line[4].rfind(classes + ":", 0), 0u) << line[4];
+        EXPECT_TRUE(line[4].ends_with(":.")) << line[4];
+        EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
+        EXPECT_EQ(line[5], "Hello");
+    }
+    GetOptions()->TargetDir = saved;
 }
 
 // Sets an environment variable for one scope (unset when the value is null).

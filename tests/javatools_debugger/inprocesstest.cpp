@@ -114,11 +114,17 @@ TEST_F(InProcessTest, TheEmbeddedMachineResolvesTheDebuggerInterface)
     EXPECT_FALSE(ClearJavaException(env));
 }
 
-TEST_F(InProcessTest, TheClassPathIsTheMachinesThenTheProjectFolder)
+// The class output folder first, so that no class an earlier build left
+// elsewhere shadows the one just built; the project folder, where the
+// program runs, last.
+TEST_F(InProcessTest, TheClassPathIsTheClassOutputFolderFirstAndTheProjectFolderLast)
 {
+    const std::string saved = GetOptions()->TargetDir;
+    GetOptions()->TargetDir = Path("classes out");
     VDJavaDebug* debugger = Make();
+    GetOptions()->TargetDir = saved;
     ASSERT_NE(debugger, nullptr);
-    EXPECT_EQ(debugger->GetClassPath(), MachineClassPath() + ":" + Folder);
+    EXPECT_EQ(debugger->GetClassPath(), Path("classes out") + "/:" + MachineClassPath() + ":" + Folder);
     EXPECT_EQ(Items->State(), Idle);
     EXPECT_FALSE(debugger->IsStarted());
 }

@@ -1364,12 +1364,14 @@ TEST_F(ProjectTest, ARecoverySaysWhatItFoundAndNamesEveryFileItTouched)
         bool Stage;
         bool Acts;
         std::vector<std::string> Said;
+        const char* Opening; // what the note says it found
     } rows[] = {
         {"a committed record", whole, true, true,
-         {SSaveCompleted, f + "Unit0.kxc", f + "Demo.mpj", f + "Demo Constants.ilc"}},
-        {"a committed record cut short", cutShort, true, false, {journal, f + stage, "Unit0.ilc", "Demo.mpj"}},
-        {"garbage", std::string("\x01\x02garbage\xff", 11), false, false, {journal}},
-        {"the user's text", "my notes on the save", false, false, {journal}},
+         {SSaveCompleted, f + "Unit0.kxc", f + "Demo.mpj", f + "Demo Constants.ilc"}, SSaveCompleted},
+        {"a committed record cut short", cutShort, true, false, {journal, f + stage, "Unit0.ilc", "Demo.mpj"},
+         SSaveJournalCutShort},
+        {"garbage", std::string("\x01\x02garbage\xff", 11), false, false, {journal}, SSaveJournalForeign},
+        {"the user's text", "my notes on the save", false, false, {journal}, SSaveJournalForeign},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
@@ -1382,7 +1384,7 @@ TEST_F(ProjectTest, ARecoverySaysWhatItFoundAndNamesEveryFileItTouched)
         const std::string note = Project->GetLoadNote();
         for (const std::string& said : row.Said)
             EXPECT_NE(note.find(said), std::string::npos) << said << " is not named in: " << note;
-        EXPECT_EQ(note.find("names files outside the project folder"), std::string::npos) << note;
+        EXPECT_EQ(note.rfind(row.Opening, 0), 0u) << note;
         if (row.Acts) {
             EXPECT_FALSE(fs::exists(f + stage));
             EXPECT_FALSE(fs::exists(journal));
@@ -1399,7 +1401,8 @@ TEST_F(ProjectTest, ARecoverySaysWhatItFoundAndNamesEveryFileItTouched)
     Project = std::make_unique<TMosApplication>();
     ASSERT_TRUE(Project->LoadFromFile(f + "Demo.mpj", nullptr));
     EXPECT_NE(Project->GetLoadNote().find(journal), std::string::npos) << Project->GetLoadNote();
-    EXPECT_EQ(Project->GetLoadNote().find("names files outside the project folder"), std::string::npos);
+    EXPECT_EQ(Project->GetLoadNote().rfind(std::string(SSaveJournalForeign) + " " + journal + ", a folder", 0), 0u)
+        << Project->GetLoadNote();
     EXPECT_TRUE(fs::is_directory(journal));
 }
 
