@@ -15,12 +15,15 @@
 #include <chrono>
 #include <cstdarg>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
+#include "inlinecodetext.h"
+#include "manualtext.h"
 #include "model/treeutils.h"
 #include "platform/ui/treeview.h"
 
@@ -1665,4 +1668,92 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
     EXPECT_TRUE(WaitForEvent("the form's window at its typed place",
                              [&] { return formWindow("Greetings", now) && now.topLeft() == moved; }))
         << "at " << RectText(now) << ", not " << moved.x() << "," << moved.y();
+}
+
+// The user drags the form's window by its title bar: the grid's left and
+// top follow the window, and the Java made for the form puts the program's
+// window where the grid says.
+TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatTheJavaUses)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    NewHello();
+    QRect shown;
+    ASSERT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(shown); }))
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
+    const jobject form = CallJavaObject(DesignerObject(), "form",
+                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                        Env()->NewStringUTF("FrmHello"));
+    ASSERT_NE(form, nullptr);
+    const jclass formClass = Env()->GetObjectClass(form);
+    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    ASSERT_NE(frame, nullptr);
+    const auto framePlace = [&] { return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")); };
+    const auto gridPlace = [&] {
+        return QPoint(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
+    };
+    const QPoint before = gridPlace();
+
+    // Until the designer has settled the window it puts it back: the user
+    // drags again then.
+    const QPoint start = framePlace();
+    std::string seen;
+    EXPECT_TRUE(WaitForEvent("the grid at the dragged place", [&] {
+        const QPoint now = framePlace();
+        seen = "frame " + std::to_string(now.x()) + "," + std::to_string(now.y()) + ", grid " +
+               std::to_string(gridPlace().x()) + "," + std::to_string(gridPlace().y());
+        if (now != start && gridPlace() == now)
+            return true;
+        if (now == start) {
+            QRect inside;
+            if (!HelloFormBesideThePanels(inside))
+                return false;
+            const QPoint title(inside.center().x(), (now.y() + inside.top()) / 2);
+            DragOnScreen(title, title + QPoint(60, 40));
+        }
+        return false;
+    })) << seen;
+    const QPoint moved = gridPlace();
+    EXPECT_NE(moved, before);
+
+    TStringList code;
+    Window->GetDesigner()->GetInitCode("FrmHello", &code);
+    const std::string bounds = "setBounds(" + std::to_string(moved.x()) + ", " + std::to_string(moved.y()) + ", ";
+    EXPECT_NE(code.GetText().find(bounds), std::string::npos) << code.GetText();
+}
+
+// The manual's inline Java for a form's control, taken from the page into
+// the form's Initialize chart: it builds, and the program's label shows
+// the text it sets.
+TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
+{
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/windows.html"), std::regex("\\s+"), " ");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(page, line, std::regex("<code>(_label1\\.setText\\(\"([^\"]*)\"\\);)</code>")));
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    Env()->DeleteGlobalRef(label);
+    TMosProcedure* initialize = nullptr;
+    for (TMosUnit* unit : Window->GetProject()->GetUnits())
+        for (TMosProcedure* procedure : unit->GetProcedures())
+            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
+                initialize = procedure;
+    ASSERT_NE(initialize, nullptr);
+    Window->OpenProcedurePage(initialize);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
+    SetInlineCodeText(*initialize->GetUnit()->GetInlineCodes().back(), DecodedHtml(line[1].str()));
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram();
+    const std::string text = " " + line[2].str();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& control) {
+        return control.rfind("label1 ", 0) == 0 && control.size() > text.size() &&
+               control.substr(control.size() - text.size()) == text;
+    })) << ::testing::PrintToString(shown);
 }
