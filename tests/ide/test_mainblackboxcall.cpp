@@ -844,7 +844,7 @@ TEST_F(TStandardBlackboxTest, AProcedureMadeAndCalledAsTheDrawingPageTellsRuns)
     VDFlowChart* chart = Window->GetCurrentChart();
     chart->setSelected(chart->GetChartEndNode());
     Window->Item("InlineJava")->trigger();
-    VDInlineCode* code = Main->GetInlineCodes().back();
+    VDInlineCode* code = Main->GetInlineCodes().back().get();
     SetInlineCodeText(*code, "System.out.println(\"Hello \" + who);");
 
     // Back on the chart: a double-click on the element opens nothing, its

@@ -436,9 +436,13 @@ TEST_F(TMainComponentsTest, HeaderWizardOnAnInstalledClassAsksAndNeverListsItTwi
 
     std::vector<std::string> listed;
     ModalAnswer = [&](QWidget& form) -> int {
-        if (auto* manager = dynamic_cast<TfrmClassManager*>(&form))
-            for (TTreeNode* node : manager->ClassNameTree->Items().GetNodes())
-                listed.push_back(node->GetText());
+        auto* manager = dynamic_cast<TfrmClassManager*>(&form);
+        if (!manager)
+            return int(mrCancel);
+        manager->show(); // as the modal loop shows it: the tree is filled then
+        for (TTreeNode* node : manager->ClassNameTree->Items().GetNodes())
+            listed.push_back(node->GetText());
+        manager->hide();
         return int(mrCancel);
     };
     Window->Item("Manager1")->trigger();

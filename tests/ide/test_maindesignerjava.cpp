@@ -675,6 +675,17 @@ protected:
                 return row;
         return -1;
     }
+    // The Java window of the form FrmHello, null when it has none.
+    jobject HelloFormFrame() const
+    {
+        const jobject form = CallJavaObject(DesignerObject(), "form",
+                                            "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF("FrmHello"));
+        if (!form)
+            return nullptr;
+        const jclass formClass = Env()->GetObjectClass(form);
+        return Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    }
     // The user types a value into the property grid.
     void TypeProperty(const std::string& name, const std::string& value)
     {
@@ -1618,12 +1629,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
     ASSERT_TRUE(formWindow("Hello", shown));
     QWidget* view = Window->ScrollBox1->viewport();
     const QRect grid(view->mapToGlobal(QPoint(0, 0)), view->size());
-    const jobject form = CallJavaObject(DesignerObject(), "form",
-                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
-                                        Env()->NewStringUTF("FrmHello"));
-    ASSERT_NE(form, nullptr);
-    const jclass formClass = Env()->GetObjectClass(form);
-    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
     const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
     ASSERT_NE(QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")), own) << "shown at the form's own place";
@@ -1681,12 +1687,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatT
     QRect shown;
     ASSERT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(shown); }))
         << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
-    const jobject form = CallJavaObject(DesignerObject(), "form",
-                                        "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
-                                        Env()->NewStringUTF("FrmHello"));
-    ASSERT_NE(form, nullptr);
-    const jclass formClass = Env()->GetObjectClass(form);
-    const jobject frame = Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
     const auto framePlace = [&] { return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")); };
     const auto gridPlace = [&] {
