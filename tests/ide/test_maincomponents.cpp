@@ -451,7 +451,8 @@ TEST_F(TMainComponentsTest, HeaderWizardOnAnInstalledClassAsksAndNeverListsItTwi
     registry->SaveIndexes();
     const std::string index = FileText(Path("inst/classes/shapes.idx"));
     std::size_t named = 0;
-    for (std::size_t at = index.find("Circle"); at != std::string::npos; at = index.find("Circle", at + 1))
+    // Its tree lists each class as an indented line.
+    for (std::size_t at = index.find("\tCircle"); at != std::string::npos; at = index.find("\tCircle", at + 1))
         ++named;
     EXPECT_EQ(named, 1u) << index;
 }
