@@ -305,8 +305,14 @@ KORVEX_PANELCRAFT_NATIVE(void, UpdateSymbolNameTable)(JNIEnv* env, jobject, jobj
     }
 }
 
+// The user moved or sized the form's window: the IDE reads the grids anew,
+// as for a new selection.
 KORVEX_PANELCRAFT_NATIVE(void, CurrentFormMoved)(JNIEnv*, jobject)
 {
+    try {
+        Post(MsgSetCurrentControl, 0, 0);
+    } catch (...) {
+    }
 }
 
 KORVEX_PANELCRAFT_NATIVE(jlong, CurrentFormResized)(JNIEnv*, jobject)

@@ -9,7 +9,8 @@
 
 // Tools > Blackbox Header Wizard: the wizard packs the class into its
 // package; a header saved to be installed now is loaded with the
-// registry's version and registered for good.
+// registry's version and registered for good; a class already installed is
+// replaced only when the user agrees.
 void TfrmMain::BlackboxWizard1Click()
 {
     TVDBBXHeaderWizard wizard(this, true);
@@ -20,6 +21,9 @@ void TfrmMain::BlackboxWizard1Click()
 void TfrmMain::InstallBlackboxHeader(const std::string& headerFile)
 {
     TMosUnit unit(headerFile, nullptr, static_cast<float>(FClassRegistry->GetVersion()));
+    if (FClassRegistry->FindNode(unit.GetClassName()) &&
+        AskYesNo("The class " + unit.GetClassName() + " is already installed.\nDo you want to replace it?") != mrYes)
+        return;
     std::string refusal;
     if (!FClassRegistry->RegisterUnit(&unit, false, &refusal))
         ShowError(ClassRefusedError(unit.GetClassName(), headerFile, refusal));

@@ -446,6 +446,17 @@ bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary, std::string* r
         throw;
     }
     rootRecord->Flags.Set(nfChanged);
+    if (TTreeNode* installed = FindNode(className)) {
+        // The class keeps its one entry, which now reads the new record. The
+        // old description stays loaded: charts may still hold it.
+        TClassNodeInfo* record = NodeInfo(installed);
+        record->Text = unit->GetName();
+        record->Position = static_cast<std::int32_t>(position);
+        record->Key = info->GetKey();
+        installed->SetText(unit->GetName());
+        ClassInfos[record->Key] = std::move(info);
+        return true;
+    }
     TClassNodeInfo* record = NewRecord();
     record->Name = className;
     record->Text = unit->GetName();

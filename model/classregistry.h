@@ -66,7 +66,8 @@ public:
 
     // Changes. A class of the registry's own (not temporary) needs a package
     // and a package whose index file could be read; false when refused,
-    // with why in refusal when given (also written to the debug log).
+    // with why in refusal when given (also written to the debug log). A
+    // class already registered is replaced, never listed twice.
     bool RegisterUnit(TMosUnit* unit, bool temporary, std::string* refusal = nullptr);
     // Why a class of that name cannot be one of the registry's own (its
     // package words name files, and they, its class word and the unit's

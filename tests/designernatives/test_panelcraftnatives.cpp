@@ -246,7 +246,8 @@ TEST_F(DesignerNatives, EachNativeSendsOrPostsItsMessage)
          "void", false, false, 0, "", "", ""},
         {"UpdateSymbolNameTable of null sends nothing",
          callVoid("UpdateSymbolNameTable", "(Ljava/lang/Object;)V", none), "void", false, false, 0, "", "", ""},
-        {"CurrentFormMoved does nothing", callVoid("CurrentFormMoved", "()V"), "void", false, false, 0, "", "", ""},
+        {"CurrentFormMoved posts", callVoid("CurrentFormMoved", "()V"), "void", true, true, MsgSetCurrentControl, "",
+         "", ""},
         {"CurrentFormResized sends",
          [&](DesignerNatives& t) {
              return std::to_string(t.Env()->CallLongMethod(self, t.Method("CurrentFormResized", "()J")));

@@ -2,11 +2,14 @@
 // with the main window, and the methods it opens through message 2027 (a
 // project class's in place, its own class's by handing the unit over).
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
 
 #include "ide/classwizard.h"
+#include "manualtext.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
@@ -89,6 +92,13 @@ TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
     EXPECT_EQ(wizard->GetUnit(), widget);
     EXPECT_FALSE(wizard->OwnsUnit());
     EXPECT_FALSE(wizard->NameEdit->isEnabled());
+    // The manual names this road with the captions on the way.
+    const auto* methods = wizard->PublMethView->parentWidget()->findChild<QLabel*>();
+    ASSERT_NE(methods, nullptr);
+    std::vector<std::string> shown = {Shown(methods->text())};
+    shown.push_back(Shown(wizard->PageControl->tabText(wizard->PageControl->indexOf(wizard->CStructure))));
+    shown.push_back(Shown(Window->Menu("File1")->title()) + " > " + Shown(Window->Item("SaveApplication1")->text()));
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/classwizard.html", "project", shown));
     OpenMethod(*wizard, "Spin");
     EXPECT_EQ(Project->GetUnits().size(), units + 1);
     Boxes.clear();

@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QMenu>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QFileDialog>
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "flowchart/assignfrm.h"
@@ -41,6 +45,7 @@
 #include "flowchart/simpleexpression.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/variabledialogs.h"
+#include "ide/envopts.h"
 #include "ide/frmmethods.h"
 #include "ide/frmparameter.h"
 #include "flowchart/vdflownode.h"
@@ -58,6 +63,7 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
+#include "model/vdoptions.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
@@ -828,10 +834,33 @@ TEST_F(TStandardBlackboxTest, AProcedureMadeAndCalledAsTheDrawingPageTellsRuns)
     ASSERT_NE(greet, Run) << "the new procedure's chart is open";
     ASSERT_NE(greet, nullptr);
     EXPECT_EQ(greet->GetCaption(), "Greet");
+    // The status line reads as the page's example, in this project's unit.
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/drawing.html"), std::regex("\\s+"), " ");
+    std::smatch stated;
+    ASSERT_TRUE(std::regex_search(page, stated, std::regex("status line shows[^<]*<code>([^<]*)</code>")));
+    EXPECT_EQ(FromQString(Window->StatusPanels[0]->text()),
+              std::regex_replace(DecodedHtml(stated[1].str()), std::regex("Decisions"), Main->GetName()));
+
     VDFlowChart* chart = Window->GetCurrentChart();
     chart->setSelected(chart->GetChartEndNode());
     Window->Item("InlineJava")->trigger();
-    SetInlineCodeText(*Main->GetInlineCodes().back(), "System.out.println(\"Hello \" + who);");
+    VDInlineCode* code = Main->GetInlineCodes().back().get();
+    SetInlineCodeText(*code, "System.out.println(\"Hello \" + who);");
+
+    // Back on the chart: a double-click on the element opens nothing, its
+    // button opens its code page.
+    Window->OpenProcedurePage(greet);
+    chart = Window->GetCurrentChart();
+    VDFlowNode* element = chart->GetElementByID(End()->GetPrevious()->ID);
+    ASSERT_EQ(element->GetKind(), veInlineCode);
+    QWidget* chartPage = Window->ActivePage();
+    EXPECT_FALSE(element->OpenEditor()) << "a double-click opens no dialog";
+    EXPECT_EQ(Window->ActivePage(), chartPage);
+    ASSERT_NE(element->GetBodyButton(), nullptr);
+    const std::string button = Shown(element->GetBodyButton()->toolTip());
+    element->GetBodyButton()->click();
+    EXPECT_EQ(Window->InlineCodeOfPage(Window->ActivePage()), code) << "the button opens the code page";
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/drawing.html", "", {"Inline Java Code", button}));
 
     Window->OpenProcedurePage(Run);
     chart = Window->GetCurrentChart();
@@ -846,6 +875,52 @@ TEST_F(TStandardBlackboxTest, AProcedureMadeAndCalledAsTheDrawingPageTellsRuns)
     const auto [output, status] = RunCommand(Java() + " -cp '" + classPath + "' Hello </dev/null");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "Hello Ada\n") << FileText(Folder + "/Hello.java");
+}
+
+// The class output folder set as the building page tells, through the real
+// dialog with the captions the page names: the build makes the folder the
+// page's example names inside the project's folder and puts the classes
+// there, and they run from it.
+TEST_F(TStandardBlackboxTest, ClassOutputDirectorySetAsTheBuildingPageTellsTakesTheClasses)
+{
+    ASSERT_TRUE(NewApplication());
+    NameMethod("println", ConsoleClassName, "Println");
+    Call(End(), "{con}{println}(\"Hello\")");
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/building.html"), std::regex("\\s+"), " ");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(page, example,
+                                  std::regex("<code>([^<]*)</code> puts them into the folder <code>([^<]*)</code>")));
+    const struct TKeep {
+        std::string Target = GetOptions()->TargetDir;
+        ~TKeep() { GetOptions()->TargetDir = Target; }
+    } keep;
+    std::vector<std::string> shown = {Shown(Window->Menu("Tools1")->title()) + " > " +
+                                      Shown(Window->Item("AdvancedProperties1")->text())};
+    ModalAnswer = [&](QWidget& form) -> int {
+        auto* options = dynamic_cast<TEnvOpts*>(&form);
+        if (!options)
+            return Answer(form);
+        for (QWidget* w = options->ClassTarget; w; w = w->parentWidget())
+            if (const int tab = options->PageControl1->indexOf(w); tab >= 0)
+                shown.push_back(Shown(options->PageControl1->tabText(tab)));
+        const auto* rows = qobject_cast<QFormLayout*>(options->ClassTarget->parentWidget()->layout());
+        if (QWidget* label = rows ? rows->labelForField(options->ClassTarget) : nullptr)
+            shown.push_back(Shown(qobject_cast<QLabel*>(label)->text()));
+        options->ClassTarget->SetText(example[1].str());
+        options->OKBtn->click();
+        return options->result();
+    };
+    Window->Item("AdvancedProperties1")->trigger();
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/building.html", "output", shown));
+
+    Window->Item("Build1")->trigger();
+    const std::string out = Folder + "/" + example[2].str();
+    ASSERT_TRUE(fs::exists(out + "/Hello.class")) << Window->MessageLines().GetText();
+    EXPECT_FALSE(fs::exists(Folder + "/Hello.class"));
+    const auto [output, status] = RunCommand(Java() + " -cp '" + out + ":" + TestInstallationPath() +
+                                             "/classes/VardaneBlackboxes.jar' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "Hello\n");
 }
 
 // Tutorial 2 drawn as its text tells, through the real dialogs: every

@@ -18,11 +18,13 @@
 #include "javatools/bbxheaderwizard.h"
 #include "javatools/componentwizards.h"
 #include "mainformtest.h"
+#include "model/classmanager.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
 #include "model/mosunit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
+#include "platform/ui/treeview.h"
 #include "tests/javatools/recordingdesigner.h"
 #include "tests/testdir.h"
 
@@ -388,6 +390,71 @@ TEST_F(TMainComponentsTest, HeaderWizardAsksBeforeReplacingAFileAndNoLeavesIt)
     }
     EXPECT_EQ(TMosUnit(header, nullptr, 5.07f).GetClassName(), "shapes.Circle") << "replaced after Yes";
     EXPECT_NE(GetClassRegistry()->FindClass("shapes.Circle"), nullptr);
+}
+
+// The wizard run again on a class already installed asks before replacing
+// it: "No" keeps the installed description, "Yes" puts the new one in its
+// place. Either way the Blackbox Manager lists the class once, and the
+// package's index file names it once.
+TEST_F(TMainComponentsTest, HeaderWizardOnAnInstalledClassAsksAndNeverListsItTwice)
+{
+    ClassFile = Compile(Path("classes"));
+    const std::string package = Path("inst/classes/MyBlackboxes.jar");
+    int runs = 0;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(ClassFile));
+        wizard.JavaPackage->setText(QString::fromStdString(package));
+        WalkToFinish(wizard);
+        fs::create_directories(Path("headers"));
+        wizard.SaveFilename->setText(QString::fromStdString(Path("headers/Circle" + std::to_string(++runs) + ".cls")));
+        wizard.NextBtnClick();
+    };
+    int answer = mrNo;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return answer;
+    });
+    TClassRegistry* registry = GetClassRegistry();
+    Window->Item("BlackboxWizard1")->trigger();
+    const TClassInfo* first = registry->FindClass("shapes.Circle");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+
+    Window->Item("BlackboxWizard1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+    EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbYes | mbNo));
+    EXPECT_EQ(Boxes[0].Text, "The class shapes.Circle is already installed.\nDo you want to replace it?");
+    EXPECT_EQ(registry->FindClass("shapes.Circle"), first) << "No keeps the installed class";
+
+    answer = mrYes;
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_EQ(Boxes.size(), 2u);
+    const TClassInfo* replaced = registry->FindClass("shapes.Circle");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, first) << "Yes installs the new description";
+
+    std::vector<std::string> listed;
+    ModalAnswer = [&](QWidget& form) -> int {
+        auto* manager = dynamic_cast<TfrmClassManager*>(&form);
+        if (!manager)
+            return int(mrCancel);
+        manager->show(); // as the modal loop shows it: the tree is filled then
+        for (TTreeNode* node : manager->ClassNameTree->Items().GetNodes())
+            listed.push_back(node->GetText());
+        manager->hide();
+        return int(mrCancel);
+    };
+    Window->Item("Manager1")->trigger();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "Circle"), 1) << "the Blackbox Manager lists it once";
+
+    registry->SaveIndexes();
+    const std::string index = FileText(Path("inst/classes/shapes.idx"));
+    std::size_t named = 0;
+    // Its tree lists each class as an indented line.
+    for (std::size_t at = index.find("\tCircle"); at != std::string::npos; at = index.find("\tCircle", at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << index;
 }
 
 // A folder that is not there: the reason is shown and the wizard stays.

@@ -15,12 +15,15 @@
 #include <chrono>
 #include <cstdarg>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
+#include "inlinecodetext.h"
+#include "manualtext.h"
 #include "model/treeutils.h"
 #include "platform/ui/treeview.h"
 
@@ -672,6 +675,17 @@ protected:
             if (Window->PropertyGrid->GetCellStr(0, row) == name)
                 return row;
         return -1;
+    }
+    // The Java window of the form FrmHello, null when it has none.
+    jobject HelloFormFrame() const
+    {
+        const jobject form = CallJavaObject(DesignerObject(), "form",
+                                            "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF("FrmHello"));
+        if (!form)
+            return nullptr;
+        const jclass formClass = Env()->GetObjectClass(form);
+        return Env()->GetObjectField(form, Env()->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
     }
     // The user types a value into the property grid.
     void TypeProperty(const std::string& name, const std::string& value)
@@ -1395,18 +1409,6 @@ protected:
         TDesignedApplicationTest::TearDown();
         Manager.reset();
     }
-    // The JFrame of the form's window (a local reference).
-    jobject FormFrame(const char* form) const
-    {
-        JNIEnv* env = Env();
-        const jobject design = CallJavaObject(DesignerObject(), "form",
-                                              "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
-                                              env->NewStringUTF(form));
-        if (!design)
-            return nullptr;
-        const jclass formClass = env->GetObjectClass(design);
-        return env->GetObjectField(design, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
-    }
     // Hello's form window stands beside the panels, the window manager has
     // framed it and Java knows where it stands: the IDE's placing and the
     // frame are over. Where it lies goes to shown.
@@ -1415,7 +1417,7 @@ protected:
         if (!HelloFormBesideThePanels(shown))
             return false;
         const TJniLocalFrame locals(Env());
-        const jobject frame = FormFrame("FrmHello");
+        const jobject frame = HelloFormFrame();
         const jobject insets = frame ? CallJavaObject(frame, "getInsets", "()Ljava/awt/Insets;") : nullptr;
         if (!insets)
             return false;
@@ -1645,7 +1647,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
         << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
     QWidget* view = Window->ScrollBox1->viewport();
     const QRect grid(view->mapToGlobal(QPoint(0, 0)), view->size());
-    const jobject frame = FormFrame("FrmHello");
+    const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
     const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
     ASSERT_NE(QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")), own) << "shown at the form's own place";
@@ -1690,4 +1692,87 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
     EXPECT_TRUE(WaitForEvent("the form's window at its typed place",
                              [&] { return formWindow("Greetings", now) && now.topLeft() == moved; }))
         << "at " << RectText(now) << ", not " << moved.x() << "," << moved.y();
+}
+
+// The user drags the form's window by its title bar: the grid's left and
+// top follow the window, and the Java made for the form puts the program's
+// window where the grid says.
+TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatTheJavaUses)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    NewHello();
+    QRect shown;
+    ASSERT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(shown); }))
+        << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
+    const jobject frame = HelloFormFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto framePlace = [&] { return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")); };
+    const auto gridPlace = [&] {
+        return QPoint(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
+    };
+    const QPoint before = gridPlace();
+
+    // Until the designer has settled the window it puts it back: the user
+    // drags again then.
+    const QPoint start = framePlace();
+    std::string seen;
+    EXPECT_TRUE(WaitForEvent("the grid at the dragged place", [&] {
+        const QPoint now = framePlace();
+        seen = "frame " + std::to_string(now.x()) + "," + std::to_string(now.y()) + ", grid " +
+               std::to_string(gridPlace().x()) + "," + std::to_string(gridPlace().y());
+        if (now != start && gridPlace() == now)
+            return true;
+        if (now == start) {
+            QRect inside;
+            if (!HelloFormBesideThePanels(inside))
+                return false;
+            const QPoint title(inside.center().x(), (now.y() + inside.top()) / 2);
+            DragOnScreen(title, title + QPoint(60, 40));
+        }
+        return false;
+    })) << seen;
+    const QPoint moved = gridPlace();
+    EXPECT_NE(moved, before);
+
+    TStringList code;
+    Window->GetDesigner()->GetInitCode("FrmHello", &code);
+    const std::string bounds = "setBounds(" + std::to_string(moved.x()) + ", " + std::to_string(moved.y()) + ", ";
+    EXPECT_NE(code.GetText().find(bounds), std::string::npos) << code.GetText();
+}
+
+// The manual's inline Java for a form's control, taken from the page into
+// the form's Initialize chart: it builds, and the program's label shows
+// the text it sets.
+TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
+{
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/windows.html"), std::regex("\\s+"), " ");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(page, line, std::regex("<code>(_label1\\.setText\\(\"([^\"]*)\"\\);)</code>")));
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    Env()->DeleteGlobalRef(label);
+    TMosProcedure* initialize = nullptr;
+    for (TMosUnit* unit : Window->GetProject()->GetUnits())
+        for (TMosProcedure* procedure : unit->GetProcedures())
+            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
+                initialize = procedure;
+    ASSERT_NE(initialize, nullptr);
+    Window->OpenProcedurePage(initialize);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
+    SetInlineCodeText(*initialize->GetUnit()->GetInlineCodes().back(), DecodedHtml(line[1].str()));
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram();
+    const std::string text = " " + line[2].str();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& control) {
+        return control.rfind("label1 ", 0) == 0 && control.size() > text.size() &&
+               control.substr(control.size() - text.size()) == text;
+    })) << ::testing::PrintToString(shown);
 }

@@ -116,9 +116,9 @@ public class DesignForm {
      * The frame moved or changed its size. Opening it, the window manager's
      * frame and the designer's own placing are no edit: the frame is put
      * back where the designer placed it. Only what the user does later is
-     * taken as the form's bounds. Event thread.
+     * taken as the form's bounds; true then. Event thread.
      */
-    void frameChanged(JFrame f) {
+    boolean frameChanged(JFrame f) {
         Rectangle now = f.getBounds();
         Insets in = f.getInsets();
         if (placed == null)
@@ -126,16 +126,17 @@ public class DesignForm {
         if (!in.equals(framed)) {
             framed = in;
             place(f, placed);
-            return;
+            return false;
         }
         if (now.equals(placed))
-            return;
+            return false;
         if (System.nanoTime() - settledAt < 0) {
             f.setBounds(placed);
-            return;
+            return false;
         }
         placed = now;
         followFrame(now);
+        return true;
     }
 
     /** The user moved or sized the frame: the form takes its bounds. */

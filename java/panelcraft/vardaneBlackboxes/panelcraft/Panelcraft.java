@@ -782,13 +782,23 @@ public class Panelcraft implements DesignOverlay.Host {
                 @Override public void componentMoved(java.awt.event.ComponentEvent e) { follow(); }
                 @Override public void componentResized(java.awt.event.ComponentEvent e) { follow(); }
                 private void follow() {
-                    if (frame.isShowing())
-                        form.frameChanged(frame);
+                    if (frame.isShowing() && form.frameChanged(frame))
+                        formBoundsFollowed(form);
                 }
             });
             form.frame = frame;
             frame.setVisible(true);
         });
+    }
+
+    // The IDE's property grid shows the current form's bounds: it reads them anew.
+    private void formBoundsFollowed(DesignForm form) {
+        synchronized (lock) {
+            if (form != currentForm)
+                return;
+        }
+        if (libraryLoaded)
+            CurrentFormMoved();
     }
 
     // ---- selection and properties -----------------------------------------
