@@ -39,6 +39,20 @@ inline std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Removes the project files (project, unit, inline-code, resource and Java
+// files) of the folder, as a user removes a project before making another
+// of its name: a save never replaces unit files its project did not write.
+inline void RemoveProjectFiles(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string extension = entry.path().extension().string();
+        for (const char* own : {".mpj", ".kxc", ".kxm", ".ilc", ".res", ".java"})
+            if (extension == own && !entry.is_directory(error))
+                std::filesystem::remove(entry.path(), error);
+    }
+}
+
 inline void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -450,6 +450,22 @@ public class Nums {
 }
 )";
 
+namespace {
+
+// The application the dialogs need, made here when the test has none.
+std::unique_ptr<TApplication> ApplicationForDialogs()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qApp)
+        return nullptr;
+    return std::make_unique<TApplication>(argc, argv);
+}
+
+} // namespace
+
 // Every typed number reaches Java as the type of the parameter it is typed
 // for: typed into a row of the parameters dialog or into the expression
 // builder its picker opens, or kept by a chart as the number typed (as
@@ -458,13 +474,7 @@ public class Nums {
 // prints what Java's own literal of the type gives.
 TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<TApplication> application;
-    if (!qApp)
-        application = std::make_unique<TApplication>(argc, argv);
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
 
     std::filesystem::create_directories(Output + "acme");
     std::ofstream(Output + "acme/Nums.java") << NumbersSource;
@@ -578,13 +588,7 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
 // 42 in the parameters dialog, which the chart shows and the program prints.
 TEST_F(GenerationTest, AProcedureTakesAFloatAShortAndAnIntegerTypedInItsDialog)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<TApplication> application;
-    if (!qApp)
-        application = std::make_unique<TApplication>(argc, argv);
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
 
     Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
     TMosProcedure* show = Main->CreateProcedure("ShowNums", "ShowNums", false, false, acPrivate, nullptr);

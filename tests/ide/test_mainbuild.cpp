@@ -49,6 +49,7 @@
 #include "tests/flowchart/helloprogram.h"
 #include "tests/flowchart/pdfpages.h"
 #include "tests/eventwait.h"
+#include "tests/testdir.h"
 #include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
 
@@ -156,6 +157,8 @@ protected:
         Main = project->CreateMainUnit("Hello", Run);
         // Saved before the charts are drawn, which the build then compiles.
         if (saved) {
+            // A project made again is a new project.
+            RemoveProjectFiles(Folder);
             project->SetProjectPath(Folder + "Hello.mpj");
             project->Save(Folder);
         }

@@ -59,6 +59,7 @@
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
 #include "tests/ide/mainformtest.h"
+#include "tests/testdir.h"
 
 namespace fs = std::filesystem;
 
@@ -607,7 +608,10 @@ TEST_F(TMainProjectTest, SaveAsksForAPathOnceAndPutsItFirstInTheRecentList)
     EXPECT_FALSE(Project()->IsModified());
     EXPECT_EQ(Recent(), (std::vector<std::string>{path, Path("other.mpj")}));
 
-    SaveAsPath = Path("work/Copy.mpj");
+    // A copy goes to a folder of its own: beside the project it would
+    // share its unit files.
+    fs::create_directories(Path("copy"));
+    SaveAsPath = Path("copy/Copy.mpj");
     Window->Item("SaveApplicationAs1")->trigger();
     EXPECT_TRUE(fs::exists(SaveAsPath));
     EXPECT_EQ(Recent().front(), SaveAsPath);
@@ -715,7 +719,8 @@ TEST_F(TMainProjectTest, AFailedFirstSaveNamesTheCauseAndTheNextSaveAsksAgain)
         EXPECT_EQ(Project()->GetProjectPath(), SaveAsPath) << c.Name;
         EXPECT_TRUE(fs::exists(SaveAsPath)) << c.Name;
         EXPECT_EQ(Boxes.size(), 1u) << c.Name;
-        fs::remove(SaveAsPath);
+        // The next case's new Hello is another project.
+        RemoveProjectFiles(Path("work"));
         BoxAnswer = mrNo;
         ASSERT_TRUE(Window->CloseProject());
         BoxAnswer = mrOk;

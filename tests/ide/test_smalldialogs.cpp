@@ -161,7 +161,8 @@ TEST_F(TSmallDialogsTest, NameDialogRefusesOnlyANameThatIsTakenInAnyPackage)
         {true, "Saw", "other", false},   // another package, but the files would be the unit's Saw.kxc
         {true, "Saw", "acme", false},    // the very same class
         {true, "Saw", "", false},        // no package says nothing about the class
-        {true, "Drill", "acme", true},   // "acme.Drill" is not the unit's "Drill"
+        {true, "Drill", "acme", false},  // "acme.Drill" is not the class "Drill", but both are Drill.kxc
+        {true, "Lathe", "acme", true},   // a free name in a package
         {false, "Lathe", "", true},      // a free name
         {false, "saw", "", true},        // names compare exactly
     };

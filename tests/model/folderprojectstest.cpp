@@ -20,9 +20,7 @@ protected:
     void SetUp() override
     {
         RegistryTest::SetUp();
-        OpenRegistry();
-        Icons = std::make_unique<TIconList>(Registry->GetLargeImages(), Registry->GetSmallImages());
-        Provider.Icons = Icons.get();
+        OpenRegistryWithIcons();
         Folder = Path("shared");
         std::filesystem::create_directories(Folder);
     }

@@ -74,6 +74,14 @@ protected:
         Provider.Registry = Registry.get();
         return *Registry;
     }
+    // The registry, and the icon list its classes' pictures come from, as
+    // the main window's accessors answer them.
+    void OpenRegistryWithIcons()
+    {
+        OpenRegistry();
+        Icons = std::make_unique<TIconList>(Registry->GetLargeImages(), Registry->GetSmallImages());
+        Provider.Icons = Icons.get();
+    }
     void CloseRegistry()
     {
         Provider.Registry = nullptr;

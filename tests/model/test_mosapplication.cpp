@@ -44,9 +44,7 @@ protected:
     void SetUp() override
     {
         RegistryTest::SetUp();
-        OpenRegistry();
-        Icons = std::make_unique<TIconList>(Registry->GetLargeImages(), Registry->GetSmallImages());
-        Provider.Icons = Icons.get();
+        OpenRegistryWithIcons();
         Folder = Path("project");
         std::filesystem::create_directories(Folder);
     }
@@ -1547,6 +1545,17 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
     return save;
 }
 
+// The project's save stopped right past its commit, then killed there.
+void KillASaveRightPastItsCommit(TMosApplication& project)
+{
+    const TStoppedSave save = SaveStoppedAtStep(project, 4);
+    ASSERT_EQ(save.Step, "committed");
+    int status = 0;
+    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+    ::kill(save.Child, SIGKILL);
+    ReapKilledSave(save.Child);
+}
+
 // A save stopped at each of its steps holds the project: another process's
 // save and open wait, then are refused saying that another Korvex is saving
 // it, and change nothing. Let go on, the save succeeds whole. Killed there,
@@ -1645,12 +1654,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedWhenTheTitleHoldsADot)
     ASSERT_TRUE(fs::exists(Folder + "/Calc v1.res"));
     project.CreateUnit("Unit1", true);
     DescribeAll(project, "new");
-    const TStoppedSave save = SaveStoppedAtStep(project, 4);
-    ASSERT_EQ(save.Step, "committed");
-    int status = 0;
-    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-    ::kill(save.Child, SIGKILL);
-    ReapKilledSave(save.Child);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
 
     Project = std::make_unique<TMosApplication>();
     ASSERT_TRUE(Project->LoadFromFile(Folder + "/Calc.mpj", nullptr));
@@ -1818,12 +1822,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         DescribeAll(project, "old");
         project.WriteToFile();
         DescribeAll(project, "new");
-        const TStoppedSave save = SaveStoppedAtStep(project, 4);
-        ASSERT_EQ(save.Step, "committed");
-        int status = 0;
-        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-        ::kill(save.Child, SIGKILL);
-        ReapKilledSave(save.Child);
+        ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
         const std::string staged = StageFolderIn(Folder) + "/" + row.File;
         if (row.Damage)
             WriteWhole(staged, row.Damage(ReadWhole(staged)));
@@ -2012,12 +2011,7 @@ TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
     DescribeAll(project, "old");
     project.WriteToFile();
     DescribeAll(project, "new");
-    const TStoppedSave save = SaveStoppedAtStep(project, 4);
-    ASSERT_EQ(save.Step, "committed");
-    int status = 0;
-    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-    ::kill(save.Child, SIGKILL);
-    ReapKilledSave(save.Child);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
     const std::map<std::string, std::string> before = TreeState(Folder);
     const std::string path = Folder + "/Demo.mpj";
     int told[2];
