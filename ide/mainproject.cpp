@@ -442,8 +442,10 @@ void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings
     // Each project of a folder keeps its own: projects that share the folder
     // may have files of one name. Copies right in backup/ stay as they are.
     const std::string backup = FolderOf(projectPath) + "backup";
-    const std::string folder = backup + "/" + JustNameL(projectPath) + "/";
-    if (!IsOwnFolder(backup) || !IsOwnFolder(folder)) {
+    const std::string own = backup + "/" + JustNameL(projectPath);
+    const std::string folder = own + "/";
+    // Asked without the closing '/', which would follow a link at the name.
+    if (!IsOwnFolder(backup) || !IsOwnFolder(own)) {
         ShowMessage("Cannot create " + folder + " directory.");
         return;
     }

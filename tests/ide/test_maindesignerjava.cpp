@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
@@ -1749,6 +1750,8 @@ TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
     const std::string page = std::regex_replace(HelpSource("pages/UserManual/windows.html"), std::regex("\\s+"), " ");
     std::smatch line;
     ASSERT_TRUE(std::regex_search(page, line, std::regex("<code>(_label1\\.setText\\(\"([^\"]*)\"\\);)</code>")));
+    // Units keep their inline code as the IDE's start-up has them keep it.
+    InstallInlineCodeCache();
     NewHello();
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);

@@ -807,10 +807,10 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
         staged = stage.PathFor(work + "Hello.kxc");
         TSaveStage::WriteNewFile(staged, "half a save", staged);
         fs::copy_file(path + ".journal", Path("kept.journal"));
+        fs::copy(fs::path(staged).parent_path(), Path("kept.stage"), fs::copy_options::recursive);
     } // the stage cleans up after itself; a kill would not have
     fs::copy_file(Path("kept.journal"), path + ".journal");
-    fs::create_directory(fs::path(staged).parent_path());
-    WriteText(staged, "half a save");
+    fs::copy(Path("kept.stage"), fs::path(staged).parent_path(), fs::copy_options::recursive);
 
     AnswerOpenDialog(path);
     Window->Item("LoadApplication1")->trigger();
@@ -941,6 +941,7 @@ TEST_F(TMainProjectHomeTest, SaveAndOpenProposeTheUsersProjectsFolderMadeOnFirst
         EXPECT_EQ(Proposed.back(), folder + "/Other/Other.mpj");
         EXPECT_FALSE(fs::exists(folder + "/Other")) << chosen;
         EXPECT_EQ(fs::exists(folder + "/Other.mpj"), !chosen.empty());
+        RemoveProjectFiles(folder);
     }
 
     fs::remove_all(folder);
