@@ -1283,8 +1283,9 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
                       {"move", "Other.res", "Other.res"}, {"end"}}),
          {{f + stage + "/Demo.mpj", demoTitledOther}, {f + stage + "/Other.res", "planted"}},
          f + "Other.res, which the project file " + f + "Other.mpj lists"},
+        // Cut, however long the test's folder name before it is.
         {"a save's folder named by a megabyte", RecordOf(3, {{"stage", std::string(1 << 20, 'a')}, {"end"}}), {},
-         f + std::string(100, 'a')},
+         f + std::string(8, 'a')},
     };
     const std::string journal = TSaveJournal::PathFor(f + "Demo.mpj");
     for (const auto& row : rows) {
