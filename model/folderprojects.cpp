@@ -5,7 +5,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -13,9 +12,6 @@
 #include "platform/rtl/filedescriptor.h"
 
 namespace {
-
-// Larger than any project file a save writes.
-constexpr off_t MaxListedProjectFile = off_t{16} << 20;
 
 bool HasProjectExtension(const std::string& name)
 {
@@ -39,39 +35,11 @@ std::vector<std::string> ProjectFileNamesIn(int folderFd)
     return names;
 }
 
-// The bytes of a plain file, never waiting on a pipe at the name; empty
-// for anything else. Its identity, to tell another name of the own file.
-struct TListedFile {
-    std::string Bytes;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    bool Plain = false;
-};
-
-TListedFile ReadListed(int folderFd, const std::string& name)
+// Another name of the same file, as a link in the folder gives it.
+bool IsSameFile(int folderFd, const std::string& name, const struct stat& own)
 {
-    TListedFile file;
-    const TFileDescriptor fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return file;
-    file.Device = st.st_dev;
-    file.Inode = st.st_ino;
-    file.Plain = true;
-    if (st.st_size > MaxListedProjectFile)
-        return file;
-    file.Bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < file.Bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), file.Bytes.data() + got, file.Bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    file.Bytes.resize(got);
-    return file;
+    return ::fstatat(folderFd, name.c_str(), &st, 0) == 0 && st.st_dev == own.st_dev && st.st_ino == own.st_ino;
 }
 
 void Claim(TFolderClaims& claims, const std::string& file, const std::string& by)
@@ -95,11 +63,10 @@ TFolderClaims OtherProjectsClaims(const std::string& folder, const std::string& 
     for (const std::string& name : ProjectFileNamesIn(dir.Get())) {
         if (name == ownName)
             continue;
-        const TListedFile file = ReadListed(dir.Get(), name);
-        if (file.Plain && ownExists && file.Device == own.st_dev && file.Inode == own.st_ino)
+        if (ownExists && IsSameFile(dir.Get(), name, own))
             continue;
         Claim(claims, name, name);
-        const TProjectNames names = namesOf(file.Bytes);
+        const TProjectNames names = namesOf(ReadPlain(dir.Get(), name, true));
         for (const std::string& unit : names.Units)
             for (const char* extension : {".kxc", ".kxm", ".ilc", ".java"})
                 Claim(claims, unit + extension, name);

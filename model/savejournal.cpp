@@ -269,31 +269,6 @@ bool IsSameFolder(const std::string& path, const TFolder& folder)
            S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The bytes of a regular file, bounded; empty when it is no such file.
-std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
-{
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const TFileDescriptor fd(::openat(dirFd, name.c_str(), flags));
-    if (!fd.Valid())
-        return {};
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProjectFileSize) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    return bytes;
-}
-
 std::vector<std::string> EntriesOf(const TFolder& folder)
 {
     std::vector<std::string> names;
@@ -986,6 +961,30 @@ std::string KindOfEntry(mode_t mode)
 }
 
 } // namespace
+
+std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const TFileDescriptor fd(::openat(dirFd, name.c_str(), flags));
+    if (!fd.Valid())
+        return {};
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProjectFileSize) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    return bytes;
+}
 
 // ------------------------------------------------------------ the lock
 

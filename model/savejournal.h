@@ -50,6 +50,10 @@ struct TProjectNames {
 };
 using TProjectNamesReader = std::function<TProjectNames(const std::string& projectFileBytes)>;
 
+// The bytes of a regular file in the folder, no larger than a project file
+// gets, never waiting on a pipe at the name; empty for anything else.
+std::string ReadPlain(int dirFd, const std::string& name, bool followLink);
+
 class TProjectLock {
 public:
     enum TUse { luSave, luOpen };
