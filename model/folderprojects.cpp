@@ -68,7 +68,7 @@ TFolderClaims OtherProjectsClaims(const std::string& folder, const std::string& 
         Claim(claims, name, name);
         const TProjectNames names = namesOf(ReadPlain(dir.Get(), name, true));
         for (const std::string& unit : names.Units)
-            for (const char* extension : {".kxc", ".kxm", ".ilc", ".java"})
+            for (const char* extension : UnitFileExtensions)
                 Claim(claims, unit + extension, name);
         if (!names.Title.empty())
             Claim(claims, ForceExtensionL(names.Title, "res"), name); // as the save names it

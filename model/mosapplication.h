@@ -179,6 +179,9 @@ public:
     // file of its folder lists it ("a file of the unit Helper of the open
     // project /p/Shop.mpj", "a file of the project /p/Other.mpj"); or empty.
     std::string SavedFileOwner(const std::string& path) const;
+    // The units' files a save writes into the project folder; a form
+    // unit's form file only with forms (a designer to write it).
+    std::vector<std::string> UnitFiles(bool withForms) const;
 
     // New projects.
     TMosUnit* CreateMainUnit(const std::string& name, TMosProcedure*& runProcedure);

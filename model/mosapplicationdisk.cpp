@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
-
 // The file's owner among the other project files of its folder (its
 // path); empty when none lists it.
 std::string OtherOwner(const TFolderClaims& claims, const std::string& file)
@@ -38,20 +36,27 @@ bool SameFile(const std::string& one, const std::string& other)
 
 } // namespace
 
-std::vector<std::string> TMosApplication::SavedFiles() const
+std::vector<std::string> TMosApplication::UnitFiles(bool withForms) const
 {
     const std::string folder = GetProjectFolder();
-    std::vector<std::string> files = {ProjectPath, folder + GetResourceFileName()};
+    std::vector<std::string> files;
     for (const TMosUnit* unit : Units) {
         const std::string unitFile = folder + unit->GetName();
         files.push_back(unitFile + ".kxc");
-        if (unit->GetFlags().Test(ufFormUnit))
+        if (withForms && unit->GetFlags().Test(ufFormUnit))
             files.push_back(unitFile + ".kxm");
         if (unit->GetInlineCodeStore())
             files.push_back(unitFile + ".ilc");
         if (unit->IsJavaSource())
             files.push_back(unitFile + ".java");
     }
+    return files;
+}
+
+std::vector<std::string> TMosApplication::SavedFiles() const
+{
+    std::vector<std::string> files = UnitFiles(true);
+    files.insert(files.begin(), {ProjectPath, GetProjectFolder() + GetResourceFileName()});
     return files;
 }
 
@@ -81,18 +86,17 @@ void TMosApplication::AdoptUnitFile(const std::string& unitName, const std::stri
 std::string TMosApplication::SaveRefusal() const
 {
     const TFolderClaims claims = OtherProjectsClaims(GetProjectFolder(), ProjectPath, ProjectNamesOf);
-    const std::vector<std::string> files = SavedFiles();
     const auto refused = [](const std::string& reason) {
         return "The project cannot be saved: " + reason + ". Nothing was written.";
     };
-    for (const std::string& file : files)
+    for (const std::string& file : SavedFiles())
         if (const std::string owner = OtherOwner(claims, file); !owner.empty())
             return refused(file + " belongs to the project " + owner);
     // The project file and its title's file are the save dialog's to ask
     // about; the units' files are named by the units alone.
-    for (auto file = files.begin() + 2; file != files.end(); ++file)
-        if (IsThere(*file) && !Disk.WasOwn(*file))
-            return refused(*file + " is there already, and this project did not write it");
+    for (const std::string& file : UnitFiles(true))
+        if (IsThere(file) && !Disk.WasOwn(file))
+            return refused(file + " is there already, and this project did not write it");
     return {};
 }
 

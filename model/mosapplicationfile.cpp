@@ -359,17 +359,8 @@ std::vector<std::string> CheckFilesToSave(const TMosApplication& project)
     std::vector<std::string> files = {resourceFile, TSaveJournal::PathFor(projectPath), projectPath};
     if (projectTarget != projectPath)
         files.push_back(projectTarget);
-    const bool forms = GetFormDesignerService() && project.GetFormCache();
-    for (const TMosUnit* unit : project.GetUnits()) {
-        const std::string unitFile = folder + unit->GetName();
-        files.push_back(unitFile + ".kxc");
-        if (forms && unit->GetFlags().Test(ufFormUnit))
-            files.push_back(unitFile + ".kxm");
-        if (unit->GetInlineCodeStore())
-            files.push_back(unitFile + ".ilc");
-        if (unit->IsJavaSource())
-            files.push_back(unitFile + ".java");
-    }
+    const std::vector<std::string> unitFiles = project.UnitFiles(GetFormDesignerService() && project.GetFormCache());
+    files.insert(files.end(), unitFiles.begin(), unitFiles.end());
     // Too long is said as such, before whatever else is wrong with a name.
     const std::size_t limit = NameLimit(folder);
     for (const std::string& file : files)

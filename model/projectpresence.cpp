@@ -3,24 +3,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
+#include "model/savejournal.h"
 
 namespace {
 
-std::string LockPathFor(const std::string& projectPath) { return projectPath + ".lock"; }
+// The save's lock file, read alone: a shared lock needs no more.
+int OpenLockFile(const std::string& projectPath, int create)
+{
+    return ::open(TProjectLock::PathFor(projectPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create,
+                  0666);
+}
 
 // Byte 0 is the save's; byte 1 says "open in a window".
-struct flock PresenceRange(short type)
-{
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = 1;
-    range.l_len = 1;
-    return range;
-}
+struct flock PresenceRange(short type) { return LockFileByte(type, 1); }
 
 TProjectDiskState::TStamp StampOf(const std::string& file)
 {
@@ -31,18 +26,14 @@ TProjectDiskState::TStamp StampOf(const std::string& file)
             static_cast<unsigned long long>(st.st_ino)};
 }
 
-// Of the bytes; 0 for a file that cannot be read.
-std::size_t DigestOf(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in.bad() ? 0 : std::hash<std::string>{}(bytes);
-}
+// Of the bytes; unknown for anything but a regular file (a pipe planted
+// at the name is never waited on).
+TFileFingerprint ContentOf(const std::string& file) { return FingerprintOf(AT_FDCWD, file, true); }
 
 } // namespace
 
 TProjectPresence::TProjectPresence(const std::string& projectPath)
-    : Fd(::open(LockPathFor(projectPath).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666))
+    : Fd(OpenLockFile(projectPath, O_CREAT))
 {
     struct flock range = PresenceRange(F_RDLCK);
     if (Fd.Valid() && ::fcntl(Fd.Get(), F_OFD_SETLK, &range) != 0)
@@ -51,7 +42,7 @@ TProjectPresence::TProjectPresence(const std::string& projectPath)
 
 bool TProjectPresence::OpenElsewhere(const std::string& projectPath)
 {
-    const TFileDescriptor fd(::open(LockPathFor(projectPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const TFileDescriptor fd(OpenLockFile(projectPath, 0));
     if (!fd.Valid())
         return false; // no lock file: nobody has made one, so nobody holds it
     struct flock range = PresenceRange(F_WRLCK);
@@ -72,7 +63,7 @@ std::vector<std::string> TProjectDiskState::Changed() const
         const TStamp now = StampOf(file);
         if (now == known.Stamp)
             continue;
-        if (now.Exists != known.Stamp.Exists || DigestOf(file) != known.Digest)
+        if (now.Exists != known.Stamp.Exists || ContentOf(file) != known.Print)
             changed.push_back(file);
     }
     return changed;
@@ -87,5 +78,5 @@ bool TProjectDiskState::WasOwn(const std::string& file) const
 void TProjectDiskState::Adopt(const std::string& file)
 {
     const TStamp stamp = StampOf(file);
-    Files[file] = {stamp, stamp.Exists ? DigestOf(file) : 0};
+    Files[file] = {stamp, stamp.Exists ? ContentOf(file) : TFileFingerprint{}};
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/savejournal.h"
 #include "platform/rtl/filedescriptor.h"
 
 class TProjectPresence {
@@ -58,7 +59,7 @@ public:
 private:
     struct TKnown {
         TStamp Stamp;
-        std::size_t Digest = 0;
+        TFileFingerprint Print;
     };
     std::map<std::string, TKnown> Files;
 };

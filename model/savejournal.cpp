@@ -58,7 +58,6 @@ const char* const CommitName = ".commit";
 // that save's, whatever its name.
 const char* const TokenName = ".token";
 constexpr std::size_t ShownNameLimit = 160;
-const char* const UnitExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
 
 std::atomic<long long> PatienceMs{3000};
 
@@ -170,14 +169,6 @@ std::string Listed(const std::vector<std::string>& files)
     return text;
 }
 
-// What a new file must be: its size and checksum; none in earlier records.
-struct TFingerprint {
-    std::int64_t Size = -1;
-    std::string Sum;
-    bool Known() const { return Size >= 0; }
-    bool operator==(const TFingerprint&) const = default;
-};
-
 // A size as a record writes it; -1 for anything else.
 std::int64_t ParsedSize(const std::string& text)
 {
@@ -185,34 +176,6 @@ std::int64_t ParsedSize(const std::string& text)
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return std::stoll(text);
-}
-
-// The size and checksum (FNV-1a, 64 bits) of the regular file name in
-// dirFd; unknown when it cannot be read.
-TFingerprint FingerprintOf(int dirFd, const std::string& name)
-{
-    const TFileDescriptor fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    std::int64_t size = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i)
-            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ULL;
-        size += n;
-    }
-    char sum[17];
-    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
-    return {size, sum};
 }
 
 // ------------------------------------------------------------ folders held open
@@ -307,7 +270,7 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder)
 struct TEntry {
     std::string Staged;
     std::string Target;
-    TFingerprint Print;
+    TFileFingerprint Print;
 };
 
 // A journal's entries as written: bare names (3), or paths (1 and 2).
@@ -471,7 +434,7 @@ struct TMove {
     TRoute Route = TRoute::FromStage;
     std::string Staged;
     std::string Target;
-    TFingerprint Print;
+    TFileFingerprint Print;
 };
 
 // A record in bare names, each to be taken in the folder its route names.
@@ -600,7 +563,7 @@ struct TOwnFiles {
     void Add(const TProjectNames& names)
     {
         for (const std::string& unit : names.Units)
-            for (const char* extension : UnitExtensions)
+            for (const char* extension : UnitFileExtensions)
                 Units.insert(unit + extension);
         if (!names.Title.empty())
             Titles.insert(ForceExtensionL(names.Title, "res")); // as the save names it
@@ -716,7 +679,7 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
     }
     // The new units' files are named by no project file yet.
     const auto isUnitsOrTitles = [](const std::string& name) {
-        return EndsWith(name, ".res") || std::any_of(std::begin(UnitExtensions), std::end(UnitExtensions),
+        return EndsWith(name, ".res") || std::any_of(std::begin(UnitFileExtensions), std::end(UnitFileExtensions),
                                                      [&](const char* extension) { return EndsWith(name, extension); });
     };
     for (const std::string& name : plan.Files)
@@ -764,9 +727,9 @@ std::string NewFileProblem(const TPlan& plan, const TPlaces& places, const TProj
         if (KindAt(from, move.Staged) != TKind::Plain)
             continue; // moved already
         if (plan.Version < 4) {
-            const TProjectNames names = MovesProjectFile(move, places)
-                                            ? namesOf(ReadPlain(from.Get(), move.Staged, false))
-                                            : TProjectNames{{}, "unchecked"};
+            if (!MovesProjectFile(move, places))
+                continue;
+            const TProjectNames names = namesOf(ReadPlain(from.Get(), move.Staged, false));
             if (names.Units.empty() && names.Title.empty())
                 return "its new project file " + from.Show(move.Staged) + " is not a project file";
             continue;
@@ -774,7 +737,7 @@ std::string NewFileProblem(const TPlan& plan, const TPlaces& places, const TProj
         if (move.Route == TRoute::FromStage && !plan.StageProven)
             return "its save's folder " + places.Project.Show(plan.Stage) +
                    " does not hold that save's token, so it is not that save's folder";
-        const TFingerprint found = FingerprintOf(from.Get(), move.Staged);
+        const TFileFingerprint found = FingerprintOf(from.Get(), move.Staged, false);
         if (found.Size != move.Print.Size)
             return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
                    " bytes where that save wrote " + std::to_string(move.Print.Size);
@@ -943,11 +906,7 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
 bool IsSaveRunning(const TFolder& stage)
 {
     const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
+    struct flock lock = LockFileByte(F_WRLCK, 0);
     return fd.Valid() && ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
@@ -986,21 +945,54 @@ std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
     return bytes;
 }
 
+struct flock LockFileByte(short type, off_t at)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = at;
+    range.l_len = 1;
+    return range;
+}
+
+// The checksum: FNV-1a, 64 bits.
+TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const TFileDescriptor fd(::openat(dirFd, name.c_str(), flags));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::int64_t size = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ULL;
+        size += n;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
+    return {size, sum};
+}
+
 // ------------------------------------------------------------ the lock
 
 namespace {
 
 std::atomic<bool> NoLocksSaid{false};
 
-// A byte-range lock of the open file description on [0,1) of fd; byte 1
-// is another lock's (whether a window has the project open).
+// A byte-range lock of the open file description on [0,1) of fd.
 int LockFirstByte(int fd, short type, int command)
 {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
+    struct flock lock = LockFileByte(type, 0);
     return ::fcntl(fd, command, &lock);
 }
 
@@ -1309,7 +1301,7 @@ void TSaveStage::Commit()
             }
         }
         // What the file must be for a recovery to move it.
-        const TFingerprint print = FingerprintOf(AT_FDCWD, move.Staged);
+        const TFileFingerprint print = FingerprintOf(AT_FDCWD, move.Staged, false);
         if (!print.Known())
             RaiseCannotCreate(move.Target, errno);
         moves.push_back({move.Staged, move.Target, print});

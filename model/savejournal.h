@@ -35,6 +35,8 @@
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
 #include <chrono>
+#include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -50,9 +52,27 @@ struct TProjectNames {
 };
 using TProjectNamesReader = std::function<TProjectNames(const std::string& projectFileBytes)>;
 
+// The files a unit may have in the project folder: "<unit name><extension>".
+inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
+
 // The bytes of a regular file in the folder, no larger than a project file
 // gets, never waiting on a pipe at the name; empty for anything else.
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink);
+
+// A regular file's size and checksum, read whole, never waiting on a pipe
+// at the name; Size -1 for anything else or a file that cannot be read.
+struct TFileFingerprint {
+    std::int64_t Size = -1;
+    std::string Sum;
+    bool Known() const { return Size >= 0; }
+    bool operator==(const TFileFingerprint&) const = default;
+};
+TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink);
+
+// One byte of a project's lock file, for locks of the open file
+// description: byte 0 is a save's (also of a running save's token), byte 1
+// a window's that has the project open.
+struct flock LockFileByte(short type, off_t at);
 
 class TProjectLock {
 public:

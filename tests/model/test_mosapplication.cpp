@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -1421,6 +1422,15 @@ void DescribeAll(TMosApplication& project, const std::string& generation)
     project.GetFlags().Set(apModified);
 }
 
+// Saved with every unit "old", then each described "new": the next save
+// replaces every unit's file.
+void SaveOldDescribeNew(TMosApplication& project)
+{
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    DescribeAll(project, "new");
+}
+
 // Two processes save and open one project again and again at once: each
 // save either succeeds, its files all in place, or is refused saying that
 // another Korvex is saving the project; every open sees one generation that
@@ -1820,9 +1830,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         fs::create_directories(Folder);
         TMosApplication& project = NewConsoleApplication("Demo");
         project.CreateUnit("Unit0", true);
-        DescribeAll(project, "old");
-        project.WriteToFile();
-        DescribeAll(project, "new");
+        SaveOldDescribeNew(project);
         ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
         const std::string staged = StageFolderIn(Folder) + "/" + row.File;
         if (row.Damage)
@@ -2009,9 +2017,7 @@ TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
         GTEST_SKIP() << "needs to run as another user";
     TMosApplication& project = NewConsoleApplication("Demo");
     project.CreateUnit("Unit0", true);
-    DescribeAll(project, "old");
-    project.WriteToFile();
-    DescribeAll(project, "new");
+    SaveOldDescribeNew(project);
     ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
     const std::map<std::string, std::string> before = TreeState(Folder);
     const std::string path = Folder + "/Demo.mpj";
@@ -2057,9 +2063,7 @@ TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
     for (const int step : {3, 4}) {
         TMosApplication& project = NewConsoleApplication("Demo");
         project.CreateUnit("Unit0", true);
-        DescribeAll(project, "old");
-        project.WriteToFile();
-        DescribeAll(project, "new");
+        SaveOldDescribeNew(project);
         const TStoppedSave save = SaveStoppedAtStep(project, step);
         SCOPED_TRACE(save.Step);
         int status = 0;
@@ -2476,6 +2480,46 @@ TEST_F(ProjectTest, TwoProcessesOnOneProjectNeverSilentlyReplaceEachOthersSave)
         ::close(fd);
     Project.reset();
     EXPECT_FALSE(TProjectPresence::OpenElsewhere(path)) << "held by nobody once both are gone";
+}
+
+// A pipe put at a unit file's name since the last save: the save's look
+// at what changed names it and never waits on it for a writer.
+TEST_F(ProjectTest, APipeAtAUnitFilesNameIsNamedAsChangedAndNeverWaitedOn)
+{
+    const std::string mainUnit = Folder + "/Hello.kxc";
+    NewConsoleApplication("Hello").WriteToFile();
+    ASSERT_EQ(::unlink(mainUnit.c_str()), 0);
+    ASSERT_EQ(::mkfifo(mainUnit.c_str(), 0600), 0);
+    // Opens the pipe's other end should the save wait on it, so that the
+    // test ends either way.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool waitedOn = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(lock);
+        if (finished.wait_for(held, std::chrono::seconds(10), [&] { return done; }))
+            return;
+        waitedOn = true;
+        const int fd = ::open(mainUnit.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    Project->GetFlags().Set(apModified);
+    Answer = mrCancel;
+    const bool saved = Project->Save(Folder);
+    {
+        const std::lock_guard held(lock);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(waitedOn) << "the save waited for a writer on the pipe";
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(mainUnit), std::string::npos) << Boxes[0].Text;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(mainUnit.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "left as it is";
 }
 
 // A unit whose file is in the folder without this project having written
