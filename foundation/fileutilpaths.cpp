@@ -95,21 +95,45 @@ bool MatchesMask(const std::string& name, const std::string& mask)
     return m == mask.size();
 }
 
-bool ListDirectory(const std::string& dir, std::vector<std::string>& names)
+namespace {
+
+bool ReadEntries(DIR* listing, std::vector<std::string>& names)
 {
-    names.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-    if (!listing)
-        return false;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(listing.get());
+        const dirent* entry = ::readdir(listing);
         if (!entry)
             return errno == 0;
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
+}
+
+} // namespace
+
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names)
+{
+    names.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    return listing && ReadEntries(listing.get(), names);
+}
+
+bool ListDirectoryAt(int dirFd, std::vector<std::string>& names)
+{
+    names.clear();
+    // The listing closes a copy of the descriptor, never the caller's.
+    const int copy = ::dup(dirFd);
+    DIR* opened = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!opened) {
+        if (copy >= 0)
+            ::close(copy);
+        return false;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, ::closedir);
+    // The copy shares the caller's place in the folder: read from its start.
+    ::rewinddir(opened);
+    return ReadEntries(opened, names);
 }
 
 int RenameNoReplace(const std::string& source, const std::string& target)

@@ -23,6 +23,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // The names of a directory ("" is the current one) without "." and "..";
 // false when it could not be read to its end.
 bool ListDirectory(const std::string& dir, std::vector<std::string>& names);
+// The same for a directory open at dirFd, which stays open.
+bool ListDirectoryAt(int dirFd, std::vector<std::string>& names);
 // rename() that never replaces an existing target: 0 or an errno value.
 int RenameNoReplace(const std::string& source, const std::string& target);
 // A freedesktop desktop entry that opens target, shown as displayName.

@@ -1,13 +1,12 @@
 #include "model/folderprojects.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <vector>
 
+#include "foundation/fileutilpaths.h"
 #include "foundation/ststrl.h"
 #include "platform/rtl/filedescriptor.h"
 
@@ -21,17 +20,8 @@ bool HasProjectExtension(const std::string& name)
 std::vector<std::string> ProjectFileNamesIn(int folderFd)
 {
     std::vector<std::string> names;
-    const int fd = ::dup(folderFd);
-    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!d) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
-    while (const dirent* entry = ::readdir(d))
-        if (HasProjectExtension(entry->d_name))
-            names.emplace_back(entry->d_name);
+    FileUtil::ListDirectoryAt(folderFd, names);
+    std::erase_if(names, [](const std::string& name) { return !HasProjectExtension(name); });
     return names;
 }
 

@@ -30,7 +30,6 @@ public:
 
     // Whether another window (of this or another process) holds the project open.
     static bool OpenElsewhere(const std::string& projectPath);
-    bool Held() const { return Fd.Valid(); }
 
 private:
     TFileDescriptor Fd;
@@ -39,7 +38,6 @@ private:
 class TProjectDiskState {
 public:
     void Remember(const std::vector<std::string>& files);
-    void Forget() { Files.clear(); }
     // The remembered files that are not as they were, each once.
     std::vector<std::string> Changed() const;
     // Whether the file was there, as the project's, when last remembered.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "foundation/fileutilpaths.h"
 #include "foundation/ststrl.h"
 #include "model/folderprojects.h"
 #include "platform/rtl/exception.h"
@@ -235,20 +235,8 @@ bool IsSameFolder(const std::string& path, const TFolder& folder)
 std::vector<std::string> EntriesOf(const TFolder& folder)
 {
     std::vector<std::string> names;
-    if (!folder)
-        return names;
-    const int fd = ::dup(folder.Get());
-    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!d) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    ::rewinddir(d);
-    while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(d);
+    if (folder)
+        FileUtil::ListDirectoryAt(folder.Get(), names);
     return names;
 }
 

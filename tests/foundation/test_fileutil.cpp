@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/apputils.h"
 #include "foundation/dateutil.h"
 #include "foundation/fileutil.h"
+#include "foundation/fileutilpaths.h"
 #include "foundation/vclutils.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
@@ -105,6 +107,31 @@ TEST_F(TFileUtilTest, Queries)
     EXPECT_EQ(FileDateTime(Path("missing")), NullDate);
     EXPECT_NEAR(FileDateTime(file), Now(), 1.0 / 24);
     EXPECT_EQ(GetTempDir().back(), '/');
+}
+
+// A folder held open is listed whole however far its descriptor was read,
+// and the descriptor is the caller's still.
+TEST_F(TFileUtilTest, AFolderHeldOpenIsListedWholeAndStaysOpen)
+{
+    for (const char* name : {"a", "b", "c"})
+        Write(name, "x");
+    std::filesystem::create_directory(Path("d"));
+    const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> names;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ListDirectoryAt(fd, names));
+        EXPECT_EQ(sorted(names), (std::vector<std::string>{"a", "b", "c", "d", "home"}));
+    }
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0) << "the caller's descriptor was closed";
+    ::close(fd);
+    EXPECT_FALSE(ListDirectoryAt(-1, names));
+    EXPECT_TRUE(names.empty());
 }
 
 TEST_F(TFileUtilTest, WindowsDirectoriesAreFixedLocations)

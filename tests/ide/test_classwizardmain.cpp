@@ -35,6 +35,15 @@ protected:
         wizard.MethodDblClick(wizard.PublMethView);
         Settle();
     }
+    // The wizard's unit once its class is named so.
+    static TMosUnit* NameClass(TClassWizard& wizard, const char* name, const char* package)
+    {
+        wizard.PageControl->setCurrentWidget(wizard.CProperties);
+        wizard.NameEdit->setText(name);
+        wizard.PackageName->setText(package);
+        wizard.PageControl->setCurrentWidget(wizard.CStructure);
+        return wizard.GetUnit();
+    }
 };
 
 // One wizard per run: the commands show the same window, 2027 opens the
@@ -76,11 +85,7 @@ TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
     EXPECT_NE(GetClassRegistry()->GetTempRegistry()->FindClass("app.Shop"), nullptr);
 
     // The wizard's own class joins the project once and stays there.
-    wizard->PageControl->setCurrentWidget(wizard->CProperties);
-    wizard->NameEdit->setText("Widget");
-    wizard->PackageName->setText("app");
-    wizard->PageControl->setCurrentWidget(wizard->CStructure);
-    TMosUnit* widget = wizard->GetUnit();
+    TMosUnit* widget = NameClass(*wizard, "Widget", "app");
     ASSERT_NE(widget, nullptr);
     ASSERT_TRUE(wizard->OwnsUnit());
     widget->CreateProcedure("spin", "Spin", false, false, acPublic, nullptr);
@@ -132,11 +137,7 @@ TEST_F(TWizardMainTest, AClassNamedLikeAProjectUnitNeverReplacesTheUnitsFileOrJo
     const std::string unitFile = Path("shop/Shop.kxc");
     const std::string saved = FileText(unitFile);
     const auto wizard = std::make_unique<TClassWizard>();
-    wizard->PageControl->setCurrentWidget(wizard->CProperties);
-    wizard->NameEdit->setText("Shop");
-    wizard->PackageName->setText("tools");
-    wizard->PageControl->setCurrentWidget(wizard->CStructure);
-    TMosUnit* shop = wizard->GetUnit();
+    TMosUnit* shop = NameClass(*wizard, "Shop", "tools");
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(wizard->OwnsUnit());
     shop->CreateProcedure("spin", "Spin", false, false, acPublic, nullptr);
