@@ -24,6 +24,9 @@ namespace {
 // manager may still place it for a while.
 constexpr int ProgramWindowSettleMs = 5000;
 constexpr int ProgramWindowStepMs = 100;
+// Looks in a row in which the program leaves the keyboard alone, after a
+// stop, before the IDE stops watching it.
+constexpr int KeyboardSettleLooks = 5;
 
 } // namespace
 
@@ -62,15 +65,36 @@ bool TfrmMain::PlaceProgramWindow(long process)
     return MoveProcessWindow(process, at.x(), at.y());
 }
 
-void TfrmMain::BringIdeForward()
+void TfrmMain::TakeKeyboard()
 {
-    if (QGuiApplication::platformName() != "xcb")
-        return;
     raise();
     activateWindow();
     // As the user's click does, also where the window manager would refuse
     // an application that asks for itself.
     ActivateJavaWindow(static_cast<unsigned long>(winId()));
+}
+
+void TfrmMain::BringIdeForward()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    TakeKeyboard();
+    // The program's toolkit may take the keyboard back a moment later (a
+    // focus request of its own still under way when it stopped): the IDE
+    // takes it again until the program leaves it alone, for as long as
+    // this stop lasts.
+    const long process = ProgramProcess();
+    const int stops = FProgramStops;
+    auto quietLooks = std::make_shared<int>(0);
+    LookUntilDone(ProgramWindowStepMs, [this, process, stops, quietLooks] {
+        if (FProgramStops != stops || !Item("Run3")->isEnabled())
+            return true;
+        if (!ProcessHoldsKeyboard(process))
+            return ++*quietLooks >= KeyboardSettleLooks;
+        *quietLooks = 0;
+        TakeKeyboard();
+        return false;
+    });
 }
 
 void TfrmMain::BringProgramForward(long process, bool newRun)

@@ -554,8 +554,10 @@ private:
     // program's terminal beside this window instead.
     void BringProgramForward(long process, bool newRun);
     bool PlaceProgramWindow(long process);
-    // At a stop: this window in front with the keyboard.
+    // At a stop: this window in front with the keyboard, kept from the
+    // program while it takes it back at once.
     void BringIdeForward();
+    void TakeKeyboard();
     // Stops shown since the window was made.
     int FProgramStops = 0;
     bool FBuilding = false;

@@ -1209,8 +1209,12 @@ protected:
     ::testing::AssertionResult IdeInFront() const
     {
         const unsigned long ide = Window->winId();
-        return WaitFor("the IDE on top with the keyboard",
-                       [ide] { return TopShownWindow() == ide && FocusedTopWindow() == ide; });
+        ::testing::AssertionResult inFront = WaitFor(
+            "the IDE on top with the keyboard", [ide] { return TopShownWindow() == ide && FocusedTopWindow() == ide; });
+        if (!inFront)
+            inFront << " (the IDE's window " << ide << ", on top " << TopShownWindow() << ", with the keyboard "
+                    << FocusedTopWindow() << ")";
+        return inFront;
     }
     // As a click on the IDE does without a window manager.
     void RaiseTheIde()
@@ -1397,8 +1401,9 @@ TEST_F(TMainDebugOnADesktopTest, TheProgramsTerminalIsNamedAfterItAndStandsWhole
 
 // A window program: its button's handler is a chart, and a timer clicks the
 // button. Each stop in the handler, also the one after a Step Over out of
-// it, brings the IDE forward with the keyboard and the element in view;
-// closing the program's window ends the run.
+// it, brings the IDE forward with the keyboard and the element in view,
+// also when the program takes the keyboard back at once; closing the
+// program's window ends the run.
 TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEndsWhenItsWindowCloses)
 {
     auto project = std::make_unique<TMosApplication>();
@@ -1462,6 +1467,9 @@ TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEnd
     ASSERT_TRUE(WaitForStop()) << "the next click did not stop";
     EXPECT_EQ(debugger->GetCurrentElement(), PeerOf(addOne));
     EXPECT_EQ(Lines().back(), "Breakpoint reached");
+    // The program's toolkit takes the keyboard back at once, as it may
+    // when a focus request of its own was under way at the stop.
+    ASSERT_TRUE(ActivateJavaWindow(ShownWindowOf(java)));
     EXPECT_TRUE(IdeInFront());
     EXPECT_TRUE(WaitFor("the stop's element in view", [&] { return shownInItsChart(addOne); }));
 

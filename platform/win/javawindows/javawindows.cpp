@@ -238,6 +238,24 @@ std::vector<Window> ProcessWindows(Display* x, long process)
 
 } // namespace
 
+bool ProcessHoldsKeyboard(long process)
+{
+    const TDisplay display;
+    if (!display.Get() || process <= 0)
+        return false;
+    Display* x = display.Get();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    // The focus may lie below the window that names its process (a Java
+    // frame's focus proxy).
+    const Window root = DefaultRootWindow(x);
+    for (Window at = focus; at != None && at != PointerRoot && at != root; at = QueryTree(x, at).Parent)
+        if (OwnedBy(x, at, process))
+            return true;
+    return false;
+}
+
 bool ProcessWindowRect(long process, TJavaWindowRect& rect)
 {
     const TDisplay display;

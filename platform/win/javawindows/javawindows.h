@@ -33,6 +33,10 @@ bool JavaWindowRect(unsigned long window, TJavaWindowRect& rect);
 // process shows none (yet).
 bool RaiseProcessWindow(long process);
 
+// Whether the keyboard's focus is on a window of another process (its
+// _NET_WM_PID) or inside one.
+bool ProcessHoldsKeyboard(long process);
+
 // The screen rectangle of another process's first shown top-level window,
 // with the frame a window manager draws around it; false when it shows none
 // (yet).
