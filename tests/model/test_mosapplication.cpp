@@ -1926,9 +1926,14 @@ TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextB
 int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
 {
     namespace fs = std::filesystem;
+    // The run's temporary folder too: a test program run before the run
+    // made it may have made it its own alone.
     const fs::path top = fs::temp_directory_path();
-    for (fs::path at = folder; at.has_parent_path() && at != top && at != at.root_path(); at = at.parent_path())
+    for (fs::path at = folder; at.has_parent_path() && at != at.root_path(); at = at.parent_path()) {
         fs::permissions(at, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        if (at == top)
+            break;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
@@ -1967,10 +1972,11 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
             try {
                 other.LoadFromFile(path, nullptr);
             } catch (const Exception& e) {
-                return e.GetMessage().find(SProjectBusy) != std::string::npos ||
-                               e.GetMessage().find("a save of it is under way") != std::string::npos
-                           ? 2
-                           : 3;
+                const bool busy = e.GetMessage().find(SProjectBusy) != std::string::npos ||
+                                  e.GetMessage().find("a save of it is under way") != std::string::npos;
+                if (!busy)
+                    std::fprintf(stderr, "the other user's open: %s\n", e.GetMessage().c_str());
+                return busy ? 2 : 3;
             }
             return GenerationOf(other) == "old" ? 0 : 4;
         });
