@@ -2,11 +2,87 @@
 # directory (not of its sub-directories, which are targets of their own).
 set(KORVEX_PCH_STD <string> <vector> <map> <memory> <functional> <cstdint> <stdexcept> <mutex> <algorithm>)
 
+# Precompiled headers are made once per kind of target and reused by every
+# target of that kind: a copy per target cost 70 to 400 MB of disk and a
+# compile each. GCC uses a reused header only where the compile agrees with
+# the one that made it (position-independent code, optimisation, the macros
+# the headers test, symbol visibility), so a kind is those settings plus the
+# header list; -Winvalid-pch names a target that strays. Other compilers
+# (the fuzzing build's clang refuses differing macros) keep a header each.
+set(KORVEX_PCH_SHARED OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KORVEX_PCH_SHARED ON)
+endif()
+
+# The holder of one kind: an empty target that only makes the header.
+# TEST: made as a test program is compiled; HIDDEN: with hidden symbols.
+function(korvex_pch_holder out_var)
+  cmake_parse_arguments(H "TEST;HIDDEN" "" "HEADERS" ${ARGN})
+  string(MD5 _key "${H_TEST};${H_HIDDEN};${H_HEADERS}")
+  string(SUBSTRING ${_key} 0 8 _key)
+  set(_holder korvex_pch_${_key})
+  set(${out_var} ${_holder} PARENT_SCOPE)
+  if(TARGET ${_holder})
+    return()
+  endif()
+  set(_source ${CMAKE_BINARY_DIR}/pch/${_holder}.cpp)
+  file(CONFIGURE OUTPUT ${_source} CONTENT "// Precompiled header holder\n")
+  add_library(${_holder} OBJECT ${_source})
+  korvex_apply_kind(${_holder} ${ARGN})
+  target_precompile_headers(${_holder} PRIVATE ${H_HEADERS})
+  # The include paths and macros of the headers' packages.
+  if(H_TEST)
+    target_link_libraries(${_holder} PRIVATE GTest::gtest)
+  endif()
+  if(H_HEADERS MATCHES "<Qt")
+    target_link_libraries(${_holder} PRIVATE Qt6::Widgets)
+  endif()
+endfunction()
+
+# What makes targets of one kind compile alike, holder and users the same.
+function(korvex_apply_kind target)
+  cmake_parse_arguments(K "TEST;HIDDEN" "" "HEADERS" ${ARGN})
+  if(K_TEST)
+    korvex_test_compile_options(${target})
+  endif()
+  if(K_HIDDEN)
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+endfunction()
+
+# Test programs: position-independent as a library (Qt's targets ask for
+# -fPIC, so every test agrees with them), and, outside the sanitizer build,
+# compiled without optimisation: their code is checks, while the libraries
+# they test keep the build type's optimisation. This halves their compile.
+function(korvex_test_compile_options target)
+  target_compile_options(${target} PRIVATE -fPIC)
+  if(NOT KORVEX_SANITIZE AND NOT KORVEX_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+  endif()
+endfunction()
+
+function(korvex_use_pch target)
+  cmake_parse_arguments(U "TEST;HIDDEN" "" "HEADERS" ${ARGN})
+  korvex_apply_kind(${target} ${ARGN})
+  if(NOT KORVEX_PCH_SHARED)
+    target_precompile_headers(${target} PRIVATE ${U_HEADERS})
+    return()
+  endif()
+  korvex_pch_holder(_holder ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM ${_holder})
+endfunction()
+
+# korvex_library(name kind [HIDDEN] [extra precompiled headers...])
 function(korvex_library name kind)
+  cmake_parse_arguments(L "HIDDEN" "" "" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} ${kind} ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_precompile_headers(${name} PRIVATE ${KORVEX_PCH_STD} ${ARGN})
+  set(_hidden)
+  if(L_HIDDEN)
+    set(_hidden HIDDEN)
+  endif()
+  korvex_use_pch(${name} ${_hidden} HEADERS ${KORVEX_PCH_STD} ${L_UNPARSED_ARGUMENTS})
 endfunction()
 
 # One test executable per test directory; each test is its own CTest test.
@@ -17,7 +93,7 @@ function(korvex_test_dir name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
+  korvex_use_pch(${name} TEST HEADERS <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
   # JVM: the tests embed a JVM or start java, whose heap outlives the exit.
   if(KORVEX_SANITIZE AND NOT T_JVM)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KORVEX_LEAK_LAUNCHER}")

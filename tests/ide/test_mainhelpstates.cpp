@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <QAction>
+#include <QTest>
 
 #include <chrono>
 #include <filesystem>
