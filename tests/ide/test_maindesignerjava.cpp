@@ -1742,6 +1742,49 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatT
     EXPECT_NE(code.GetText().find(bounds), std::string::npos) << code.GetText();
 }
 
+// A control renamed in the Properties while the form's inline Java names
+// it: the inline Java follows (whole words only, string texts kept), so
+// the build still compiles and the program sets the renamed label's text.
+TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAndTheBuildCompiles)
+{
+    InstallInlineCodeCache();
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    TMosProcedure* initialize = nullptr;
+    for (TMosUnit* unit : Window->GetProject()->GetUnits())
+        for (TMosProcedure* procedure : unit->GetProcedures())
+            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
+                initialize = procedure;
+    ASSERT_NE(initialize, nullptr);
+    Window->OpenProcedurePage(initialize);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
+    VDInlineCode& code = *initialize->GetUnit()->GetInlineCodes().back();
+    SetInlineCodeText(code, "_label1.setText(\"_label1 \" + _label1.getText()); // _label1x stays");
+
+    Select(label);
+    Boxes.clear();
+    TypeProperty("name", "sumLabel");
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(Window->PropertyGridValue("name"), "sumLabel");
+    TStrings* lines = initialize->GetUnit()->GetInlineCodeLines(code.GetId());
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCount(), 1);
+    EXPECT_EQ(lines->Get(0), "_sumLabel.setText(\"_label1 \" + _sumLabel.getText()); // _label1x stays");
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& control) {
+        return control.find(" _label1 ") != std::string::npos;
+    })) << ::testing::PrintToString(shown);
+    Env()->DeleteGlobalRef(label);
+}
+
 // The manual's inline Java for a form's control, taken from the page into
 // the form's Initialize chart: it builds, and the program's label shows
 // the text it sets.
