@@ -558,6 +558,9 @@ public class Probe {
     }
 
     static void dump(JFrame frame) {
+        Point centre = GraphicsEnvironment.getLocalGraphicsEnvironment().getCenterPoint();
+        System.out.println("frame " + (frame.getX() + frame.getWidth() / 2) + " " + (frame.getY() + frame.getHeight() / 2)
+                           + " centre " + centre.x + " " + centre.y);
         for (Component c : frame.getContentPane().getComponents()) {
             String text = c instanceof AbstractButton ? ((AbstractButton) c).getText()
                         : c instanceof JLabel ? ((JLabel) c).getText() : "";
@@ -1740,6 +1743,47 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatT
     Window->GetDesigner()->GetInitCode("FrmHello", &code);
     const std::string bounds = "setBounds(" + std::to_string(moved.x()) + ", " + std::to_string(moved.y()) + ", ";
     EXPECT_NE(code.GetText().find(bounds), std::string::npos) << code.GetText();
+}
+
+// The windows page's word on the form's place: the form dragged (its left
+// and top set) to the screen's corner, the program's main window still
+// opens where the application's Position puts it, by default in the
+// middle of the screen; the page names the dialog's captions.
+TEST_F(TDesignedApplicationTest, TheProgramsWindowOpensWhereThePositionPutsItAsTheWindowsPageSays)
+{
+    std::vector<std::string> shown;
+    ModalAnswer = [&shown](QWidget& form) {
+        if (auto* dialog = dynamic_cast<TfrmNewApplication*>(&form)) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text() == "Position")
+                    shown.push_back(Shown(label->text()));
+            shown.push_back(Shown(dialog->cbPos->currentText()));
+        }
+        return AnswerNewApplicationHello(form);
+    };
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    ASSERT_EQ(shown.size(), 2u) << "the dialog's Position and its default";
+    TypeProperty("left", "0");
+    TypeProperty("top", "0");
+    ASSERT_EQ(Window->PropertyGridValue("left"), "0");
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/windows.html", "properties",
+                              {"left", "top", "Tools > Application Properties", shown[0], shown[1]}));
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+    const std::vector<std::string> lines = RunProgram();
+    const auto frame = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("frame ", 0) == 0;
+    });
+    ASSERT_NE(frame, lines.end()) << ::testing::PrintToString(lines);
+    std::istringstream words(*frame);
+    std::string word;
+    int x = 0, y = 0, centreX = 0, centreY = 0;
+    words >> word >> x >> y >> word >> centreX >> centreY;
+    EXPECT_LE(std::abs(x - centreX), 1) << *frame;
+    EXPECT_LE(std::abs(y - centreY), 1) << *frame;
 }
 
 // A control renamed in the Properties while the form's inline Java names
