@@ -729,6 +729,27 @@ protected:
         ASSERT_NE(DesignerObject(), nullptr);
         Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
     }
+    // An Inline Java Code element with the text, as the user inserts it
+    // before the End of FrmHello's Initialize chart; null when none came.
+    VDInlineCode* InlineJavaInInitialize(const std::string& text)
+    {
+        TMosProcedure* initialize = nullptr;
+        for (TMosUnit* unit : Window->GetProject()->GetUnits())
+            for (TMosProcedure* procedure : unit->GetProcedures())
+                if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
+                    initialize = procedure;
+        if (!initialize)
+            return nullptr;
+        Window->OpenProcedurePage(initialize);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        chart->setSelected(chart->GetChartEndNode());
+        Window->Item("InlineJava")->trigger();
+        if (initialize->GetUnit()->GetInlineCodes().empty())
+            return nullptr;
+        VDInlineCode* code = initialize->GetUnit()->GetInlineCodes().back().get();
+        SetInlineCodeText(*code, text);
+        return code;
+    }
     // The built program run with the probe on this test's display: its lines.
     std::vector<std::string> RunProgram(const std::string& click = {})
     {
@@ -1795,26 +1816,15 @@ TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAnd
     NewHello();
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
-    TMosProcedure* initialize = nullptr;
-    for (TMosUnit* unit : Window->GetProject()->GetUnits())
-        for (TMosProcedure* procedure : unit->GetProcedures())
-            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
-                initialize = procedure;
-    ASSERT_NE(initialize, nullptr);
-    Window->OpenProcedurePage(initialize);
-    VDFlowChart* chart = Window->GetCurrentChart();
-    chart->setSelected(chart->GetChartEndNode());
-    Window->Item("InlineJava")->trigger();
-    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
-    VDInlineCode& code = *initialize->GetUnit()->GetInlineCodes().back();
-    SetInlineCodeText(code, "_label1.setText(\"_label1 \" + _label1.getText()); // _label1x stays");
+    VDInlineCode* code = InlineJavaInInitialize("_label1.setText(\"_label1 \" + _label1.getText()); // _label1x stays");
+    ASSERT_NE(code, nullptr);
 
     Select(label);
     Boxes.clear();
     TypeProperty("name", "sumLabel");
     EXPECT_TRUE(Boxes.empty());
     ASSERT_EQ(Window->PropertyGridValue("name"), "sumLabel");
-    TStrings* lines = initialize->GetUnit()->GetInlineCodeLines(code.GetId());
+    TStrings* lines = code->GetUnit()->GetInlineCodeLines(code->GetId());
     ASSERT_NE(lines, nullptr);
     ASSERT_EQ(lines->GetCount(), 1);
     EXPECT_EQ(lines->Get(0), "_sumLabel.setText(\"_label1 \" + _sumLabel.getText()); // _label1x stays");
@@ -1843,18 +1853,7 @@ TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
     Env()->DeleteGlobalRef(label);
-    TMosProcedure* initialize = nullptr;
-    for (TMosUnit* unit : Window->GetProject()->GetUnits())
-        for (TMosProcedure* procedure : unit->GetProcedures())
-            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
-                initialize = procedure;
-    ASSERT_NE(initialize, nullptr);
-    Window->OpenProcedurePage(initialize);
-    VDFlowChart* chart = Window->GetCurrentChart();
-    chart->setSelected(chart->GetChartEndNode());
-    Window->Item("InlineJava")->trigger();
-    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
-    SetInlineCodeText(*initialize->GetUnit()->GetInlineCodes().back(), DecodedHtml(line[1].str()));
+    ASSERT_NE(InlineJavaInInitialize(DecodedHtml(line[1].str())), nullptr);
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
