@@ -1254,9 +1254,11 @@ protected:
         });
         return seen;
     }
-    // A double click on a decision before a build, after it, and after a
-    // run to the program's end with its terminal closed by Enter.
-    void DoubleClickAfterABuildAndARun()
+    // A double click on a decision and a call before a build, after it,
+    // and after a run to the program's end with its terminal closed by
+    // Enter. Maximized, the IDE leaves the terminal no room beside it and
+    // holds it above itself.
+    void DoubleClickAfterABuildAndARun(bool maximized)
     {
         ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
         MakeProject();
@@ -1271,8 +1273,12 @@ protected:
         VDFlowNodeModel* call =
             ChartOf(Run)->InsertElement("Call", "twice", decision, twice->GetId(), veProcedureCall, T("{twice}(4)"));
         ASSERT_NE(call, nullptr);
-        Window->setGeometry(0, 0, 900, 700);
-        Window->show();
+        if (maximized) {
+            Window->showMaximized();
+        } else {
+            Window->setGeometry(0, 0, 900, 700);
+            Window->show();
+        }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
         OpenChart(Run);
         Settle();
@@ -1385,7 +1391,7 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
 // user's do.
 TEST_F(TMainDebugOnXTest, ADoubleClickOpensTheElementsDialogAfterABuildAndARun)
 {
-    DoubleClickAfterABuildAndARun();
+    DoubleClickAfterABuildAndARun(false);
 }
 
 // An IDE that fills the screen leaves the terminal no room beside it: the
@@ -1498,7 +1504,11 @@ TEST_F(TMainDebugOnADesktopTest, TheProgramsTerminalIsNamedAfterItAndStandsWhole
 // the windows.
 TEST_F(TMainDebugOnADesktopTest, ADoubleClickOpensTheElementsDialogAfterABuildAndARun)
 {
-    DoubleClickAfterABuildAndARun();
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "beside the terminal");
+        DoubleClickAfterABuildAndARun(maximized);
+        Window->SetProject(nullptr);
+    }
 }
 
 // A window program: its button's handler is a chart, and a timer clicks the
