@@ -28,6 +28,7 @@
 #include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/pieces.h"
+#include "ide/shutdownsignals.h"
 #include "javatools/codedebugfactory.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/javadebug.h"
@@ -294,6 +295,22 @@ TEST_F(TMainCompileTest, BuildWritesEveryStageMakesTheFilesAndTheDebugger)
     EXPECT_TRUE(firstGone);
     EXPECT_NE(dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug()), nullptr);
     EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u) << "the page is cleared first";
+}
+
+// A termination signal that comes while a build runs ends the program once
+// the build is over (the build holds the project till then).
+TEST_F(TMainCompileTest, ATerminationSignalDuringABuildEndsTheProgramAfterIt)
+{
+    MakeProject();
+    Window->show();
+    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
+    TProgressWatch progress;
+    progress.OnShow = [] { ::raise(SIGTERM); };
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Trigger("Build1"); })) << "the loop still ran";
+    EXPECT_EQ(progress.Shows, 1);
+    EXPECT_FALSE(LinesStartingWith("Building Complete: ").empty()) << Window->MessageLines().GetText();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Window->GetProject(), nullptr);
 }
 
 TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)

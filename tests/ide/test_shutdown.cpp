@@ -45,18 +45,6 @@ protected:
         Wizard->GetUnit()->SetModified(true);
         ASSERT_TRUE(Wizard->isVisible());
     }
-    // Runs the application's loop as the program does, with the action
-    // queued for its first turn; false when the loop was still running
-    // after the wait.
-    static bool LoopEndsAfter(const std::function<void()>& action)
-    {
-        QTimer::singleShot(0, action);
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        stuck.start(EventWaitMilliseconds());
-        return QApplication::exec() == 0;
-    }
 
     // Whether a registry hive file holds the value's name.
     bool WrittenSetting(const std::string& name) const
@@ -123,7 +111,7 @@ TEST_F(TShutdownTest, ExitWithTheClassWizardShownEndsTheLoop)
         Boxes.push_back(request);
         return mrNo;
     });
-    EXPECT_TRUE(LoopEndsAfter([this] { Window->Item("Exit1")->trigger(); })) << "the loop still ran";
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Window->Item("Exit1")->trigger(); })) << "the loop still ran";
     EXPECT_FALSE(Window->isVisible());
     EXPECT_FALSE(Wizard->isVisible());
     std::vector<std::string> asked;
@@ -160,7 +148,7 @@ TEST_F(TShutdownTest, ATerminationSignalWithTheClassWizardShownEndsTheLoop)
 {
     ASSERT_NO_FATAL_FAILURE(ShowWithWizard());
     const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
-    EXPECT_TRUE(LoopEndsAfter([] { ::raise(SIGTERM); })) << "the loop still ran";
+    EXPECT_TRUE(ApplicationLoopEndsAfter([] { ::raise(SIGTERM); })) << "the loop still ran";
     EXPECT_TRUE(Boxes.empty()) << "no question";
     EXPECT_FALSE(Wizard->isVisible());
 }
