@@ -9,6 +9,7 @@
 #include "language/displaytext.h"
 #include "language/pstatement.h"
 #include "language/ptoken.h"
+#include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
 #include "model/mosunit.h"
@@ -36,6 +37,13 @@ bool EditProcedureCall(QWidget* owner, std::string& byteCode, std::string& capti
         return false;
     byteCode.clear();
     const TMethodInfo* method = unit ? FindMethod(unit->GetClassName(), call->GetId()) : nullptr;
+    // The class lists its public methods only; a call of one of the unit's
+    // private procedures is edited from the procedure itself.
+    std::unique_ptr<TMethodInfo> own;
+    if (const TMosProcedure* procedure = !method && unit ? unit->FindProcedure(call->GetId()) : nullptr) {
+        own = std::make_unique<TMethodInfo>(procedure);
+        method = own.get();
+    }
     if (!method)
         return true;
     TfrmParams params(owner, unit->GetSymbols(), locals, method);

@@ -28,6 +28,7 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/treeutils.h"
+#include "model/vdoptions.h"
 #include "model/unithandover.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
@@ -573,6 +574,7 @@ bool TClassWizard::SaveUnit()
 {
     if (!ApplyClassProperties() || !FUnit)
         return false;
+    SaveDialog->SetInitialDir(ClassSaveFolder());
     SaveDialog->SetFileName(FUnit->GetName());
     if (!SaveDialog->Execute(this))
         return false;
@@ -581,6 +583,20 @@ bool TClassWizard::SaveUnit()
         return false;
     FUnit->SaveToFile(path);
     return true;
+}
+
+std::string TClassWizard::ClassSaveFolder()
+{
+    const TMosApplication* project = GetCurrentApp();
+    if (project && !project->GetProjectPath().empty())
+        return project->GetProjectFolder();
+    const VDOptions* options = GetOptions();
+    const std::string folder = options && !options->DefaultProjectPath.empty() ? options->DefaultProjectPath
+                                                                               : UserProjectsFolder();
+    // Made when first proposed, as the project dialogs make it.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
 }
 
 bool TClassWizard::MayWriteClassFile(const std::string& path) const

@@ -110,6 +110,9 @@ public:
     // Never a file of the open project; another file only when the user
     // agrees to replace it.
     bool MayWriteClassFile(const std::string& path) const;
+    // Where Save proposes a class file: the open project's folder, else the
+    // projects folder (the installation's classes folder is not the user's).
+    static std::string ClassSaveFolder();
     bool ApplyClassProperties();
     void NewClassClick();
     void RegisterClick();

@@ -43,6 +43,7 @@
 #include "model/flag.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
+#include "model/inlinecode.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -282,6 +283,31 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
         if (VDFlowChart* view = peer->GetFlowChart())
             view->ShowEdited();
     }
+}
+
+// Inline Java names a control as it names every variable ("_label1"): its
+// lines follow a rename, so the build does not break over the old name.
+void RenameInInlineCode(TMosUnit& unit, const std::string& oldName, const std::string& newName)
+{
+    if (oldName.empty() || oldName == newName)
+        return;
+    const std::string oldJava = CaptionToIdentifier(oldName);
+    const std::string newJava = CaptionToIdentifier(newName);
+    std::set<std::int32_t> done;
+    bool changed = false;
+    for (const auto& code : unit.GetInlineCodes()) {
+        TStrings* lines = done.insert(code->GetId()).second ? unit.GetInlineCodeLines(code->GetId()) : nullptr;
+        for (int i = 0; lines && i < lines->GetCount(); ++i) {
+            const std::string line = lines->Get(i);
+            std::string renamed = ReplaceName(line, oldJava, newJava);
+            if (renamed == line)
+                continue;
+            lines->Put(i, renamed);
+            changed = true;
+        }
+    }
+    if (changed)
+        unit.SetModified(true);
 }
 
 } // namespace
@@ -755,8 +781,10 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
         FillPropertyGridFromDesigner();
         return;
     }
-    if (TMosUnit* unit = FDesigner->GetUnit())
+    if (TMosUnit* unit = FDesigner->GetUnit()) {
         RenameInCharts(*unit, before, newName);
+        RenameInInlineCode(*unit, before, newName);
+    }
     // The grid's records hold the name they were filled with.
     FillPropertyGridFromDesigner();
 }

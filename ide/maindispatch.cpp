@@ -128,7 +128,10 @@ void TfrmMain::OnStartup(TMessage&)
         do
             result = ShowModal(form);
         while (result == mrOk && form.StartupOptions->GetItemIndex() < 0);
+        // Kept for the next start too: a user who unticks the box means it.
         FShowStartup = form.ShowChk->isChecked();
+        if (VDOptions* options = GetOptions())
+            options->ShowStartupScreen = FShowStartup;
         if (result == mrOk) {
             static const char* const Commands[] = {"NewApplication1", "NewConsoleApplication1", "NewJavaApplet1",
                                                    "LoadApplication1"};

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QLabel>
@@ -348,7 +349,23 @@ TClassLookup* TfrmMain::GetClassLookup()
 
 bool TfrmMain::FormCloseQuery()
 {
+    // The wizard's class is work of its own: Cancel there keeps everything.
+    if (TClassWizard* wizard = ClassWizard(); wizard && !FSkipSaveQuestion && !wizard->CloseUnit())
+        return false;
     return CloseProject();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    TForm<QMainWindow>::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // A tool window left shown (the class wizard, a variables window) would
+    // keep the loop running with no main window to end it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && !window->parentWidget() && window->isVisible())
+            window->hide();
+    QCoreApplication::exit(0);
 }
 
 // Start-up ------------------------------------------------------------------

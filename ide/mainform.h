@@ -346,6 +346,9 @@ private:
 
 protected:
     void WndProc(TMessage& message) override;
+    // A close that went through ends the program's loop whatever other
+    // window is still shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();

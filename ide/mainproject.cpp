@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,8 @@ const char* const FormParentClass = "vardaneBlackboxes.windowsAndDialogBoxes.For
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
 const char* const MainFormName = "MainForm";
 constexpr int CustomPosition = 5;
+// How often a termination that a build held up looks whether it is over.
+constexpr int BuildEndLookMs = 100;
 
 // The hourglass while a save runs, taken back however the save ends.
 class TWaitCursor {
@@ -299,8 +302,12 @@ bool TfrmMain::CloseProject()
 void TfrmMain::CloseWithoutAsking()
 {
     FSkipSaveQuestion = true;
-    close();
+    const bool closed = close();
     FSkipSaveQuestion = false;
+    // A build keeps the project while it runs (and lets timers run): the
+    // window closes once it is over.
+    if (!closed && FBuilding)
+        QTimer::singleShot(BuildEndLookMs, this, [this] { CloseWithoutAsking(); });
 }
 
 bool TfrmMain::SaveBeforeClose()

@@ -7,13 +7,15 @@
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
+#include <vector>
 
 namespace {
 
 // Written by the handler, read by the main thread; -1 while none is installed.
 int SignalPipe[2] = {-1, -1};
 
-constexpr std::array<int, 2> EndingSignals = {SIGTERM, SIGINT};
+// SIGHUP: the session that started the IDE ended (a logout, a closed terminal).
+constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
 void NoteSignal(int)
 {
@@ -23,13 +25,29 @@ void NoteSignal(int)
     errno = saved;
 }
 
-void SetHandler(void (*handler)(int))
+// A signal ignored when the IDE started (nohup) stays ignored.
+bool Ignored(int number)
+{
+    struct sigaction now {};
+    return ::sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+std::vector<int> SignalsToHandle()
+{
+    std::vector<int> numbers;
+    for (const int number : EndingSignals)
+        if (!Ignored(number))
+            numbers.push_back(number);
+    return numbers;
+}
+
+void SetHandler(const std::vector<int>& numbers, void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : EndingSignals)
+    for (const int number : numbers)
         ::sigaction(number, &action, nullptr);
 }
 
@@ -47,14 +65,15 @@ TShutdownSignals::TShutdownSignals(std::function<void()> onSignal) : OnSignal(st
         if (OnSignal)
             OnSignal();
     });
-    SetHandler(NoteSignal);
+    Handled = SignalsToHandle();
+    SetHandler(Handled, NoteSignal);
 }
 
 TShutdownSignals::~TShutdownSignals()
 {
     if (!Notifier)
         return;
-    SetHandler(SIG_DFL);
+    SetHandler(Handled, SIG_DFL);
     Notifier.reset();
     ::close(SignalPipe[0]);
     ::close(SignalPipe[1]);

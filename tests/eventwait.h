@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <utility>
 
 #include "tests/waitfor.h"
 
@@ -27,4 +28,18 @@ template <class Condition>
 ::testing::AssertionResult WaitForEvent(std::string_view what, Condition&& condition)
 {
     return WaitUntil(what, condition, [] { HandleEventsFor(10); });
+}
+
+// Runs the application's loop as the program does, with the action queued
+// for its first turn; false when the loop was still running after the wait
+// (or ended with another code than 0).
+template <class Action>
+bool ApplicationLoopEndsAfter(Action&& action)
+{
+    QTimer::singleShot(0, std::forward<Action>(action));
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(EventWaitMilliseconds());
+    return QCoreApplication::exec() == 0;
 }

@@ -208,6 +208,24 @@ TEST_F(NodeEditTest, AcceptedEditsGiveTheNewTextAndCaption)
     }
 }
 
+// The class lists its public methods only: a call of one of the unit's
+// private procedures opens its dialog from the procedure itself.
+TEST_F(NodeEditTest, ACallOfAPrivateProcedureOfTheUnitOpensItsDialog)
+{
+    TMosUnit* store = UnitOf("acme.Store");
+    TMosProcedure* hidden = store->CreateProcedure("hidden", "hidden", false, false, acPrivate, nullptr);
+    auto amount = std::make_unique<TSymbol>("amount", true, false, false, scParameter, "Integer", tcInteger, "amount");
+    ASSERT_TRUE(hidden->GetLocals()->AddSymbol(amount));
+    const std::string id = "$" + std::to_string(hidden->GetId());
+    AnswerWith(id + "(@1)");
+    std::string code = id + "(1)";
+    std::string caption;
+    ASSERT_TRUE(Operation("procedure")(code, caption));
+    EXPECT_EQ(Shown, std::vector<std::string>{"params Enter Parameters for hidden 1"});
+    EXPECT_EQ(code, id + "(@1)");
+    EXPECT_EQ(caption, "hidden (count)");
+}
+
 TEST_F(NodeEditTest, CallsThatNameNothingKnownOpenNoDialog)
 {
     TMosUnit* loose = Unit("Loose", "acme.Loose"); // never registered

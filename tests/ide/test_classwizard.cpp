@@ -41,6 +41,8 @@ protected:
             request.Files = {FileAnswer};
             return true;
         });
+        // Without a project the wizard's Save proposes the projects folder.
+        GetOptions()->DefaultProjectPath = Path("projects") + "/";
         Wizard = std::make_unique<TClassWizard>();
     }
     void TearDown() override
@@ -247,7 +249,7 @@ TEST_F(TWizardTest, SavedClassLoadsBackEqual)
     Wizard->PageControl->setCurrentWidget(Wizard->CProperties);
     const std::string path = SaveAs("Lamp.kxc");
     EXPECT_EQ(FileRequests.back().FileName, "Lamp");
-    EXPECT_EQ(FileRequests.back().InitialDir, Registry->GetClassesFolder());
+    EXPECT_EQ(FileRequests.back().InitialDir, Path("projects") + "/");
     Wizard->GetUnit()->SetModified(false);
     ASSERT_TRUE(Wizard->CloseUnit());
     ASSERT_EQ(Wizard->GetUnit(), nullptr);

@@ -126,6 +126,48 @@ TEST_F(TWizardMainTest, CommandsShowTheOneWizardWhoseMethodsOpenInTheMainWindow)
     EXPECT_EQ(ClassWizard(), nullptr);
 }
 
+// The wizard's File > Save proposes the open project's folder, else the
+// projects folder (made then), never the installation's classes folder.
+TEST_F(TWizardMainTest, SaveProposesTheProjectsFolderNotTheInstallations)
+{
+    GetOptions()->DefaultProjectPath = Path("projects") + "/";
+    std::filesystem::create_directories(Path("shop"));
+    const auto wizard = std::make_unique<TClassWizard>();
+    ASSERT_NE(NameClass(*wizard, "Lamp", "tools"), nullptr);
+    std::vector<std::string> proposed;
+    SetFileDialogAnswerer([&proposed](TFileDialogRequest& request) {
+        proposed.push_back(request.InitialDir);
+        return false;
+    });
+    const struct {
+        const char* Project; // "" none; "unsaved" a project never saved
+        std::string Folder;
+    } cases[] = {
+        {"", Path("projects") + "/"},
+        {"unsaved", Path("projects") + "/"},
+        {"shop/Shopping.mpj", Path("shop") + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Project);
+        if (std::string(c.Project).empty())
+            Window->SetProject(nullptr);
+        else {
+            auto project = std::make_unique<TMosApplication>();
+            project->SetTitle("Shopping");
+            if (std::string(c.Project) != "unsaved")
+                project->SetProjectPath(Path(c.Project));
+            Window->SetProject(std::move(project));
+        }
+        proposed.clear();
+        wizard->Save1->trigger();
+        ASSERT_EQ(proposed.size(), 1u);
+        EXPECT_EQ(proposed[0], c.Folder);
+        EXPECT_TRUE(std::filesystem::is_directory(proposed[0]));
+    }
+    SetFileDialogAnswerer({});
+    Window->SetProject(nullptr);
+}
+
 // The wizard's class named like a unit of the saved project: its Save never
 // writes over the project's unit file and asks before replacing any other;
 // handed over, the project refuses it with the reason and keeps its unit.

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -252,6 +253,79 @@ void CloseAsWindowManager(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+namespace {
+
+// The extension's entry points, as its protocol library documents them.
+struct TXTest {
+    using TButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+    using TMotion = int (*)(Display*, int, int, int, unsigned long);
+    using TKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+    TButton Button = nullptr;
+    TMotion Motion = nullptr;
+    TKey Key = nullptr;
+};
+
+const TXTest& XTest()
+{
+    static const TXTest calls = [] {
+        TXTest found;
+        void* library = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return found;
+        found.Button = reinterpret_cast<TXTest::TButton>(::dlsym(library, "XTestFakeButtonEvent"));
+        found.Motion = reinterpret_cast<TXTest::TMotion>(::dlsym(library, "XTestFakeMotionEvent"));
+        found.Key = reinterpret_cast<TXTest::TKey>(::dlsym(library, "XTestFakeKeyEvent"));
+        return found;
+    }();
+    return calls;
+}
+
+} // namespace
+
+bool ClickOnScreen(int x, int y, int clicks)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    const TXTest& test = XTest();
+    if (!display || !test.Button || !test.Motion)
+        return false;
+    test.Motion(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < clicks; ++i) {
+        test.Button(display, 1, True, CurrentTime);
+        test.Button(display, 1, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    return true;
+}
+
+bool PressKeyOnScreen(unsigned long keysym)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    const TXTest& test = XTest();
+    if (!display || !test.Key)
+        return false;
+    const unsigned int code = XKeysymToKeycode(display, keysym);
+    if (code == 0)
+        return false;
+    test.Key(display, code, True, CurrentTime);
+    test.Key(display, code, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+void FocusAsWindowManager(unsigned long window)
+{
+    const TTopWindows windows;
+    if (!windows.Get() || !window)
+        return;
+    XSetInputFocus(windows.Get(), window, RevertToPointerRoot, CurrentTime);
+    XSync(windows.Get(), False);
 }
 
 void UnmapAsAnotherClient(unsigned long window)

@@ -70,6 +70,7 @@
 #include "model/treeutils.h"
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
+#include "tests/classoutputfolder.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/virtualdisplay.h"
 #include "tests/waitfor.h"
@@ -890,10 +891,7 @@ TEST_F(TStandardBlackboxTest, ClassOutputDirectorySetAsTheBuildingPageTellsTakes
     std::smatch example;
     ASSERT_TRUE(std::regex_search(page, example,
                                   std::regex("<code>([^<]*)</code> puts them into the folder <code>([^<]*)</code>")));
-    const struct TKeep {
-        std::string Target = GetOptions()->TargetDir;
-        ~TKeep() { GetOptions()->TargetDir = Target; }
-    } keep;
+    const TClassOutputFolder keep;
     std::vector<std::string> shown = {Shown(Window->Menu("Tools1")->title()) + " > " +
                                       Shown(Window->Item("AdvancedProperties1")->text())};
     ModalAnswer = [&](QWidget& form) -> int {

@@ -3,6 +3,7 @@
 // Messages lines, the files in the project folder, the compiler output
 // window, the failures, and a real debugging run through the window.
 #include <QAction>
+#include <QTimer>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,9 +24,12 @@
 #include "editor/control/syntaxmemostrings.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/ifexprfrm.h"
+#include "flowchart/paramsfrm.h"
 #include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
 #include "ide/pieces.h"
+#include "ide/shutdownsignals.h"
 #include "javatools/codedebugfactory.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/javadebug.h"
@@ -53,6 +57,8 @@
 #include "tests/testdir.h"
 #include "tests/virtualdisplay.h"
 #include "xtopwindows.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -290,6 +296,22 @@ TEST_F(TMainCompileTest, BuildWritesEveryStageMakesTheFilesAndTheDebugger)
     EXPECT_TRUE(firstGone);
     EXPECT_NE(dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug()), nullptr);
     EXPECT_EQ(LinesStartingWith("Building: ").size(), 1u) << "the page is cleared first";
+}
+
+// A termination signal that comes while a build runs ends the program once
+// the build is over (the build holds the project till then).
+TEST_F(TMainCompileTest, ATerminationSignalDuringABuildEndsTheProgramAfterIt)
+{
+    MakeProject();
+    Window->show();
+    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
+    TProgressWatch progress;
+    progress.OnShow = [] { ::raise(SIGTERM); };
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Trigger("Build1"); })) << "the loop still ran";
+    EXPECT_EQ(progress.Shows, 1);
+    EXPECT_FALSE(LinesStartingWith("Building Complete: ").empty()) << Window->MessageLines().GetText();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Window->GetProject(), nullptr);
 }
 
 TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
@@ -1217,6 +1239,93 @@ protected:
                     << FocusedTopWindow() << ")";
         return inFront;
     }
+    // A user's double click, with the mouse through the X server, on the
+    // element; whether its dialog was asked for.
+    bool DoubleClickOpens(VDFlowNodeModel* node, const std::function<bool(QWidget&)>& isItsDialog)
+    {
+        VDFlowChart* chart = Window->GetCurrentChart();
+        const VDFlowNode* element = chart ? chart->GetElementByID(node->ID) : nullptr;
+        if (!element)
+            return false;
+        const TRect box = element->GetBoxRect();
+        const QPoint centre = chart->mapToGlobal(QPoint(box.Left + box.Width() / 2, box.Top + box.Height() / 2));
+        // The dialog runs as the user sees it, modal on the screen, and is
+        // closed with its Escape.
+        bool opened = false;
+        SetModalAnswerer({});
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened = opened || isItsDialog(*modal);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        look.start(100);
+        const bool clicked = ClickOnScreen(centre.x(), centre.y(), 2);
+        const bool seen = clicked && WaitFor("the element's dialog", [&] { return opened; });
+        look.stop();
+        HandleEventsFor(300);
+        SetModalAnswerer([this](QWidget& form) {
+            Forms.push_back(FormName(form));
+            return ModalAnswer ? ModalAnswer(form) : mrCancel;
+        });
+        return seen;
+    }
+    // A double click on a decision and a call before a build, after it,
+    // and after a run to the program's end with its terminal closed by
+    // Enter. Maximized, the IDE leaves the terminal no room beside it and
+    // holds it above itself.
+    void DoubleClickAfterABuildAndARun(bool maximized)
+    {
+        ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
+        MakeProject();
+        VDFlowNodeModel* decision =
+            ChartOf(Run)->InsertDecision("i < 4", T("{i}<4"), ChartOf(Run)->GetFirstNode()->GetNext());
+        ASSERT_NE(decision, nullptr);
+        // A procedure of the unit as Add Procedure makes it, and its call.
+        TMosProcedure* twice = Main->CreateProcedure("twice", "Twice", false, false, acPublic, nullptr);
+        References["n"] = AddIntegerSymbol(*twice->GetLocals(), "n", scParameter)->GetReference();
+        ChartOf(twice)->CreateStartAndEnd("");
+        References["twice"] = "$" + std::to_string(twice->GetId());
+        VDFlowNodeModel* call =
+            ChartOf(Run)->InsertElement("Call", "twice", decision, twice->GetId(), veProcedureCall, T("{twice}(4)"));
+        ASSERT_NE(call, nullptr);
+        if (maximized) {
+            Window->showMaximized();
+        } else {
+            Window->setGeometry(0, 0, 900, 700);
+            Window->show();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+        OpenChart(Run);
+        Settle();
+        const auto decisionDialog = [](QWidget& form) { return dynamic_cast<TIfExprFrm*>(&form) != nullptr; };
+        const auto callDialog = [](QWidget& form) { return dynamic_cast<TfrmParams*>(&form) != nullptr; };
+        ASSERT_TRUE(DoubleClickOpens(decision, decisionDialog)) << "before any build";
+        ASSERT_TRUE(DoubleClickOpens(call, callDialog)) << "before any build";
+
+        Trigger("Build1");
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        EXPECT_TRUE(DoubleClickOpens(decision, decisionDialog)) << "after the build";
+        EXPECT_TRUE(DoubleClickOpens(call, callDialog)) << "after the build";
+        Trigger("Run3");
+        const pid_t terminal = debugger->GetProcess();
+        ASSERT_GT(terminal, 0);
+        ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }))
+            << Window->MessageLines().GetText();
+        TJavaWindowRect placed;
+        ASSERT_TRUE(WaitFor("the terminal's window", [&] { return ProcessWindowRect(terminal, placed); }));
+        // The user clicks into the terminal and presses Enter.
+        ClickOnScreen(placed.Left + placed.Width / 2, placed.Top + placed.Height / 2, 1);
+        FocusAsWindowManager(ShownWindowOf(terminal));
+        ASSERT_TRUE(PressKeyOnScreen(XK_Return));
+        ASSERT_TRUE(WaitFor("the terminal gone", [&] { return ShownWindowOf(terminal) == 0; }));
+        HandleEventsFor(500);
+        EXPECT_TRUE(DoubleClickOpens(decision, decisionDialog)) << "after the run and its terminal closed";
+        EXPECT_TRUE(DoubleClickOpens(call, callDialog)) << "after the run and its terminal closed";
+    }
     // As a click on the IDE does without a window manager.
     void RaiseTheIde()
     {
@@ -1293,6 +1402,15 @@ TEST_F(TMainDebugOnXTest, EachStopShowsItsElementAndTheProgramsTerminalComesForw
     EXPECT_TRUE(OnTop(terminal));
 }
 
+
+// A double click on a chart element opens its dialog before a build, and
+// again after a build, a run to the program's end and its terminal closed
+// with Enter, with the mouse and keyboard going through the X server as a
+// user's do.
+TEST_F(TMainDebugOnXTest, ADoubleClickOpensTheElementsDialogAfterABuildAndARun)
+{
+    DoubleClickAfterABuildAndARun(false);
+}
 
 // An IDE that fills the screen leaves the terminal no room beside it: the
 // terminal is held above the IDE (a window manager keeps a transient over
@@ -1398,6 +1516,17 @@ TEST_F(TMainDebugOnADesktopTest, TheProgramsTerminalIsNamedAfterItAndStandsWhole
                                << " on the screen " << screen.width() << "x" << screen.height();
     Trigger("ProgramReset1");
     EXPECT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+}
+
+// The same on a desktop, where a window manager frames, stacks and focuses
+// the windows.
+TEST_F(TMainDebugOnADesktopTest, ADoubleClickOpensTheElementsDialogAfterABuildAndARun)
+{
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "beside the terminal");
+        DoubleClickAfterABuildAndARun(maximized);
+        Window->SetProject(nullptr);
+    }
 }
 
 // A window program: its button's handler is a chart, and a timer clicks the

@@ -558,6 +558,9 @@ public class Probe {
     }
 
     static void dump(JFrame frame) {
+        Point centre = GraphicsEnvironment.getLocalGraphicsEnvironment().getCenterPoint();
+        System.out.println("frame " + (frame.getX() + frame.getWidth() / 2) + " " + (frame.getY() + frame.getHeight() / 2)
+                           + " centre " + centre.x + " " + centre.y);
         for (Component c : frame.getContentPane().getComponents()) {
             String text = c instanceof AbstractButton ? ((AbstractButton) c).getText()
                         : c instanceof JLabel ? ((JLabel) c).getText() : "";
@@ -725,6 +728,27 @@ protected:
         ASSERT_NE(Window->GetProject(), nullptr);
         ASSERT_NE(DesignerObject(), nullptr);
         Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    }
+    // An Inline Java Code element with the text, as the user inserts it
+    // before the End of FrmHello's Initialize chart; null when none came.
+    VDInlineCode* InlineJavaInInitialize(const std::string& text)
+    {
+        TMosProcedure* initialize = nullptr;
+        for (TMosUnit* unit : Window->GetProject()->GetUnits())
+            for (TMosProcedure* procedure : unit->GetProcedures())
+                if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
+                    initialize = procedure;
+        if (!initialize)
+            return nullptr;
+        Window->OpenProcedurePage(initialize);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        chart->setSelected(chart->GetChartEndNode());
+        Window->Item("InlineJava")->trigger();
+        if (initialize->GetUnit()->GetInlineCodes().empty())
+            return nullptr;
+        VDInlineCode* code = initialize->GetUnit()->GetInlineCodes().back().get();
+        SetInlineCodeText(*code, text);
+        return code;
     }
     // The built program run with the probe on this test's display: its lines.
     std::vector<std::string> RunProgram(const std::string& click = {})
@@ -1742,6 +1766,79 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatT
     EXPECT_NE(code.GetText().find(bounds), std::string::npos) << code.GetText();
 }
 
+// The windows page's word on the form's place: the form dragged (its left
+// and top set) to the screen's corner, the program's main window still
+// opens where the application's Position puts it, by default in the
+// middle of the screen; the page names the dialog's captions.
+TEST_F(TDesignedApplicationTest, TheProgramsWindowOpensWhereThePositionPutsItAsTheWindowsPageSays)
+{
+    std::vector<std::string> shown;
+    ModalAnswer = [&shown](QWidget& form) {
+        if (auto* dialog = dynamic_cast<TfrmNewApplication*>(&form)) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text() == "Position")
+                    shown.push_back(Shown(label->text()));
+            shown.push_back(Shown(dialog->cbPos->currentText()));
+        }
+        return AnswerNewApplicationHello(form);
+    };
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+    ASSERT_EQ(shown.size(), 2u) << "the dialog's Position and its default";
+    TypeProperty("left", "0");
+    TypeProperty("top", "0");
+    ASSERT_EQ(Window->PropertyGridValue("left"), "0");
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/windows.html", "properties",
+                              {"left", "top", "Tools > Application Properties", shown[0], shown[1]}));
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
+    const std::vector<std::string> lines = RunProgram();
+    const auto frame = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("frame ", 0) == 0;
+    });
+    ASSERT_NE(frame, lines.end()) << ::testing::PrintToString(lines);
+    std::istringstream words(*frame);
+    std::string word;
+    int x = 0, y = 0, centreX = 0, centreY = 0;
+    words >> word >> x >> y >> word >> centreX >> centreY;
+    EXPECT_LE(std::abs(x - centreX), 1) << *frame;
+    EXPECT_LE(std::abs(y - centreY), 1) << *frame;
+}
+
+// A control renamed in the Properties while the form's inline Java names
+// it: the inline Java follows (whole words only, string texts kept), so
+// the build still compiles and the program sets the renamed label's text.
+TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAndTheBuildCompiles)
+{
+    InstallInlineCodeCache();
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    VDInlineCode* code = InlineJavaInInitialize("_label1.setText(\"_label1 \" + _label1.getText()); // _label1x stays");
+    ASSERT_NE(code, nullptr);
+
+    Select(label);
+    Boxes.clear();
+    TypeProperty("name", "sumLabel");
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(Window->PropertyGridValue("name"), "sumLabel");
+    TStrings* lines = code->GetUnit()->GetInlineCodeLines(code->GetId());
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCount(), 1);
+    EXPECT_EQ(lines->Get(0), "_sumLabel.setText(\"_label1 \" + _sumLabel.getText()); // _label1x stays");
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& control) {
+        return control.find(" _label1 ") != std::string::npos;
+    })) << ::testing::PrintToString(shown);
+    Env()->DeleteGlobalRef(label);
+}
+
 // The manual's inline Java for a form's control, taken from the page into
 // the form's Initialize chart: it builds, and the program's label shows
 // the text it sets.
@@ -1756,18 +1853,7 @@ TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
     Env()->DeleteGlobalRef(label);
-    TMosProcedure* initialize = nullptr;
-    for (TMosUnit* unit : Window->GetProject()->GetUnits())
-        for (TMosProcedure* procedure : unit->GetProcedures())
-            if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
-                initialize = procedure;
-    ASSERT_NE(initialize, nullptr);
-    Window->OpenProcedurePage(initialize);
-    VDFlowChart* chart = Window->GetCurrentChart();
-    chart->setSelected(chart->GetChartEndNode());
-    Window->Item("InlineJava")->trigger();
-    ASSERT_FALSE(initialize->GetUnit()->GetInlineCodes().empty());
-    SetInlineCodeText(*initialize->GetUnit()->GetInlineCodes().back(), DecodedHtml(line[1].str()));
+    ASSERT_NE(InlineJavaInInitialize(DecodedHtml(line[1].str())), nullptr);
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))

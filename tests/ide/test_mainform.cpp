@@ -365,6 +365,39 @@ TEST_F(TMainFormTest, StartupFormOkWithoutChoiceShowsItAgainThenRunsTheChoice)
     EXPECT_EQ(GetCurrentApp(), nullptr);
 }
 
+// Unticking "Show this form on startup" is kept: after a restart (the
+// settings written at the end and read again) the form is not shown; ticked
+// again through Advanced Properties, it comes back.
+TEST_F(TMainFormTest, AnUntickedStartupFormStaysAwayAfterARestart)
+{
+    GetOptions()->ShowStartupScreen = true;
+    ModalAnswer = [](QWidget& form) {
+        if (auto* startup = dynamic_cast<TStartupFrm*>(&form))
+            startup->ShowChk->setChecked(false);
+        return static_cast<int>(mrCancel);
+    };
+    Make();
+    Settle();
+    ASSERT_EQ(Forms, std::vector<std::string>{"TStartupFrm"});
+    const auto restart = [this] {
+        Window.reset();
+        DestroyOptions();
+        CreateOptions();
+        Forms.clear();
+        Make();
+        Settle();
+    };
+    restart();
+    EXPECT_TRUE(Forms.empty()) << "shown again";
+    EXPECT_FALSE(GetOptions()->ShowStartupScreen);
+
+    GetOptions()->ShowStartupScreen = true;
+    ModalAnswer = {};
+    restart();
+    EXPECT_EQ(Forms, std::vector<std::string>{"TStartupFrm"});
+    EXPECT_TRUE(GetOptions()->ShowStartupScreen) << "a ticked box stays ticked";
+}
+
 // The installation's folder is not the user's to write in.
 TEST_F(TMainFormTest, EmptyDefaultProjectPathProposesTheUsersFolderWithoutMakingIt)
 {

@@ -10,8 +10,11 @@
 #include <memory>
 #include <stdlib.h>
 
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/printpreview.h"
+#include "model/inlinecodestore.h"
 #include "tests/flowchart/pdfpages.h"
+#include "manualtext.h"
 #include "tests/ide/mainpagestest.h"
 
 namespace {
@@ -55,6 +58,27 @@ TEST_F(TMainPrintTest, FilePrintOnAChartPageShowsThePreview)
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(owner, Window.get());
     EXPECT_FALSE(std::filesystem::exists(Pdf()));
+}
+
+// File > Print is greyed on an inline Java page, as the printing page
+// says, and the page names where that code prints instead.
+TEST_F(TMainPrintTest, FilePrintIsGreyedOnAnInlineJavaPageAsTheManualSays)
+{
+    InstallInlineCodeCache();
+    TMosUnit* till = AddUnit("Till");
+    SetInlineCodeStoreFactory({});
+    TMosProcedure* open = till->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
+    Window->OpenProcedurePage(open);
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_EQ(Window->PageTag(Window->ActivePage()), 1) << "the inline Java page";
+    EXPECT_FALSE(Enabled("Print1"));
+    const auto path = [this](const char* menu, const char* item) {
+        return Shown(Window->Menu(menu)->title()) + " > " + Shown(Window->Item(item)->text());
+    };
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/printing.html", "",
+                              {path("File1", "Print1"), Shown(Window->Item("GenerateJavaandEditSource1")->text()),
+                               path("File1", "Print1")}));
 }
 
 // The dialog offers the chart's pages from 1; the chart prints the range

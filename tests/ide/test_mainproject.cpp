@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/chartservices.h"
@@ -58,6 +59,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
+#include "manualtext.h"
 #include "tests/ide/mainformtest.h"
 #include "tests/testdir.h"
 
@@ -1758,6 +1760,38 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     ASSERT_NE(Project(), nullptr);
     ASSERT_NE(Project()->FindUnit("Helper"), nullptr);
     EXPECT_EQ(Project()->FindUnit("Helper")->GetDescription(), "FromKonsole");
+}
+
+// The saving page's Save As: the project file takes the new name, the
+// files named after the title and the units keep theirs, so in the
+// project's own folder Save As refuses and names the project those files
+// belong to; in another folder it saves.
+TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavingPageSays)
+{
+    const std::string first = SavedConsole("Konsole");
+    const std::vector<std::string> shown = {::Shown(Window->Menu("File1")->title()) + " > " +
+                                                ::Shown(Window->Item("SaveApplication1")->text()),
+                                            ::Shown(Window->Item("SaveApplicationAs1")->text())};
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/saving.html", "", shown));
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/saving.html"), std::regex("\\s+"), " ");
+    EXPECT_NE(page.find("choose another folder"), std::string::npos) << page;
+
+    Boxes.clear();
+    SaveAsPath = Path("work/Copy.mpj");
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].Text.starts_with("The project cannot be saved: " + Path("work/Konsole.")));
+    EXPECT_TRUE(Boxes[0].Text.ends_with(" belongs to the project " + first + ". Nothing was written."));
+    EXPECT_FALSE(fs::exists(Path("work/Copy.mpj")));
+    EXPECT_EQ(Project()->GetProjectPath(), first);
+
+    Boxes.clear();
+    fs::create_directories(Path("copy"));
+    SaveAsPath = Path("copy/Copy.mpj");
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(fs::exists(Path("copy/Copy.mpj")));
+    EXPECT_TRUE(fs::exists(Path("copy/Konsole.kxc"))) << "the unit keeps its name";
 }
 
 // A project another window holds open says so when it is opened; one no

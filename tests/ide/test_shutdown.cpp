@@ -2,6 +2,7 @@
 // it, without the save question, and the embedded machine leaves the
 // signals to it.
 #include <QApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -15,8 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "ide/classwizard.h"
 #include "ide/shutdownsignals.h"
 #include "model/mosapplication.h"
+#include "model/mosunit.h"
 #include "tests/ide/mainformtest.h"
 #include "tests/eventwait.h"
 
@@ -24,21 +27,53 @@ extern char** environ;
 
 namespace {
 
-class TShutdownTest : public TMainFormTest {};
+class TShutdownTest : public TMainFormTest {
+protected:
+    // The window shown with a modified project and the class wizard shown
+    // over it, holding a modified class of its own.
+    void ShowWithWizard()
+    {
+        Make().show();
+        auto project = std::make_unique<TMosApplication>();
+        project->GetFlags().Set(apModified);
+        Window->SetProject(std::move(project));
+        ShowClassWizard();
+        Wizard = ClassWizard();
+        ASSERT_NE(Wizard, nullptr);
+        Wizard->ShowUnit(std::make_unique<TMosUnit>("Saw", "acme.Saw", false, ukFlowchart, ""));
+        ASSERT_NE(Wizard->GetUnit(), nullptr);
+        Wizard->GetUnit()->SetModified(true);
+        ASSERT_TRUE(Wizard->isVisible());
+    }
+
+    // Whether a registry hive file holds the value's name.
+    bool WrittenSetting(const std::string& name) const
+    {
+        for (const char* hive : {"reg", "hklm"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Path(hive), error))
+                if (entry.is_regular_file() && FileText(entry.path().string()).find(name) != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
+
+    TClassWizard* Wizard = nullptr;
+};
 
 TEST_F(TShutdownTest, ASignalReachesTheMainThreadOnlyWhileInstalled)
 {
     std::vector<std::thread::id> seen;
     {
         const TShutdownSignals endingSignals([&] { seen.push_back(std::this_thread::get_id()); });
-        for (const int number : {SIGTERM, SIGINT}) {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
             // Sent to another thread of the process: the handler runs there.
             std::thread([number] { ::raise(number); }).join();
             const std::size_t before = seen.size();
             EXPECT_TRUE(WaitForEvent("the handler on the main thread", [&] { return seen.size() > before; })) << number;
         }
     }
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     for (const std::thread::id id : seen)
         EXPECT_EQ(id, std::this_thread::get_id());
     struct sigaction now {};
@@ -65,6 +100,57 @@ TEST_F(TShutdownTest, ClosingWithoutAskingSkipsTheSaveQuestionAndClosesTheProjec
     Window->Item("Exit1")->trigger();
     EXPECT_EQ(Boxes.size(), 1u);
     Window->SetProject(nullptr);
+}
+
+// File > Exit with the class wizard shown: both questions are asked, the
+// wizard's window goes and the loop ends, so shut-down runs.
+TEST_F(TShutdownTest, ExitWithTheClassWizardShownEndsTheLoop)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowWithWizard());
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return mrNo;
+    });
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Window->Item("Exit1")->trigger(); })) << "the loop still ran";
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_FALSE(Wizard->isVisible());
+    std::vector<std::string> asked;
+    for (const TDialogRequest& box : Boxes)
+        asked.push_back(box.Text);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Class Saw has changed. Do you want to save it?",
+                                                "Save the current project before closing?"}));
+    EXPECT_EQ(Window->GetProject(), nullptr);
+    // What the program does once its loop is over: the settings are written.
+    Window.reset();
+    DestroyOptions();
+    EXPECT_TRUE(WrittenSetting("ShowStartupScreen"));
+}
+
+// Cancel on the wizard's question keeps everything as it was.
+TEST_F(TShutdownTest, CancelOnTheWizardsQuestionKeepsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowWithWizard());
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return mrCancel;
+    });
+    Window->Item("Exit1")->trigger();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Wizard->isVisible());
+    EXPECT_NE(Wizard->GetUnit(), nullptr);
+    EXPECT_NE(Window->GetProject(), nullptr);
+    Window->SetProject(nullptr);
+}
+
+// A termination signal with the wizard shown ends the loop unasked.
+TEST_F(TShutdownTest, ATerminationSignalWithTheClassWizardShownEndsTheLoop)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowWithWizard());
+    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
+    EXPECT_TRUE(ApplicationLoopEndsAfter([] { ::raise(SIGTERM); })) << "the loop still ran";
+    EXPECT_TRUE(Boxes.empty()) << "no question";
+    EXPECT_FALSE(Wizard->isVisible());
 }
 
 // The real program under the offscreen platform, idle in its loop.
@@ -150,9 +236,9 @@ protected:
     std::string Build;
 };
 
-TEST_F(TProgramShutdownTest, TermAndIntEndAnIdleProgramAtOnceWithoutErrors)
+TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
 {
-    for (const int number : {SIGTERM, SIGINT}) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string output = Path("output-" + std::to_string(number) + ".txt");
         std::filesystem::remove(Path("c/DebugLog.log"));
         const pid_t pid = Start(output);

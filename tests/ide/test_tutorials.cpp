@@ -6,6 +6,7 @@
 // with KORVEX_WRITE_TUTORIALS set to that folder, the test writes them
 // there afresh instead of checking them.
 #include <QAction>
+#include <QFileDialog>
 
 #include <filesystem>
 #include <map>
@@ -148,6 +149,67 @@ TEST_P(TutorialTest, ProjectLoadsBuildsAndWritesWhatTheTutorialStates)
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, StatedOutput("tutorials/" + name + ".html"));
 }
+
+// The tutorial's Save and Build steps as the screen shows them, for a user
+// whose projects folder is "Korvex Projects" in the home folder: the first
+// Save proposes <name>.mpj in a folder of the project's own there, and the
+// build's last line is "Building Complete: " followed by the project's
+// folder and its title, as the tutorial's example line reads for a home
+// folder "/home/you".
+class TutorialSaveTest : public TTutorialTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TutorialSaveTest, TheFirstSaveAndTheBuildShowWhatTheTutorialSays)
+{
+    const std::string name = GetParam();
+    const std::string home = Path("home");
+    std::filesystem::create_directories(home);
+    SetEnv("HOME", home);
+    SetEnv("XDG_CONFIG_HOME", home + "/.config");
+    SetEnv("XDG_DOCUMENTS_DIR", "");
+    GetOptions()->DefaultProjectPath.clear();
+    Window.reset();
+    Make();
+    auto project = std::make_unique<TMosApplication>();
+    project->SetTitle(name);
+    project->SetKind(akConsoleApplication);
+    TMosProcedure* run = nullptr;
+    TMosUnit* main = project->CreateMainUnit(name, run);
+    Window->SetProject(std::move(project));
+    DrawTutorial(name, *main, *run);
+
+    std::vector<std::string> shown;
+    std::string proposed;
+    ModalAnswer = [&](QWidget& form) {
+        auto* dialog = dynamic_cast<QFileDialog*>(&form);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        proposed = FromQString(dialog->selectedFiles().value(0));
+        shown.push_back(name + ".mpj");
+        shown.push_back("Korvex Projects/" + name);
+        shown.push_back("Save");
+        return static_cast<int>(mrOk);
+    };
+    shown.push_back("File > Save Application");
+    Window->Item("SaveApplication1")->trigger();
+    const std::string folder = home + "/Korvex Projects/" + name;
+    EXPECT_EQ(proposed, folder + "/" + name + ".mpj");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/" + name + ".mpj"));
+    shown.push_back("Project > Build");
+    Window->Item("Build1")->trigger();
+    EXPECT_TRUE(QuotesInOrder("tutorials/" + name + ".html", "", shown));
+
+    const std::string text = std::regex_replace(HelpSource("tutorials/" + name + ".html"), std::regex("\\s+"), " ");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(text, example, std::regex("<code>(Building Complete: [^<]*)</code>")))
+        << name << " shows no example of the build's last line";
+    std::string line = Lines().back();
+    if (line.rfind("Building Complete: " + home, 0) == 0)
+        line.replace(19, home.size(), "/home/you");
+    EXPECT_EQ(line, DecodedHtml(example[1].str())) << Window->MessageLines().GetText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TutorialSaveTest, ::testing::Values("Counter", "Decisions"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // What the tutorial says the For loop dialog reads once the loop is drawn,
 // against what the dialog reads when the shipped project's loop is opened:

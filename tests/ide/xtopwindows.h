@@ -43,3 +43,15 @@ void CloseAsWindowManager(unsigned long window);
 
 // Unmaps the window as another client (a window manager) would.
 void UnmapAsAnotherClient(unsigned long window);
+
+// Input as a user's mouse and keyboard give it, through the server's XTEST
+// extension: the pointer moved to (x, y) on the screen and the left button
+// clicked there `clicks` times in quick succession. False without a display
+// or the extension.
+bool ClickOnScreen(int x, int y, int clicks);
+
+// The key of the keysym pressed and released where the keyboard is.
+bool PressKeyOnScreen(unsigned long keysym);
+
+// Gives the window the keyboard as a window manager does on a click.
+void FocusAsWindowManager(unsigned long window);

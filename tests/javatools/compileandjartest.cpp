@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "foundation/ststrl.h"
 #include "javatools/embeddedjavaservices.h"
@@ -12,6 +13,7 @@
 #include "javatoolstest.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/classoutputfolder.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ protected:
     {
         EmbeddedMachine();
         const VDOptions& options = *GetOptions();
-        Saved = {options.TargetDir, options.UseDebugger, options.OptimizationOn, options.ShowCompilerWarnings};
+        KeptTarget.emplace();
+        Saved = {options.UseDebugger, options.OptimizationOn, options.ShowCompilerWarnings};
         Project = MakeScratchFolder("project");
         WriteWholeFile(Project + "/Demo.java", DemoSource);
         WriteWholeFile(Project + "/Helper.java", HelperSource);
@@ -72,10 +75,10 @@ protected:
     void TearDown() override
     {
         VDOptions& options = *GetOptions();
-        options.TargetDir = Saved.TargetDir;
         options.UseDebugger = Saved.UseDebugger;
         options.OptimizationOn = Saved.OptimizationOn;
         options.ShowCompilerWarnings = Saved.ShowCompilerWarnings;
+        KeptTarget.reset();
         RemoveJavaServices();
     }
 
@@ -85,8 +88,8 @@ protected:
     }
     std::string Java() const { return BuildInstallation() + "/JRE/bin/java"; }
 
+    std::optional<TClassOutputFolder> KeptTarget;
     struct TSwitches {
-        std::string TargetDir;
         bool UseDebugger, OptimizationOn, ShowCompilerWarnings;
     } Saved{};
     std::string Project;

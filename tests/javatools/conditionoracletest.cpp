@@ -29,6 +29,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "tests/classoutputfolder.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/memorystore.h"
 
@@ -97,7 +98,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(EmbeddedMachine().GetErrorCode(), 0);
-        SavedTarget = GetOptions()->TargetDir;
+        KeptTarget.emplace();
         SetProcedurePeerFactory([](TMosProcedure* p) { return std::make_unique<TMosProcedurePeer>(p); });
         SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<MemoryStore>(); });
         Unit = std::make_unique<TMosUnit>("Oracle", "Oracle", true, ukFlowchart, "");
@@ -108,7 +109,7 @@ protected:
     {
         Unit.reset();
         SetProcedurePeerFactory({});
-        GetOptions()->TargetDir = SavedTarget;
+        KeptTarget.reset();
     }
 
     TSymbol* Add(TSymbolTable& table, const std::string& name, std::uint8_t scope, std::uint8_t code,
@@ -229,7 +230,7 @@ protected:
 
     std::unique_ptr<TMosUnit> Unit;
     std::string Folder;
-    std::string SavedTarget;
+    std::optional<TClassOutputFolder> KeptTarget;
     std::string Body;
     std::vector<std::string> Expected;
     std::vector<std::string> What;

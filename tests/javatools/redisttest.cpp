@@ -15,6 +15,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/win/fixedpath.h"
+#include "tests/classoutputfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -219,8 +220,7 @@ TEST_F(Redist, TheClassesComeFromTheClassOutputFolder)
     const std::string classes = MakeScratchFolder("class output");
     CompileProgram(classes);
     fs::rename(classes + "/Hello.res", Folder + "/Hello.res");
-    const std::string saved = GetOptions()->TargetDir;
-    GetOptions()->TargetDir = classes;
+    const TClassOutputFolder keep(classes);
     Open(true);
     const std::string target = MakeScratchFolder("out") + "/Hello.jar";
     std::string said = Raised([&] {
@@ -235,7 +235,6 @@ TEST_F(Redist, TheClassesComeFromTheClassOutputFolder)
         VDRedist redist(nullptr, target);
         redist.Build();
     });
-    GetOptions()->TargetDir = saved;
     EXPECT_EQ(said, "") << said;
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_EQ(run.Output, "main\ninner\n");

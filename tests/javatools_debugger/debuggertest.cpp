@@ -16,6 +16,7 @@
 #include "model/identifiers.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/filedescriptor.h"
+#include "tests/classoutputfolder.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClas
     CreateCodeDebug(Project.get(), "Hello", &menu.Group, "17", &Messages);
     auto* debugger = dynamic_cast<VDJavaDebug2*>(Project->GetCodeDebug());
     ASSERT_NE(debugger, nullptr);
-    const std::string saved = GetOptions()->TargetDir;
+    const TClassOutputFolder keep;
     const std::pair<std::string, std::string> cases[] = {
         {"", Folder},
         {Path("classes out"), Path("classes out") + "/"},
@@ -95,7 +96,7 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClas
     };
     for (const auto& [target, classes] : cases) {
         SCOPED_TRACE(target);
-        GetOptions()->TargetDir = target;
+        TClassOutputFolder::Set(target);
         const std::vector<std::string> line = debugger->CommandLine();
         ASSERT_EQ(line.size(), 6u);
         EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
@@ -107,7 +108,6 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClas
         EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
         EXPECT_EQ(line[5], "Hello");
     }
-    GetOptions()->TargetDir = saved;
 }
 
 // Sets an environment variable for one scope (unset when the value is null).

@@ -14,6 +14,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "tests/childchecks.h"
+#include "tests/classoutputfolder.h"
 
 namespace {
 
@@ -119,10 +120,11 @@ TEST_F(InProcessTest, TheEmbeddedMachineResolvesTheDebuggerInterface)
 // program runs, last.
 TEST_F(InProcessTest, TheClassPathIsTheClassOutputFolderFirstAndTheProjectFolderLast)
 {
-    const std::string saved = GetOptions()->TargetDir;
-    GetOptions()->TargetDir = Path("classes out");
-    VDJavaDebug* debugger = Make();
-    GetOptions()->TargetDir = saved;
+    VDJavaDebug* debugger = nullptr;
+    {
+        const TClassOutputFolder classes(Path("classes out"));
+        debugger = Make();
+    }
     ASSERT_NE(debugger, nullptr);
     EXPECT_EQ(debugger->GetClassPath(), Path("classes out") + "/:" + MachineClassPath() + ":" + Folder);
     EXPECT_EQ(Items->State(), Idle);
