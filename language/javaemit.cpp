@@ -227,8 +227,14 @@ const P_Constant* NumberOf(const P_PrimitiveTerm* term)
     return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
 }
 
-// The number an expression is alone, or null.
-const P_Constant* LoneNumber(const P_SimpleExpression* node) { return NumberOf(SingleTermOf(node)); }
+// The number an expression is alone, also in brackets, or null.
+const P_Constant* LoneNumber(const P_SimpleExpression* node)
+{
+    const P_PrimitiveTerm* term = SingleTermOf(node);
+    while (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        term = SingleTermOf(term->GetExpression());
+    return NumberOf(term);
+}
 
 // Whether the expression is a single term already of the Java type: a
 // variable, a call of one of the unit's procedures or a cast.
@@ -331,9 +337,10 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return {};
     if (WideningRank(from) <= WideningRank(box))
         return box;
-    Refuse(TokenListToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is a " +
-           (type.TypeCode == tcFloat ? "Decimal Number" : type.ClassName) + ", which a " +
-           GetSymbolMosType(parameter).ClassName + " cannot hold whole.");
+    TNumberRange range;
+    JavaNumberRange(type.TypeCode, range);
+    Refuse(TokenListToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + range.TypeName +
+           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole.");
     return {};
 }
 

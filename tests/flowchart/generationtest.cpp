@@ -939,15 +939,23 @@ TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
         {veAssignment, "({i}=3000000000)", "i = 3000000000", "3000000000 is out of range for an Integer"},
         {veAssignment, "({f}=1E39+0)", "f = 1E39 + 0", "1E39 is out of range for a Decimal Number: " + floatRange},
         {veRepeatForCount, "{b}=200;{b}<10;{b}={b}+1", "b = 200; b Is Less Than 10; b = b + 1", "200 is out of range"},
+        {veFindMatch, "200", "( 200 )", "200 is out of range for a Byte: " + byteRange},
         {veDecision, "{f}>1E39", "f Is Greater Than 1E39", "1E39 is out of range for a Decimal Number"},
-        {veMethodCall, method("boxed") + "({f})", "nums.boxed (f)", "f is a Decimal Number, which a java.lang.Long"},
+        {veMethodCall, method("boxed") + "({f})", "nums.boxed (f)",
+         "f is a Decimal Number, which a java.lang.Long cannot hold whole."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Code);
         TMosProcedure* holder = Main->CreateProcedure("Holder", "Holder", false, false, acPrivate, nullptr);
         VDProcFlowChartModel* holderChart = ChartOf(holder);
         VDFlowNodeModel* holderEnd = holderChart->CreateStartAndEnd("")->GetNext();
-        if (c.Kind == veRepeatForCount || c.Kind == veDecision)
+        if (c.Kind == veFindMatch) {
+            // The case of a match on the Byte.
+            VDFlowNodeModel* match = holderChart->InsertBlock("block", T("({b})"), holderEnd, 0, c.Kind);
+            TMosProcedure* body = holder->CreateCaseBranch(c.Code);
+            holderChart->InsertElement("Case ", c.Code, BlockEnd(match), body->GetId(), veCase, "(" + c.Code + ")");
+            ChartOf(body)->CreateStartAndEnd("");
+        } else if (c.Kind == veRepeatForCount || c.Kind == veDecision)
             holderChart->InsertBlock("block", T(c.Code), holderEnd, 0, c.Kind);
         else
             holderChart->InsertElement("Element", "element", holderEnd,
