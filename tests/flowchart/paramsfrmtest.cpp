@@ -39,6 +39,15 @@ protected:
         Form = std::make_unique<TfrmParams>(nullptr, &Globals, withLocals ? &Locals : nullptr, info);
         return *Form;
     }
+    // Open, shown and active, as the user meets it.
+    TfrmParams& OpenShown(const std::string& className, const std::string& method)
+    {
+        TfrmParams& form = Open(className, method);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        return form;
+    }
     void TearDown() override
     {
         Form.reset();
@@ -477,10 +486,7 @@ TEST_F(MethodPickTest, ObjectsAndCancelAddNothing)
 // held, and the dialog stays open.
 TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
 {
-    TfrmParams& form = Open("acme.Store", "mix");
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
+    TfrmParams& form = OpenShown("acme.Store", "mix");
     struct TCase {
         int Row;
         std::string Before;
@@ -520,10 +526,7 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
         EXPECT_EQ(Code(c.Row), c.BeforeCode);
     }
 
-    TfrmParams& three = Open("acme.Store", "three");
-    three.show();
-    QApplication::setActiveWindow(&three);
-    QApplication::processEvents();
+    TfrmParams& three = OpenShown("acme.Store", "three");
     Edit(2)->setText("x");
     Edit(0)->setFocus(Qt::TabFocusReason);
     Edit(0)->setText("99999999999");
@@ -652,10 +655,7 @@ TEST_F(ParamsFrmTest, AStringRowTellsThatTypedTextIsPrintedAsTyped)
 // calling with another number (15 for 1,5).
 TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
 {
-    TfrmParams& form = Open("acme.Store", "mix");
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
+    TfrmParams& form = OpenShown("acme.Store", "mix");
     struct TCase {
         int Row;
         std::string Typed;
@@ -681,10 +681,7 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
         EXPECT_EQ(Code(c.Row), before);
     }
     // Enter presses OK without leaving the row: refused there too.
-    TfrmParams& three = Open("acme.Store", "three");
-    three.show();
-    QApplication::setActiveWindow(&three);
-    QApplication::processEvents();
+    TfrmParams& three = OpenShown("acme.Store", "three");
     Edit(2)->setText("x");
     Edit(0)->setFocus(Qt::TabFocusReason);
     Edit(0)->selectAll();
