@@ -171,6 +171,12 @@ bool ComparesFloats(const P_SimpleBooleanExpression* node, TMosProcedure* proced
     return type.TypeCode == tcFloat && !type.IsArray;
 }
 
+bool IsPlainValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
+    return !type.IsArray && type.TypeCode <= tcFloat;
+}
+
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
 
 // How a comparison is written: objects (Strings included) compare by value,
@@ -344,6 +350,13 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
     return {};
 }
 
+// A String parameter: a lone number, character or truth value stored for
+// it goes in as its text, which Java would not convert by itself.
+bool IsTextParameter(const TSymbol* parameter)
+{
+    return parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcString;
+}
+
 // The arguments of a call, each a number type's value where its parameter
 // has one.
 std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TSymbol*>& parameters,
@@ -361,8 +374,13 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
         if (type.empty())
             type = BoxedArgumentType(at->GetArgument(), parameter, procedure, unit);
         const TDecimalPlace place{std::string()};
-        text += type.empty() ? SimpleExpressionToJava(at->GetArgument(), procedure, unit)
-                             : ValueOfJavaType(at->GetArgument(), type, procedure, unit);
+        if (!type.empty())
+            text += ValueOfJavaType(at->GetArgument(), type, procedure, unit);
+        else if (IsTextParameter(parameter) && IsSingleTerm(at->GetArgument()) &&
+                 IsPlainValue(at->GetArgument(), procedure, unit))
+            text += "String.valueOf(" + SimpleExpressionToJava(at->GetArgument(), procedure, unit) + ")";
+        else
+            text += SimpleExpressionToJava(at->GetArgument(), procedure, unit);
     }
     return text;
 }

@@ -756,7 +756,7 @@ TEST_F(GenerationTest, AFloatFindMatchMatchesEachCaseItWasGiven)
 // Expressions in every other place an expression goes, as the charts of
 // older versions stored them: condition operands, a loop's start, stop and
 // step, array indexes, call arguments of a procedure and of a library
-// method's float, double, long and java.lang.Long parameters, and the
+// method's float, double, long, java.lang.Long and String parameters, and the
 // arguments of a stored constructor call. Each prints what Java computes
 // for the expression the chart shows.
 TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
@@ -843,6 +843,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
     call(method("l") + "(3000000000+{i})");
     call(method("boxed") + "({i}*5)");
     call(method("boxed") + "({s})");
+    say("{i}");
+    say("{f}");
     say("\"grey \"+{grey}");
     say("\"dark \"+{dark}");
 
@@ -879,6 +881,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
         System.out.println("Long " + boxed);
         boxed = (long) s;
         System.out.println("Long " + boxed);
+        System.out.println(i);
+        System.out.println(f);
         System.out.println("grey " + new java.awt.Color(0.5F, 0.5F, 0.5F));
         System.out.println("dark " + new java.awt.Color(10, 20, 30));
 )");
@@ -887,6 +891,7 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
                                           "float argument in brackets", "float argument sum",
                                           "library float argument", "library double argument",
                                           "library long argument", "Integer for a Long", "Short for a Long",
+                                          "Integer for a String", "Float for a String",
                                           "float constructor", "int constructor"};
     ExpectLines(BuildAndRun(Output + "acme/Nums.java"), expected, places);
 }
