@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "flowchart/flowchartmodel.h"
 #include "ide/messages/korvexmessages.h"
 #include "ide/parametergrid.h"
 #include "ide/tdescription.h"
@@ -614,6 +615,24 @@ bool TClassWizard::MayWriteClassFile(const std::string& path) const
     return AskYesNo(path + " already exists.\nDo you want to replace it?") == mrYes;
 }
 
+namespace {
+
+// A Java constructor carries its class's name: the class's constructors,
+// and the Start and End of their charts, follow a rename.
+void RenameConstructors(TMosUnit* unit, const std::string& name)
+{
+    for (TMosProcedure* procedure : unit->GetProcedures()) {
+        if (!procedure->IsConstructor())
+            continue;
+        procedure->SetName(name);
+        VDProcFlowChartModel* chart = procedure->GetPeer() ? procedure->GetPeer()->GetChartModel() : nullptr;
+        if (chart)
+            chart->UpdateProcedureName();
+    }
+}
+
+} // namespace
+
 bool TClassWizard::ApplyClassProperties()
 {
     if (PageControl->currentWidget() != CProperties || !FOwnsUnit)
@@ -641,6 +660,7 @@ bool TClassWizard::ApplyClassProperties()
     if (FUnit) {
         if (registry)
             registry->UnregisterTemporary(FUnit->GetClassName());
+        RenameConstructors(FUnit, name);
         FUnit->SetName(name);
         FUnit->SetClassName(qualified);
         FUnit->SetParentClassName(ancestor);

@@ -12,6 +12,7 @@
 #include "foundation/ststrl.h"
 #include "language/javabuilder.h"
 #include "language/flowchartpeer.h"
+#include "language/displaytext.h"
 #include "language/javaemit.h"
 #include "language/procedurepeer.h"
 #include "language/pstatement.h"
@@ -152,6 +153,7 @@ bool VDApplicationBuilder::BuildUnit(TMosUnit* unit, int kind)
     }
     Unit = unit;
     StreamDamaged = false;
+    TakeEmitRefusal();
     ForgetJavaLines(unit);
     CreateBuilder(kind, unit->IsMainUnit());
     Builder->SetSuperClass(unit->GetParentClassName());
@@ -249,7 +251,10 @@ void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedu
     std::string valueText;
     if (!value.empty()) {
         const std::unique_ptr<P_Call> call = P_Call::Parse(value);
-        valueText = classText + (call ? CallArgumentsToJava(call.get(), procedure, Unit) : value);
+        valueText = classText + (call ? ConstructorArgumentsToJava(call.get(), symbol->GetTypeName(), procedure, Unit)
+                                      : value);
+        Refused("The variable \"" + symbol->GetCaption() + "\" of " + Unit->GetName() +
+                (procedure ? "." + procedure->GetCaption() : std::string()));
     }
     if (symbol->IsArray())
         Builder->DeclareObjectArray(name, SanitizeIdentifier(typeText), symbol->GetScope(), symbol->GetArraySize());
@@ -277,6 +282,49 @@ bool VDApplicationBuilder::Damaged(TMosProcedure* procedure, std::size_t positio
                       " is damaged at byte " + std::to_string(position) + ": " + reason);
     Builder->SetCurrentElementPeer(nullptr);
     return true;
+}
+
+// The element's text as the chart shows it.
+std::string VDApplicationBuilder::Shown(const P_Token* token, TMosProcedure* procedure) const
+{
+    return TokenToDisplayText(token, procedure->GetLocals(), Unit->GetSymbols());
+}
+
+std::string VDApplicationBuilder::Shown(const P_AssignmentExpression* assignment, TMosProcedure* procedure) const
+{
+    return assignment ? Shown(assignment->GetTarget(), procedure) + " = " + Shown(assignment->GetValue(), procedure)
+                      : std::string();
+}
+
+std::string VDApplicationBuilder::ShownCondition(const P_BooleanExpression* condition, TMosProcedure* procedure) const
+{
+    return TokenListToDisplayText(condition, procedure->GetLocals(), Unit->GetSymbols());
+}
+
+std::string VDApplicationBuilder::ShownCall(const P_ProcedureCall* call, TMosProcedure* procedure) const
+{
+    const TMosProcedure* called = Unit->FindProcedure(call->GetId());
+    return (called ? called->GetCaption() : std::string(UnknownMethodText)) + " (" +
+           Shown(call->GetArguments(), procedure) + ")";
+}
+
+// A value its place cannot take, kept by the Java text of the element or
+// declaration just written: the unit stops there, since Java would refuse
+// it or compute another value than the chart shows.
+bool VDApplicationBuilder::Refused(const std::string& what)
+{
+    const std::string reason = TakeEmitRefusal();
+    if (reason.empty())
+        return false;
+    StreamDamaged = true;
+    if (Messages)
+        Messages->Add(what + " cannot be built: " + reason);
+    return true;
+}
+
+bool VDApplicationBuilder::RefusedAt(TMosProcedure* procedure, const std::string& shown)
+{
+    return !Refused("The element \"" + shown + "\" of " + Unit->GetName() + "." + procedure->GetCaption());
 }
 
 bool VDApplicationBuilder::TranslateProcedure(TMosProcedure* procedure)
@@ -353,6 +401,8 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 Builder->BeginWhile(tree.get(), procedure);
             else
                 Builder->EndRepeat(tree.get(), procedure);
+            if (HasEmitRefusal())
+                return RefusedAt(procedure, ShownCondition(tree.get(), procedure));
             break;
         }
         case opEndDecision:
@@ -371,6 +421,10 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             if (!tree)
                 return unparsed();
             Builder->BeginFor(tree.get(), procedure);
+            if (HasEmitRefusal())
+                return RefusedAt(procedure, Shown(tree->GetInit(), procedure) + "; " +
+                                                ShownCondition(tree->GetCondition(), procedure) + "; " +
+                                                Shown(tree->GetStep(), procedure));
             break;
         }
         case opEndFor:
@@ -400,6 +454,8 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 if (!value)
                     return unparsed();
                 Builder->BeginCase(value.get(), procedure, subject.get(), firstCase);
+                if (HasEmitRefusal())
+                    return RefusedAt(procedure, Shown(value.get(), procedure));
                 firstCase = false;
             }
             TMosProcedure* body = Unit->FindProcedure(caseId);
@@ -428,21 +484,29 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
         case opAssignment: {
             if (!text())
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
-            if (const auto tree = P_AssignmentStatement::Parse(TextOperand))
+            if (const auto tree = P_AssignmentStatement::Parse(TextOperand)) {
                 Builder->EmitAssignment(tree.get(), procedure);
-            else if (!TextOperand.empty())
+                if (HasEmitRefusal())
+                    return RefusedAt(procedure, Shown(tree->GetAssignment(), procedure));
+            } else if (!TextOperand.empty()) {
                 return unparsed();
+            }
             break;
         }
         case opCall: {
             if (!text())
                 return !Damaged(procedure, opcodeAt, "a text runs past the end");
-            if (const auto call = P_ProcedureCall::Parse(TextOperand))
+            if (const auto call = P_ProcedureCall::Parse(TextOperand)) {
                 Builder->EmitProcedureCall(call.get(), procedure);
-            else if (const auto method = P_MethodCall::Parse(TextOperand))
+                if (HasEmitRefusal())
+                    return RefusedAt(procedure, ShownCall(call.get(), procedure));
+            } else if (const auto method = P_MethodCall::Parse(TextOperand)) {
                 Builder->EmitMethodCall(method.get(), procedure);
-            else if (!TextOperand.empty())
+                if (HasEmitRefusal())
+                    return RefusedAt(procedure, Shown(method.get(), procedure));
+            } else if (!TextOperand.empty()) {
                 return unparsed();
+            }
             break;
         }
         case opComment:

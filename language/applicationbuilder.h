@@ -13,6 +13,10 @@
 #include <vector>
 
 class P_SwitchStatement;
+class P_Token;
+class P_BooleanExpression;
+class P_ProcedureCall;
+class P_AssignmentExpression;
 class TMosApplication;
 class TMosProcedure;
 class TMosUnit;
@@ -88,6 +92,13 @@ private:
     void DeclareProcedure(TMosProcedure* procedure);
     bool Interpret(TMosProcedure* procedure, const std::vector<std::uint8_t>& stream, std::size_t& position);
     bool Damaged(TMosProcedure* procedure, std::size_t position, const std::string& reason);
+    bool Refused(const std::string& what);
+    // Reports the refusal at the element; false, the walk's answer.
+    bool RefusedAt(TMosProcedure* procedure, const std::string& shown);
+    std::string Shown(const P_Token* token, TMosProcedure* procedure) const;
+    std::string Shown(const P_AssignmentExpression* assignment, TMosProcedure* procedure) const;
+    std::string ShownCondition(const P_BooleanExpression* condition, TMosProcedure* procedure) const;
+    std::string ShownCall(const P_ProcedureCall* call, TMosProcedure* procedure) const;
     bool Translating(const TMosProcedure* procedure) const;
 
     TMosUnit* Unit = nullptr;

@@ -12,7 +12,46 @@
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 
+#include <utility>
+
 namespace {
+
+// What the statement being written holds for its numbers. Decimals take
+// the Java type of the place their expression is written for ("float" for a
+// Float's, "" where they stay as written); the first typed value that its
+// place cannot hold is kept for the builder, which then stops at the
+// element. Per thread: units are written side by side.
+thread_local std::string DecimalType;
+thread_local std::string FirstRefusal;
+
+// The decimal type for what is written while it lives.
+class TDecimalPlace {
+public:
+    explicit TDecimalPlace(std::string type) : Saved(std::exchange(DecimalType, std::move(type))) {}
+    ~TDecimalPlace() { DecimalType = std::move(Saved); }
+    TDecimalPlace(const TDecimalPlace&) = delete;
+    TDecimalPlace& operator=(const TDecimalPlace&) = delete;
+
+private:
+    std::string Saved;
+};
+
+void Refuse(const std::string& reason)
+{
+    if (FirstRefusal.empty())
+        FirstRefusal = reason;
+}
+
+// Refuses a typed number that the Java type cannot hold; true when held.
+bool HeldAs(const std::string& number, const std::string& javaType)
+{
+    TNumberRange range;
+    if (!JavaTypeRange(javaType, range))
+        return true;
+    const std::string refusal = NumberRangeRefusal(number, range);
+    Refuse(refusal);
+    return refusal.empty();
+}
 
 TSymbolTable* LocalsOf(TMosProcedure* procedure) { return procedure ? procedure->GetLocals() : nullptr; }
 TSymbolTable* GlobalsOf(TMosUnit* unit) { return unit ? unit->GetSymbols() : nullptr; }
@@ -117,6 +156,27 @@ bool IsPlainValue(const P_PrimitiveTerm* node, TMosProcedure* procedure, TMosUni
     return !type.IsArray && type.TypeCode <= tcFloat;
 }
 
+// The type a comparison compares in: the left operand's, else the right's.
+TMosType ComparedType(const P_SimpleBooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = OperandType(node->GetLeft(), procedure, unit);
+    return type.TypeCode == tcNone ? OperandType(node->GetRight(), procedure, unit) : type;
+}
+
+// A comparison of Floats: a decimal compared with a Float is a float, as
+// one put into it is.
+bool ComparesFloats(const P_SimpleBooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = ComparedType(node, procedure, unit);
+    return type.TypeCode == tcFloat && !type.IsArray;
+}
+
+bool IsPlainValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
+    return !type.IsArray && type.TypeCode <= tcFloat;
+}
+
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
 
 // How a comparison is written: objects (Strings included) compare by value,
@@ -127,9 +187,7 @@ ComparisonForm FormOf(const P_SimpleBooleanExpression* node, const std::string& 
 {
     if (left == "null" || right == "null")
         return ComparisonForm::Plain;
-    TMosType type = OperandType(node->GetLeft(), procedure, unit);
-    if (type.TypeCode == tcNone)
-        type = OperandType(node->GetRight(), procedure, unit);
+    const TMosType type = ComparedType(node, procedure, unit);
     if (type.TypeCode != tcClass)
         return ComparisonForm::Plain;
     const std::string op = OperatorToJava(node->GetOperator());
@@ -175,8 +233,14 @@ const P_Constant* NumberOf(const P_PrimitiveTerm* term)
     return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
 }
 
-// The number an expression is alone, or null.
-const P_Constant* LoneNumber(const P_SimpleExpression* node) { return NumberOf(SingleTermOf(node)); }
+// The number an expression is alone, also in brackets, or null.
+const P_Constant* LoneNumber(const P_SimpleExpression* node)
+{
+    const P_PrimitiveTerm* term = SingleTermOf(node);
+    while (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        term = SingleTermOf(term->GetExpression());
+    return NumberOf(term);
+}
 
 // Whether the expression is a single term already of the Java type: a
 // variable, a call of one of the unit's procedures or a cast.
@@ -207,14 +271,22 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
                             TMosUnit* unit)
 {
     if (const P_Constant* number = LoneNumber(node)) {
+        HeldAs(number->GetText(), type);
         const std::string literal = NumberToJavaType(number->GetText(), type);
         if (!literal.empty())
             return literal;
     }
+    const TDecimalPlace place(type == "float" ? type : std::string());
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
+}
+
+// The Java type a value assigned to a variable of the type code is cast to.
+std::string AssignedJavaType(std::uint8_t typeCode)
+{
+    return typeCode == tcCharacter ? std::string("char") : JavaNumberType(typeCode);
 }
 
 // The parameters of a procedure's locals or of a method record, in order.
@@ -229,6 +301,62 @@ std::vector<const TSymbol*> ParametersOf(const TSymbolTable* table)
     return parameters;
 }
 
+// The primitive type a java.lang number class boxes, "" for another class.
+std::string BoxedType(const std::string& className)
+{
+    static const std::pair<const char*, const char*> boxes[] = {
+        {"java.lang.Byte", "byte"},   {"java.lang.Short", "short"}, {"java.lang.Integer", "int"},
+        {"java.lang.Long", "long"},   {"java.lang.Float", "float"}, {"java.lang.Double", "double"}};
+    for (const auto& [box, type] : boxes)
+        if (className == box)
+            return type;
+    return {};
+}
+
+// Java widens a number only up this list.
+int WideningRank(const std::string& javaType)
+{
+    static const char* const order[] = {"byte", "short", "int", "long", "float", "double"};
+    for (int k = 0; k < 6; ++k)
+        if (javaType == order[k])
+            return k;
+    return -1;
+}
+
+// The Java number type a number-valued argument of a boxed parameter
+// (java.lang.Long) is written as, which Java then boxes; "" where the
+// argument is no number value and stays as it is. A value that would lose
+// part of itself on the way is refused, since Java refuses it too.
+std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol* parameter,
+                              TMosProcedure* procedure, TMosUnit* unit)
+{
+    const std::string box = parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcClass
+                                ? BoxedType(GetSymbolMosType(parameter).ClassName)
+                                : std::string();
+    if (box.empty())
+        return {};
+    if (LoneNumber(argument))
+        return box;
+    const TMosType type = GetExpressionType(argument, LocalsOf(procedure), GlobalsOf(unit));
+    const std::string from = type.IsArray ? std::string() : JavaNumberType(type.TypeCode);
+    if (from.empty())
+        return {};
+    if (WideningRank(from) <= WideningRank(box))
+        return box;
+    TNumberRange range;
+    JavaNumberRange(type.TypeCode, range);
+    Refuse(TokenListToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + range.TypeName +
+           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole.");
+    return {};
+}
+
+// A String parameter: a lone number, character or truth value stored for
+// it goes in as its text, which Java would not convert by itself.
+bool IsTextParameter(const TSymbol* parameter)
+{
+    return parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcString;
+}
+
 // The arguments of a call, each a number type's value where its parameter
 // has one.
 std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TSymbol*>& parameters,
@@ -241,11 +369,74 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
     for (const P_NonEmptyParameters* at = node->GetList(); at; at = at->GetRest(), ++k) {
         if (at != node->GetList())
             text += ",";
-        const std::string type = k < parameters.size() ? JavaNumberTypeOf(parameters[k]) : std::string();
-        text += type.empty() ? SimpleExpressionToJava(at->GetArgument(), procedure, unit)
-                             : ValueOfJavaType(at->GetArgument(), type, procedure, unit);
+        const TSymbol* parameter = k < parameters.size() ? parameters[k] : nullptr;
+        std::string type = JavaNumberTypeOf(parameter);
+        if (type.empty())
+            type = BoxedArgumentType(at->GetArgument(), parameter, procedure, unit);
+        const TDecimalPlace place{std::string()};
+        if (!type.empty())
+            text += ValueOfJavaType(at->GetArgument(), type, procedure, unit);
+        else if (IsTextParameter(parameter) && IsSingleTerm(at->GetArgument()) &&
+                 IsPlainValue(at->GetArgument(), procedure, unit))
+            text += "String.valueOf(" + SimpleExpressionToJava(at->GetArgument(), procedure, unit) + ")";
+        else
+            text += SimpleExpressionToJava(at->GetArgument(), procedure, unit);
     }
     return text;
+}
+
+// How far an argument is from a parameter: 0 where Java takes it as it
+// stands, 1 where it takes a cast, Unfit where the parameter cannot hold it.
+constexpr int Unfit = 1000;
+int ArgumentDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
+                     TMosUnit* unit)
+{
+    const std::string type = JavaNumberTypeOf(parameter);
+    const P_Constant* number = LoneNumber(argument);
+    if (type.empty())
+        return number ? Unfit : 0;
+    if (number) {
+        TNumberRange range;
+        if (!JavaTypeRange(type, range) || !NumberRangeRefusal(number->GetText(), range).empty())
+            return Unfit;
+        if (!IsWholeNumber(number->GetText()))
+            return range.Whole ? Unfit : 0;
+        return type == "int" ? 0 : 1;
+    }
+    return IsOfJavaType(argument, type, procedure, unit) ? 0 : 1;
+}
+
+// The constructor a stored constructor call was chosen for: its record
+// keeps only the arguments, so the one of their count they fit best, the
+// first of those on a tie.
+const TMethodInfo* ConstructorFor(const P_Parameters* arguments, const std::string& className,
+                                  TMosProcedure* procedure, TMosUnit* unit)
+{
+    constexpr int ConstructorFlag = 2;
+    std::vector<const P_SimpleExpression*> given;
+    if (arguments && arguments->GetAlternative() != P_Parameters::Empty)
+        for (const P_NonEmptyParameters* at = arguments->GetList(); at; at = at->GetRest())
+            given.push_back(at->GetArgument());
+    const TClassInfo* info = FindRegisteredClass(className);
+    if (!info)
+        return nullptr;
+    const TMethodInfo* best = nullptr;
+    int bestDistance = 0;
+    for (const auto& method : info->GetMethods()) {
+        if (!method->GetFlags().Test(ConstructorFlag))
+            continue;
+        const std::vector<const TSymbol*> parameters = ParametersOf(method->GetParameters());
+        if (parameters.size() != given.size())
+            continue;
+        int distance = 0;
+        for (std::size_t k = 0; k < given.size(); ++k)
+            distance += ArgumentDistance(given[k], parameters[k], procedure, unit);
+        if (!best || distance < bestDistance) {
+            best = method.get();
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -267,26 +458,24 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     if (!node)
         return {};
     const std::string target = ArrayTermToJava(node->GetTarget(), procedure, unit);
-    const std::string value = SimpleExpressionToJava(node->GetValue(), procedure, unit);
     const TMosType type = GetExpressionType(node->GetTarget(), LocalsOf(procedure), GlobalsOf(unit));
-    if (!type.IsArray) {
-        switch (type.TypeCode) {
-        case tcByte:
-            return target + "=(byte)(" + value + ")";
-        case tcInteger:
-            return target + "=(int)(" + value + ")";
-        case tcFloat: {
-            // A typed number is rounded to float once, as Java's float
-            // literal is, not through a double.
-            const P_Constant* number = LoneNumber(node->GetValue());
-            const std::string literal = number ? NumberToJavaType(number->GetText(), "float") : std::string();
-            return target + "=(float)(" + (literal.empty() ? value : literal) + ")";
-        }
-        default:
-            break;
-        }
+    // Java computes in int, or in double for a double literal: the value is
+    // cast back to the target's type, its decimals written as floats for a
+    // Float.
+    const std::string javaType = type.IsArray ? std::string() : AssignedJavaType(type.TypeCode);
+    const TDecimalPlace place(javaType == "float" ? javaType : std::string());
+    if (javaType.empty())
+        return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
+    std::string value;
+    if (const P_Constant* number = LoneNumber(node->GetValue()); number && HeldAs(number->GetText(), javaType)) {
+        // Rounded to float once, as Java's float literal is, not through a
+        // double.
+        if (javaType == "float")
+            value = NumberToJavaType(number->GetText(), javaType);
     }
-    return target + "=" + value;
+    if (value.empty())
+        value = SimpleExpressionToJava(node->GetValue(), procedure, unit);
+    return target + "=(" + javaType + ")(" + value + ")";
 }
 
 std::string ForStatementToJava(const P_ForStatement* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -318,6 +507,7 @@ std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedur
 {
     if (!node)
         return {};
+    const TDecimalPlace place(ComparesFloats(node, procedure, unit) ? "float" : "");
     const std::string l = SimpleExpressionToJava(node->GetLeft(), procedure, unit);
     const std::string r = SimpleExpressionToJava(node->GetRight(), procedure, unit);
     const std::string op = OperatorToJava(node->GetOperator());
@@ -402,9 +592,11 @@ std::string ArrayTermToJava(const P_ArrayTerm* node, TMosProcedure* procedure, T
 {
     if (!node)
         return {};
-    if (node->GetAlternative() == P_ArrayTerm::Indexed)
-        return ArrayTermToJava(node->GetArray(), procedure, unit) + "[" +
-               SimpleExpressionToJava(node->GetIndex(), procedure, unit) + "]";
+    if (node->GetAlternative() == P_ArrayTerm::Indexed) {
+        const std::string array = ArrayTermToJava(node->GetArray(), procedure, unit);
+        const TDecimalPlace place{std::string()};
+        return array + "[" + SimpleExpressionToJava(node->GetIndex(), procedure, unit) + "]";
+    }
     return PrimitiveTermToJava(node->GetTerm(), procedure, unit);
 }
 
@@ -510,8 +702,17 @@ std::string ConstantToJava(const P_Constant* node)
 {
     if (!node)
         return {};
-    return node->GetConstantKind() == ckNumber ? NumberToJava(node->GetText()) : node->GetText();
+    if (node->GetConstantKind() != ckNumber)
+        return node->GetText();
+    // A decimal where a Float is computed is a float, rounded once.
+    if (!DecimalType.empty() && !IsWholeNumber(node->GetText()) && HeldAs(node->GetText(), DecimalType))
+        return NumberToJavaType(node->GetText(), DecimalType);
+    return NumberToJava(node->GetText());
 }
+
+std::string TakeEmitRefusal() { return std::exchange(FirstRefusal, std::string()); }
+
+bool HasEmitRefusal() { return !FirstRefusal.empty(); }
 
 std::string ParametersToJava(const P_Parameters* node, TMosProcedure* procedure, TMosUnit* unit)
 {
@@ -536,6 +737,18 @@ std::string CallArgumentsToJava(const P_Call* node, TMosProcedure* procedure, TM
     return node ? "(" + ParametersToJava(node->GetArguments(), procedure, unit) + ")" : std::string();
 }
 
+std::string ConstructorArgumentsToJava(const P_Call* node, const std::string& className, TMosProcedure* procedure,
+                                       TMosUnit* unit)
+{
+    if (!node)
+        return {};
+    const TMethodInfo* constructor = ConstructorFor(node->GetArguments(), className, procedure, unit);
+    if (!constructor)
+        return CallArgumentsToJava(node, procedure, unit);
+    return "(" + ArgumentsToJava(node->GetArguments(), ParametersOf(constructor->GetParameters()), procedure, unit) +
+           ")";
+}
+
 bool IsJavaSwitch(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     const TSymbol* subject = SubjectSymbol(node, procedure, unit);
@@ -558,12 +771,19 @@ std::string CaseLabelToJava(const P_SimpleExpression* value, TMosProcedure* proc
     const TSymbol* symbol = SubjectSymbol(subject, procedure, unit);
     if (!symbol)
         return {};
+    const std::uint8_t code = GetSymbolMosType(symbol).TypeCode;
+    // A case is the value the subject is compared with: a number its type
+    // cannot hold is refused, a decimal of a Float's case is a float.
+    const std::string javaType = symbol->IsArray() ? std::string() : JavaNumberType(code);
+    if (const P_Constant* number = LoneNumber(value); number && !javaType.empty())
+        HeldAs(number->GetText(), javaType);
+    const TDecimalPlace place(javaType == "float" ? javaType : std::string());
     const std::string v = SimpleExpressionToJava(value, procedure, unit);
     const std::string s = VariableToJava(subject->GetSubject(), procedure, unit);
     // The cast applies to the whole value, not to its first operand.
     const std::string floatValue = IsSingleTerm(value) ? v : "(" + v + ")";
     const std::string chain = firstCase ? "" : "else ";
-    switch (GetSymbolMosType(symbol).TypeCode) {
+    switch (code) {
     case tcFloat:
         return chain + "if (" + s + " == (float)" + floatValue + ") {";
     case tcClass:

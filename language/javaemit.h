@@ -57,9 +57,19 @@ std::string VariableToJava(const P_Variable* node, TMosProcedure* procedure, TMo
 std::string ProcedureCallToJava(const P_ProcedureCall* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string ConstantToJava(const P_Constant* node);
+// The first typed value, since the last call on this thread, that its place
+// cannot hold, with the range it takes ("200 is out of range for a Byte:
+// ..."); "" for none. Java would refuse it or run another number than the
+// chart shows, so the builder stops at the element that holds it.
+std::string TakeEmitRefusal();
+bool HasEmitRefusal();
 std::string ParametersToJava(const P_Parameters* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string NonEmptyParametersToJava(const P_NonEmptyParameters* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string CallArgumentsToJava(const P_Call* node, TMosProcedure* procedure, TMosUnit* unit);
+// The arguments of a stored constructor call of the class, written for the
+// registered constructor they fit best, as a call's are for its method.
+std::string ConstructorArgumentsToJava(const P_Call* node, const std::string& className, TMosProcedure* procedure,
+                                       TMosUnit* unit);
 std::string SwitchHeaderToJava(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string CaseLabelToJava(const P_SimpleExpression* value, TMosProcedure* procedure, TMosUnit* unit,
                             bool firstCase, const P_SwitchStatement* subject);

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 #include "model/symbol.h"
 
@@ -193,6 +194,14 @@ std::string TypedNumberRefusal(const std::string& text, const TNumberRange& rang
     if (parts.IsWhole() && parts.Whole.size() > 1 && parts.Whole[0] == '0')
         return text + " starts with 0, so Java would read it as an octal number: write it without its leading "
                       "zeros.";
+    return NumberRangeRefusal(text, range);
+}
+
+std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range)
+{
+    TNumberParts parts;
+    if (!SplitNumber(text, parts))
+        return {};
     if (range.Whole) {
         // A decimal number is left to the expression's own checks.
         if (!parts.IsWhole())
@@ -210,6 +219,33 @@ std::string TypedNumberRefusal(const std::string& text, const TNumberRange& rang
     const char* const least = range.Double ? "4.9E-324" : "1.4E-45";
     return text + " is out of range for " + range.TypeName + ": it takes numbers from -" + most + " to " + most +
            ", and none nearer 0 than " + least + " but 0 itself.";
+}
+
+bool JavaTypeRange(const std::string& javaType, TNumberRange& range)
+{
+    static const std::pair<const char*, int> codes[] = {{"byte", tcByte},   {"short", tcShort}, {"int", tcInteger},
+                                                         {"long", tcInteger}, {"float", tcFloat}, {"double", tcFloat}};
+    for (const auto& [name, code] : codes)
+        if (javaType == name)
+            return JavaNumberRange(code, range, javaType);
+    return false;
+}
+
+std::string NumberTextRefusal(const std::string& text)
+{
+    TNumberParts parts;
+    if (text.empty() || SplitNumber(text, parts))
+        return {};
+    if (text.find(',') != std::string::npos)
+        return text + " is not a number: a decimal number is written with a point, such as 1.5, and a whole "
+                      "number without separators.";
+    return text + " is not a number: type digits, with a point and an exponent (1.5E3) for a decimal number.";
+}
+
+bool IsWholeNumber(const std::string& text)
+{
+    TNumberParts parts;
+    return SplitNumber(text, parts) && parts.IsWhole();
 }
 
 std::string TypedNumberText(const std::string& text)

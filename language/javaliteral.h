@@ -31,6 +31,16 @@ bool JavaNumberRange(int typeCode, TNumberRange& range, const std::string& javaT
 // "" for a number taken and for a text that is no number at all (the
 // expression's own checks take that).
 std::string TypedNumberRefusal(const std::string& text, const TNumberRange& range);
+// The range part of TypedNumberRefusal alone: a number a chart already
+// holds with leading zeros is written without them.
+std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range);
+// The range of a Java number type ("byte" ... "double"); false for another.
+bool JavaTypeRange(const std::string& javaType, TNumberRange& range);
+// The message that refuses a typed text that is no number at all, such as
+// "1,5" with a decimal comma; "" for a number and for an empty text.
+std::string NumberTextRefusal(const std::string& text);
+// Whether the text is a number without a point or an exponent.
+bool IsWholeNumber(const std::string& text);
 // A typed number as token text holds it: "E" for "e", no "+", a digit on
 // each side of a point ("0.5" for ".5"); any other text unchanged.
 std::string TypedNumberText(const std::string& text);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/assignfrm.h"
@@ -33,6 +34,7 @@
 #include "model/projectseams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/treeview.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
@@ -276,7 +278,79 @@ protected:
         return params.result() == mrOk ? params.CallByteCode : std::string();
     }
 
+    // What Java itself prints for the statements: the program the generated
+    // one is held to.
+    std::string RunExpected(const std::string& statements)
+    {
+        std::filesystem::create_directories(Output + "expected");
+        std::ofstream(Output + "expected/Expected.java")
+            << "public class Expected {\n    public static void main(String[] args) {\n" << statements << "    }\n}\n";
+        const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+        const auto [compiled, status] =
+            RunCommand(jdk + "javac -nowarn -d " + Output + "expected " + Output + "expected/Expected.java");
+        if (status != 0)
+            return "not compiled: " + compiled;
+        return RunCommand(jdk + "java -cp " + Output + "expected Expected").first;
+    }
+    // The lines of both programs, each named by its place.
+    static void ExpectLines(const std::string& ran, const std::string& expected, const std::vector<std::string>& places)
+    {
+        std::istringstream got(ran);
+        std::istringstream want(expected);
+        std::string gotLine;
+        std::string wantLine;
+        for (const std::string& where : places) {
+            EXPECT_TRUE(std::getline(want, wantLine)) << expected;
+            EXPECT_TRUE(std::getline(got, gotLine)) << ran;
+            EXPECT_EQ(gotLine, wantLine) << where;
+        }
+        EXPECT_FALSE(std::getline(got, gotLine)) << ran;
+    }
+    // An expression made in the expression builder for a value of the type:
+    // the variable picked, then each key typed or number left in the number
+    // box, then Finished.
+    std::string Built(std::uint8_t code, const std::string& variable, const std::vector<std::string>& steps)
+    {
+        TAssignFrm form(nullptr, Main->GetSymbols(), Run_->GetLocals(), amAssign, code, "", false);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        if (!variable.empty()) {
+            TTreeNode* node = form.LocalView->Items().GetFirstNode();
+            while (node && node->GetText() != variable)
+                node = node->GetNextSibling();
+            if (!node)
+                return "no variable " + variable;
+            form.ListDblClick(form.LocalView, node);
+        }
+        for (const std::string& step : steps) {
+            if (step.size() == 1 && std::string("+-*/%()").find(step) != std::string::npos) {
+                form.OperatorClick(step[0]);
+                continue;
+            }
+            form.ConstNum->setFocus(Qt::TabFocusReason);
+            form.ConstNum->setText(QString::fromStdString(step));
+            form.ScrollBar1->setFocus(Qt::TabFocusReason);
+        }
+        form.OKBtnClick();
+        return form.ResultByteCode;
+    }
+    // Puts the start, then the value, into the variable and prints it after
+    // the label; the statements give Java's own v for the same.
+    void PutAndSay(const std::string& label, const std::string& variable, const std::string& start,
+                   const std::string& code, const std::string& javaStatements)
+    {
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        Put(chart, RunEnd, "(" + References.at(variable) + "=" + start + ")", "");
+        Put(chart, RunEnd, "(" + References.at(variable) + "=" + code + ")", "");
+        Say(chart, RunEnd, "\"" + label + " \"+{" + variable + "}", "");
+        Places.push_back(label);
+        ExpectedJava += "        { " + javaStatements + " System.out.println(\"" + label + " \" + v); }\n";
+    }
+
     std::string Output;
+    std::vector<std::string> Places;
+    std::string ExpectedJava;
+    VDFlowNodeModel* RunEnd = nullptr; // the End of Run's chart
     std::unique_ptr<TMosUnit> Console;
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;
@@ -447,6 +521,7 @@ public class Nums {
     public void f(int v) { System.out.println("int " + v); }
     public void d(double v) { System.out.println("double " + v); }
     public void d(int v) { System.out.println("int " + v); }
+    public void boxed(Long v) { System.out.println("Long " + v); }
 }
 )";
 
@@ -522,7 +597,7 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
     VDProcFlowChartModel* chart = ChartOf(Run_);
     chart->CreateStartAndEnd("");
     VDFlowNodeModel* end = EndOf(Run_);
-    std::string oracle;
+    std::string expected;
     std::vector<std::string> places;
     for (const TType& type : types) {
         const TMethodInfo* method = Registry->FindMethod("acme.Nums", type.Java);
@@ -547,8 +622,8 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
                     else
                         chart->InsertElement("Call", "call", end, procedure->GetId(), veProcedureCall, call);
                     places.push_back(where + (target == method ? " of a library method" : " of a procedure"));
-                    oracle += "        { " + type.Java + " v = " + literal + "; System.out.println(\"" + type.Java +
-                              " \" + v); }\n";
+                    expected += "        { " + type.Java + " v = " + literal + "; System.out.println(\"" + type.Java +
+                                " \" + v); }\n";
                 }
             }
             if (type.Java != "float")
@@ -558,30 +633,10 @@ TEST_F(GenerationTest, TypedNumbersReachJavaAsTheTypeOfTheirParameter)
             Put(chart, end, "({decimal}=" + TypedNumberText(typed) + ")", "");
             Say(chart, end, "\"float \"+{decimal}", "");
             places.push_back("float " + typed + " put into a Float");
-            oracle += "        { float v = " + literal + "; System.out.println(\"float \" + v); }\n";
+            expected += "        { float v = " + literal + "; System.out.println(\"float \" + v); }\n";
         }
     }
-    const std::string ran = BuildAndRun(Output + "acme/Nums.java");
-
-    std::filesystem::create_directories(Output + "oracle");
-    std::ofstream(Output + "oracle/Oracle.java")
-        << "public class Oracle {\n    public static void main(String[] args) {\n" << oracle << "    }\n}\n";
-    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
-    const auto [compiled, status] =
-        RunCommand(jdk + "javac -d " + Output + "oracle " + Output + "oracle/Oracle.java");
-    ASSERT_EQ(status, 0) << compiled;
-    const std::string expected = RunCommand(jdk + "java -cp " + Output + "oracle Oracle").first;
-
-    std::istringstream got(ran);
-    std::istringstream want(expected);
-    std::string gotLine;
-    std::string wantLine;
-    for (const std::string& where : places) {
-        std::getline(want, wantLine);
-        EXPECT_TRUE(std::getline(got, gotLine)) << ran;
-        EXPECT_EQ(gotLine, wantLine) << where;
-    }
-    EXPECT_FALSE(std::getline(got, gotLine)) << ran;
+    ExpectLines(BuildAndRun(Output + "acme/Nums.java"), RunExpected(expected), places);
 }
 
 // The manual's procedure: a Float, a Short and an Integer, given 1.5, 7 and
@@ -614,4 +669,316 @@ TEST_F(GenerationTest, AProcedureTakesAFloatAShortAndAnIntegerTypedInItsDialog)
     ChartOf(Run_)->InsertElement("Call", params.CallDisplayText, EndOf(Run_), show->GetId(), veProcedureCall,
                                  params.CallByteCode);
     EXPECT_EQ(BuildAndRun(), "1.5 7 42\n");
+}
+
+// Every operator on a variable of each type with a typed number, made in the
+// expression builder (or, where the builder offers no number, as a chart
+// stores it) and put back into the variable: the program prints what Java
+// computes in the variable's type (its compound assignment); a decimal of a
+// Float, in brackets or in a sum, is a float as the chart shows it.
+TEST_F(GenerationTest, EveryOperatorOnEveryTypeComputesWhatTheChartShows)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    struct TType {
+        std::string Name;
+        std::uint8_t Code;
+        std::string TypeName;
+        std::string Java;
+        std::string Start;     // token text, and the Java of it
+        std::string JavaStart;
+        std::string Number;
+        std::string JavaNumber;
+        bool ByBuilder;
+    };
+    const std::vector<TType> types{
+        {"b", tcByte, "Byte", "byte", "100", "100", "3", "3", true},
+        {"s", tcShort, "Short", "short", "32000", "32000", "7", "7", true},
+        {"i", tcInteger, "Integer", "int", "2000000000", "2000000000", "3", "3", true},
+        {"c", tcCharacter, "Character", "char", "'A'", "'A'", "2", "2", false},
+        {"f", tcFloat, "Float", "float", "2.5", "2.5F", "1.0000000596046448", "1.0000000596046448F", true},
+        {"t", tcString, "String", "String", "\"x\"", "\"x\"", "5", "5", false},
+    };
+    for (const TType& type : types)
+        Local(Run_, type.Name, scLocal, type.Code, type.TypeName);
+    RunEnd = ChartOf(Run_)->CreateStartAndEnd("")->GetNext();
+    for (const TType& type : types) {
+        for (const std::string op : {"+", "-", "*", "/", "%"}) {
+            if (type.Java == "String" && op != "+")
+                continue;
+            const std::string label = type.TypeName + " " + op;
+            const std::string code = type.ByBuilder ? Built(type.Code, type.Name, {op, type.Number})
+                                                    : T("{" + type.Name + "}" + op + type.Number);
+            ASSERT_NE(code, "") << label;
+            PutAndSay(label, type.Name, type.Start, code,
+                      type.Java + " v = " + type.JavaStart + "; v " + op + "= " + type.JavaNumber + ";");
+        }
+    }
+    // A Float's decimals wherever they stand, built or as older versions
+    // stored them.
+    const std::string decimal = "1.0000000596046448";
+    const std::vector<std::array<std::string, 3>> floats{
+        {"Float in brackets", Built(tcFloat, "", {"(", decimal, ")"}), "(1.0000000596046448F)"},
+        {"Float sum", Built(tcFloat, "", {decimal, "+", "0"}), "1.0000000596046448F + 0"},
+        {"Float stored product", T("({f}+" + decimal + ")*2"), "(v + 1.0000000596046448F) * 2"},
+        {"Float stored limit", "3.4028235677973366E38-0", "3.4028235677973366E38F - 0"},
+        {"Float stored least", "7.006492321624086E-46*1", "7.006492321624086E-46F * 1"},
+    };
+    for (const auto& [label, code, java] : floats)
+        PutAndSay(label, "f", "2.5", code, "float v = 2.5F; v = " + java + ";");
+
+    ExpectLines(BuildAndRun(), RunExpected(ExpectedJava), Places);
+}
+
+// A Float Find Match whose cases are typed at the float limits and between
+// them: each value put into the Float matches the case of the same text.
+TEST_F(GenerationTest, AFloatFindMatchMatchesEachCaseItWasGiven)
+{
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "f", scLocal, tcFloat, "Float");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    const std::vector<std::string> cases{"1.0000000596046448", "3.4028235677973366E38", "7.006492321624086E-46",
+                                         "-3.4028235E38", "2.8E-45", "-0.1", "1.5", "16777217", "0"};
+    std::string expected;
+    for (const std::string& value : cases) {
+        Put(chart, end, T("({f}=" + value + ")"), "");
+        VDFlowNodeModel* match = Block(chart, end, veFindMatch, "({f})", "");
+        for (const std::string& label : cases) {
+            TMosProcedure* body = CaseBody(Run_, match, label);
+            Say(ChartOf(body), EndOf(body), "\"" + value + " matches " + label + "\"", "");
+        }
+        expected += value + " matches " + value + "\n";
+    }
+    EXPECT_EQ(BuildAndRun(), expected);
+}
+
+// Expressions in every other place an expression goes, as the charts of
+// older versions stored them: condition operands, a loop's start, stop and
+// step, array indexes, call arguments of a procedure and of a library
+// method's float, double, long, java.lang.Long and String parameters, and the
+// arguments of a stored constructor call. Each prints what Java computes
+// for the expression the chart shows.
+TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
+{
+    std::filesystem::create_directories(Output + "acme");
+    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
+    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
+    const std::vector<std::array<std::string, 3>> methods{
+        {"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"boxed", "java.lang.Long", ""}};
+    for (const auto& [name, type, third] : methods) {
+        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
+        const std::uint8_t code = type == "Float" ? tcFloat : type == "Integer" ? tcInteger : tcClass;
+        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
+    // The constructors a stored colour was chosen from.
+    TMosUnit color("java.awt.Color", "java.awt.Color", false, ukExternal, "");
+    for (const auto& [code, type] : {std::pair<std::uint8_t, std::string>{tcInteger, "Integer"}, {tcFloat, "Float"}}) {
+        TMosProcedure* constructor = color.CreateProcedure("Color", "Create", false, true, acPublic, nullptr);
+        for (const char* part : {"r", "g", "b"})
+            AddSymbol(*constructor->GetLocals(), part, scParameter, code, type);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&color, true));
+    const auto method = [this](const std::string& name) {
+        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
+    };
+
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("grey", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0d\0\0\0(0.5,0.5,0.5)", 17));
+    Member("dark", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0a\0\0\0(10,20,30)", 14));
+    for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
+             {"f", tcFloat, "Float"}, {"s", tcShort, "Short"}, {"b", tcByte, "Byte"}, {"i", tcInteger, "Integer"},
+             {"n", tcInteger, "Integer"}})
+        Local(Run_, name, scLocal, code, type);
+    for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
+             {"ia", tcInteger, "Integer"}, {"fa", tcFloat, "Float"}}) {
+        TSymbol* array = Local(Run_, name, scLocal, code, type);
+        array->SetArray(true);
+        array->SetArraySize(4);
+    }
+    TMosProcedure* showFloat = Printer("showFloat", "float", tcFloat, "Float");
+    References["showFloat"] = "$" + std::to_string(showFloat->GetId());
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    const auto put = [&](const std::string& code) { Put(chart, end, T("(" + code + ")"), ""); };
+    const auto say = [&](const std::string& text) { Say(chart, end, T(text), ""); };
+    const auto decision = [&](const std::string& condition, const std::string& label) {
+        VDFlowNodeModel* test = Block(chart, end, veDecision, condition, "");
+        Say(chart, BlockEnd(test), "\"" + label + "\"", "");
+    };
+    const auto loop = [&](const std::string& statement, const std::string& variable) {
+        put("{n}=0");
+        VDFlowNodeModel* each = Block(chart, end, veRepeatForCount, statement, "");
+        Put(chart, BlockEnd(each), T("({n}={n}+1)"), "");
+        say("\"" + variable + " loop \"+{n}+\" \"+{" + variable + "}");
+    };
+    const auto call = [&](const std::string& text) {
+        VDFlowNodeModel* node = text.front() == '{' && text.find("{nums}") == std::string::npos
+                                    ? chart->InsertElement("Call", "call", end, showFloat->GetId(),
+                                                           veProcedureCall, T(text))
+                                    : chart->InsertElement("Call", "call", end, 0, veMethodCall, T(text));
+        Expect(node, "");
+    };
+
+    put("{f}=1.0000000596046448");
+    decision("{f}==1.0000000596046448", "float equal");
+    decision("(1.0000000596046448)=={f}", "float equal, number first");
+    decision("{f}*2>2.000000119209289", "float product above");
+    put("{s}=32767");
+    decision("{s}+1>32767", "short sum above");
+    loop("{f}=1.0000000596046448;{f}<=1.0000000596046448;{f}={f}+1", "f");
+    loop("{s}=1;{s}<1000;{s}={s}*3", "s");
+    loop("{b}=1;{b}<50;{b}={b}+{b}", "b");
+    put("{i}=1");
+    put("{ia}[{i}+1]={i}*2+0");
+    say("\"index \"+{ia}[2]");
+    put("{fa}[{i}*2-1]=1.0000000596046448+0");
+    say("\"float index \"+{fa}[1]");
+    call("{showFloat}((1.0000000596046448))");
+    call("{showFloat}(1.0000000596046448+0)");
+    call(method("f") + "((1.0000000596046448)*1)");
+    call(method("d") + "(0.1+0.2)");
+    call(method("l") + "(3000000000+{i})");
+    call(method("boxed") + "({i}*5)");
+    call(method("boxed") + "({s})");
+    say("{i}");
+    say("{f}");
+    say("\"grey \"+{grey}");
+    say("\"dark \"+{dark}");
+
+    const std::string expected = RunExpected(R"(
+        float f = 1.0000000596046448F;
+        if (f == 1.0000000596046448F) System.out.println("float equal");
+        if (1.0000000596046448F == f) System.out.println("float equal, number first");
+        if (f * 2 > 2.000000119209289F) System.out.println("float product above");
+        short s = 32767;
+        if (s + 1 > 32767) System.out.println("short sum above");
+        int n = 0;
+        for (f = 1.0000000596046448F; f <= 1.0000000596046448F; f += 1) n += 1;
+        System.out.println("f loop " + n + " " + f);
+        n = 0;
+        for (s = 1; s < 1000; s *= 3) n += 1;
+        System.out.println("s loop " + n + " " + s);
+        n = 0;
+        byte b;
+        for (b = 1; b < 50; b += b) n += 1;
+        System.out.println("b loop " + n + " " + b);
+        int i = 1;
+        int[] ia = new int[4];
+        ia[i + 1] = i * 2 + 0;
+        System.out.println("index " + ia[2]);
+        float[] fa = new float[4];
+        fa[i * 2 - 1] = 1.0000000596046448F + 0;
+        System.out.println("float index " + fa[1]);
+        System.out.println("float " + (1.0000000596046448F));
+        System.out.println("float " + (1.0000000596046448F + 0));
+        System.out.println("float " + (1.0000000596046448F * 1));
+        System.out.println("double " + (0.1 + 0.2));
+        System.out.println("long " + (3000000000L + i));
+        Long boxed = (long) (i * 5);
+        System.out.println("Long " + boxed);
+        boxed = (long) s;
+        System.out.println("Long " + boxed);
+        System.out.println(i);
+        System.out.println(f);
+        System.out.println("grey " + new java.awt.Color(0.5F, 0.5F, 0.5F));
+        System.out.println("dark " + new java.awt.Color(10, 20, 30));
+)");
+    const std::vector<std::string> places{"float ==", "number == float", "float product >", "short sum >",
+                                          "float loop", "short loop", "byte loop", "index", "float index",
+                                          "float argument in brackets", "float argument sum",
+                                          "library float argument", "library double argument",
+                                          "library long argument", "Integer for a Long", "Short for a Long",
+                                          "Integer for a String", "Float for a String",
+                                          "float constructor", "int constructor"};
+    ExpectLines(BuildAndRun(Output + "acme/Nums.java"), expected, places);
+}
+
+// A stored value its place cannot hold, which Java would refuse or run as
+// another number than the chart shows (a Byte argument of 200 from the old
+// 0..255 row would run as -56): the build stops at the element, naming it,
+// the value and the range, and writes no Java.
+TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
+{
+    std::filesystem::create_directories(Output + "acme");
+    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
+    const std::vector<std::array<std::string, 3>> methods{
+        {"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}};
+    for (const auto& [name, type, third] : methods) {
+        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
+        const std::uint8_t code = type == "Float" ? tcFloat : type == "Byte" ? tcByte : tcClass;
+        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
+    const auto method = [this](const std::string& name) {
+        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
+    };
+    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("b", scPrivate, tcByte, "Byte");
+    Member("s", scPrivate, tcShort, "Short");
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("f", scPrivate, tcFloat, "Float");
+    TMosProcedure* showByte = Printer("showByte", "byte", tcByte, "Byte");
+    References["showByte"] = "$" + std::to_string(showByte->GetId());
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+
+    // Each element in a procedure of its own, which goes again after.
+    struct TCase {
+        std::uint8_t Kind;
+        std::string Code;
+        std::string Shown;   // the element as the chart shows it
+        std::string Refusal; // the value and the range
+    };
+    const std::string byteRange = "it takes whole numbers from -128 to 127";
+    const std::string floatRange = "it takes numbers from -3.4028235E38 to 3.4028235E38";
+    const std::vector<TCase> cases{
+        {veMethodCall, method("b") + "(200)", "nums.b (200)", "200 is out of range for a Byte: " + byteRange},
+        {veProcedureCall, "{showByte}(255)", "showByte (255)", "255 is out of range for a Byte: " + byteRange},
+        {veAssignment, "({b}=200)", "b = 200", "200 is out of range for a Byte: " + byteRange},
+        {veAssignment, "({s}=40000)", "s = 40000", "40000 is out of range for a Short"},
+        {veAssignment, "({i}=3000000000)", "i = 3000000000", "3000000000 is out of range for an Integer"},
+        {veAssignment, "({f}=1E39+0)", "f = 1E39 + 0", "1E39 is out of range for a Decimal Number: " + floatRange},
+        {veRepeatForCount, "{b}=200;{b}<10;{b}={b}+1", "b = 200; b Is Less Than 10; b = b + 1", "200 is out of range"},
+        {veFindMatch, "200", "( 200 )", "200 is out of range for a Byte: " + byteRange},
+        {veDecision, "{f}>1E39", "f Is Greater Than 1E39", "1E39 is out of range for a Decimal Number"},
+        {veMethodCall, method("boxed") + "({f})", "nums.boxed (f)",
+         "f is a Decimal Number, which a java.lang.Long cannot hold whole."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        TMosProcedure* holder = Main->CreateProcedure("Holder", "Holder", false, false, acPrivate, nullptr);
+        VDProcFlowChartModel* holderChart = ChartOf(holder);
+        VDFlowNodeModel* holderEnd = holderChart->CreateStartAndEnd("")->GetNext();
+        if (c.Kind == veFindMatch) {
+            // The case of a match on the Byte.
+            VDFlowNodeModel* match = holderChart->InsertBlock("block", T("({b})"), holderEnd, 0, c.Kind);
+            TMosProcedure* body = holder->CreateCaseBranch(c.Code);
+            holderChart->InsertElement("Case ", c.Code, BlockEnd(match), body->GetId(), veCase, "(" + c.Code + ")");
+            ChartOf(body)->CreateStartAndEnd("");
+        } else if (c.Kind == veRepeatForCount || c.Kind == veDecision)
+            holderChart->InsertBlock("block", T(c.Code), holderEnd, 0, c.Kind);
+        else
+            holderChart->InsertElement("Element", "element", holderEnd,
+                                       c.Kind == veProcedureCall ? showByte->GetId() : 0, c.Kind, T(c.Code));
+        std::filesystem::remove(Output + "Hello.java");
+        const std::string ran = BuildAndRun();
+        EXPECT_EQ(ran.rfind("not generated: ", 0), 0u) << ran;
+        EXPECT_NE(ran.find("of Hello.Holder cannot be built: " + c.Refusal), std::string::npos) << ran;
+        if (!c.Shown.empty()) {
+            EXPECT_NE(ran.find("The element \"" + c.Shown + "\" of Hello.Holder"), std::string::npos) << ran;
+        }
+        EXPECT_NE(ran.find("The Java file of Hello was not written"), std::string::npos) << ran;
+        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
+        Main->RemoveProcedure(holder);
+    }
+    // The same places with values they hold build and run.
+    Put(chart, end, T("({b}=127)"), "");
+    chart->InsertElement("Call", "call", end, showByte->GetId(), veProcedureCall, T("{showByte}(-128)"));
+    Say(chart, end, "\"b \"+{b}", "");
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), "byte -128\nb 127\n");
 }

@@ -39,6 +39,15 @@ protected:
         Form = std::make_unique<TfrmParams>(nullptr, &Globals, withLocals ? &Locals : nullptr, info);
         return *Form;
     }
+    // Open, shown and active, as the user meets it.
+    TfrmParams& OpenShown(const std::string& className, const std::string& method)
+    {
+        TfrmParams& form = Open(className, method);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        return form;
+    }
     void TearDown() override
     {
         Form.reset();
@@ -477,10 +486,7 @@ TEST_F(MethodPickTest, ObjectsAndCancelAddNothing)
 // held, and the dialog stays open.
 TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
 {
-    TfrmParams& form = Open("acme.Store", "mix");
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
+    TfrmParams& form = OpenShown("acme.Store", "mix");
     struct TCase {
         int Row;
         std::string Before;
@@ -520,10 +526,7 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
         EXPECT_EQ(Code(c.Row), c.BeforeCode);
     }
 
-    TfrmParams& three = Open("acme.Store", "three");
-    three.show();
-    QApplication::setActiveWindow(&three);
-    QApplication::processEvents();
+    TfrmParams& three = OpenShown("acme.Store", "three");
     Edit(2)->setText("x");
     Edit(0)->setFocus(Qt::TabFocusReason);
     Edit(0)->setText("99999999999");
@@ -644,4 +647,49 @@ TEST_F(ParamsFrmTest, AStringRowTellsThatTypedTextIsPrintedAsTyped)
     TfrmParams& bare = Open("acme.Store", "three", false);
     EXPECT_EQ(bare.GetEditor(1)->toolTip().toStdString(),
               "What you type here is printed exactly as typed, quotes included.");
+}
+
+// A number typed with a decimal comma, or a separator of thousands, is no
+// number Java reads: the row keeps every key typed and refuses the text with
+// the reason when it is left, and at OK, instead of dropping the comma and
+// calling with another number (15 for 1,5).
+TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
+{
+    TfrmParams& form = OpenShown("acme.Store", "mix");
+    struct TCase {
+        int Row;
+        std::string Typed;
+    };
+    const std::vector<TCase> cases{{5, "1,5"}, {4, "1,000"}, {3, "7,5"}, {1, "1,2"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Boxes.clear();
+        QLineEdit* edit = Edit(c.Row);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText("8");
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        const std::string before = Code(c.Row);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(c.Typed));
+        EXPECT_EQ(edit->text().toStdString(), c.Typed) << "no key is dropped unseen";
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Typed + " is not a number: a decimal number is written with "
+                                                       "a point, such as 1.5, and a whole number without "
+                                                       "separators."});
+        EXPECT_EQ(edit->text().toStdString(), "8");
+        EXPECT_EQ(Code(c.Row), before);
+    }
+    // Enter presses OK without leaving the row: refused there too.
+    TfrmParams& three = OpenShown("acme.Store", "three");
+    Edit(2)->setText("x");
+    Edit(0)->setFocus(Qt::TabFocusReason);
+    Edit(0)->selectAll();
+    QTest::keyClicks(Edit(0), "1,000");
+    Boxes.clear();
+    QTest::keyClick(Edit(0), Qt::Key_Return);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(three.isVisible());
+    EXPECT_EQ(three.result(), mrNone);
+    EXPECT_EQ(three.CallByteCode, "");
 }

@@ -9,22 +9,28 @@
 #include <fstream>
 
 #include "controls/vdspinedit.h"
+#include "flowchart/chartservices.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
 #include "flowchart/variabledialogs.h"
 #include "ide/classwizard.h"
 #include "ide/frmmembers.h"
 #include "ide/frmmethods.h"
 #include "ide/parametergrid.h"
 #include "ide/tdescription.h"
+#include "language/applicationbuilder.h"
 #include "model/iconlist.h"
 #include "model/objectmanager.h"
 #include "model/tempclassregistry.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/win/fixedpath.h"
 #include "platform/wintable/windowtable.h"
+#include "tests/buildtree.h"
 #include "tests/ide/classwizardtest.h"
 
 namespace {
@@ -705,3 +711,62 @@ TEST_F(TWizardTest, DeleteWithoutModifiersRemovesTheMember)
 }
 
 } // namespace
+
+// A class renamed after its Class Structure page was opened: the
+// constructors it inherited carry the new name, on the Start and End of
+// their charts too, after a save and a load as well, and javac takes the
+// class's Java.
+TEST_F(TWizardTest, ARenamedClassGetsConstructorsOfItsNewName)
+{
+    InstallChartServices();
+    TMosUnit object("Object", "java.lang.Object", false, ukExternal, "");
+    object.CreateProcedure("Object", "Create", false, true, acPublic, nullptr);
+    ASSERT_TRUE(Registry->RegisterUnit(&object, false));
+    const auto constructor = [this]() -> TMosProcedure* {
+        for (TMosProcedure* procedure : Wizard->GetUnit()->GetProcedures())
+            if (procedure->IsConstructor())
+                return procedure;
+        return nullptr;
+    };
+    const auto startAndEnd = [](TMosProcedure* procedure) {
+        VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel();
+        const VDFlowNodeModel* start = chart->GetFirstNode();
+        return start->Description + " " + start->GetNext()->Description;
+    };
+
+    ASSERT_TRUE(MakeClass("Zeta"));
+    ASSERT_NE(constructor(), nullptr);
+    EXPECT_EQ(constructor()->GetName(), "Zeta");
+    constructor()->GetPeer()->GetChartModel()->CreateStartAndEnd("");
+    ASSERT_TRUE(MakeClass("Theta"));
+    ASSERT_NE(constructor(), nullptr);
+    EXPECT_EQ(constructor()->GetName(), "Theta");
+    EXPECT_EQ(startAndEnd(constructor()), "Theta Theta");
+
+    TStringList log;
+    TChartList charts;
+    CollectUnitCharts(Wizard->GetUnit(), charts);
+    RegenerateTokenStreams(charts, nullptr, &log);
+    VDApplicationBuilder builder;
+    const std::string output = Path("java") + "/";
+    std::filesystem::create_directories(output);
+    builder.SetOutputFolder(output);
+    builder.SetMessages(&log);
+    ASSERT_TRUE(builder.BuildUnit(Wizard->GetUnit(), 1)) << log.GetText();
+    const auto [compiled, status] =
+        RunCommand(TestInstallationPath() + "/JRE/bin/javac -d " + output + " " + output + "Theta.java");
+    EXPECT_EQ(status, 0) << compiled;
+
+    Wizard->PageControl->setCurrentWidget(Wizard->CProperties);
+    const std::string path = SaveAs("Theta.kxc");
+    Wizard->GetUnit()->SetModified(false);
+    ASSERT_TRUE(Wizard->CloseUnit());
+    FileAnswer = path;
+    Wizard->LoadUnit();
+    ASSERT_NE(Wizard->GetUnit(), nullptr);
+    ASSERT_NE(constructor(), nullptr);
+    EXPECT_EQ(constructor()->GetName(), "Theta");
+    EXPECT_EQ(startAndEnd(constructor()), "Theta Theta");
+    Wizard.reset();
+    RemoveChartServices();
+}

@@ -386,7 +386,8 @@ TEST_F(ConditionOracleTest, TheCompiledProgramComputesWhatTheTreeMeans)
     Value("\\(\\(long\\) {i}\\) * 1000000000", "4000000000");
     Value("\\(\\(java.lang.Integer\\) -5\\)", "-5");
     Value("{echoInt}(3) * {echoInt}(2)", "6", 2);
-    Assigned("{tiny}", "300", std::to_string(static_cast<std::int8_t>(300 & 0xFF)));
+    // A sum is narrowed as Java narrows it; a lone 300 is refused at the build.
+    Assigned("{tiny}", "100 + 200", std::to_string(static_cast<std::int8_t>(300 & 0xFF)));
     Assigned("{r}", "7 / 2 * 2", std::to_string((7 / 2) * 2));
     Assigned("{g}", "7 / 2", "3.0");
     Assigned("{r}", "{f} * 3", std::to_string(static_cast<int>(2.5 * 3)));

@@ -376,8 +376,8 @@ TEST_F(GenerationTest, MatchesOnFloatsAreIfChainsWithTheirOwnFirstCase)
     b.U8(2);
     SetCode(Proc, b);
     const std::vector<std::string> lines = Build();
-    const std::vector<std::string> chain = {"if (f == (float)( 1.5 )) {", "} // End Find Match For",
-                                            "else if (f == (float)( 2.5 )) {", "n=(int)(2);",
+    const std::vector<std::string> chain = {"if (f == (float)( 1.5F )) {", "} // End Find Match For",
+                                            "else if (f == (float)( 2.5F )) {", "n=(int)(2);",
                                             "} // End Find Match For"};
     const std::vector<std::string> method = Method(lines, "public void sell()");
     const auto first = std::search(method.begin(), method.end(), chain.begin(), chain.end());
