@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ struct TFileFingerprint {
     bool operator==(const TFileFingerprint&) const = default;
 };
 TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink);
+// The fingerprint of bytes about to be written.
+TFileFingerprint FingerprintOfBytes(const std::string& bytes);
 
 // One byte of a project's lock file, for locks of the open file
 // description: byte 0 is a save's (also of a running save's token), byte 1
@@ -126,13 +129,15 @@ public:
     std::string PathFor(const std::string& target);
     // At the commit, target is removed: the project no longer has it.
     void Drop(const std::string& target);
-    // The file at staged (as PathFor gave it) was written; any other one
-    // PathFor gave and that is not there had nothing to write.
-    void MarkWritten(const std::string& staged);
-    // Every file written: the journal names the moves, the files are moved,
-    // the folder and the journal go. A file marked written that is gone
-    // before the commit raises EFCreateError naming it, and nothing is
-    // replaced. A move that fails, also one whose file is gone from the
+    // The file at staged (as PathFor gave it) was written, given its bytes'
+    // fingerprint when known; any other one PathFor gave and that is not
+    // there had nothing to write.
+    void MarkWritten(const std::string& staged, const TFileFingerprint& given = {});
+    // Every file written: each file it replaces is kept in the folder, the
+    // journal names the moves and the kept files, the files are moved, the
+    // folder and the journal go. A file marked written that is gone before
+    // the commit, or is not the bytes its writer gave, raises EFCreateError
+    // naming it, and nothing is replaced. A move that fails, also one whose file is gone from the
     // folder, raises EFCreateError naming the file; the journal then stays
     // for the next load. Without a commit, the stage removes what was made
     // in its folder, and the journal.
@@ -151,6 +156,7 @@ private:
     };
     void ReplaceLeftJournal();
     void RemoveFolder();
+    bool Keep(const std::string& target, const std::string& name);
 
     std::string ProjectPath;
     std::string ProjectTarget; // the file the project file's link names, or the project file
@@ -162,7 +168,7 @@ private:
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
-    std::set<std::string> Written; // staged paths
+    std::map<std::string, TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
     bool Committed = false;
 };
 
