@@ -838,13 +838,32 @@ TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesRead
     return survey;
 }
 
+// The kept file of a move's target; null when the save replaced none.
+const TKept* KeptFor(const TMove& move, const TPlan& plan)
+{
+    for (const TKept& kept : plan.Kept)
+        if (kept.Target == move.Target)
+            return &kept;
+    return nullptr;
+}
+
+// Whether a move changes its target: a file the save wrote again as it
+// was is of both saves.
+bool Changes(const TMove& move, const TPlan& plan)
+{
+    const TKept* kept = KeptFor(move, plan);
+    return !kept || kept->Print != move.Print;
+}
+
 // The files a committed save has put in place, as the record describes
-// them: with any of them, the project is not the save before it.
+// them, that differ from the save before: with any of them, the project is
+// not the save before it.
 std::vector<std::string> FilesInPlace(const TPlan& plan, const TPlaces& places)
 {
     std::vector<std::string> shown;
     for (const TMove& move : plan.Moves)
-        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain && InPlace(move, places))
+        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain && InPlace(move, places) &&
+            Changes(move, plan))
             shown.push_back(ToFolder(move, places).Show(move.Target));
     return shown;
 }
@@ -911,7 +930,7 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
     const TStagedNames staged(plan, places, own);
     for (const std::string& name : EntriesOf(places.Stage))
         if (plan.StageProven && staged.Holds(name) && KindAt(places.Stage, name) == TKind::Plain &&
-            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0)
+            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
             done->Removed.push_back(places.Stage.Show(name));
     if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0) {
         done->Unproven = !plan.StageProven;
@@ -955,15 +974,6 @@ std::string NotCompleted(const std::string& journalShown, const std::string& pro
     if (inPlace.empty())
         return note + " the project is as it was before that save.";
     return note + Mixed(inPlace);
-}
-
-// The kept file of a move's target; null when the save replaced none.
-const TKept* KeptFor(const TMove& move, const TPlan& plan)
-{
-    for (const TKept& kept : plan.Kept)
-        if (kept.Target == move.Target)
-            return &kept;
-    return nullptr;
 }
 
 // Why the moves made cannot be taken back; empty when they can: every
@@ -1026,7 +1036,9 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
 std::string CannotGoForward(const TPlan& plan, const TPlaces& places, const TSurvey& survey,
                             const std::string& journalShown)
 {
-    const bool anyMoved = std::find(survey.States.begin(), survey.States.end(), TState::Moved) != survey.States.end();
+    bool anyMoved = false;
+    for (std::size_t i = 0; i < plan.Moves.size(); ++i)
+        anyMoved = anyMoved || (survey.States[i] == TState::Moved && Changes(plan.Moves[i], plan));
     const std::string problem = BackProblem(plan, places, survey);
     if (problem.empty() && plan.Version >= 5 && plan.StageProven)
         return GoBack(plan, places, survey, journalShown);

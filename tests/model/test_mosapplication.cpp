@@ -783,9 +783,12 @@ public:
     TStrings* GetLines(int) override { return nullptr; }
     int SaveToFile(const std::string& unitPath) override
     {
+        if (Unit->GetDescription() == NoInlineCode)
+            return 1; // as a store without pages: the unit loses its file
         SaveFileAtomically(unitPath.substr(0, unitPath.size() - 4) + ".ilc", "inline code " + Unit->GetDescription());
         return 1;
     }
+    static constexpr const char* NoInlineCode = "no inline code";
     void LoadFromFile(const std::string&, TStringList*) override {}
 
 private:
@@ -1850,6 +1853,158 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         EXPECT_EQ(GenerationOf(*Project), "old");
         EXPECT_EQ(TreeState(Folder), before);
     }
+}
+
+// The project's own files: the folder's plain files but the journal and
+// the lock file.
+std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
+{
+    std::map<std::string, std::string> files = FolderState(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
+        it = own ? std::next(it) : files.erase(it);
+    }
+    return files;
+}
+
+// A save whose folder is gone after its commit (a restore or a sync that
+// skips dot-folders) is completed with nothing: its new files are not in
+// place, so no file is moved or dropped (the unit keeps its inline code
+// beside its old unit file), and the note names the file missing and says
+// the project is as it was before that save.
+TEST_F(ProjectTest, ASaveWhoseFolderIsGoneAfterItsCommitDropsNothingAndSaysWhatIsMissing)
+{
+    namespace fs = std::filesystem;
+    SavedWithInlineCode("Demo");
+    ASSERT_EQ(ReadWhole(Folder + "/Unit0.ilc"), "inline code old");
+    const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+    DescribeAll(*Project, TDescriptionStore::NoInlineCode);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(*Project));
+    fs::remove_all(StageFolderIn(Folder));
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+    EXPECT_NE(note.find(".kxc is missing"), std::string::npos) << note;
+    EXPECT_NE(note.find("the project is as it was before that save"), std::string::npos) << note;
+    EXPECT_EQ(note.find("Removed"), std::string::npos) << note;
+    EXPECT_EQ(GenerationOf(*Project), "old");
+    EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
+    EXPECT_EQ(ReadWhole(Folder + "/Unit0.ilc"), "inline code old");
+}
+
+// Rewrites the size or checksum a committed journal records for a file.
+void ChangeRecordedSum(const std::string& journal, const std::string& name)
+{
+    std::string text = ReadWhole(journal);
+    const std::string move = std::string("move") + '\0' + name + '\0' + name + '\0';
+    const std::size_t at = text.find(move);
+    ASSERT_NE(at, std::string::npos) << "no move of " << name;
+    const std::size_t sum = text.find('\0', at + move.size()) + 1;
+    text[sum] = text[sum] == '0' ? '1' : '0';
+    WriteWhole(journal, text);
+}
+
+// A save killed after some of its moves, whose other new files are then
+// damaged (or its record's checksum of one changed), cannot go forward: it
+// goes back, the files it moved returning to its folder and the ones they
+// replaced to their place, and the project opens as the save before it,
+// whole, saying so. Where it cannot go back (its folder gone with the
+// files it kept, another project file listing some of its files), the
+// note names the files of that save and says the project is not whole.
+TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneSaveOrSaysItIsNot)
+{
+    namespace fs = std::filesystem;
+    std::string oldProjectFile;
+    const auto flipLast = [](const std::string& path) {
+        std::string bytes = ReadWhole(path);
+        bytes.back() ^= 1;
+        WriteWhole(path, bytes);
+    };
+    const struct {
+        const char* What;
+        std::function<void(const std::string& stage, const std::string& journal)> Damage;
+        bool Whole;
+    } rows[] = {
+        {"a byte flipped", [&](const std::string& stage, const std::string&) { flipLast(stage + "/Unit5.kxc"); },
+         true},
+        {"a byte added",
+         [](const std::string& stage, const std::string&) {
+             WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
+         },
+         true},
+        {"the record's checksum changed",
+         [](const std::string&, const std::string& journal) { ChangeRecordedSum(journal, "Unit5.kxc"); }, true},
+        {"a unit file removed",
+         [](const std::string& stage, const std::string&) { fs::remove(stage + "/Unit6.kxc"); }, true},
+        {"its folder gone", [](const std::string& stage, const std::string&) { fs::remove_all(stage); }, false},
+        {"another project file listing its units",
+         [&](const std::string&, const std::string&) { WriteWhole(Folder + "/Other.mpj", oldProjectFile); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 8; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        SaveOldDescribeNew(project);
+        const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+        oldProjectFile = old.at("Demo.mpj");
+        // Stopped after its third move (begun, journal, folder, written,
+        // committed, then a step per move), and killed there.
+        const TStoppedSave save = SaveStoppedAtStep(project, 7);
+        ASSERT_EQ(save.Step, "moved");
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        ::kill(save.Child, SIGKILL);
+        ReapKilledSave(save.Child);
+        row.Damage(StageFolderIn(Folder), TSaveJournal::PathFor(Folder + "/Demo.mpj"));
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        if (row.Whole) {
+            EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+            EXPECT_NE(note.find("were put back as they were before it"), std::string::npos) << note;
+            EXPECT_NE(note.find("The project is as it was before that save."), std::string::npos) << note;
+            EXPECT_EQ(GenerationOf(*Project), "old");
+            EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
+            // Opened again, it is the same save, saying so again.
+            Project = std::make_unique<TMosApplication>();
+            ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+            EXPECT_EQ(GenerationOf(*Project), "old");
+            EXPECT_NE(Project->GetLoadNote().find("as it was before that save"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
+        for (const char* moved : {"/Demo Constants.kxc", "/Demo.kxc"})
+            EXPECT_NE(note.find(Folder + moved), std::string::npos) << moved << ": " << note;
+        EXPECT_EQ(note.find(Folder + "/Unit7.kxc"), std::string::npos) << note;
+    }
+}
+
+// A note names a bounded number of files and says how many more it left out.
+TEST_F(ProjectTest, ARecoveryNoteNamesABoundedNumberOfFiles)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 60; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    SaveOldDescribeNew(project);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+    std::size_t named = 0;
+    for (std::size_t at = note.find(".kxc"); at != std::string::npos; at = note.find(".kxc", at + 1))
+        ++named;
+    EXPECT_LE(named, 40u) << note;
+    EXPECT_NE(note.find(" more"), std::string::npos) << note;
 }
 
 // The lock is a byte-range lock on the lock file's first byte, as a file
