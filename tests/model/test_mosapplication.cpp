@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 #include "model/codedebug.h"
+#include "model/formcachebase.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
 #include "model/projectpresence.h"
@@ -55,6 +56,7 @@ protected:
         SetBuildUnitCall({});
         SetSystemPropertySetter({});
         SetFormDesignerService(nullptr);
+        SetFormCacheFactory({});
         RegistryTest::TearDown();
     }
 
@@ -2248,36 +2250,104 @@ TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
     }
 }
 
+// The form units' designers as the model holds them: it only passes them
+// on, so each unit stands for its own designer here.
+class TUnitForms : public VDFormCacheBase {
+public:
+    CPanelcraft* GetDesigner(TMosUnit* unit) const override
+    {
+        return std::find(Units.begin(), Units.end(), unit) != Units.end() ? AsDesigner(unit) : nullptr;
+    }
+    void SetDesigner(TMosUnit* unit, CPanelcraft*) override
+    {
+        if (!GetDesigner(unit))
+            Units.push_back(unit);
+    }
+    void RemoveDesigner(TMosUnit* unit) override { std::erase(Units, unit); }
+    int GetCount() const override { return static_cast<int>(Units.size()); }
+    TMosUnit* GetUnitAt(int index) const override
+    {
+        return index >= 0 && index < GetCount() ? Units[static_cast<std::size_t>(index)] : nullptr;
+    }
+    static CPanelcraft* AsDesigner(TMosUnit* unit) { return reinterpret_cast<CPanelcraft*>(unit); }
+    static TMosUnit* UnitOf(CPanelcraft* designer) { return reinterpret_cast<TMosUnit*>(designer); }
+
+private:
+    std::vector<TMosUnit*> Units;
+};
+
+// Writes a form file holding its unit's description, and tells the bytes.
+class TDescriptionForms : public TFormDesignerService {
+public:
+    CPanelcraft* LoadJavaPanelcraft(const std::string&, TMosUnit* unit) override { return TUnitForms::AsDesigner(unit); }
+    void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile, const std::string&) override
+    {
+        SaveFileAtomically(formFile, Bytes(designer));
+    }
+    bool GetFormFileBytes(CPanelcraft* designer, const std::string&, std::string* bytes) override
+    {
+        *bytes = Bytes(designer);
+        return true;
+    }
+    void UpdateAllSymbols(CPanelcraft*) override {}
+    void RenameComponent(CPanelcraft*, void*, const std::string&, const std::string&) override {}
+
+private:
+    static std::string Bytes(CPanelcraft* designer) { return "form " + TUnitForms::UnitOf(designer)->GetDescription(); }
+};
+
 // A unit's Java source and form file are checked at the commit like every
-// other file a save writes: one gone from the save's folder fails the save.
-TEST_F(ProjectTest, AJavaSourceASaveWroteThatIsGoneAtItsCommitFailsTheSave)
+// other file a save writes: one gone from the save's folder, or a form file
+// that is not the bytes its designer wrote, fails the save naming it, and
+// every file stays as it was.
+TEST_F(ProjectTest, AJavaSourceOrAFormFileASaveWroteThatIsGoneOrCutShortAtItsCommitFailsTheSave)
 {
     namespace fs = std::filesystem;
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TDescriptionForms forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
     TMosApplication& project = NewConsoleApplication("Demo");
     TMosUnit* unit = project.CreateUnit("Source", true);
     unit->GetFlags().Set(ufJavaSource);
     TStringList lines;
     lines.Add("public class Source {}");
     unit->KeepJavaSource(lines);
+    TMosUnit* form = project.CreateUnit("Form1", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    DescribeAll(project, "old");
     project.WriteToFile();
     ASSERT_TRUE(fs::exists(Folder + "/Source.java"));
+    ASSERT_EQ(ReadWhole(Folder + "/Form1.kxm"), "form old");
     const std::map<std::string, std::string> saved = FolderState(Folder);
-    SetSaveStepHook([&](const char* step) {
-        if (std::string(step) == "written")
-            fs::remove(StageFolderIn(Folder) + "/Source.java");
-    });
-    lines.Clear();
-    lines.Add("public class Source { int changed; }");
-    unit->KeepJavaSource(lines);
-    project.GetFlags().Set(apModified);
-    try {
-        project.WriteToFile();
-        ADD_FAILURE() << "the save reported success";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.GetMessage().find(Folder + "/Source.java"), std::string::npos) << e.GetMessage();
+    const struct {
+        const char* File;
+        bool CutShort;
+    } rows[] = {{"Source.java", false}, {"Form1.kxm", false}, {"Form1.kxm", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + (row.CutShort ? " cut short" : " gone"));
+        SetSaveStepHook([&](const char* step) {
+            if (std::string(step) != "written")
+                return;
+            const std::string staged = StageFolderIn(Folder) + "/" + row.File;
+            if (row.CutShort)
+                fs::resize_file(staged, fs::file_size(staged) / 2);
+            else
+                fs::remove(staged);
+        });
+        lines.Clear();
+        lines.Add("public class Source { int changed; }");
+        unit->KeepJavaSource(lines);
+        DescribeAll(project, "new");
+        try {
+            project.WriteToFile();
+            ADD_FAILURE() << "the save reported success";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(Folder + "/" + row.File), std::string::npos) << e.GetMessage();
+        }
+        SetSaveStepHook({});
+        EXPECT_EQ(FolderState(Folder), saved);
     }
-    SetSaveStepHook({});
-    EXPECT_EQ(FolderState(Folder), saved);
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
