@@ -1011,7 +1011,7 @@ TEST_F(TMainProjectTest, OpeningAProjectBacksUpEveryFileItsUnitsAreReadFromInAFo
         Window->Item("LoadApplication1")->trigger();
         ASSERT_NE(Project(), nullptr);
         const std::string own = Path("work/backup/") + (name == "Hello.mpj" ? "Hello" : name) + "/";
-        for (const std::string file : {name, std::string("Hello.kxc"), std::string("Source.kxc"), std::string("Source.java")})
+        for (const std::string& file : {name, std::string("Hello.kxc"), std::string("Source.kxc"), std::string("Source.java")})
             EXPECT_EQ(FileText(own + file), FileText(Path("work/") + file)) << file;
         EXPECT_FALSE(fs::exists(Path("work/backup/Source.java")));
         for (const auto& [file, bytes] : folderBefore)
