@@ -1561,16 +1561,20 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
     return save;
 }
 
-// The project's save stopped right past its commit, then killed there.
-void KillASaveRightPastItsCommit(TMosApplication& project)
+// The project's save stopped at the step'th step, which has that name,
+// then killed there.
+void KillASaveAtStep(TMosApplication& project, int step, const char* name)
 {
-    const TStoppedSave save = SaveStoppedAtStep(project, 4);
-    ASSERT_EQ(save.Step, "committed");
+    const TStoppedSave save = SaveStoppedAtStep(project, step);
+    ASSERT_EQ(save.Step, name);
     int status = 0;
     ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
     ::kill(save.Child, SIGKILL);
     ReapKilledSave(save.Child);
 }
+
+// The project's save stopped right past its commit, then killed there.
+void KillASaveRightPastItsCommit(TMosApplication& project) { KillASaveAtStep(project, 4, "committed"); }
 
 // A save stopped at each of its steps holds the project: another process's
 // save and open wait, then are refused saying that another Korvex is saving
@@ -1957,12 +1961,7 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
         oldProjectFile = old.at("Demo.mpj");
         // Stopped after its third move (begun, journal, folder, written,
         // committed, then a step per move), and killed there.
-        const TStoppedSave save = SaveStoppedAtStep(project, 7);
-        ASSERT_EQ(save.Step, "moved");
-        int status = 0;
-        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-        ::kill(save.Child, SIGKILL);
-        ReapKilledSave(save.Child);
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
         row.Damage(StageFolderIn(Folder), TSaveJournal::PathFor(Folder + "/Demo.mpj"));
 
         Project = std::make_unique<TMosApplication>();
