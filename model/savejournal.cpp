@@ -987,18 +987,16 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
         return "its save's folder " + places.Project.Show(plan.Stage) + " is gone or not that save's";
     for (std::size_t i = 0; i < plan.Moves.size(); ++i) {
         const TMove& move = plan.Moves[i];
-        const TKept* kept = KeptFor(move, plan);
-        if (kept && KindAt(places.Project, move.Target) != TKind::Plain &&
-            FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
-            return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
-                   places.Stage.Show(kept->Name) + " as its record describes it";
-        if (survey.States[i] != TState::Moved)
-            continue;
-        if (move.Route != TRoute::FromStage)
+        const bool moved = survey.States[i] == TState::Moved;
+        if (moved && move.Route != TRoute::FromStage)
             return "it cannot take back " + ToFolder(move, places).Show(move.Target);
-        if (KindAt(places.Stage, move.Staged) != TKind::Missing)
+        if (moved && KindAt(places.Stage, move.Staged) != TKind::Missing)
             return "its folder holds another file at " + places.Stage.Show(move.Staged);
-        if (kept && FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
+        // Needed for a file moved, or one whose place a going back cut
+        // short left empty.
+        const TKept* kept = KeptFor(move, plan);
+        const bool needed = kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing);
+        if (needed && FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
                    places.Stage.Show(kept->Name) + " as its record describes it";
     }

@@ -877,7 +877,7 @@ std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, c
 // No file is removed for its name: neither a save nor an open touches a
 // user's file that looks like a temporary file. What a save cut short made
 // (recorded before it was made) is removed at the next open, which names
-// each file it removed.
+// the files it removed (so many, then how many more).
 TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKilledSaveMade)
 {
     SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
@@ -911,14 +911,21 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         EXPECT_EQ(Project->GetUnits().size(), 22u);
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
-        // A save undone has its files removed and named; a save completed
-        // moved them into place.
+        // A save undone has its files removed and named, 20 at most and
+        // then how many more; a save completed moved them into place.
         const bool undone = note.rfind(SSaveUndone, 0) == 0;
+        std::size_t removed = 0, named = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            if (undone && file.find("/.korvex-save-") != std::string::npos) {
-                EXPECT_NE(note.find(file), std::string::npos) << file << " is not named in: " << note;
+            const bool kept = std::filesystem::path(file).filename().string().rfind(".kept-", 0) == 0;
+            if (undone && file.find("/.korvex-save-") != std::string::npos && !kept) {
+                ++removed;
+                named += note.find(file) != std::string::npos;
             }
+        }
+        EXPECT_EQ(named, std::min<std::size_t>(removed, 20)) << note;
+        if (removed > 20) {
+            EXPECT_NE(note.find(" and " + std::to_string(removed - 20) + " more"), std::string::npos) << note;
         }
         expectUsersFiles("after the open");
         // Nothing but the project's files and the user's.
@@ -1985,6 +1992,46 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
             EXPECT_NE(note.find(Folder + moved), std::string::npos) << moved << ": " << note;
         EXPECT_EQ(note.find(Folder + "/Unit7.kxc"), std::string::npos) << note;
     }
+}
+
+// A record of the form before saves kept the files they replace (4), as
+// an earlier version left it on disk, is still completed at the next open.
+TEST_F(ProjectTest, ASaveKilledPastItsCommitWithARecordOfTheEarlierFormIsStillCompleted)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+    const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
+    const std::string text = ReadWhole(journal);
+    const std::string magic = "KorvexSaveJournal5\n";
+    ASSERT_EQ(text.compare(0, magic.size(), magic), 0);
+    std::vector<std::string> fields;
+    for (std::size_t at = magic.size(); at < text.size();) {
+        const std::size_t end = text.find('\0', at);
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string earlier = "KorvexSaveJournal4\n";
+    int kept = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == "kept") {
+            i += 4; // its target, name, size and checksum
+            ++kept;
+            continue;
+        }
+        earlier += fields[i] + '\0';
+    }
+    EXPECT_GT(kept, 0);
+    WriteWhole(journal, earlier);
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    for (const auto& [name, bytes] : FolderState(Folder))
+        EXPECT_TRUE(name.rfind(".korvex-save-", 0) != 0 && name != "Demo.mpj.journal") << name;
 }
 
 // A note names a bounded number of files and says how many more it left out.
