@@ -970,10 +970,10 @@ std::string NotCompleted(const std::string& journalShown, const std::string& pro
                          const std::vector<std::string>& inPlace)
 {
     const std::string note =
-        std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem + ". No file was moved or removed;";
+        std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem + ". No file was moved or removed";
     if (inPlace.empty())
-        return note + " the project is as it was before that save.";
-    return note + Mixed(inPlace);
+        return note + "; the project is as it was before that save.";
+    return note + "." + Mixed(inPlace);
 }
 
 // Why the moves made cannot be taken back; empty when they can: every
