@@ -16,19 +16,25 @@
 // it (and, for a project file that is a link into another folder, the
 // temporary file made beside the link's target), and a token the save
 // writes into its folder and keeps locked while it runs. Once every file is
-// written, the journal is replaced whole by one that also names each file's
-// move into place, with the file's size and checksum, and each file the save
-// drops: the commit point. Then the files are
-// moved, the folder and the journal removed. Every entry is a bare file name.
+// written, each file a move will replace is kept in the folder (".kept-<n>",
+// a hard link), and the journal is replaced whole by one that also names
+// each file's move into place, with the file's size and checksum, each kept
+// file with its own, and each file the save drops: the commit point. Then
+// the files are moved, the folder and the journal removed. Every entry is a
+// bare file name.
 //
 // TSaveJournal::Recover, under the lock, before a project is read or saved:
 // a committed journal has its moves completed, only with files that match
-// their size and checksum, from a folder that holds its token; one that was
-// not committed has the files it names removed from its save's folder when
-// that holds its token. A live save's folder (its token locked) is left
-// alone: Recover raises that another Korvex is saving the project. Either way the
-// project is one save's whole, and the note names every file moved, dropped
-// or removed. Nothing is removed for its name alone: recovery acts only by
+// their size and checksum, from a folder that holds its token; a file gone
+// from the folder counts as moved only when the file at its target is the
+// one recorded. One that cannot go forward goes back: the files it moved
+// return to its folder and the kept ones to their places; where it cannot,
+// nothing moves and the note names the files of that save in place. One
+// that was not committed has the files it names removed from its save's
+// folder when that holds its token. A live save's folder (its token locked)
+// is left alone: Recover raises that another Korvex is saving the project.
+// The note says which save the project now is and names the files moved,
+// dropped, put back or removed. Nothing is removed for its name alone: recovery acts only by
 // bare names in the project folder (and the link target's), never through a
 // link, and only on files of this project's own units as its old or new
 // project file names them; a journal that names anything else moves and
