@@ -442,6 +442,17 @@ bool IsOwnFolder(const std::string& folder)
     return status.type() == fs::file_type::directory || fs::create_directory(folder, error);
 }
 
+// The project's own folder in backup/: its file's name without the
+// extension, or whole where that leaves no name of a folder of its own
+// (".mpj", "..mpj", "...mpj").
+std::string BackupFolderName(const std::string& projectPath)
+{
+    const std::string name = JustNameL(projectPath);
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos)
+        return JustFilenameL(projectPath);
+    return name;
+}
+
 } // namespace
 
 void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead)
@@ -449,7 +460,7 @@ void TfrmMain::BackupProjectFiles(const std::string& projectPath, const TStrings
     // Each project of a folder keeps its own: projects that share the folder
     // may have files of one name. Copies right in backup/ stay as they are.
     const std::string backup = FolderOf(projectPath) + "backup";
-    const std::string own = backup + "/" + JustNameL(projectPath);
+    const std::string own = backup + "/" + BackupFolderName(projectPath);
     const std::string folder = own + "/";
     // Asked without the closing '/', which would follow a link at the name.
     if (!IsOwnFolder(backup) || !IsOwnFolder(own)) {

@@ -18,6 +18,7 @@
 #include "model/symboltable.h"
 #include "model/symbolutils.h"
 #include "model/vdoptions.h"
+#include "platform/rtl/exception.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -334,7 +335,34 @@ void CJavaPanelcraft::NewForm(const std::string& formName, bool withMainMenu, bo
 void CJavaPanelcraft::SaveCurrentForm(const std::string& filePath, const std::string& formName)
 {
     TJniLocalFrame frame(Env);
-    CallVoid(true, "SaveCurrentForm", "(Ljava/lang/String;Ljava/lang/String;)V", JText(filePath), JText(formName));
+    const jmethodID method = Method("SaveCurrentForm", "(Ljava/lang/String;Ljava/lang/String;)V");
+    if (!method)
+        return;
+    Env->CallVoidMethod(Designer, method, JText(filePath), JText(formName));
+    std::string message;
+    if (!TakeJavaError(&message))
+        return;
+    Log(message);
+    throw EFCreateError("Cannot create file \"" + filePath + "\". " + message);
+}
+
+bool CJavaPanelcraft::GetFormFileBytes(const std::string& formName, std::string* bytes)
+{
+    TJniLocalFrame frame(Env);
+    const jmethodID method = Method("FormFileBytes", "(Ljava/lang/String;)[B");
+    if (!method)
+        return false;
+    const auto array = static_cast<jbyteArray>(Env->CallObjectMethod(Designer, method, JText(formName)));
+    std::string message;
+    if (TakeJavaError(&message)) {
+        Log(message);
+        return false;
+    }
+    if (!array)
+        return false;
+    bytes->resize(static_cast<std::size_t>(Env->GetArrayLength(array)));
+    Env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes->size()), reinterpret_cast<jbyte*>(bytes->data()));
+    return true;
 }
 
 void CJavaPanelcraft::SetFormActive(const std::string& formName)
@@ -1085,6 +1113,10 @@ public:
     {
         if (designer)
             designer->SaveCurrentForm(formFile, formName);
+    }
+    bool GetFormFileBytes(CPanelcraft* designer, const std::string& formName, std::string* bytes) override
+    {
+        return designer && designer->GetFormFileBytes(formName, bytes);
     }
     void UpdateAllSymbols(CPanelcraft* designer) override
     {

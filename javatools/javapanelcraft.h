@@ -35,7 +35,9 @@ public:
     std::string GetFormName() override;
     void RenameComponentEventHandlers(const std::string& oldName, const std::string& newName) override;
     void NewForm(const std::string& formName, bool withMainMenu, bool withStatusBar) override;
+    // Raises, naming the file, when the designer could not write it.
     void SaveCurrentForm(const std::string& filePath, const std::string& formName) override;
+    bool GetFormFileBytes(const std::string& formName, std::string* bytes) override;
     void SetFormActive(const std::string& formName) override;
     void ReshowPallete() override;
     void SetLookAndFeel(int lookAndFeel) override;

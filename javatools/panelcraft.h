@@ -71,6 +71,14 @@ public:
     virtual void RenameComponentEventHandlers(const std::string& oldName, const std::string& newName) = 0;
     virtual void NewForm(const std::string& formName, bool withMainMenu, bool withStatusBar) = 0;
     virtual void SaveCurrentForm(const std::string& filePath, const std::string& formName) = 0;
+    // The bytes the last SaveCurrentForm wrote for the form; false when the
+    // designer cannot tell.
+    virtual bool GetFormFileBytes(const std::string& formName, std::string* bytes)
+    {
+        (void)formName;
+        (void)bytes;
+        return false;
+    }
     virtual void SetFormActive(const std::string& formName) = 0;
     virtual void ReshowPallete() = 0;
     virtual void SetLookAndFeel(int lookAndFeel);

@@ -30,6 +30,7 @@ class TStrings;
 class TSymbolTable;
 class TTreeNodes;
 class TfrmBuildApp;
+class TSaveStage;
 class VDApplicationBuilder;
 class VDCodeDebugBase;
 class VDFormCacheBase;
@@ -229,6 +230,7 @@ private:
     void DropDesigner(TMosUnit* unit);
     std::string BuildFile();
     void ReadFile(TStream* stream, TStringList* filesRead);
+    void SaveForm(TMosUnit* unit, TSaveStage& stage);
     void LoadForms(TStringList* filesRead);
     // The unit's file of that extension in the project folder; a name that
     // would lead elsewhere raises.

@@ -506,25 +506,18 @@ void TMosApplication::WriteToFile()
             continue;
         const std::string inlineCode = UnitFilePath(unit->GetName(), ".ilc");
         const std::string staged = stage->PathFor(inlineCode);
-        store->SaveToFile(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc")));
+        if (store->SaveToFile(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc"))) != 1)
+            throw EFCreateError("Cannot write the project: the inline code " + inlineCode + " could not be written.");
         if (!std::filesystem::exists(std::filesystem::symlink_status(staged)))
             stage->Drop(inlineCode);
         else
             stage->MarkWritten(staged);
     }
     progress.Advance(2);
-    TFormDesignerService* designers = GetFormDesignerService();
     int k = 0;
     for (TMosUnit* unit : Units) {
-        if (unit->GetFlags().Test(ufFormUnit) && designers && FormCache) {
-            if (CPanelcraft* designer = FormCache->GetDesigner(unit)) {
-                const std::string stagedForm = stage->PathFor(UnitFilePath(unit->GetName(), ".kxm"));
-                designers->SaveCurrentForm(designer, stagedForm, unit->GetName());
-                // A designer that wrote nothing keeps the old form file.
-                if (std::filesystem::exists(std::filesystem::symlink_status(stagedForm)))
-                    stage->MarkWritten(stagedForm);
-            }
-        }
+        if (unit->GetFlags().Test(ufFormUnit))
+            SaveForm(unit, *stage);
         progress.Advance(++k + 2);
     }
     for (int i = 0; i < UsedFormWords; ++i)
@@ -535,6 +528,30 @@ void TMosApplication::WriteToFile()
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
     RememberDisk();
+}
+
+// The unit's form into the save's folder, as its designer writes it. A
+// designer that tells the bytes it wrote is held to them: its file must be
+// there, whole, at the commit. One that cannot give them (none of ours)
+// and wrote nothing keeps the old form file.
+void TMosApplication::SaveForm(TMosUnit* unit, TSaveStage& stage)
+{
+    TFormDesignerService* designers = GetFormDesignerService();
+    CPanelcraft* designer = designers && FormCache ? FormCache->GetDesigner(unit) : nullptr;
+    if (!designer)
+        return;
+    const std::string formFile = UnitFilePath(unit->GetName(), ".kxm");
+    const std::string staged = stage.PathFor(formFile);
+    try {
+        designers->SaveCurrentForm(designer, staged, unit->GetName());
+    } catch (const Exception& e) {
+        throw EFCreateError("Cannot write the form file " + formFile + ": " + e.GetMessage());
+    }
+    std::string bytes;
+    if (designers->GetFormFileBytes(designer, unit->GetName(), &bytes))
+        stage.MarkWritten(staged, FingerprintOfBytes(bytes));
+    else if (std::filesystem::exists(std::filesystem::symlink_status(staged)))
+        stage.MarkWritten(staged);
 }
 
 // ------------------------------------------------------------ loading

@@ -607,6 +607,8 @@ int TMosUnit::ReadFile(const std::string& path, TStringList* filesRead, float ve
         SetNotify(wasOn);
         throw EUnitFileError(path, ReasonOf(e));
     }
+    if (result != ulNotUnitFile && IsJavaSource() && filesRead)
+        filesRead->Add(ForceExtensionL(path, "java")); // the unit's text is there
     if (result == ulNotUnitFile || IsJavaSource())
         return result; // notifications stay off, as the openers expect
     if (InlineStore)

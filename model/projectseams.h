@@ -28,8 +28,18 @@ public:
     // LoadJavaPanelcraft: a new designer whose form is read from the form
     // file; failures raise.
     virtual CPanelcraft* LoadJavaPanelcraft(const std::string& formFile, TMosUnit* unit) = 0;
+    // Raises, naming the file, when the designer could not write it.
     virtual void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile,
                                  const std::string& formName) = 0;
+    // The bytes the last SaveCurrentForm wrote for the form, by which the
+    // save judges the file whole; false when the designer cannot tell.
+    virtual bool GetFormFileBytes(CPanelcraft* designer, const std::string& formName, std::string* bytes)
+    {
+        (void)designer;
+        (void)formName;
+        (void)bytes;
+        return false;
+    }
     virtual void UpdateAllSymbols(CPanelcraft* designer) = 0;
     virtual void RenameComponent(CPanelcraft* designer, void* object, const std::string& componentName,
                                  const std::string& className) = 0;

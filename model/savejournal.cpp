@@ -43,13 +43,15 @@ namespace fs = std::filesystem;
 
 // Journals of earlier saves: pairs of temporary and final paths beside each
 // other (1); paths into the save's own folder (2); bare names without the
-// size and checksum of each new file nor the folder's token (3). All are
-// still completed, with new files that load.
+// size and checksum of each new file nor the folder's token (3); without
+// the replaced files kept in the save's folder (4). All are still
+// completed, with new files that load.
 const std::string JournalMark("KorvexSaveJournal");
 const std::string EarlierMagic("KorvexSaveJournal1\n");
 const std::string PathMagic("KorvexSaveJournal2\n");
 const std::string BareMagic("KorvexSaveJournal3\n");
-const std::string Magic("KorvexSaveJournal4\n");
+const std::string SizedMagic("KorvexSaveJournal4\n");
+const std::string Magic("KorvexSaveJournal5\n");
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
 constexpr std::int64_t MaxProjectFileSize = std::int64_t{16} << 20;
 const std::string StagePrefix(".korvex-save-");
@@ -57,6 +59,9 @@ const char* const CommitName = ".commit";
 // Holds the token the save's journal names: a folder without it is not
 // that save's, whatever its name.
 const char* const TokenName = ".token";
+// A file the save replaces is kept in its folder as ".kept-<n>" until the
+// save is done, so that a save that cannot go forward can go back.
+const std::string KeptPrefix(".kept-");
 constexpr std::size_t ShownNameLimit = 160;
 
 std::atomic<long long> PatienceMs{3000};
@@ -161,11 +166,17 @@ std::string Cut(const std::string& name)
     return name.substr(0, ShownNameLimit) + "... (" + std::to_string(name.size()) + " characters)";
 }
 
+// A note names so many files at most, then says how many more there are:
+// a save may have thousands.
+constexpr std::size_t ListedNameLimit = 20;
+
 std::string Listed(const std::vector<std::string>& files)
 {
     std::string text;
-    for (const std::string& file : files)
-        text += (text.empty() ? "" : ", ") + Cut(file);
+    for (std::size_t i = 0; i < files.size() && i < ListedNameLimit; ++i)
+        text += (text.empty() ? "" : ", ") + Cut(files[i]);
+    if (files.size() > ListedNameLimit)
+        text += " and " + std::to_string(files.size() - ListedNameLimit) + " more";
     return text;
 }
 
@@ -261,6 +272,21 @@ struct TEntry {
     TFileFingerprint Print;
 };
 
+// The file a move replaces, kept in the save's folder under Name.
+struct TKept {
+    std::string Target;
+    std::string Name;
+    TFileFingerprint Print;
+};
+
+bool IsKeptName(const std::string& name)
+{
+    return name.size() > KeptPrefix.size() && name.size() <= KeptPrefix.size() + 9 &&
+           name.compare(0, KeptPrefix.size(), KeptPrefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(KeptPrefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A journal's entries as written: bare names (3), or paths (1 and 2).
 struct TRecord {
     int Version = 0;
@@ -271,6 +297,7 @@ struct TRecord {
     bool Committed = false;
     std::vector<std::string> Files;
     std::vector<TEntry> Moves;
+    std::vector<TKept> Kept;
     std::vector<std::string> Drops;
 };
 
@@ -319,6 +346,8 @@ TRecord Parse(const std::string& text)
         return ParseEarlier(text);
     TRecord record;
     if (text.compare(0, Magic.size(), Magic) == 0)
+        record.Version = 5;
+    else if (text.compare(0, SizedMagic.size(), SizedMagic) == 0)
         record.Version = 4;
     else if (text.compare(0, BareMagic.size(), BareMagic) == 0)
         record.Version = 3;
@@ -332,6 +361,12 @@ TRecord Parse(const std::string& text)
     const std::vector<std::string> fields = Fields(text, Magic.size(), &whole);
     std::size_t i = 0;
     const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
+    const auto print = [&](const std::string* size, const std::string* sum) {
+        const TFileFingerprint read{ParsedSize(*size), *sum};
+        if (!read.Known())
+            throw TDamaged{"it holds a size \"" + Cut(*size) + "\" no save writes"};
+        return read;
+    };
     while (const std::string* word = next()) {
         if (*word == "end") {
             if (!whole || i != fields.size())
@@ -366,11 +401,16 @@ TRecord Parse(const std::string& text)
                 const std::string* sum = next();
                 if (!sum)
                     break;
-                entry.Print = {ParsedSize(*size), *sum};
-                if (!entry.Print.Known())
-                    throw TDamaged{"it holds a size \"" + Cut(*size) + "\" no save writes"};
+                entry.Print = print(size, sum);
             }
             record.Moves.push_back(entry);
+        } else if (*word == "kept" && record.Version >= 5) {
+            const std::string* b = next();
+            const std::string* size = b ? next() : nullptr;
+            const std::string* sum = size ? next() : nullptr;
+            if (!sum)
+                break;
+            record.Kept.push_back({*a, *b, print(size, sum)});
         } else {
             throw TDamaged{"it holds an entry \"" + Cut(*word) + "\" no save writes"};
         }
@@ -382,7 +422,7 @@ std::string Field(const std::string& text) { return text + '\0'; }
 
 std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
                        const std::set<std::string>& files, const std::vector<TEntry>* moves,
-                       const std::vector<std::string>* drops)
+                       const std::vector<TKept>* kept, const std::vector<std::string>* drops)
 {
     std::string text = Magic + Field("stage") + Field(stage) + Field("token") + Field(token);
     if (!outside.empty())
@@ -394,6 +434,9 @@ std::string RecordText(const std::string& stage, const std::string& token, const
         for (const TEntry& move : *moves)
             text += Field("move") + Field(move.Staged) + Field(move.Target) +
                     Field(std::to_string(move.Print.Size)) + Field(move.Print.Sum);
+        for (const TKept& old : *kept)
+            text += Field("kept") + Field(old.Target) + Field(old.Name) + Field(std::to_string(old.Print.Size)) +
+                    Field(old.Print.Sum);
         for (const std::string& drop : *drops)
             text += Field("drop") + Field(drop);
     }
@@ -436,6 +479,7 @@ struct TPlan {
     std::string Outside;
     std::vector<std::string> Files;
     std::vector<TMove> Moves;
+    std::vector<TKept> Kept; // the replaced files a record of 5 keeps in the save's folder
     std::vector<std::string> Drops;
 };
 
@@ -492,6 +536,10 @@ std::string Resolve(const TRecord& record, const TPlaces& places, TPlan* plan)
         plan->Outside = record.Outside;
         plan->Files = record.Files;
         plan->Drops = record.Drops;
+        plan->Kept = record.Kept;
+        for (const TKept& kept : record.Kept)
+            if (!IsKeptName(kept.Name) || !IsBareName(kept.Target))
+                return NotInFolder(IsBareName(kept.Target) ? kept.Name : kept.Target, "its save's folder");
         for (const std::string& name : record.Files)
             if (!IsBareName(name))
                 return NotInFolder(name, "its save's folder");
@@ -678,6 +726,13 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
         if (!problem.empty())
             return problem;
     }
+    for (const TKept& kept : plan.Kept) {
+        const bool moved = std::any_of(plan.Moves.begin(), plan.Moves.end(), [&](const TMove& move) {
+            return move.Route == TRoute::FromStage && move.Target == kept.Target;
+        });
+        if (!moved)
+            return "it keeps " + places.Project.Show(kept.Target) + ", which it moves no file onto";
+    }
     // A save drops a unit's inline code only as it moves that unit's new
     // file into place.
     std::set<std::string> movedHere;
@@ -705,34 +760,120 @@ bool MovesProjectFile(const TMove& move, const TPlaces& places)
     return !places.ProjectName.empty() && move.Target == places.ProjectName;
 }
 
-// Why a committed save cannot be completed with the new files it left;
-// empty when each is what that save wrote (a record without sizes and
-// checksums: a project file that loads), in a folder that proves its own.
-std::string NewFileProblem(const TPlan& plan, const TPlaces& places, const TProjectNamesReader& namesOf)
+// Where a move stands: its new file still to move, in place (the file at
+// its target is the one the record describes), or neither.
+enum class TState { Pending, Moved, Wanting };
+
+struct TSurvey {
+    std::vector<TState> States; // one per move
+    std::string Problem; // why the save cannot go forward; empty when it can
+};
+
+// A staged file as the user knows it, also when its folder is gone.
+std::string StagedShown(const TMove& move, const TPlan& plan, const TPlaces& places)
 {
-    for (const TMove& move : plan.Moves) {
-        const TFolder& from = FromFolder(move, places);
-        if (KindAt(from, move.Staged) != TKind::Plain)
-            continue; // moved already
-        if (plan.Version < 4) {
-            if (!MovesProjectFile(move, places))
-                continue;
-            const TProjectNames names = namesOf(ReadPlain(from.Get(), move.Staged, false));
-            if (names.Units.empty() && names.Title.empty())
-                return "its new project file " + from.Show(move.Staged) + " is not a project file";
-            continue;
-        }
-        if (move.Route == TRoute::FromStage && !plan.StageProven)
-            return "its save's folder " + places.Project.Show(plan.Stage) +
-                   " does not hold that save's token, so it is not that save's folder";
-        const TFileFingerprint found = FingerprintOf(from.Get(), move.Staged, false);
-        if (found.Size != move.Print.Size)
-            return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
-                   " bytes where that save wrote " + std::to_string(move.Print.Size);
-        if (found.Sum != move.Print.Sum)
-            return "its new file " + from.Show(move.Staged) + " does not hold the bytes that save wrote";
+    if (move.Route == TRoute::FromStage && !places.Stage)
+        return Cut((fs::path(places.Project.Path()) / plan.Stage / move.Staged).string());
+    return FromFolder(move, places).Show(move.Staged);
+}
+
+// Whether the file at the move's target is the one the record describes.
+bool InPlace(const TMove& move, const TPlaces& places)
+{
+    const TFolder& to = ToFolder(move, places);
+    return move.Print.Known() && to && FingerprintOf(to.Get(), move.Target, false) == move.Print;
+}
+
+// Why a new file the committed save left cannot be moved into place; empty
+// when it is what that save wrote (a record without sizes and checksums:
+// a project file that loads), in a folder that proves its own.
+std::string PendingProblem(const TMove& move, const TPlan& plan, const TPlaces& places,
+                           const TProjectNamesReader& namesOf)
+{
+    const TFolder& from = FromFolder(move, places);
+    if (plan.Version < 4) {
+        if (!MovesProjectFile(move, places))
+            return {};
+        const TProjectNames names = namesOf(ReadPlain(from.Get(), move.Staged, false));
+        if (names.Units.empty() && names.Title.empty())
+            return "its new project file " + from.Show(move.Staged) + " is not a project file";
+        return {};
     }
+    if (move.Route == TRoute::FromStage && !plan.StageProven)
+        return "its save's folder " + places.Project.Show(plan.Stage) +
+               " does not hold that save's token, so it is not that save's folder";
+    const TFileFingerprint found = FingerprintOf(from.Get(), move.Staged, false);
+    if (found.Size != move.Print.Size)
+        return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
+               " bytes where that save wrote " + std::to_string(move.Print.Size);
+    if (found.Sum != move.Print.Sum)
+        return "its new file " + from.Show(move.Staged) + " does not hold the bytes that save wrote";
     return {};
+}
+
+// Each move of a committed save: a new file gone from its folder counts as
+// moved only when the file at its target proves to be it (records of
+// earlier forms, without sizes and checksums, cannot prove it and count
+// it moved as they always did).
+TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesReader& namesOf)
+{
+    TSurvey survey;
+    for (const TMove& move : plan.Moves) {
+        std::string problem;
+        TState state = TState::Pending;
+        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain) {
+            state = plan.Version < 4 || InPlace(move, places) ? TState::Moved : TState::Wanting;
+            if (state == TState::Wanting)
+                problem = "its new file " + StagedShown(move, plan, places) + " is missing, and " +
+                          ToFolder(move, places).Show(move.Target) + " is not that file";
+        } else {
+            problem = PendingProblem(move, plan, places, namesOf);
+            if (!problem.empty())
+                state = TState::Wanting;
+        }
+        survey.States.push_back(state);
+        if (survey.Problem.empty())
+            survey.Problem = problem;
+    }
+    return survey;
+}
+
+// The kept file of a move's target; null when the save replaced none.
+const TKept* KeptFor(const TMove& move, const TPlan& plan)
+{
+    for (const TKept& kept : plan.Kept)
+        if (kept.Target == move.Target)
+            return &kept;
+    return nullptr;
+}
+
+// Whether a move changes its target: a file the save wrote again as it
+// was is of both saves.
+bool Changes(const TMove& move, const TPlan& plan)
+{
+    const TKept* kept = KeptFor(move, plan);
+    return !kept || kept->Print != move.Print;
+}
+
+// The files a committed save has put in place, as the record describes
+// them, that differ from the save before: with any of them, the project is
+// not the save before it.
+std::vector<std::string> FilesInPlace(const TPlan& plan, const TPlaces& places)
+{
+    std::vector<std::string> shown;
+    for (const TMove& move : plan.Moves)
+        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain && InPlace(move, places) &&
+            Changes(move, plan))
+            shown.push_back(ToFolder(move, places).Show(move.Target));
+    return shown;
+}
+
+// What a save that moved some of its files and no more leaves: the truth
+// about which save the project is.
+std::string Mixed(const std::vector<std::string>& inPlace)
+{
+    return " The project is not whole: it holds files of that save (" + Listed(inPlace) +
+           ") beside files of the save before it.";
 }
 
 // The files the journal names in the save's folder (or a temporary of one
@@ -755,7 +896,7 @@ public:
 
     bool Holds(const std::string& name) const
     {
-        if (name == CommitName || name == TokenName || Named.count(name))
+        if (name == CommitName || name == TokenName || IsKeptName(name) || Named.count(name))
             return true;
         // A temporary's name begins with its target's (a long one's
         // beginning), which is all of the target the naming depends on:
@@ -789,7 +930,7 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
     const TStagedNames staged(plan, places, own);
     for (const std::string& name : EntriesOf(places.Stage))
         if (plan.StageProven && staged.Holds(name) && KindAt(places.Stage, name) == TKind::Plain &&
-            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0)
+            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
             done->Removed.push_back(places.Stage.Show(name));
     if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0) {
         done->Unproven = !plan.StageProven;
@@ -825,10 +966,84 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     return note;
 }
 
-std::string NotCompleted(const std::string& journalShown, const std::string& problem)
+std::string NotCompleted(const std::string& journalShown, const std::string& problem,
+                         const std::vector<std::string>& inPlace)
 {
-    return std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem +
-           ". No file was moved or removed; the project was left as it is.";
+    const std::string note =
+        std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem + ". No file was moved or removed";
+    if (inPlace.empty())
+        return note + "; the project is as it was before that save.";
+    return note + "." + Mixed(inPlace);
+}
+
+// Why the moves made cannot be taken back; empty when they can: every
+// file moved goes back to the save's folder, and every file it replaced
+// is kept there as the record describes it.
+std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey& survey)
+{
+    if (plan.Version < 5)
+        return "its record, of an earlier form, keeps none of the files the save replaced";
+    if (!plan.StageProven)
+        return "its save's folder " + places.Project.Show(plan.Stage) + " is gone or not that save's";
+    for (std::size_t i = 0; i < plan.Moves.size(); ++i) {
+        const TMove& move = plan.Moves[i];
+        const bool moved = survey.States[i] == TState::Moved;
+        if (moved && move.Route != TRoute::FromStage)
+            return "it cannot take back " + ToFolder(move, places).Show(move.Target);
+        if (moved && KindAt(places.Stage, move.Staged) != TKind::Missing)
+            return "its folder holds another file at " + places.Stage.Show(move.Staged);
+        // Needed for a file moved, or one whose place a going back cut
+        // short left empty.
+        const TKept* kept = KeptFor(move, plan);
+        const bool needed = kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing);
+        if (needed && FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
+            return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
+                   places.Stage.Show(kept->Name) + " as its record describes it";
+    }
+    return {};
+}
+
+// A committed save that cannot go forward goes back: each file it moved
+// returns to its folder and the file it replaced comes back, so the
+// project is the save before it, whole. The record and the folder stay, as
+// they stand right after the commit.
+std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const std::string& journalShown)
+{
+    std::vector<std::string> put;
+    for (std::size_t i = plan.Moves.size(); i-- > 0;) {
+        const TMove& move = plan.Moves[i];
+        if (survey.States[i] == TState::Moved) {
+            if (::renameat(places.Project.Get(), move.Target.c_str(), places.Stage.Get(), move.Staged.c_str()) != 0)
+                RaiseCannotCreate(places.Project.Show(move.Target), errno);
+            put.push_back(places.Project.Show(move.Target));
+        }
+        const TKept* kept = KeptFor(move, plan);
+        if (kept && KindAt(places.Project, move.Target) == TKind::Missing &&
+            ::linkat(places.Stage.Get(), kept->Name.c_str(), places.Project.Get(), move.Target.c_str(), 0) != 0)
+            RaiseCannotCreate(places.Project.Show(move.Target), errno);
+    }
+    ::fsync(places.Project.Get());
+    ::fsync(places.Stage.Get());
+    std::string note = std::string(SSaveNotCompleted) + " " + journalShown + ": " + survey.Problem + ".";
+    if (!put.empty())
+        note += " The files it had moved into place were put back as they were before it: " + Listed(put) + ".";
+    return note + " The project is as it was before that save.";
+}
+
+// A committed save whose new files do not all prove good.
+std::string CannotGoForward(const TPlan& plan, const TPlaces& places, const TSurvey& survey,
+                            const std::string& journalShown)
+{
+    bool anyMoved = false;
+    for (std::size_t i = 0; i < plan.Moves.size(); ++i)
+        anyMoved = anyMoved || (survey.States[i] == TState::Moved && Changes(plan.Moves[i], plan));
+    const std::string problem = BackProblem(plan, places, survey);
+    if (problem.empty() && plan.Version >= 5 && plan.StageProven)
+        return GoBack(plan, places, survey, journalShown);
+    if (!anyMoved)
+        return NotCompleted(journalShown, survey.Problem, {});
+    return NotCompleted(journalShown, survey.Problem + "; the files it moved cannot be put back: " + problem,
+                        FilesInPlace(plan, places));
 }
 
 std::string Undo(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
@@ -853,7 +1068,8 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
             if (done.Moved.empty())
                 return NotCompleted(places.Project.Show(places.JournalName),
                                     "moving " + from.Show(move.Staged) + " onto " + to.Show(move.Target) +
-                                        " failed (" + std::strerror(errno) + ")");
+                                        " failed (" + std::strerror(errno) + ")",
+                                    FilesInPlace(plan, places));
             RaiseCannotCreate(to.Show(move.Target), errno);
         }
         done.Moved.push_back(to.Show(move.Target));
@@ -887,6 +1103,8 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
         note += " That save's files are still in its folder " + places.Stage.Path() + ": " + Listed(left) + ".";
     else if (!plan.Stage.empty())
         note += " Its folder " + places.Project.Show(plan.Stage) + " holds none of them.";
+    if (const std::vector<std::string> inPlace = FilesInPlace(plan, places); !inPlace.empty())
+        note += " Of the files its record still names, these are of that save: " + Listed(inPlace) + ".";
     return note;
 }
 
@@ -943,7 +1161,31 @@ struct flock LockFileByte(short type, off_t at)
     return range;
 }
 
+namespace {
+
 // The checksum: FNV-1a, 64 bits.
+class TChecksum {
+public:
+    void Add(const char* bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            Hash = (Hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+        Size += static_cast<std::int64_t>(n);
+    }
+    TFileFingerprint Print() const
+    {
+        char sum[17];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Hash));
+        return {Size, sum};
+    }
+
+private:
+    std::uint64_t Hash = 0xcbf29ce484222325ULL;
+    std::int64_t Size = 0;
+};
+
+} // namespace
+
 TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
@@ -951,8 +1193,7 @@ TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLi
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    std::int64_t size = 0;
+    TChecksum sum;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -962,13 +1203,16 @@ TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLi
             return {};
         if (n == 0)
             break;
-        for (ssize_t i = 0; i < n; ++i)
-            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ULL;
-        size += n;
+        sum.Add(buffer, static_cast<std::size_t>(n));
     }
-    char sum[17];
-    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
-    return {size, sum};
+    return sum.Print();
+}
+
+TFileFingerprint FingerprintOfBytes(const std::string& bytes)
+{
+    TChecksum sum;
+    sum.Add(bytes.data(), bytes.size());
+    return sum.Print();
 }
 
 // ------------------------------------------------------------ the lock
@@ -1187,7 +1431,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
             Files.insert(NameOf(final));
     }
     Token = RandomTag() + RandomTag();
-    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr, nullptr));
+    WriteJournalWhole(JournalPath,
+                      RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr, nullptr, nullptr));
     SyncFolder(FolderOf(JournalPath));
     Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
@@ -1261,16 +1506,43 @@ std::string TSaveStage::PathFor(const std::string& target)
 
 void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
 
-void TSaveStage::MarkWritten(const std::string& staged) { Written.insert(staged); }
+void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& given)
+{
+    Written[staged] = given;
+}
+
+// The file at target, kept in the save's folder under name until the save
+// is done: a hard link, else a copy. False when there is none to keep.
+bool TSaveStage::Keep(const std::string& target, const std::string& name)
+{
+    if (!IsPlainFile(target))
+        return false;
+    const std::string kept = Folder + "/" + name;
+    if (::link(target.c_str(), kept.c_str()) == 0)
+        return true;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
+        RaiseCannotCreate(kept, error);
+    // A file system without hard links keeps a copy, proven the same.
+    TMemoryStream bytes;
+    bytes.LoadFromFile(target);
+    const auto& data = bytes.Bytes();
+    WriteNewFile(kept, std::string(data.begin(), data.end()), kept);
+    if (FingerprintOf(AT_FDCWD, kept, false) != FingerprintOf(AT_FDCWD, target, false))
+        throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
+    return true;
+}
 
 void TSaveStage::Commit()
 {
     Step("written");
     std::vector<TEntry> moves;
     std::vector<TEntry> named;
+    std::vector<TKept> kept;
     for (const TMove& move : Moves) {
+        const auto written = Written.find(move.Staged);
         if (!IsPlainFile(move.Staged)) {
-            if (Written.count(move.Staged))
+            if (written != Written.end())
                 throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " +
                                     move.Staged + ", is gone from the save's folder; no file of the project was "
                                     "replaced.");
@@ -1288,10 +1560,20 @@ void TSaveStage::Commit()
                 ::fchmod(fd.Get(), old.st_mode & 07777);
             }
         }
-        // What the file must be for a recovery to move it.
+        // What the file must be for a recovery to move it; a file that is
+        // not what its writer gave (cut short) is never moved into place.
         const TFileFingerprint print = FingerprintOf(AT_FDCWD, move.Staged, false);
         if (!print.Known())
             RaiseCannotCreate(move.Target, errno);
+        if (written != Written.end() && written->second.Known() && written->second != print)
+            throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " + move.Staged +
+                                ", holds " + std::to_string(print.Size) + " bytes that are not the " +
+                                std::to_string(written->second.Size) +
+                                " bytes its writer gave; no file of the project was replaced.");
+        // The file it replaces stays until the save is done.
+        const std::string keptName = KeptPrefix + std::to_string(kept.size());
+        if (move.Staged != Outside && Keep(move.Target, keptName))
+            kept.push_back({NameOf(move.Target), keptName, FingerprintOf(AT_FDCWD, Folder + "/" + keptName, false)});
         moves.push_back({move.Staged, move.Target, print});
         named.push_back({NameOf(move.Staged), NameOf(move.Target), print});
     }
@@ -1301,7 +1583,8 @@ void TSaveStage::Commit()
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &named, &drops), JournalPath);
+    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &named, &kept, &drops),
+                 JournalPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));
@@ -1370,7 +1653,8 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
             S_ISDIR(stage.st_mode)) {
             const std::string why = "its save's folder " + places.Project.Show(plan.Stage) + " cannot be opened (" +
                                     std::strerror(error) + ")";
-            return plan.Committed ? NotCompleted(Cut(journalPath), why) : Ignored(journalPath, why);
+            return plan.Committed ? NotCompleted(Cut(journalPath), why, FilesInPlace(plan, places))
+                                  : Ignored(journalPath, why);
         }
     }
     plan.StageProven = plan.Version >= 4 && places.Stage && !plan.Token.empty() &&
@@ -1383,12 +1667,14 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
         return CutShort(journalPath, plan, places);
     const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);
     problem = PlanProblem(plan, places, own, OtherProjectsClaims(FolderOf(projectPath), projectPath, namesOf));
-    if (!problem.empty())
-        return Ignored(journalPath, problem);
+    if (!problem.empty()) {
+        const std::vector<std::string> inPlace = plan.Committed ? FilesInPlace(plan, places) : std::vector<std::string>{};
+        return Ignored(journalPath, problem) + (inPlace.empty() ? "" : Mixed(inPlace));
+    }
     if (plan.Committed) {
-        problem = NewFileProblem(plan, places, namesOf);
-        if (!problem.empty())
-            return NotCompleted(Cut(journalPath), problem);
+        const TSurvey survey = Survey(plan, places, namesOf);
+        if (!survey.Problem.empty())
+            return CannotGoForward(plan, places, survey, Cut(journalPath));
     }
     return plan.Committed ? Complete(plan, places, own) : Undo(plan, places, own);
 }

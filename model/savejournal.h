@@ -16,19 +16,25 @@
 // it (and, for a project file that is a link into another folder, the
 // temporary file made beside the link's target), and a token the save
 // writes into its folder and keeps locked while it runs. Once every file is
-// written, the journal is replaced whole by one that also names each file's
-// move into place, with the file's size and checksum, and each file the save
-// drops: the commit point. Then the files are
-// moved, the folder and the journal removed. Every entry is a bare file name.
+// written, each file a move will replace is kept in the folder (".kept-<n>",
+// a hard link), and the journal is replaced whole by one that also names
+// each file's move into place, with the file's size and checksum, each kept
+// file with its own, and each file the save drops: the commit point. Then
+// the files are moved, the folder and the journal removed. Every entry is a
+// bare file name.
 //
 // TSaveJournal::Recover, under the lock, before a project is read or saved:
 // a committed journal has its moves completed, only with files that match
-// their size and checksum, from a folder that holds its token; one that was
-// not committed has the files it names removed from its save's folder when
-// that holds its token. A live save's folder (its token locked) is left
-// alone: Recover raises that another Korvex is saving the project. Either way the
-// project is one save's whole, and the note names every file moved, dropped
-// or removed. Nothing is removed for its name alone: recovery acts only by
+// their size and checksum, from a folder that holds its token; a file gone
+// from the folder counts as moved only when the file at its target is the
+// one recorded. One that cannot go forward goes back: the files it moved
+// return to its folder and the kept ones to their places; where it cannot,
+// nothing moves and the note names the files of that save in place. One
+// that was not committed has the files it names removed from its save's
+// folder when that holds its token. A live save's folder (its token locked)
+// is left alone: Recover raises that another Korvex is saving the project.
+// The note says which save the project now is and names the files moved,
+// dropped, put back or removed. Nothing is removed for its name alone: recovery acts only by
 // bare names in the project folder (and the link target's), never through a
 // link, and only on files of this project's own units as its old or new
 // project file names them; a journal that names anything else moves and
@@ -38,6 +44,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +75,8 @@ struct TFileFingerprint {
     bool operator==(const TFileFingerprint&) const = default;
 };
 TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink);
+// The fingerprint of bytes about to be written.
+TFileFingerprint FingerprintOfBytes(const std::string& bytes);
 
 // One byte of a project's lock file, for locks of the open file
 // description: byte 0 is a save's (also of a running save's token), byte 1
@@ -126,13 +135,15 @@ public:
     std::string PathFor(const std::string& target);
     // At the commit, target is removed: the project no longer has it.
     void Drop(const std::string& target);
-    // The file at staged (as PathFor gave it) was written; any other one
-    // PathFor gave and that is not there had nothing to write.
-    void MarkWritten(const std::string& staged);
-    // Every file written: the journal names the moves, the files are moved,
-    // the folder and the journal go. A file marked written that is gone
-    // before the commit raises EFCreateError naming it, and nothing is
-    // replaced. A move that fails, also one whose file is gone from the
+    // The file at staged (as PathFor gave it) was written, given its bytes'
+    // fingerprint when known; any other one PathFor gave and that is not
+    // there had nothing to write.
+    void MarkWritten(const std::string& staged, const TFileFingerprint& given = {});
+    // Every file written: each file it replaces is kept in the folder, the
+    // journal names the moves and the kept files, the files are moved, the
+    // folder and the journal go. A file marked written that is gone before
+    // the commit, or is not the bytes its writer gave, raises EFCreateError
+    // naming it, and nothing is replaced. A move that fails, also one whose file is gone from the
     // folder, raises EFCreateError naming the file; the journal then stays
     // for the next load. Without a commit, the stage removes what was made
     // in its folder, and the journal.
@@ -151,6 +162,7 @@ private:
     };
     void ReplaceLeftJournal();
     void RemoveFolder();
+    bool Keep(const std::string& target, const std::string& name);
 
     std::string ProjectPath;
     std::string ProjectTarget; // the file the project file's link names, or the project file
@@ -162,7 +174,7 @@ private:
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
-    std::set<std::string> Written; // staged paths
+    std::map<std::string, TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
     bool Committed = false;
 };
 

@@ -26,6 +26,7 @@
 #include <regex>
 
 #include "controls/rxspinedit.h"
+#include "platform/rtl/stringlist.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/flowchartclipboard.h"
@@ -978,6 +979,47 @@ TEST_F(TMainProjectTest, LoadApplicationReadsTheProjectBacksUpTheFilesReadAndRec
         EXPECT_EQ(FileText(Path("work/backup/Hello/") + name), FileText(Path("work/") + name)) << name;
     EXPECT_EQ(FileText(Path("work/backup/Hello.kxc")), "old");
     EXPECT_EQ(Recent().front(), path);
+}
+
+// The backup made as a project opens holds every file its units are read
+// from, a Java-source unit's text too, in a folder of the project's own for
+// every project file name: one whose name without its extension is empty
+// or dots (".mpj", "..mpj", "...mpj") has the folder of its whole name,
+// never backup/ itself or the project's folder.
+TEST_F(TMainProjectTest, OpeningAProjectBacksUpEveryFileItsUnitsAreReadFromInAFolderOfItsOwn)
+{
+    const std::string path = SavedConsole("Hello");
+    TMosUnit* source = Project()->CreateUnit("Source", true);
+    source->GetFlags().Set(ufJavaSource);
+    TStringList lines;
+    lines.Add("public class Source { int kept; }");
+    source->KeepJavaSource(lines);
+    Project()->GetFlags().Set(apModified);
+    Window->Item("ToolButton3")->trigger();
+    ASSERT_TRUE(fs::is_regular_file(Path("work/Source.java")));
+    ASSERT_TRUE(Window->CloseProject());
+    const std::string projectFile = FileText(path);
+    for (const std::string name : {"Hello.mpj", ".mpj", "..mpj", "...mpj"}) {
+        SCOPED_TRACE(name);
+        WriteText(Path("work/") + name, projectFile);
+        const std::map<std::string, std::string> folderBefore = [&] {
+            std::map<std::string, std::string> files;
+            for (const auto& entry : fs::directory_iterator(Path("work")))
+                if (entry.is_regular_file())
+                    files[entry.path().filename().string()] = FileText(entry.path().string());
+            return files;
+        }();
+        AnswerOpenDialog(Path("work/") + name);
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_NE(Project(), nullptr);
+        const std::string own = Path("work/backup/") + (name == "Hello.mpj" ? "Hello" : name) + "/";
+        for (const std::string& file : {name, std::string("Hello.kxc"), std::string("Source.kxc"), std::string("Source.java")})
+            EXPECT_EQ(FileText(own + file), FileText(Path("work/") + file)) << file;
+        EXPECT_FALSE(fs::exists(Path("work/backup/Source.java")));
+        for (const auto& [file, bytes] : folderBefore)
+            EXPECT_EQ(FileText(Path("work/") + file), bytes) << file;
+        ASSERT_TRUE(Window->CloseProject());
+    }
 }
 
 // Opening a project writes nothing outside it: a link in backup/ is

@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 #include "model/codedebug.h"
+#include "model/formcachebase.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
 #include "model/projectpresence.h"
@@ -55,6 +56,7 @@ protected:
         SetBuildUnitCall({});
         SetSystemPropertySetter({});
         SetFormDesignerService(nullptr);
+        SetFormCacheFactory({});
         RegistryTest::TearDown();
     }
 
@@ -783,9 +785,12 @@ public:
     TStrings* GetLines(int) override { return nullptr; }
     int SaveToFile(const std::string& unitPath) override
     {
+        if (Unit->GetDescription() == NoInlineCode)
+            return 1; // as a store without pages: the unit loses its file
         SaveFileAtomically(unitPath.substr(0, unitPath.size() - 4) + ".ilc", "inline code " + Unit->GetDescription());
         return 1;
     }
+    static constexpr const char* NoInlineCode = "no inline code";
     void LoadFromFile(const std::string&, TStringList*) override {}
 
 private:
@@ -872,7 +877,7 @@ std::vector<std::string> KillSavesUntilOneIsCutShort(TMosApplication& project, c
 // No file is removed for its name: neither a save nor an open touches a
 // user's file that looks like a temporary file. What a save cut short made
 // (recorded before it was made) is removed at the next open, which names
-// each file it removed.
+// the files it removed (so many, then how many more).
 TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKilledSaveMade)
 {
     SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
@@ -906,14 +911,21 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         EXPECT_EQ(Project->GetUnits().size(), 22u);
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
-        // A save undone has its files removed and named; a save completed
-        // moved them into place.
+        // A save undone has its files removed and named, 20 at most and
+        // then how many more; a save completed moved them into place.
         const bool undone = note.rfind(SSaveUndone, 0) == 0;
+        std::size_t removed = 0, named = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            if (undone && file.find("/.korvex-save-") != std::string::npos) {
-                EXPECT_NE(note.find(file), std::string::npos) << file << " is not named in: " << note;
+            const bool kept = std::filesystem::path(file).filename().string().rfind(".kept-", 0) == 0;
+            if (undone && file.find("/.korvex-save-") != std::string::npos && !kept) {
+                ++removed;
+                named += note.find(file) != std::string::npos;
             }
+        }
+        EXPECT_EQ(named, std::min<std::size_t>(removed, 20)) << note;
+        if (removed > 20) {
+            EXPECT_NE(note.find(" and " + std::to_string(removed - 20) + " more"), std::string::npos) << note;
         }
         expectUsersFiles("after the open");
         // Nothing but the project's files and the user's.
@@ -1556,16 +1568,20 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
     return save;
 }
 
-// The project's save stopped right past its commit, then killed there.
-void KillASaveRightPastItsCommit(TMosApplication& project)
+// The project's save stopped at the step'th step, which has that name,
+// then killed there.
+void KillASaveAtStep(TMosApplication& project, int step, const char* name)
 {
-    const TStoppedSave save = SaveStoppedAtStep(project, 4);
-    ASSERT_EQ(save.Step, "committed");
+    const TStoppedSave save = SaveStoppedAtStep(project, step);
+    ASSERT_EQ(save.Step, name);
     int status = 0;
     ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
     ::kill(save.Child, SIGKILL);
     ReapKilledSave(save.Child);
 }
+
+// The project's save stopped right past its commit, then killed there.
+void KillASaveRightPastItsCommit(TMosApplication& project) { KillASaveAtStep(project, 4, "committed"); }
 
 // A save stopped at each of its steps holds the project: another process's
 // save and open wait, then are refused saying that another Korvex is saving
@@ -1852,6 +1868,193 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
     }
 }
 
+// The project's own files: the folder's plain files but the journal and
+// the lock file.
+std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
+{
+    std::map<std::string, std::string> files = FolderState(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
+        it = own ? std::next(it) : files.erase(it);
+    }
+    return files;
+}
+
+// A save whose folder is gone after its commit (a restore or a sync that
+// skips dot-folders) is completed with nothing: its new files are not in
+// place, so no file is moved or dropped (the unit keeps its inline code
+// beside its old unit file), and the note names the file missing and says
+// the project is as it was before that save.
+TEST_F(ProjectTest, ASaveWhoseFolderIsGoneAfterItsCommitDropsNothingAndSaysWhatIsMissing)
+{
+    namespace fs = std::filesystem;
+    SavedWithInlineCode("Demo");
+    ASSERT_EQ(ReadWhole(Folder + "/Unit0.ilc"), "inline code old");
+    const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+    DescribeAll(*Project, TDescriptionStore::NoInlineCode);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(*Project));
+    fs::remove_all(StageFolderIn(Folder));
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+    EXPECT_NE(note.find(".kxc is missing"), std::string::npos) << note;
+    EXPECT_NE(note.find("the project is as it was before that save"), std::string::npos) << note;
+    EXPECT_EQ(note.find("Removed"), std::string::npos) << note;
+    EXPECT_EQ(GenerationOf(*Project), "old");
+    EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
+    EXPECT_EQ(ReadWhole(Folder + "/Unit0.ilc"), "inline code old");
+}
+
+// Rewrites the size or checksum a committed journal records for a file.
+void ChangeRecordedSum(const std::string& journal, const std::string& name)
+{
+    std::string text = ReadWhole(journal);
+    const std::string move = std::string("move") + '\0' + name + '\0' + name + '\0';
+    const std::size_t at = text.find(move);
+    ASSERT_NE(at, std::string::npos) << "no move of " << name;
+    const std::size_t sum = text.find('\0', at + move.size()) + 1;
+    text[sum] = text[sum] == '0' ? '1' : '0';
+    WriteWhole(journal, text);
+}
+
+// A save killed after some of its moves, whose other new files are then
+// damaged (or its record's checksum of one changed), cannot go forward: it
+// goes back, the files it moved returning to its folder and the ones they
+// replaced to their place, and the project opens as the save before it,
+// whole, saying so. Where it cannot go back (its folder gone with the
+// files it kept, another project file listing some of its files), the
+// note names the files of that save and says the project is not whole.
+TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneSaveOrSaysItIsNot)
+{
+    namespace fs = std::filesystem;
+    std::string oldProjectFile;
+    const auto flipLast = [](const std::string& path) {
+        std::string bytes = ReadWhole(path);
+        bytes.back() ^= 1;
+        WriteWhole(path, bytes);
+    };
+    const struct {
+        const char* What;
+        std::function<void(const std::string& stage, const std::string& journal)> Damage;
+        bool Whole;
+    } rows[] = {
+        {"a byte flipped", [&](const std::string& stage, const std::string&) { flipLast(stage + "/Unit5.kxc"); },
+         true},
+        {"a byte added",
+         [](const std::string& stage, const std::string&) {
+             WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
+         },
+         true},
+        {"the record's checksum changed",
+         [](const std::string&, const std::string& journal) { ChangeRecordedSum(journal, "Unit5.kxc"); }, true},
+        {"a unit file removed",
+         [](const std::string& stage, const std::string&) { fs::remove(stage + "/Unit6.kxc"); }, true},
+        {"its folder gone", [](const std::string& stage, const std::string&) { fs::remove_all(stage); }, false},
+        {"another project file listing its units",
+         [&](const std::string&, const std::string&) { WriteWhole(Folder + "/Other.mpj", oldProjectFile); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 8; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        SaveOldDescribeNew(project);
+        const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+        oldProjectFile = old.at("Demo.mpj");
+        // Stopped after its third move (begun, journal, folder, written,
+        // committed, then a step per move), and killed there.
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        row.Damage(StageFolderIn(Folder), TSaveJournal::PathFor(Folder + "/Demo.mpj"));
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        if (row.Whole) {
+            EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+            EXPECT_NE(note.find("were put back as they were before it"), std::string::npos) << note;
+            EXPECT_NE(note.find("The project is as it was before that save."), std::string::npos) << note;
+            EXPECT_EQ(GenerationOf(*Project), "old");
+            EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
+            // Opened again, it is the same save, saying so again.
+            Project = std::make_unique<TMosApplication>();
+            ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+            EXPECT_EQ(GenerationOf(*Project), "old");
+            EXPECT_NE(Project->GetLoadNote().find("as it was before that save"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
+        for (const char* moved : {"/Demo Constants.kxc", "/Demo.kxc"})
+            EXPECT_NE(note.find(Folder + moved), std::string::npos) << moved << ": " << note;
+        EXPECT_EQ(note.find(Folder + "/Unit7.kxc"), std::string::npos) << note;
+    }
+}
+
+// A record of the form before saves kept the files they replace (4), as
+// an earlier version left it on disk, is still completed at the next open.
+TEST_F(ProjectTest, ASaveKilledPastItsCommitWithARecordOfTheEarlierFormIsStillCompleted)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+    const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
+    const std::string text = ReadWhole(journal);
+    const std::string magic = "KorvexSaveJournal5\n";
+    ASSERT_EQ(text.compare(0, magic.size(), magic), 0);
+    std::vector<std::string> fields;
+    for (std::size_t at = magic.size(); at < text.size();) {
+        const std::size_t end = text.find('\0', at);
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string earlier = "KorvexSaveJournal4\n";
+    int kept = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == "kept") {
+            i += 4; // its target, name, size and checksum
+            ++kept;
+            continue;
+        }
+        earlier += fields[i] + '\0';
+    }
+    EXPECT_GT(kept, 0);
+    WriteWhole(journal, earlier);
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    for (const auto& [name, bytes] : FolderState(Folder))
+        EXPECT_TRUE(name.rfind(".korvex-save-", 0) != 0 && name != "Demo.mpj.journal") << name;
+}
+
+// A note names a bounded number of files and says how many more it left out.
+TEST_F(ProjectTest, ARecoveryNoteNamesABoundedNumberOfFiles)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 60; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    SaveOldDescribeNew(project);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    const std::string note = Project->GetLoadNote();
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+    std::size_t named = 0;
+    for (std::size_t at = note.find(".kxc"); at != std::string::npos; at = note.find(".kxc", at + 1))
+        ++named;
+    EXPECT_LE(named, 40u) << note;
+    EXPECT_NE(note.find(" more"), std::string::npos) << note;
+}
+
 // The lock is a byte-range lock on the lock file's first byte, as a file
 // system that locks on its server keeps it: one held there by another
 // process keeps a save and an open out; one on the next byte (another
@@ -2093,36 +2296,104 @@ TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
     }
 }
 
+// The form units' designers as the model holds them: it only passes them
+// on, so each unit stands for its own designer here.
+class TUnitForms : public VDFormCacheBase {
+public:
+    CPanelcraft* GetDesigner(TMosUnit* unit) const override
+    {
+        return std::find(Units.begin(), Units.end(), unit) != Units.end() ? AsDesigner(unit) : nullptr;
+    }
+    void SetDesigner(TMosUnit* unit, CPanelcraft*) override
+    {
+        if (!GetDesigner(unit))
+            Units.push_back(unit);
+    }
+    void RemoveDesigner(TMosUnit* unit) override { std::erase(Units, unit); }
+    int GetCount() const override { return static_cast<int>(Units.size()); }
+    TMosUnit* GetUnitAt(int index) const override
+    {
+        return index >= 0 && index < GetCount() ? Units[static_cast<std::size_t>(index)] : nullptr;
+    }
+    static CPanelcraft* AsDesigner(TMosUnit* unit) { return reinterpret_cast<CPanelcraft*>(unit); }
+    static TMosUnit* UnitOf(CPanelcraft* designer) { return reinterpret_cast<TMosUnit*>(designer); }
+
+private:
+    std::vector<TMosUnit*> Units;
+};
+
+// Writes a form file holding its unit's description, and tells the bytes.
+class TDescriptionForms : public TFormDesignerService {
+public:
+    CPanelcraft* LoadJavaPanelcraft(const std::string&, TMosUnit* unit) override { return TUnitForms::AsDesigner(unit); }
+    void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile, const std::string&) override
+    {
+        SaveFileAtomically(formFile, Bytes(designer));
+    }
+    bool GetFormFileBytes(CPanelcraft* designer, const std::string&, std::string* bytes) override
+    {
+        *bytes = Bytes(designer);
+        return true;
+    }
+    void UpdateAllSymbols(CPanelcraft*) override {}
+    void RenameComponent(CPanelcraft*, void*, const std::string&, const std::string&) override {}
+
+private:
+    static std::string Bytes(CPanelcraft* designer) { return "form " + TUnitForms::UnitOf(designer)->GetDescription(); }
+};
+
 // A unit's Java source and form file are checked at the commit like every
-// other file a save writes: one gone from the save's folder fails the save.
-TEST_F(ProjectTest, AJavaSourceASaveWroteThatIsGoneAtItsCommitFailsTheSave)
+// other file a save writes: one gone from the save's folder, or a form file
+// that is not the bytes its designer wrote, fails the save naming it, and
+// every file stays as it was.
+TEST_F(ProjectTest, AJavaSourceOrAFormFileASaveWroteThatIsGoneOrCutShortAtItsCommitFailsTheSave)
 {
     namespace fs = std::filesystem;
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TDescriptionForms forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
     TMosApplication& project = NewConsoleApplication("Demo");
     TMosUnit* unit = project.CreateUnit("Source", true);
     unit->GetFlags().Set(ufJavaSource);
     TStringList lines;
     lines.Add("public class Source {}");
     unit->KeepJavaSource(lines);
+    TMosUnit* form = project.CreateUnit("Form1", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    DescribeAll(project, "old");
     project.WriteToFile();
     ASSERT_TRUE(fs::exists(Folder + "/Source.java"));
+    ASSERT_EQ(ReadWhole(Folder + "/Form1.kxm"), "form old");
     const std::map<std::string, std::string> saved = FolderState(Folder);
-    SetSaveStepHook([&](const char* step) {
-        if (std::string(step) == "written")
-            fs::remove(StageFolderIn(Folder) + "/Source.java");
-    });
-    lines.Clear();
-    lines.Add("public class Source { int changed; }");
-    unit->KeepJavaSource(lines);
-    project.GetFlags().Set(apModified);
-    try {
-        project.WriteToFile();
-        ADD_FAILURE() << "the save reported success";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.GetMessage().find(Folder + "/Source.java"), std::string::npos) << e.GetMessage();
+    const struct {
+        const char* File;
+        bool CutShort;
+    } rows[] = {{"Source.java", false}, {"Form1.kxm", false}, {"Form1.kxm", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + (row.CutShort ? " cut short" : " gone"));
+        SetSaveStepHook([&](const char* step) {
+            if (std::string(step) != "written")
+                return;
+            const std::string staged = StageFolderIn(Folder) + "/" + row.File;
+            if (row.CutShort)
+                fs::resize_file(staged, fs::file_size(staged) / 2);
+            else
+                fs::remove(staged);
+        });
+        lines.Clear();
+        lines.Add("public class Source { int changed; }");
+        unit->KeepJavaSource(lines);
+        DescribeAll(project, "new");
+        try {
+            project.WriteToFile();
+            ADD_FAILURE() << "the save reported success";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(Folder + "/" + row.File), std::string::npos) << e.GetMessage();
+        }
+        SetSaveStepHook({});
+        EXPECT_EQ(FolderState(Folder), saved);
     }
-    SetSaveStepHook({});
-    EXPECT_EQ(FolderState(Folder), saved);
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)

@@ -9,7 +9,6 @@ import java.beans.PropertyEditor;
 import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
-import java.io.Writer;
 import java.lang.reflect.Method;
 import java.net.URL;
 import java.net.URLClassLoader;
@@ -92,6 +91,7 @@ public class Panelcraft implements DesignOverlay.Host {
     private int lookAndFeel;
     private final boolean headless = GraphicsEnvironment.isHeadless();
     private final Map<String, DesignForm> forms = new LinkedHashMap<>();
+    private final Map<DesignForm, byte[]> savedBytes = new java.util.WeakHashMap<>();
     // Written under the lock; painting reads them without it (see selected).
     private volatile DesignForm currentForm;
     private volatile Object selection;
@@ -273,15 +273,31 @@ public class Panelcraft implements DesignOverlay.Host {
     }
 
     public void SaveCurrentForm(String path, String formName) throws IOException {
-        DesignForm form;
         synchronized (lock) {
-            form = formName == null ? currentForm : forms.get(formName);
-            if (form == null)
-                form = currentForm;
-            if (form == null)
-                throw new IOException("No form to save");
-            writeForm(form, resolve(path));
+            DesignForm form = formToSave(formName);
+            byte[] bytes = formBytes(form);
+            savedBytes.put(form, bytes);
+            writeForm(bytes, resolve(path));
         }
+    }
+
+    /**
+     * The bytes the last SaveCurrentForm wrote for the form, by which a save
+     * judges the file whole; null when it wrote none.
+     */
+    public byte[] FormFileBytes(String formName) throws IOException {
+        synchronized (lock) {
+            return savedBytes.get(formToSave(formName));
+        }
+    }
+
+    private DesignForm formToSave(String formName) throws IOException {
+        DesignForm form = formName == null ? currentForm : forms.get(formName);
+        if (form == null)
+            form = currentForm;
+        if (form == null)
+            throw new IOException("No form to save");
+        return form;
     }
 
     public void SetFormSize(int width, int height) {
@@ -1333,7 +1349,7 @@ public class Panelcraft implements DesignOverlay.Host {
 
     // ---- form files -------------------------------------------------------
 
-    private static void writeForm(DesignForm form, File file) throws IOException {
+    private static void writeForm(byte[] formBytes, File file) throws IOException {
         // Made new under a name nobody can plant beforehand; the move replaces
         // a link at the form's name instead of writing through it.
         File folder = file.getAbsoluteFile().getParentFile();
@@ -1341,9 +1357,13 @@ public class Panelcraft implements DesignOverlay.Host {
         String name = file.getName();
         java.nio.file.Path temp = Files.createTempFile(folder.toPath(), name.substring(0, Math.min(name.length(), 100)) + ".", ".tmp");
         try {
-            try (Writer out = Files.newBufferedWriter(temp, StandardCharsets.UTF_8)) {
-                for (String line : FormFile.lines(form))
-                    out.write(line + "\n");
+            // On the disk whole before it takes the form's name.
+            try (java.nio.channels.FileChannel out = java.nio.channels.FileChannel.open(temp,
+                    java.nio.file.StandardOpenOption.WRITE)) {
+                java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(formBytes);
+                while (bytes.hasRemaining())
+                    out.write(bytes);
+                out.force(true);
             }
             // A temporary file is its owner's alone; the form file is not.
             java.nio.file.Path target = file.toPath();
@@ -1355,6 +1375,13 @@ public class Panelcraft implements DesignOverlay.Host {
         } finally {
             Files.deleteIfExists(temp);
         }
+    }
+
+    private static byte[] formBytes(DesignForm form) throws IOException {
+        StringBuilder text = new StringBuilder();
+        for (String line : FormFile.lines(form))
+            text.append(line).append('\n');
+        return text.toString().getBytes(StandardCharsets.UTF_8);
     }
 
     private DesignForm readForm(File file) throws IOException {
