@@ -44,6 +44,8 @@ public:
     bool WasOwn(const std::string& file) const;
     // The file, as it is now, counts as the project's.
     void Adopt(const std::string& file);
+    // The files as another state saw them count as the project's.
+    void AdoptAll(const TProjectDiskState& seen);
 
     struct TStamp {
         bool Exists = false;

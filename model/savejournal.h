@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "model/lockfolder.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -93,21 +94,33 @@ public:
     // How long a save or an open waits for the lock; gives the previous.
     static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
 
-    // Taken (or the folder takes none): no save runs meanwhile. An open
-    // that could not take it reads only with care (no save under way
-    // before or after, the project file the same).
+    // Taken (where the folder takes no byte-range locks, its lock folder):
+    // no save runs meanwhile. An open that could not take it reads only
+    // with care (no save under way before or after, the project file the
+    // same).
     bool IsHeld() const { return Held; }
-    // Said once in a process: the folder takes no locks at all.
+    // Said once for each project in a process: its folder takes no
+    // byte-range locks, and the lock folder holds instead.
     const std::string& GetNote() const { return Note; }
+    // When the lock was taken, for a save that holds it from then on.
+    std::chrono::steady_clock::time_point GetDeadline() const { return Deadline; }
 
 private:
     enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
     TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
+    void TakeFallback(const std::string& projectPath, TUse use);
 
     TFileDescriptor Fd;
+    TLockFolder Fallback;
     bool Held = false;
     std::string Note;
+    std::chrono::steady_clock::time_point Deadline;
 };
+
+// Every byte-range lock a save or an open asks for goes through this call
+// (fcntl by default); a test answers as a file system without locks does.
+using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
+void SetByteLockCall(TByteLockCall call);
 
 class TSaveStage {
 public:

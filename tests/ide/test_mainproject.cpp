@@ -58,6 +58,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
+#include "tests/projectlocktest.h"
 #include "tests/ide/mainformtest.h"
 #include "tests/testdir.h"
 
@@ -833,22 +834,6 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
         EXPECT_EQ(entry.path().filename().string().rfind(".korvex-save-", 0), std::string::npos) << entry.path();
 }
 
-namespace {
-
-// The lock's patience while it lives, put back however the test leaves.
-class TLockPatience {
-public:
-    explicit TLockPatience(std::chrono::milliseconds patience) : Before(TProjectLock::SetPatience(patience)) {}
-    ~TLockPatience() { TProjectLock::SetPatience(Before); }
-    TLockPatience(const TLockPatience&) = delete;
-    TLockPatience& operator=(const TLockPatience&) = delete;
-
-private:
-    std::chrono::milliseconds Before;
-};
-
-} // namespace
-
 // Another process holds the project's lock, as a save does: a save through
 // the window is refused saying that another Korvex is saving the project and
 // writes nothing; an open is refused alike and the open project stays. Once
@@ -860,26 +845,9 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
     const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::string lock = TProjectLock::PathFor(path);
     ASSERT_TRUE(fs::is_regular_file(lock));
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock first {};
-        first.l_type = F_WRLCK; // on the lock file's first byte, as a save takes it
-        first.l_len = 1;
-        const char taken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &first) == 0 ? 1 : 0;
-        if (::write(held[1], &taken, 1) != 1)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
+    const pid_t holder = HoldLockInAChild(lock, F_WRLCK, 0); // as a save takes it
+    ASSERT_GT(holder, 0);
     TChildProcess holding(holder);
-    ::close(held[1]);
-    char taken = 0;
-    EXPECT_EQ(::read(held[0], &taken, 1), 1);
-    ::close(held[0]);
-    ASSERT_EQ(taken, 1);
 
     TMosApplication* open = Project();
     Project()->GetMainUnit()->SetDescription("changed");
@@ -1705,7 +1673,7 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     ASSERT_FALSE(Project()->IsModified());
     // A unit file no project lists, left by another program.
     WriteText(Path("work/Stray.kxc"), "someone's");
-    const std::string notOurs = "is there already, and this project did not write it";
+    const std::string notOurs = "is there already, and it is not this project's";
     const struct {
         const char* Road;
         std::function<void()> Try;
@@ -1745,7 +1713,9 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     Window->Item("SaveApplication1")->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "The project cannot be saved: " + Path("work/Helper.kxc") + " belongs to the project " +
-                                 Path("work/Konsole.mpj") + ". Nothing was written.");
+                                 Path("work/Konsole.mpj") + ". If " + Path("work/Konsole.mpj") +
+                                 " is a copy of this project, move it out of this folder; otherwise save this "
+                                 "project with Save As into a folder of its own. Nothing was written.");
     EXPECT_TRUE(Project()->GetProjectPath().empty());
     EXPECT_FALSE(fs::exists(Path("work/Later.mpj")));
     EXPECT_FALSE(fs::exists(Path("work/Later.kxc")));
