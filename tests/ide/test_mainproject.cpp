@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -1751,4 +1752,127 @@ TEST_F(TMainProjectTest, OpeningAProjectAnotherWindowHasOpenSaysSo)
         }
         ASSERT_TRUE(Window->CloseProject());
     }
+}
+
+// Saving a project over files that are its own ----------------------------
+
+// Save As elsewhere, then back onto the project file it came from (the
+// older copy brought up to date): one question names that project and the
+// files the save replaces; Cancel writes nothing, Yes saves there.
+TEST_F(TMainProjectTest, SaveAsBackOntoTheOriginalProjectFileAsksOnceNamingItsFiles)
+{
+    const std::string original = SavedConsole("Demo");
+    AnswerUnitName("Part");
+    Window->Item("NewUnit1")->trigger();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    fs::create_directories(Path("copy"));
+    SaveAsPath = Path("copy/Demo.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+    EXPECT_TRUE(Boxes.empty());
+
+    Project()->FindUnit("Part")->SetDescription("brought up to date");
+    Project()->GetFlags().Set(apModified);
+    const std::map<std::string, std::string> before = FilesIn(Path("work"));
+    SaveAsPath = original;
+    BoxAnswer = mrCancel;
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+    for (const std::string& file : {original, Path("work/Part.kxc"), Path("work/Demo.kxc")})
+        EXPECT_NE(Boxes[0].Text.find(file), std::string::npos) << file << "\n" << Boxes[0].Text;
+    EXPECT_EQ(FilesIn(Path("work")), before);
+    EXPECT_EQ(Project()->GetProjectPath(), Path("copy/Demo.mpj"));
+
+    Boxes.clear();
+    BoxAnswer = mrYes;
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_EQ(Boxes.size(), 1u) << "asked once, and not refused";
+    EXPECT_EQ(Project()->GetProjectPath(), original);
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_NE(FileText(Path("work/Part.kxc")).find("brought up to date"), std::string::npos);
+}
+
+// Save As under a new name beside the project: refused, naming the unit
+// files that keep their names and saying to choose another folder; Save As
+// into another folder then saves it.
+TEST_F(TMainProjectTest, SaveAsUnderANewNameBesideTheProjectNamesTheUnitFilesAndAnotherFolderWorks)
+{
+    const std::string path = SavedConsole("Decisions");
+    AnswerUnitName("Rules");
+    Window->Item("NewUnit1")->trigger();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    const std::map<std::string, std::string> before = FilesIn(Path("work"));
+    SaveAsPath = Path("work/Decisions 2.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    const std::string& said = Boxes[0].Text;
+    EXPECT_NE(said.find(Path("work/Rules.kxc")), std::string::npos) << said;
+    EXPECT_NE(said.find(Path("work/Decisions.kxc")), std::string::npos) << said;
+    EXPECT_EQ(said.find(".res"), std::string::npos) << said;
+    EXPECT_NE(said.find("Choose another folder"), std::string::npos) << said;
+    EXPECT_EQ(FilesIn(Path("work")), before);
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+
+    fs::create_directories(Path("other"));
+    SaveAsPath = Path("other/Decisions 2.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Project()->GetProjectPath(), SaveAsPath);
+    EXPECT_TRUE(fs::exists(Path("other/Rules.kxc")));
+    EXPECT_EQ(FilesIn(Path("work")), before);
+}
+
+// A unit removed from the project and saved, then added again from its
+// file: its form file beside it comes back with it, and the save replaces
+// nothing but the project's own.
+TEST_F(TMainProjectTest, AUnitAddedAgainFromItsFileComesBackWithItsFormFile)
+{
+    SavedConsole("Demo");
+    AnswerUnitName("Panel");
+    Window->Item("NewUnit1")->trigger();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    WriteText(Path("work/Panel.kxm"), "its form");
+    BoxAnswer = mrNo;
+    Project()->RemoveUnit(Project()->FindUnit("Panel")); // as Remove Unit from Project does
+    ASSERT_EQ(Project()->FindUnit("Panel"), nullptr);
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+
+    Boxes.clear();
+    AnswerOpenDialog(Path("work/Panel.kxc"));
+    Window->Item("AddUnit2")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+    ASSERT_NE(Project()->FindUnit("Panel"), nullptr);
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_EQ(FileText(Path("work/Panel.kxm")), "its form");
+}
+
+// The question a save asks about changed files shows with the arrow, not
+// under the save's wait cursor, which comes back afterwards.
+TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
+{
+    SavedConsole("Hello");
+    WriteText(Path("work/Hello.kxc"), "changed by someone else");
+    std::vector<int> shapes;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes.push_back(cursor ? cursor->shape() : -1);
+        return static_cast<int>(mrCancel);
+    });
+    Project()->GetFlags().Set(apModified);
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NE(shapes[0], Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(FileText(Path("work/Hello.kxc")), "changed by someone else");
 }
