@@ -200,6 +200,16 @@ protected:
         EXPECT_FALSE(Project()->IsModified());
         return SaveAsPath;
     }
+    // A console project with one more unit, saved to work/<name>.mpj.
+    std::string SavedWithUnit(const std::string& name, const std::string& unit)
+    {
+        const std::string path = SavedConsole(name);
+        AnswerUnitName(unit);
+        Window->Item("NewUnit1")->trigger();
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_FALSE(Project()->IsModified());
+        return path;
+    }
     std::vector<std::string> UnitNames() const
     {
         std::vector<std::string> names;
@@ -1756,16 +1766,13 @@ TEST_F(TMainProjectTest, OpeningAProjectAnotherWindowHasOpenSaysSo)
 
 // Saving a project over files that are its own ----------------------------
 
+
 // Save As elsewhere, then back onto the project file it came from (the
 // older copy brought up to date): one question names that project and the
 // files the save replaces; Cancel writes nothing, Yes saves there.
 TEST_F(TMainProjectTest, SaveAsBackOntoTheOriginalProjectFileAsksOnceNamingItsFiles)
 {
-    const std::string original = SavedConsole("Demo");
-    AnswerUnitName("Part");
-    Window->Item("NewUnit1")->trigger();
-    Window->Item("SaveApplication1")->trigger();
-    ASSERT_FALSE(Project()->IsModified());
+    const std::string original = SavedWithUnit("Demo", "Part");
     fs::create_directories(Path("copy"));
     SaveAsPath = Path("copy/Demo.mpj");
     Boxes.clear();
@@ -1800,11 +1807,7 @@ TEST_F(TMainProjectTest, SaveAsBackOntoTheOriginalProjectFileAsksOnceNamingItsFi
 // into another folder then saves it.
 TEST_F(TMainProjectTest, SaveAsUnderANewNameBesideTheProjectNamesTheUnitFilesAndAnotherFolderWorks)
 {
-    const std::string path = SavedConsole("Decisions");
-    AnswerUnitName("Rules");
-    Window->Item("NewUnit1")->trigger();
-    Window->Item("SaveApplication1")->trigger();
-    ASSERT_FALSE(Project()->IsModified());
+    const std::string path = SavedWithUnit("Decisions", "Rules");
     const std::map<std::string, std::string> before = FilesIn(Path("work"));
     SaveAsPath = Path("work/Decisions 2.mpj");
     Boxes.clear();
@@ -1833,11 +1836,7 @@ TEST_F(TMainProjectTest, SaveAsUnderANewNameBesideTheProjectNamesTheUnitFilesAnd
 // nothing but the project's own.
 TEST_F(TMainProjectTest, AUnitAddedAgainFromItsFileComesBackWithItsFormFile)
 {
-    SavedConsole("Demo");
-    AnswerUnitName("Panel");
-    Window->Item("NewUnit1")->trigger();
-    Window->Item("SaveApplication1")->trigger();
-    ASSERT_FALSE(Project()->IsModified());
+    SavedWithUnit("Demo", "Panel");
     WriteText(Path("work/Panel.kxm"), "its form");
     BoxAnswer = mrNo;
     Project()->RemoveUnit(Project()->FindUnit("Panel")); // as Remove Unit from Project does

@@ -74,6 +74,19 @@ protected:
         EXPECT_TRUE(Project->GetUnits().empty());
     }
 
+    // "Demo" with six units more, all described "first", saved and closed;
+    // its path.
+    std::string SavedFirstOfSixUnits()
+    {
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 6; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        for (TMosUnit* unit : project.GetUnits())
+            unit->SetDescription("first");
+        project.WriteToFile();
+        Project.reset();
+        return Folder + "/Demo.mpj";
+    }
     TMosApplication& NewConsoleApplication(const std::string& title)
     {
         Project = std::make_unique<TMosApplication>();
@@ -1433,27 +1446,33 @@ void SaveOldDescribeNew(TMosApplication& project)
     DescribeAll(project, "new");
 }
 
-// Two processes save and open one project again and again at once: each
-// save either succeeds, its files all in place, or is refused saying that
-// another Korvex is saving the project; every open sees one generation that
-// some save reported.
-TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
+// All a pipe's end gives until it is closed.
+std::string ReadAll(int fd)
 {
-    constexpr int Rounds = 25;
-    TMosApplication& project = NewConsoleApplication("Demo");
-    for (int i = 0; i < 6; ++i)
-        project.CreateUnit("Unit" + std::to_string(i), true);
-    DescribeAll(project, "first");
-    project.WriteToFile();
-    Project.reset();
-    const std::string path = Folder + "/Demo.mpj";
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    return said;
+}
+
+// Two child processes that each load the project and save it again and
+// again, each save's generation "<pid>-<round>", after setUp in the child;
+// what they said, a line each: "seen <generation>" of each load, then
+// "saved <generation>" (and "note <note>" when the save left one) or
+// "refused <message>".
+std::string SaveAgainAndAgainInTwoProcesses(const std::string& path, int rounds,
+                                            const std::function<void()>& setUp = {})
+{
     const auto startSaver = [&](int* out) {
         int lines[2];
         EXPECT_EQ(::pipe(lines), 0);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(lines[0]);
-            for (int round = 0; round < Rounds; ++round) {
+            if (setUp)
+                setUp();
+            for (int round = 0; round < rounds; ++round) {
                 std::string line;
                 TMosApplication mine;
                 try {
@@ -1463,6 +1482,8 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
                     DescribeAll(mine, generation);
                     mine.WriteToFile();
                     line += "saved " + generation + "\n";
+                    if (const std::string note = mine.TakeSaveNote(); !note.empty())
+                        line += "note " + note + "\n";
                 } catch (const Exception& e) {
                     std::string message = e.GetMessage();
                     std::replace(message.begin(), message.end(), '\n', ' ');
@@ -1481,9 +1502,7 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
     const pid_t children[2] = {startSaver(&outs[0]), startSaver(&outs[1])};
     std::string said;
     for (const int out : outs) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;)
-            said.append(buffer, static_cast<std::size_t>(n));
+        said += ReadAll(out);
         ::close(out);
     }
     for (const pid_t child : children) {
@@ -1491,6 +1510,18 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    return said;
+}
+
+// Two processes save and open one project again and again at once: each
+// save either succeeds, its files all in place, or is refused saying that
+// another Korvex is saving the project; every open sees one generation that
+// some save reported.
+TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
+{
+    constexpr int Rounds = 25;
+    const std::string path = SavedFirstOfSixUnits();
+    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds);
     std::set<std::string> saved = {"first"};
     std::vector<std::string> seen;
     int refused = 0;
@@ -1912,6 +1943,23 @@ int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What work, run as another user, says; "exit <code>" when it could not say.
+std::string SaidAsAnotherUser(const std::string& folder, const std::function<std::string()>& work)
+{
+    int told[2];
+    if (::pipe(told) != 0)
+        return "no pipe";
+    const int code = AsAnotherUser(folder, [&] {
+        ::close(told[0]);
+        const std::string said = work();
+        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
+    });
+    ::close(told[1]);
+    const std::string said = ReadAll(told[0]);
+    ::close(told[0]);
+    return code == 0 ? said : "exit " + std::to_string(code) + ": " + said;
+}
+
 // A user who may read a project but not write its lock file (made under
 // umask 077 by its owner, or only readable) still keeps out of the owner's
 // save: the lock file is made as readable as the project file, and an open
@@ -1978,46 +2026,43 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
 }
 
 // A read-only folder (here: one its user may not write) with a committed
-// save pending opens as it is and says the save could not be completed.
+// save pending opens as it is and says the save could not be completed, and
+// that Save As saves it elsewhere; also where no lock file could be made
+// there. Its owner's next open completes it.
 TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to run as another user";
-    TMosApplication& project = NewConsoleApplication("Demo");
-    project.CreateUnit("Unit0", true);
-    SaveOldDescribeNew(project);
-    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
-    const std::map<std::string, std::string> before = TreeState(Folder);
     const std::string path = Folder + "/Demo.mpj";
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const int code = AsAnotherUser(Folder, [&] {
-        ::close(told[0]);
-        TMosApplication other;
-        std::string said;
-        try {
-            other.LoadFromFile(path, nullptr);
-            said = GenerationOf(other) + "\n" + other.GetLoadNote();
-        } catch (const Exception& e) {
-            said = "refused: " + e.GetMessage();
+    for (const bool lockFile : {true, false}) {
+        SCOPED_TRACE(lockFile ? "with its lock file" : "without a lock file");
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+        if (!lockFile)
+            std::filesystem::remove(TProjectLock::PathFor(path));
+        const std::map<std::string, std::string> before = TreeState(Folder);
+        const std::string said = SaidAsAnotherUser(Folder, [&] {
+            TMosApplication other;
+            try {
+                other.LoadFromFile(path, nullptr);
+                return GenerationOf(other) + "\n" + other.GetLoadNote();
+            } catch (const Exception& e) {
+                return "refused: " + e.GetMessage();
+            }
+        });
+        EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
+        EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
+        if (!lockFile) {
+            EXPECT_NE(said.find("Save As into another folder"), std::string::npos) << said;
         }
-        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
-    });
-    ::close(told[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(n));
-    ::close(told[0]);
-    EXPECT_EQ(code, 0) << said;
-    EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
-    EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
-    EXPECT_EQ(TreeState(Folder), before);
-    // Its owner's next open completes it.
-    Project = std::make_unique<TMosApplication>();
-    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
-    EXPECT_EQ(Project->GetLoadNote().rfind(SSaveCompleted, 0), 0u) << Project->GetLoadNote();
-    EXPECT_EQ(GenerationOf(*Project), "new");
+        EXPECT_EQ(TreeState(Folder), before);
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(Project->GetLoadNote().rfind(SSaveCompleted, 0), 0u) << Project->GetLoadNote();
+        EXPECT_EQ(GenerationOf(*Project), "new");
+    }
 }
 
 // A lock file removed and made again while a save holds it (as a sync tool
@@ -2539,15 +2584,6 @@ TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
 
 namespace {
 
-std::string ReadAll(int fd)
-{
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(n));
-    return said;
-}
-
 // A window of another process on the project at path: each round it loads
 // the project, says 'l', waits for the word, edits every unit and saves,
 // answering any question with answer; says 'S' saved without a question,
@@ -2827,69 +2863,24 @@ int NoLocks(int, int, struct flock*)
 TEST_F(ProjectTest, WhereTheFolderTakesNoLocksTwoSavesAtOnceNeverRunTogether)
 {
     constexpr int Rounds = 15;
-    TMosApplication& project = NewConsoleApplication("Demo");
-    for (int i = 0; i < 6; ++i)
-        project.CreateUnit("Unit" + std::to_string(i), true);
-    DescribeAll(project, "first");
-    project.WriteToFile();
-    Project.reset();
-    const std::string path = Folder + "/Demo.mpj";
+    const std::string path = SavedFirstOfSixUnits();
     const std::string log = Path("steps.log");
-    const auto startSaver = [&](int* out) {
-        int lines[2];
-        EXPECT_EQ(::pipe(lines), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(lines[0]);
-            SetByteLockCall(NoLocks);
-            const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            SetSaveStepHook([logFd](const char* step) {
-                if (std::strcmp(step, "begun") != 0 && std::strcmp(step, "done") != 0)
-                    return;
-                const std::string line = std::string(step) + " " + std::to_string(::getpid()) + "\n";
-                if (::write(logFd, line.data(), line.size()) < 0)
-                    ::_exit(4);
-            });
-            for (int round = 0; round < Rounds; ++round) {
-                std::string line;
-                TMosApplication mine;
-                try {
-                    mine.LoadFromFile(path, nullptr);
-                    line = "seen " + GenerationOf(mine) + "\n";
-                    DescribeAll(mine, std::to_string(::getpid()) + "-" + std::to_string(round));
-                    mine.WriteToFile();
-                    line += "saved\n";
-                    if (mine.TakeSaveNote().find("takes no byte-range locks") != std::string::npos)
-                        line += "noted\n";
-                } catch (const Exception& e) {
-                    line += "refused\n";
-                }
-                if (::write(lines[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                    ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        ::close(lines[1]);
-        *out = lines[0];
-        return child;
-    };
-    int outs[2];
-    const pid_t children[2] = {startSaver(&outs[0]), startSaver(&outs[1])};
-    std::string said;
-    for (const int out : outs) {
-        said += ReadAll(out);
-        ::close(out);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds, [&log] {
+        SetByteLockCall(NoLocks);
+        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        SetSaveStepHook([logFd](const char* step) {
+            if (std::strcmp(step, "begun") != 0 && std::strcmp(step, "done") != 0)
+                return;
+            const std::string line = std::string(step) + " " + std::to_string(::getpid()) + "\n";
+            if (::write(logFd, line.data(), line.size()) < 0)
+                ::_exit(4);
+        });
+    });
     int saved = 0, noted = 0, mixed = 0;
     std::istringstream lines(said);
     for (std::string line; std::getline(lines, line);) {
-        saved += line == "saved";
-        noted += line == "noted";
+        saved += line.rfind("saved ", 0) == 0;
+        noted += line.find("takes no byte-range locks") != std::string::npos;
         mixed += line == "seen a mix";
     }
     EXPECT_EQ(mixed, 0);
@@ -2956,44 +2947,6 @@ TEST_F(ProjectTest, TwoProjectsOfOneFolderSavingOneNewUnitNameAtOnceOneIsRefused
         EXPECT_EQ(claims.count("Shared" + std::to_string(round) + ".kxc"), 1u) << round;
 }
 
-// A read-only folder (here: one its user may not write) with a save
-// pending and no lock file (none can be made): the project opens as it is
-// on disk, with the note that says why.
-TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithAPendingRecordAndNoLockFile)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to run as another user";
-    TMosApplication& project = NewConsoleApplication("Demo");
-    project.CreateUnit("Unit0", true);
-    SaveOldDescribeNew(project);
-    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
-    const std::string path = Folder + "/Demo.mpj";
-    std::filesystem::remove(TProjectLock::PathFor(path));
-    const std::map<std::string, std::string> before = TreeState(Folder);
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const int code = AsAnotherUser(Folder, [&] {
-        ::close(told[0]);
-        TMosApplication other;
-        std::string said;
-        try {
-            other.LoadFromFile(path, nullptr);
-            said = GenerationOf(other) + "\n" + other.GetLoadNote();
-        } catch (const Exception& e) {
-            said = "refused: " + e.GetMessage();
-        }
-        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
-    });
-    ::close(told[1]);
-    const std::string said = ReadAll(told[0]);
-    ::close(told[0]);
-    EXPECT_EQ(code, 0) << said;
-    EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
-    EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
-    EXPECT_NE(said.find("Save As"), std::string::npos) << said;
-    EXPECT_EQ(TreeState(Folder), before);
-}
-
 // A lock file another user made, that this user may only read or may not
 // touch at all: the save is refused saying whose it is and its mode, and
 // what to do; never an error number's text.
@@ -3022,22 +2975,14 @@ TEST_F(ProjectTest, ALockFileThisUserMayNotWriteIsNamedInWords)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Said);
         fs::permissions(lockFile, row.Mode);
-        int told[2];
-        ASSERT_EQ(::pipe(told), 0);
-        const int code = AsAnotherUser(Folder, [&] {
-            ::close(told[0]);
-            std::string said = "saved";
+        const std::string said = SaidAsAnotherUser(Folder, [&] {
             try {
                 project.WriteToFile();
+                return std::string("saved");
             } catch (const Exception& e) {
-                said = e.GetMessage();
+                return e.GetMessage();
             }
-            return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
         });
-        ::close(told[1]);
-        const std::string said = ReadAll(told[0]);
-        ::close(told[0]);
-        EXPECT_EQ(code, 0);
         EXPECT_NE(said.find(lockFile + " " + row.Said), std::string::npos) << said;
         EXPECT_NE(said.find("Save As into another folder"), std::string::npos) << said;
         EXPECT_EQ(said.find("Bad file descriptor"), std::string::npos) << said;
