@@ -1060,12 +1060,8 @@ std::string LockFileAccess(const std::string& path)
            ModeText(st.st_mode) + "), so this user " + (readable ? "may only read it" : "may neither read nor write it");
 }
 
-std::string LockFileRemedy(const std::string& projectPath)
-{
-    return " Nothing was written. Ask the lock file's owner to let you write it (it is as readable and writable as "
-           "the project file should be), or save the project with Save As into another folder: that always works. (" +
-           projectPath + ")";
-}
+const char* const LockFileRemedy = " Nothing was written; ask the lock file's owner to let this user write it, or "
+                                   "save the project with Save As into another folder.";
 
 } // namespace
 
@@ -1093,7 +1089,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
             if (use == luOpen || !Exists(path))
                 return;
             if (const std::string access = LockFileAccess(path); !access.empty())
-                throw Exception("The project cannot be saved: " + access + "." + LockFileRemedy(projectPath));
+                throw Exception("The project " + projectPath + " cannot be saved: " + access + "." + LockFileRemedy);
             throw Exception("Cannot write the project: the file " + path +
                             " is in the way of the lock a save holds; move or rename it.");
         }
@@ -1126,10 +1122,10 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
         return; // read with care, see Held
     if (taken == tkRefused) {
         const std::string access = error == EBADF ? LockFileAccess(path) : std::string();
-        throw Exception("The project cannot be saved: " +
+        throw Exception("The project " + projectPath + " cannot be saved: " +
                         (access.empty() ? "its lock " + path + " cannot be taken (" + std::strerror(error) + ")"
                                         : access) +
-                        "." + LockFileRemedy(projectPath));
+                        "." + LockFileRemedy);
     }
     if (use == luSave)
         throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
