@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -24,6 +26,12 @@ std::map<std::string, int>& HeldHere()
 {
     static std::map<std::string, int> held;
     return held;
+}
+
+std::mutex& HeldHereLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 std::string HostName()
@@ -121,16 +129,20 @@ std::string TLockFolder::PathIn(const std::string& folder)
 
 TLockFolder::TResult TLockFolder::Take(const std::string& path, std::chrono::steady_clock::time_point deadline)
 {
-    if (auto held = HeldHere().find(path); held != HeldHere().end()) {
-        ++held->second;
-        Path = path;
-        return lfTaken;
+    {
+        const std::lock_guard guard(HeldHereLock());
+        if (auto held = HeldHere().find(path); held != HeldHere().end()) {
+            ++held->second;
+            Path = path;
+            return lfTaken;
+        }
     }
     const std::string owner = HostName() + " " + std::to_string(::getpid()) + " " + NewToken() + "\n";
     for (;;) {
         int error = 0;
         const TResult made = MakeLockFolder(path, owner, error);
         if (made == lfTaken) {
+            const std::lock_guard guard(HeldHereLock());
             HeldHere()[path] = 1;
             Path = path;
             return lfTaken;
@@ -157,6 +169,7 @@ TLockFolder::~TLockFolder()
 {
     if (Path.empty())
         return;
+    const std::lock_guard guard(HeldHereLock());
     const auto held = HeldHere().find(Path);
     if (held == HeldHere().end() || --held->second > 0)
         return;

@@ -7,7 +7,9 @@
 // system that locks on its server wants that), which the system drops when
 // the process dies. Whoever finds it held waits a short while, then gives up
 // saying that another Korvex is saving the project, having changed nothing.
-// A lock file replaced while it was taken is taken again at its name.
+// A lock file replaced while it was taken is taken again at its name. Where
+// the file system takes no byte-range locks, the folder's lock folder
+// (TLockFolder) holds instead; a save never runs unlocked.
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none

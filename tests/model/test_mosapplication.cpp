@@ -2853,6 +2853,15 @@ int NoLocks(int, int, struct flock*)
     return -1;
 }
 
+// Such a file system while it lives.
+class TNoByteLocks {
+public:
+    TNoByteLocks() { SetByteLockCall(NoLocks); }
+    ~TNoByteLocks() { SetByteLockCall({}); }
+    TNoByteLocks(const TNoByteLocks&) = delete;
+    TNoByteLocks& operator=(const TNoByteLocks&) = delete;
+};
+
 } // namespace
 
 // Where the folder takes no byte-range locks (ENOLCK), two processes that
@@ -2908,7 +2917,7 @@ TEST_F(ProjectTest, WhereTheFolderTakesNoLocksTwoSavesAtOnceNeverRunTogether)
 // project, not once in the process.
 TEST_F(ProjectTest, TheNoteThatAFolderTakesNoLocksComesOnceForEachProject)
 {
-    SetByteLockCall(NoLocks);
+    const TNoByteLocks noLocks;
     const std::string root = Folder;
     for (const char* name : {"One", "Two"}) {
         SCOPED_TRACE(name);
@@ -2920,7 +2929,51 @@ TEST_F(ProjectTest, TheNoteThatAFolderTakesNoLocksComesOnceForEachProject)
         project.WriteToFile();
         EXPECT_EQ(project.TakeSaveNote(), "");
     }
-    SetByteLockCall({});
+}
+
+// A lock folder left behind: one of a process of this host that is gone is
+// taken over and the save goes through; one of a live process, or of
+// another host, keeps the save out, which says who holds it.
+TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
+{
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    const TNoByteLocks noLocks;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    const struct {
+        std::string Owner;
+        bool Saved;
+        std::string Said;
+    } rows[] = {
+        {std::string(host) + " " + std::to_string(gone) + " left", true, ""},
+        {std::string(host) + " " + std::to_string(::getppid()) + " live", false,
+         std::string(host) + ", process " + std::to_string(::getppid())},
+        {"elsewhere.example 1 away", false, "elsewhere.example, process 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Owner);
+        std::filesystem::create_directory(lockFolder);
+        WriteWhole(lockFolder + "/owner", row.Owner + "\n");
+        project.GetFlags().Set(apModified);
+        try {
+            project.WriteToFile();
+            EXPECT_TRUE(row.Saved);
+            EXPECT_FALSE(std::filesystem::exists(lockFolder));
+        } catch (const Exception& e) {
+            EXPECT_FALSE(row.Saved) << e.GetMessage();
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+            EXPECT_NE(e.GetMessage().find(row.Said + " holds " + lockFolder), std::string::npos) << e.GetMessage();
+            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), row.Owner + "\n");
+        }
+        std::filesystem::remove_all(lockFolder);
+    }
 }
 
 // Two projects of one folder each give a new unit one name and save at the
