@@ -2699,6 +2699,35 @@ TEST_F(ProjectTest, AFileAWindowAnsweredYesToIsTheProjectsFromThenOn)
     SetInlineCodeStoreFactory({});
 }
 
+// Two windows give the project a new unit of one name: the second window's
+// save asks about the first's file of it (the project file on disk lists
+// the unit), and after Yes it is the project's.
+TEST_F(ProjectTest, ANewUnitBothWindowsAddedIsAskedAboutOnceThenTheProjects)
+{
+    NewConsoleApplication("Demo").WriteToFile();
+    Project.reset();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string unitFile = Folder + "/Extra.kxc";
+    TMosApplication first, second;
+    ASSERT_TRUE(first.LoadFromFile(path, nullptr));
+    ASSERT_TRUE(second.LoadFromFile(path, nullptr));
+    first.CreateUnit("Extra", true)->SetDescription("first");
+    EXPECT_TRUE(first.Save(""));
+    second.CreateUnit("Extra", true)->SetDescription("second");
+    Answer = mrYes;
+    EXPECT_TRUE(second.Save(""));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(unitFile), std::string::npos) << Boxes[0].Text;
+    Boxes.clear();
+    second.GetFlags().Set(apModified);
+    EXPECT_TRUE(second.Save(""));
+    EXPECT_TRUE(Boxes.empty());
+    TMosApplication reread;
+    ASSERT_TRUE(reread.LoadFromFile(path, nullptr));
+    ASSERT_NE(reread.FindUnit("Extra"), nullptr);
+    EXPECT_EQ(reread.FindUnit("Extra")->GetDescription(), "second");
+}
+
 // A unit removed and saved, then added again from its file in the project
 // folder, comes back with its form and inline code: its files beside the
 // chosen one are its own, and the save replaces them.
