@@ -116,7 +116,10 @@ TClassWizard::TClassWizard()
     FillTypeTrees(registry);
     if (VDTempClassRegistry* temp = registry ? registry->GetTempRegistry() : nullptr)
         temp->AddListener(&FRegistryListener);
-    FHandOver = std::make_unique<TUnitHandOver>([this](TMosUnit* unit) { return GiveUp(unit); });
+    FHandOver = std::make_unique<TUnitHandOver>([this](TMosUnit* unit) { return GiveUp(unit); },
+                                                [this](const TMosUnit* unit) {
+                                                    return unit && unit == FUnit ? FUnitFile : std::string();
+                                                });
     ShowUnit(nullptr);
 }
 
@@ -448,6 +451,7 @@ bool TClassWizard::SetUnit(std::unique_ptr<TMosUnit> unit)
 {
     Detach();
     FUnit = nullptr;
+    FUnitFile.clear();
     FOwnsUnit = true;
     const std::unique_ptr<TMosUnit> detached = std::move(FOwned); // freed once nothing shows it
     if (!unit)
@@ -568,7 +572,10 @@ void TClassWizard::LoadUnitFile(const std::string& path)
     unit->SetNotify(true);
     unit->GetSymbols()->SetNotify(true);
     unit->SetModified(false); // it is what the file holds
+    const TMosUnit* loaded = unit.get();
     ShowUnit(std::move(unit));
+    if (FUnit == loaded)
+        FUnitFile = path;
 }
 
 bool TClassWizard::SaveUnit()
@@ -583,6 +590,7 @@ bool TClassWizard::SaveUnit()
     if (!MayWriteClassFile(path))
         return false;
     FUnit->SaveToFile(path);
+    FUnitFile = path;
     return true;
 }
 

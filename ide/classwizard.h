@@ -174,6 +174,7 @@ private:
 
     TMosUnit* FUnit = nullptr;
     std::unique_ptr<TMosUnit> FOwned; // FUnit while the wizard owns it
+    std::string FUnitFile; // FUnit's as last loaded or saved here
     bool FOwnsUnit = true;
     int FClassImageIndex = -1;
     int FLastPage = 0;

@@ -190,6 +190,8 @@ void TfrmMain::LoadJavaFile1Click()
     }
     std::unique_ptr<TMosUnit> unit = NewJavaUnit(JustFilenameL(path), "");
     unit->KeepJavaSource(lines);
+    if (FProject)
+        FProject->AdoptUnitFile(unit->GetName(), path);
     ShowNewJavaUnit(std::move(unit), path);
 }
 
@@ -334,8 +336,10 @@ bool TfrmMain::TakeUnitIntoProject(TMosUnit* unit)
         AddMessage(prefix + "no project is open.");
         return false;
     }
-    // The wizard's class joins as any unit does, or a save would fail on it.
-    if (const std::string refusal = UnitJoinRefusal(unit->GetName(), {}); !refusal.empty()) {
+    // The wizard's class joins as any unit does, or a save would fail on
+    // it; with the file the wizard saved it to, when that is the project's.
+    const std::string file = HeldUnitFile(unit);
+    if (const std::string refusal = UnitJoinRefusal(unit->GetName(), file); !refusal.empty()) {
         AddMessage(prefix + refusal + ".");
         return false;
     }
@@ -344,6 +348,7 @@ bool TfrmMain::TakeUnitIntoProject(TMosUnit* unit)
         AddMessage(prefix + "it is not in the project and its owner does not give it up.");
         return false;
     }
+    FProject->AdoptUnitFile(owned->GetName(), file);
     FProject->AddUnit(std::move(owned));
     return true;
 }

@@ -12,6 +12,7 @@ std::string RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FileDialogFilters(settings.Filter));
     dialog.setDefaultSuffix(ToQString(settings.DefaultExt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.OverwritePrompt);
     // A pattern as the name ("*.txt") only filters; it is not a file to take.
     if (settings.FileName.find_first_of("*?") == std::string::npos)
         dialog.selectFile(ToQString(settings.FileName));

@@ -11,6 +11,7 @@ struct TFileDialogSettings {
     std::string Filter; // "Description|pattern|..." as the class library writes it
     std::string FileName;
     std::string DefaultExt;
+    bool OverwritePrompt = true; // off: the caller asks about a file that is there
 };
 
 // The name chosen, or empty when the dialog was cancelled.

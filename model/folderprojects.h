@@ -18,3 +18,7 @@ TFolderClaims OtherProjectsClaims(const std::string& folder, const std::string& 
 
 // The names of the project file's bytes (empty for bytes that are none).
 TProjectNames ProjectNamesOf(const std::string& projectFileBytes);
+
+// The names a project file gives its units and title, read only as far as
+// its unit list (a large file is not read whole).
+TProjectNames ProjectNamesAt(const std::string& projectFile, const TProjectNamesReader& namesOf);

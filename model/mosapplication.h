@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,12 +170,14 @@ public:
     std::string TakeSaveNote() { return std::exchange(SaveNote, {}); }
     // Why a unit of that name cannot join the saved project: a file of its
     // name in the project folder belongs to another project file there, or
-    // is there without this project having loaded or saved it. Empty when
-    // it may join (always for a project never saved). The unit file it is
-    // read from (`from`) is no obstacle: the unit joins as that file's.
+    // is there without being the project's (see IsOwnFile). Empty when it
+    // may join (always for a project never saved). When the unit is read
+    // from one of its files in the project folder (`from`), the files
+    // beside it of its name are its own: the unit joins with them.
     std::string UnitFilesRefusal(const std::string& unitName, const std::string& from = {}) const;
-    // A unit added from its own file in the project folder: the file is the
-    // project's from now on.
+    // A unit added from one of its files in the project folder: every file
+    // of its name there (".kxc", ".kxm", ".ilc", ".java") that no other
+    // project lists is the project's from now on.
     void AdoptUnitFile(const std::string& unitName, const std::string& from);
     // What the file is when this project's save writes it or another project
     // file of its folder lists it ("a file of the unit Helper of the open
@@ -239,11 +242,31 @@ private:
     // and each unit's.
     std::vector<std::string> SavedFiles() const;
     // Why a save to the project path would replace what is not this
-    // project's; empty when it would not.
-    std::string SaveRefusal() const;
-    // Asks before a save replaces files someone else changed since this
-    // window loaded or saved them; false: the user cancelled.
-    bool MayReplaceChangedFiles() const;
+    // project's, and what the user can do; empty when it would not.
+    // movedFrom: the project file it is saved away from (Save As).
+    std::string SaveRefusal(const std::string& movedFrom = {}) const;
+    // The units the project file on disk lists.
+    std::set<std::string> UnitsListedOnDisk() const;
+    // A file is the project's when this window loaded, saved or adopted it,
+    // or the project file on disk (listed) lists its unit.
+    bool IsOwnFile(const std::string& file, const std::set<std::string>& listed) const;
+    bool IsUnitFileHere(const std::string& unitName, const std::string& from) const;
+    static std::string OtherProjectRemedy(const std::string& owner);
+    // The project's files that someone else changed or made since this
+    // window loaded or saved them.
+    std::vector<std::string> FilesToAskAbout() const;
+    // Asks before a save replaces them; Yes makes them the project's as
+    // they are. False: the user cancelled.
+    bool MayReplaceChangedFiles();
+    // Save As onto a file that is there: asks once, naming the files of
+    // the project there that the save replaces; Yes makes them this
+    // project's.
+    bool MayTakeOverProjectFile();
+    // Asks, refuses, then writes; both made again once the lock is held.
+    bool SaveChecked(const std::string& movedFrom);
+    // Writes under the lock; underLock, asked once the lock is held and
+    // before anything is staged, may stop the save (false).
+    bool WriteLocked(const std::function<bool()>& underLock);
     // The files as just loaded or saved, and the project held open there.
     void RememberDisk();
 

@@ -1,7 +1,10 @@
 // What a save of the project may replace on disk: not another project's
 // files, not files this project never wrote, and not, without asking, files
 // someone else changed since this window read or wrote them.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "foundation/ststrl.h"
 #include "model/folderprojects.h"
@@ -60,57 +63,174 @@ std::vector<std::string> TMosApplication::SavedFiles() const
     return files;
 }
 
+std::set<std::string> TMosApplication::UnitsListedOnDisk() const
+{
+    if (ProjectPath.empty())
+        return {};
+    const TProjectNames names = ProjectNamesAt(ProjectPath, ProjectNamesOf);
+    return {names.Units.begin(), names.Units.end()};
+}
+
+bool TMosApplication::IsOwnFile(const std::string& file, const std::set<std::string>& listed) const
+{
+    if (Disk.WasOwn(file))
+        return true;
+    const std::string name = JustFilenameL(file);
+    for (const char* extension : UnitFileExtensions) {
+        const std::size_t length = std::strlen(extension);
+        if (name.size() > length && name.compare(name.size() - length, length, extension) == 0 &&
+            listed.count(name.substr(0, name.size() - length)))
+            return true;
+    }
+    return false;
+}
+
 std::string TMosApplication::UnitFilesRefusal(const std::string& unitName, const std::string& from) const
 {
     if (ProjectPath.empty())
         return {};
     const std::string folder = GetProjectFolder();
     const TFolderClaims claims = OtherProjectsClaims(folder, ProjectPath, ProjectNamesOf);
+    const std::set<std::string> listed = UnitsListedOnDisk();
+    const bool chosenHere = IsUnitFileHere(unitName, from);
     for (const char* extension : UnitFileExtensions) {
         const std::string file = folder + unitName + extension;
         if (const std::string owner = OtherOwner(claims, file); !owner.empty())
-            return file + " belongs to the project " + owner;
-        if (IsThere(file) && !Disk.WasOwn(file) && !SameFile(file, from))
-            return file + " is there already, and this project did not write it";
+            return file + " belongs to the project " + owner + OtherProjectRemedy(owner);
+        // The files beside the unit's own chosen file are its files.
+        if (IsThere(file) && !chosenHere && !IsOwnFile(file, listed))
+            return file + " is there already, and it is not this project's: move or rename it, or add the "
+                          "unit from that very file";
     }
     return {};
 }
 
-void TMosApplication::AdoptUnitFile(const std::string& unitName, const std::string& from)
+bool TMosApplication::IsUnitFileHere(const std::string& unitName, const std::string& from) const
 {
-    const std::string file = GetProjectFolder() + unitName + ".kxc";
-    if (!ProjectPath.empty() && SameFile(file, from))
-        Disk.Adopt(file);
+    if (ProjectPath.empty() || from.empty())
+        return false;
+    for (const char* extension : UnitFileExtensions)
+        if (SameFile(GetProjectFolder() + unitName + extension, from))
+            return true;
+    return false;
 }
 
-std::string TMosApplication::SaveRefusal() const
+void TMosApplication::AdoptUnitFile(const std::string& unitName, const std::string& from)
+{
+    if (!IsUnitFileHere(unitName, from))
+        return;
+    const std::string folder = GetProjectFolder();
+    const TFolderClaims claims = OtherProjectsClaims(folder, ProjectPath, ProjectNamesOf);
+    for (const char* extension : UnitFileExtensions)
+        if (const std::string file = folder + unitName + extension; OtherOwner(claims, file).empty())
+            Disk.Adopt(file);
+}
+
+std::string TMosApplication::OtherProjectRemedy(const std::string& owner)
+{
+    return ". If " + owner + " is a copy of this project, move it out of this folder; otherwise save this project "
+           "with Save As into a folder of its own";
+}
+
+std::string TMosApplication::SaveRefusal(const std::string& movedFrom) const
 {
     const TFolderClaims claims = OtherProjectsClaims(GetProjectFolder(), ProjectPath, ProjectNamesOf);
     const auto refused = [](const std::string& reason) {
         return "The project cannot be saved: " + reason + ". Nothing was written.";
     };
+    // Saved under another name beside itself: its units' files keep their
+    // names, and are the first project's.
+    if (!movedFrom.empty() && SameFile(GetProjectFolder(), AddBackSlashL(JustPathnameL(movedFrom)))) {
+        std::string clashing;
+        for (const std::string& file : UnitFiles(true))
+            if (SameFile(OtherOwner(claims, file), movedFrom))
+                clashing += (clashing.empty() ? "" : ", ") + file;
+        if (!clashing.empty())
+            return "The project cannot be saved as " + ProjectPath + ": its units' files keep their names, and " +
+                   clashing + " are files of " + movedFrom +
+                   " in the same folder. Choose another folder for it with Save As. Nothing was written.";
+    }
     for (const std::string& file : SavedFiles())
         if (const std::string owner = OtherOwner(claims, file); !owner.empty())
-            return refused(file + " belongs to the project " + owner);
+            return refused(file + " belongs to the project " + owner + OtherProjectRemedy(owner));
     // The project file and its title's file are the save dialog's to ask
     // about; the units' files are named by the units alone.
+    const std::set<std::string> listed = UnitsListedOnDisk();
     for (const std::string& file : UnitFiles(true))
-        if (IsThere(file) && !Disk.WasOwn(file))
-            return refused(file + " is there already, and this project did not write it");
+        if (IsThere(file) && !IsOwnFile(file, listed))
+            return refused(file + " is there already, and it is not this project's: move or rename it, or save "
+                                  "the project with Save As into another folder");
     return {};
 }
 
-bool TMosApplication::MayReplaceChangedFiles() const
+std::vector<std::string> TMosApplication::FilesToAskAbout() const
 {
-    const std::vector<std::string> changed = Disk.Changed();
+    // Only what this save writes: a removed unit's files are no longer the
+    // save's to ask about.
+    const std::vector<std::string> written = SavedFiles();
+    std::vector<std::string> asked = Disk.Changed();
+    std::erase_if(asked, [&written](const std::string& file) {
+        return std::find(written.begin(), written.end(), file) == written.end();
+    });
+    // Made by another window of the project since this one looked: its
+    // project file lists their units.
+    const std::set<std::string> listed = UnitsListedOnDisk();
+    for (const std::string& file : UnitFiles(true))
+        if (IsThere(file) && !Disk.WasOwn(file) && IsOwnFile(file, listed) &&
+            std::find(asked.begin(), asked.end(), file) == asked.end())
+            asked.push_back(file);
+    return asked;
+}
+
+bool TMosApplication::MayReplaceChangedFiles()
+{
+    const std::vector<std::string> changed = FilesToAskAbout();
     if (changed.empty())
         return true;
+    // The answer covers the files as they were when asked, not a change
+    // made while the question is open.
+    TProjectDiskState asked;
     std::string list;
-    for (const std::string& file : changed)
+    for (const std::string& file : changed) {
+        asked.Adopt(file);
         list += "\n" + file;
-    return MessageDlg("These files of the project were changed on disk since this window loaded or last saved "
-                      "them:" + list + "\n\nReplace them with this window's project?",
-                      mtConfirmation, mbYes | mbCancel) == mrYes;
+    }
+    if (MessageDlg("These files of the project were changed on disk since this window loaded or last saved "
+                   "them:" + list + "\n\nReplace them with this window's project?",
+                   mtConfirmation, mbYes | mbCancel) != mrYes)
+        return false;
+    Disk.AdoptAll(asked);
+    return true;
+}
+
+bool TMosApplication::MayTakeOverProjectFile()
+{
+    if (!IsThere(ProjectPath))
+        return true;
+    const TProjectNames names = ProjectNamesAt(ProjectPath, ProjectNamesOf);
+    const std::set<std::string> listed(names.Units.begin(), names.Units.end());
+    std::vector<std::string> replaced = {ProjectPath};
+    const std::string resourceFile = GetProjectFolder() + GetResourceFileName();
+    if (IsThere(resourceFile) && !names.Title.empty() &&
+        ForceExtensionL(names.Title, "res") == GetResourceFileName())
+        replaced.push_back(resourceFile);
+    for (const std::string& file : UnitFiles(true))
+        if (IsThere(file) && IsOwnFile(file, listed))
+            replaced.push_back(file);
+    TProjectDiskState asked;
+    std::string list;
+    for (const std::string& file : replaced) {
+        asked.Adopt(file);
+        list += "\n" + file;
+    }
+    const std::string what = names.Title.empty() ? ProjectPath + " is there already and is no project file"
+                                                 : ProjectPath + " is the project file of the project \"" +
+                                                       names.Title + "\"";
+    if (MessageDlg(what + ". Saving this project there replaces:" + list + "\n\nReplace them with this window's project?",
+                   mtConfirmation, mbYes | mbCancel) != mrYes)
+        return false;
+    Disk.AdoptAll(asked);
+    return true;
 }
 
 void TMosApplication::RememberDisk()

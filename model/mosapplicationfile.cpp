@@ -232,12 +232,30 @@ bool TMosApplication::Save(const std::string& defaultFolder)
 {
     if (ProjectPath.empty())
         return SaveAs(defaultFolder);
-    if (!MayReplaceChangedFiles())
-        return false;
-    if (const std::string refusal = SaveRefusal(); !refusal.empty())
-        throw Exception(refusal);
-    WriteToFile();
-    return true;
+    return SaveChecked({});
+}
+
+// Asked and checked as the user sees the files, then again once the lock is
+// held, since another window's save may come between: a change not asked
+// about is asked about with the lock let go.
+bool TMosApplication::SaveChecked(const std::string& movedFrom)
+{
+    SaveNote.clear();
+    for (;;) {
+        if (!MayReplaceChangedFiles())
+            return false;
+        if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
+            throw Exception(refusal);
+        const bool written = WriteLocked([&] {
+            if (!FilesToAskAbout().empty())
+                return false;
+            if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
+                throw Exception(refusal);
+            return true;
+        });
+        if (written)
+            return true;
+    }
 }
 
 bool TMosApplication::SaveAs(const std::string& defaultFolder)
@@ -246,6 +264,7 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
     settings.Title = "Save Current Application As";
     settings.Filter = "Korvex Project Files (*.mpj)|*.mpj|All Files (*.*)|*.*";
     settings.DefaultExt = "mpj";
+    settings.OverwritePrompt = false; // asked below, naming what is replaced
     // A new project gets a folder of its own: projects of one folder could
     // not have units of one name. Made for the dialog to show, and gone
     // again when the project goes elsewhere.
@@ -258,21 +277,27 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
         std::filesystem::remove(ownFolder, error); // only while empty
     if (chosen.empty())
         return false;
-    if (chosen == ProjectPath && !MayReplaceChangedFiles())
-        return false;
+    if (chosen == ProjectPath)
+        return SaveChecked({});
     // A save that fails leaves the project where it was (unsaved when it
-    // never was), so that the next Save asks again.
+    // never was), so that the next Save asks again; what this window knows
+    // of the files there stays.
     const std::string previous = ProjectPath;
+    TProjectDiskState known = std::exchange(Disk, {});
+    const auto putBack = [&] {
+        ProjectPath = previous;
+        Disk = std::move(known);
+    };
     ProjectPath = chosen;
     try {
-        if (const std::string refusal = SaveRefusal(); !refusal.empty())
-            throw Exception(refusal);
-        WriteToFile();
+        if (MayTakeOverProjectFile() && SaveChecked(previous))
+            return true;
     } catch (...) {
-        ProjectPath = previous;
+        putBack();
         throw;
     }
-    return true;
+    putBack();
+    return false;
 }
 
 std::string TMosApplication::BuildFile()
@@ -396,7 +421,9 @@ std::string JoinedNotes(const std::string& first, const std::string& second)
 }
 
 // A read without the lock (one the user may not take): only while no save
-// is under way, and when none began or ended meanwhile.
+// is under way, and when none began or ended meanwhile. In a folder this
+// user may not write, a save's record may wait there: nobody who reads
+// there can complete it, so the project is read as it is.
 class TUnlockedRead {
 public:
     explicit TUnlockedRead(const std::string& path)
@@ -405,15 +432,23 @@ public:
                   " cannot be taken, and ")
     {
         struct stat st {};
-        if (::lstat(Journal.c_str(), &st) == 0)
+        Pending = ::lstat(Journal.c_str(), &st) == 0;
+        if (Pending && !IsReadOnlyFolder())
             throw Exception(Refused + "a save of it is under way or was interrupted (" + Journal + ").");
         Known = ::stat(Path.c_str(), &Before) == 0;
+    }
+    // A save's record waits in a folder this user may not write.
+    bool IsPending() const { return Pending; }
+    std::string ReadOnlyNote() const
+    {
+        return "The folder of " + Path + " cannot be written by this user, so that save cannot be completed "
+               "here: the project is opened as it is on disk, to be read. Save it with Save As into another folder.";
     }
     // Raises when a save began or ended since.
     void Check() const
     {
         struct stat st {}, after {};
-        const bool same = Known && ::lstat(Journal.c_str(), &st) != 0 && ::stat(Path.c_str(), &after) == 0 &&
+        const bool same = Known && (::lstat(Journal.c_str(), &st) == 0) == Pending && ::stat(Path.c_str(), &after) == 0 &&
                           after.st_dev == Before.st_dev && after.st_ino == Before.st_ino &&
                           after.st_size == Before.st_size && after.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
                           after.st_mtim.tv_nsec == Before.st_mtim.tv_nsec;
@@ -422,25 +457,41 @@ public:
     }
 
 private:
+    bool IsReadOnlyFolder() const
+    {
+        const std::string folder = std::filesystem::path(Path).parent_path().string();
+        return ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+    }
+
     std::string Path;
     std::string Journal;
     std::string Refused;
     struct stat Before {};
     bool Known = false;
+    bool Pending = false;
 };
 
 } // namespace
 
 void TMosApplication::WriteToFile()
 {
+    SaveNote.clear();
+    WriteLocked({});
+}
+
+bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
+{
     // Every name and every file in the way is checked before anything is
     // written.
     const std::vector<std::string> files = CheckFilesToSave(*this);
-    // No other Korvex saves or reads the project meanwhile; a save of one
-    // that died is completed or undone first.
-    SaveNote.clear();
+    // No other Korvex saves or reads the project meanwhile, nor saves a
+    // project of its folder (which could list a unit file of this one's);
+    // a save of one that died is completed or undone first.
     const TProjectLock lock(ProjectPath, TProjectLock::luSave);
-    SaveNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf));
+    const TFolderSaveLock folderLock(GetProjectFolder(), lock.GetDeadline());
+    SaveNote = JoinedNotes(SaveNote, JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
+    if (underLock && !underLock())
+        return false;
     TSaveProgress progress(static_cast<int>(Units.size()) + 10);
     const std::string folder = GetProjectFolder();
     const std::string resourceFile = folder + GetResourceFileName();
@@ -528,6 +579,7 @@ void TMosApplication::WriteToFile()
     Flags.Reset(apModified);
     StoredTexts = EditorTextsDigest();
     RememberDisk();
+    return true;
 }
 
 // The unit's form into the save's folder, as its designer writes it. A
@@ -578,10 +630,14 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TProjectLock lock(path, TProjectLock::luOpen);
     std::optional<TUnlockedRead> unlocked;
     LoadNote.clear();
-    if (lock.IsHeld())
+    if (lock.IsHeld()) {
         LoadNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(path, ProjectNamesOf));
-    else
+    } else {
         unlocked.emplace(path);
+        // Nothing there can be written: the recovery only says what it found.
+        if (unlocked->IsPending())
+            LoadNote = JoinedNotes(TSaveJournal::Recover(path, ProjectNamesOf), unlocked->ReadOnlyNote());
+    }
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());
     if (filesRead)

@@ -80,3 +80,9 @@ void TProjectDiskState::Adopt(const std::string& file)
     const TStamp stamp = StampOf(file);
     Files[file] = {stamp, stamp.Exists ? ContentOf(file) : TFileFingerprint{}};
 }
+
+void TProjectDiskState::AdoptAll(const TProjectDiskState& seen)
+{
+    for (const auto& [file, known] : seen.Files)
+        Files[file] = known;
+}

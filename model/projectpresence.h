@@ -10,9 +10,9 @@
 // saved them (there or not, size, change time, inode, and a digest of the
 // bytes, since another save rewrites every file whether it changed it or
 // not). A save compares: a file whose bytes differ, or that came or went,
-// was changed by someone else meanwhile, and a unit file
-// that is there now but was not the project's then was written by someone
-// else (another project's unit of the same name).
+// was changed by someone else meanwhile. A file the user answered Yes to,
+// or that a unit added from its own file brought along, is adopted as it
+// was then.
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +44,8 @@ public:
     bool WasOwn(const std::string& file) const;
     // The file, as it is now, counts as the project's.
     void Adopt(const std::string& file);
+    // The files as another state saw them count as the project's.
+    void AdoptAll(const TProjectDiskState& seen);
 
     struct TStamp {
         bool Exists = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -63,6 +64,12 @@ const char* const TokenName = ".token";
 // save is done, so that a save that cannot go forward can go back.
 const std::string KeptPrefix(".kept-");
 constexpr std::size_t ShownNameLimit = 160;
+
+TByteLockCall& ByteLockCall()
+{
+    static TByteLockCall call = [](int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); };
+    return call;
+}
 
 std::atomic<long long> PatienceMs{3000};
 
@@ -128,10 +135,15 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string RandomTag()
 {
-    static std::mt19937_64 random{[] {
+    // Seeded again in a forked process, or parent and child would make the
+    // same names and tokens.
+    static std::mt19937_64 random;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
         std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }()};
+        random.seed((static_cast<std::uint64_t>(device()) << 32) ^ device());
+        seededFor = ::getpid();
+    }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
     return text;
@@ -1113,7 +1125,7 @@ bool IsSaveRunning(const TFolder& stage)
 {
     const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct flock lock = LockFileByte(F_WRLCK, 0);
-    return fd.Valid() && ::fcntl(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    return fd.Valid() && ByteLockCall()(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 std::string KindOfEntry(mode_t mode)
@@ -1219,13 +1231,18 @@ TFileFingerprint FingerprintOfBytes(const std::string& bytes)
 
 namespace {
 
-std::atomic<bool> NoLocksSaid{false};
+// The projects whose folder was said to take no byte-range locks.
+std::set<std::string>& NoLocksSaid()
+{
+    static std::set<std::string> said;
+    return said;
+}
 
 // A byte-range lock of the open file description on [0,1) of fd.
 int LockFirstByte(int fd, short type, int command)
 {
     struct flock lock = LockFileByte(type, 0);
-    return ::fcntl(fd, command, &lock);
+    return ByteLockCall()(fd, command, &lock);
 }
 
 // Whether fd is still the file at path: a lock file removed and made again
@@ -1254,6 +1271,42 @@ int OpenLockFile(const std::string& path, const std::string& projectPath, int cr
     return fd;
 }
 
+std::string UserName(uid_t uid)
+{
+    const struct passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : "the user " + std::to_string(uid);
+}
+
+// "rw-r--r--"
+std::string ModeText(mode_t mode)
+{
+    std::string text;
+    for (const int shift : {6, 3, 0}) {
+        text += (mode >> shift) & 4 ? 'r' : '-';
+        text += (mode >> shift) & 2 ? 'w' : '-';
+        text += (mode >> shift) & 1 ? 'x' : '-';
+    }
+    return text;
+}
+
+// Why this user cannot lock the lock file, in words; empty when nothing
+// about it is known.
+std::string LockFileAccess(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const bool readable = ::access(path.c_str(), R_OK) == 0;
+    const std::string whose = st.st_uid == ::geteuid() ? "this user" : UserName(st.st_uid);
+    return "its lock file " + path + " belongs to " + whose + " and has the mode " + mode + " (" +
+           ModeText(st.st_mode) + "), so this user " + (readable ? "may only read it" : "may neither read nor write it");
+}
+
+const char* const LockFileRemedy = " Nothing was written; ask the lock file's owner to let this user write it, or "
+                                   "save the project with Save As into another folder.";
+
 } // namespace
 
 TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
@@ -1263,7 +1316,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
     // wait for it; but none beside a project file that is not there.
     const int create = use == luSave || Exists(projectPath) ? O_CREAT : 0;
     const auto journalWaits = [&] { return Exists(TSaveJournal::PathFor(projectPath)); };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
+    Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
     TTake taken = tkBusy;
     for (int attempt = 0;; ++attempt) {
         if (attempt == 100) {
@@ -1279,18 +1332,20 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
             // fails for the folder's reason.
             if (use == luOpen || !Exists(path))
                 return;
+            if (const std::string access = LockFileAccess(path); !access.empty())
+                throw Exception("The project " + projectPath + " cannot be saved: " + access + "." + LockFileRemedy);
             throw Exception("Cannot write the project: the file " + path +
                             " is in the way of the lock a save holds; move or rename it.");
         }
         const bool exclusive = use == luSave || journalWaits();
-        taken = Take(exclusive, deadline);
+        taken = Take(exclusive, Deadline);
         // An open whose descriptor may only read holds the lock shared;
         // a recovery then fails for the folder's own reason, if at all.
         if (taken == tkRefused && use == luOpen && exclusive)
-            taken = Take(false, deadline);
+            taken = Take(false, Deadline);
         // A save that died after the lock was taken shared leaves a journal.
         if (taken == tkTaken && use == luOpen && !exclusive && journalWaits()) {
-            const TTake again = Take(true, deadline);
+            const TTake again = Take(true, Deadline);
             if (again != tkRefused)
                 taken = again;
         }
@@ -1302,24 +1357,59 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
         return;
     }
     if (taken == tkNoLocks) {
-        Held = true; // there is none to take
-        if (!NoLocksSaid.exchange(true))
-            Note = "The folder of " + projectPath +
-                   " takes no locks, so Korvex cannot keep two saves of a project there from running at once.";
+        TakeFallback(projectPath, use);
         return;
     }
     const int error = errno;
     Fd.Close();
     if (taken == tkRefused && use == luOpen)
         return; // read with care, see Held
-    if (taken == tkRefused)
-        throw Exception("The project cannot be saved: its lock " + path + " cannot be taken (" +
-                        std::strerror(error) + "). Nothing was written.");
+    if (taken == tkRefused) {
+        const std::string access = error == EBADF ? LockFileAccess(path) : std::string();
+        throw Exception("The project " + projectPath + " cannot be saved: " +
+                        (access.empty() ? "its lock " + path + " cannot be taken (" + std::strerror(error) + ")"
+                                        : access) +
+                        "." + LockFileRemedy);
+    }
     if (use == luSave)
         throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
                         "). Nothing was written; try again when that save has finished.");
     throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy +
                     ". Try again when that save has finished.");
+}
+
+// The folder takes no byte-range locks: its lock folder holds instead,
+// never nothing for a save.
+void TProjectLock::TakeFallback(const std::string& projectPath, TUse use)
+{
+    Fd.Close();
+    const std::string folder = std::filesystem::path(projectPath).parent_path().string();
+    const std::string lockFolder = TLockFolder::PathIn(folder);
+    switch (Fallback.Take(lockFolder, Deadline)) {
+    case TLockFolder::lfTaken:
+        Held = true;
+        if (NoLocksSaid().insert(projectPath).second)
+            Note = "The folder of " + projectPath + " takes no byte-range locks, so Korvex keeps saves there apart "
+                   "with the lock folder " + lockFolder + " (one left by a Korvex of another computer that died "
+                   "stays: remove it when no Korvex saves there).";
+        return;
+    case TLockFolder::lfBusy:
+        if (use == luSave)
+            throw Exception("The project cannot be saved now: " + std::string(SProjectBusy) + " (" + projectPath +
+                            "; " + Fallback.GetHolder() +
+                            " holds " + lockFolder + "). Nothing was written; try again when that save has finished.");
+        throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
+                        Fallback.GetHolder() + " holds " + lockFolder + "). Try again when that save has finished.");
+    case TLockFolder::lfRefused:
+        break;
+    }
+    if (use == luOpen)
+        return; // read with care, see Held
+    throw Exception("The project cannot be saved: the folder of " + projectPath +
+                    " takes no byte-range locks, and Korvex cannot make its lock folder " + lockFolder + " there (" +
+                    std::strerror(errno) +
+                    "), so it cannot keep two saves from running at once. Nothing was written; save the project "
+                    "with Save As into a folder on this computer.");
 }
 
 TProjectLock::~TProjectLock() = default;
@@ -1341,6 +1431,13 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return tkTaken;
+}
+
+void SetByteLockCall(TByteLockCall call)
+{
+    ByteLockCall() = call ? std::move(call) : [](int fd, int command, struct flock* range) {
+        return ::fcntl(fd, command, range);
+    };
 }
 
 std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)

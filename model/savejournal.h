@@ -7,7 +7,9 @@
 // system that locks on its server wants that), which the system drops when
 // the process dies. Whoever finds it held waits a short while, then gives up
 // saying that another Korvex is saving the project, having changed nothing.
-// A lock file replaced while it was taken is taken again at its name.
+// A lock file replaced while it was taken is taken again at its name. Where
+// the file system takes no byte-range locks, the folder's lock folder
+// (TLockFolder) holds instead; a save never runs unlocked.
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none
@@ -49,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "model/lockfolder.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -102,21 +105,33 @@ public:
     // How long a save or an open waits for the lock; gives the previous.
     static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
 
-    // Taken (or the folder takes none): no save runs meanwhile. An open
-    // that could not take it reads only with care (no save under way
-    // before or after, the project file the same).
+    // Taken (where the folder takes no byte-range locks, its lock folder):
+    // no save runs meanwhile. An open that could not take it reads only
+    // with care (no save under way before or after, the project file the
+    // same).
     bool IsHeld() const { return Held; }
-    // Said once in a process: the folder takes no locks at all.
+    // Said once for each project in a process: its folder takes no
+    // byte-range locks, and the lock folder holds instead.
     const std::string& GetNote() const { return Note; }
+    // When the lock was taken, for a save that holds it from then on.
+    std::chrono::steady_clock::time_point GetDeadline() const { return Deadline; }
 
 private:
     enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
     TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
+    void TakeFallback(const std::string& projectPath, TUse use);
 
     TFileDescriptor Fd;
+    TLockFolder Fallback;
     bool Held = false;
     std::string Note;
+    std::chrono::steady_clock::time_point Deadline;
 };
+
+// Every byte-range lock a save or an open asks for goes through this call
+// (fcntl by default); a test answers as a file system without locks does.
+using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
+void SetByteLockCall(TByteLockCall call);
 
 class TSaveStage {
 public:

@@ -15,7 +15,8 @@ std::vector<TUnitHandOver*>& Owners()
 
 } // namespace
 
-TUnitHandOver::TUnitHandOver(TUnitReleaser releaser) : Releaser(std::move(releaser))
+TUnitHandOver::TUnitHandOver(TUnitReleaser releaser, TUnitFileTeller fileOf)
+    : Releaser(std::move(releaser)), FileOf(std::move(fileOf))
 {
     Owners().push_back(this);
 }
@@ -39,4 +40,13 @@ std::unique_ptr<TMosUnit> TakeOverUnit(TMosUnit* unit)
             return given;
     }
     return nullptr;
+}
+
+std::string HeldUnitFile(const TMosUnit* unit)
+{
+    for (const TUnitHandOver* owner : Owners())
+        if (owner->FileOf)
+            if (std::string file = owner->FileOf(unit); !file.empty())
+                return file;
+    return {};
 }

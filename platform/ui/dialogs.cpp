@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -143,9 +144,30 @@ int RealInputBox(TDialogRequest& request)
     return mrOk;
 }
 
+// A question is never asked under the wait cursor of the work that asks it.
+class TArrowWhileAsking {
+public:
+    TArrowWhileAsking() : Pushed(QGuiApplication::instance() && QGuiApplication::overrideCursor())
+    {
+        if (Pushed)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TArrowWhileAsking()
+    {
+        if (Pushed)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TArrowWhileAsking(const TArrowWhileAsking&) = delete;
+    TArrowWhileAsking& operator=(const TArrowWhileAsking&) = delete;
+
+private:
+    bool Pushed;
+};
+
 int Show(TDialogRequest& request)
 {
     const TOnTopYield yield;
+    const TArrowWhileAsking arrow;
     if (const auto& answerer = DialogAnswerer())
         return answerer(request);
     return request.IsInput ? RealInputBox(request) : RealMessageBox(request);

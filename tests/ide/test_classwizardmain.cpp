@@ -239,4 +239,36 @@ TEST_F(TWizardMainTest, AClassNamedLikeAProjectUnitNeverReplacesTheUnitsFileOrJo
     EXPECT_EQ(FileText(unitFile).find("spin"), std::string::npos) << "the project's Shop, not the wizard's";
 }
 
+// The wizard's class saved into the project's folder, then handed to the
+// project: the file it just wrote is the class's own, so it joins, and the
+// project's save writes it without a question or a refusal.
+TEST_F(TWizardMainTest, AClassTheWizardSavedIntoTheProjectFolderJoinsAndIsSaved)
+{
+    std::filesystem::create_directories(Path("shop"));
+    Project->SetProjectPath(Path("shop/Shopping.mpj"));
+    Project->WriteToFile();
+    const auto wizard = std::make_unique<TClassWizard>();
+    TMosUnit* gadget = NameClass(*wizard, "Gadget", "tools");
+    ASSERT_NE(gadget, nullptr);
+    gadget->CreateProcedure("spin", "Spin", false, false, acPublic, nullptr);
+    const std::string classFile = Path("shop/Gadget.kxc");
+    SetFileDialogAnswerer([&classFile](TFileDialogRequest& request) {
+        request.Files = {classFile};
+        return true;
+    });
+    Boxes.clear();
+    wizard->SaveUnitBtn->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_TRUE(std::filesystem::exists(classFile));
+    EXPECT_TRUE(Boxes.empty());
+
+    OpenMethod(*wizard, "Spin");
+    EXPECT_TRUE(Project->ContainsUnit(gadget)) << (Lines().empty() ? "" : Lines().back());
+    EXPECT_FALSE(wizard->OwnsUnit());
+    gadget->CreateProcedure("turn", "Turn", false, false, acPublic, nullptr);
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+    EXPECT_NE(FileText(classFile).find("turn"), std::string::npos);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -61,6 +62,7 @@
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
 #include "manualtext.h"
+#include "tests/projectlocktest.h"
 #include "tests/ide/mainformtest.h"
 #include "tests/testdir.h"
 
@@ -200,6 +202,16 @@ protected:
         Window->Item("SaveApplication1")->trigger();
         EXPECT_FALSE(Project()->IsModified());
         return SaveAsPath;
+    }
+    // A console project with one more unit, saved to work/<name>.mpj.
+    std::string SavedWithUnit(const std::string& name, const std::string& unit)
+    {
+        const std::string path = SavedConsole(name);
+        AnswerUnitName(unit);
+        Window->Item("NewUnit1")->trigger();
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_FALSE(Project()->IsModified());
+        return path;
     }
     std::vector<std::string> UnitNames() const
     {
@@ -836,22 +848,6 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
         EXPECT_EQ(entry.path().filename().string().rfind(".korvex-save-", 0), std::string::npos) << entry.path();
 }
 
-namespace {
-
-// The lock's patience while it lives, put back however the test leaves.
-class TLockPatience {
-public:
-    explicit TLockPatience(std::chrono::milliseconds patience) : Before(TProjectLock::SetPatience(patience)) {}
-    ~TLockPatience() { TProjectLock::SetPatience(Before); }
-    TLockPatience(const TLockPatience&) = delete;
-    TLockPatience& operator=(const TLockPatience&) = delete;
-
-private:
-    std::chrono::milliseconds Before;
-};
-
-} // namespace
-
 // Another process holds the project's lock, as a save does: a save through
 // the window is refused saying that another Korvex is saving the project and
 // writes nothing; an open is refused alike and the open project stays. Once
@@ -863,26 +859,9 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
     const auto files = [folder = fs::path(path).parent_path().string()] { return FilesIn(folder); };
     const std::string lock = TProjectLock::PathFor(path);
     ASSERT_TRUE(fs::is_regular_file(lock));
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock first {};
-        first.l_type = F_WRLCK; // on the lock file's first byte, as a save takes it
-        first.l_len = 1;
-        const char taken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &first) == 0 ? 1 : 0;
-        if (::write(held[1], &taken, 1) != 1)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
+    const pid_t holder = HoldLockInAChild(lock, F_WRLCK, 0); // as a save takes it
+    ASSERT_GT(holder, 0);
     TChildProcess holding(holder);
-    ::close(held[1]);
-    char taken = 0;
-    EXPECT_EQ(::read(held[0], &taken, 1), 1);
-    ::close(held[0]);
-    ASSERT_EQ(taken, 1);
 
     TMosApplication* open = Project();
     Project()->GetMainUnit()->SetDescription("changed");
@@ -1749,7 +1728,7 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     ASSERT_FALSE(Project()->IsModified());
     // A unit file no project lists, left by another program.
     WriteText(Path("work/Stray.kxc"), "someone's");
-    const std::string notOurs = "is there already, and this project did not write it";
+    const std::string notOurs = "is there already, and it is not this project's";
     const struct {
         const char* Road;
         std::function<void()> Try;
@@ -1789,7 +1768,9 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
     Window->Item("SaveApplication1")->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "The project cannot be saved: " + Path("work/Helper.kxc") + " belongs to the project " +
-                                 Path("work/Konsole.mpj") + ". Nothing was written.");
+                                 Path("work/Konsole.mpj") + ". If " + Path("work/Konsole.mpj") +
+                                 " is a copy of this project, move it out of this folder; otherwise save this "
+                                 "project with Save As into a folder of its own. Nothing was written.");
     EXPECT_TRUE(Project()->GetProjectPath().empty());
     EXPECT_FALSE(fs::exists(Path("work/Later.mpj")));
     EXPECT_FALSE(fs::exists(Path("work/Later.kxc")));
@@ -1857,4 +1838,116 @@ TEST_F(TMainProjectTest, OpeningAProjectAnotherWindowHasOpenSaysSo)
         }
         ASSERT_TRUE(Window->CloseProject());
     }
+}
+
+// Saving a project over files that are its own ----------------------------
+
+
+// Save As elsewhere, then back onto the project file it came from (the
+// older copy brought up to date): one question names that project and the
+// files the save replaces; Cancel writes nothing, Yes saves there.
+TEST_F(TMainProjectTest, SaveAsBackOntoTheOriginalProjectFileAsksOnceNamingItsFiles)
+{
+    const std::string original = SavedWithUnit("Demo", "Part");
+    fs::create_directories(Path("copy"));
+    SaveAsPath = Path("copy/Demo.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+    EXPECT_TRUE(Boxes.empty());
+
+    Project()->FindUnit("Part")->SetDescription("brought up to date");
+    Project()->GetFlags().Set(apModified);
+    const std::map<std::string, std::string> before = FilesIn(Path("work"));
+    SaveAsPath = original;
+    BoxAnswer = mrCancel;
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+    for (const std::string& file : {original, Path("work/Part.kxc"), Path("work/Demo.kxc")})
+        EXPECT_NE(Boxes[0].Text.find(file), std::string::npos) << file << "\n" << Boxes[0].Text;
+    EXPECT_EQ(FilesIn(Path("work")), before);
+    EXPECT_EQ(Project()->GetProjectPath(), Path("copy/Demo.mpj"));
+
+    Boxes.clear();
+    BoxAnswer = mrYes;
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_EQ(Boxes.size(), 1u) << "asked once, and not refused";
+    EXPECT_EQ(Project()->GetProjectPath(), original);
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_NE(FileText(Path("work/Part.kxc")).find("brought up to date"), std::string::npos);
+}
+
+// Save As under a new name beside the project: refused, naming the unit
+// files that keep their names and saying to choose another folder; Save As
+// into another folder then saves it.
+TEST_F(TMainProjectTest, SaveAsUnderANewNameBesideTheProjectNamesTheUnitFilesAndAnotherFolderWorks)
+{
+    const std::string path = SavedWithUnit("Decisions", "Rules");
+    const std::map<std::string, std::string> before = FilesIn(Path("work"));
+    SaveAsPath = Path("work/Decisions 2.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    const std::string& said = Boxes[0].Text;
+    EXPECT_NE(said.find(Path("work/Rules.kxc")), std::string::npos) << said;
+    EXPECT_NE(said.find(Path("work/Decisions.kxc")), std::string::npos) << said;
+    EXPECT_EQ(said.find(".res"), std::string::npos) << said;
+    EXPECT_NE(said.find("Choose another folder"), std::string::npos) << said;
+    EXPECT_EQ(FilesIn(Path("work")), before);
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+
+    fs::create_directories(Path("other"));
+    SaveAsPath = Path("other/Decisions 2.mpj");
+    Boxes.clear();
+    Window->Item("SaveApplicationAs1")->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Project()->GetProjectPath(), SaveAsPath);
+    EXPECT_TRUE(fs::exists(Path("other/Rules.kxc")));
+    EXPECT_EQ(FilesIn(Path("work")), before);
+}
+
+// A unit removed from the project and saved, then added again from its
+// file: its form file beside it comes back with it, and the save replaces
+// nothing but the project's own.
+TEST_F(TMainProjectTest, AUnitAddedAgainFromItsFileComesBackWithItsFormFile)
+{
+    SavedWithUnit("Demo", "Panel");
+    WriteText(Path("work/Panel.kxm"), "its form");
+    BoxAnswer = mrNo;
+    Project()->RemoveUnit(Project()->FindUnit("Panel")); // as Remove Unit from Project does
+    ASSERT_EQ(Project()->FindUnit("Panel"), nullptr);
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+
+    Boxes.clear();
+    AnswerOpenDialog(Path("work/Panel.kxc"));
+    Window->Item("AddUnit2")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+    ASSERT_NE(Project()->FindUnit("Panel"), nullptr);
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_EQ(FileText(Path("work/Panel.kxm")), "its form");
+}
+
+// The question a save asks about changed files shows with the arrow, not
+// under the save's wait cursor, which comes back afterwards.
+TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
+{
+    SavedConsole("Hello");
+    WriteText(Path("work/Hello.kxc"), "changed by someone else");
+    std::vector<int> shapes;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes.push_back(cursor ? cursor->shape() : -1);
+        return static_cast<int>(mrCancel);
+    });
+    Project()->GetFlags().Set(apModified);
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NE(shapes[0], Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(FileText(Path("work/Hello.kxc")), "changed by someone else");
 }

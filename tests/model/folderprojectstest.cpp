@@ -77,3 +77,32 @@ TEST_F(FolderProjectsTest, ANewProjectNotYetSavedSeesEveryProjectOfTheFolder)
 }
 
 } // namespace
+
+// Another project file is read as far as its unit list: one with an extra
+// text of 15 MB still claims its units, and one cut short inside its unit
+// list claims only its own name.
+TEST_F(FolderProjectsTest, AnotherProjectFileIsReadAsFarAsItsUnitList)
+{
+    SaveConsoleProject("Big", "Bulk");
+    SaveConsoleProject("Cut", "Lost");
+    std::string bytes = FileText(Folder + "/Big.mpj");
+    const std::size_t title = 509;
+    const std::size_t extra = title + 4 + static_cast<unsigned char>(bytes[title]);
+    const std::uint32_t length = 15u << 20;
+    std::string text(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        text[static_cast<std::size_t>(i)] = static_cast<char>(length >> (8 * i));
+    text += std::string(length - 1, 'x') + '\0';
+    bytes.replace(extra, 4 + static_cast<unsigned char>(bytes[extra]), text);
+    WriteText(Folder + "/Big.mpj", bytes);
+    const std::string cut = FileText(Folder + "/Cut.mpj");
+    WriteText(Folder + "/Cut.mpj", cut.substr(0, cut.size() - 40));
+
+    const TFolderClaims claims = OtherProjectsClaims(Folder, Folder + "/Mine.mpj", ProjectNamesOf);
+    for (const char* file : {"Bulk.kxc", "Big.kxc", "Big.res"}) {
+        ASSERT_EQ(claims.count(file), 1u) << file;
+        EXPECT_EQ(claims.at(file), "Big.mpj") << file;
+    }
+    EXPECT_EQ(claims.count("Cut.mpj"), 1u);
+    EXPECT_EQ(claims.count("Lost.kxc"), 0u);
+}

@@ -24,6 +24,7 @@
 
 #include "model/codedebug.h"
 #include "model/formcachebase.h"
+#include "model/folderprojects.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
 #include "model/projectpresence.h"
@@ -38,6 +39,7 @@
 #include "platform/ui/treeview.h"
 #include "registrytest.h"
 #include "tests/filesizelimit.h"
+#include "tests/projectlocktest.h"
 
 namespace {
 
@@ -74,6 +76,19 @@ protected:
         EXPECT_TRUE(Project->GetUnits().empty());
     }
 
+    // "Demo" with six units more, all described "first", saved and closed;
+    // its path.
+    std::string SavedFirstOfSixUnits()
+    {
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 6; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        for (TMosUnit* unit : project.GetUnits())
+            unit->SetDescription("first");
+        project.WriteToFile();
+        Project.reset();
+        return Folder + "/Demo.mpj";
+    }
     TMosApplication& NewConsoleApplication(const std::string& title)
     {
         Project = std::make_unique<TMosApplication>();
@@ -1443,27 +1458,33 @@ void SaveOldDescribeNew(TMosApplication& project)
     DescribeAll(project, "new");
 }
 
-// Two processes save and open one project again and again at once: each
-// save either succeeds, its files all in place, or is refused saying that
-// another Korvex is saving the project; every open sees one generation that
-// some save reported.
-TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
+// All a pipe's end gives until it is closed.
+std::string ReadAll(int fd)
 {
-    constexpr int Rounds = 25;
-    TMosApplication& project = NewConsoleApplication("Demo");
-    for (int i = 0; i < 6; ++i)
-        project.CreateUnit("Unit" + std::to_string(i), true);
-    DescribeAll(project, "first");
-    project.WriteToFile();
-    Project.reset();
-    const std::string path = Folder + "/Demo.mpj";
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    return said;
+}
+
+// Two child processes that each load the project and save it again and
+// again, each save's generation "<pid>-<round>", after setUp in the child;
+// what they said, a line each: "seen <generation>" of each load, then
+// "saved <generation>" (and "note <note>" when the save left one) or
+// "refused <message>".
+std::string SaveAgainAndAgainInTwoProcesses(const std::string& path, int rounds,
+                                            const std::function<void()>& setUp = {})
+{
     const auto startSaver = [&](int* out) {
         int lines[2];
         EXPECT_EQ(::pipe(lines), 0);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(lines[0]);
-            for (int round = 0; round < Rounds; ++round) {
+            if (setUp)
+                setUp();
+            for (int round = 0; round < rounds; ++round) {
                 std::string line;
                 TMosApplication mine;
                 try {
@@ -1473,6 +1494,8 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
                     DescribeAll(mine, generation);
                     mine.WriteToFile();
                     line += "saved " + generation + "\n";
+                    if (const std::string note = mine.TakeSaveNote(); !note.empty())
+                        line += "note " + note + "\n";
                 } catch (const Exception& e) {
                     std::string message = e.GetMessage();
                     std::replace(message.begin(), message.end(), '\n', ' ');
@@ -1491,9 +1514,7 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
     const pid_t children[2] = {startSaver(&outs[0]), startSaver(&outs[1])};
     std::string said;
     for (const int out : outs) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;)
-            said.append(buffer, static_cast<std::size_t>(n));
+        said += ReadAll(out);
         ::close(out);
     }
     for (const pid_t child : children) {
@@ -1501,6 +1522,18 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    return said;
+}
+
+// Two processes save and open one project again and again at once: each
+// save either succeeds, its files all in place, or is refused saying that
+// another Korvex is saving the project; every open sees one generation that
+// some save reported.
+TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
+{
+    constexpr int Rounds = 25;
+    const std::string path = SavedFirstOfSixUnits();
+    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds);
     std::set<std::string> saved = {"first"};
     std::vector<std::string> seen;
     int refused = 0;
@@ -1524,16 +1557,6 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
     EXPECT_EQ(Project->GetLoadNote(), "");
     std::cout << "saves reported: " << saved.size() - 1 << ", refused: " << refused << "\n";
 }
-
-// Restores how long a save or an open waits for another's lock.
-class TPatience {
-public:
-    explicit TPatience(std::chrono::milliseconds patience) : Before(TProjectLock::SetPatience(patience)) {}
-    ~TPatience() { TProjectLock::SetPatience(Before); }
-
-private:
-    std::chrono::milliseconds Before;
-};
 
 // A save in a child process that stops itself (SIGSTOP) at the step'th
 // step of its save; the step's name, empty when the save ended before it.
@@ -1590,7 +1613,7 @@ void KillASaveRightPastItsCommit(TMosApplication& project) { KillASaveAtStep(pro
 // that one begins, also when that next save then fails.
 TEST_F(ProjectTest, ASaveStoppedAtEachStepKeepsOtherSavesAndOpensOutAndIsRecoveredWhenKilled)
 {
-    const TPatience patience(std::chrono::milliseconds(100));
+    const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& first = NewConsoleApplication("Demo");
     for (int i = 0; i < 2; ++i)
         first.CreateUnit("Unit" + std::to_string(i), true);
@@ -1727,7 +1750,7 @@ private:
 // begun meanwhile waits, is refused saying why and changes nothing.
 TEST_F(ProjectTest, AnOpenOfAProjectWithoutALockFileKeepsOutASaveOfAnotherProcess)
 {
-    const TPatience patience(std::chrono::milliseconds(100));
+    const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = SavedWithInlineCode("Demo");
     const std::string path = Folder + "/Demo.mpj";
     ASSERT_TRUE(std::filesystem::remove(TProjectLock::PathFor(path)));
@@ -2061,39 +2084,17 @@ TEST_F(ProjectTest, ARecoveryNoteNamesABoundedNumberOfFiles)
 // window's mark that it has the project open) keeps out neither.
 TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextByteDoesNot)
 {
-    const TPatience patience(std::chrono::milliseconds(100));
+    const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
     const std::string path = Folder + "/Demo.mpj";
     const std::string lockFile = TProjectLock::PathFor(path);
-    const auto holdInAChild = [&](short type, off_t start) {
-        int held[2];
-        EXPECT_EQ(::pipe(held), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int fd = ::open(lockFile.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = type;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = start;
-            lock.l_len = 1;
-            const char byte = 1;
-            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::write(held[1], &byte, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(held[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(held[0], &byte, 1), 1);
-        ::close(held[0]);
-        return child;
-    };
     const auto stop = [](pid_t child) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     };
-    const pid_t saver = holdInAChild(F_WRLCK, 0);
+    const pid_t saver = HoldLockInAChild(lockFile, F_WRLCK, 0);
+    ASSERT_GT(saver, 0);
     const std::map<std::string, std::string> held = FolderState(Folder);
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "a save" : "an open");
@@ -2109,19 +2110,11 @@ TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextB
     }
     EXPECT_EQ(FolderState(Folder), held);
     stop(saver);
-    const pid_t window = holdInAChild(F_RDLCK, 1);
+    const pid_t window = HoldLockInAChild(lockFile, F_RDLCK, 1);
+    ASSERT_GT(window, 0);
     DescribeAll(project, "saved");
     EXPECT_NO_THROW(project.WriteToFile());
     stop(window);
-    // The rule such a server keeps: an exclusive lock on a descriptor open
-    // only for reading is refused, and no save counts that as taken.
-    const int readOnly = ::open(lockFile.c_str(), O_RDONLY);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_len = 1;
-    EXPECT_EQ(::fcntl(readOnly, F_OFD_SETLK, &lock), -1);
-    EXPECT_EQ(errno, EBADF);
-    ::close(readOnly);
 }
 
 // Runs work in a child process as a user other than the file's owner
@@ -2153,6 +2146,23 @@ int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What work, run as another user, says; "exit <code>" when it could not say.
+std::string SaidAsAnotherUser(const std::string& folder, const std::function<std::string()>& work)
+{
+    int told[2];
+    if (::pipe(told) != 0)
+        return "no pipe";
+    const int code = AsAnotherUser(folder, [&] {
+        ::close(told[0]);
+        const std::string said = work();
+        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
+    });
+    ::close(told[1]);
+    const std::string said = ReadAll(told[0]);
+    ::close(told[0]);
+    return code == 0 ? said : "exit " + std::to_string(code) + ": " + said;
+}
+
 // A user who may read a project but not write its lock file (made under
 // umask 077 by its owner, or only readable) still keeps out of the owner's
 // save: the lock file is made as readable as the project file, and an open
@@ -2162,7 +2172,7 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
     namespace fs = std::filesystem;
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to run as another user";
-    const TPatience patience(std::chrono::milliseconds(100));
+    const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = NewConsoleApplication("Demo");
     project.CreateUnit("Unit0", true);
     DescribeAll(project, "old");
@@ -2219,46 +2229,43 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
 }
 
 // A read-only folder (here: one its user may not write) with a committed
-// save pending opens as it is and says the save could not be completed.
+// save pending opens as it is and says the save could not be completed, and
+// that Save As saves it elsewhere; also where no lock file could be made
+// there. Its owner's next open completes it.
 TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to run as another user";
-    TMosApplication& project = NewConsoleApplication("Demo");
-    project.CreateUnit("Unit0", true);
-    SaveOldDescribeNew(project);
-    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
-    const std::map<std::string, std::string> before = TreeState(Folder);
     const std::string path = Folder + "/Demo.mpj";
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const int code = AsAnotherUser(Folder, [&] {
-        ::close(told[0]);
-        TMosApplication other;
-        std::string said;
-        try {
-            other.LoadFromFile(path, nullptr);
-            said = GenerationOf(other) + "\n" + other.GetLoadNote();
-        } catch (const Exception& e) {
-            said = "refused: " + e.GetMessage();
+    for (const bool lockFile : {true, false}) {
+        SCOPED_TRACE(lockFile ? "with its lock file" : "without a lock file");
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+        if (!lockFile)
+            std::filesystem::remove(TProjectLock::PathFor(path));
+        const std::map<std::string, std::string> before = TreeState(Folder);
+        const std::string said = SaidAsAnotherUser(Folder, [&] {
+            TMosApplication other;
+            try {
+                other.LoadFromFile(path, nullptr);
+                return GenerationOf(other) + "\n" + other.GetLoadNote();
+            } catch (const Exception& e) {
+                return "refused: " + e.GetMessage();
+            }
+        });
+        EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
+        EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
+        if (!lockFile) {
+            EXPECT_NE(said.find("Save As into another folder"), std::string::npos) << said;
         }
-        return ::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 5;
-    });
-    ::close(told[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(n));
-    ::close(told[0]);
-    EXPECT_EQ(code, 0) << said;
-    EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
-    EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
-    EXPECT_EQ(TreeState(Folder), before);
-    // Its owner's next open completes it.
-    Project = std::make_unique<TMosApplication>();
-    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
-    EXPECT_EQ(Project->GetLoadNote().rfind(SSaveCompleted, 0), 0u) << Project->GetLoadNote();
-    EXPECT_EQ(GenerationOf(*Project), "new");
+        EXPECT_EQ(TreeState(Folder), before);
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(Project->GetLoadNote().rfind(SSaveCompleted, 0), 0u) << Project->GetLoadNote();
+        EXPECT_EQ(GenerationOf(*Project), "new");
+    }
 }
 
 // A lock file removed and made again while a save holds it (as a sync tool
@@ -2267,7 +2274,7 @@ TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
 TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
 {
     namespace fs = std::filesystem;
-    const TPatience patience(std::chrono::milliseconds(100));
+    const TLockPatience patience(std::chrono::milliseconds(100));
     const std::string path = Folder + "/Demo.mpj";
     for (const int step : {3, 4}) {
         TMosApplication& project = NewConsoleApplication("Demo");
@@ -2809,8 +2816,11 @@ TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
         const char* Unit;
         std::string Why;
     } cases[] = {
-        {"Stray", "is there already, and this project did not write it"},
-        {"Helper", "belongs to the project " + Folder + "/Other.mpj"},
+        {"Stray", "is there already, and it is not this project's: move or rename it, or save the project with "
+                  "Save As into another folder"},
+        {"Helper", "belongs to the project " + Folder + "/Other.mpj. If " + Folder + "/Other.mpj is a copy of this "
+                   "project, move it out of this folder; otherwise save this project with Save As into a folder of "
+                   "its own"},
     };
     TMosApplication other;
     other.SetTitle("Other");
@@ -2841,4 +2851,493 @@ TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
     Boxes.clear();
     EXPECT_TRUE(Project->Save(Folder));
     EXPECT_TRUE(Boxes.empty());
+}
+
+namespace {
+
+// A window of another process on the project at path: each round it loads
+// the project, says 'l', waits for the word, edits every unit and saves,
+// answering any question with answer; says 'S' saved without a question,
+// 'Y' saved after one, 'A' asked and not saved, 'B' refused as busy, 'R'
+// refused otherwise (the message to refusals), 'F' failed.
+[[noreturn]] void SavingWindow(const std::string& path, int rounds, int answer, int hear, int say,
+                               const std::function<void(TMosApplication&, int round)>& edit)
+{
+    int asked = 0;
+    SetDialogAnswerer([&](TDialogRequest&) {
+        ++asked;
+        return answer;
+    });
+    for (int round = 0; round < rounds; ++round) {
+        TMosApplication mine;
+        char said = 'F';
+        try {
+            mine.LoadFromFile(path, nullptr);
+            Say(say, 'l');
+            if (Hear(hear) != 'g')
+                ::_exit(3);
+            edit(mine, round);
+            asked = 0;
+            const bool saved = mine.Save("");
+            said = saved ? (asked ? 'Y' : 'S') : (asked ? 'A' : 'F');
+        } catch (const Exception& e) {
+            said = e.GetMessage().find(SProjectBusy) != std::string::npos ? 'B' : 'R';
+        }
+        Say(say, said);
+    }
+    ::_exit(0);
+}
+
+struct TWindowProcess {
+    pid_t Pid = -1;
+    int Hear = -1; // from the child
+    int Say = -1; // to the child
+};
+
+TWindowProcess StartSavingWindow(const std::string& path, int rounds, int answer,
+                                 const std::function<void(TMosApplication&, int round)>& edit)
+{
+    int toChild[2], toParent[2];
+    EXPECT_EQ(::pipe(toChild), 0);
+    EXPECT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        SavingWindow(path, rounds, answer, toChild[0], toParent[1], edit);
+    }
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    return {child, toParent[0], toChild[1]};
+}
+
+// Runs the rounds of two windows pressing Save at the same moment: the
+// answers of each round, two letters.
+std::vector<std::string> PressSaveTogether(TWindowProcess (&windows)[2], int rounds)
+{
+    std::vector<std::string> answers;
+    for (int round = 0; round < rounds; ++round) {
+        for (const TWindowProcess& window : windows)
+            if (Hear(window.Hear) != 'l')
+                return answers;
+        for (const TWindowProcess& window : windows)
+            Say(window.Say, 'g');
+        std::string both;
+        for (const TWindowProcess& window : windows)
+            both += Hear(window.Hear);
+        answers.push_back(both);
+    }
+    for (TWindowProcess& window : windows) {
+        int status = -1;
+        EXPECT_EQ(::waitpid(window.Pid, &status, 0), window.Pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::close(window.Hear);
+        ::close(window.Say);
+    }
+    return answers;
+}
+
+} // namespace
+
+// Two windows on one project: the second saves over the first's new inline
+// code after answering Yes, and from then on the file is the project's:
+// the next save asks nothing and refuses nothing.
+TEST_F(ProjectTest, AFileAWindowAnsweredYesToIsTheProjectsFromThenOn)
+{
+    NewConsoleApplication("Demo").CreateUnit("X", true);
+    Project->WriteToFile(); // no inline code yet
+    Project.reset();
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string inlineCode = Folder + "/X.ilc";
+    TMosApplication first, second;
+    ASSERT_TRUE(first.LoadFromFile(path, nullptr));
+    ASSERT_TRUE(second.LoadFromFile(path, nullptr));
+    DescribeAll(first, "first");
+    EXPECT_TRUE(first.Save(""));
+    ASSERT_EQ(ReadWhole(inlineCode), "inline code first");
+    DescribeAll(second, "second");
+    Answer = mrYes;
+    EXPECT_TRUE(second.Save(""));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(inlineCode), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(ReadWhole(inlineCode), "inline code second");
+    Boxes.clear();
+    DescribeAll(second, "again");
+    EXPECT_TRUE(second.Save(""));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ReadWhole(inlineCode), "inline code again");
+    SetInlineCodeStoreFactory({});
+}
+
+// Two windows give the project a new unit of one name: the second window's
+// save asks about the first's file of it (the project file on disk lists
+// the unit), and after Yes it is the project's.
+TEST_F(ProjectTest, ANewUnitBothWindowsAddedIsAskedAboutOnceThenTheProjects)
+{
+    NewConsoleApplication("Demo").WriteToFile();
+    Project.reset();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string unitFile = Folder + "/Extra.kxc";
+    TMosApplication first, second;
+    ASSERT_TRUE(first.LoadFromFile(path, nullptr));
+    ASSERT_TRUE(second.LoadFromFile(path, nullptr));
+    first.CreateUnit("Extra", true)->SetDescription("first");
+    EXPECT_TRUE(first.Save(""));
+    second.CreateUnit("Extra", true)->SetDescription("second");
+    Answer = mrYes;
+    EXPECT_TRUE(second.Save(""));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(unitFile), std::string::npos) << Boxes[0].Text;
+    Boxes.clear();
+    second.GetFlags().Set(apModified);
+    EXPECT_TRUE(second.Save(""));
+    EXPECT_TRUE(Boxes.empty());
+    TMosApplication reread;
+    ASSERT_TRUE(reread.LoadFromFile(path, nullptr));
+    ASSERT_NE(reread.FindUnit("Extra"), nullptr);
+    EXPECT_EQ(reread.FindUnit("Extra")->GetDescription(), "second");
+}
+
+// A unit removed and saved, then added again from its file in the project
+// folder, comes back with its form and inline code: its files beside the
+// chosen one are its own, and the save replaces them.
+TEST_F(ProjectTest, AUnitAddedAgainFromItsFileTakesItsFormAndInlineCodeBack)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    TMosUnit* form = project.CreateUnit("Panel", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.WriteToFile();
+    WriteWhole(Folder + "/Panel.kxm", "the form");
+    WriteWhole(Folder + "/Panel.ilc", "its inline code");
+    project.RemoveUnit(form);
+    EXPECT_TRUE(project.Save(""));
+    const std::string unitFile = Folder + "/Panel.kxc";
+    auto again = std::make_unique<TMosUnit>("", nullptr, 0.0f);
+    ASSERT_NE(again->LoadFromFile(unitFile, nullptr, 0.0f), ulNotUnitFile);
+    EXPECT_EQ(project.UnitFilesRefusal("Panel", unitFile), "");
+    // Another file of its name that was not chosen is still no one's.
+    EXPECT_NE(project.UnitFilesRefusal("Panel", {}), "");
+    project.AdoptUnitFile("Panel", unitFile);
+    project.AddUnit(std::move(again));
+    EXPECT_TRUE(project.Save(""));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ReadWhole(Folder + "/Panel.kxm"), "the form") << "no designer writes it";
+}
+
+// A copy of the project file beside it (as a file manager names it): each
+// project's save is refused naming the other file and saying what to do.
+TEST_F(ProjectTest, ACopyOfTheProjectFileBesideItIsNamedWithWhatToDo)
+{
+    NewConsoleApplication("Demo").WriteToFile();
+    std::filesystem::copy_file(Folder + "/Demo.mpj", Folder + "/Demo copy.mpj");
+    Project->GetFlags().Set(apModified);
+    try {
+        Project->Save("");
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.GetMessage().find(Folder + "/Demo copy.mpj"), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find("move it out of this folder"), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find("Save As into a folder of its own"), std::string::npos) << e.GetMessage();
+    }
+}
+
+// Two processes load one project and press Save at the same moment, round
+// after round: never do both save without a question (one would replace
+// the other's save unasked); the later one is asked, or finds the other
+// still saving.
+TEST_F(ProjectTest, TwoProcessesPressingSaveTogetherNeverBothSaveUnasked)
+{
+    constexpr int Rounds = 20;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 4; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    project.WriteToFile();
+    Project.reset();
+    const std::string path = Folder + "/Demo.mpj";
+    const auto edit = [](TMosApplication& mine, int round) {
+        DescribeAll(mine, std::to_string(::getpid()) + "-" + std::to_string(round));
+    };
+    TWindowProcess windows[2] = {StartSavingWindow(path, Rounds, mrCancel, edit),
+                                 StartSavingWindow(path, Rounds, mrCancel, edit)};
+    const std::vector<std::string> answers = PressSaveTogether(windows, Rounds);
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(Rounds));
+    int unasked = 0;
+    for (const std::string& both : answers) {
+        unasked += both == "SS";
+        EXPECT_EQ(std::count(both.begin(), both.end(), 'S'), 1) << both;
+        EXPECT_EQ(both.find_first_of("FRY"), std::string::npos) << both;
+    }
+    EXPECT_EQ(unasked, 0) << "rounds in which one save replaced the other's unasked";
+}
+
+// While this window's question about changed files is open, the other
+// process saves again: the answer covers only what it named, so the save
+// asks again rather than replace the newer save unasked.
+TEST_F(ProjectTest, ASaveOfAnotherProcessWhileTheQuestionIsOpenIsAskedAboutAgain)
+{
+    const std::string path = Folder + "/Hello.mpj";
+    const std::string mainUnit = Folder + "/Hello.kxc";
+    NewConsoleApplication("Hello").WriteToFile();
+    Project.reset();
+    TWindowProcess other[1] = {StartSavingWindow(path, 2, mrYes, [](TMosApplication& mine, int round) {
+        mine.GetMainUnit()->SetDescription("child " + std::to_string(round));
+        mine.GetFlags().Set(apModified);
+    })};
+    ASSERT_EQ(Hear(other[0].Hear), 'l');
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    Say(other[0].Say, 'g');
+    ASSERT_EQ(Hear(other[0].Hear), 'S');
+    Project->GetMainUnit()->SetDescription("parent");
+    Project->GetFlags().Set(apModified);
+    std::vector<std::string> questions;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        questions.push_back(request.Text);
+        if (questions.size() == 1) {
+            // The other window's next round: it loads and saves again.
+            if (Hear(other[0].Hear) != 'l')
+                return static_cast<int>(mrCancel);
+            Say(other[0].Say, 'g');
+            if (Hear(other[0].Hear) != 'S')
+                return static_cast<int>(mrCancel);
+        }
+        return static_cast<int>(mrYes);
+    });
+    EXPECT_TRUE(Project->Save(""));
+    ASSERT_EQ(questions.size(), 2u) << "the save while the question was open was replaced unasked";
+    EXPECT_NE(questions[1].find(mainUnit), std::string::npos) << questions[1];
+    EXPECT_NE(ReadWhole(mainUnit).find("parent"), std::string::npos);
+    int status = -1;
+    EXPECT_EQ(::waitpid(other[0].Pid, &status, 0), other[0].Pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(other[0].Hear);
+    ::close(other[0].Say);
+}
+
+// A save that first completes another window's save that died past its
+// commit treats what it put in place as changed: it asks before replacing.
+TEST_F(ProjectTest, ASaveThatCompletesAnotherSaveAsksBeforeReplacingIt)
+{
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    const std::string path = Folder + "/Demo.mpj";
+    TMosApplication window;
+    ASSERT_TRUE(window.LoadFromFile(path, nullptr));
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+    DescribeAll(window, "window");
+    Answer = mrCancel;
+    EXPECT_FALSE(window.Save(""));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find(Folder + "/Unit0.kxc"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(window.TakeSaveNote().rfind(SSaveCompleted, 0), 0u);
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "new") << "the completed save stays";
+    Project.reset();
+    Answer = mrYes;
+    EXPECT_TRUE(window.Save(""));
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "window");
+}
+
+namespace {
+
+// A file system without a lock service: every byte-range lock is answered
+// with ENOLCK.
+int NoLocks(int, int, struct flock*)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// Such a file system while it lives.
+class TNoByteLocks {
+public:
+    TNoByteLocks() { SetByteLockCall(NoLocks); }
+    ~TNoByteLocks() { SetByteLockCall({}); }
+    TNoByteLocks(const TNoByteLocks&) = delete;
+    TNoByteLocks& operator=(const TNoByteLocks&) = delete;
+};
+
+} // namespace
+
+// Where the folder takes no byte-range locks (ENOLCK), two processes that
+// save and open one project again and again never run two saves at once
+// (each save's steps, logged, never interleave), every open sees one
+// generation, and no save writes unlocked; the lock folder goes with the
+// last save.
+TEST_F(ProjectTest, WhereTheFolderTakesNoLocksTwoSavesAtOnceNeverRunTogether)
+{
+    constexpr int Rounds = 15;
+    const std::string path = SavedFirstOfSixUnits();
+    const std::string log = Path("steps.log");
+    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds, [&log] {
+        SetByteLockCall(NoLocks);
+        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        SetSaveStepHook([logFd](const char* step) {
+            if (std::strcmp(step, "begun") != 0 && std::strcmp(step, "done") != 0)
+                return;
+            const std::string line = std::string(step) + " " + std::to_string(::getpid()) + "\n";
+            if (::write(logFd, line.data(), line.size()) < 0)
+                ::_exit(4);
+        });
+    });
+    int saved = 0, noted = 0, mixed = 0;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        saved += line.rfind("saved ", 0) == 0;
+        noted += line.find("takes no byte-range locks") != std::string::npos;
+        mixed += line == "seen a mix";
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(saved, 0);
+    EXPECT_LE(noted, 2) << "said once for the project in each process";
+    // Every save began and ended before the next began.
+    std::istringstream steps(ReadWhole(log));
+    std::string running;
+    int begun = 0;
+    for (std::string step, pid; steps >> step >> pid;) {
+        if (step == "begun") {
+            EXPECT_EQ(running, "") << "two saves at once: " << running << " and " << pid;
+            running = pid;
+            ++begun;
+        } else {
+            EXPECT_EQ(running, pid);
+            running.clear();
+        }
+    }
+    EXPECT_EQ(begun, saved) << "a save reported saved without being logged under the lock";
+    EXPECT_FALSE(std::filesystem::exists(TLockFolder::PathIn(Folder)));
+}
+
+// The note that the folder takes no byte-range locks comes once for each
+// project, not once in the process.
+TEST_F(ProjectTest, TheNoteThatAFolderTakesNoLocksComesOnceForEachProject)
+{
+    const TNoByteLocks noLocks;
+    const std::string root = Folder;
+    for (const char* name : {"One", "Two"}) {
+        SCOPED_TRACE(name);
+        Folder = root + "/" + name;
+        std::filesystem::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication(name);
+        project.WriteToFile();
+        EXPECT_NE(project.TakeSaveNote().find("takes no byte-range locks"), std::string::npos);
+        project.WriteToFile();
+        EXPECT_EQ(project.TakeSaveNote(), "");
+    }
+}
+
+// A lock folder left behind: one of a process of this host that is gone is
+// taken over and the save goes through; one of a live process, or of
+// another host, keeps the save out, which says who holds it.
+TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
+{
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    const TNoByteLocks noLocks;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    const struct {
+        std::string Owner;
+        bool Saved;
+        std::string Said;
+    } rows[] = {
+        {std::string(host) + " " + std::to_string(gone) + " left", true, ""},
+        {std::string(host) + " " + std::to_string(::getppid()) + " live", false,
+         std::string(host) + ", process " + std::to_string(::getppid())},
+        {"elsewhere.example 1 away", false, "elsewhere.example, process 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Owner);
+        std::filesystem::create_directory(lockFolder);
+        WriteWhole(lockFolder + "/owner", row.Owner + "\n");
+        project.GetFlags().Set(apModified);
+        try {
+            project.WriteToFile();
+            EXPECT_TRUE(row.Saved);
+            EXPECT_FALSE(std::filesystem::exists(lockFolder));
+        } catch (const Exception& e) {
+            EXPECT_FALSE(row.Saved) << e.GetMessage();
+            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+            EXPECT_NE(e.GetMessage().find(row.Said + " holds " + lockFolder), std::string::npos) << e.GetMessage();
+            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), row.Owner + "\n");
+        }
+        std::filesystem::remove_all(lockFolder);
+    }
+}
+
+// Two projects of one folder each give a new unit one name and save at the
+// same moment, round after round: one save succeeds, the other is refused
+// naming the file.
+TEST_F(ProjectTest, TwoProjectsOfOneFolderSavingOneNewUnitNameAtOnceOneIsRefused)
+{
+    constexpr int Rounds = 10;
+    for (const char* name : {"One", "Two"})
+        NewConsoleApplication(name).WriteToFile();
+    Project.reset();
+    const auto edit = [](TMosApplication& mine, int round) {
+        mine.CreateUnit("Shared" + std::to_string(round), true);
+    };
+    TWindowProcess windows[2] = {StartSavingWindow(Folder + "/One.mpj", Rounds, mrCancel, edit),
+                                 StartSavingWindow(Folder + "/Two.mpj", Rounds, mrCancel, edit)};
+    const std::vector<std::string> answers = PressSaveTogether(windows, Rounds);
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(Rounds));
+    for (const std::string& both : answers)
+        EXPECT_TRUE(both == "SR" || both == "RS") << both;
+    // Each unit file is listed by the one project that saved it.
+    const TFolderClaims claims = OtherProjectsClaims(Folder, "", ProjectNamesOf);
+    for (int round = 0; round < Rounds; ++round)
+        EXPECT_EQ(claims.count("Shared" + std::to_string(round) + ".kxc"), 1u) << round;
+}
+
+// A lock file another user made, that this user may only read or may not
+// touch at all: the save is refused saying whose it is and its mode, and
+// what to do; never an error number's text.
+TEST_F(ProjectTest, ALockFileThisUserMayNotWriteIsNamedInWords)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as another user";
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFile = TProjectLock::PathFor(path);
+    fs::permissions(Folder, fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(Folder))
+        if (entry.path() != lockFile)
+            fs::permissions(entry.path(), fs::perms::all);
+    const struct {
+        fs::perms Mode;
+        const char* Said;
+    } rows[] = {
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+         "belongs to root and has the mode 0644 (rw-r--r--), so this user may only read it"},
+        {fs::perms::owner_read | fs::perms::owner_write,
+         "belongs to root and has the mode 0600 (rw-------), so this user may neither read nor write it"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Said);
+        fs::permissions(lockFile, row.Mode);
+        const std::string said = SaidAsAnotherUser(Folder, [&] {
+            try {
+                project.WriteToFile();
+                return std::string("saved");
+            } catch (const Exception& e) {
+                return e.GetMessage();
+            }
+        });
+        EXPECT_NE(said.find(lockFile + " " + row.Said), std::string::npos) << said;
+        EXPECT_NE(said.find("Save As into another folder"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Bad file descriptor"), std::string::npos) << said;
+    }
 }
