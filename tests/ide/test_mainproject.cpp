@@ -1787,8 +1787,8 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
 
 // The saving page's Save As: the project file takes the new name, the
 // files named after the title and the units keep theirs, so in the
-// project's own folder Save As refuses and names the project those files
-// belong to; in another folder it saves.
+// project's own folder Save As refuses, naming those files; in another
+// folder it saves.
 TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavingPageSays)
 {
     const std::string first = SavedConsole("Konsole");
@@ -1803,8 +1803,11 @@ TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavi
     SaveAsPath = Path("work/Copy.mpj");
     Window->Item("SaveApplicationAs1")->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes[0].Text.starts_with("The project cannot be saved: " + Path("work/Konsole.")));
-    EXPECT_TRUE(Boxes[0].Text.ends_with(" belongs to the project " + first + ". Nothing was written."));
+    EXPECT_TRUE(Boxes[0].Text.starts_with("The project cannot be saved as " + Path("work/Copy.mpj")))
+        << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find(Path("work/Konsole.kxc") + " are files of " + first), std::string::npos)
+        << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("Choose another folder"), std::string::npos) << Boxes[0].Text;
     EXPECT_FALSE(fs::exists(Path("work/Copy.mpj")));
     EXPECT_EQ(Project()->GetProjectPath(), first);
 
