@@ -2008,12 +2008,28 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
             ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
             EXPECT_EQ(GenerationOf(*Project), "old");
             EXPECT_NE(Project->GetLoadNote().find("as it was before that save"), std::string::npos);
+            // And it saves again, after which the note is gone.
+            DescribeAll(*Project, "newer");
+            ASSERT_NO_THROW(Project->WriteToFile());
+            Project = std::make_unique<TMosApplication>();
+            ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+            EXPECT_EQ(GenerationOf(*Project), "newer");
+            EXPECT_EQ(Project->GetLoadNote(), "");
             continue;
         }
         EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
         for (const char* moved : {"/Demo Constants.kxc", "/Demo.kxc"})
             EXPECT_NE(note.find(Folder + moved), std::string::npos) << moved << ": " << note;
         EXPECT_EQ(note.find(Folder + "/Unit7.kxc"), std::string::npos) << note;
+        if (fs::exists(Folder + "/Other.mpj"))
+            continue; // its units are another project's: the save says so
+        // Saved again, it is one save whole.
+        DescribeAll(*Project, "newer");
+        ASSERT_NO_THROW(Project->WriteToFile());
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "newer");
+        EXPECT_EQ(Project->GetLoadNote(), "");
     }
 }
 
