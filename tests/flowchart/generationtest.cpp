@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QProgressBar>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/paramsfrm.h"
+#include "flowchart/vdflowchart.h"
 #include "language/applicationbuilder.h"
 #include "language/flowchartpeer.h"
 #include "language/javabuilder.h"
@@ -540,6 +542,61 @@ std::unique_ptr<TApplication> ApplicationForDialogs()
 }
 
 } // namespace
+
+// Method calls deleted in the chart page, where the IDE deletes them: at the
+// top, first in a loop body, first in a yes-part, alone in a no-part and
+// last before End. The rest of the chart builds and runs, and the unit saved
+// and read again holds the same chart and stream.
+TEST_F(GenerationTest, CallsDeletedInThePageLeaveTheRestOfTheChartBuilt)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    VDFlowNodeModel* end = EndOf(Run_);
+    std::vector<VDFlowNodeModel*> doomed;
+    Say(chart, end, "\"a\"", "");
+    doomed.push_back(Say(chart, end, "\"top\"", ""));
+    VDFlowNodeModel* loop = Block(chart, end, veRepeatForCount, "{i}=0;{i}<1;{i}={i}+1", "");
+    doomed.push_back(Say(chart, BlockEnd(loop), "\"loop\"", ""));
+    Say(chart, BlockEnd(loop), "\"b\"", "");
+    VDFlowNodeModel* choice = chart->InsertDecision("if else", T("{i}==1"), end);
+    VDFlowNodeModel* yesEnd = choice->GetNext();
+    doomed.push_back(Say(chart, yesEnd, "\"yes\"", ""));
+    Say(chart, yesEnd, "\"c\"", "");
+    doomed.push_back(Say(chart, choice->GetBranch()->GetNext(), "\"no\"", ""));
+    Say(chart, end, "\"d\"", "");
+    doomed.push_back(Say(chart, end, "\"last\"", ""));
+    ASSERT_EQ(BuildAndRun(), "a\ntop\nloop\nb\nyes\nc\nd\nlast\n");
+
+    QScrollArea page;
+    auto* control = new VDFlowChart(nullptr, chart);
+    page.setWidget(control);
+    page.show();
+    control->Invalidate();
+    QApplication::processEvents();
+    for (const VDFlowNodeModel* node : doomed) {
+        control->setSelected(control->GetElementByID(node->ID));
+        control->DeleteElement();
+    }
+    EXPECT_EQ(BuildAndRun(), "a\nb\nc\nd\n");
+
+    const std::string path = Path("Hello.kxc");
+    ASSERT_EQ(Main->SaveToFile(path), 1);
+    TMosUnit back("", nullptr, 0);
+    back.LoadFromFile(path, nullptr, 0);
+    TMosProcedure* run = back.FindProcedure(Run_->GetId());
+    ASSERT_NE(run, nullptr);
+    const auto kinds = [](const VDFlowNodeModel* node) {
+        std::vector<int> found;
+        for (; node && found.size() < 100; node = node->GetNext())
+            found.push_back(node->Kind);
+        return found;
+    };
+    EXPECT_EQ(kinds(ChartOf(run)->GetFirstNode()), kinds(chart->GetFirstNode()));
+    EXPECT_EQ(run->GetCode().Bytes(), Run_->GetCode().Bytes());
+}
 
 // Every typed number reaches Java as the type of the parameter it is typed
 // for: typed into a row of the parameters dialog or into the expression
