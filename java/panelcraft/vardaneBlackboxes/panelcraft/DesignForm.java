@@ -26,7 +26,7 @@ public class DesignForm {
     private boolean mainMenu;
     private boolean statusBar;
     final JPanel surface = new JPanel(null);
-    JFrame frame; // null without a display; set and read on the event thread
+    JFrame frame; // null without a display; set on the event thread
     DesignOverlay overlay; // the frame's glass pane, null without a display
     // component name (or the form's name) -> event -> handler procedure
     final Map<String, Map<String, String>> handlers = new LinkedHashMap<>();
