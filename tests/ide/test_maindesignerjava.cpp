@@ -1277,6 +1277,106 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
     })) << frames.size() << " form windows shown";
 }
 
+namespace {
+
+std::string JavaText(jstring text)
+{
+    if (!text)
+        return {};
+    const char* chars = Env()->GetStringUTFChars(text, nullptr);
+    std::string result = chars;
+    Env()->ReleaseStringUTFChars(text, chars);
+    return result;
+}
+
+// Where Java's event thread is now: the names of the methods on its stack
+// and its state (Thread.State's name).
+struct TJavaEventThreadPlace {
+    std::vector<std::string> Methods;
+    std::string State;
+    bool In(const std::string& word) const
+    {
+        return std::any_of(Methods.begin(), Methods.end(),
+                           [&](const std::string& method) { return method.find(word) != std::string::npos; });
+    }
+};
+
+TJavaEventThreadPlace JavaEventThreadPlace()
+{
+    JNIEnv* env = Env();
+    const TJniLocalFrame locals(env);
+    const jclass threadClass = env->FindClass("java/lang/Thread");
+    const jobject all = env->CallStaticObjectMethod(
+        threadClass, env->GetStaticMethodID(threadClass, "getAllStackTraces", "()Ljava/util/Map;"));
+    const jobject keys = CallJavaObject(all, "keySet", "()Ljava/util/Set;");
+    const auto threads = static_cast<jobjectArray>(CallJavaObject(keys, "toArray", "()[Ljava/lang/Object;"));
+    TJavaEventThreadPlace place;
+    for (jsize i = 0; threads && i < env->GetArrayLength(threads); ++i) {
+        const jobject thread = env->GetObjectArrayElement(threads, i);
+        if (JavaText(static_cast<jstring>(CallJavaObject(thread, "getName", "()Ljava/lang/String;")))
+                .rfind("AWT-EventQueue", 0) != 0)
+            continue;
+        const auto stack =
+            static_cast<jobjectArray>(CallJavaObject(thread, "getStackTrace", "()[Ljava/lang/StackTraceElement;"));
+        for (jsize j = 0; stack && j < env->GetArrayLength(stack); ++j)
+            place.Methods.push_back(JavaText(static_cast<jstring>(
+                CallJavaObject(env->GetObjectArrayElement(stack, j), "getMethodName", "()Ljava/lang/String;"))));
+        const jobject state = CallJavaObject(thread, "getState", "()Ljava/lang/Thread$State;");
+        place.State = JavaText(static_cast<jstring>(CallJavaObject(state, "name", "()Ljava/lang/String;")));
+    }
+    return place;
+}
+
+} // namespace
+
+// Java's event thread makes a new form's window with the title the form has
+// then, while the IDE gives the form its title: held in the middle of
+// making the window (AWT's tree lock, as a loaded machine holds it up), the
+// window still comes with the title the form was given.
+TEST_F(TDesignedApplicationTest, AFormWindowMadeWhileTheFormIsTitledShowsItsTitle)
+{
+    Window->show();
+    NewHello();
+    ASSERT_TRUE(WaitForEvent("Hello's form window", [] { return FindJavaFrames("Hello").size() == 1; }));
+    Settle();
+    JNIEnv* env = Env();
+    const jclass canvasClass = env->FindClass("java/awt/Canvas");
+    const jobject canvas = env->NewObject(canvasClass, env->GetMethodID(canvasClass, "<init>", "()V"));
+    const jobject treeLock = CallJavaObject(canvas, "getTreeLock", "()Ljava/lang/Object;");
+    ASSERT_NE(treeLock, nullptr);
+    const jclass designerClass = env->GetObjectClass(DesignerObject());
+    const jmethodID newForm = env->GetMethodID(designerClass, "NewPanelcraft", "(Ljava/lang/String;ZZ)V");
+    const jmethodID setValue =
+        env->GetMethodID(designerClass, "SetPropertyValue", "(Ljava/lang/String;Ljava/lang/String;)V");
+    // The event thread may be held first in a task queued before (a
+    // repaint): that form is left as it comes and another one tried.
+    bool caught = false;
+    for (int tried = 0; !caught && tried < 20; ++tried) {
+        const std::string name = "FrmLate" + std::to_string(tried);
+        {
+            ASSERT_EQ(env->MonitorEnter(treeLock), JNI_OK);
+            const std::unique_ptr<_jobject, std::function<void(jobject)>> held(
+                treeLock, [env](jobject lock) { env->MonitorExit(lock); });
+            env->CallVoidMethod(DesignerObject(), newForm, env->NewStringUTF(name.c_str()), JNI_FALSE, JNI_FALSE);
+            TJavaEventThreadPlace place;
+            ASSERT_TRUE(WaitUntil("the event thread held", [&] {
+                place = JavaEventThreadPlace();
+                return place.State == "BLOCKED";
+            }));
+            caught = place.In("showForm");
+            if (caught)
+                env->CallVoidMethod(DesignerObject(), setValue, env->NewStringUTF("title"), env->NewStringUTF("Late"));
+        }
+        // Its window comes before the next form's is made.
+        if (!caught) {
+            ASSERT_TRUE(WaitForEvent("the untitled form's window", [&] { return FindJavaFrames(name).size() == 1; }));
+        }
+    }
+    ASSERT_TRUE(caught) << "the event thread was never held making the window";
+    EXPECT_TRUE(WaitForEvent("the new form's window titled Late", [] { return FindJavaFrames("Late").size() == 1; }))
+        << FindJavaFrames("").size() << " form windows in all";
+}
+
 // The form's window opens beside the main window's panels (the project,
 // Properties and Events tabs at the left, the palette below), above the
 // window; saved, closed and opened again through Recent Files, it is above

@@ -26,7 +26,7 @@ public class DesignForm {
     private boolean mainMenu;
     private boolean statusBar;
     final JPanel surface = new JPanel(null);
-    JFrame frame; // null without a display
+    JFrame frame; // null without a display; set on the event thread
     DesignOverlay overlay; // the frame's glass pane, null without a display
     // component name (or the form's name) -> event -> handler procedure
     final Map<String, Map<String, String>> handlers = new LinkedHashMap<>();
@@ -78,10 +78,17 @@ public class DesignForm {
         });
     }
 
+    // The frame is made on the event thread from a task queued before any
+    // change, and may not be there yet when the change comes: looked at on
+    // the event thread, after that task, the change is never lost (a title
+    // read for the new frame just before the form took another one).
     private void onFrame(java.util.function.Consumer<JFrame> change) {
-        JFrame f = frame;
-        if (f != null)
-            javax.swing.SwingUtilities.invokeLater(() -> change.accept(f));
+        if (java.awt.GraphicsEnvironment.isHeadless())
+            return;
+        javax.swing.SwingUtilities.invokeLater(() -> {
+            if (frame != null)
+                change.accept(frame);
+        });
     }
 
     // A window manager frames a window, and answers a move, a while after

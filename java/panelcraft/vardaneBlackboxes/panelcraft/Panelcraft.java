@@ -226,17 +226,21 @@ public class Panelcraft implements DesignOverlay.Host {
     }
 
     public void DestroyPanelcraft() {
-        List<JFrame> frames = new ArrayList<>();
+        List<DesignForm> gone;
         synchronized (lock) {
-            for (DesignForm f : forms.values())
-                if (f.frame != null)
-                    frames.add(f.frame);
+            gone = new ArrayList<>(forms.values());
             forms.clear();
             currentForm = null;
             selection = null;
         }
+        // A form's frame may still be coming from the event thread: its
+        // frames are looked at there, after they were made.
         if (!headless)
-            SwingUtilities.invokeLater(() -> frames.forEach(JFrame::dispose));
+            SwingUtilities.invokeLater(() -> {
+                for (DesignForm f : gone)
+                    if (f.frame != null)
+                        f.frame.dispose();
+            });
     }
 
     public String getFormName() {
