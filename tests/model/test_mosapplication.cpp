@@ -1979,6 +1979,14 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
         {"another project file listing its units",
          [&](const std::string&, const std::string&) { WriteWhole(Folder + "/Other.mpj", oldProjectFile); }, false},
     };
+    const auto savesWholeAgain = [this] {
+        DescribeAll(*Project, "newer");
+        ASSERT_NO_THROW(Project->WriteToFile());
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "newer");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
         fs::remove_all(Folder);
@@ -2009,12 +2017,7 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
             EXPECT_EQ(GenerationOf(*Project), "old");
             EXPECT_NE(Project->GetLoadNote().find("as it was before that save"), std::string::npos);
             // And it saves again, after which the note is gone.
-            DescribeAll(*Project, "newer");
-            ASSERT_NO_THROW(Project->WriteToFile());
-            Project = std::make_unique<TMosApplication>();
-            ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
-            EXPECT_EQ(GenerationOf(*Project), "newer");
-            EXPECT_EQ(Project->GetLoadNote(), "");
+            ASSERT_NO_FATAL_FAILURE(savesWholeAgain());
             continue;
         }
         EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
@@ -2024,12 +2027,7 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
         if (fs::exists(Folder + "/Other.mpj"))
             continue; // its units are another project's: the save says so
         // Saved again, it is one save whole.
-        DescribeAll(*Project, "newer");
-        ASSERT_NO_THROW(Project->WriteToFile());
-        Project = std::make_unique<TMosApplication>();
-        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
-        EXPECT_EQ(GenerationOf(*Project), "newer");
-        EXPECT_EQ(Project->GetLoadNote(), "");
+        ASSERT_NO_FATAL_FAILURE(savesWholeAgain());
     }
 }
 
