@@ -1,7 +1,5 @@
 #include "flowchart/paramsfrm.h"
 
-#include <QKeyEvent>
-
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFocusEvent>

@@ -65,9 +65,11 @@ const char* const TokenName = ".token";
 const std::string KeptPrefix(".kept-");
 constexpr std::size_t ShownNameLimit = 160;
 
+int PlainByteLock(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
+
 TByteLockCall& ByteLockCall()
 {
-    static TByteLockCall call = [](int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); };
+    static TByteLockCall call = PlainByteLock;
     return call;
 }
 
@@ -1435,9 +1437,7 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
 
 void SetByteLockCall(TByteLockCall call)
 {
-    ByteLockCall() = call ? std::move(call) : [](int fd, int command, struct flock* range) {
-        return ::fcntl(fd, command, range);
-    };
+    ByteLockCall() = call ? std::move(call) : PlainByteLock;
 }
 
 std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)
