@@ -74,6 +74,10 @@ constexpr const char* NoFormUnitText =
 constexpr int NameTaken = 255;
 // The designer makes its windows later on its own event thread.
 constexpr int WindowSearchMs = 2000;
+// A property editor the user asked for is waited for longer: on a busy
+// machine Java may take seconds to show it, and one not found then would
+// float unhosted beside the IDE.
+constexpr int EditorSearchMs = 20000;
 
 bool IsJavaIdentifier(const std::string& text)
 {
@@ -828,7 +832,7 @@ void TfrmMain::PropertyGridGridButtonPress(int row, bool fromMain)
         if (!FDesigner)
             return;
         FDesigner->InvokeClassPropertyEditor(name, type->TypeName, PropertyGrid->GetCellStr(1, row));
-        if (FindJavaWindow(jwkPropertyEditor, WindowSearchMs))
+        if (FindJavaWindow(jwkPropertyEditor, EditorSearchMs))
             HostPropertyEditor();
         return;
     }
