@@ -11,10 +11,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "foundation/ststrl.h"
+#include "model/savefiles.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -41,11 +41,7 @@ std::string HostName()
     return name;
 }
 
-std::string NewToken()
-{
-    std::random_device random;
-    return std::to_string(random()) + std::to_string(random());
-}
+std::string NewToken() { return SaveFiles::RandomTag() + SaveFiles::RandomTag(); }
 
 // "<host> <pid> <token>"
 std::string ReadOwner(const std::string& folder)
@@ -122,6 +118,20 @@ TLockFolder::TResult MakeLockFolder(const std::string& path, const std::string& 
 
 } // namespace
 
+std::string SaveBusyText(const std::string& who, const std::string& what)
+{
+    return "The project cannot be saved now: " + who + " is saving " + what +
+           ". Nothing was written; try again when that save has finished.";
+}
+
+std::string NoLockFolderText(const std::string& folder, const std::string& lockFolder, int error)
+{
+    return "The project cannot be saved: " + folder + " takes no byte-range locks, and Korvex cannot make its lock "
+           "folder " + lockFolder + " there (" + std::strerror(error) +
+           "), so it cannot keep two saves from running at once. Nothing was written; save the project with Save "
+           "As into a folder on this computer.";
+}
+
 std::string TLockFolder::PathIn(const std::string& folder)
 {
     return AddBackSlashL(folder.empty() ? "." : folder) + ".korvex-lock";
@@ -181,8 +191,7 @@ TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_
     : Fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     const auto busy = [&folder](const std::string& who) {
-        return Exception("The project cannot be saved now: " + who + " is saving a project of the folder " + folder +
-                         ". Nothing was written; try again when that save has finished.");
+        return Exception(SaveBusyText(who, "a project of the folder " + folder));
     };
     if (!Fd.Valid())
         return; // a folder that cannot be read fails the save for its own reason
@@ -207,8 +216,5 @@ TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_
     case TLockFolder::lfRefused:
         break;
     }
-    throw Exception("The project cannot be saved: the folder " + folder +
-                    " takes no locks, and Korvex cannot make its lock folder " + TLockFolder::PathIn(folder) +
-                    " there (" + std::strerror(errno) +
-                    "). Nothing was written; save the project with Save As into a folder on this computer.");
+    throw Exception(NoLockFolderText("the folder " + folder, TLockFolder::PathIn(folder), errno));
 }

@@ -42,6 +42,11 @@
 // project file names them; a journal that names anything else moves and
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
+//
+// Where each part lives: the lock in projectlock.cpp and lockfolder.h, the
+// record's format in saverecord.h, the stage in savestage.cpp, recovery in
+// saverecovery.cpp; what they share (names, folders held open,
+// fingerprints) in savefiles.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
