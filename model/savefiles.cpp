@@ -13,6 +13,7 @@
 #include "foundation/fileutilpaths.h"
 #include "model/savejournal.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/tempfile.h"
 
 namespace SaveFiles {
 
@@ -176,11 +177,75 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder)
 {
     std::vector<std::string> removed;
     const TFolder stage(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), folder);
-    for (const std::string& name : EntriesOf(stage))
+    const auto remove = [&](const std::string& name) {
         if (KindAt(stage, name) == TKind::Plain && ::unlinkat(stage.Get(), name.c_str(), 0) == 0)
             removed.push_back(stage.Show(name));
-    ::rmdir(folder.c_str());
+    };
+    for (const std::string& name : EntriesOf(stage))
+        if (name != TokenName)
+            remove(name);
+    remove(TokenName);
+    RemoveEmptyFolder(AT_FDCWD, folder);
     return removed;
+}
+
+// A file system in user space keeps a file removed while it is open under
+// a hidden name until its last close has reached it, a moment after the
+// close.
+bool HoldsOnlyLingering(int dirFd, const std::string& name)
+{
+    const TFolder folder(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), name);
+    const std::vector<std::string> entries = EntriesOf(folder);
+    return !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const std::string& entry) {
+        return entry.rfind(".fuse_hidden", 0) == 0;
+    });
+}
+
+bool RemoveEmptyFolder(int dirFd, const std::string& name)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0)
+            return true;
+        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt == 40 || !HoldsOnlyLingering(dirFd, name))
+            return false;
+        ::usleep(5000);
+    }
+}
+
+bool CopyProven(int fromDir, const std::string& name, int toDir, const std::string& copyName,
+                const TFileFingerprint& print)
+{
+    const TFileDescriptor from(::openat(fromDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!from.Valid() || ::fstat(from.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    TFileDescriptor to(
+        ::openat(toDir, copyName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+    if (!to.Valid())
+        return false;
+    bool written = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            written = n == 0;
+            break;
+        }
+        if (!WriteWholeTo(to.Get(), buffer, static_cast<std::size_t>(n))) {
+            written = false;
+            break;
+        }
+    }
+    written = written && ::fsync(to.Get()) == 0;
+    const int error = errno;
+    to.Close();
+    if (written && FingerprintOf(toDir, copyName, false) == print)
+        return true;
+    ::unlinkat(toDir, copyName.c_str(), 0);
+    errno = written ? EIO : error;
+    return false;
 }
 
 } // namespace SaveFiles

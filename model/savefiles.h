@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "model/savejournal.h"
 #include "platform/rtl/filedescriptor.h"
 
 namespace SaveFiles {
@@ -74,9 +75,19 @@ TKind KindAt(const TFolder& folder, const std::string& name);
 // system follows it.
 bool IsSameFolder(const std::string& path, const TFolder& folder);
 std::vector<std::string> EntriesOf(const TFolder& folder);
-// The plain files directly in a save's folder, removed, then the folder
-// when that leaves it empty; never through a link. The names removed.
+// The plain files directly in a save's folder, removed, its token last,
+// then the folder when that leaves it empty; never through a link. The
+// names removed.
 std::vector<std::string> RemoveStageFolder(const std::string& folder);
+// The folder name in dirFd removed, when it is empty or soon is (a file
+// removed while open may linger there a moment).
+bool RemoveEmptyFolder(int dirFd, const std::string& name);
+
+// A copy of fromDir's plain file name made as toDir's new file copyName
+// (never over a file there), synced and read back as print; false, with
+// nothing left at copyName, otherwise, errno telling why.
+bool CopyProven(int fromDir, const std::string& name, int toDir, const std::string& copyName,
+                const TFileFingerprint& print);
 
 // Every byte-range lock goes through the call SetByteLockCall installs.
 int CallByteLock(int fd, int command, struct flock* range);

@@ -1,8 +1,11 @@
 #include "model/saverecord.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "model/savefiles.h"
+#include "platform/rtl/tempfile.h"
 
 namespace SaveRecord {
 
@@ -143,6 +146,82 @@ TRecord Parse(const std::string& text)
         }
     }
     return record; // cut short: not whole
+}
+
+TRecord Salvage(const std::string& text)
+{
+    TRecord record;
+    const std::size_t start = text.find('\n');
+    if (start == std::string::npos)
+        return record;
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, start + 1, &whole);
+    const auto print = [&](std::size_t at) {
+        return TFileFingerprint{ParsedSize(fields[at]), fields[at + 1]};
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == "commit")
+            record.Committed = true;
+        if (i + 1 < fields.size() && fields[i] == "stage" && record.Stage.empty())
+            record.Stage = fields[++i];
+        else if (i + 1 < fields.size() && fields[i] == "token" && record.Token.empty())
+            record.Token = fields[++i];
+        else if (i + 1 < fields.size() && fields[i] == "file")
+            record.Files.push_back(fields[++i]);
+        if ((fields[i] != "move" && fields[i] != "kept") || i + 4 >= fields.size())
+            continue;
+        const TFileFingerprint found = print(i + 3);
+        if (!found.Known())
+            continue;
+        if (fields[i] == "move")
+            record.Moves.push_back({fields[i + 1], fields[i + 2], found});
+        else
+            record.Kept.push_back({fields[i + 1], fields[i + 2], found});
+        i += 4;
+    }
+    return record;
+}
+
+bool TStagedNames::Holds(const std::string& name) const
+{
+    if (name == SaveFiles::CommitName || name == SaveFiles::TokenName || IsKeptName(name) || Named.count(name))
+        return true;
+    // A temporary's name begins with its target's (a long one's
+    // beginning), which is all of the target the naming depends on: the
+    // first named file that begins so decides.
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos)
+        return false;
+    const std::string base = name.substr(0, at);
+    const auto file = Named.lower_bound(base);
+    return file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file);
+}
+
+TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage,
+                          const std::string& stageName, const TStagedNames& names)
+{
+    using namespace SaveFiles;
+    TCleared cleared;
+    const auto remove = [&](const std::string& name) {
+        if (names.Holds(name) && KindAt(stage, name) == TKind::Plain &&
+            ::unlinkat(stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
+            cleared.Removed.push_back(stage.Show(name));
+    };
+    // The token goes last: a folder cut short in its clearing still proves
+    // itself that save's.
+    for (const std::string& name : EntriesOf(stage))
+        if (name != TokenName)
+            remove(name);
+    remove(TokenName);
+    if (!RemoveEmptyFolder(project.Get(), stageName))
+        cleared.Left = EntriesOf(stage);
+    return cleared;
+}
+
+bool IsProvenStage(const TRecord& record, const SaveFiles::TFolder& stage)
+{
+    return stage && !record.Token.empty() &&
+           ReadPlain(stage.Get(), SaveFiles::TokenName, false) == record.Token;
 }
 
 std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,

@@ -351,9 +351,33 @@ bool MovesProjectFile(const TMove& move, const TPlaces& places)
     return !places.ProjectName.empty() && move.Target == places.ProjectName;
 }
 
+// The kept file of a move's target; null when the save replaced none.
+const TKept* KeptFor(const TMove& move, const TPlan& plan)
+{
+    for (const TKept& kept : plan.Kept)
+        if (kept.Target == move.Target)
+            return &kept;
+    return nullptr;
+}
+
 // Where a move stands: its new file still to move, in place (the file at
-// its target is the one the record describes), or neither.
-enum class TState { Pending, Moved, Wanting };
+// its target is the one the record describes), neither, or the file at its
+// target is the user's.
+enum class TState { Pending, Moved, Wanting, Users };
+
+// Whether the file at a move's target is neither the one its save replaces
+// nor the one it moves there: the user's, changed after the save was cut
+// short. Only a record that keeps what it replaces can tell.
+bool IsUsers(const TMove& move, const TPlan& plan, const TPlaces& places)
+{
+    if (plan.Version < 5 || move.Route != TRoute::FromStage)
+        return false;
+    const TFileFingerprint found = FingerprintOf(places.Project.Get(), move.Target, false);
+    if (!found.Known())
+        return false; // none there: nothing of the user's to lose
+    const TKept* kept = KeptFor(move, plan);
+    return found != move.Print && (!kept || found != kept->Print);
+}
 
 struct TSurvey {
     std::vector<TState> States; // one per move
@@ -412,7 +436,9 @@ TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesRead
     for (const TMove& move : plan.Moves) {
         std::string problem;
         TState state = TState::Pending;
-        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain) {
+        if (IsUsers(move, plan, places)) {
+            state = TState::Users;
+        } else if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain) {
             state = plan.Version < 4 || InPlace(move, places) ? TState::Moved : TState::Wanting;
             if (state == TState::Wanting)
                 problem = "its new file " + StagedShown(move, plan, places) + " is missing, and " +
@@ -427,15 +453,6 @@ TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesRead
             survey.Problem = problem;
     }
     return survey;
-}
-
-// The kept file of a move's target; null when the save replaced none.
-const TKept* KeptFor(const TMove& move, const TPlan& plan)
-{
-    for (const TKept& kept : plan.Kept)
-        if (kept.Target == move.Target)
-            return &kept;
-    return nullptr;
 }
 
 // Whether a move changes its target: a file the save wrote again as it
@@ -467,42 +484,19 @@ std::string Mixed(const std::vector<std::string>& inPlace)
            ") beside files of the save before it.";
 }
 
-// The files the journal names in the save's folder (or a temporary of one
-// in the exact naming a save makes): only these are removed from it.
-// Journals with paths name none; theirs are the files of the project's own
-// units and title, and the project file. Built once: a folder may hold
-// thousands of entries, a record hundreds of thousands.
-class TStagedNames {
-public:
-    TStagedNames(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
-        : Named(plan.Files.begin(), plan.Files.end())
-    {
-        if (plan.Version < 3) {
-            Named = own.Units;
-            Named.insert(own.Titles.begin(), own.Titles.end());
-            if (!places.ProjectName.empty())
-                Named.insert(places.ProjectName);
-        }
-    }
-
-    bool Holds(const std::string& name) const
-    {
-        if (name == CommitName || name == TokenName || IsKeptName(name) || Named.count(name))
-            return true;
-        // A temporary's name begins with its target's (a long one's
-        // beginning), which is all of the target the naming depends on:
-        // the first named file that begins so decides.
-        const std::size_t at = name.rfind(".tmp");
-        if (at == std::string::npos)
-            return false;
-        const std::string base = name.substr(0, at);
-        const auto file = Named.lower_bound(base);
-        return file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file);
-    }
-
-private:
-    std::set<std::string> Named;
-};
+// The names a record has its save make in its folder. Journals with paths
+// name none; theirs are the files of the project's own units and title,
+// and the project file.
+TStagedNames StagedNamesOf(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+{
+    if (plan.Version >= 3)
+        return TStagedNames({plan.Files.begin(), plan.Files.end()});
+    std::set<std::string> named = own.Units;
+    named.insert(own.Titles.begin(), own.Titles.end());
+    if (!places.ProjectName.empty())
+        named.insert(places.ProjectName);
+    return TStagedNames(std::move(named));
+}
 
 struct TDone {
     std::vector<std::string> Moved;
@@ -518,16 +512,16 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
 {
     if (!places.Stage)
         return;
-    const TStagedNames staged(plan, places, own);
-    for (const std::string& name : EntriesOf(places.Stage))
-        if (plan.StageProven && staged.Holds(name) && KindAt(places.Stage, name) == TKind::Plain &&
-            ::unlinkat(places.Stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
-            done->Removed.push_back(places.Stage.Show(name));
-    if (::unlinkat(places.Project.Get(), plan.Stage.c_str(), AT_REMOVEDIR) != 0) {
-        done->Unproven = !plan.StageProven;
-        for (const std::string& name : EntriesOf(places.Stage))
-            done->Left.push_back(name);
+    if (!plan.StageProven) {
+        if (!RemoveEmptyFolder(places.Project.Get(), plan.Stage)) {
+            done->Unproven = true;
+            done->Left = EntriesOf(places.Stage);
+        }
+        return;
     }
+    TCleared cleared = ClearStageFolder(places.Project, places.Stage, plan.Stage, StagedNamesOf(plan, places, own));
+    done->Removed.insert(done->Removed.end(), cleared.Removed.begin(), cleared.Removed.end());
+    done->Left = std::move(cleared.Left);
 }
 
 void RemoveJournal(const TPlaces& places)
@@ -557,19 +551,38 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     return note;
 }
 
+// The files the user changed after a save was cut short: as shown, and
+// that save's own copy of each beside it where one could be made.
+struct TChanges {
+    std::vector<std::string> Files;
+    std::vector<std::string> Copies;
+};
+
+std::string ChangesText(const TChanges& changes)
+{
+    if (changes.Copies.empty())
+        return {};
+    return " That save's own version of each file changed since is kept beside it: " + Listed(changes.Copies) +
+           "; to take that version, replace the file with it.";
+}
+
 std::string NotCompleted(const std::string& journalShown, const std::string& problem,
-                         const std::vector<std::string>& inPlace)
+                         const std::vector<std::string>& inPlace, const TChanges& changes = {})
 {
     const std::string note =
         std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem + ". No file was moved or removed";
-    if (inPlace.empty())
+    if (!inPlace.empty())
+        return note + "." + Mixed(inPlace) + ChangesText(changes);
+    if (changes.Files.empty())
         return note + "; the project is as it was before that save.";
-    return note + "." + Mixed(inPlace);
+    return note + "; the project is as it was before that save, but for the files changed since." +
+           ChangesText(changes);
 }
 
 // Why the moves made cannot be taken back; empty when they can: every
-// file moved goes back to the save's folder, and every file it replaced
-// is kept there as the record describes it.
+// file moved is the one the save wrote, and the file it replaced is kept
+// in its folder as the record describes it (a file that replaced none
+// goes back into the folder, which must have room for it).
 std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey& survey)
 {
     if (plan.Version < 5)
@@ -581,11 +594,11 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
         const bool moved = survey.States[i] == TState::Moved;
         if (moved && move.Route != TRoute::FromStage)
             return "it cannot take back " + ToFolder(move, places).Show(move.Target);
-        if (moved && KindAt(places.Stage, move.Staged) != TKind::Missing)
+        const TKept* kept = KeptFor(move, plan);
+        if (moved && !kept && KindAt(places.Stage, move.Staged) != TKind::Missing)
             return "its folder holds another file at " + places.Stage.Show(move.Staged);
         // Needed for a file moved, or one whose place a going back cut
         // short left empty.
-        const TKept* kept = KeptFor(move, plan);
         const bool needed = kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing);
         if (needed && FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
@@ -594,43 +607,60 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
     return {};
 }
 
-// A committed save that cannot go forward goes back: each file it moved
-// returns to its folder and the file it replaced comes back, so the
-// project is the save before it, whole. The record and the folder stay, as
-// they stand right after the commit.
-std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const std::string& journalShown)
+// A committed save that cannot or must not go forward goes back: each
+// file it moved gives way to the file it replaced, kept in its folder and
+// renamed back (no hard link needed), or goes back into the folder where
+// it replaced none; so the project is the save before it, whole, but for
+// files the user changed since, which stay. Then the folder and the record
+// go: what that save wrote is no longer wanted.
+std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const TOwnFiles& own,
+                   const std::string& journalShown, const std::string& why, const TChanges& changes)
 {
     std::vector<std::string> put;
     for (std::size_t i = plan.Moves.size(); i-- > 0;) {
         const TMove& move = plan.Moves[i];
-        if (survey.States[i] == TState::Moved) {
-            if (::renameat(places.Project.Get(), move.Target.c_str(), places.Stage.Get(), move.Staged.c_str()) != 0)
-                RaiseCannotCreate(places.Project.Show(move.Target), errno);
-            put.push_back(places.Project.Show(move.Target));
-        }
         const TKept* kept = KeptFor(move, plan);
-        if (kept && KindAt(places.Project, move.Target) == TKind::Missing &&
-            ::linkat(places.Stage.Get(), kept->Name.c_str(), places.Project.Get(), move.Target.c_str(), 0) != 0)
+        const bool moved = survey.States[i] == TState::Moved;
+        int failed = 0;
+        if (kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing))
+            failed = ::renameat(places.Stage.Get(), kept->Name.c_str(), places.Project.Get(), move.Target.c_str());
+        else if (moved)
+            failed = ::renameat(places.Project.Get(), move.Target.c_str(), places.Stage.Get(), move.Staged.c_str());
+        if (failed != 0)
             RaiseCannotCreate(places.Project.Show(move.Target), errno);
+        if (moved)
+            put.push_back(places.Project.Show(move.Target));
     }
     ::fsync(places.Project.Get());
     ::fsync(places.Stage.Get());
-    std::string note = std::string(SSaveNotCompleted) + " " + journalShown + ": " + survey.Problem + ".";
+    TDone done;
+    ClearStage(plan, places, own, &done);
+    RemoveJournal(places);
+    const bool cleared = !done.Removed.empty() && done.Left.empty();
+    done.Removed.clear(); // every file of a save gone back is, and is said once
+    std::string note = std::string(SSaveNotCompleted) + " " + journalShown + ": " + why + ".";
     if (!put.empty())
         note += " The files it had moved into place were put back as they were before it: " + Listed(put) + ".";
-    return note + " The project is as it was before that save.";
+    if (changes.Files.empty())
+        note += " The project is as it was before that save.";
+    else
+        note += " The project is as it was before that save, but for the files changed since, which were left as "
+                "they are." + ChangesText(changes);
+    if (cleared)
+        note += " Its folder " + places.Stage.Path() + " was removed with the files that save had made.";
+    return Described(note, done, plan, places);
 }
 
 // A committed save whose new files do not all prove good.
-std::string CannotGoForward(const TPlan& plan, const TPlaces& places, const TSurvey& survey,
+std::string CannotGoForward(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const TOwnFiles& own,
                             const std::string& journalShown)
 {
     bool anyMoved = false;
     for (std::size_t i = 0; i < plan.Moves.size(); ++i)
         anyMoved = anyMoved || (survey.States[i] == TState::Moved && Changes(plan.Moves[i], plan));
     const std::string problem = BackProblem(plan, places, survey);
-    if (problem.empty() && plan.Version >= 5 && plan.StageProven)
-        return GoBack(plan, places, survey, journalShown);
+    if (problem.empty())
+        return GoBack(plan, places, survey, own, journalShown, survey.Problem, {});
     if (!anyMoved)
         return NotCompleted(journalShown, survey.Problem, {});
     return NotCompleted(journalShown, survey.Problem + "; the files it moved cannot be put back: " + problem,
@@ -645,7 +675,7 @@ std::string Undo(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
     return Described(SSaveUndone, done, plan, places);
 }
 
-std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
+std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, const TChanges& changes = {})
 {
     TDone done;
     for (const TMove& move : plan.Moves) {
@@ -674,7 +704,76 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
     if (plan.Version >= 2)
         ClearStage(plan, places, own, &done);
     RemoveJournal(places);
-    return Described(SSaveCompleted, done, plan, places);
+    std::string note = SSaveCompleted;
+    if (!changes.Files.empty())
+        note += " These files changed after that save was interrupted and were left as they are: " +
+                Listed(changes.Files) + ".";
+    return Described(note, done, plan, places);
+}
+
+// That save's own version of a file the user changed since, copied beside
+// it as "<its name> (interrupted save)" (numbered when that is taken by
+// another file), a name no unit's file has; empty when none could be made.
+// A copy there already is used again: every open finds the same.
+std::string KeepBeside(const TMove& move, const TPlan& plan, const TPlaces& places)
+{
+    if (!plan.StageProven || FingerprintOf(places.Stage.Get(), move.Staged, false) != move.Print)
+        return {};
+    for (int n = 1; n < 10; ++n) {
+        const std::string copy =
+            move.Target + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+        const TKind there = KindAt(places.Project, copy);
+        if (there == TKind::Plain && FingerprintOf(places.Project.Get(), copy, false) == move.Print)
+            return places.Project.Show(copy);
+        if (there == TKind::Missing)
+            return CopyProven(places.Stage.Get(), move.Staged, places.Project.Get(), copy, move.Print)
+                       ? places.Project.Show(copy)
+                       : std::string();
+    }
+    return {};
+}
+
+// A committed save some of whose targets the user changed after it was
+// cut short: nothing the user changed is replaced. Changed before their
+// move (old files), the save goes back, since completing it would set its
+// new files beside the user's changes to old ones; changed after their
+// move, it is completed, since going back would set the user's changes to
+// its files beside the save before. Either way, a mix it would make leaves
+// everything as it is, saying so.
+std::string AroundChanges(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const TOwnFiles& own,
+                          const std::string& journalShown)
+{
+    TChanges changes;
+    bool changedUnmoved = false, changedMoved = false;
+    for (std::size_t i = 0; i < plan.Moves.size(); ++i) {
+        if (survey.States[i] != TState::Users)
+            continue;
+        const TMove& move = plan.Moves[i];
+        changes.Files.push_back(places.Project.Show(move.Target));
+        if (KindAt(places.Stage, move.Staged) != TKind::Plain) {
+            changedMoved = true;
+            continue;
+        }
+        changedUnmoved = true;
+        if (const std::string copy = KeepBeside(move, plan, places); !copy.empty())
+            changes.Copies.push_back(copy);
+    }
+    const std::string changed = "these files changed after that save was interrupted: " + Listed(changes.Files);
+    if (!changedMoved) {
+        const std::string problem = BackProblem(plan, places, survey);
+        if (problem.empty())
+            return GoBack(plan, places, survey, own, journalShown,
+                          changed + ", and completing that save would replace them", changes);
+        return NotCompleted(journalShown, changed + "; the files it moved cannot be put back: " + problem,
+                            FilesInPlace(plan, places), changes);
+    }
+    if (!changedUnmoved && survey.Problem.empty())
+        return Complete(plan, places, own, changes);
+    return NotCompleted(journalShown,
+                        changed + (survey.Problem.empty() ? "" : "; " + survey.Problem) +
+                            "; neither completing that save nor taking it back would leave them with the files they "
+                            "were changed beside",
+                        FilesInPlace(plan, places), changes);
 }
 
 std::string Ignored(const std::string& journalPath, const std::string& why)
@@ -697,6 +796,56 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
     if (const std::vector<std::string> inPlace = FilesInPlace(plan, places); !inPlace.empty())
         note += " Of the files its record still names, these are of that save: " + Listed(inPlace) + ".";
     return note;
+}
+
+// The files of a record set aside that are in place: each target of a move
+// that holds the file the record says the move put there, where that is
+// not the file it replaced. Said, with them the project is not whole.
+std::string SetAsideInPlace(const TRecord& record, const TPlaces& places)
+{
+    std::vector<std::string> shown;
+    for (const TEntry& move : record.Moves) {
+        const bool linked = !record.Outside.empty() && move.Staged == record.Outside;
+        if (linked || !IsBareName(move.Target) || !move.Print.Known() ||
+            FingerprintOf(places.Project.Get(), move.Target, false) != move.Print)
+            continue;
+        const bool unchanged = std::any_of(record.Kept.begin(), record.Kept.end(), [&](const TKept& kept) {
+            return kept.Target == move.Target && kept.Print == move.Print;
+        });
+        if (!unchanged)
+            shown.push_back(places.Project.Show(move.Target));
+    }
+    return shown.empty() ? std::string() : Mixed(shown);
+}
+
+// Folders of saves that hold nothing and that no record names go: a save
+// whose own removal of its folder was held up (a file system in user space
+// keeps a closed file a moment longer) leaves one.
+void RemoveEmptyStages(const TPlaces& places)
+{
+    if (!places.Project)
+        return;
+    std::vector<std::string> stages;
+    for (const std::string& name : EntriesOf(places.Project))
+        if (IsStageName(name))
+            stages.push_back(name);
+    if (stages.empty())
+        return;
+    // Read after the folders were listed: a save names its folder in its
+    // record before it makes it.
+    std::set<std::string> named;
+    for (const std::string& name : EntriesOf(places.Project)) {
+        if (!EndsWith(name, ".journal"))
+            continue;
+        try {
+            named.insert(Parse(ReadPlain(places.Project.Get(), name, false)).Stage);
+        } catch (const TNotARecord&) {
+        } catch (const TDamaged&) {
+        }
+    }
+    for (const std::string& stage : stages)
+        if (!named.count(stage))
+            ::unlinkat(places.Project.Get(), stage.c_str(), AT_REMOVEDIR);
 }
 
 // Whether a live save holds the token in its folder.
@@ -729,6 +878,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
         places.Project && ::fstatat(places.Project.Get(), places.JournalName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (journalFound)
         *journalFound = found;
+    RemoveEmptyStages(places);
     if (!found)
         return {};
     const std::string leftAlone = "; it was left as it is, and no file was moved or removed.";
@@ -737,17 +887,18 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     if (st.st_size > MaxJournalSize)
         return Ignored(journalPath, "it is damaged: larger than any record a save writes");
     TRecord record;
+    const std::string text = ReadPlain(places.Project.Get(), places.JournalName, false);
     try {
-        record = Parse(ReadPlain(places.Project.Get(), places.JournalName, false));
+        record = Parse(text);
     } catch (const TNotARecord& e) {
         return std::string(SSaveJournalForeign) + " " + journalPath + " (" + e.Why + ")" + leftAlone;
     } catch (const TDamaged& e) {
-        return Ignored(journalPath, "it is damaged: " + e.Why);
+        return Ignored(journalPath, "it is damaged: " + e.Why) + SetAsideInPlace(Salvage(text), places);
     }
     TPlan plan;
     std::string problem = Resolve(record, places, &plan);
     if (!problem.empty())
-        return Ignored(journalPath, problem);
+        return Ignored(journalPath, problem) + SetAsideInPlace(record, places);
     if (IsStageName(plan.Stage)) {
         places.Stage = OpenSubfolder(places.Project, plan.Stage);
         const int error = errno;
@@ -777,8 +928,10 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     }
     if (plan.Committed) {
         const TSurvey survey = Survey(plan, places, namesOf);
+        if (std::find(survey.States.begin(), survey.States.end(), TState::Users) != survey.States.end())
+            return AroundChanges(plan, places, survey, own, Cut(journalPath));
         if (!survey.Problem.empty())
-            return CannotGoForward(plan, places, survey, Cut(journalPath));
+            return CannotGoForward(plan, places, survey, own, Cut(journalPath));
     }
     return plan.Committed ? Complete(plan, places, own) : Undo(plan, places, own);
 }

@@ -13,6 +13,8 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
 
+const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
+
 namespace SaveStaging {
 
 using namespace SaveFiles;
@@ -136,25 +138,35 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
 }
 
 // A journal of ours that a recovery left (it names files it could not act
-// on, and said so) is replaced; anything else of that name is the user's.
+// on, and said so) is replaced, and the folder it names goes with it when
+// that holds its token; anything else of that name is the user's.
 void TSaveStage::ReplaceLeftJournal()
 {
     struct stat st {};
     if (::lstat(JournalPath.c_str(), &st) != 0)
         return;
     bool ours = false;
+    TRecord left;
     if (S_ISREG(st.st_mode) && st.st_size <= MaxJournalSize) {
+        const std::string text = ReadPlain(AT_FDCWD, JournalPath, false);
         try {
-            Parse(ReadPlain(AT_FDCWD, JournalPath, false));
+            left = Parse(text);
             ours = true;
         } catch (const TNotARecord&) {
         } catch (const TDamaged&) {
+            left = Salvage(text);
             ours = true;
         }
     }
     if (!ours)
         throw Exception("Cannot write the project: the file " + JournalPath +
                         " is in the way of the record a save keeps; move or rename it.");
+    if (IsStageName(left.Stage)) {
+        const TFolder project = OpenFolder(FolderOf(JournalPath));
+        const TFolder stage = OpenSubfolder(project, left.Stage);
+        if (IsProvenStage(left, stage))
+            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}));
+    }
     ::unlink(JournalPath.c_str());
 }
 
@@ -166,7 +178,13 @@ TSaveStage::~TSaveStage()
     ::unlink(JournalPath.c_str());
 }
 
-void TSaveStage::RemoveFolder() { RemoveStageFolder(Folder); }
+void TSaveStage::RemoveFolder()
+{
+    // Closed first: a file system in user space keeps a removed file that
+    // is open, and with it the folder.
+    TokenFd.Close();
+    RemoveStageFolder(Folder);
+}
 
 std::string TSaveStage::PathFor(const std::string& target)
 {
