@@ -511,8 +511,10 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         WriteStaged(*stage);
     } catch (Exception& e) {
         // Said, lest a write error read as a damaged file of the project.
-        if (!stage || !stage->IsCommitted())
-            e.SetMessage(e.GetMessage() + " " + SSaveNotMade);
+        if (!stage || !stage->IsCommitted()) {
+            const std::string& cause = e.GetMessage();
+            e.SetMessage(cause + (!cause.empty() && cause.back() == '.' ? " " : ". ") + SSaveNotMade);
+        }
         throw;
     }
     Flags.Reset(apModified);

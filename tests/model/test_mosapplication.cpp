@@ -2777,11 +2777,11 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
     Project->WriteToFile();
     std::string committed = GenerationOf(*Project);
     int saved = 0, refused = 0;
-    for (off_t room = 0; room <= 448 * 1024; room += 64 * 1024) {
+    for (off_t room = 0; room <= 672 * 1024; room += 96 * 1024) {
         SCOPED_TRACE("room " + std::to_string(room));
         ASSERT_NO_FATAL_FAILURE(LeaveRoom(filler, room));
         const std::map<std::string, std::string> before = FolderState(Folder);
-        const std::string generation = std::string(8000, static_cast<char>('a' + room / (64 * 1024)));
+        const std::string generation = std::string(8000, static_cast<char>('a' + room / (96 * 1024)));
         DescribeAll(*Project, generation);
         try {
             Project->WriteToFile();
@@ -2796,6 +2796,7 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
         EXPECT_EQ(Reloaded(), committed);
     }
     EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
     std::cout << "saved " << saved << ", refused " << refused << "\n";
 
     const std::string said = SaveAgainAndAgainInTwoProcesses(Folder + "/Demo.mpj", 4);
