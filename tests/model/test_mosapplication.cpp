@@ -1856,6 +1856,29 @@ TEST_F(ProjectTest, AFileASaveWroteThatIsGoneAtItsCommitFailsTheSaveNamingIt)
     }
 }
 
+// The project's own files: the folder's plain files but the journal and
+// the lock file.
+std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
+{
+    std::map<std::string, std::string> files = FolderState(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
+        it = own ? std::next(it) : files.erase(it);
+    }
+    return files;
+}
+
+// The save's folders and record left in folder.
+std::vector<std::string> SaveLeftovers(const std::string& folder)
+{
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : FolderState(folder))
+        if (name.rfind(".korvex-save-", 0) == 0 || name == "Demo.mpj.journal")
+            left.push_back(name);
+    return left;
+}
+
 // The folder of the save a killed child left.
 std::string StageFolderIn(const std::string& folder)
 {
@@ -1900,7 +1923,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         const std::string staged = StageFolderIn(Folder) + "/" + row.File;
         if (row.Damage)
             WriteWhole(staged, row.Damage(ReadWhole(staged)));
-        const std::map<std::string, std::string> before = TreeState(Folder);
+        const std::map<std::string, std::string> before = ProjectFiles(Folder, "Demo.mpj");
 
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
@@ -1913,21 +1936,9 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
         EXPECT_NE(note.find(staged), std::string::npos) << note;
         EXPECT_EQ(GenerationOf(*Project), "old");
-        EXPECT_EQ(TreeState(Folder), before);
+        EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == before) << "a file of the project changed";
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
     }
-}
-
-// The project's own files: the folder's plain files but the journal and
-// the lock file.
-std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
-{
-    std::map<std::string, std::string> files = FolderState(folder);
-    for (auto it = files.begin(); it != files.end();) {
-        const std::string& name = it->first;
-        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
-        it = own ? std::next(it) : files.erase(it);
-    }
-    return files;
 }
 
 // A save whose folder is gone after its commit (a restore or a sync that
@@ -2452,16 +2463,6 @@ std::map<std::string, std::string> SavedFiles(const std::string& folder)
     for (auto it = files.begin(); it != files.end();)
         it = it->first.find(" (interrupted save") == std::string::npos ? std::next(it) : files.erase(it);
     return files;
-}
-
-// The save's folders and record left in folder.
-std::vector<std::string> SaveLeftovers(const std::string& folder)
-{
-    std::vector<std::string> left;
-    for (const auto& [name, bytes] : FolderState(folder))
-        if (name.rfind(".korvex-save-", 0) == 0 || name == "Demo.mpj.journal")
-            left.push_back(name);
-    return left;
 }
 
 // The file at path replaced by bytes as a user's editor does: written over
