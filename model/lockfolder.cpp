@@ -95,6 +95,19 @@ void TakeOverStale(const std::string& path, const std::string& staleOwner)
         ::rename(aside.c_str(), path.c_str());
 }
 
+// Folders made aside (below) by a process of this host that died before it
+// renamed or removed them.
+void RemoveOrphansAside(const std::string& path)
+{
+    const std::string folder = SaveFiles::FolderOf(path);
+    const std::string prefix = SaveFiles::NameOf(path) + ".new-";
+    for (const std::string& name : SaveFiles::EntriesOf(SaveFiles::OpenFolder(folder))) {
+        const std::string aside = (std::filesystem::path(folder) / name).string();
+        if (name.compare(0, prefix.size(), prefix) == 0 && IsStale(ReadOwner(aside)))
+            RemoveLockFolder(aside);
+    }
+}
+
 // Made aside with its owner inside, then renamed into place.
 TLockFolder::TResult MakeLockFolder(const std::string& path, const std::string& owner, int& error)
 {
@@ -148,6 +161,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, std::chrono::ste
         }
     }
     const std::string owner = HostName() + " " + std::to_string(::getpid()) + " " + NewToken() + "\n";
+    RemoveOrphansAside(path);
     for (;;) {
         int error = 0;
         const TResult made = MakeLockFolder(path, owner, error);

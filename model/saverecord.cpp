@@ -160,20 +160,21 @@ TRecord Salvage(const std::string& text)
         return TFileFingerprint{ParsedSize(fields[at]), fields[at + 1]};
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i] == "commit")
-            record.Committed = true;
-        if (i + 1 < fields.size() && fields[i] == "stage" && record.Stage.empty())
+        const std::string& word = fields[i];
+        record.Committed = record.Committed || word == "commit";
+        const bool valued = i + 1 < fields.size();
+        if (valued && word == "stage" && record.Stage.empty())
             record.Stage = fields[++i];
-        else if (i + 1 < fields.size() && fields[i] == "token" && record.Token.empty())
+        else if (valued && word == "token" && record.Token.empty())
             record.Token = fields[++i];
-        else if (i + 1 < fields.size() && fields[i] == "file")
+        else if (valued && word == "file")
             record.Files.push_back(fields[++i]);
-        if ((fields[i] != "move" && fields[i] != "kept") || i + 4 >= fields.size())
+        if ((word != "move" && word != "kept") || i + 4 >= fields.size())
             continue;
         const TFileFingerprint found = print(i + 3);
         if (!found.Known())
             continue;
-        if (fields[i] == "move")
+        if (word == "move")
             record.Moves.push_back({fields[i + 1], fields[i + 2], found});
         else
             record.Kept.push_back({fields[i + 1], fields[i + 2], found});

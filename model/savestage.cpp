@@ -10,7 +10,6 @@
 #include "model/savefiles.h"
 #include "model/saverecord.h"
 #include "platform/rtl/exception.h"
-#include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
 
 const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
@@ -221,13 +220,11 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
     if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
         RaiseCannotCreate(kept, error);
     // A file system without hard links keeps a copy, proven the same.
-    TMemoryStream bytes;
-    bytes.LoadFromFile(target);
-    const auto& data = bytes.Bytes();
-    WriteNewFile(kept, std::string(data.begin(), data.end()), kept);
-    if (FingerprintOf(AT_FDCWD, kept, false) != FingerprintOf(AT_FDCWD, target, false))
-        throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
-    return true;
+    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, FingerprintOf(AT_FDCWD, target, false)))
+        return true;
+    if (errno != EIO)
+        RaiseCannotCreate(kept, errno);
+    throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
 }
 
 void TSaveStage::Commit()

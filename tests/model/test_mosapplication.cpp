@@ -40,6 +40,7 @@
 #include "registrytest.h"
 #include "tests/exfatdisk.h"
 #include "tests/filesizelimit.h"
+#include "tests/fulldisk.h"
 #include "tests/projectlocktest.h"
 
 namespace {
@@ -1617,16 +1618,27 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
     return save;
 }
 
+// The project's save stopped at the step'th step, then killed there; the
+// step's name, empty when the save ended before it.
+std::string KillASaveIfItReachesStep(TMosApplication& project, int step)
+{
+    const TStoppedSave save = SaveStoppedAtStep(project, step);
+    if (save.Step.empty()) {
+        EXPECT_TRUE(ReapKilledSave(save.Child));
+        return {};
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+    ::kill(save.Child, SIGKILL);
+    ReapKilledSave(save.Child);
+    return save.Step;
+}
+
 // The project's save stopped at the step'th step, which has that name,
 // then killed there.
 void KillASaveAtStep(TMosApplication& project, int step, const char* name)
 {
-    const TStoppedSave save = SaveStoppedAtStep(project, step);
-    ASSERT_EQ(save.Step, name);
-    int status = 0;
-    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-    ::kill(save.Child, SIGKILL);
-    ReapKilledSave(save.Child);
+    ASSERT_EQ(KillASaveIfItReachesStep(project, step), name);
 }
 
 // The project's save stopped right past its commit, then killed there.
@@ -2723,17 +2735,11 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
         SCOPED_TRACE("killed at step " + std::to_string(step));
         const std::string mine = "step " + std::to_string(step);
         DescribeAll(*Project, mine);
-        const TStoppedSave save = SaveStoppedAtStep(*Project, step);
-        if (save.Step.empty()) {
-            EXPECT_TRUE(ReapKilledSave(save.Child));
+        if (KillASaveIfItReachesStep(*Project, step).empty()) {
             steps = step;
             generation = mine;
             break;
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-        ::kill(save.Child, SIGKILL);
-        ReapKilledSave(save.Child);
         const std::string found = Reloaded();
         EXPECT_TRUE(found == generation || found == mine) << found << "; " << Project->GetLoadNote();
         generation = found;
@@ -2753,21 +2759,6 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
     EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
 }
 
-// Fills the file system with one file, then gives back room bytes of it.
-void LeaveRoom(const std::string& filler, off_t room)
-{
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    const std::string block(65536, 'f');
-    off_t size = 0;
-    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
-        size += n;
-    for (ssize_t n; (n = ::write(fd, block.data(), 1)) > 0;)
-        size += n;
-    EXPECT_EQ(::ftruncate(fd, size > room ? size - room : 0), 0);
-    ::close(fd);
-}
-
 // On a nearly full disk each save is whole or refused saying that the
 // project was not saved and its files are as they were, which they are;
 // and two processes saving at once each save whole or say why.
@@ -2780,7 +2771,7 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
     int saved = 0, refused = 0;
     for (off_t room = 0; room <= 672 * 1024; room += 96 * 1024) {
         SCOPED_TRACE("room " + std::to_string(room));
-        ASSERT_NO_FATAL_FAILURE(LeaveRoom(filler, room));
+        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(filler, room));
         const std::map<std::string, std::string> before = FolderState(Folder);
         const std::string generation = std::string(8000, static_cast<char>('a' + room / (96 * 1024)));
         DescribeAll(*Project, generation);
@@ -3687,6 +3678,32 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
         }
         std::filesystem::remove_all(lockFolder);
     }
+}
+
+// A lock folder made aside by a process of this host that is gone, never
+// renamed into place, is removed when the lock folder is next taken; one
+// of a live process stays.
+TEST_F(ProjectTest, ALockFolderMadeAsideByAProcessThatIsGoneIsRemoved)
+{
+    const TNoByteLocks noLocks;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string aside = TLockFolder::PathIn(Folder) + ".new-";
+    const std::pair<std::string, pid_t> folders[] = {{aside + "gone", gone}, {aside + "live", ::getpid()}};
+    for (const auto& [folder, owner] : folders) {
+        std::filesystem::create_directory(folder);
+        WriteWhole(folder + "/owner", std::string(host) + " " + std::to_string(owner) + " token\n");
+    }
+    project.GetFlags().Set(apModified);
+    project.WriteToFile();
+    EXPECT_FALSE(std::filesystem::exists(aside + "gone"));
+    EXPECT_TRUE(std::filesystem::exists(aside + "live"));
 }
 
 // Two projects of one folder each give a new unit one name and save at the
