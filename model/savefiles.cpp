@@ -206,7 +206,7 @@ bool RemoveEmptyFolder(int dirFd, const std::string& name)
     for (int attempt = 0;; ++attempt) {
         if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0)
             return true;
-        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt == 40 || !HoldsOnlyLingering(dirFd, name))
+        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt == 200 || !HoldsOnlyLingering(dirFd, name))
             return false;
         ::usleep(5000);
     }

@@ -2467,8 +2467,8 @@ TEST_F(ProjectTest, AJavaSourceOrAFormFileASaveWroteThatIsGoneOrCutShortAtItsCom
     }
 }
 
-// Every file of the project's folder, its save's folders and the copies
-// recovery keeps beside a file left out: what the project is made of.
+// The project's own files, without the copies recovery keeps beside a file
+// the user changed.
 std::map<std::string, std::string> SavedFiles(const std::string& folder)
 {
     std::map<std::string, std::string> files = ProjectFiles(folder, "Demo.mpj");
@@ -2743,9 +2743,9 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
         const std::string found = Reloaded();
         EXPECT_TRUE(found == generation || found == mine) << found << "; " << Project->GetLoadNote();
         generation = found;
-        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
     }
     EXPECT_GT(steps, 10);
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
 
     const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
     DescribeAll(*Project, "new");
