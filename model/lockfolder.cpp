@@ -11,10 +11,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "foundation/ststrl.h"
+#include "model/savefiles.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -41,11 +41,7 @@ std::string HostName()
     return name;
 }
 
-std::string NewToken()
-{
-    std::random_device random;
-    return std::to_string(random()) + std::to_string(random());
-}
+std::string NewToken() { return SaveFiles::RandomTag() + SaveFiles::RandomTag(); }
 
 // "<host> <pid> <token>"
 std::string ReadOwner(const std::string& folder)
@@ -99,6 +95,19 @@ void TakeOverStale(const std::string& path, const std::string& staleOwner)
         ::rename(aside.c_str(), path.c_str());
 }
 
+// Folders made aside (below) by a process of this host that died before it
+// renamed or removed them.
+void RemoveOrphansAside(const std::string& path)
+{
+    const std::string folder = SaveFiles::FolderOf(path);
+    const std::string prefix = SaveFiles::NameOf(path) + ".new-";
+    for (const std::string& name : SaveFiles::EntriesOf(SaveFiles::OpenFolder(folder))) {
+        const std::string aside = (std::filesystem::path(folder) / name).string();
+        if (name.compare(0, prefix.size(), prefix) == 0 && IsStale(ReadOwner(aside)))
+            RemoveLockFolder(aside);
+    }
+}
+
 // Made aside with its owner inside, then renamed into place.
 TLockFolder::TResult MakeLockFolder(const std::string& path, const std::string& owner, int& error)
 {
@@ -122,6 +131,20 @@ TLockFolder::TResult MakeLockFolder(const std::string& path, const std::string& 
 
 } // namespace
 
+std::string SaveBusyText(const std::string& who, const std::string& what)
+{
+    return "The project cannot be saved now: " + who + " is saving " + what +
+           ". Nothing was written; try again when that save has finished.";
+}
+
+std::string NoLockFolderText(const std::string& folder, const std::string& lockFolder, int error)
+{
+    return "The project cannot be saved: " + folder + " takes no byte-range locks, and Korvex cannot make its lock "
+           "folder " + lockFolder + " there (" + std::strerror(error) +
+           "), so it cannot keep two saves from running at once. Nothing was written; save the project with Save "
+           "As into a folder on this computer.";
+}
+
 std::string TLockFolder::PathIn(const std::string& folder)
 {
     return AddBackSlashL(folder.empty() ? "." : folder) + ".korvex-lock";
@@ -138,6 +161,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, std::chrono::ste
         }
     }
     const std::string owner = HostName() + " " + std::to_string(::getpid()) + " " + NewToken() + "\n";
+    RemoveOrphansAside(path);
     for (;;) {
         int error = 0;
         const TResult made = MakeLockFolder(path, owner, error);
@@ -181,8 +205,7 @@ TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_
     : Fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     const auto busy = [&folder](const std::string& who) {
-        return Exception("The project cannot be saved now: " + who + " is saving a project of the folder " + folder +
-                         ". Nothing was written; try again when that save has finished.");
+        return Exception(SaveBusyText(who, "a project of the folder " + folder));
     };
     if (!Fd.Valid())
         return; // a folder that cannot be read fails the save for its own reason
@@ -207,8 +230,5 @@ TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_
     case TLockFolder::lfRefused:
         break;
     }
-    throw Exception("The project cannot be saved: the folder " + folder +
-                    " takes no locks, and Korvex cannot make its lock folder " + TLockFolder::PathIn(folder) +
-                    " there (" + std::strerror(errno) +
-                    "). Nothing was written; save the project with Save As into a folder on this computer.");
+    throw Exception(NoLockFolderText("the folder " + folder, TLockFolder::PathIn(folder), errno));
 }

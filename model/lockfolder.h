@@ -20,6 +20,13 @@
 
 #include "platform/rtl/filedescriptor.h"
 
+// The refusal of a save while who (another Korvex, with what is known of
+// it) saves what (the project, or a project of the folder).
+std::string SaveBusyText(const std::string& who, const std::string& what);
+// The refusal of a save where the folder takes no byte-range locks and its
+// lock folder cannot be made either: no save runs unlocked.
+std::string NoLockFolderText(const std::string& folder, const std::string& lockFolder, int error);
+
 class TLockFolder {
 public:
     enum TResult { lfTaken, lfBusy, lfRefused };

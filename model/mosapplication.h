@@ -267,6 +267,8 @@ private:
     // Writes under the lock; underLock, asked once the lock is held and
     // before anything is staged, may stop the save (false).
     bool WriteLocked(const std::function<bool()>& underLock);
+    // Every file of the save written into its folder, then moved into place.
+    void WriteStaged(TSaveStage& stage);
     // The files as just loaded or saved, and the project held open there.
     void RememberDisk();
 

@@ -342,13 +342,14 @@ std::size_t NameLimit(const std::string& folder)
 // The save's own folder is named ".korvex-save-" and 16 hex digits.
 constexpr std::size_t StageFolderNameLength = 29;
 
-void CheckFileName(const std::string& path, std::size_t limit)
+// hint: what a shorter name would do, when the name is made from another.
+void CheckFileName(const std::string& path, std::size_t limit, const std::string& hint = {})
 {
     const std::string name = std::filesystem::path(path).filename().string();
     if (name.size() > limit)
         throw Exception("Cannot write the project: \"" + name + "\" is too long for a file name (" +
                         std::to_string(name.size()) + " bytes; the folder takes at most " + std::to_string(limit) +
-                        ").");
+                        ")." + hint);
     // Written first in the save's folder inside the project folder.
     const std::size_t staged = path.size() + StageFolderNameLength + 1;
     if (staged >= PATH_MAX)
@@ -388,8 +389,17 @@ std::vector<std::string> CheckFilesToSave(const TMosApplication& project)
     files.insert(files.end(), unitFiles.begin(), unitFiles.end());
     // Too long is said as such, before whatever else is wrong with a name.
     const std::size_t limit = NameLimit(folder);
+    const std::string journal = TSaveJournal::PathFor(projectPath);
+    const std::size_t journalSuffix = journal.size() - projectPath.size();
+    const std::string journalHint =
+        limit > journalSuffix ? " The name of a project file here may have at most " +
+                                    std::to_string(limit - journalSuffix) + " characters, so that the record its "
+                                    "save keeps, \"<project file>" + journal.substr(projectPath.size()) +
+                                    "\", fits beside it."
+                              : std::string();
     for (const std::string& file : files)
-        CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit);
+        CheckFileName(file, file == projectTarget ? NameLimit(std::filesystem::path(file).parent_path()) : limit,
+                      file == journal ? journalHint : std::string());
     if (const std::string problem = StoredNameProblem("title", project.GetTitle(), {}); !problem.empty())
         throw Exception("Cannot write the project: " + problem);
     for (const TMosUnit* unit : project.GetUnits())
@@ -492,24 +502,43 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
     SaveNote = JoinedNotes(SaveNote, JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
     if (underLock && !underLock())
         return false;
-    TSaveProgress progress(static_cast<int>(Units.size()) + 10);
-    const std::string folder = GetProjectFolder();
-    const std::string resourceFile = folder + GetResourceFileName();
     // Every file is written into the save's own folder and moved into place
     // only when all are there; the first error ends the save with every old
     // file in place and every unit keeping its marks.
-    const std::unique_ptr<TSaveStage> stage = OpenStage(ProjectPath, folder, files);
-    const std::string stagedResource = stage->PathFor(resourceFile);
+    std::unique_ptr<TSaveStage> stage;
+    try {
+        stage = OpenStage(ProjectPath, GetProjectFolder(), files);
+        WriteStaged(*stage);
+    } catch (Exception& e) {
+        // Said, lest a write error read as a damaged file of the project.
+        if (!stage || !stage->IsCommitted()) {
+            const std::string& cause = e.GetMessage();
+            e.SetMessage(cause + (!cause.empty() && cause.back() == '.' ? " " : ". ") + SSaveNotMade);
+        }
+        throw;
+    }
+    Flags.Reset(apModified);
+    StoredTexts = EditorTextsDigest();
+    RememberDisk();
+    return true;
+}
+
+void TMosApplication::WriteStaged(TSaveStage& stage)
+{
+    TSaveProgress progress(static_cast<int>(Units.size()) + 10);
+    const std::string folder = GetProjectFolder();
+    const std::string resourceFile = folder + GetResourceFileName();
+    const std::string stagedResource = stage.PathFor(resourceFile);
     try {
         TSaveStage::WriteNewFile(stagedResource, "", resourceFile);
     } catch (const Exception&) {
         throw Exception(SResourceFileError);
     }
-    stage->MarkWritten(stagedResource);
+    stage.MarkWritten(stagedResource);
     SetJavaSystemProperty("Korvex.res.file", resourceFile);
     progress.Advance(1);
     TSaveBatch batch;
-    batch.SetStage(stage.get());
+    batch.SetStage(&stage);
     std::vector<TMosUnit*> imaged;
     for (TMosUnit* unit : Units) {
         if (!unit->IsJavaSource()) {
@@ -520,9 +549,9 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         const std::string unitFile = UnitFilePath(unit->GetName(), ".kxc");
         TMosUnit::TFileImage image = unit->MakeFileImage(unitFile);
         batch.Add(unitFile, std::move(image.Bytes), std::move(image.OnWritten), std::move(image.OnFailed));
-        const std::string stagedJava = stage->PathFor(UnitFilePath(unit->GetName(), ".java"));
-        if (unit->WriteJavaSource(stage->PathFor(unitFile)))
-            stage->MarkWritten(stagedJava);
+        const std::string stagedJava = stage.PathFor(UnitFilePath(unit->GetName(), ".java"));
+        if (unit->WriteJavaSource(stage.PathFor(unitFile)))
+            stage.MarkWritten(stagedJava);
     }
     // Each unit's bytes are made on a thread of their own.
     std::vector<TMosUnit::TFileImage> images(imaged.size());
@@ -556,19 +585,19 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         if (!store)
             continue;
         const std::string inlineCode = UnitFilePath(unit->GetName(), ".ilc");
-        const std::string staged = stage->PathFor(inlineCode);
-        if (store->SaveToFile(stage->PathFor(UnitFilePath(unit->GetName(), ".kxc"))) != 1)
+        const std::string staged = stage.PathFor(inlineCode);
+        if (store->SaveToFile(stage.PathFor(UnitFilePath(unit->GetName(), ".kxc"))) != 1)
             throw EFCreateError("Cannot write the project: the inline code " + inlineCode + " could not be written.");
         if (!std::filesystem::exists(std::filesystem::symlink_status(staged)))
-            stage->Drop(inlineCode);
+            stage.Drop(inlineCode);
         else
-            stage->MarkWritten(staged);
+            stage.MarkWritten(staged);
     }
     progress.Advance(2);
     int k = 0;
     for (TMosUnit* unit : Units) {
         if (unit->GetFlags().Test(ufFormUnit))
-            SaveForm(unit, *stage);
+            SaveForm(unit, stage);
         progress.Advance(++k + 2);
     }
     for (int i = 0; i < UsedFormWords; ++i)
@@ -576,10 +605,6 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
     // The project file that names the units goes last into the same save.
     batch.Add(ProjectPath, BuildFile(), [] {}, [] {}, TLinkAtName::SaveTarget);
     batch.Run();
-    Flags.Reset(apModified);
-    StoredTexts = EditorTextsDigest();
-    RememberDisk();
-    return true;
 }
 
 // The unit's form into the save's folder, as its designer writes it. A

@@ -19,7 +19,8 @@
 // temporary file made beside the link's target), and a token the save
 // writes into its folder and keeps locked while it runs. Once every file is
 // written, each file a move will replace is kept in the folder (".kept-<n>",
-// a hard link), and the journal is replaced whole by one that also names
+// a hard link, or a copy proven equal where there are none), and the
+// journal is replaced whole by one that also names
 // each file's move into place, with the file's size and checksum, each kept
 // file with its own, and each file the save drops: the commit point. Then
 // the files are moved, the folder and the journal removed. Every entry is a
@@ -29,11 +30,19 @@
 // a committed journal has its moves completed, only with files that match
 // their size and checksum, from a folder that holds its token; a file gone
 // from the folder counts as moved only when the file at its target is the
-// one recorded. One that cannot go forward goes back: the files it moved
-// return to its folder and the kept ones to their places; where it cannot,
-// nothing moves and the note names the files of that save in place. One
-// that was not committed has the files it names removed from its save's
-// folder when that holds its token. A live save's folder (its token locked)
+// one recorded. One that cannot go forward goes back: the kept files are
+// renamed back over the files it moved (a file that replaced none returns
+// to its folder), then its folder and journal go; where it cannot, nothing
+// moves and the note names the files of that save in place. A target that
+// holds neither the file the save replaces nor its own is the user's,
+// changed since: it is never replaced, the save goes the way that leaves
+// it beside the files it was changed with (back for an old file, forward
+// for one of that save's) or nowhere, and that save's own version is
+// copied beside it as "<name> (interrupted save)". One that was not
+// committed has the files it names removed from its save's folder when
+// that holds its token, the token last. A record set aside (damaged, or
+// naming what is not the project's) says which files of its save are in
+// place. An empty save's folder that no record names goes. A live save's folder (its token locked)
 // is left alone: Recover raises that another Korvex is saving the project.
 // The note says which save the project now is and names the files moved,
 // dropped, put back or removed. Nothing is removed for its name alone: recovery acts only by
@@ -42,6 +51,11 @@
 // project file names them; a journal that names anything else moves and
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
+//
+// Where each part lives: the lock in projectlock.cpp and lockfolder.h, the
+// record's format in saverecord.h, the stage in savestage.cpp, recovery in
+// saverecovery.cpp; what they share (names, folders held open,
+// fingerprints) in savefiles.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -137,8 +151,9 @@ class TSaveStage {
 public:
     // Records the save's folder and the files it will make there (targets:
     // every file the save may write), then makes the folder. A record of
-    // ours that a recovery left is replaced. Raises the save's error, naming
-    // what is in the way, when either cannot be made.
+    // ours that a recovery left is replaced, and the files it names in its
+    // folder go with the folder when that holds its token. Raises the save's
+    // error, naming what is in the way, when either cannot be made.
     TSaveStage(const std::string& projectPath, const std::vector<std::string>& targets);
     ~TSaveStage();
     TSaveStage(const TSaveStage&) = delete;
@@ -218,3 +233,5 @@ extern const char* const SSaveNotCompleted;
 extern const char* const SSaveJournalIgnored;
 extern const char* const SSaveJournalForeign;
 extern const char* const SSaveJournalCutShort;
+// Beside the cause of a save that failed before any file was replaced.
+extern const char* const SSaveNotMade;

@@ -29,6 +29,7 @@
 #include "model/savejournal.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/filesizelimit.h"
+#include "tests/fulldisk.h"
 #include "tests/model/registrytest.h"
 
 namespace {
@@ -201,19 +202,7 @@ public:
     int GetError() const { return Error; }
 
     // Fills the disk with one file, then gives back room bytes of it.
-    void LeaveRoom(const std::string& filler, off_t room) const
-    {
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        const std::string block(65536, 'f');
-        off_t size = 0;
-        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
-            size += n;
-        for (ssize_t n; (n = ::write(fd, block.data(), 1)) > 0;)
-            size += n;
-        EXPECT_EQ(::ftruncate(fd, size > room ? size - room : 0), 0);
-        ::close(fd);
-    }
+    void LeaveRoom(const std::string& filler, off_t room) const { FillLeavingRoom(filler, room); }
 
 private:
     std::string Folder;

@@ -38,7 +38,9 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
 #include "registrytest.h"
+#include "tests/exfatdisk.h"
 #include "tests/filesizelimit.h"
+#include "tests/fulldisk.h"
 #include "tests/projectlocktest.h"
 
 namespace {
@@ -103,6 +105,7 @@ protected:
     // A project of its main unit and Unit0, the units' inline code written
     // as the editor writes it, saved with every unit described "old".
     TMosApplication& SavedWithInlineCode(const std::string& title);
+    std::map<std::string, std::string> SavedEditedOldDescribedNew();
 
     // Names, classes, symbols (name, type, scope, value) and procedures.
     static std::string Describe(const TMosApplication& project)
@@ -1071,11 +1074,35 @@ TEST_F(ProjectTest, ASaveThatFailsPartWayLeavesTheWholeOldGeneration)
     project.CreateUnit("Delta", true);
     {
         const TFileSizeLimit limit(50000);
-        EXPECT_THROW(project.WriteToFile(), Exception);
+        try {
+            project.WriteToFile();
+            ADD_FAILURE() << "the save reported success";
+        } catch (const Exception& e) {
+            // Not to be read as a damaged unit file.
+            EXPECT_NE(e.GetMessage().find(SSaveNotMade), std::string::npos) << e.GetMessage();
+        }
     }
     EXPECT_EQ(FolderState(Folder), before);
     for (TMosUnit* unit : project.GetUnits())
         EXPECT_TRUE(unit->IsModified()) << unit->GetName();
+}
+
+// A project file's name too long for its save's record beside it is
+// refused saying how long a name may be.
+TEST_F(ProjectTest, AProjectFileNameTooLongForItsSavesRecordIsRefusedSayingHowLongANameMayBe)
+{
+    TMosApplication& project = NewConsoleApplication("Hello");
+    const std::string name = std::string(250, 'P') + ".mpj";
+    project.SetProjectPath(Folder + "/" + name);
+    try {
+        project.WriteToFile();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.GetMessage().find("\"" + name + ".journal\" is too long for a file name"), std::string::npos)
+            << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find("may have at most 247 characters"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_TRUE(FolderState(Folder).empty());
 }
 
 // A journal as saves before their own folder wrote it: pairs of a temporary
@@ -1591,16 +1618,27 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
     return save;
 }
 
+// The project's save stopped at the step'th step, then killed there; the
+// step's name, empty when the save ended before it.
+std::string KillASaveIfItReachesStep(TMosApplication& project, int step)
+{
+    const TStoppedSave save = SaveStoppedAtStep(project, step);
+    if (save.Step.empty()) {
+        EXPECT_TRUE(ReapKilledSave(save.Child));
+        return {};
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+    ::kill(save.Child, SIGKILL);
+    ReapKilledSave(save.Child);
+    return save.Step;
+}
+
 // The project's save stopped at the step'th step, which has that name,
 // then killed there.
 void KillASaveAtStep(TMosApplication& project, int step, const char* name)
 {
-    const TStoppedSave save = SaveStoppedAtStep(project, step);
-    ASSERT_EQ(save.Step, name);
-    int status = 0;
-    ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
-    ::kill(save.Child, SIGKILL);
-    ReapKilledSave(save.Child);
+    ASSERT_EQ(KillASaveIfItReachesStep(project, step), name);
 }
 
 // The project's save stopped right past its commit, then killed there.
@@ -1830,6 +1868,29 @@ TEST_F(ProjectTest, AFileASaveWroteThatIsGoneAtItsCommitFailsTheSaveNamingIt)
     }
 }
 
+// The project's own files: the folder's plain files but the journal and
+// the lock file.
+std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
+{
+    std::map<std::string, std::string> files = FolderState(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
+        it = own ? std::next(it) : files.erase(it);
+    }
+    return files;
+}
+
+// The save's folders and record left in folder.
+std::vector<std::string> SaveLeftovers(const std::string& folder)
+{
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : FolderState(folder))
+        if (name.rfind(".korvex-save-", 0) == 0 || name == "Demo.mpj.journal")
+            left.push_back(name);
+    return left;
+}
+
 // The folder of the save a killed child left.
 std::string StageFolderIn(const std::string& folder)
 {
@@ -1874,7 +1935,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         const std::string staged = StageFolderIn(Folder) + "/" + row.File;
         if (row.Damage)
             WriteWhole(staged, row.Damage(ReadWhole(staged)));
-        const std::map<std::string, std::string> before = TreeState(Folder);
+        const std::map<std::string, std::string> before = ProjectFiles(Folder, "Demo.mpj");
 
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
@@ -1887,21 +1948,9 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
         EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
         EXPECT_NE(note.find(staged), std::string::npos) << note;
         EXPECT_EQ(GenerationOf(*Project), "old");
-        EXPECT_EQ(TreeState(Folder), before);
+        EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == before) << "a file of the project changed";
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
     }
-}
-
-// The project's own files: the folder's plain files but the journal and
-// the lock file.
-std::map<std::string, std::string> ProjectFiles(const std::string& folder, const std::string& projectName)
-{
-    std::map<std::string, std::string> files = FolderState(folder);
-    for (auto it = files.begin(); it != files.end();) {
-        const std::string& name = it->first;
-        const bool own = it->second != "(folder)" && name != projectName + ".journal" && name != projectName + ".lock";
-        it = own ? std::next(it) : files.erase(it);
-    }
-    return files;
 }
 
 // A save whose folder is gone after its commit (a restore or a sync that
@@ -2011,12 +2060,13 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
             EXPECT_NE(note.find("The project is as it was before that save."), std::string::npos) << note;
             EXPECT_EQ(GenerationOf(*Project), "old");
             EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
-            // Opened again, it is the same save, saying so again.
+            // Gone back, nothing of that save is left to say anything.
+            for (const auto& [name, bytes] : FolderState(Folder))
+                EXPECT_TRUE(name.rfind(".korvex-save-", 0) != 0 && name != "Demo.mpj.journal") << name;
             Project = std::make_unique<TMosApplication>();
             ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
             EXPECT_EQ(GenerationOf(*Project), "old");
-            EXPECT_NE(Project->GetLoadNote().find("as it was before that save"), std::string::npos);
-            // And it saves again, after which the note is gone.
+            EXPECT_EQ(Project->GetLoadNote(), "");
             ASSERT_NO_FATAL_FAILURE(savesWholeAgain());
             continue;
         }
@@ -2415,6 +2465,346 @@ TEST_F(ProjectTest, AJavaSourceOrAFormFileASaveWroteThatIsGoneOrCutShortAtItsCom
         SetSaveStepHook({});
         EXPECT_EQ(FolderState(Folder), saved);
     }
+}
+
+// The project's own files, without the copies recovery keeps beside a file
+// the user changed.
+std::map<std::string, std::string> SavedFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files = ProjectFiles(folder, "Demo.mpj");
+    for (auto it = files.begin(); it != files.end();)
+        it = it->first.find(" (interrupted save") == std::string::npos ? std::next(it) : files.erase(it);
+    return files;
+}
+
+// The file at path replaced by bytes as a user's editor does: written over
+// in place, or written beside it and renamed onto it.
+void EditAsAUser(const std::string& path, const std::string& bytes, bool byRename)
+{
+    if (!byRename) {
+        WriteWhole(path, bytes);
+        return;
+    }
+    WriteWhole(path + ".edit~", bytes);
+    std::filesystem::rename(path + ".edit~", path);
+}
+
+// A project of every kind of file a unit has: Java source (Source), a form
+// (Form1), inline code, and plain units; described "edited" and saved (its
+// files' bytes given as the user's edits), then saved "old", then described
+// "new". Sets up the designer and inline-code stores it needs.
+std::map<std::string, std::string> ProjectTest::SavedEditedOldDescribedNew()
+{
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TDescriptionForms forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
+    TMosApplication& project = NewConsoleApplication("Demo");
+    TMosUnit* source = project.CreateUnit("Source", true);
+    source->GetFlags().Set(ufJavaSource);
+    TMosUnit* form = project.CreateUnit("Form1", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    for (int i = 0; i < 6; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    const auto describe = [&](const std::string& generation) {
+        TStringList lines;
+        lines.Add("public class Source { /* " + generation + " */ }");
+        source->KeepJavaSource(lines);
+        DescribeAll(project, generation);
+    };
+    describe("edited");
+    project.WriteToFile();
+    const std::map<std::string, std::string> edited = ProjectFiles(Folder, "Demo.mpj");
+    describe("old");
+    project.WriteToFile();
+    describe("new");
+    return edited;
+}
+
+// A file the user changed after a save was cut short past its commit,
+// before its move (an old file), in place or by a rename, is never
+// replaced: the save goes back around it, the project opens as the save
+// before with the change, the note names the file and where that save's
+// own version of it is kept, and nothing of the save is left behind.
+TEST_F(ProjectTest, AFileTheUserChangedBeforeAnInterruptedSaveMovedItIsKeptAndTheSaveGoesBack)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* File;
+        int Step; // 4: right past the commit; 7: after three moves
+        bool ByRename;
+    } rows[] = {
+        {"Unit5.kxc", 4, false}, {"Unit5.kxc", 4, true},  {"Form1.kxm", 4, false}, {"Form1.kxm", 4, true},
+        {"Unit0.ilc", 4, false}, {"Unit0.ilc", 4, true},  {"Source.java", 4, false}, {"Source.java", 4, true},
+        {"Unit5.kxc", 7, false}, {"Unit5.kxc", 7, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + " at step " + std::to_string(row.Step) +
+                     (row.ByRename ? ", by a rename" : ", in place"));
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
+        const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, row.Step, row.Step == 4 ? "committed" : "moved"));
+        const std::string staged = StageFolderIn(Folder) + "/" + row.File;
+        ASSERT_TRUE(fs::exists(staged)) << "the save moved it already";
+        const std::string theSaves = ReadWhole(staged);
+        const std::string file = Folder + "/" + row.File;
+        ASSERT_NE(edited.at(row.File), old.at(row.File));
+        ASSERT_NE(edited.at(row.File), theSaves);
+        EditAsAUser(file, edited.at(row.File), row.ByRename);
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(ReadWhole(file), edited.at(row.File)) << note;
+        EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+        EXPECT_NE(note.find(file), std::string::npos) << note;
+        EXPECT_NE(note.find("The project is as it was before that save, but for the files changed since"),
+                  std::string::npos)
+            << note;
+        const std::string copy = file + " (interrupted save)";
+        EXPECT_NE(note.find(copy), std::string::npos) << note;
+        EXPECT_EQ(ReadWhole(copy), theSaves);
+        std::map<std::string, std::string> expected = old;
+        expected[row.File] = edited.at(row.File);
+        EXPECT_TRUE(SavedFiles(Folder) == expected) << "a file is not the save before's";
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+        // Opened again, there is nothing more to say.
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(Project->GetLoadNote(), "");
+        EXPECT_EQ(ReadWhole(file), edited.at(row.File));
+    }
+}
+
+// A file the user changed after the save cut short had moved it (one of
+// that save's own) stays as it is and the rest of the save is completed
+// around it, the note naming it; with another file of that save damaged,
+// neither way leaves it beside the files it was changed with: nothing
+// moves and the note says the project is not whole.
+TEST_F(ProjectTest, AFileTheUserChangedAfterAnInterruptedSaveMovedItIsKeptAndTheSaveIsCompletedAroundIt)
+{
+    namespace fs = std::filesystem;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "another file damaged" : "every other file whole");
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
+        // Killed after five moves: the resource file, Source's two files,
+        // then the main unit's inline code and unit file.
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 9, "moved"));
+        const std::string stage = StageFolderIn(Folder);
+        ASSERT_FALSE(fs::exists(stage + "/Demo.kxc")) << "the save has not moved it yet";
+        ASSERT_FALSE(fs::exists(stage + "/Source.kxc")) << "the save has not moved it yet";
+        const std::string file = Folder + "/Demo.kxc";
+        EditAsAUser(file, edited.at("Demo.kxc"), false);
+        if (damaged)
+            WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(ReadWhole(file), edited.at("Demo.kxc")) << note;
+        EXPECT_NE(note.find(file), std::string::npos) << note;
+        EXPECT_NE(note.find("changed after that save was interrupted"), std::string::npos) << note;
+        if (damaged) {
+            EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+            EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
+            EXPECT_NE(note.find(Folder + "/Source.kxc"), std::string::npos) << note;
+            continue;
+        }
+        EXPECT_EQ(note.rfind(SSaveCompleted, 0), 0u) << note;
+        for (const TMosUnit* unit : Project->GetUnits())
+            EXPECT_EQ(unit->GetDescription(), unit->GetName() == "Demo" ? "edited" : "new") << unit->GetName();
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    }
+}
+
+// A committed record that is damaged, or names a kept file outside the
+// folder, is set aside: with files of its save in place, the note says the
+// project is not whole and names them. The next save replaces the record
+// and removes its save's folder.
+TEST_F(ProjectTest, ARecordSetAsideWithFilesOfItsSaveInPlaceSaysTheProjectIsNotWhole)
+{
+    namespace fs = std::filesystem;
+    const auto replaced = [](const std::string& what, const std::string& with) {
+        return [=](std::string& text) {
+            const std::size_t at = text.find(what);
+            ASSERT_NE(at, std::string::npos) << "no " << what;
+            text.replace(at, what.size(), with);
+        };
+    };
+    const std::string unit5 = std::string("kept") + '\0' + "Unit5.kxc" + '\0';
+    const struct {
+        const char* What;
+        std::function<void(std::string&)> Damage;
+    } rows[] = {
+        {"a byte changed", replaced(std::string("kept") + '\0', std::string("kepT") + '\0')},
+        {"a kept file at ../x", replaced(unit5, std::string("kept") + '\0' + "../x" + '\0')},
+        {"a kept file at an absolute path", replaced(unit5, std::string("kept") + '\0' + "/tmp/x" + '\0')},
+        {"a kept file at ../../x", replaced(unit5, std::string("kept") + '\0' + "../../x" + '\0')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 8; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
+        std::string text = ReadWhole(journal);
+        ASSERT_NO_FATAL_FAILURE(row.Damage(text));
+        WriteWhole(journal, text);
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(note.rfind(SSaveJournalIgnored, 0), 0u) << note;
+        EXPECT_NE(note.find("The project is not whole"), std::string::npos) << note;
+        for (const char* moved : {"/Demo Constants.kxc", "/Demo.kxc"})
+            EXPECT_NE(note.find(Folder + moved), std::string::npos) << moved << ": " << note;
+        EXPECT_EQ(note.find(Folder + "/Unit5.kxc"), std::string::npos) << note;
+
+        DescribeAll(*Project, "newer");
+        ASSERT_NO_THROW(Project->WriteToFile());
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "newer");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+    }
+}
+
+// A project of eight units, described "old" and saved, on an exFAT file
+// system mounted for the test: no hard links, and a removed file that is
+// still open lingers in its folder.
+class ExfatProjectTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        Disk = std::make_unique<TExfatDisk>(Path("exfat.img"), Path("exfat"), "16M");
+        if (!Disk->IsMounted())
+            GTEST_SKIP() << "no exFAT file system here: " << Disk->Why();
+        Folder = Path("exfat") + "/project";
+        std::filesystem::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 8; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        DescribeAll(project, "old");
+        project.WriteToFile();
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        Disk.reset();
+        ProjectTest::TearDown();
+    }
+    std::string Reloaded()
+    {
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(Project->GetUnits().size(), 10u);
+        return GenerationOf(*Project);
+    }
+
+    std::unique_ptr<TExfatDisk> Disk;
+};
+
+// Saves leave no folder of theirs behind; a save killed at each of its
+// steps opens as the old or the new project whole; one killed after some
+// moves with a file of it damaged goes back, also without hard links.
+TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingBehind)
+{
+    namespace fs = std::filesystem;
+    ASSERT_NE(::link((Folder + "/Demo.mpj").c_str(), (Folder + "/linked").c_str()), 0) << "it takes hard links";
+    for (int round = 0; round < 20; ++round) {
+        DescribeAll(*Project, "round " + std::to_string(round));
+        Project->WriteToFile();
+    }
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    EXPECT_EQ(Reloaded(), "round 19");
+
+    std::string generation = "round 19";
+    int steps = 0;
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        const std::string mine = "step " + std::to_string(step);
+        DescribeAll(*Project, mine);
+        if (KillASaveIfItReachesStep(*Project, step).empty()) {
+            steps = step;
+            generation = mine;
+            break;
+        }
+        const std::string found = Reloaded();
+        EXPECT_TRUE(found == generation || found == mine) << found << "; " << Project->GetLoadNote();
+        generation = found;
+    }
+    EXPECT_GT(steps, 10);
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+
+    const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+    DescribeAll(*Project, "new");
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 7, "moved"));
+    const std::string stage = StageFolderIn(Folder);
+    WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
+    EXPECT_EQ(Reloaded(), generation) << Project->GetLoadNote();
+    const std::string note = Project->GetLoadNote();
+    EXPECT_NE(note.find("were put back as they were before it"), std::string::npos) << note;
+    EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+}
+
+// On a nearly full disk each save is whole or refused saying that the
+// project was not saved and its files are as they were, which they are;
+// and two processes saving at once each save whole or say why.
+TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrSayWhy)
+{
+    const std::string filler = Path("exfat") + "/filler";
+    DescribeAll(*Project, std::string(8000, 'p'));
+    Project->WriteToFile();
+    std::string committed = GenerationOf(*Project);
+    int saved = 0, refused = 0;
+    for (off_t room = 0; room <= 672 * 1024; room += 96 * 1024) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(filler, room));
+        const std::map<std::string, std::string> before = FolderState(Folder);
+        const std::string generation = std::string(8000, static_cast<char>('a' + room / (96 * 1024)));
+        DescribeAll(*Project, generation);
+        try {
+            Project->WriteToFile();
+            ++saved;
+            committed = generation;
+        } catch (const Exception& e) {
+            ++refused;
+            EXPECT_NE(e.GetMessage().find(SSaveNotMade), std::string::npos) << e.GetMessage();
+            EXPECT_TRUE(FolderState(Folder) == before) << "a refused save changed a file";
+        }
+        std::filesystem::remove(filler);
+        EXPECT_EQ(Reloaded(), committed);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
+    std::cout << "saved " << saved << ", refused " << refused << "\n";
+
+    const std::string said = SaveAgainAndAgainInTwoProcesses(Folder + "/Demo.mpj", 4);
+    std::set<std::string> reported = {committed};
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("saved ", 0) == 0) {
+            reported.insert(line.substr(6));
+        } else if (line.rfind("seen ", 0) != 0) {
+            EXPECT_NE(line.find(SProjectBusy), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(reported.size(), 1u);
+    EXPECT_TRUE(reported.count(Reloaded())) << GenerationOf(*Project);
+    EXPECT_EQ(Project->GetLoadNote(), "");
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
 }
 
 TEST_F(ProjectTest, ResourceFileThatCannotBeMadeStopsTheSave)
@@ -3288,6 +3678,32 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
         }
         std::filesystem::remove_all(lockFolder);
     }
+}
+
+// A lock folder made aside by a process of this host that is gone, never
+// renamed into place, is removed when the lock folder is next taken; one
+// of a live process stays.
+TEST_F(ProjectTest, ALockFolderMadeAsideByAProcessThatIsGoneIsRemoved)
+{
+    const TNoByteLocks noLocks;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string aside = TLockFolder::PathIn(Folder) + ".new-";
+    const std::pair<std::string, pid_t> folders[] = {{aside + "gone", gone}, {aside + "live", ::getpid()}};
+    for (const auto& [folder, owner] : folders) {
+        std::filesystem::create_directory(folder);
+        WriteWhole(folder + "/owner", std::string(host) + " " + std::to_string(owner) + " token\n");
+    }
+    project.GetFlags().Set(apModified);
+    project.WriteToFile();
+    EXPECT_FALSE(std::filesystem::exists(aside + "gone"));
+    EXPECT_TRUE(std::filesystem::exists(aside + "live"));
 }
 
 // Two projects of one folder each give a new unit one name and save at the

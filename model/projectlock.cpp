@@ -1,0 +1,251 @@
+#include "model/savejournal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "model/savefiles.h"
+#include "platform/rtl/exception.h"
+
+const char* const SProjectBusy = "another Korvex is saving this project";
+
+namespace {
+
+int PlainByteLock(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
+
+TByteLockCall& ByteLockCall()
+{
+    static TByteLockCall call = PlainByteLock;
+    return call;
+}
+
+std::atomic<long long> PatienceMs{3000};
+
+} // namespace
+
+struct flock LockFileByte(short type, off_t at)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = at;
+    range.l_len = 1;
+    return range;
+}
+
+int SaveFiles::CallByteLock(int fd, int command, struct flock* range) { return ByteLockCall()(fd, command, range); }
+
+int SaveFiles::LockFirstByte(int fd, short type, int command)
+{
+    struct flock lock = LockFileByte(type, 0);
+    return CallByteLock(fd, command, &lock);
+}
+
+namespace {
+
+// The projects whose folder was said to take no byte-range locks.
+std::set<std::string>& NoLocksSaid()
+{
+    static std::set<std::string> said;
+    return said;
+}
+
+// Whether fd is still the file at path: a lock file removed and made again
+// meanwhile is no lock of anyone else's.
+bool IsFileAt(int fd, const std::string& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// The lock file opened for writing, as a file system that enforces locks
+// on the server wants it for an exclusive one; for reading where only that
+// is allowed (a shared lock needs no more). As readable and writable as the
+// project file, so that whoever may read or save the project may lock it.
+int OpenLockFile(const std::string& path, const std::string& projectPath, int create)
+{
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | create;
+    int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | (flags & ~O_CREAT), 0666);
+    struct stat lock {}, project {};
+    if (fd >= 0 && ::fstat(fd, &lock) == 0 && lock.st_uid == ::geteuid() && ::stat(projectPath.c_str(), &project) == 0 &&
+        (lock.st_mode & project.st_mode & 0666) != (project.st_mode & 0666))
+        ::fchmod(fd, (lock.st_mode | project.st_mode) & 0666);
+    return fd;
+}
+
+std::string UserName(uid_t uid)
+{
+    const struct passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : "the user " + std::to_string(uid);
+}
+
+// "rw-r--r--"
+std::string ModeText(mode_t mode)
+{
+    std::string text;
+    for (const int shift : {6, 3, 0}) {
+        text += (mode >> shift) & 4 ? 'r' : '-';
+        text += (mode >> shift) & 2 ? 'w' : '-';
+        text += (mode >> shift) & 1 ? 'x' : '-';
+    }
+    return text;
+}
+
+// Why this user cannot lock the lock file, in words; empty when nothing
+// about it is known.
+std::string LockFileAccess(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const bool readable = ::access(path.c_str(), R_OK) == 0;
+    const std::string whose = st.st_uid == ::geteuid() ? "this user" : UserName(st.st_uid);
+    return "its lock file " + path + " belongs to " + whose + " and has the mode " + mode + " (" +
+           ModeText(st.st_mode) + "), so this user " + (readable ? "may only read it" : "may neither read nor write it");
+}
+
+const char* const LockFileRemedy = " Nothing was written; ask the lock file's owner to let this user write it, or "
+                                   "save the project with Save As into another folder.";
+
+} // namespace
+
+TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
+{
+    const std::string path = PathFor(projectPath);
+    // An open makes the lock too, or a save begun while it reads would not
+    // wait for it; but none beside a project file that is not there.
+    const int create = use == luSave || SaveFiles::Exists(projectPath) ? O_CREAT : 0;
+    const auto journalWaits = [&] { return SaveFiles::Exists(TSaveJournal::PathFor(projectPath)); };
+    Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
+    TTake taken = tkBusy;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) {
+            taken = tkBusy; // its lock file replaced again and again
+            break;
+        }
+        Fd.Reset(OpenLockFile(path, projectPath, create));
+        struct stat st {};
+        if (Fd.Valid() && (::fstat(Fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)))
+            Fd.Close();
+        if (!Fd.Valid()) {
+            // A folder that takes no file: an open reads unlocked, a save
+            // fails for the folder's reason.
+            if (use == luOpen || !SaveFiles::Exists(path))
+                return;
+            if (const std::string access = LockFileAccess(path); !access.empty())
+                throw Exception("The project " + projectPath + " cannot be saved: " + access + "." + LockFileRemedy);
+            throw Exception("Cannot write the project: the file " + path +
+                            " is in the way of the lock a save holds; move or rename it.");
+        }
+        const bool exclusive = use == luSave || journalWaits();
+        taken = Take(exclusive, Deadline);
+        // An open whose descriptor may only read holds the lock shared;
+        // a recovery then fails for the folder's own reason, if at all.
+        if (taken == tkRefused && use == luOpen && exclusive)
+            taken = Take(false, Deadline);
+        // A save that died after the lock was taken shared leaves a journal.
+        if (taken == tkTaken && use == luOpen && !exclusive && journalWaits()) {
+            const TTake again = Take(true, Deadline);
+            if (again != tkRefused)
+                taken = again;
+        }
+        if (taken != tkTaken || IsFileAt(Fd.Get(), path))
+            break;
+    }
+    if (taken == tkTaken) {
+        Held = true;
+        return;
+    }
+    if (taken == tkNoLocks) {
+        TakeFallback(projectPath, use);
+        return;
+    }
+    const int error = errno;
+    Fd.Close();
+    if (taken == tkRefused && use == luOpen)
+        return; // read with care, see Held
+    if (taken == tkRefused) {
+        const std::string access = error == EBADF ? LockFileAccess(path) : std::string();
+        throw Exception("The project " + projectPath + " cannot be saved: " +
+                        (access.empty() ? "its lock " + path + " cannot be taken (" + std::strerror(error) + ")"
+                                        : access) +
+                        "." + LockFileRemedy);
+    }
+    if (use == luSave)
+        throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
+    throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy +
+                    ". Try again when that save has finished.");
+}
+
+// The folder takes no byte-range locks: its lock folder holds instead,
+// never nothing for a save.
+void TProjectLock::TakeFallback(const std::string& projectPath, TUse use)
+{
+    Fd.Close();
+    const std::string folder = std::filesystem::path(projectPath).parent_path().string();
+    const std::string lockFolder = TLockFolder::PathIn(folder);
+    switch (Fallback.Take(lockFolder, Deadline)) {
+    case TLockFolder::lfTaken:
+        Held = true;
+        if (NoLocksSaid().insert(projectPath).second)
+            Note = "The folder of " + projectPath + " takes no byte-range locks, so Korvex keeps saves there apart "
+                   "with the lock folder " + lockFolder + " (one left by a Korvex of another computer that died "
+                   "stays: remove it when no Korvex saves there).";
+        return;
+    case TLockFolder::lfBusy:
+        if (use == luSave)
+            throw Exception(SaveBusyText("another Korvex (" + Fallback.GetHolder() + ", holding " + lockFolder + ")",
+                                         "this project (" + projectPath + ")"));
+        throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
+                        Fallback.GetHolder() + " holds " + lockFolder + "). Try again when that save has finished.");
+    case TLockFolder::lfRefused:
+        break;
+    }
+    if (use == luOpen)
+        return; // read with care, see Held
+    throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
+}
+
+TProjectLock::~TProjectLock() = default;
+
+// Waits for the lock until the deadline. A file system that takes no
+// locks says so; any other failure (a descriptor that may not take it) is
+// no lock taken, errno telling why.
+TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock::time_point deadline)
+{
+    while (SaveFiles::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP)
+            return tkNoLocks;
+        if (errno != EAGAIN && errno != EACCES)
+            return tkRefused;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return tkBusy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return tkTaken;
+}
+
+void SetByteLockCall(TByteLockCall call)
+{
+    ByteLockCall() = call ? std::move(call) : PlainByteLock;
+}
+
+std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)
+{
+    return std::chrono::milliseconds(PatienceMs.exchange(patience.count()));
+}

@@ -1,0 +1,251 @@
+#include "model/saverecord.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "model/savefiles.h"
+#include "platform/rtl/tempfile.h"
+
+namespace SaveRecord {
+
+using SaveFiles::Cut;
+using SaveFiles::KeptPrefix;
+using SaveFiles::ParsedSize;
+
+namespace {
+
+// Journals of earlier saves: pairs of temporary and final paths beside each
+// other (1); paths into the save's own folder (2); bare names without the
+// size and checksum of each new file nor the folder's token (3); without
+// the replaced files kept in the save's folder (4). All are still
+// completed, with new files that load.
+const std::string JournalMark("KorvexSaveJournal");
+const std::string EarlierMagic("KorvexSaveJournal1\n");
+const std::string PathMagic("KorvexSaveJournal2\n");
+const std::string BareMagic("KorvexSaveJournal3\n");
+const std::string SizedMagic("KorvexSaveJournal4\n");
+const std::string Magic("KorvexSaveJournal5\n");
+
+std::vector<std::string> Fields(const std::string& text, std::size_t start, bool* whole)
+{
+    std::vector<std::string> fields;
+    *whole = true;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\0', start);
+        if (end == std::string::npos) {
+            *whole = false;
+            break;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+TRecord ParseEarlier(const std::string& text)
+{
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, EarlierMagic.size(), &whole);
+    if (!whole || fields.size() % 2 != 0)
+        throw TDamaged{"it ends in the middle of an entry"};
+    TRecord record;
+    record.Version = 1;
+    record.Whole = true;
+    record.Committed = true;
+    for (std::size_t i = 0; i < fields.size(); i += 2)
+        record.Moves.push_back({fields[i], fields[i + 1], {}});
+    return record;
+}
+
+std::string Field(const std::string& text) { return text + '\0'; }
+
+} // namespace
+
+bool IsKeptName(const std::string& name)
+{
+    return name.size() > KeptPrefix.size() && name.size() <= KeptPrefix.size() + 9 &&
+           name.compare(0, KeptPrefix.size(), KeptPrefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(KeptPrefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TRecord Parse(const std::string& text)
+{
+    if (text.compare(0, EarlierMagic.size(), EarlierMagic) == 0)
+        return ParseEarlier(text);
+    TRecord record;
+    if (text.compare(0, Magic.size(), Magic) == 0)
+        record.Version = 5;
+    else if (text.compare(0, SizedMagic.size(), SizedMagic) == 0)
+        record.Version = 4;
+    else if (text.compare(0, BareMagic.size(), BareMagic) == 0)
+        record.Version = 3;
+    else if (text.compare(0, PathMagic.size(), PathMagic) == 0)
+        record.Version = 2;
+    else if (text.compare(0, JournalMark.size(), JournalMark) == 0)
+        throw TDamaged{"it is of a kind this version does not know"};
+    else
+        throw TNotARecord{"it is not a record of a save"};
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, Magic.size(), &whole);
+    std::size_t i = 0;
+    const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
+    const auto print = [&](const std::string* size, const std::string* sum) {
+        const TFileFingerprint read{ParsedSize(*size), *sum};
+        if (!read.Known())
+            throw TDamaged{"it holds a size \"" + Cut(*size) + "\" no save writes"};
+        return read;
+    };
+    while (const std::string* word = next()) {
+        if (*word == "end") {
+            if (!whole || i != fields.size())
+                throw TDamaged{"it goes on after its end"};
+            record.Whole = true;
+            return record;
+        }
+        if (*word == "commit") {
+            record.Committed = true;
+            continue;
+        }
+        const std::string* a = next();
+        if (!a)
+            break;
+        if (*word == "stage") {
+            record.Stage = *a;
+        } else if (*word == "outside") {
+            record.Outside = *a;
+        } else if (*word == "token" && record.Version >= 4) {
+            record.Token = *a;
+        } else if (*word == "file" && record.Version >= 3) {
+            record.Files.push_back(*a);
+        } else if (*word == "drop") {
+            record.Drops.push_back(*a);
+        } else if (*word == "move") {
+            const std::string* b = next();
+            if (!b)
+                break;
+            TEntry entry{*a, *b, {}};
+            if (record.Version >= 4) {
+                const std::string* size = next();
+                const std::string* sum = next();
+                if (!sum)
+                    break;
+                entry.Print = print(size, sum);
+            }
+            record.Moves.push_back(entry);
+        } else if (*word == "kept" && record.Version >= 5) {
+            const std::string* b = next();
+            const std::string* size = b ? next() : nullptr;
+            const std::string* sum = size ? next() : nullptr;
+            if (!sum)
+                break;
+            record.Kept.push_back({*a, *b, print(size, sum)});
+        } else {
+            throw TDamaged{"it holds an entry \"" + Cut(*word) + "\" no save writes"};
+        }
+    }
+    return record; // cut short: not whole
+}
+
+TRecord Salvage(const std::string& text)
+{
+    TRecord record;
+    const std::size_t start = text.find('\n');
+    if (start == std::string::npos)
+        return record;
+    bool whole = false;
+    const std::vector<std::string> fields = Fields(text, start + 1, &whole);
+    const auto print = [&](std::size_t at) {
+        return TFileFingerprint{ParsedSize(fields[at]), fields[at + 1]};
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& word = fields[i];
+        record.Committed = record.Committed || word == "commit";
+        const bool valued = i + 1 < fields.size();
+        if (valued && word == "stage" && record.Stage.empty())
+            record.Stage = fields[++i];
+        else if (valued && word == "token" && record.Token.empty())
+            record.Token = fields[++i];
+        else if (valued && word == "file")
+            record.Files.push_back(fields[++i]);
+        if ((word != "move" && word != "kept") || i + 4 >= fields.size())
+            continue;
+        const TFileFingerprint found = print(i + 3);
+        if (!found.Known())
+            continue;
+        if (word == "move")
+            record.Moves.push_back({fields[i + 1], fields[i + 2], found});
+        else
+            record.Kept.push_back({fields[i + 1], fields[i + 2], found});
+        i += 4;
+    }
+    return record;
+}
+
+bool TStagedNames::Holds(const std::string& name) const
+{
+    if (name == SaveFiles::CommitName || name == SaveFiles::TokenName || IsKeptName(name) || Named.count(name))
+        return true;
+    // A temporary's name begins with its target's (a long one's
+    // beginning), which is all of the target the naming depends on: the
+    // first named file that begins so decides.
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos)
+        return false;
+    const std::string base = name.substr(0, at);
+    const auto file = Named.lower_bound(base);
+    return file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file);
+}
+
+TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage,
+                          const std::string& stageName, const TStagedNames& names)
+{
+    using namespace SaveFiles;
+    TCleared cleared;
+    const auto remove = [&](const std::string& name) {
+        if (names.Holds(name) && KindAt(stage, name) == TKind::Plain &&
+            ::unlinkat(stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
+            cleared.Removed.push_back(stage.Show(name));
+    };
+    // The token goes last: a folder cut short in its clearing still proves
+    // itself that save's.
+    for (const std::string& name : EntriesOf(stage))
+        if (name != TokenName)
+            remove(name);
+    remove(TokenName);
+    if (!RemoveEmptyFolder(project.Get(), stageName))
+        cleared.Left = EntriesOf(stage);
+    return cleared;
+}
+
+bool IsProvenStage(const TRecord& record, const SaveFiles::TFolder& stage)
+{
+    return stage && !record.Token.empty() &&
+           ReadPlain(stage.Get(), SaveFiles::TokenName, false) == record.Token;
+}
+
+std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
+                       const std::set<std::string>& files, const std::vector<TEntry>* moves,
+                       const std::vector<TKept>* kept, const std::vector<std::string>* drops)
+{
+    std::string text = Magic + Field("stage") + Field(stage) + Field("token") + Field(token);
+    if (!outside.empty())
+        text += Field("outside") + Field(outside);
+    for (const std::string& file : files)
+        text += Field("file") + Field(file);
+    if (moves) {
+        text += Field("commit");
+        for (const TEntry& move : *moves)
+            text += Field("move") + Field(move.Staged) + Field(move.Target) +
+                    Field(std::to_string(move.Print.Size)) + Field(move.Print.Sum);
+        for (const TKept& old : *kept)
+            text += Field("kept") + Field(old.Target) + Field(old.Name) + Field(std::to_string(old.Print.Size)) +
+                    Field(old.Print.Sum);
+        for (const std::string& drop : *drops)
+            text += Field("drop") + Field(drop);
+    }
+    return text + Field("end");
+}
+
+} // namespace SaveRecord

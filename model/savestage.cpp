@@ -1,0 +1,310 @@
+#include "model/savejournal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/fileutilpaths.h"
+#include "model/savefiles.h"
+#include "model/saverecord.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/tempfile.h"
+
+const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
+
+namespace SaveStaging {
+
+using namespace SaveFiles;
+using namespace SaveRecord;
+namespace fs = std::filesystem;
+
+std::function<void(const char*)>& StepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void Step(const char* step)
+{
+    if (StepHook())
+        StepHook()(step);
+}
+
+// Writes and syncs fd; 0, or the errno of the failure.
+int WriteSynced(int fd, const std::string& contents)
+{
+    return WriteWholeTo(fd, contents.data(), contents.size()) && ::fsync(fd) == 0 ? 0 : errno;
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& shown, int error)
+{
+    throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));
+}
+
+// The first record of a save appears whole or not at all: written into an
+// unnamed file, then linked in at its name. A kill while it is written
+// leaves no empty or half journal in the way of every later save. Where
+// the file system has no unnamed files, it is written in place.
+void WriteJournalWhole(const std::string& path, const std::string& contents)
+{
+    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+    TFileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        return TSaveStage::WriteNewFile(path, contents, path);
+    if (!fd.Valid())
+        RaiseCannotCreate(path, errno);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    const int writeError = WriteSynced(fd.Get(), contents);
+    const bool linked =
+        writeError == 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = writeError == 0 && !linked ? errno : 0;
+    fd.Close();
+    if (writeError != 0)
+        RaiseWriteError(path, writeError);
+    if (linked)
+        return;
+    if (linkError == ENOENT && IsFolder(folder))
+        return TSaveStage::WriteNewFile(path, contents, path); // no /proc to link from
+    RaiseCannotCreate(path, linkError);
+}
+
+} // namespace SaveStaging
+
+using namespace SaveStaging;
+
+void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        RaiseCannotCreate(shown, errno);
+    int error = WriteSynced(fd, contents);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        RaiseWriteError(shown, error);
+    }
+}
+
+TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::string>& targets)
+    : ProjectPath(projectPath), ProjectTarget(LinkedFileTarget(projectPath)),
+      JournalPath(TSaveJournal::PathFor(projectPath))
+{
+    Step("begun");
+    ReplaceLeftJournal();
+    // A name taken is tried again; any other trouble with the folder (not
+    // there, a file in its place) is for the journal's write to report.
+    const fs::path folder = FolderPathOf(projectPath);
+    do
+        Folder = (folder / (StagePrefix + RandomTag())).string();
+    while (Exists(Folder));
+    if (FolderPathOf(ProjectTarget) != folder) {
+        do
+            Outside = TTemporaryFile::NameFor(ProjectTarget);
+        while (Exists(Outside));
+    }
+    for (const std::string& target : targets) {
+        const std::string final = target == ProjectPath ? ProjectTarget : target;
+        if (target != JournalPath && FolderPathOf(final) == folder)
+            Files.insert(NameOf(final));
+    }
+    Token = RandomTag() + RandomTag();
+    WriteJournalWhole(JournalPath,
+                      RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr, nullptr, nullptr));
+    SyncFolder(FolderOf(JournalPath));
+    Step("journal");
+    if (::mkdir(Folder.c_str(), 0700) != 0) {
+        const int error = errno;
+        ::unlink(JournalPath.c_str());
+        RaiseCannotCreate(Folder, error);
+    }
+    try {
+        WriteNewFile(Folder + "/" + TokenName, Token, JournalPath);
+        // Held while the save runs: a recovery that finds its token locked
+        // leaves the save alone, also when the project's lock file was
+        // replaced under it.
+        TokenFd.Reset(::open((Folder + "/" + TokenName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (TokenFd.Valid())
+            LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
+    } catch (const Exception&) {
+        RemoveFolder();
+        ::unlink(JournalPath.c_str());
+        throw;
+    }
+    Step("folder");
+}
+
+// A journal of ours that a recovery left (it names files it could not act
+// on, and said so) is replaced, and the folder it names goes with it when
+// that holds its token; anything else of that name is the user's.
+void TSaveStage::ReplaceLeftJournal()
+{
+    struct stat st {};
+    if (::lstat(JournalPath.c_str(), &st) != 0)
+        return;
+    bool ours = false;
+    TRecord left;
+    if (S_ISREG(st.st_mode) && st.st_size <= MaxJournalSize) {
+        const std::string text = ReadPlain(AT_FDCWD, JournalPath, false);
+        try {
+            left = Parse(text);
+            ours = true;
+        } catch (const TNotARecord&) {
+        } catch (const TDamaged&) {
+            left = Salvage(text);
+            ours = true;
+        }
+    }
+    if (!ours)
+        throw Exception("Cannot write the project: the file " + JournalPath +
+                        " is in the way of the record a save keeps; move or rename it.");
+    if (IsStageName(left.Stage)) {
+        const TFolder project = OpenFolder(FolderOf(JournalPath));
+        const TFolder stage = OpenSubfolder(project, left.Stage);
+        if (IsProvenStage(left, stage))
+            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}));
+    }
+    ::unlink(JournalPath.c_str());
+}
+
+TSaveStage::~TSaveStage()
+{
+    if (Committed)
+        return;
+    RemoveFolder();
+    ::unlink(JournalPath.c_str());
+}
+
+void TSaveStage::RemoveFolder()
+{
+    // Closed first: a file system in user space keeps a removed file that
+    // is open, and with it the folder.
+    TokenFd.Close();
+    RemoveStageFolder(Folder);
+}
+
+std::string TSaveStage::PathFor(const std::string& target)
+{
+    const bool project = target == ProjectPath;
+    const std::string final = project ? ProjectTarget : target;
+    for (const TMove& move : Moves)
+        if (move.Target == final)
+            return move.Staged;
+    const bool outside = project && !Outside.empty();
+    if (!outside && !Files.count(NameOf(final)))
+        throw Exception("Cannot write the project: " + final + " is not among the files its save recorded.");
+    const std::string staged = outside ? Outside : Folder + "/" + NameOf(final);
+    Moves.push_back({final, staged});
+    return staged;
+}
+
+void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
+
+void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& given)
+{
+    Written[staged] = given;
+}
+
+// The file at target, kept in the save's folder under name until the save
+// is done: a hard link, else a copy. False when there is none to keep.
+bool TSaveStage::Keep(const std::string& target, const std::string& name)
+{
+    if (!IsPlainFile(target))
+        return false;
+    const std::string kept = Folder + "/" + name;
+    if (::link(target.c_str(), kept.c_str()) == 0)
+        return true;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
+        RaiseCannotCreate(kept, error);
+    // A file system without hard links keeps a copy, proven the same.
+    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, FingerprintOf(AT_FDCWD, target, false)))
+        return true;
+    if (errno != EIO)
+        RaiseCannotCreate(kept, errno);
+    throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
+}
+
+void TSaveStage::Commit()
+{
+    Step("written");
+    std::vector<TEntry> moves;
+    std::vector<TEntry> named;
+    std::vector<TKept> kept;
+    for (const TMove& move : Moves) {
+        const auto written = Written.find(move.Staged);
+        if (!IsPlainFile(move.Staged)) {
+            if (written != Written.end())
+                throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " +
+                                    move.Staged + ", is gone from the save's folder; no file of the project was "
+                                    "replaced.");
+            continue; // its writer had nothing to write
+        }
+        // The new file takes the old one's owner, then its mode (a change
+        // of owner may clear the set-id bits).
+        struct stat old {};
+        if (::lstat(move.Target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            const TFileDescriptor fd(::open(move.Staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.Valid()) {
+                if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+                    // Not ours to give away; the file stays the saver's.
+                }
+                ::fchmod(fd.Get(), old.st_mode & 07777);
+            }
+        }
+        // What the file must be for a recovery to move it; a file that is
+        // not what its writer gave (cut short) is never moved into place.
+        const TFileFingerprint print = FingerprintOf(AT_FDCWD, move.Staged, false);
+        if (!print.Known())
+            RaiseCannotCreate(move.Target, errno);
+        if (written != Written.end() && written->second.Known() && written->second != print)
+            throw EFCreateError("Cannot write the project: the new " + move.Target + ", written as " + move.Staged +
+                                ", holds " + std::to_string(print.Size) + " bytes that are not the " +
+                                std::to_string(written->second.Size) +
+                                " bytes its writer gave; no file of the project was replaced.");
+        // The file it replaces stays until the save is done.
+        const std::string keptName = KeptPrefix + std::to_string(kept.size());
+        if (move.Staged != Outside && Keep(move.Target, keptName))
+            kept.push_back({NameOf(move.Target), keptName, FingerprintOf(AT_FDCWD, Folder + "/" + keptName, false)});
+        moves.push_back({move.Staged, move.Target, print});
+        named.push_back({NameOf(move.Staged), NameOf(move.Target), print});
+    }
+    std::vector<std::string> drops;
+    for (const std::string& drop : Drops)
+        drops.push_back(NameOf(drop));
+    // The commit point: the journal naming every move replaces the one
+    // naming the folder alone, whole.
+    const std::string commit = Folder + "/" + CommitName;
+    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &named, &kept, &drops),
+                 JournalPath);
+    if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
+        RaiseCannotCreate(JournalPath, errno);
+    SyncFolder(FolderOf(JournalPath));
+    Committed = true;
+    Step("committed");
+    // Every file written is moved now: one that is gone fails the save.
+    for (const TEntry& move : moves) {
+        if (::rename(move.Staged.c_str(), move.Target.c_str()) != 0)
+            RaiseCannotCreate(move.Target, errno);
+        Step("moved");
+    }
+    for (const std::string& drop : Drops) {
+        if (IsPlainFile(drop))
+            ::unlink(drop.c_str());
+        Step("dropped");
+    }
+    std::set<std::string> folders = {FolderOf(JournalPath)};
+    for (const TEntry& move : moves)
+        folders.insert(FolderOf(move.Target));
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    RemoveFolder();
+    Step("cleared");
+    ::unlink(JournalPath.c_str());
+    SyncFolder(FolderOf(JournalPath));
+    Step("done");
+}
+
+void SetSaveStepHook(std::function<void(const char* step)> hook) { StepHook() = std::move(hook); }
