@@ -92,6 +92,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
+        Nums.reset();
         Console.reset();
         SetInlineCodeStoreFactory({});
         RemoveJavaGeneration();
@@ -349,6 +350,33 @@ protected:
         ExpectedJava += "        { " + javaStatements + " System.out.println(\"" + label + " \" + v); }\n";
     }
 
+    // The library class acme.Nums with the methods given (name, parameter
+    // type, the Java type its class description names), registered, its
+    // source written for the build, and the members con and nums that reach
+    // it; NumsMethod names one of its methods in element texts.
+    void UseNums(const std::vector<std::array<std::string, 3>>& methods)
+    {
+        static const std::map<std::string, std::uint8_t> codes{
+            {"Byte", tcByte},   {"Short", tcShort},         {"Integer", tcInteger},
+            {"Float", tcFloat}, {"Character", tcCharacter}, {"String", tcString}};
+        std::filesystem::create_directories(Output + "acme");
+        std::ofstream(Output + "acme/Nums.java") << NumbersSource;
+        Nums = std::make_unique<TMosUnit>("acme.Nums", "acme.Nums", false, ukExternal, "");
+        for (const auto& [name, type, third] : methods) {
+            TMosProcedure* method = Nums->CreateProcedure(name, name, false, false, acPublic, nullptr);
+            const auto code = codes.find(type);
+            AddSymbol(*method->GetLocals(), "v", scParameter, code == codes.end() ? tcClass : code->second, type)
+                ->SetThirdText(third);
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(Nums.get(), true));
+        Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+        Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    }
+    std::string NumsMethod(const std::string& name) const
+    {
+        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
+    }
+
     // An element the build must stop at: its kind, token text, the chart's
     // words for it and the refusal (the value and the range); the procedure
     // called where it is a procedure call.
@@ -394,6 +422,7 @@ protected:
     std::string ExpectedJava;
     VDFlowNodeModel* RunEnd = nullptr; // the End of Run's chart
     std::unique_ptr<TMosUnit> Console;
+    std::unique_ptr<TMosUnit> Nums;
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;
     TMosProcedure* Run_ = nullptr;
@@ -873,17 +902,7 @@ TEST_F(GenerationTest, AFloatFindMatchMatchesEachCaseItWasGiven)
 // for the expression the chart shows.
 TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 3>> methods{
-        {"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"boxed", "java.lang.Long", ""}};
-    for (const auto& [name, type, third] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "Float" ? tcFloat : type == "Integer" ? tcInteger : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
+    UseNums({{"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"boxed", "java.lang.Long", ""}});
     // The constructors a stored colour was chosen from.
     TMosUnit color("java.awt.Color", "java.awt.Color", false, ukExternal, "");
     for (const auto& [code, type] : {std::pair<std::uint8_t, std::string>{tcInteger, "Integer"}, {tcFloat, "Float"}}) {
@@ -892,12 +911,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
             AddSymbol(*constructor->GetLocals(), part, scParameter, code, type);
     }
     ASSERT_TRUE(Registry->RegisterUnit(&color, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
 
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
     Member("grey", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0d\0\0\0(0.5,0.5,0.5)", 17));
     Member("dark", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0a\0\0\0(10,20,30)", 14));
     for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
@@ -1014,22 +1029,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
 // the value and the range, and writes no Java.
 TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 3>> methods{
-        {"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}};
-    for (const auto& [name, type, third] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "Float" ? tcFloat : type == "Byte" ? tcByte : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    UseNums({{"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
     Member("b", scPrivate, tcByte, "Byte");
     Member("s", scPrivate, tcShort, "Short");
     Member("i", scPrivate, tcInteger, "Integer");
@@ -1071,22 +1072,8 @@ TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
 // for an Integer.
 TEST_F(GenerationTest, AStoredValueThatWouldRunAsAnotherValueStopsTheBuild)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 3>> methods{
-        {"b", "Byte", ""}, {"boxed", "java.lang.Long", ""}, {"boxedInt", "java.lang.Integer", ""}};
-    for (const auto& [name, type, third] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "Byte" ? tcByte : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    UseNums({{"b", "Byte", ""}, {"boxed", "java.lang.Long", ""}, {"boxedInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
     Member("b", scPrivate, tcByte, "Byte");
     Member("s", scPrivate, tcShort, "Short");
     Member("i", scPrivate, tcInteger, "Integer");
@@ -1147,22 +1134,11 @@ TEST_F(GenerationTest, AStoredValueThatWouldRunAsAnotherValueStopsTheBuild)
 // Character, a Character or an Integer call for a boxed number parameter.
 TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 2>> methods{
-        {"t", "String"}, {"c", "Character"}, {"boxed", "java.lang.Long"}, {"boxedInt", "java.lang.Integer"}};
-    for (const auto& [name, type] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "String" ? tcString : type == "Character" ? tcCharacter : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    UseNums({{"t", "String", ""},
+             {"c", "Character", ""},
+             {"boxed", "java.lang.Long", ""},
+             {"boxedInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
     Member("i", scPrivate, tcInteger, "Integer");
     Member("f", scPrivate, tcFloat, "Float");
     Member("c", scPrivate, tcCharacter, "Character");

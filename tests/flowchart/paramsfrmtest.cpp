@@ -52,12 +52,26 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        Scale.reset();
         DialogTest::TearDown();
     }
     QLineEdit* Edit(int row) const { return qobject_cast<QLineEdit*>(Form->GetEditor(row)); }
     std::string Code(int row) const { return Form->GetParamInfo(row).ByteCode; }
+    // A library class read from its description: acme.Scale, whose method
+    // fit takes a double, a long, a float and an int.
+    void RegisterScale()
+    {
+        const std::string description = Path("Scale.jmf");
+        std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
+        TJMFConv converter;
+        converter.Read(description);
+        Scale = converter.ReleaseUnit();
+        ASSERT_NE(Scale, nullptr);
+        ASSERT_TRUE(Registry->RegisterUnit(Scale.get(), true));
+    }
 
     std::unique_ptr<TfrmParams> Form;
+    std::unique_ptr<TMosUnit> Scale;
 };
 
 } // namespace
@@ -559,13 +573,7 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
 // the numbers Java's double and long hold. The call writes them so.
 TEST_F(ParamsFrmTest, DoubleAndLongRowsOfALibraryMethodTakeWhatJavaHolds)
 {
-    const std::string description = Path("Scale.jmf");
-    std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
-    TJMFConv converter;
-    converter.Read(description);
-    const std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(Registry->RegisterUnit(unit.get(), true));
+    ASSERT_NO_FATAL_FAILURE(RegisterScale());
     TfrmParams& form = Open("acme.Scale", "fit");
     form.show();
     QApplication::setActiveWindow(&form);
@@ -712,13 +720,7 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
 // literal of the row's type.
 TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
 {
-    const std::string description = Path("Scale.jmf");
-    std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
-    TJMFConv converter;
-    converter.Read(description);
-    const std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(Registry->RegisterUnit(unit.get(), true));
+    ASSERT_NO_FATAL_FAILURE(RegisterScale());
     struct TRow {
         std::string Method;
         int Row;
