@@ -729,12 +729,12 @@ TEST_F(AssignFrmTest, ANumberBoxTakesTheWholeTextOrRefusesItWithTheReason)
         Leave();
         EXPECT_EQ(Boxes.empty(), javacTakes[i]) << (Boxes.empty() ? Code() : BoxTexts().front());
         if (Boxes.empty()) {
-            ASSERT_EQ(Captions().size(), 2u);
-            EXPECT_EQ(Captions()[1], c.Typed) << "the number as typed";
+            EXPECT_EQ(Captions(), (std::vector<std::string>{"(", c.Typed})) << "the number as typed";
             continue;
         }
-        ASSERT_EQ(BoxTexts().size(), 1u);
-        EXPECT_EQ(BoxTexts().front().rfind(c.Typed + " is ", 0), 0u) << "the text with its reason";
+        EXPECT_EQ(BoxTexts().size(), 1u);
+        if (!Boxes.empty())
+            EXPECT_EQ(BoxTexts().front().rfind(c.Typed + " is ", 0), 0u) << "the text with its reason";
         EXPECT_EQ(Code(), "(") << "nothing added";
     }
 }

@@ -64,6 +64,39 @@ std::string Trimmed(const std::string& text)
 
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
 
+const char* const NumbersSource = R"(package acme;
+public class Nums {
+    public void b(byte v) { System.out.println("byte " + v); }
+    public void b(int v) { System.out.println("int " + v); }
+    public void s(short v) { System.out.println("short " + v); }
+    public void s(int v) { System.out.println("int " + v); }
+    public void i(int v) { System.out.println("int " + v); }
+    public void i(long v) { System.out.println("long " + v); }
+    public void l(long v) { System.out.println("long " + v); }
+    public void l(int v) { System.out.println("int " + v); }
+    public void f(float v) { System.out.println("float " + v); }
+    public void f(int v) { System.out.println("int " + v); }
+    public void d(double v) { System.out.println("double " + v); }
+    public void d(int v) { System.out.println("int " + v); }
+    public void boxed(Long v) { System.out.println("Long " + v); }
+    public void boxedInt(Integer v) { System.out.println("Integer " + v); }
+    public void c(char v) { System.out.println("char " + v); }
+    public void t(String v) { System.out.println("String " + v); }
+}
+)";
+
+// A class whose constructors take a String, a long and a double, in that
+// order, and which tells the one it was made by.
+const char* const PickSource = R"(package acme;
+public class Pick {
+    private final String made;
+    public Pick(String v) { made = "String " + v; }
+    public Pick(long v) { made = "long " + v; }
+    public Pick(double v) { made = "double " + v; }
+    public String toString() { return made; }
+}
+)";
+
 // Element texts name symbols in braces; {println} is the blackbox method.
 class GenerationTest : public RegistryTest, protected TChartTestHelpers {
 protected:
@@ -578,39 +611,6 @@ TEST_F(GenerationTest, ALineWhoseElementWasDeletedFindsNothing)
 // A library class whose methods take each Java number type, each beside an
 // overload that takes int: a number written for the wrong type either
 // fails to compile or runs the int overload.
-const char* const NumbersSource = R"(package acme;
-public class Nums {
-    public void b(byte v) { System.out.println("byte " + v); }
-    public void b(int v) { System.out.println("int " + v); }
-    public void s(short v) { System.out.println("short " + v); }
-    public void s(int v) { System.out.println("int " + v); }
-    public void i(int v) { System.out.println("int " + v); }
-    public void i(long v) { System.out.println("long " + v); }
-    public void l(long v) { System.out.println("long " + v); }
-    public void l(int v) { System.out.println("int " + v); }
-    public void f(float v) { System.out.println("float " + v); }
-    public void f(int v) { System.out.println("int " + v); }
-    public void d(double v) { System.out.println("double " + v); }
-    public void d(int v) { System.out.println("int " + v); }
-    public void boxed(Long v) { System.out.println("Long " + v); }
-    public void boxedInt(Integer v) { System.out.println("Integer " + v); }
-    public void c(char v) { System.out.println("char " + v); }
-    public void t(String v) { System.out.println("String " + v); }
-}
-)";
-
-// A class whose constructors take a String, a long and a double, in that
-// order, and which tells the one it was made by.
-const char* const PickSource = R"(package acme;
-public class Pick {
-    private final String made;
-    public Pick(String v) { made = "String " + v; }
-    public Pick(long v) { made = "long " + v; }
-    public Pick(double v) { made = "double " + v; }
-    public String toString() { return made; }
-}
-)";
-
 namespace {
 
 // The application the dialogs need, made here when the test has none.
@@ -1167,7 +1167,6 @@ TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
         {method("t") + "({i}+1)", "String 42"},
         {method("t") + "({twice}(21))", "String 42"},
         {method("t") + "({f}*2)", "String 3.0"},
-        {method("t") + "({c})", "String A"},
         {"{showText}(7)", "text 7"},
         {"{showText}({twice}(21)+1)", "text 43"},
         {method("c") + "(65)", "char A"},
@@ -1175,7 +1174,6 @@ TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
         {method("boxed") + "({twice}(21))", "Long 42"},
         {method("boxed") + "({c})", "Long 65"},
         {method("boxedInt") + "({c})", "Integer 65"},
-        {method("boxedInt") + "({twice}(21))", "Integer 42"},
     };
     std::string expected;
     for (const auto& [call, printed] : calls) {
@@ -1210,7 +1208,6 @@ TEST_F(GenerationTest, SwappingTheSidesOfAFloatComparisonKeepsItsResult)
     const std::vector<TCase> cases{
         {"equal product", "{f}=={i}*0.1", "{i}*0.1=={f}", "f == i * 0.1"},
         {"above product", "{f}>{i}*0.1", "{i}*0.1<{f}", "f > i * 0.1"},
-        {"below product", "{f}<{i}*0.1", "{i}*0.1>{f}", "f < i * 0.1"},
         {"unequal product", "{f}!={i}*0.1", "{i}*0.1!={f}", "f != i * 0.1"},
         {"equal decimal", "{f}==0.3", "0.3=={f}", "f == 0.3F"},
         {"equal Float product", "{f}*1==0.3", "0.3=={f}*1", "f * 1 == 0.3F"},

@@ -753,8 +753,9 @@ TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
                 EXPECT_NE(Code(row.Row).find(text), std::string::npos) << Code(row.Row);
                 continue;
             }
-            ASSERT_EQ(BoxTexts().size(), 1u);
-            EXPECT_EQ(BoxTexts().front().rfind(text + " is ", 0), 0u) << BoxTexts().front();
+            EXPECT_EQ(BoxTexts().size(), 1u);
+            if (!Boxes.empty())
+                EXPECT_EQ(BoxTexts().front().rfind(text + " is ", 0), 0u) << BoxTexts().front();
             EXPECT_EQ(Code(row.Row), before) << "the row keeps what it held";
         }
     }
