@@ -57,8 +57,8 @@ std::string TypedNumberText(const std::string& text);
 std::string JavaNumberType(int typeCode, const std::string& javaType = {});
 // A number of token text as a literal of the Java number type, so that it
 // is that type's value and picks that type's overload: "(short) 7", "12L",
-// "1.5F", "12D", "(char) 65"; "" for a decimal number given a whole type and for a text
-// that is no number.
+// "1.5F", "12D", "(char) 65"; "" for a decimal number given a whole type
+// and for a text that is no number.
 std::string NumberToJavaType(const std::string& text, const std::string& javaType);
 // A number of token text as Java source writes it: a whole number without
 // leading zeros, which Java would read as octal, with "L" where Java's int
