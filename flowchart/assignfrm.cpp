@@ -22,6 +22,7 @@
 
 #include "controls/rxspinedit.h"
 #include "flowchart/charthooks.h"
+#include "flowchart/numberbox.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "foundation/stbase.h"
@@ -61,6 +62,11 @@ const std::array<const char*, 8> ModeCaptions{
 // The seven operators: the caption the strip validates and the key typed.
 const std::array<const char*, OperatorCount> OperatorCaptions{"+", "-", "*", "/", "MOD", "AND", "OR"};
 constexpr std::array<char, OperatorCount> OperatorKeys{'+', '-', '*', '/', '%', '&', '|'};
+
+// Java's "&" and "|" take whole numbers and truth values only.
+constexpr unsigned BitOperators = (1u << opAnd) | (1u << opOr);
+const char* const DecimalBitOperatorRefusal =
+    "AND and OR work on whole numbers and truth values only: a Decimal Number takes +, -, *, / and MOD.";
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* hint)
 {
@@ -407,6 +413,8 @@ void TAssignFrm::UpdateOperatorButtons()
     } else if (ResultType.TypeCode != tcBoolean && ResultType.TypeCode != tcCharacter &&
                ResultType.TypeCode != tcNone) {
         OwnOperatorSet->Supported = (1u << OperatorCount) - 1;
+        if (ResultType.TypeCode == tcFloat)
+            OwnOperatorSet->Supported &= ~BitOperators;
     }
     const std::array<QToolButton*, OperatorCount> buttons{AddBtn, SubBtn, MulBtn, DivBtn, ModBtn, AndBtn, OrBtn};
     for (int i = 0; i < OperatorCount; ++i)
@@ -703,7 +711,16 @@ void TAssignFrm::ExprViewValidateOp(const std::string& op, bool& isValid, std::s
     }
     const int i = static_cast<int>(found - OperatorCaptions.begin());
     opByteCode = std::string(1, OperatorKeys[static_cast<size_t>(i)]);
+    if (RefusesBitOperator(i)) {
+        isValid = false;
+        return;
+    }
     isValid = ResultType.TypeCode != tcClass || (OperatorSet && OperatorSet->Supports(i));
+}
+
+bool TAssignFrm::RefusesBitOperator(int index) const
+{
+    return ResultType.TypeCode == tcFloat && !ResultType.IsArray && ((1u << index) & BitOperators) != 0;
 }
 
 void TAssignFrm::EditToken() { ExprView->Edit(); }
@@ -731,7 +748,12 @@ bool TAssignFrm::ValueBoxFocused() const { return ConstEdit->hasFocus() || Const
 bool TAssignFrm::TypeCharacter(char c)
 {
     bool used = false;
-    if (!ValueBoxFocused() && std::find(OperatorKeys.begin(), OperatorKeys.end(), c) != OperatorKeys.end()) {
+    const auto key = std::find(OperatorKeys.begin(), OperatorKeys.end(), c);
+    const bool isOperator = !ValueBoxFocused() && key != OperatorKeys.end();
+    if (isOperator && RefusesBitOperator(static_cast<int>(key - OperatorKeys.begin()))) {
+        ShowError(DecimalBitOperatorRefusal);
+        used = true;
+    } else if (isOperator) {
         P_Operator op{std::string(1, c)};
         AddToken(&op);
         used = true;
@@ -805,7 +827,7 @@ bool TAssignFrm::eventFilter(QObject* watched, QEvent* event)
                 HelpKey(watched);
                 used = true;
             } else if (!MoveMode) {
-                used = KeyPreview(key);
+                used = KeyPreview(key) || (watched == ConstNum && KeepRefusedCharacter(ConstNum, key->text()));
             }
             break;
         }
@@ -853,7 +875,7 @@ void TAssignFrm::ConstNumExit()
     TNumberRange range;
     const std::string refusal = ResultType.IsArray || !JavaNumberRange(ResultType.TypeCode, range, javaType)
                                     ? std::string()
-                                    : TypedNumberRefusal(typed, range);
+                                    : NumberBoxRefusal(typed, range);
     if (!refusal.empty()) {
         ConstNum->SetValue(0);
         // Leaving for Cancel drops the whole expression: nothing to refuse.

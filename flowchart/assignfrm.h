@@ -88,6 +88,8 @@ public:
     void ExprViewChange();
     void ExprViewCursorChange();
     void ExprViewValidateOp(const std::string& op, bool& isValid, std::string& opByteCode);
+    // AND and OR for a Float, which Java does not take.
+    bool RefusesBitOperator(int index) const;
 
     int GetMode() const { return Mode; }
     bool IsMoveMode() const { return MoveMode; }

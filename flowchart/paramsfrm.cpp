@@ -20,6 +20,7 @@
 #include "controls/tooledit.h"
 #include "controls/vdspinedit.h"
 #include "flowchart/assignfrm.h"
+#include "flowchart/numberbox.h"
 #include "flowchart/variabledialogs.h"
 #include "language/displaytext.h"
 #include "language/javaliteral.h"
@@ -470,10 +471,7 @@ std::string TfrmParams::RangeRefusal(const TRow& row) const
     if (!param || !spin || row.Info->FromExpression || param->IsArray() ||
         !JavaNumberRange(param->GetTypeCode(), range, param->GetThirdText()))
         return {};
-    const std::string text = Trim(EditorText(spin));
-    if (const std::string refusal = NumberTextRefusal(text); !refusal.empty())
-        return refusal;
-    return TypedNumberRefusal(text, range);
+    return NumberBoxRefusal(Trim(EditorText(spin)), range);
 }
 
 bool TfrmParams::RefuseOutOfRange(TRow& row)
@@ -489,26 +487,14 @@ bool TfrmParams::RefuseOutOfRange(TRow& row)
     return true;
 }
 
-// A character the number box would drop unseen ("1,5" would become 15) is
-// kept, so that the row is refused with its reason when it is left.
-bool TfrmParams::KeepRefusedCharacter(TRow& row, const QString& typed)
-{
-    auto* spin = dynamic_cast<TVDSpinEdit*>(row.Binding->Editor);
-    if (!spin || spin->isReadOnly() || typed.size() != 1 || typed[0].unicode() < 32 || typed[0].unicode() > 126)
-        return false;
-    if (spin->IsValidChar(static_cast<char>(typed[0].unicode())))
-        return false;
-    spin->insert(typed);
-    return true;
-}
-
 bool TfrmParams::eventFilter(QObject* watched, QEvent* event)
 {
     const auto* editor = qobject_cast<const QWidget*>(watched);
     TRow* row = editor ? RowOfEditor(editor) : nullptr;
     if (!row)
         return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && KeepRefusedCharacter(*row, static_cast<QKeyEvent*>(event)->text()))
+    if (event->type() == QEvent::KeyPress &&
+        KeepRefusedCharacter(dynamic_cast<TVDSpinEdit*>(row->Binding->Editor), static_cast<QKeyEvent*>(event)->text()))
         return true;
     if (event->type() == QEvent::FocusIn) {
         Accept(*row);

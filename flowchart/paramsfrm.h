@@ -116,7 +116,6 @@ private:
     // A typed number outside its type's range: the message, and the row
     // back to what it held before; false when the row holds no such number.
     bool RefuseOutOfRange(TRow& row);
-    bool KeepRefusedCharacter(TRow& row, const QString& typed);
 
     const TMethodInfo* Method;
     std::unique_ptr<TMethodInfo> OwnMethod;

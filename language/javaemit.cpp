@@ -16,25 +16,31 @@
 
 namespace {
 
-// What the statement being written holds for its numbers. Decimals take
-// the Java type of the place their expression is written for ("float" for a
-// Float's, "" where they stay as written); the first typed value that its
-// place cannot hold is kept for the builder, which then stops at the
-// element. Per thread: units are written side by side.
-thread_local std::string DecimalType;
+// What the statement being written holds for its numbers: the Java type of
+// the place its expression is written for ("" where numbers stay as
+// written). A Float's decimals are floats; a whole number beyond int in a
+// value for an int or narrower place would wrap when cast back. The first
+// typed value that its place cannot hold is kept for the builder, which
+// then stops at the element. Per thread: units are written side by side.
+thread_local std::string PlaceType;
 thread_local std::string FirstRefusal;
 
-// The decimal type for what is written while it lives.
-class TDecimalPlace {
+// The place's type for what is written while it lives.
+class TNumberPlace {
 public:
-    explicit TDecimalPlace(std::string type) : Saved(std::exchange(DecimalType, std::move(type))) {}
-    ~TDecimalPlace() { DecimalType = std::move(Saved); }
-    TDecimalPlace(const TDecimalPlace&) = delete;
-    TDecimalPlace& operator=(const TDecimalPlace&) = delete;
+    explicit TNumberPlace(std::string type) : Saved(std::exchange(PlaceType, std::move(type))) {}
+    ~TNumberPlace() { PlaceType = std::move(Saved); }
+    TNumberPlace(const TNumberPlace&) = delete;
+    TNumberPlace& operator=(const TNumberPlace&) = delete;
 
 private:
     std::string Saved;
 };
+
+bool IsIntOrNarrower(const std::string& javaType)
+{
+    return javaType == "int" || javaType == "short" || javaType == "byte" || javaType == "char";
+}
 
 void Refuse(const std::string& reason)
 {
@@ -126,31 +132,60 @@ const P_PrimitiveTerm* SingleTermOf(const P_SimpleExpression* node)
     return term && term->GetAlternative() == P_ArrayTerm::Plain ? term->GetTerm() : nullptr;
 }
 
-// The type of a compared operand: that of its first symbol, else that of a
-// lone String literal or of a lone call of one of the unit's procedures.
+// The number a term is, or null.
+const P_Constant* NumberOf(const P_PrimitiveTerm* term)
+{
+    const P_Constant* constant =
+        term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
+    return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
+}
+
+// The number an expression is alone, also in brackets, or null.
+const P_Constant* LoneNumber(const P_SimpleExpression* node)
+{
+    const P_PrimitiveTerm* term = SingleTermOf(node);
+    while (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        term = SingleTermOf(term->GetExpression());
+    return NumberOf(term);
+}
+
+// The result of a lone call of one of the unit's procedures or of a
+// registered method, or null.
+const TSymbol* CalledResult(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (term->GetAlternative() == P_PrimitiveTerm::ProcedureCall) {
+        const TMosProcedure* called = unit ? unit->FindProcedure(term->GetProcedureCall()->GetId()) : nullptr;
+        return called ? called->GetResult() : nullptr;
+    }
+    if (term->GetAlternative() != P_PrimitiveTerm::MethodCall)
+        return nullptr;
+    const P_MethodCall* call = term->GetMethodCall();
+    const TSymbol* target = ResolveSymbol(call->GetTarget(), LocalsOf(procedure), GlobalsOf(unit));
+    const TMethodInfo* method = target && call->GetCall()
+                                    ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetCall()->GetId())
+                                    : nullptr;
+    return method ? method->GetResult() : nullptr;
+}
+
+// The type of an operand: that of a lone call's result, else that of its
+// first symbol, else that of a lone String literal.
 TMosType OperandType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
-    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
-    const P_PrimitiveTerm* term = type.TypeCode == tcNone ? SingleTermOf(node) : nullptr;
-    if (!term)
-        return type;
-    TMosType found;
-    if (term->GetAlternative() == P_PrimitiveTerm::Constant && term->GetConstant()->GetConstantKind() == ckString) {
-        found.TypeCode = tcClass;
-        found.ClassName = "java.lang.String";
-        return found;
+    const P_PrimitiveTerm* term = SingleTermOf(node);
+    if (const TSymbol* result = term ? CalledResult(term, procedure, unit) : nullptr)
+        return GetSymbolMosType(result);
+    TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
+    if (type.TypeCode == tcNone && term && term->GetAlternative() == P_PrimitiveTerm::Constant &&
+        term->GetConstant()->GetConstantKind() == ckString) {
+        type.TypeCode = tcClass;
+        type.ClassName = "java.lang.String";
     }
-    const P_ProcedureCall* call =
-        term->GetAlternative() == P_PrimitiveTerm::ProcedureCall ? term->GetProcedureCall() : nullptr;
-    const TMosProcedure* called = call && unit ? unit->FindProcedure(call->GetId()) : nullptr;
-    if (called && called->GetResult())
-        return GetSymbolMosType(called->GetResult());
     return type;
 }
 
 // A value of one of Java's primitive types: Boolean, Byte, Character,
 // Short, Integer or Float, not an array.
-bool IsPlainValue(const P_PrimitiveTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+bool IsPlainValue(const P_Token* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
     return !type.IsArray && type.TypeCode <= tcFloat;
@@ -163,18 +198,30 @@ TMosType ComparedType(const P_SimpleBooleanExpression* node, TMosProcedure* proc
     return type.TypeCode == tcNone ? OperandType(node->GetRight(), procedure, unit) : type;
 }
 
-// A comparison of Floats: a decimal compared with a Float is a float, as
-// one put into it is.
-bool ComparesFloats(const P_SimpleBooleanExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+bool IsFloatValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
-    const TMosType type = ComparedType(node, procedure, unit);
+    const TMosType type = OperandType(node, procedure, unit);
     return type.TypeCode == tcFloat && !type.IsArray;
 }
 
-bool IsPlainValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+// The type a side of a comparison writes its decimals in: a side that
+// computes a Float (its first value is one) as a Float's computation does,
+// a decimal standing alone opposite a Float as one put into it is; any
+// other side's as Java reads them. Each side by the same rule, so swapping
+// them changes nothing.
+std::string ComparedPlace(const P_SimpleExpression* side, const P_SimpleExpression* other, TMosProcedure* procedure,
+                          TMosUnit* unit)
 {
-    const TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
-    return !type.IsArray && type.TypeCode <= tcFloat;
+    const bool floats = IsFloatValue(side, procedure, unit) ||
+                        (LoneNumber(side) && IsFloatValue(other, procedure, unit));
+    return floats ? "float" : "";
+}
+
+std::string ComparedSideToJava(const P_SimpleExpression* side, const P_SimpleExpression* other,
+                               TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TNumberPlace place(ComparedPlace(side, other, procedure, unit));
+    return SimpleExpressionToJava(side, procedure, unit);
 }
 
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
@@ -218,32 +265,23 @@ std::string JoinedConditionToJava(const P_BooleanExpression* node, TMosProcedure
     return l + op + r;
 }
 
-// The Java number type of a symbol's value, "" for none or an array.
+// The Java type a value put into a variable of the type code is cast to:
+// a number type's, or "char" for a Character.
+std::string AssignedJavaType(std::uint8_t typeCode, const std::string& javaType = {})
+{
+    return typeCode == tcCharacter ? std::string("char") : JavaNumberType(typeCode, javaType);
+}
+
+// The Java number type of a symbol's value ("char" for a Character), "" for
+// none or an array.
 std::string JavaNumberTypeOf(const TSymbol* symbol)
 {
-    return symbol && !symbol->IsArray() ? JavaNumberType(symbol->GetTypeCode(), symbol->GetThirdText())
+    return symbol && !symbol->IsArray() ? AssignedJavaType(symbol->GetTypeCode(), symbol->GetThirdText())
                                         : std::string();
 }
 
-// The number a term is, or null.
-const P_Constant* NumberOf(const P_PrimitiveTerm* term)
-{
-    const P_Constant* constant =
-        term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
-    return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
-}
-
-// The number an expression is alone, also in brackets, or null.
-const P_Constant* LoneNumber(const P_SimpleExpression* node)
-{
-    const P_PrimitiveTerm* term = SingleTermOf(node);
-    while (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
-        term = SingleTermOf(term->GetExpression());
-    return NumberOf(term);
-}
-
 // Whether the expression is a single term already of the Java type: a
-// variable, a call of one of the unit's procedures or a cast.
+// variable, a call or a cast.
 bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosProcedure* procedure, TMosUnit* unit)
 {
     const P_PrimitiveTerm* term = SingleTermOf(node);
@@ -253,12 +291,13 @@ bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosP
     case P_PrimitiveTerm::CompoundVariable:
         return JavaNumberTypeOf(ResolveSymbol(term->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit))) ==
                type;
-    case P_PrimitiveTerm::ProcedureCall: {
-        const TMosProcedure* called = unit ? unit->FindProcedure(term->GetProcedureCall()->GetId()) : nullptr;
-        return called && JavaNumberTypeOf(called->GetResult()) == type;
-    }
+    case P_PrimitiveTerm::ProcedureCall:
+    case P_PrimitiveTerm::MethodCall:
+        return JavaNumberTypeOf(CalledResult(term, procedure, unit)) == type;
     case P_PrimitiveTerm::Cast:
         return term->GetCast()->GetTypeName() == type;
+    case P_PrimitiveTerm::Constant:
+        return type == "char" && term->GetConstant()->GetConstantKind() == ckCharacter;
     default:
         return false;
     }
@@ -276,17 +315,11 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
         if (!literal.empty())
             return literal;
     }
-    const TDecimalPlace place(type == "float" ? type : std::string());
+    const TNumberPlace place(type);
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
-}
-
-// The Java type a value assigned to a variable of the type code is cast to.
-std::string AssignedJavaType(std::uint8_t typeCode)
-{
-    return typeCode == tcCharacter ? std::string("char") : JavaNumberType(typeCode);
 }
 
 // The parameters of a procedure's locals or of a method record, in order.
@@ -313,14 +346,30 @@ std::string BoxedType(const std::string& className)
     return {};
 }
 
-// Java widens a number only up this list.
+// Java widens a number only up this list; a char as a short, but not to
+// a short.
 int WideningRank(const std::string& javaType)
 {
     static const char* const order[] = {"byte", "short", "int", "long", "float", "double"};
+    if (javaType == "char")
+        return 1;
     for (int k = 0; k < 6; ++k)
         if (javaType == order[k])
             return k;
     return -1;
+}
+
+bool Widens(const std::string& from, const std::string& to)
+{
+    return from == to || (to != "char" && WideningRank(from) >= 0 && WideningRank(to) > WideningRank(from));
+}
+
+// The Java type of an argument's value where it is a number or a
+// Character, "" for another value and for one of no known type.
+std::string ValueJavaType(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TMosType type = OperandType(argument, procedure, unit);
+    return type.IsArray ? std::string() : AssignedJavaType(type.TypeCode);
 }
 
 // The Java number type a number-valued argument of a boxed parameter
@@ -337,28 +386,74 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return {};
     if (LoneNumber(argument))
         return box;
-    const TMosType type = GetExpressionType(argument, LocalsOf(procedure), GlobalsOf(unit));
-    const std::string from = type.IsArray ? std::string() : JavaNumberType(type.TypeCode);
+    const std::string from = ValueJavaType(argument, procedure, unit);
     if (from.empty())
         return {};
-    if (WideningRank(from) <= WideningRank(box))
+    if (Widens(from, box))
         return box;
     TNumberRange range;
-    JavaNumberRange(type.TypeCode, range);
+    JavaTypeRange(from, range);
     Refuse(TokenListToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + range.TypeName +
            ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole.");
     return {};
 }
 
-// A String parameter: a lone number, character or truth value stored for
-// it goes in as its text, which Java would not convert by itself.
 bool IsTextParameter(const TSymbol* parameter)
 {
     return parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcString;
 }
 
+bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+
+bool IsObjectType(const TMosType& type)
+{
+    return type.IsArray || type.TypeCode == tcClass || type.TypeCode == tcString;
+}
+
+bool IsObjectTerm(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_PrimitiveTerm* term = node->GetAlternative() == P_ArrayTerm::Plain ? node->GetTerm() : nullptr;
+    if (const TSymbol* result = term ? CalledResult(term, procedure, unit) : nullptr)
+        return IsObjectType(GetSymbolMosType(result));
+    if (IsObjectType(GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit))))
+        return true;
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Constant)
+        return term->GetConstant()->GetConstantKind() == ckString;
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        return IsObjectValue(term->GetExpression(), procedure, unit);
+    return false;
+}
+
+// Whether Java reads the value as text or another object, which a String
+// parameter takes as it stands (Java refuses any other object itself): a
+// text or object anywhere in a sum makes the sum text.
+bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    if (!bools || bools->IsJoined())
+        return false;
+    for (const P_AddTerm* sum = bools->GetOperand(); sum; sum = sum->GetLeft()) {
+        const P_MultTerm* product = sum->GetRight();
+        if (product && !product->IsJoined() && IsObjectTerm(product->GetOperand(), procedure, unit))
+            return true;
+    }
+    return false;
+}
+
+// A value of another kind stored for a String parameter (a number, a sum,
+// a character, a truth value) goes in as its text, which Java would not
+// convert by itself: a lone number as the chart shows it, anything else as
+// Java prints its value.
+std::string TextArgumentToJava(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (const P_Constant* number = LoneNumber(argument))
+        return QuoteJavaString(number->GetText());
+    const TNumberPlace place(IsFloatValue(argument, procedure, unit) ? "float" : "");
+    return "String.valueOf(" + SimpleExpressionToJava(argument, procedure, unit) + ")";
+}
+
 // The arguments of a call, each a number type's value where its parameter
-// has one.
+// has one, a text where it takes one.
 std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TSymbol*>& parameters,
                             TMosProcedure* procedure, TMosUnit* unit)
 {
@@ -370,40 +465,77 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
         if (at != node->GetList())
             text += ",";
         const TSymbol* parameter = k < parameters.size() ? parameters[k] : nullptr;
+        const P_SimpleExpression* argument = at->GetArgument();
         std::string type = JavaNumberTypeOf(parameter);
         if (type.empty())
-            type = BoxedArgumentType(at->GetArgument(), parameter, procedure, unit);
-        const TDecimalPlace place{std::string()};
+            type = BoxedArgumentType(argument, parameter, procedure, unit);
+        const TNumberPlace place{std::string()};
         if (!type.empty())
-            text += ValueOfJavaType(at->GetArgument(), type, procedure, unit);
-        else if (IsTextParameter(parameter) && IsSingleTerm(at->GetArgument()) &&
-                 IsPlainValue(at->GetArgument(), procedure, unit))
-            text += "String.valueOf(" + SimpleExpressionToJava(at->GetArgument(), procedure, unit) + ")";
+            text += ValueOfJavaType(argument, type, procedure, unit);
+        else if (IsTextParameter(parameter) && !IsObjectValue(argument, procedure, unit))
+            text += TextArgumentToJava(argument, procedure, unit);
         else
-            text += SimpleExpressionToJava(at->GetArgument(), procedure, unit);
+            text += SimpleExpressionToJava(argument, procedure, unit);
     }
     return text;
 }
 
-// How far an argument is from a parameter: 0 where Java takes it as it
-// stands, 1 where it takes a cast, Unfit where the parameter cannot hold it.
-constexpr int Unfit = 1000;
+// How far an argument is from a parameter, as Java chooses among
+// constructors: 0 where it is of the parameter's type, the steps of
+// widening where Java widens it (the most specific constructor is the
+// nearest), Converted where the build writes a conversion the chart means
+// (a cast, a text), Unfit where the parameter cannot hold it.
+constexpr int Converted = 100;
+constexpr int Unfit = 10000;
+
+int NumberDistance(const P_Constant* number, const std::string& type)
+{
+    TNumberRange range;
+    if (!JavaTypeRange(type, range) || !NumberRangeRefusal(number->GetText(), range).empty())
+        return Unfit;
+    // A typed number is written as a literal of its parameter's type.
+    return IsWholeNumber(number->GetText()) && type != "int" ? 1 : 0;
+}
+
+int ObjectParameterDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
+                            TMosUnit* unit)
+{
+    const TMosType wanted = GetSymbolMosType(parameter);
+    const TMosType type = OperandType(argument, procedure, unit);
+    if (type.TypeCode == tcNone && LoneNumber(argument))
+        return IsTextParameter(parameter) ? Converted : Unfit;
+    if (type.TypeCode == tcNone)
+        return 0;
+    if (type.IsArray || type.TypeCode == tcClass)
+        return wanted.TypeCode != tcClass || wanted.IsArray != type.IsArray ? Unfit
+               : wanted.ClassName == type.ClassName                        ? 0
+                                                                           : 1;
+    if (type.TypeCode == wanted.TypeCode && !wanted.IsArray)
+        return 0;
+    if (IsTextParameter(parameter))
+        return Converted;
+    const std::string from = ValueJavaType(argument, procedure, unit);
+    const std::string box = wanted.IsArray ? std::string() : BoxedType(wanted.ClassName);
+    return !from.empty() && !box.empty() && Widens(from, box) ? Converted / 2 : Unfit;
+}
+
 int ArgumentDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
                      TMosUnit* unit)
 {
     const std::string type = JavaNumberTypeOf(parameter);
-    const P_Constant* number = LoneNumber(argument);
     if (type.empty())
-        return number ? Unfit : 0;
-    if (number) {
-        TNumberRange range;
-        if (!JavaTypeRange(type, range) || !NumberRangeRefusal(number->GetText(), range).empty())
-            return Unfit;
-        if (!IsWholeNumber(number->GetText()))
-            return range.Whole ? Unfit : 0;
-        return type == "int" ? 0 : 1;
-    }
-    return IsOfJavaType(argument, type, procedure, unit) ? 0 : 1;
+        return ObjectParameterDistance(argument, parameter, procedure, unit);
+    if (const P_Constant* number = LoneNumber(argument))
+        return NumberDistance(number, type);
+    const TMosType argumentType = OperandType(argument, procedure, unit);
+    if (argumentType.TypeCode == tcNone)
+        return 1;
+    const std::string from = ValueJavaType(argument, procedure, unit);
+    if (from.empty())
+        return Unfit;
+    if (Widens(from, type))
+        return WideningRank(type) - WideningRank(from);
+    return Converted;
 }
 
 // The constructor a stored constructor call was chosen for: its record
@@ -463,7 +595,7 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     // cast back to the target's type, its decimals written as floats for a
     // Float.
     const std::string javaType = type.IsArray ? std::string() : AssignedJavaType(type.TypeCode);
-    const TDecimalPlace place(javaType == "float" ? javaType : std::string());
+    const TNumberPlace place(javaType);
     if (javaType.empty())
         return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
     std::string value;
@@ -507,9 +639,8 @@ std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedur
 {
     if (!node)
         return {};
-    const TDecimalPlace place(ComparesFloats(node, procedure, unit) ? "float" : "");
-    const std::string l = SimpleExpressionToJava(node->GetLeft(), procedure, unit);
-    const std::string r = SimpleExpressionToJava(node->GetRight(), procedure, unit);
+    const std::string l = ComparedSideToJava(node->GetLeft(), node->GetRight(), procedure, unit);
+    const std::string r = ComparedSideToJava(node->GetRight(), node->GetLeft(), procedure, unit);
     const std::string op = OperatorToJava(node->GetOperator());
     switch (FormOf(node, l, r, procedure, unit)) {
     case ComparisonForm::Equals:
@@ -594,7 +725,7 @@ std::string ArrayTermToJava(const P_ArrayTerm* node, TMosProcedure* procedure, T
         return {};
     if (node->GetAlternative() == P_ArrayTerm::Indexed) {
         const std::string array = ArrayTermToJava(node->GetArray(), procedure, unit);
-        const TDecimalPlace place{std::string()};
+        const TNumberPlace place("int");
         return array + "[" + SimpleExpressionToJava(node->GetIndex(), procedure, unit) + "]";
     }
     return PrimitiveTermToJava(node->GetTerm(), procedure, unit);
@@ -626,11 +757,16 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
 {
     if (!node)
         return {};
+    const P_Constant* number = NumberOf(node->GetOperand());
+    const std::string& type = node->GetTypeName();
+    // A number cast to a type that cannot hold it (a Byte's 200, kept from
+    // rows that took 0..255) would run as another number.
+    if (number)
+        HeldAs(number->GetText(), type);
+    const TNumberPlace place(type);
     std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
     // A number cast to float is rounded once, as its float literal is, and
     // one too large for int is still a number.
-    const P_Constant* number = NumberOf(node->GetOperand());
-    const std::string& type = node->GetTypeName();
     if (number && (type == "float" || type == "double" || type == "long")) {
         const std::string literal = NumberToJavaType(number->GetText(), type);
         if (!literal.empty())
@@ -704,10 +840,16 @@ std::string ConstantToJava(const P_Constant* node)
         return {};
     if (node->GetConstantKind() != ckNumber)
         return node->GetText();
+    const std::string& text = node->GetText();
+    if (IsWholeNumber(text)) {
+        if (IsIntOrNarrower(PlaceType))
+            HeldAs(text, "int");
+        return NumberToJava(text);
+    }
     // A decimal where a Float is computed is a float, rounded once.
-    if (!DecimalType.empty() && !IsWholeNumber(node->GetText()) && HeldAs(node->GetText(), DecimalType))
-        return NumberToJavaType(node->GetText(), DecimalType);
-    return NumberToJava(node->GetText());
+    if (PlaceType == "float" && HeldAs(text, PlaceType))
+        return NumberToJavaType(text, PlaceType);
+    return NumberToJava(text);
 }
 
 std::string TakeEmitRefusal() { return std::exchange(FirstRefusal, std::string()); }
@@ -774,10 +916,10 @@ std::string CaseLabelToJava(const P_SimpleExpression* value, TMosProcedure* proc
     const std::uint8_t code = GetSymbolMosType(symbol).TypeCode;
     // A case is the value the subject is compared with: a number its type
     // cannot hold is refused, a decimal of a Float's case is a float.
-    const std::string javaType = symbol->IsArray() ? std::string() : JavaNumberType(code);
+    const std::string javaType = symbol->IsArray() ? std::string() : AssignedJavaType(code);
     if (const P_Constant* number = LoneNumber(value); number && !javaType.empty())
         HeldAs(number->GetText(), javaType);
-    const TDecimalPlace place(javaType == "float" ? javaType : std::string());
+    const TNumberPlace place(javaType);
     const std::string v = SimpleExpressionToJava(value, procedure, unit);
     const std::string s = VariableToJava(subject->GetSubject(), procedure, unit);
     // The cast applies to the whole value, not to its first operand.

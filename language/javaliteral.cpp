@@ -203,9 +203,11 @@ std::string NumberRangeRefusal(const std::string& text, const TNumberRange& rang
     if (!SplitNumber(text, parts))
         return {};
     if (range.Whole) {
-        // A decimal number is left to the expression's own checks.
+        // Java takes no decimal where a whole number goes, and the program
+        // would drop its decimals if it were cast there.
         if (!parts.IsWhole())
-            return {};
+            return text + " is a decimal number, which " + range.TypeName + " does not take: it takes whole numbers "
+                   "from " + WholeText(range.Min) + " to " + WholeText(range.Max) + ", written with digits only.";
         const long double value = WholeValue(parts);
         if (value >= range.Min && value <= range.Max)
             return {};
@@ -223,6 +225,10 @@ std::string NumberRangeRefusal(const std::string& text, const TNumberRange& rang
 
 bool JavaTypeRange(const std::string& javaType, TNumberRange& range)
 {
+    if (javaType == "char") {
+        range = {"a Character", 0, 65535, true};
+        return true;
+    }
     static const std::pair<const char*, int> codes[] = {{"byte", tcByte},   {"short", tcShort}, {"int", tcInteger},
                                                          {"long", tcInteger}, {"float", tcFloat}, {"double", tcFloat}};
     for (const auto& [name, code] : codes)
@@ -240,6 +246,19 @@ std::string NumberTextRefusal(const std::string& text)
         return text + " is not a number: a decimal number is written with a point, such as 1.5, and a whole "
                       "number without separators.";
     return text + " is not a number: type digits, with a point and an exponent (1.5E3) for a decimal number.";
+}
+
+std::string NumberBoxRefusal(const std::string& text, const TNumberRange& range)
+{
+    if (text.empty())
+        return {};
+    TNumberParts parts;
+    if (range.Whole && !SplitNumber(text, parts))
+        return text + " is not a whole number: " + range.TypeName + " takes digits only, with a minus in front "
+                      "for a negative number, from " + WholeText(range.Min) + " to " + WholeText(range.Max) + ".";
+    if (const std::string refusal = NumberTextRefusal(text); !refusal.empty())
+        return refusal;
+    return TypedNumberRefusal(text, range);
 }
 
 bool IsWholeNumber(const std::string& text)
@@ -304,7 +323,7 @@ std::string NumberToJavaType(const std::string& text, const std::string& javaTyp
         return NumberToJava(text);
     if (javaType == "long")
         return sign + parts.Whole + "L";
-    if (javaType == "byte" || javaType == "short")
+    if (javaType == "byte" || javaType == "short" || javaType == "char")
         return "(" + javaType + ") " + sign + parts.Whole;
     return {};
 }

@@ -32,13 +32,20 @@ bool JavaNumberRange(int typeCode, TNumberRange& range, const std::string& javaT
 // expression's own checks take that).
 std::string TypedNumberRefusal(const std::string& text, const TNumberRange& range);
 // The range part of TypedNumberRefusal alone: a number a chart already
-// holds with leading zeros is written without them.
+// holds with leading zeros is written without them. A decimal number (a
+// point or an exponent) is outside every whole range.
 std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range);
-// The range of a Java number type ("byte" ... "double"); false for another.
+// The range of a Java number type ("byte" ... "double", and "char" as the
+// numbers a Character holds); false for another.
 bool JavaTypeRange(const std::string& javaType, TNumberRange& range);
 // The message that refuses a typed text that is no number at all, such as
 // "1,5" with a decimal comma; "" for a number and for an empty text.
 std::string NumberTextRefusal(const std::string& text);
+// The message that refuses what was typed into a number box or row of the
+// range: a text that is no number at all, or no whole number where the
+// range is whole, then TypedNumberRefusal; "" for a number taken and for
+// an empty text.
+std::string NumberBoxRefusal(const std::string& text, const TNumberRange& range);
 // Whether the text is a number without a point or an exponent.
 bool IsWholeNumber(const std::string& text);
 // A typed number as token text holds it: "E" for "e", no "+", a digit on
@@ -50,8 +57,8 @@ std::string TypedNumberText(const std::string& text);
 std::string JavaNumberType(int typeCode, const std::string& javaType = {});
 // A number of token text as a literal of the Java number type, so that it
 // is that type's value and picks that type's overload: "(short) 7", "12L",
-// "1.5F", "12D"; "" for a decimal number given a whole type and for a text
-// that is no number.
+// "1.5F", "12D", "(char) 65"; "" for a decimal number given a whole type
+// and for a text that is no number.
 std::string NumberToJavaType(const std::string& text, const std::string& javaType);
 // A number of token text as Java source writes it: a whole number without
 // leading zeros, which Java would read as octal, with "L" where Java's int

@@ -38,6 +38,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/controltest.h"
+#include "tests/javacverdict.h"
 #include "tests/model/modeltest.h"
 
 namespace {
@@ -324,7 +325,7 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
         {"Integer", tcInteger, "", false, "num", 0, 0, 0x7F,
          "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,small",
          "holder(label(length),money(total)),money(total),name(length)"},
-        {"Float", tcFloat, "", false, "num", 0, 0, 0x7F,
+        {"Float", tcFloat, "", false, "num", 0, 0, 0x1F, // no AND or OR: Java takes them on no decimal
          "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,real,small",
          "holder(label(length),money(total)),money(total),name(length)"},
         {"String", tcString, "", false, "text", 0, 0, 0x01,
@@ -685,6 +686,83 @@ TEST_F(AssignFrmTest, NumbersOutsideTheirTypeAreRefusedWhereTyped)
         EXPECT_EQ(Boxes.front().Type, mtError);
         EXPECT_EQ(Code(), "(") << "nothing added";
         EXPECT_EQ(form.ConstNum->GetValue(), 0);
+    }
+}
+
+// Every key typed into the number box stays in it (a comma, a second point,
+// a point or an exponent where a whole number goes), and leaving it takes
+// the whole text or refuses it with the reason, never a changed number
+// (1,5 was 15, 1.5 for an Integer 15). javac gives each verdict: a text is
+// taken exactly when Java takes it as a literal of the box's type.
+TEST_F(AssignFrmTest, ANumberBoxTakesTheWholeTextOrRefusesItWithTheReason)
+{
+    struct TCase {
+        std::uint8_t Code;
+        std::string Typed;
+    };
+    const std::vector<TCase> cases{
+        {tcFloat, "1,5"},     {tcFloat, "7,5"},     {tcFloat, "1.000,5"}, {tcFloat, "1.2.3"},
+        {tcFloat, "1e"},      {tcFloat, "1.5"},     {tcFloat, "-0.25"},   {tcFloat, "2.5E3"},
+        {tcInteger, "1.5"},   {tcInteger, "1E3"},   {tcInteger, "1,000"}, {tcInteger, "1e400"},
+        {tcInteger, "2.0"},   {tcInteger, "42"},    {tcInteger, "-7"},    {tcShort, "1.5"},
+        {tcShort, "7,5"},     {tcShort, "300"},     {tcByte, "1.5"},      {tcByte, "2e1"},
+        {tcByte, "-100"},
+    };
+    const auto javaType = [](std::uint8_t code) {
+        return code == tcFloat ? "float" : code == tcInteger ? "int" : code == tcShort ? "short" : "byte";
+    };
+    std::vector<std::string> declarations;
+    for (const TCase& c : cases)
+        declarations.push_back(std::string(javaType(c.Code)) + " v = " + c.Typed + (c.Code == tcFloat ? "F;" : ";"));
+    const std::vector<bool> javacTakes = JavacTakesEach(declarations);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(std::string(javaType(c.Code)) + " " + c.Typed);
+        Boxes.clear();
+        TAssignFrm& form = Open(c.Code);
+        Leave();
+        Type("(");
+        form.ConstNum->setFocus(Qt::TabFocusReason);
+        form.ConstNum->selectAll();
+        QTest::keyClicks(form.ConstNum, QString::fromStdString(c.Typed));
+        EXPECT_EQ(form.ConstNum->text().toStdString(), c.Typed) << "no key is dropped unseen";
+        Leave();
+        EXPECT_EQ(Boxes.empty(), javacTakes[i]) << (Boxes.empty() ? Code() : BoxTexts().front());
+        if (Boxes.empty()) {
+            EXPECT_EQ(Captions(), (std::vector<std::string>{"(", c.Typed})) << "the number as typed";
+            continue;
+        }
+        EXPECT_EQ(BoxTexts().size(), 1u);
+        if (!Boxes.empty())
+            EXPECT_EQ(BoxTexts().front().rfind(c.Typed + " is ", 0), 0u) << "the text with its reason";
+        EXPECT_EQ(Code(), "(") << "nothing added";
+    }
+}
+
+// Java takes AND and OR on whole numbers and truth values only: a Float
+// builder offers neither button, and the keys say why and add nothing.
+TEST_F(AssignFrmTest, AndAndOrAreNotOfferedForAFloat)
+{
+    struct TCase {
+        std::uint8_t Code;
+        bool Offered;
+    };
+    for (const TCase& c : std::vector<TCase>{{tcFloat, false}, {tcInteger, true}, {tcShort, true}, {tcByte, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.Code));
+        Boxes.clear();
+        TAssignFrm& form = Open(c.Code);
+        EXPECT_EQ(form.AndBtn->isEnabled(), c.Offered);
+        EXPECT_EQ(form.OrBtn->isEnabled(), c.Offered);
+        EXPECT_TRUE(form.MulBtn->isEnabled());
+        Leave();
+        Type("&|");
+        EXPECT_EQ(Code(), c.Offered ? "& |" : "");
+        if (c.Offered) {
+            EXPECT_TRUE(Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(BoxTexts().size(), 2u);
+        EXPECT_NE(BoxTexts().front().find("AND and OR"), std::string::npos) << BoxTexts().front();
     }
 }
 

@@ -64,6 +64,39 @@ std::string Trimmed(const std::string& text)
 
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
 
+const char* const NumbersSource = R"(package acme;
+public class Nums {
+    public void b(byte v) { System.out.println("byte " + v); }
+    public void b(int v) { System.out.println("int " + v); }
+    public void s(short v) { System.out.println("short " + v); }
+    public void s(int v) { System.out.println("int " + v); }
+    public void i(int v) { System.out.println("int " + v); }
+    public void i(long v) { System.out.println("long " + v); }
+    public void l(long v) { System.out.println("long " + v); }
+    public void l(int v) { System.out.println("int " + v); }
+    public void f(float v) { System.out.println("float " + v); }
+    public void f(int v) { System.out.println("int " + v); }
+    public void d(double v) { System.out.println("double " + v); }
+    public void d(int v) { System.out.println("int " + v); }
+    public void boxed(Long v) { System.out.println("Long " + v); }
+    public void boxedInt(Integer v) { System.out.println("Integer " + v); }
+    public void c(char v) { System.out.println("char " + v); }
+    public void t(String v) { System.out.println("String " + v); }
+}
+)";
+
+// A class whose constructors take a String, a long and a double, in that
+// order, and which tells the one it was made by.
+const char* const PickSource = R"(package acme;
+public class Pick {
+    private final String made;
+    public Pick(String v) { made = "String " + v; }
+    public Pick(long v) { made = "long " + v; }
+    public Pick(double v) { made = "double " + v; }
+    public String toString() { return made; }
+}
+)";
+
 // Element texts name symbols in braces; {println} is the blackbox method.
 class GenerationTest : public RegistryTest, protected TChartTestHelpers {
 protected:
@@ -92,6 +125,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
+        Nums.reset();
         Console.reset();
         SetInlineCodeStoreFactory({});
         RemoveJavaGeneration();
@@ -349,11 +383,79 @@ protected:
         ExpectedJava += "        { " + javaStatements + " System.out.println(\"" + label + " \" + v); }\n";
     }
 
+    // The library class acme.Nums with the methods given (name, parameter
+    // type, the Java type its class description names), registered, its
+    // source written for the build, and the members con and nums that reach
+    // it; NumsMethod names one of its methods in element texts.
+    void UseNums(const std::vector<std::array<std::string, 3>>& methods)
+    {
+        static const std::map<std::string, std::uint8_t> codes{
+            {"Byte", tcByte},   {"Short", tcShort},         {"Integer", tcInteger},
+            {"Float", tcFloat}, {"Character", tcCharacter}, {"String", tcString}};
+        std::filesystem::create_directories(Output + "acme");
+        std::ofstream(Output + "acme/Nums.java") << NumbersSource;
+        Nums = std::make_unique<TMosUnit>("acme.Nums", "acme.Nums", false, ukExternal, "");
+        for (const auto& [name, type, third] : methods) {
+            TMosProcedure* method = Nums->CreateProcedure(name, name, false, false, acPublic, nullptr);
+            const auto code = codes.find(type);
+            AddSymbol(*method->GetLocals(), "v", scParameter, code == codes.end() ? tcClass : code->second, type)
+                ->SetThirdText(third);
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(Nums.get(), true));
+        Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+        Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    }
+    std::string NumsMethod(const std::string& name) const
+    {
+        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
+    }
+
+    // An element the build must stop at: its kind, token text, the chart's
+    // words for it and the refusal (the value and the range); the procedure
+    // called where it is a procedure call.
+    struct TStop {
+        std::uint8_t Kind;
+        std::string Code;
+        std::string Shown;
+        std::string Refusal;
+        std::int32_t Called = 0;
+    };
+    // The element alone in a procedure of its own (a case in a match on the
+    // subject): the build stops at it, naming it, and writes no Java. The
+    // procedure goes again after.
+    void ExpectBuildStopsAt(const TStop& c, const std::string& subject)
+    {
+        SCOPED_TRACE(c.Code);
+        TMosProcedure* holder = Main->CreateProcedure("Holder", "Holder", false, false, acPrivate, nullptr);
+        VDProcFlowChartModel* holderChart = ChartOf(holder);
+        VDFlowNodeModel* holderEnd = holderChart->CreateStartAndEnd("")->GetNext();
+        if (c.Kind == veFindMatch) {
+            VDFlowNodeModel* match = holderChart->InsertBlock("block", T(subject), holderEnd, 0, c.Kind);
+            TMosProcedure* body = holder->CreateCaseBranch(c.Code);
+            holderChart->InsertElement("Case ", c.Code, BlockEnd(match), body->GetId(), veCase, "(" + T(c.Code) + ")");
+            ChartOf(body)->CreateStartAndEnd("");
+        } else if (c.Kind == veRepeatForCount || c.Kind == veDecision)
+            holderChart->InsertBlock("block", T(c.Code), holderEnd, 0, c.Kind);
+        else
+            holderChart->InsertElement("Element", "element", holderEnd, c.Called, c.Kind, T(c.Code));
+        std::filesystem::remove(Output + "Hello.java");
+        const std::string ran = BuildAndRun();
+        EXPECT_EQ(ran.rfind("not generated: ", 0), 0u) << ran;
+        EXPECT_NE(ran.find("of Hello.Holder cannot be built: " + c.Refusal), std::string::npos) << ran;
+        if (!c.Shown.empty()) {
+            EXPECT_NE(ran.find("The element \"" + c.Shown + "\" of Hello.Holder"), std::string::npos) << ran;
+        }
+        EXPECT_NE(ran.find("The Java file of Hello was not written"), std::string::npos) << ran;
+        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
+        Main->RemoveProcedure(holder);
+    }
+
     std::string Output;
     std::vector<std::string> Places;
     std::string ExpectedJava;
     VDFlowNodeModel* RunEnd = nullptr; // the End of Run's chart
     std::unique_ptr<TMosUnit> Console;
+    std::unique_ptr<TMosUnit> Nums;
     std::unique_ptr<TMosApplication> Project;
     TMosUnit* Main = nullptr;
     TMosProcedure* Run_ = nullptr;
@@ -509,24 +611,6 @@ TEST_F(GenerationTest, ALineWhoseElementWasDeletedFindsNothing)
 // A library class whose methods take each Java number type, each beside an
 // overload that takes int: a number written for the wrong type either
 // fails to compile or runs the int overload.
-const char* const NumbersSource = R"(package acme;
-public class Nums {
-    public void b(byte v) { System.out.println("byte " + v); }
-    public void b(int v) { System.out.println("int " + v); }
-    public void s(short v) { System.out.println("short " + v); }
-    public void s(int v) { System.out.println("int " + v); }
-    public void i(int v) { System.out.println("int " + v); }
-    public void i(long v) { System.out.println("long " + v); }
-    public void l(long v) { System.out.println("long " + v); }
-    public void l(int v) { System.out.println("int " + v); }
-    public void f(float v) { System.out.println("float " + v); }
-    public void f(int v) { System.out.println("int " + v); }
-    public void d(double v) { System.out.println("double " + v); }
-    public void d(int v) { System.out.println("int " + v); }
-    public void boxed(Long v) { System.out.println("Long " + v); }
-}
-)";
-
 namespace {
 
 // The application the dialogs need, made here when the test has none.
@@ -818,17 +902,7 @@ TEST_F(GenerationTest, AFloatFindMatchMatchesEachCaseItWasGiven)
 // for the expression the chart shows.
 TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 3>> methods{
-        {"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"boxed", "java.lang.Long", ""}};
-    for (const auto& [name, type, third] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "Float" ? tcFloat : type == "Integer" ? tcInteger : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
+    UseNums({{"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"boxed", "java.lang.Long", ""}});
     // The constructors a stored colour was chosen from.
     TMosUnit color("java.awt.Color", "java.awt.Color", false, ukExternal, "");
     for (const auto& [code, type] : {std::pair<std::uint8_t, std::string>{tcInteger, "Integer"}, {tcFloat, "Float"}}) {
@@ -837,12 +911,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
             AddSymbol(*constructor->GetLocals(), part, scParameter, code, type);
     }
     ASSERT_TRUE(Registry->RegisterUnit(&color, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
 
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
     Member("grey", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0d\0\0\0(0.5,0.5,0.5)", 17));
     Member("dark", scPublic, tcClass, "java.awt.Color")->GetValueStream()->WriteBytes(std::string("\x0a\0\0\0(10,20,30)", 14));
     for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
@@ -959,22 +1029,8 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
 // the value and the range, and writes no Java.
 TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
 {
-    std::filesystem::create_directories(Output + "acme");
-    std::ofstream(Output + "acme/Nums.java") << NumbersSource;
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    TMosUnit library("acme.Nums", "acme.Nums", false, ukExternal, "");
-    const std::vector<std::array<std::string, 3>> methods{
-        {"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}};
-    for (const auto& [name, type, third] : methods) {
-        TMosProcedure* method = library.CreateProcedure(name, name, false, false, acPublic, nullptr);
-        const std::uint8_t code = type == "Float" ? tcFloat : type == "Byte" ? tcByte : tcClass;
-        AddSymbol(*method->GetLocals(), "v", scParameter, code, type)->SetThirdText(third);
-    }
-    ASSERT_TRUE(Registry->RegisterUnit(&library, true));
-    const auto method = [this](const std::string& name) {
-        return "{nums}$" + std::to_string(Registry->FindMethod("acme.Nums", name)->GetId());
-    };
-    Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    UseNums({{"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
     Member("b", scPrivate, tcByte, "Byte");
     Member("s", scPrivate, tcShort, "Short");
     Member("i", scPrivate, tcInteger, "Integer");
@@ -984,18 +1040,12 @@ TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
     VDProcFlowChartModel* chart = ChartOf(Run_);
     VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
 
-    // Each element in a procedure of its own, which goes again after.
-    struct TCase {
-        std::uint8_t Kind;
-        std::string Code;
-        std::string Shown;   // the element as the chart shows it
-        std::string Refusal; // the value and the range
-    };
     const std::string byteRange = "it takes whole numbers from -128 to 127";
     const std::string floatRange = "it takes numbers from -3.4028235E38 to 3.4028235E38";
-    const std::vector<TCase> cases{
+    const std::int32_t byProc = showByte->GetId();
+    const std::vector<TStop> cases{
         {veMethodCall, method("b") + "(200)", "nums.b (200)", "200 is out of range for a Byte: " + byteRange},
-        {veProcedureCall, "{showByte}(255)", "showByte (255)", "255 is out of range for a Byte: " + byteRange},
+        {veProcedureCall, "{showByte}(255)", "showByte (255)", "255 is out of range for a Byte: " + byteRange, byProc},
         {veAssignment, "({b}=200)", "b = 200", "200 is out of range for a Byte: " + byteRange},
         {veAssignment, "({s}=40000)", "s = 40000", "40000 is out of range for a Short"},
         {veAssignment, "({i}=3000000000)", "i = 3000000000", "3000000000 is out of range for an Integer"},
@@ -1006,36 +1056,210 @@ TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
         {veMethodCall, method("boxed") + "({f})", "nums.boxed (f)",
          "f is a Decimal Number, which a java.lang.Long cannot hold whole."},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Code);
-        TMosProcedure* holder = Main->CreateProcedure("Holder", "Holder", false, false, acPrivate, nullptr);
-        VDProcFlowChartModel* holderChart = ChartOf(holder);
-        VDFlowNodeModel* holderEnd = holderChart->CreateStartAndEnd("")->GetNext();
-        if (c.Kind == veFindMatch) {
-            // The case of a match on the Byte.
-            VDFlowNodeModel* match = holderChart->InsertBlock("block", T("({b})"), holderEnd, 0, c.Kind);
-            TMosProcedure* body = holder->CreateCaseBranch(c.Code);
-            holderChart->InsertElement("Case ", c.Code, BlockEnd(match), body->GetId(), veCase, "(" + c.Code + ")");
-            ChartOf(body)->CreateStartAndEnd("");
-        } else if (c.Kind == veRepeatForCount || c.Kind == veDecision)
-            holderChart->InsertBlock("block", T(c.Code), holderEnd, 0, c.Kind);
-        else
-            holderChart->InsertElement("Element", "element", holderEnd,
-                                       c.Kind == veProcedureCall ? showByte->GetId() : 0, c.Kind, T(c.Code));
-        std::filesystem::remove(Output + "Hello.java");
-        const std::string ran = BuildAndRun();
-        EXPECT_EQ(ran.rfind("not generated: ", 0), 0u) << ran;
-        EXPECT_NE(ran.find("of Hello.Holder cannot be built: " + c.Refusal), std::string::npos) << ran;
-        if (!c.Shown.empty()) {
-            EXPECT_NE(ran.find("The element \"" + c.Shown + "\" of Hello.Holder"), std::string::npos) << ran;
-        }
-        EXPECT_NE(ran.find("The Java file of Hello was not written"), std::string::npos) << ran;
-        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
-        Main->RemoveProcedure(holder);
-    }
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({b})");
     // The same places with values they hold build and run.
     Put(chart, end, T("({b}=127)"), "");
     chart->InsertElement("Call", "call", end, showByte->GetId(), veProcedureCall, T("{showByte}(-128)"));
     Say(chart, end, "\"b \"+{b}", "");
     EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), "byte -128\nb 127\n");
+}
+
+// A stored value that would build as another value stops the build at its
+// element with the value and its place's range or type: Byte and Short rows
+// in the old cast form beyond their type, Characters outside 0..65535,
+// decimals for whole-number places, whole numbers beyond int inside a sum
+// for an Integer.
+TEST_F(GenerationTest, AStoredValueThatWouldRunAsAnotherValueStopsTheBuild)
+{
+    UseNums({{"b", "Byte", ""}, {"boxed", "java.lang.Long", ""}, {"boxedInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
+    Member("b", scPrivate, tcByte, "Byte");
+    Member("s", scPrivate, tcShort, "Short");
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("c", scPrivate, tcCharacter, "Character");
+    const std::int32_t showByte = Printer("showByte", "byte", tcByte, "Byte")->GetId();
+    const std::int32_t showShort = Printer("showShort", "short", tcShort, "Short")->GetId();
+    const std::int32_t showInt = Printer("showInt", "int", tcInteger, "Integer")->GetId();
+    const std::int32_t showChar = Printer("showChar", "char", tcCharacter, "Character")->GetId();
+    for (const auto& [name, id] : std::map<std::string, std::int32_t>{
+             {"showByte", showByte}, {"showShort", showShort}, {"showInt", showInt}, {"showChar", showChar}})
+        References[name] = "$" + std::to_string(id);
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+
+    const std::string byteRange = "it takes whole numbers from -128 to 127.";
+    const std::string charRange = "it takes whole numbers from 0 to 65535.";
+    const std::string intRange = "it takes whole numbers from -2147483648 to 2147483647";
+    const std::vector<TStop> cases{
+        {veAssignment, "({b}=\\(\\(byte\\) 200\\))", "b = 200", "200 is out of range for a Byte: " + byteRange},
+        {veProcedureCall, "{showByte}(\\(\\(byte\\) 200\\))", "showByte (200)",
+         "200 is out of range for a Byte: " + byteRange, showByte},
+        {veMethodCall, method("b") + "(\\(\\(byte\\) 255\\))", "nums.b (255)",
+         "255 is out of range for a Byte: " + byteRange},
+        {veProcedureCall, "{showShort}(\\(\\(short\\) 40000\\))", "showShort (40000)",
+         "40000 is out of range for a Short", showShort},
+        {veAssignment, "({c}=70000)", "c = 70000", "70000 is out of range for a Character: " + charRange},
+        {veAssignment, "({c}=-1)", "c = -1", "-1 is out of range for a Character: " + charRange},
+        {veProcedureCall, "{showChar}(70000)", "showChar (70000)",
+         "70000 is out of range for a Character: " + charRange, showChar},
+        {veAssignment, "({i}=1.5)", "i = 1.5", "1.5 is a decimal number, which an Integer does not take: " + intRange},
+        {veProcedureCall, "{showInt}(1.5)", "showInt (1.5)", "1.5 is a decimal number, which an Integer does not take",
+         showInt},
+        {veProcedureCall, "{showByte}((2.5))", "showByte (( 2.5 ))",
+         "2.5 is a decimal number, which a Byte does not take",
+         showByte},
+        {veMethodCall, method("boxed") + "(1.5)", "nums.boxed (1.5)",
+         "1.5 is a decimal number, which an Integer (long) does not take"},
+        {veMethodCall, method("boxedInt") + "(1E3)", "nums.boxedInt (1E3)",
+         "1E3 is a decimal number, which an Integer does not take"},
+        {veAssignment, "({i}=3000000000-1)", "i = 3000000000 - 1",
+         "3000000000 is out of range for an Integer: " + intRange},
+        {veAssignment, "({s}=1+3000000000*0)", "", "3000000000 is out of range for an Integer: " + intRange},
+        {veFindMatch, "70000", "", "70000 is out of range for a Character: " + charRange},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, c.Kind == veFindMatch ? "({c})" : "({b})");
+    // The same places with values they hold build and run.
+    Put(chart, end, T("({c}=65)"), "");
+    chart->InsertElement("Call", "call", end, showChar, veProcedureCall, T("{showChar}(66)"));
+    chart->InsertElement("Call", "call", end, showByte, veProcedureCall, T("{showByte}(\\(\\(byte\\) -128\\))"));
+    Say(chart, end, "\"c \"+{c}", "");
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), "char B\nbyte -128\nc A\n");
+}
+
+// A value of another kind that the chart means to be converted is written
+// so that javac takes it and the program prints what the chart shows: a
+// number, a sum or a Character for a String parameter, a number for a
+// Character, a Character or an Integer call for a boxed number parameter.
+TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
+{
+    UseNums({{"t", "String", ""},
+             {"c", "Character", ""},
+             {"boxed", "java.lang.Long", ""},
+             {"boxedInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("f", scPrivate, tcFloat, "Float");
+    Member("c", scPrivate, tcCharacter, "Character");
+    const std::int32_t showChar = Printer("showChar", "char", tcCharacter, "Character")->GetId();
+    const std::int32_t showText = Printer("showText", "text", tcString, "String")->GetId();
+    auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+    TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
+    Local(twice, "n", scParameter, tcInteger, "Integer");
+    References["Result"] = twice->GetResult()->GetReference();
+    ChartOf(twice)->CreateStartAndEnd("");
+    Put(ChartOf(twice), EndOf(twice), T("({Result}={n}*2)"), "");
+    References["twice"] = "$" + std::to_string(twice->GetId());
+    References["showChar"] = "$" + std::to_string(showChar);
+    References["showText"] = "$" + std::to_string(showText);
+
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    Put(chart, end, T("({i}=41)"), "");
+    Put(chart, end, T("({f}=1.5)"), "");
+    Put(chart, end, T("({c}='A')"), "");
+    const std::vector<std::pair<std::string, std::string>> calls{
+        {method("t") + "(7)", "String 7"},
+        {method("t") + "((1.5))", "String 1.5"},
+        {method("t") + "(1E3)", "String 1E3"},
+        {method("t") + "(1+2)", "String 3"},
+        {method("t") + "({i}+1)", "String 42"},
+        {method("t") + "({twice}(21))", "String 42"},
+        {method("t") + "({f}*2)", "String 3.0"},
+        {"{showText}(7)", "text 7"},
+        {"{showText}({twice}(21)+1)", "text 43"},
+        {method("c") + "(65)", "char A"},
+        {"{showChar}(66)", "char B"},
+        {method("boxed") + "({twice}(21))", "Long 42"},
+        {method("boxed") + "({c})", "Long 65"},
+        {method("boxedInt") + "({c})", "Integer 65"},
+    };
+    std::string expected;
+    for (const auto& [call, printed] : calls) {
+        const bool own = call.find("{nums}") == std::string::npos;
+        const std::int32_t called = call.rfind("{showChar}", 0) == 0 ? showChar : own ? showText : 0;
+        chart->InsertElement("Call", "call", end, called, own ? veProcedureCall : veMethodCall, T(call));
+        expected += printed + "\n";
+    }
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), expected);
+}
+
+// A comparison with a Float gives the same result whichever side each
+// operand stands on: a decimal beside an Integer stays Java's double on
+// either side, a decimal standing alone is a float on either side.
+TEST_F(GenerationTest, SwappingTheSidesOfAFloatComparisonKeepsItsResult)
+{
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "f", scLocal, tcFloat, "Float");
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    Put(chart, end, T("({f}=0.3)"), "");
+    Put(chart, end, T("({i}=3)"), "");
+    // Each comparison, the same with its sides swapped, and Java's reading
+    // of the Integer's side.
+    struct TCase {
+        std::string Label;
+        std::string Condition;
+        std::string Swapped;
+        std::string Java;
+    };
+    const std::vector<TCase> cases{
+        {"equal product", "{f}=={i}*0.1", "{i}*0.1=={f}", "f == i * 0.1"},
+        {"above product", "{f}>{i}*0.1", "{i}*0.1<{f}", "f > i * 0.1"},
+        {"unequal product", "{f}!={i}*0.1", "{i}*0.1!={f}", "f != i * 0.1"},
+        {"equal decimal", "{f}==0.3", "0.3=={f}", "f == 0.3F"},
+        {"equal Float product", "{f}*1==0.3", "0.3=={f}*1", "f * 1 == 0.3F"},
+    };
+    std::string java;
+    for (const TCase& c : cases) {
+        for (const std::string& condition : {c.Condition, c.Swapped}) {
+            VDFlowNodeModel* choice = chart->InsertDecision("if else", T(condition), end);
+            Say(chart, choice->GetNext(), "\"" + c.Label + " yes\"", "");
+            Say(chart, choice->GetBranch()->GetNext(), "\"" + c.Label + " no\"", "");
+        }
+        java += "        for (int k = 0; k < 2; k++) System.out.println(\"" + c.Label + " \" + (" + c.Java +
+                " ? \"yes\" : \"no\"));\n";
+    }
+    EXPECT_EQ(BuildAndRun(), RunExpected("        float f = 0.3F; int i = 3;\n" + java));
+}
+
+// A stored constructor call is written for the constructor Java picks for
+// its arguments' types, the most specific one that takes them: an Integer
+// goes to the long one, not to the String one registered first, a Float to
+// the double one, a text to the String one.
+TEST_F(GenerationTest, AStoredConstructorCallTakesTheConstructorJavaPicks)
+{
+    std::filesystem::create_directories(Output + "acme");
+    std::ofstream(Output + "acme/Pick.java") << PickSource;
+    TMosUnit pick("acme.Pick", "acme.Pick", false, ukExternal, "");
+    const std::vector<std::array<std::string, 3>> constructors{
+        {"String", "String", ""}, {"Integer", "Integer", "long"}, {"Float", "Float", "double"}};
+    for (const auto& [code, type, third] : constructors) {
+        TMosProcedure* constructor = pick.CreateProcedure("Pick", "Create", false, true, acPublic, nullptr);
+        const std::uint8_t typeCode = code == "String" ? tcString : code == "Integer" ? tcInteger : tcFloat;
+        AddSymbol(*constructor->GetLocals(), "v", scParameter, typeCode, type)->SetThirdText(third);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&pick, true));
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("n", scPrivate, tcInteger, "Integer");
+    Member("g", scPrivate, tcFloat, "Float");
+    const auto stored = [](const std::string& text) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
+        return bytes + text;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"({n})", "long 0"}, {"({g})", "double 0.0"}, {"(\"x\")", "String x"}};
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    std::string expected;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::string name = "p" + std::to_string(k);
+        Member(name, scPublic, tcClass, "acme.Pick")->GetValueStream()->WriteBytes(stored(T(cases[k].first)));
+        Say(chart, end, "\"\"+{" + name + "}", "");
+        expected += cases[k].second + "\n";
+    }
+    EXPECT_EQ(BuildAndRun(Output + "acme/Pick.java"), expected);
 }

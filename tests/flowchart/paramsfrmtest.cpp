@@ -27,6 +27,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/dialogtest.h"
+#include "tests/javacverdict.h"
 
 namespace {
 
@@ -51,12 +52,26 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        Scale.reset();
         DialogTest::TearDown();
     }
     QLineEdit* Edit(int row) const { return qobject_cast<QLineEdit*>(Form->GetEditor(row)); }
     std::string Code(int row) const { return Form->GetParamInfo(row).ByteCode; }
+    // A library class read from its description: acme.Scale, whose method
+    // fit takes a double, a long, a float and an int.
+    void RegisterScale()
+    {
+        const std::string description = Path("Scale.jmf");
+        std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
+        TJMFConv converter;
+        converter.Read(description);
+        Scale = converter.ReleaseUnit();
+        ASSERT_NE(Scale, nullptr);
+        ASSERT_TRUE(Registry->RegisterUnit(Scale.get(), true));
+    }
 
     std::unique_ptr<TfrmParams> Form;
+    std::unique_ptr<TMosUnit> Scale;
 };
 
 } // namespace
@@ -558,13 +573,7 @@ TEST_F(ParamsFrmTest, ANumberOutsideItsTypeIsRefusedInItsRow)
 // the numbers Java's double and long hold. The call writes them so.
 TEST_F(ParamsFrmTest, DoubleAndLongRowsOfALibraryMethodTakeWhatJavaHolds)
 {
-    const std::string description = Path("Scale.jmf");
-    std::ofstream(description) << "acme.Scale:java.lang.Object\n0\n0\n1\nstatic void fit(double, long, float, int)\n";
-    TJMFConv converter;
-    converter.Read(description);
-    const std::unique_ptr<TMosUnit> unit = converter.ReleaseUnit();
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(Registry->RegisterUnit(unit.get(), true));
+    ASSERT_NO_FATAL_FAILURE(RegisterScale());
     TfrmParams& form = Open("acme.Scale", "fit");
     form.show();
     QApplication::setActiveWindow(&form);
@@ -659,8 +668,19 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
     struct TCase {
         int Row;
         std::string Typed;
+        std::string Reason;
     };
-    const std::vector<TCase> cases{{5, "1,5"}, {4, "1,000"}, {3, "7,5"}, {1, "1,2"}};
+    const std::string decimal = " is not a number: a decimal number is written with a point, such as 1.5, and a whole "
+                                "number without separators.";
+    const std::string whole = " is not a whole number: ";
+    const std::vector<TCase> cases{
+        {5, "1,5", "1,5" + decimal},
+        {4, "1,000", "1,000" + whole + "an Integer takes digits only, with a minus in front for a negative number, "
+                                      "from -2147483648 to 2147483647."},
+        {3, "7,5", "7,5" + whole + "a Short takes digits only, with a minus in front for a negative number, from "
+                                  "-32768 to 32767."},
+        {1, "1,2", "1,2" + whole + "a Byte takes digits only, with a minus in front for a negative number, from -128 "
+                                  "to 127."}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
         Boxes.clear();
@@ -674,9 +694,7 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
         QTest::keyClicks(edit, QString::fromStdString(c.Typed));
         EXPECT_EQ(edit->text().toStdString(), c.Typed) << "no key is dropped unseen";
         form.CommentEdit->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Typed + " is not a number: a decimal number is written with "
-                                                       "a point, such as 1.5, and a whole number without "
-                                                       "separators."});
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.Reason});
         EXPECT_EQ(edit->text().toStdString(), "8");
         EXPECT_EQ(Code(c.Row), before);
     }
@@ -692,4 +710,53 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesATextItCannotReadWithTheReason)
     EXPECT_TRUE(three.isVisible());
     EXPECT_EQ(three.result(), mrNone);
     EXPECT_EQ(three.CallByteCode, "");
+}
+
+// A decimal typed into a whole-number row (a point, an exponent, a number
+// Java's double does not hold) is refused with its reason when the row is
+// left, as for Byte, Short, Integer and a library method's int and long,
+// instead of being kept and cut to its whole part by a cast. javac gives
+// each verdict: the row takes a text exactly when Java takes it as a
+// literal of the row's type.
+TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
+{
+    ASSERT_NO_FATAL_FAILURE(RegisterScale());
+    struct TRow {
+        std::string Method;
+        int Row;
+        std::string Java;
+    };
+    const std::vector<TRow> rows{
+        {"mix", 1, "byte"}, {"mix", 3, "short"}, {"mix", 4, "int"}, {"fit", 1, "long"}, {"fit", 3, "int"}};
+    const std::vector<std::string> texts{"1.5", "-0.5", "2.0", "1E3", "1e400", "7", "-12"};
+    std::vector<std::string> declarations;
+    for (const TRow& row : rows)
+        for (const std::string& text : texts)
+            declarations.push_back(row.Java + " v = " + text + ";");
+    const std::vector<bool> javacTakes = JavacTakesEach(declarations);
+    std::size_t i = 0;
+    for (const TRow& row : rows) {
+        TfrmParams& form = OpenShown(row.Method == "mix" ? "acme.Store" : "acme.Scale", row.Method);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(row.Java + " " + text);
+            Boxes.clear();
+            const std::string before = Code(row.Row);
+            QLineEdit* edit = Edit(row.Row);
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromStdString(text));
+            EXPECT_EQ(edit->text().toStdString(), text) << "no key is dropped unseen";
+            form.CommentEdit->setFocus(Qt::TabFocusReason);
+            const bool taken = javacTakes[i++];
+            EXPECT_EQ(Boxes.empty(), taken) << (Boxes.empty() ? Code(row.Row) : BoxTexts().front());
+            if (taken) {
+                EXPECT_NE(Code(row.Row).find(text), std::string::npos) << Code(row.Row);
+                continue;
+            }
+            EXPECT_EQ(BoxTexts().size(), 1u);
+            if (!Boxes.empty())
+                EXPECT_EQ(BoxTexts().front().rfind(text + " is ", 0), 0u) << BoxTexts().front();
+            EXPECT_EQ(Code(row.Row), before) << "the row keeps what it held";
+        }
+    }
 }

@@ -4,7 +4,6 @@
 // number is written as, which javac must take too.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "language/ptoken.h"
 #include "model/symbol.h"
 #include "tests/buildtree.h"
+#include "tests/javacverdict.h"
 #include "tests/testdir.h"
 
 namespace {
@@ -135,23 +135,6 @@ std::string WrittenText(const TJavaNumberType& type, const std::string& typed)
         std::string(type.Name) == "int" ? number : "\\(\\(" + std::string(type.Name) + "\\) " + number + "\\)";
     const std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(token);
     return term ? PrimitiveTermToJava(term.get(), nullptr, nullptr) : std::string();
-}
-
-// The classes javac refuses, by name. Its own option keeps it checking
-// types after a file fails to parse, so every file gets its verdict.
-std::set<std::string> JavacRefusals(const TTestDir& dir, const std::vector<std::string>& classes)
-{
-    std::string command = TestInstallationPath() + "/JRE/bin/javac -XDshould-stop.ifError=FLOW -Xmaxerrs 100000 -d " +
-                          dir.Name();
-    for (const std::string& name : classes)
-        command += " " + dir / (name + ".java");
-    const auto [output, status] = RunCommand(command);
-    std::set<std::string> refused;
-    const std::regex error(R"(([A-Za-z0-9]+)\.java:\d+: error:)");
-    for (auto at = std::sregex_iterator(output.begin(), output.end(), error); at != std::sregex_iterator(); ++at)
-        refused.insert((*at)[1]);
-    EXPECT_EQ(status != 0, !refused.empty()) << output;
-    return refused;
 }
 
 } // namespace
