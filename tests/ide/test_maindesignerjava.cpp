@@ -443,48 +443,6 @@ TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids
     EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
 }
 
-// A form unit removed leaves Forms > Edit Form at once; added again from its
-// file it comes back with its designer and is listed at once.
-TEST_F(TJavaDesignerTest, AFormUnitRemovedLeavesEditFormAndAddedAgainComesWithItsDesigner)
-{
-    const std::string folder = Path("shop") + "/";
-    std::filesystem::create_directories(folder);
-    SetShopProject(folder + "Shop.mpj");
-    Window->Item("NewForm1")->trigger();
-    Window->SaveProject();
-    TMosApplication& project = *Window->GetProject();
-    const auto listed = [this] {
-        std::vector<std::string> captions;
-        for (QAction* item : Window->Menu("EditForm1")->actions())
-            captions.push_back(FromQString(item->text()));
-        return captions;
-    };
-    const std::vector<std::string> form = {"VDForm Shop 0"};
-    ASSERT_EQ(listed(), form);
-
-    project.RemoveUnit(project.FindUnit(form[0])); // as Remove Unit from Project does
-    ASSERT_EQ(project.FindUnit(form[0]), nullptr);
-    EXPECT_TRUE(listed().empty());
-    EXPECT_FALSE(Window->Item("EditForm1")->isEnabled());
-    Window->SaveProject();
-
-    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
-        request.Files = {folder + form[0] + ".kxc"};
-        return true;
-    });
-    Window->Item("AddUnit2")->trigger();
-    SetFileDialogAnswerer({});
-    TMosUnit* back = project.FindUnit(form[0]);
-    ASSERT_NE(back, nullptr);
-    CPanelcraft* designer = project.GetFormCache()->GetDesigner(back);
-    ASSERT_NE(designer, nullptr);
-    EXPECT_EQ(Window->GetDesigner(), designer);
-    EXPECT_EQ(listed(), form);
-    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
-    const std::vector<std::string> names = Names();
-    EXPECT_NE(std::find(names.begin(), names.end(), "title"), names.end()) << names.size();
-}
-
 namespace {
 
 // A fresh installation: the build tree's classes folder with its default
@@ -516,6 +474,48 @@ protected:
 };
 
 } // namespace
+
+// A form unit removed leaves Forms > Edit Form at once; added again from its
+// file it comes back with its designer and is listed at once.
+TEST_F(TNewWindowApplicationTest, AFormUnitRemovedLeavesEditFormAndAddedAgainComesWithItsDesigner)
+{
+    ModalAnswer = AnswerNewApplicationHello;
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    TMosApplication& project = *Window->GetProject();
+    project.SetProjectPath(Folder + "Hello.mpj");
+    Window->SaveProject();
+    ASSERT_FALSE(project.IsModified());
+    const auto listed = [this] {
+        std::vector<std::string> captions;
+        for (QAction* item : Window->Menu("EditForm1")->actions())
+            captions.push_back(FromQString(item->text()));
+        return captions;
+    };
+    const std::vector<std::string> form = {"FrmHello"};
+    ASSERT_EQ(listed(), form);
+
+    project.RemoveUnit(project.FindUnit(form[0])); // as Remove Unit from Project does
+    ASSERT_EQ(project.FindUnit(form[0]), nullptr);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_FALSE(Window->Item("EditForm1")->isEnabled());
+    Window->SaveProject();
+
+    SetFileDialogAnswerer([this, &form](TFileDialogRequest& request) {
+        request.Files = {Folder + form[0] + ".kxc"};
+        return true;
+    });
+    Window->Item("AddUnit2")->trigger();
+    SetFileDialogAnswerer({});
+    TMosUnit* back = project.FindUnit(form[0]);
+    ASSERT_NE(back, nullptr);
+    CPanelcraft* designer = project.GetFormCache()->GetDesigner(back);
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(Window->GetDesigner(), designer);
+    EXPECT_EQ(listed(), form);
+    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
+    EXPECT_EQ(Window->PropertyGridValue("title"), "Hello");
+}
 
 TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
 {

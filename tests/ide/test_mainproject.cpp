@@ -1901,8 +1901,9 @@ TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavi
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(Boxes[0].Text.starts_with("The project cannot be saved as " + Path("work/Copy.mpj")))
         << Boxes[0].Text;
-    EXPECT_NE(Boxes[0].Text.find(" and " + Path("work/Konsole.kxc") + " are files of " + first), std::string::npos)
-        << Boxes[0].Text << "\nonly the files there are named";
+    EXPECT_NE(Boxes[0].Text.find(Path("work/Konsole.kxc") + " are files of " + first), std::string::npos)
+        << Boxes[0].Text;
+    EXPECT_EQ(Boxes[0].Text.find(".ilc"), std::string::npos) << Boxes[0].Text << "\nonly the files there are named";
     EXPECT_NE(Boxes[0].Text.find("Choose another folder"), std::string::npos) << Boxes[0].Text;
     EXPECT_FALSE(fs::exists(Path("work/Copy.mpj")));
     EXPECT_EQ(Project()->GetProjectPath(), first);
