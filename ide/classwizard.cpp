@@ -527,17 +527,20 @@ std::unique_ptr<TMosUnit> TClassWizard::GiveUp(TMosUnit* unit)
     return std::move(FOwned);
 }
 
+bool TClassWizard::MayDropUnit()
+{
+    if (!FUnit || !FOwnsUnit || !FUnit->IsModified())
+        return true;
+    const int answer = ConfirmDialog("Class " + FUnit->GetName() + " has changed. Do you want to save it?");
+    if (answer == mrCancel)
+        return false;
+    return answer != mrYes || SaveUnit();
+}
+
 bool TClassWizard::CloseUnit()
 {
-    if (!FUnit)
-        return true;
-    if (FOwnsUnit && FUnit->IsModified()) {
-        const int answer = ConfirmDialog("Class " + FUnit->GetName() + " has changed. Do you want to save it?");
-        if (answer == mrCancel)
-            return false;
-        if (answer == mrYes)
-            return SaveUnit();
-    }
+    if (!MayDropUnit())
+        return false;
     ShowUnit(nullptr); // an owned class is detached before it is freed
     return true;
 }

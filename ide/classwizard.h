@@ -104,6 +104,9 @@ public:
     void ShowUnit(std::unique_ptr<TMosUnit> unit);
     // Whether the caller may go on (the class saved, dropped or none).
     bool CloseUnit();
+    // CloseUnit's question alone: the class stays shown, for a caller that
+    // drops it later or not at all.
+    bool MayDropUnit();
     void LoadUnit();
     void LoadUnitFile(const std::string& path);
     bool SaveUnit();

@@ -191,6 +191,9 @@ void TfrmMain::OpenInlineCodePage(VDInlineCode* code)
     }
     editor->show();
     ShowPage(sheet);
+    // Placed while it had no room, the caret scrolled the text: the page
+    // opens at its first line.
+    editor->SetTopLineNo(0);
     editor->setFocus();
     code->AddListener(&FInlineCodeListener);
 }

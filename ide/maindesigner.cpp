@@ -25,7 +25,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/flownodemodel.h"
@@ -33,6 +35,7 @@
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
 #include "ide/formwindowplace.h"
+#include "ide/javarename.h"
 #include "ide/mainform.h"
 #include "ide/newunit.h"
 #include "ide/parametergrid.h"
@@ -40,6 +43,9 @@
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
 #include "javatools/vdjavavm.h"
+#include "language/javaliteral.h"
+#include "language/parsearena.h"
+#include "language/scanner.h"
 #include "model/flag.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
@@ -222,24 +228,51 @@ bool HasEnumeration(const TVDJavaType* type)
 
 bool IsNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The text with every whole-word use of the name outside string literals
-// given the new name.
-std::string ReplaceName(const std::string& text, const std::string& oldName, const std::string& newName)
+// The texts of the string and character constants of an element's code, as
+// its words show them.
+std::vector<std::string> ShownConstants(const std::string& code)
 {
+    ParseArena arena;
+    TTokenScanner scanner(pmSimpleExpression, code.c_str(), arena);
+    std::vector<std::string> shown;
+    for (int token = scanner.Next(); token != tokEnd; token = scanner.Next())
+        if (token == tokString || token == tokChar)
+            shown.push_back(UnquoteJavaLiteral(scanner.GetValue()));
+    return shown;
+}
+
+// An element's words with every whole-word use of the name given the new
+// one, except in the texts of its code's constants: those are what the
+// program prints, and keep the old name as the code does. The constants
+// come last to first, each before the one after it, since a name shown
+// before a constant (a call's target) may read as the constant's text.
+std::string RenameInWords(const std::string& words, const std::string& code, const std::string& oldName,
+                          const std::string& newName)
+{
+    std::vector<bool> kept(words.size(), false);
+    std::size_t before = words.size();
+    const std::vector<std::string> constants = ShownConstants(code);
+    for (auto constant = constants.rbegin(); constant != constants.rend(); ++constant) {
+        if (constant->empty() || constant->size() > before)
+            continue;
+        const std::size_t at = words.rfind(*constant, before - constant->size());
+        if (at == std::string::npos)
+            continue;
+        std::fill(kept.begin() + static_cast<std::ptrdiff_t>(at),
+                  kept.begin() + static_cast<std::ptrdiff_t>(at + constant->size()), true);
+        before = at;
+    }
     std::string result;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const bool starts = !quoted && text.compare(i, oldName.size(), oldName) == 0 &&
-                            (i == 0 || !IsNamePart(text[i - 1])) &&
-                            (i + oldName.size() >= text.size() || !IsNamePart(text[i + oldName.size()]));
+    for (std::size_t i = 0; i < words.size();) {
+        const std::size_t end = i + oldName.size();
+        const bool starts = !kept[i] && words.compare(i, oldName.size(), oldName) == 0 &&
+                            (i == 0 || !IsNamePart(words[i - 1])) && (end >= words.size() || !IsNamePart(words[end]));
         if (starts) {
             result += newName;
-            i += oldName.size();
+            i = end;
             continue;
         }
-        if (text[i] == '"')
-            quoted = !quoted;
-        result += text[i++];
+        result += words[i++];
     }
     return result;
 }
@@ -275,7 +308,7 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
             continue;
         bool changed = false;
         for (VDFlowNodeModel* node : chart->GetNodes()) {
-            std::string renamed = ReplaceName(node->Description, oldName, newName);
+            std::string renamed = RenameInWords(node->Description, node->ByteCode, oldName, newName);
             if (renamed == node->Description)
                 continue;
             node->Description = std::move(renamed);
@@ -289,9 +322,24 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
     }
 }
 
+// The lines of a text cut at its line breaks.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        lines.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
 // Inline Java names a control as it names every variable ("_label1"): its
 // lines follow a rename, so the build does not break over the old name.
-void RenameInInlineCode(TMosUnit& unit, const std::string& oldName, const std::string& newName)
+// A block is lexed whole, since a comment or a text block may span lines.
+void RenameInInlineCode(TMosUnit& unit, TSyntaxMemoParser& javaParser, const std::string& oldName,
+                        const std::string& newName)
 {
     if (oldName.empty() || oldName == newName)
         return;
@@ -301,12 +349,18 @@ void RenameInInlineCode(TMosUnit& unit, const std::string& oldName, const std::s
     bool changed = false;
     for (const auto& code : unit.GetInlineCodes()) {
         TStrings* lines = done.insert(code->GetId()).second ? unit.GetInlineCodeLines(code->GetId()) : nullptr;
-        for (int i = 0; lines && i < lines->GetCount(); ++i) {
-            const std::string line = lines->Get(i);
-            std::string renamed = ReplaceName(line, oldJava, newJava);
-            if (renamed == line)
+        if (!lines || lines->GetCount() == 0)
+            continue;
+        std::string text = lines->Get(0);
+        for (int i = 1; i < lines->GetCount(); ++i)
+            text += "\n" + lines->Get(i);
+        const std::vector<std::string> renamed = SplitLines(RenameJavaName(javaParser, text, oldJava, newJava));
+        if (static_cast<int>(renamed.size()) != lines->GetCount())
+            continue;
+        for (int i = 0; i < lines->GetCount(); ++i) {
+            if (renamed[i] == lines->Get(i))
                 continue;
-            lines->Put(i, renamed);
+            lines->Put(i, renamed[i]);
             changed = true;
         }
     }
@@ -787,7 +841,7 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
     }
     if (TMosUnit* unit = FDesigner->GetUnit()) {
         RenameInCharts(*unit, before, newName);
-        RenameInInlineCode(*unit, before, newName);
+        RenameInInlineCode(*unit, *JavaParser, before, newName);
     }
     // The grid's records hold the name they were filled with.
     FillPropertyGridFromDesigner();
@@ -921,6 +975,24 @@ void TfrmMain::tbNewFormClick()
         CPanelcraft* designer = MakeFormDesigner(unit, true);
         RebuildEditFormMenu();
         designer->SetStringValue("name", unit->GetName());
+        FillGridsFromDesigner();
+        KeepFormsAbove(PropertyGridValue("title"), false);
+    } catch (const std::exception& e) {
+        AddMessage(FormCreationError + std::string(e.what()));
+    }
+}
+
+// A form unit comes with its form, read from beside the file it came from,
+// as opening the project would read it.
+void TfrmMain::OpenAddedForm(TMosUnit& unit, const std::string& formFile)
+{
+    try {
+        CPanelcraft* designer = FProject->LoadForm(&unit, formFile);
+        if (!designer)
+            return;
+        FDesigner = designer;
+        RebuildEditFormMenu();
+        ApplyLookAndFeel();
         FillGridsFromDesigner();
         KeepFormsAbove(PropertyGridValue("title"), false);
     } catch (const std::exception& e) {

@@ -350,7 +350,9 @@ TClassLookup* TfrmMain::GetClassLookup()
 bool TfrmMain::FormCloseQuery()
 {
     // The wizard's class is work of its own: Cancel there keeps everything.
-    if (TClassWizard* wizard = ClassWizard(); wizard && !FSkipSaveQuestion && !wizard->CloseUnit())
+    // It stays shown until the window closes, so that Cancel on the
+    // project's question keeps it too.
+    if (TClassWizard* wizard = ClassWizard(); wizard && !FSkipSaveQuestion && !wizard->MayDropUnit())
         return false;
     return CloseProject();
 }

@@ -274,6 +274,7 @@ private:
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
+    void OpenAddedForm(TMosUnit& unit, const std::string& formFile);
     // Why a unit of that name, read from the file `path` (empty: made
     // new), cannot join the project (its name, or a file of that name);
     // empty when it may.
@@ -296,6 +297,7 @@ private:
     std::string ProjectsFolder();
     bool SaveBeforeClose();
     void AddSaveNote();
+    void AddNote(const std::string& note);
     void SaveApplicationAs1Click();
     void BackupProjectFiles(const std::string& projectPath, const TStrings& filesRead);
     void TakeLoadedDesigner();

@@ -358,6 +358,9 @@ void TfrmMain::OnProjectEvent(int event, TMosUnit* unit)
 {
     if (event == aeUnitRemoved)
         CloseUnitPages(unit);
+    // A form unit's designer comes and goes with it.
+    if (event == aeUnitAdded || event == aeUnitRemoved)
+        RebuildEditFormMenu();
     if (event != aeNotifyOff)
         RefreshProjectTree();
 }

@@ -329,7 +329,14 @@ void TfrmMain::AddSaveNote()
 {
     const std::string note = FProject ? FProject->TakeSaveNote() : std::string();
     if (!note.empty())
-        AddMessage(note);
+        AddNote(note);
+}
+
+// A note the user must read: the Messages page comes to the front with it.
+void TfrmMain::AddNote(const std::string& note)
+{
+    AddMessage(note);
+    StatusTabs->setCurrentWidget(DebugInfo);
 }
 
 // Saving --------------------------------------------------------------------
@@ -410,14 +417,14 @@ bool TfrmMain::OpenProject(const std::string& path)
         loaded = FProject->LoadFromFile(path, &filesRead);
     } catch (const std::exception& e) {
         if (!FProject->GetLoadNote().empty())
-            AddMessage(FProject->GetLoadNote());
+            AddNote(FProject->GetLoadNote());
         // A half-filled project must not be saved over the file later.
         ShowException(e);
         SetProject(nullptr);
         return false;
     }
     if (!FProject->GetLoadNote().empty())
-        AddMessage(FProject->GetLoadNote());
+        AddNote(FProject->GetLoadNote());
     // The title is known only now.
     UpdateTitle();
     if (!loaded)
@@ -529,8 +536,6 @@ TMosApplication* TfrmMain::StartNewProject(const std::string& title, std::uint8_
 
 void TfrmMain::NewConsoleApplication1Click()
 {
-    if (!CloseProject())
-        return;
     // A name no project can be saved under is refused and asked for again.
     std::string name;
     for (;;) {
@@ -541,6 +546,9 @@ void TfrmMain::NewConsoleApplication1Click()
             break;
         ShowError(refusal);
     }
+    // The open project goes only once the new one is certain.
+    if (!CloseProject())
+        return;
     TMosApplication* project = StartNewProject(name, akConsoleApplication);
     const TNotifyOnAtEnd notifyOn(*project);
     TMosProcedure* run = nullptr;
@@ -551,14 +559,14 @@ void TfrmMain::NewConsoleApplication1Click()
 
 void TfrmMain::NewJavaApplet1Click()
 {
-    if (!CloseProject())
-        return;
     TfrmNewApplet dialog(this);
     if (ShowModal(dialog) != mrOk)
         return;
     const std::string name = FromQString(dialog.edAppletName->text());
     if (name.empty())
         return; // no class without a name, as for a console application
+    if (!CloseProject())
+        return;
     TMosApplication* project = StartNewProject(name, akApplet);
     const TNotifyOnAtEnd notifyOn(*project);
     FCurrentUnit = project->CreateApplet(name, static_cast<std::int32_t>(dialog.edWidth->GetValue()),
@@ -567,13 +575,13 @@ void TfrmMain::NewJavaApplet1Click()
 
 void TfrmMain::NewApplication1Click()
 {
-    if (!CloseProject())
-        return;
     TfrmNewApplication dialog(this);
     if (ShowModal(dialog) != mrOk)
         return;
     const std::string title = Trim(FromQString(dialog.edApplicationName->text()));
     if (title.empty())
+        return;
+    if (!CloseProject())
         return;
     TMosApplication* project = StartNewProject(title, akWindowApplication);
     const TNotifyOnAtEnd notifyOn(*project);

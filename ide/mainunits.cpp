@@ -23,6 +23,7 @@
 #include "model/objectmanager.h"
 #include "model/unithandover.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menus.h"
@@ -46,6 +47,12 @@ constexpr TPopupRow PopupRows[] = {
     {"RemoveProcedure1", "Remove Procedure"},
     {"EditProcedure1", "Edit Procedure"},
 };
+
+// The unit a Java file is read into: the file's name without ".java".
+std::string JavaUnitName(const std::string& path)
+{
+    return UpperCase(JustExtensionL(path)) == "JAVA" ? JustNameL(path) : JustFilenameL(path);
+}
 
 // A Java-source unit as a code page holds it.
 std::unique_ptr<TMosUnit> NewJavaUnit(const std::string& name, const std::string& className)
@@ -178,7 +185,10 @@ void TfrmMain::LoadJavaFile1Click()
             return;
         path = OpenUnitDialog->GetFileName();
     }
-    if (!UnitMayJoinProject(JustFilenameL(path), path))
+    // Named as the class the file holds, so that the file is the unit's
+    // own ".java" and its other files beside it are found.
+    const std::string name = JavaUnitName(path);
+    if (!UnitMayJoinProject(name, path))
         return;
     // Read before anything is made, so that a file error leaves no page.
     TStringList lines;
@@ -188,7 +198,7 @@ void TfrmMain::LoadJavaFile1Click()
         ShowException(e);
         return;
     }
-    std::unique_ptr<TMosUnit> unit = NewJavaUnit(JustFilenameL(path), "");
+    std::unique_ptr<TMosUnit> unit = NewJavaUnit(name, "");
     unit->KeepJavaSource(lines);
     if (FProject)
         FProject->AdoptUnitFile(unit->GetName(), path);
@@ -271,7 +281,10 @@ void TfrmMain::AddUnitFromDialog(TOpenDialog& dialog, bool withPicture)
     if (const TBitmap* picture = withPicture && FIconList ? FIconList->GetImage(ClassImageIndex) : nullptr)
         unit->AddBitmap(BitmapFileImage(picture->Image()));
     FProject->AdoptUnitFile(unit->GetName(), path);
+    TMosUnit* added = unit.get();
     FProject->AddUnit(std::move(unit));
+    if (added->GetFlags().Test(ufFormUnit))
+        OpenAddedForm(*added, AddBackSlashL(JustPathnameL(path)) + added->GetName() + ".kxm");
 }
 
 void TfrmMain::AddUnit2Click() { AddUnitFromDialog(*OpenUnitDialog, true); }

@@ -140,7 +140,12 @@ void TParameterGrid::BuildParts()
     Splitter->setGeometry(RightGrid->x() - 2, 0, 2, InnerPanel->height());
     ::SetAlign(*Splitter, alRight);
     Splitter->SetControl(RightGrid);
-    Splitter->OnMoved = [this](TObject*) { RightGrid->SetColWidths(0, RightGrid->width()); };
+    Splitter->OnMoved = [this](TObject*) {
+        RightGrid->SetColWidths(0, RightGrid->width());
+        if (InnerPanel->width() > 0)
+            ValueShare = static_cast<double>(RightGrid->width()) / InnerPanel->width();
+    };
+    InnerPanel->installEventFilter(this);
 
     LeftGrid = new TRxDrawGrid(InnerPanel);
     LeftGrid->SetName("LeftGrid");
@@ -414,6 +419,14 @@ void TParameterGrid::showEvent(QShowEvent* e)
 
 bool TParameterGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The values keep their share of a wider or narrower grid, so that a
+    // wider panel shows more of them.
+    if (watched == InnerPanel && event->type() == QEvent::Resize && RightGrid) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            RightGrid->resize(static_cast<int>(ValueShare * resize->size().width() + 0.5), RightGrid->height());
+        return false;
+    }
     for (TRxDrawGrid* grid : {LeftGrid, RightGrid}) {
         if (!grid)
             continue;

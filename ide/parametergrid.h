@@ -143,6 +143,8 @@ private:
     TRxDrawGrid* LeftGrid = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QWidget* InnerPanel = nullptr;
+    // The value column's part of the grids' width, which the splitter sets.
+    double ValueShare = 0.5;
     bool CanEdit1 = true;
     bool CanEdit2 = true;
     std::int32_t RowCount = 10;

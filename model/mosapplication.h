@@ -103,6 +103,9 @@ public:
     // Null when no form cache factory is installed.
     VDFormCacheBase* GetFormCache() const { return FormCache.get(); }
     CPanelcraft* GetCurrentDesigner() const { return CurrentDesigner; }
+    // A form unit's designer read from its form file into the form cache;
+    // null without designers or for another unit. Failures raise.
+    CPanelcraft* LoadForm(TMosUnit* unit, const std::string& formFile);
     void UpdateSymbolNameTable(void* object, const std::string& componentName, const std::string& className);
 
     // Build support.
@@ -262,6 +265,9 @@ private:
     // the project there that the save replaces; Yes makes them this
     // project's.
     bool MayTakeOverProjectFile();
+    // Asks what, listing the files, whether a save may replace them; Yes
+    // makes them the project's as they are.
+    bool MayReplace(const std::string& what, const std::vector<std::string>& files);
     // Asks, refuses, then writes; both made again once the lock is held.
     bool SaveChecked(const std::string& movedFrom);
     // Writes under the lock; underLock, asked once the lock is held and

@@ -143,7 +143,7 @@ std::string TMosApplication::SaveRefusal(const std::string& movedFrom) const
     if (!movedFrom.empty() && SameFile(GetProjectFolder(), AddBackSlashL(JustPathnameL(movedFrom)))) {
         std::string clashing;
         for (const std::string& file : UnitFiles(true))
-            if (SameFile(OtherOwner(claims, file), movedFrom))
+            if (IsThere(file) && SameFile(OtherOwner(claims, file), movedFrom))
                 clashing += (clashing.empty() ? "" : ", ") + file;
         if (!clashing.empty())
             return "The project cannot be saved as " + ProjectPath + ": its units' files keep their names, and " +
@@ -187,17 +187,22 @@ bool TMosApplication::MayReplaceChangedFiles()
     const std::vector<std::string> changed = FilesToAskAbout();
     if (changed.empty())
         return true;
+    return MayReplace("These files of the project were changed on disk since this window loaded or last saved them:",
+                      changed);
+}
+
+bool TMosApplication::MayReplace(const std::string& what, const std::vector<std::string>& files)
+{
     // The answer covers the files as they were when asked, not a change
     // made while the question is open.
     TProjectDiskState asked;
     std::string list;
-    for (const std::string& file : changed) {
+    for (const std::string& file : files) {
         asked.Adopt(file);
         list += "\n" + file;
     }
-    if (MessageDlg("These files of the project were changed on disk since this window loaded or last saved "
-                   "them:" + list + "\n\nReplace them with this window's project?",
-                   mtConfirmation, mbYes | mbCancel) != mrYes)
+    if (MessageDlg(what + list + "\n\nReplace them with this window's project?", mtConfirmation, mbYes | mbCancel) !=
+        mrYes)
         return false;
     Disk.AdoptAll(asked);
     return true;
@@ -217,20 +222,10 @@ bool TMosApplication::MayTakeOverProjectFile()
     for (const std::string& file : UnitFiles(true))
         if (IsThere(file) && IsOwnFile(file, listed))
             replaced.push_back(file);
-    TProjectDiskState asked;
-    std::string list;
-    for (const std::string& file : replaced) {
-        asked.Adopt(file);
-        list += "\n" + file;
-    }
     const std::string what = names.Title.empty() ? ProjectPath + " is there already and is no project file"
                                                  : ProjectPath + " is the project file of the project \"" +
                                                        names.Title + "\"";
-    if (MessageDlg(what + ". Saving this project there replaces:" + list + "\n\nReplace them with this window's project?",
-                   mtConfirmation, mbYes | mbCancel) != mrYes)
-        return false;
-    Disk.AdoptAll(asked);
-    return true;
+    return MayReplace(what + ". Saving this project there replaces:", replaced);
 }
 
 void TMosApplication::RememberDisk()

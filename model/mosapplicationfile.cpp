@@ -750,20 +750,28 @@ void TMosApplication::ReadFile(TStream* stream, TStringList* filesRead)
 
 void TMosApplication::LoadForms(TStringList* filesRead)
 {
-    TFormDesignerService* designers = GetFormDesignerService();
-    if (!designers || !FormCache)
+    if (!GetFormDesignerService() || !FormCache)
         return; // the form files stay as they are
     for (TMosUnit* unit : Units) {
         if (!unit->GetFlags().Test(ufFormUnit))
             continue;
         const std::string formFile = UnitFilePath(unit->GetName(), ".kxm");
-        CPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
-        FormCache->SetDesigner(unit, designer);
-        CurrentDesigner = designer;
+        LoadForm(unit, formFile);
         if (filesRead)
             filesRead->Add(formFile);
-        designers->UpdateAllSymbols(designer);
     }
+}
+
+CPanelcraft* TMosApplication::LoadForm(TMosUnit* unit, const std::string& formFile)
+{
+    TFormDesignerService* designers = GetFormDesignerService();
+    if (!designers || !FormCache || !unit->GetFlags().Test(ufFormUnit))
+        return nullptr;
+    CPanelcraft* designer = designers->LoadJavaPanelcraft(formFile, unit);
+    FormCache->SetDesigner(unit, designer);
+    CurrentDesigner = designer;
+    designers->UpdateAllSymbols(designer);
+    return designer;
 }
 
 // ------------------------------------------------------------ new projects

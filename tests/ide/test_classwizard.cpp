@@ -1,6 +1,7 @@
 // The class wizard window over a real class registry: its type trees, the
 // class properties, class files and the structure page.
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include "platform/win/fixedpath.h"
 #include "platform/wintable/windowtable.h"
 #include "tests/buildtree.h"
+#include "tests/ide/manualtext.h"
 #include "tests/ide/classwizardtest.h"
 
 namespace {
@@ -684,6 +686,13 @@ TEST_F(TWizardTest, DescriptionAndNewMethodsGoThroughTheirDialogs)
     });
     Wizard->UnitDescription1->trigger();
     EXPECT_EQ(Wizard->GetUnit()->GetDescription(), "Gives light");
+    // The manual sends the reader there from the page, which has no field
+    // for it.
+    const auto* tools = qobject_cast<QMenu*>(Wizard->UnitDescription1->parent());
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/classwizard.html", "properties",
+                              {Shown(Wizard->PageControl->tabText(Wizard->PageControl->indexOf(Wizard->CProperties))),
+                               Shown(tools->title()) + " > " + Shown(Wizard->UnitDescription1->text())}));
 
     OnTab(PrivateTab);
     SetModalAnswerer([](QWidget& form) {

@@ -248,6 +248,25 @@ TEST_F(TJavaSourcePageTest, AnInlineCodePageShowsTheBlocksOwnEditorWhichOutlives
     EXPECT_TRUE(editor->isVisibleTo(Window->ActivePage()));
 }
 
+// An inline-code page shows its block from the first line, the caret below
+// the comment block, each time it opens.
+TEST_F(TJavaSourcePageTest, AnInlineCodePageOpensAtItsFirstLine)
+{
+    Window->resize(1000, 700);
+    Window->show();
+    Settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Window->OpenInlineCodePage(Code);
+        Settle();
+        VDSyntaxMemo* editor = Code->GetSyntaxMemo();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetTopLineNo(), 0);
+        EXPECT_EQ(editor->GetCPos().Y, 5);
+        Window->ClosePage(Window->ActivePage());
+    }
+}
+
 TEST_F(TJavaSourcePageTest, InlineCodePagesCloseBeforeTheirProcedureUnitOrProjectGoes)
 {
     Window->OpenProcedurePage(Calc);
@@ -567,6 +586,6 @@ TEST_F(TJavaSourcePageTest, NewJavaClassAndLoadedJavaFilePutTheCaretOnTheLastLin
     });
     Window->LoadJavaFile1Click();
     SetFileDialogAnswerer({});
-    ASSERT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Project->FindUnit("Four.java"));
+    ASSERT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), Project->FindUnit("Four"));
     EXPECT_EQ(Editor()->GetCPos().Y, 4);
 }

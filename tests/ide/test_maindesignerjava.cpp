@@ -26,6 +26,7 @@
 #include "inlinecodetext.h"
 #include "manualtext.h"
 #include "model/treeutils.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 
 #include "flowchart/chartservices.h"
@@ -474,6 +475,48 @@ protected:
 
 } // namespace
 
+// A form unit removed leaves Forms > Edit Form at once; added again from its
+// file it comes back with its designer and is listed at once.
+TEST_F(TNewWindowApplicationTest, AFormUnitRemovedLeavesEditFormAndAddedAgainComesWithItsDesigner)
+{
+    ModalAnswer = AnswerNewApplicationHello;
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    TMosApplication& project = *Window->GetProject();
+    project.SetProjectPath(Folder + "Hello.mpj");
+    Window->SaveProject();
+    ASSERT_FALSE(project.IsModified());
+    const auto listed = [this] {
+        std::vector<std::string> captions;
+        for (QAction* item : Window->Menu("EditForm1")->actions())
+            captions.push_back(FromQString(item->text()));
+        return captions;
+    };
+    const std::vector<std::string> form = {"FrmHello"};
+    ASSERT_EQ(listed(), form);
+
+    project.RemoveUnit(project.FindUnit(form[0])); // as Remove Unit from Project does
+    ASSERT_EQ(project.FindUnit(form[0]), nullptr);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_FALSE(Window->Item("EditForm1")->isEnabled());
+    Window->SaveProject();
+
+    SetFileDialogAnswerer([this, &form](TFileDialogRequest& request) {
+        request.Files = {Folder + form[0] + ".kxc"};
+        return true;
+    });
+    Window->Item("AddUnit2")->trigger();
+    SetFileDialogAnswerer({});
+    TMosUnit* back = project.FindUnit(form[0]);
+    ASSERT_NE(back, nullptr);
+    CPanelcraft* designer = project.GetFormCache()->GetDesigner(back);
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(Window->GetDesigner(), designer);
+    EXPECT_EQ(listed(), form);
+    EXPECT_TRUE(Window->Item("EditForm1")->isEnabled());
+    EXPECT_EQ(Window->PropertyGridValue("title"), "Hello");
+}
+
 TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
 {
     ModalAnswer = AnswerNewApplicationHello;
@@ -773,7 +816,7 @@ protected:
     // The button's click handler, a chart whose one element calls the
     // label's setText with "Clicked" through Insert Blackbox Method Call;
     // the page of that chart is open.
-    VDFlowChart* AddSetTextHandler(jobject button)
+    VDFlowChart* AddSetTextHandler(jobject button, const std::string& text = "Clicked")
     {
         Select(button);
         int row = -1;
@@ -805,7 +848,7 @@ protected:
             }
             if (auto* params = dynamic_cast<TfrmParams*>(&form)) {
                 if (auto* edit = qobject_cast<QLineEdit*>(params->GetEditor(0)))
-                    edit->setText("Clicked");
+                    edit->setText(ToQString(text));
                 params->OKBtn->click();
                 return params->result();
             }
@@ -1012,7 +1055,8 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     const jobject button = Place("javax.swing.JButton", 20, 20);
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
-    VDFlowChart* chart = AddSetTextHandler(button);
+    // The text the program prints names the control as it was called.
+    VDFlowChart* chart = AddSetTextHandler(button, "chart label1");
     ASSERT_NE(chart, nullptr);
     const auto callText = [chart] {
         for (VDFlowNode* node : chart->GetFlowNodes())
@@ -1046,12 +1090,13 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Window->PropertyGridValue("name"), "greeting");
     EXPECT_EQ(callText().rfind("greeting.", 0), 0u) << callText();
-    EXPECT_EQ(callText().find("label1"), std::string::npos) << callText();
+    EXPECT_NE(callText().find("(chart label1)"), std::string::npos) << callText() << "\nthe string's text stays";
+    EXPECT_EQ(callText().find("label1."), std::string::npos) << callText();
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();
     const std::string java = FileText(Folder + "FrmHello.java");
-    EXPECT_NE(java.find("_greeting.setText("), std::string::npos) << java;
+    EXPECT_NE(java.find("_greeting.setText(\"chart label1\")"), std::string::npos) << java;
     Env()->DeleteGlobalRef(button);
     Env()->DeleteGlobalRef(label);
 }
@@ -1914,28 +1959,61 @@ TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAnd
 {
     InstallInlineCodeCache();
     NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
     const jobject label = Place("javax.swing.JLabel", 20, 90);
     ASSERT_NE(label, nullptr);
-    VDInlineCode* code = InlineJavaInInitialize("_label1.setText(\"_label1 \" + _label1.getText()); // _label1x stays");
+    // A quote in a character literal opens no string, an escaped one closes
+    // none; a longer name and another object's member are not the control.
+    const std::string written = "char quote = '\"'; java.awt.Point _label1$at = new java.awt.Point();\n"
+                                "_label1.setText(\"_label1 \\\"\" + _label1.getText() + \" _label1\"); "
+                                "// _label1x stays\n"
+                                "java.awt.Point spot = _label1$at; spot.x = _label1.getX();";
+    const std::string renamed = "char quote = '\"'; java.awt.Point _label1$at = new java.awt.Point();\n"
+                                "_sumLabel.setText(\"_label1 \\\"\" + _sumLabel.getText() + \" _label1\"); "
+                                "// _label1x stays\n"
+                                "java.awt.Point spot = _label1$at; spot.x = _sumLabel.getX();";
+    VDInlineCode* code = InlineJavaInInitialize(written);
     ASSERT_NE(code, nullptr);
+    TStrings* lines = code->GetUnit()->GetInlineCodeLines(code->GetId());
+    ASSERT_NE(lines, nullptr);
+    const auto text = [lines] {
+        std::string all;
+        for (int i = 0; i < lines->GetCount(); ++i)
+            all += (i ? "\n" : "") + lines->Get(i);
+        return all;
+    };
+    ASSERT_EQ(text(), written);
 
     Select(label);
+    // Another control's name is refused, saying why, and nothing changes.
+    Boxes.clear();
+    TypeProperty("name", "button1");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Error! The variable name selected is already in use in this context.  Please choose a "
+                             "new variable name.");
+    EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
+    EXPECT_EQ(text(), written);
+
     Boxes.clear();
     TypeProperty("name", "sumLabel");
     EXPECT_TRUE(Boxes.empty());
     ASSERT_EQ(Window->PropertyGridValue("name"), "sumLabel");
-    TStrings* lines = code->GetUnit()->GetInlineCodeLines(code->GetId());
-    ASSERT_NE(lines, nullptr);
-    ASSERT_EQ(lines->GetCount(), 1);
-    EXPECT_EQ(lines->Get(0), "_sumLabel.setText(\"_label1 \" + _sumLabel.getText()); // _label1x stays");
+    EXPECT_EQ(text(), renamed);
+    // The windows page tells of this very rename.
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/windows.html"), std::regex("\\s+"), " ");
+    EXPECT_NE(page.find("renaming <b>label1</b> to <b>sumLabel</b> turns <code>_label1</code> into "
+                        "<code>_sumLabel</code>"),
+              std::string::npos)
+        << page;
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
         << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
     const std::vector<std::string> shown = RunProgram();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& control) {
-        return control.find(" _label1 ") != std::string::npos;
+        return control.find(" _label1 \"") != std::string::npos;
     })) << ::testing::PrintToString(shown);
+    Env()->DeleteGlobalRef(button);
     Env()->DeleteGlobalRef(label);
 }
 

@@ -35,6 +35,7 @@
 #include "flowchart/flownodemodel.h"
 #include "flowchart/forloopsfrm.h"
 #include "flowchart/ifexprfrm.h"
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdflowchart.h"
@@ -46,6 +47,7 @@
 #include "javatools/watchlist.h"
 #include "model/classregistry.h"
 #include "model/identifiers.h"
+#include "model/inlinecodestore.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -318,19 +320,70 @@ TEST_F(TMainProjectTest, NewConsoleApplicationMakesItsUnitsSymbolAndRunPageAndFi
     EXPECT_TRUE(project.GetNotify());
 }
 
-TEST_F(TMainProjectTest, ConsoleNameCancelledOrEmptyCreatesNothingAfterClosingTheOldProject)
+// A New command closes the open project only once the new one is certain:
+// a Cancel or an empty name in its dialog leaves the project open, unasked.
+TEST_F(TMainProjectTest, ANewProjectCancelledInItsDialogKeepsTheOpenProjectUnasked)
 {
-    for (const int answer : {static_cast<int>(mrCancel), static_cast<int>(mrOk)}) {
-        SCOPED_TRACE(answer);
-        NewConsole("Old").GetFlags().Reset(apModified);
-        BoxAnswer = answer;
-        InputAnswer = "";
-        Window->Item("NewConsoleApplication1")->trigger();
-        BoxAnswer = mrOk;
-        EXPECT_EQ(Project(), nullptr);
-        EXPECT_EQ(Window->AppView->Items().GetCount(), 0);
-        EXPECT_EQ(ProjectItems(), (std::vector<bool>{false, false, false, false, false, false, false, false, false}));
+    const struct {
+        const char* Command;
+        int Answer;
+        const char* Name;
+    } cases[] = {
+        {"NewConsoleApplication1", mrCancel, "Other"},
+        {"NewConsoleApplication1", mrOk, ""},
+        {"NewJavaApplet1", mrCancel, "Other"},
+        {"NewJavaApplet1", mrOk, ""},
+        {"NewApplication1", mrCancel, "Other"},
+        {"NewApplication1", mrOk, ""},
+    };
+    for (const bool modified : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Command) + " " + std::to_string(c.Answer) + " '" + c.Name + "' " +
+                         (modified ? "modified" : "unmodified"));
+            TMosApplication& old = NewConsole("Old");
+            old.GetFlags().Assign(apModified, modified);
+            ModalAnswer = [&c](QWidget& form) {
+                if (auto* window = dynamic_cast<TfrmNewApplication*>(&form))
+                    window->edApplicationName->setText(c.Name);
+                if (auto* applet = dynamic_cast<TfrmNewApplet*>(&form))
+                    applet->edAppletName->setText(c.Name);
+                return c.Answer;
+            };
+            Boxes.clear();
+            BoxAnswer = c.Answer;
+            InputAnswer = c.Name;
+            Window->Item(c.Command)->trigger();
+            ModalAnswer = {};
+            BoxAnswer = mrOk;
+            EXPECT_EQ(Project(), &old);
+            EXPECT_EQ(Project()->GetTitle(), "Old");
+            EXPECT_EQ(Project()->IsModified(), modified);
+            EXPECT_TRUE(Questions().empty());
+            EXPECT_EQ(Window->windowTitle(), "Korvex: Old");
+            old.GetFlags().Reset(apModified);
+        }
     }
+}
+
+// A new project confirmed in its dialog asks about the modified one; Cancel
+// there keeps it.
+TEST_F(TMainProjectTest, CancelOnTheSaveQuestionAfterANewProjectsDialogKeepsTheOpenProject)
+{
+    TMosApplication& old = NewConsole("Old");
+    old.GetFlags().Set(apModified);
+    ModalAnswer = [](QWidget& form) {
+        auto& applet = dynamic_cast<TfrmNewApplet&>(form);
+        applet.edAppletName->setText("Other");
+        return int(mrOk);
+    };
+    BoxAnswer = mrCancel;
+    Window->Item("NewJavaApplet1")->trigger();
+    ModalAnswer = {};
+    BoxAnswer = mrOk;
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Project(), &old);
+    EXPECT_TRUE(Project()->IsModified());
+    old.GetFlags().Reset(apModified);
 }
 
 // New window application ----------------------------------------------------
@@ -827,6 +880,7 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
     fs::copy_file(Path("kept.journal"), path + ".journal");
     fs::copy(Path("kept.stage"), fs::path(staged).parent_path(), fs::copy_options::recursive);
 
+    Window->StatusTabs->setCurrentWidget(Window->PalleteTab);
     AnswerOpenDialog(path);
     Window->Item("LoadApplication1")->trigger();
     ASSERT_NE(Project(), nullptr);
@@ -834,6 +888,7 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::string& line) { return line.find(staged) != std::string::npos; }))
         << "Messages do not name " << staged;
+    EXPECT_EQ(Window->StatusTabs->currentWidget(), Window->DebugInfo) << "the note is not in front";
     EXPECT_FALSE(fs::exists(fs::path(staged).parent_path()));
     EXPECT_FALSE(fs::exists(path + ".journal"));
     EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Hello Constants", "Hello"}));
@@ -999,6 +1054,42 @@ TEST_F(TMainProjectTest, OpeningAProjectBacksUpEveryFileItsUnitsAreReadFromInAFo
             EXPECT_EQ(FileText(Path("work/") + file), bytes) << file;
         ASSERT_TRUE(Window->CloseProject());
     }
+    // The saving page tells where the copies are.
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/saving.html"), std::regex("\\s+"), " ");
+    EXPECT_NE(page.find("<b>backup/Hello</b> for <b>Hello.mpj</b>"), std::string::npos) << page;
+}
+
+// Save As onto the project file of another project asks first, naming that
+// project and the files the save would replace, as the saving page says;
+// Cancel writes nothing.
+TEST_F(TMainProjectTest, SaveAsOntoAnotherProjectsFileAsksFirstAsTheSavingPageSays)
+{
+    const std::string other = SavedConsole("Konsole");
+    const std::string before = FileText(other);
+    ASSERT_TRUE(Window->CloseProject());
+    fs::create_directories(Path("mine"));
+    NewConsole("Mine");
+    SaveAsPath = Path("mine/Mine.mpj");
+    AnswerFilesOnly();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+
+    Boxes.clear();
+    BoxAnswer = mrCancel;
+    SaveAsPath = other;
+    Window->Item("SaveApplicationAs1")->trigger();
+    BoxAnswer = mrOk;
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_TRUE(Boxes[0].Text.starts_with(other + " is the project file of the project \"Konsole\". Saving this "
+                                                   "project there replaces:"))
+        << Boxes[0].Text;
+    EXPECT_EQ(FileText(other), before);
+    EXPECT_EQ(Project()->GetProjectPath(), Path("mine/Mine.mpj"));
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/saving.html"), std::regex("\\s+"), " ");
+    EXPECT_NE(page.find("Saving as a project file that is already there asks first, naming that project and every "
+                        "file of it the save replaces; only <b>Yes</b> replaces them."),
+              std::string::npos)
+        << page;
 }
 
 // Opening a project writes nothing outside it: a link in backup/ is
@@ -1791,7 +1882,12 @@ TEST_F(TMainProjectTest, AProjectNeverTakesTheUnitFilesOfAnotherProjectInItsFold
 // folder it saves.
 TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavingPageSays)
 {
+    // The unit keeps inline code, of which it has none: no ".ilc" file.
+    InstallInlineCodeCache();
     const std::string first = SavedConsole("Konsole");
+    SetInlineCodeStoreFactory({});
+    ASSERT_NE(Project()->GetUnits().front()->GetInlineCodeStore(), nullptr);
+    ASSERT_FALSE(fs::exists(Path("work/Konsole.ilc")));
     const std::vector<std::string> shown = {::Shown(Window->Menu("File1")->title()) + " > " +
                                                 ::Shown(Window->Item("SaveApplication1")->text()),
                                             ::Shown(Window->Item("SaveApplicationAs1")->text())};
@@ -1807,6 +1903,7 @@ TEST_F(TMainProjectTest, SaveAsKeepsTheUnitsNamesSoItNeedsAnotherFolderAsTheSavi
         << Boxes[0].Text;
     EXPECT_NE(Boxes[0].Text.find(Path("work/Konsole.kxc") + " are files of " + first), std::string::npos)
         << Boxes[0].Text;
+    EXPECT_EQ(Boxes[0].Text.find(".ilc"), std::string::npos) << Boxes[0].Text << "\nonly the files there are named";
     EXPECT_NE(Boxes[0].Text.find("Choose another folder"), std::string::npos) << Boxes[0].Text;
     EXPECT_FALSE(fs::exists(Path("work/Copy.mpj")));
     EXPECT_EQ(Project()->GetProjectPath(), first);
@@ -1932,6 +2029,36 @@ TEST_F(TMainProjectTest, AUnitAddedAgainFromItsFileComesBackWithItsFormFile)
     EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
     EXPECT_FALSE(Project()->IsModified());
     EXPECT_EQ(FileText(Path("work/Panel.kxm")), "its form");
+}
+
+// A Java file of the project's folder is read into the unit of its class's
+// name, whose own ".java" it is: removed and loaded again, the unit joins
+// with its files beside it and the save writes them without a word.
+TEST_F(TMainProjectTest, AJavaFileLoadedFromTheProjectFolderIsItsUnitsOwnFile)
+{
+    SavedConsole("Demo");
+    WriteText(Path("work/Greeter.java"), "class Greeter {\n}\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Boxes.clear();
+        AnswerOpenDialog(Path("work/Greeter.java"));
+        Window->LoadJavaFile1Click();
+        EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+        TMosUnit* unit = Project()->FindUnit("Greeter");
+        ASSERT_NE(unit, nullptr) << ::testing::PrintToString(UnitNames());
+        unit->GetJavaLines()->Add("// round " + std::to_string(round));
+        unit->SetModified(true);
+        Window->Item("SaveApplication1")->trigger();
+        EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+        EXPECT_FALSE(Project()->IsModified());
+        EXPECT_TRUE(fs::exists(Path("work/Greeter.kxc")));
+        EXPECT_NE(FileText(Path("work/Greeter.java")).find("// round " + std::to_string(round)), std::string::npos);
+        BoxAnswer = mrNo;
+        Window->ClosePage(Window->ActivePage());
+        Project()->RemoveUnit(unit); // as Remove Unit from Project does
+        Window->Item("SaveApplication1")->trigger();
+        BoxAnswer = mrOk;
+    }
 }
 
 // The question a save asks about changed files shows with the arrow, not

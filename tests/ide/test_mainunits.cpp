@@ -315,7 +315,7 @@ TEST_F(TMainUnitsTest, LoadJavaFileShowsTheFileUnderItsPathAndAlwaysGivesTheUnit
         }
         EXPECT_EQ(ActiveCaption(), java);
         EXPECT_EQ(EditorLines(), (std::vector<std::string>{"class Hello {", "}"}));
-        const TMosUnit* unit = Project->FindUnit("Hello.java");
+        const TMosUnit* unit = Project->FindUnit("Hello");
         ASSERT_NE(unit, nullptr);
         EXPECT_TRUE(unit->IsJavaSource());
         EXPECT_EQ(Window->JavaUnitOfPage(Window->ActivePage()), unit);
@@ -340,7 +340,7 @@ TEST_F(TMainUnitsTest, LoadJavaFileWithoutAProjectKeepsItsUnitAsLongAsThePage)
     ASSERT_EQ(Tabs().count(), 1);
     TMosUnit* unit = Window->JavaUnitOfPage(Window->ActivePage());
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->GetName(), "Loose.java");
+    EXPECT_EQ(unit->GetName(), "Loose");
     Window->ClosePage(Window->ActivePage());
     EXPECT_EQ(Tabs().count(), 0);
 }

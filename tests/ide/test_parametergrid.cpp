@@ -351,6 +351,34 @@ TEST_F(TParameterGridTest, MovingTheSplitterSizesTheValueColumn)
     EXPECT_EQ(Grid->GetLeftGrid()->GetColWidths(0), Grid->GetLeftGrid()->width());
 }
 
+// A wider grid (the panel made wider) widens the values as much as the
+// names, in the share the splitter gave them.
+TEST_F(TParameterGridTest, AWiderGridKeepsTheValuesShare)
+{
+    ShowHost();
+    TRxDrawGrid* names = Grid->GetLeftGrid();
+    TRxDrawGrid* values = Grid->GetRightGrid();
+    const auto share = [&] { return double(values->width()) / (names->width() + values->width() + 2); };
+    const double first = share();
+    EXPECT_NEAR(first, 0.5, 0.02);
+    Grid->resize(440, Grid->height());
+    Settle();
+    EXPECT_NEAR(share(), first, 0.02) << values->width() << " of " << Grid->width();
+    EXPECT_EQ(values->GetColWidths(0), values->width());
+
+    TGridSplitter* splitter = Grid->GetSplitter();
+    const QPoint at(1, 10);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at);
+    QTest::mouseMove(splitter, at - QPoint(60, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->mapFromGlobal(values->mapToGlobal(QPoint(-1, 10))));
+    const double moved = share();
+    EXPECT_GT(moved, first + 0.1);
+    Grid->resize(300, Grid->height());
+    Settle();
+    EXPECT_NEAR(share(), moved, 0.02) << values->width() << " of " << Grid->width();
+    EXPECT_EQ(splitter->geometry().right() + 1, values->x());
+}
+
 TEST_F(TParameterGridTest, ScrollBarAndWheelMoveBothGrids)
 {
     ShowHost();

@@ -143,6 +143,31 @@ TEST_F(TShutdownTest, CancelOnTheWizardsQuestionKeepsTheProgram)
     Window->SetProject(nullptr);
 }
 
+// No on the wizard's question and Cancel on the project's: the program
+// stays, and so does the wizard's class, still unsaved, asked about again.
+TEST_F(TShutdownTest, CancelOnTheProjectsQuestionKeepsTheWizardsClass)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowWithWizard());
+    const TMosUnit* saw = Wizard->GetUnit();
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return Boxes.size() == 1 ? mrNo : mrCancel;
+    });
+    Window->Item("Exit1")->trigger();
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_NE(Window->GetProject(), nullptr);
+    EXPECT_EQ(Wizard->GetUnit(), saw);
+    ASSERT_NE(Wizard->GetUnit(), nullptr);
+    EXPECT_TRUE(Wizard->GetUnit()->IsModified());
+
+    Boxes.clear();
+    Window->Item("Exit1")->trigger();
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes[0].Text, "Class Saw has changed. Do you want to save it?");
+    Window->SetProject(nullptr);
+}
+
 // A termination signal with the wizard shown ends the loop unasked.
 TEST_F(TShutdownTest, ATerminationSignalWithTheClassWizardShownEndsTheLoop)
 {

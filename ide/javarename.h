@@ -1,0 +1,11 @@
+#pragma once
+// A name renamed in Java text as the code editor's Java lexer cuts it:
+// identifiers only, never the inside of a string, a character literal or
+// a comment, never a longer name ("_a$b", "_ab") and never a member of
+// another object ("other._a"; "this._a" is the name itself).
+#include <string>
+
+class TSyntaxMemoParser;
+
+std::string RenameJavaName(TSyntaxMemoParser& javaParser, const std::string& text, const std::string& oldName,
+                           const std::string& newName);

@@ -1,0 +1,51 @@
+// A control's rename in inline Java: only the name itself, as the code
+// editor's Java lexer finds it, takes the new name.
+#include <gtest/gtest.h>
+
+#include "editor/engine/syntaxmemoparser.h"
+#include "editor/javatables/javatables.h"
+#include "ide/javarename.h"
+
+namespace {
+
+class TJavaRenameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterJavaParserResource();
+        Parser.SetName("JavaParser");
+        ASSERT_TRUE(Parser.LoadFromResource(JavaParserResource));
+    }
+
+    TSyntaxMemoParser Parser{nullptr};
+};
+
+TEST_F(TJavaRenameTest, OnlyTheNameStandingAsItsOwnIsRenamed)
+{
+    const struct {
+        const char* Text;
+        const char* Renamed;
+    } cases[] = {
+        {"_label1.setText(\"x\");", "_sum.setText(\"x\");"},
+        {"f(_label1,_label1);", "f(_sum,_sum);"},
+        // A quote inside a character literal opens no string.
+        {"char q = '\"'; _label1.setText(\"a\");", "char q = '\"'; _sum.setText(\"a\");"},
+        // An escaped quote does not close the string.
+        {"s = \"say \\\"_label1\\\" now\"; _label1.x();", "s = \"say \\\"_label1\\\" now\"; _sum.x();"},
+        {"_label1$x = 1; x$_label1 = 2;", "_label1$x = 1; x$_label1 = 2;"},
+        {"_label1x = x_label1;", "_label1x = x_label1;"},
+        {"other._label1.x(); other . _label1 = 1;", "other._label1.x(); other . _label1 = 1;"},
+        {"this._label1.x();", "this._sum.x();"},
+        {"_label1.x(); // _label1", "_sum.x(); // _label1"},
+        {"/* _label1\n _label1 */ _label1.x();", "/* _label1\n _label1 */ _sum.x();"},
+        {"s = \"\"\"\n  _label1\n  \"\"\";\n_label1.x();", "s = \"\"\"\n  _label1\n  \"\"\";\n_sum.x();"},
+        {"a(_label1);\nb(_label1);", "a(_sum);\nb(_sum);"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(RenameJavaName(Parser, c.Text, "_label1", "_sum"), c.Renamed);
+    }
+}
+
+} // namespace
