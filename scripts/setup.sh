@@ -4,7 +4,7 @@ set -euo pipefail
 
 KORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVEX_BUILD="${KORVEX_BUILD_DIR:-$KORVEX_ROOT/build}"
-KORVEX_PACKAGES=(g++ cmake pkg-config ccache libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
+KORVEX_PACKAGES=(g++ cmake pkg-config ccache mold libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
                  openjdk-17-jdk openjdk-17-doc fonts-dejavu-core zip unzip poppler-utils
                  xvfb xauth xterm openbox xdg-utils adwaita-icon-theme)
 
@@ -28,6 +28,10 @@ korvex_build() {
     # Every target has a precompiled header, and a fresh clone's files are
     # newer than the compile starts: without these ccache caches nothing.
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # KORVEX_DEBUG_INFO=OFF (CI's throw-away clone) builds without debug
+    # information; unset, a build keeps what it was configured with.
+    local debug=()
+    [ -n "${KORVEX_DEBUG_INFO:-}" ] && debug=(-DKORVEX_DEBUG_INFO="$KORVEX_DEBUG_INFO")
+    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${debug[@]}" "$@" >/dev/null
     cmake --build "$KORVEX_BUILD" -j "$(nproc)"
 }
