@@ -28,10 +28,11 @@ korvex_build() {
     # Every target has a precompiled header, and a fresh clone's files are
     # newer than the compile starts: without these ccache caches nothing.
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    # KORVEX_DEBUG_INFO=OFF (CI's throw-away clone) builds without debug
-    # information; unset, a build keeps what it was configured with.
-    local debug=()
-    [ -n "${KORVEX_DEBUG_INFO:-}" ] && debug=(-DKORVEX_DEBUG_INFO="$KORVEX_DEBUG_INFO")
-    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${debug[@]}" "$@" >/dev/null
+    # CI's clone is built to run the tests once and thrown away: no debug
+    # information, no benchmarks. Elsewhere a build keeps what it was
+    # configured with (debug information and benchmarks by default).
+    local ci=()
+    [ "${CI:-}" = true ] && ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF)
+    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@" >/dev/null
     cmake --build "$KORVEX_BUILD" -j "$(nproc)"
 }
