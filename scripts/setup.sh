@@ -4,7 +4,7 @@ set -euo pipefail
 
 KORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVEX_BUILD="${KORVEX_BUILD_DIR:-$KORVEX_ROOT/build}"
-KORVEX_PACKAGES=(g++ cmake pkg-config ccache libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
+KORVEX_PACKAGES=(g++ cmake pkg-config ccache mold libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
                  openjdk-17-jdk openjdk-17-doc fonts-dejavu-core zip unzip poppler-utils
                  xvfb xauth xterm openbox xdg-utils adwaita-icon-theme exfat-fuse exfatprogs)
 
@@ -28,6 +28,11 @@ korvex_build() {
     # Every target has a precompiled header, and a fresh clone's files are
     # newer than the compile starts: without these ccache caches nothing.
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # CI's clone is built to run the tests once and thrown away: no debug
+    # information, no benchmarks. Elsewhere a build keeps what it was
+    # configured with (debug information and benchmarks by default).
+    local ci=()
+    [ "${CI:-}" = true ] && ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF)
+    cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@" >/dev/null
     cmake --build "$KORVEX_BUILD" -j "$(nproc)"
 }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -78,20 +79,31 @@ public:
         const std::vector<Window> children = Children();
         return children.empty() ? 0 : children.back();
     }
-    // A property of one 32-bit item, -1 when the window has none.
-    long OneItem(Window window, const char* property, Atom type) const
+    // A property's first 32-bit items, up to count; none when the window
+    // has no such property.
+    std::vector<long> Items(Window window, const char* property, Atom type, long count) const
     {
         Atom actual = 0;
         int format = 0;
-        unsigned long count = 0;
+        unsigned long read = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(Handle, window, XInternAtom(Handle, property, False), 0, 1, False, type,
-                                             &actual, &format, &count, &after, &data) == Success;
-        const long value = read && data && format == 32 && count == 1 ? *reinterpret_cast<long*>(data) : -1;
+        std::vector<long> items;
+        if (XGetWindowProperty(Handle, window, XInternAtom(Handle, property, False), 0, count, False, type, &actual,
+                               &format, &read, &after, &data) == Success &&
+            data && format == 32) {
+            const long* values = reinterpret_cast<const long*>(data);
+            items.assign(values, values + read);
+        }
         if (data)
             XFree(data);
-        return value;
+        return items;
+    }
+    // A property of one 32-bit item, -1 when the window has none.
+    long OneItem(Window window, const char* property, Atom type) const
+    {
+        const std::vector<long> items = Items(window, property, type, 1);
+        return items.size() == 1 ? items.front() : -1;
     }
     void Destroy(Window window)
     {
@@ -133,9 +145,10 @@ unsigned long TopWindow()
 
 namespace {
 
-// The root's mapped child stacked highest that passes the test.
-template <class Test>
-unsigned long TopShownWindowWhere(Test test)
+// The window that pick finds in the root's mapped child stacked highest
+// where it finds one (pick gives 0 for none).
+template <class Pick>
+unsigned long TopShownWindowWhere(Pick pick)
 {
     const TTopWindows windows;
     if (!windows.Get())
@@ -143,28 +156,13 @@ unsigned long TopShownWindowWhere(Test test)
     const std::vector<Window> children = windows.Children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(windows.Get(), *child, &attributes) && attributes.map_state == IsViewable &&
-            test(windows, *child))
-            return *child;
+        if (!XGetWindowAttributes(windows.Get(), *child, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (const Window picked = pick(windows, *child))
+            return picked;
     }
     return 0;
 }
-
-} // namespace
-
-unsigned long TopShownWindow()
-{
-    return TopShownWindowWhere([](const TTopWindows&, Window) { return true; });
-}
-
-unsigned long ShownWindowOf(long process)
-{
-    return TopShownWindowWhere([process](const TTopWindows& windows, Window window) {
-        return windows.OneItem(window, "_NET_WM_PID", XA_CARDINAL) == process;
-    });
-}
-
-namespace {
 
 // The window of the tree under top (top itself first) that the process owns.
 Window OwnedIn(const TTopWindows& windows, Window top, long process, int depth)
@@ -178,6 +176,24 @@ Window OwnedIn(const TTopWindows& windows, Window top, long process, int depth)
 }
 
 } // namespace
+
+unsigned long TopShownWindow()
+{
+    return TopShownWindowWhere([](const TTopWindows&, Window top) { return top; });
+}
+
+unsigned long ShownWindowOf(long process)
+{
+    return TopShownWindowWhere([process](const TTopWindows& windows, Window top) -> Window {
+        // A client the window manager let go of may stay a moment in its
+        // frame, unmapped.
+        const Window owned = OwnedIn(windows, top, process, 3);
+        XWindowAttributes attributes{};
+        return owned && XGetWindowAttributes(windows.Get(), owned, &attributes) && attributes.map_state == IsViewable
+                   ? owned
+                   : 0;
+    });
+}
 
 bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen)
 {
@@ -204,11 +220,59 @@ bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen)
     return false;
 }
 
+bool TopLevelPlace(unsigned long window, TTopLevelPlace& place)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    XWindowAttributes attributes{};
+    if (!display || !window || !XGetWindowAttributes(display, window, &attributes))
+        return false;
+    const Window root = DefaultRootWindow(display);
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child);
+    place.Client = {left, top, attributes.width, attributes.height};
+    // Left, right, top, bottom.
+    std::vector<long> frame = windows.Items(window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    frame.resize(4, 0);
+    place.Frame = {left - static_cast<int>(frame[0]), top - static_cast<int>(frame[2]),
+                   attributes.width + static_cast<int>(frame[0] + frame[1]),
+                   attributes.height + static_cast<int>(frame[2] + frame[3])};
+    const std::vector<long> area = windows.Items(root, "_NET_WORKAREA", XA_CARDINAL, 4);
+    place.WorkArea = area.size() == 4 ? TJavaWindowRect{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                                                        static_cast<int>(area[2]), static_cast<int>(area[3])}
+                                      : TJavaWindowRect{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                                                        DisplayHeight(display, DefaultScreen(display))};
+    const std::vector<long> states = windows.Items(window, "_NET_WM_STATE", XA_ATOM, 32);
+    const auto holds = [&](const char* state) {
+        return std::find(states.begin(), states.end(), static_cast<long>(XInternAtom(display, state, False))) !=
+               states.end();
+    };
+    place.Maximized = holds("_NET_WM_STATE_MAXIMIZED_VERT") && holds("_NET_WM_STATE_MAXIMIZED_HORZ");
+    return true;
+}
+
 bool WindowManagerRuns()
 {
     const TTopWindows windows;
     return windows.Get() &&
            windows.OneItem(DefaultRootWindow(windows.Get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != -1;
+}
+
+std::unique_ptr<TWindowManager> ManagingWindowManager()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto manager = std::make_unique<TWindowManager>();
+        if (!manager->Started())
+            return nullptr;
+        if (!WaitUntil("openbox to manage the display or end",
+                       [&] { return WindowManagerRuns() || manager->Ended(); }))
+            return nullptr;
+        if (WindowManagerRuns())
+            return manager;
+    }
+    return nullptr;
 }
 
 unsigned long FocusedTopWindow()
@@ -291,15 +355,15 @@ bool ClickOnScreen(int x, int y, int clicks)
     const TXTest& test = XTest();
     if (!display || !test.Button || !test.Motion)
         return false;
-    test.Motion(display, -1, x, y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The whole gesture goes to the server at once and the server spaces the
+    // clicks (the last argument, in milliseconds): a test held up between
+    // two clicks on a loaded machine would make them two single clicks.
+    test.Motion(display, -1, x, y, 0);
     for (int i = 0; i < clicks; ++i) {
-        test.Button(display, 1, True, CurrentTime);
-        test.Button(display, 1, False, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        test.Button(display, 1, True, i == 0 ? 0 : 60);
+        test.Button(display, 1, False, 0);
     }
+    XSync(display, False);
     return true;
 }
 

@@ -1180,6 +1180,38 @@ TEST_F(TMainInlineBuildTest, BreakpointsSetBeforeTheFirstBuildStopTheFirstRun)
     Trigger("ProgramReset1");
 }
 
+// Whether the widget has been painted where it now stands on the screen.
+class TPaintedInPlace : public QObject {
+public:
+    explicit TPaintedInPlace(QWidget& widget) : Widget(widget) { Widget.installEventFilter(this); }
+    ~TPaintedInPlace() override { Widget.removeEventFilter(this); }
+    TPaintedInPlace(const TPaintedInPlace&) = delete;
+    TPaintedInPlace& operator=(const TPaintedInPlace&) = delete;
+
+    // Asks for a paint while there was none at the present place.
+    bool Seen()
+    {
+        if (Painted == Place())
+            return true;
+        Widget.update();
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted = Place();
+        return false;
+    }
+
+private:
+    QRect Place() const { return {Widget.mapToGlobal(QPoint(0, 0)), Widget.size()}; }
+
+    QWidget& Widget;
+    QRect Painted;
+};
+
 // The debugging road on an X server of the test's own, as a user sees it:
 // the console program runs in its terminal (xterm), the chart is a shown
 // window's page, shorter than the chart.
@@ -1239,14 +1271,36 @@ protected:
                     << FocusedTopWindow() << ")";
         return inFront;
     }
+    // The IDE stands where the window manager put it for good (maximized:
+    // filling the desktop's work area), Qt has it there too, and the chart
+    // has been painted there: what the user sees is where a click lands.
+    ::testing::AssertionResult PlacedAndPainted(QWidget& chart) const
+    {
+        const bool maximized = Window->isMaximized();
+        TPaintedInPlace painted(chart);
+        return WaitFor(maximized ? "the IDE maximized and its chart painted" : "the IDE placed and its chart painted",
+                       [&] {
+                           TTopLevelPlace place;
+                           if (!TopLevelPlace(Window->winId(), place) || place.Maximized != maximized)
+                               return false;
+                           const auto rect = [](const TJavaWindowRect& r) {
+                               return QRect(r.Left, r.Top, r.Width, r.Height);
+                           };
+                           if (maximized && rect(place.Frame) != rect(place.WorkArea))
+                               return false;
+                           return Window->geometry() == rect(place.Client) && painted.Seen();
+                       });
+    }
     // A user's double click, with the mouse through the X server, on the
     // element; whether its dialog was asked for.
-    bool DoubleClickOpens(VDFlowNodeModel* node, const std::function<bool(QWidget&)>& isItsDialog)
+    ::testing::AssertionResult DoubleClickOpens(VDFlowNodeModel* node, const std::function<bool(QWidget&)>& isItsDialog)
     {
         VDFlowChart* chart = Window->GetCurrentChart();
         const VDFlowNode* element = chart ? chart->GetElementByID(node->ID) : nullptr;
         if (!element)
-            return false;
+            return ::testing::AssertionFailure() << "no element " << node->ID << " in the chart shown";
+        if (::testing::AssertionResult placed = PlacedAndPainted(*chart); !placed)
+            return placed;
         const TRect box = element->GetBoxRect();
         const QPoint centre = chart->mapToGlobal(QPoint(box.Left + box.Width() / 2, box.Top + box.Height() / 2));
         // The dialog runs as the user sees it, modal on the screen, and is
@@ -1262,10 +1316,12 @@ protected:
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         look.start(100);
-        const bool clicked = ClickOnScreen(centre.x(), centre.y(), 2);
-        const bool seen = clicked && WaitFor("the element's dialog", [&] { return opened; });
+        ::testing::AssertionResult seen = ClickOnScreen(centre.x(), centre.y(), 2)
+                                              ? WaitFor("the element's dialog", [&] { return opened; })
+                                              : ::testing::AssertionFailure() << "no XTEST to click with";
         look.stop();
-        HandleEventsFor(300);
+        if (seen)
+            seen = WaitFor("the dialog closed", [] { return QApplication::activeModalWidget() == nullptr; });
         SetModalAnswerer([this](QWidget& form) {
             Forms.push_back(FormName(form));
             return ModalAnswer ? ModalAnswer(form) : mrCancel;
@@ -1299,7 +1355,6 @@ protected:
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
         OpenChart(Run);
-        Settle();
         const auto decisionDialog = [](QWidget& form) { return dynamic_cast<TIfExprFrm*>(&form) != nullptr; };
         const auto callDialog = [](QWidget& form) { return dynamic_cast<TfrmParams*>(&form) != nullptr; };
         ASSERT_TRUE(DoubleClickOpens(decision, decisionDialog)) << "before any build";
@@ -1320,9 +1375,9 @@ protected:
         // The user clicks into the terminal and presses Enter.
         ClickOnScreen(placed.Left + placed.Width / 2, placed.Top + placed.Height / 2, 1);
         FocusAsWindowManager(ShownWindowOf(terminal));
+        ASSERT_TRUE(WaitFor("the terminal with the keyboard", [&] { return ProcessHoldsKeyboard(terminal); }));
         ASSERT_TRUE(PressKeyOnScreen(XK_Return));
         ASSERT_TRUE(WaitFor("the terminal gone", [&] { return ShownWindowOf(terminal) == 0; }));
-        HandleEventsFor(500);
         EXPECT_TRUE(DoubleClickOpens(decision, decisionDialog)) << "after the run and its terminal closed";
         EXPECT_TRUE(DoubleClickOpens(call, callDialog)) << "after the run and its terminal closed";
     }
@@ -1463,17 +1518,8 @@ protected:
     // The window manager is there before the IDE's window, as on a desktop.
     void OnDisplay() override
     {
-        // openbox gives up at once when its first connection is refused,
-        // as a display just up may do on a loaded machine: start it again.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Manager = std::make_unique<TWindowManager>();
-            ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-            ASSERT_TRUE(WaitFor("openbox to manage the display or end",
-                                [this] { return WindowManagerRuns() || Manager->Ended(); }));
-            if (WindowManagerRuns())
-                return;
-        }
-        FAIL() << "openbox never took the display";
+        Manager = ManagingWindowManager();
+        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
     }
     void TearDown() override
     {

@@ -1522,9 +1522,8 @@ protected:
     void BeforeMake() override
     {
         TNewWindowApplicationOnXTest::BeforeMake();
-        Manager = std::make_unique<TWindowManager>();
-        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-        ASSERT_TRUE(WaitForEvent("openbox to manage the display", [] { return WindowManagerRuns(); }));
+        Manager = ManagingWindowManager();
+        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
         const std::string project = Folder + "Counter";
         std::filesystem::copy(TestInstallationPath() + "/Tutorials/Counter", project);
         SetProgramArguments({"korvex", project + "/Counter.mpj"});
@@ -1568,9 +1567,8 @@ protected:
     void BeforeMake() override
     {
         TDesignedApplicationTest::BeforeMake();
-        Manager = std::make_unique<TWindowManager>();
-        ASSERT_TRUE(Manager->Started()) << "openbox is needed";
-        ASSERT_TRUE(WaitForEvent("openbox to manage the display", [] { return WindowManagerRuns(); }));
+        Manager = ManagingWindowManager();
+        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
     }
     void TearDown() override
     {

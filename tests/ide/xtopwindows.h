@@ -1,9 +1,11 @@
 #pragma once
 // The X display's top-level windows as a user sees them (for tests that
 // run on an X server of their own).
+#include <memory>
 #include <string>
 
 #include "platform/win/javawindows/javawindows.h"
+#include "tests/virtualdisplay.h"
 
 // How many mapped children of the root are titled so (WM_NAME); -1
 // without a display.
@@ -22,8 +24,9 @@ unsigned long TopShownWindow();
 // The process that owns the window (_NET_WM_PID), -1 without one.
 long WindowProcess(unsigned long window);
 
-// The root's mapped child stacked highest that the process owns, 0 when
-// there is none.
+// The shown top-level window the process owns (the root's child, or the
+// client inside a window manager's frame) stacked highest, 0 when there is
+// none.
 unsigned long ShownWindowOf(long process);
 
 // The title (WM_NAME) of the process's shown top-level window and where it
@@ -31,8 +34,25 @@ unsigned long ShownWindowOf(long process);
 // around it, when there is one. False when the process shows none.
 bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen);
 
+// Where a top-level window stands as the X server has it and a window
+// manager reports it.
+struct TTopLevelPlace {
+    TJavaWindowRect Client;   // the window itself, on the screen
+    TJavaWindowRect Frame;    // with the frame around it (_NET_FRAME_EXTENTS)
+    TJavaWindowRect WorkArea; // the desktop's (_NET_WORKAREA), else the screen
+    bool Maximized = false;   // both maximized states in _NET_WM_STATE
+};
+
+// False without a display or the window.
+bool TopLevelPlace(unsigned long window, TTopLevelPlace& place);
+
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
+
+// openbox managing the display DISPLAY names, null when it never took it.
+// It gives up at once when its first connection is refused, as a display
+// just up may do on a loaded machine: it is started again then.
+std::unique_ptr<TWindowManager> ManagingWindowManager();
 
 // The root's child that holds the keyboard focus (or is it), 0 without one.
 unsigned long FocusedTopWindow();
