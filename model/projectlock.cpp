@@ -207,8 +207,8 @@ void TProjectLock::TakeFallback(const std::string& projectPath, TUse use)
         return;
     case TLockFolder::lfBusy:
         if (use == luSave)
-            throw Exception(SaveBusyText("another Korvex (" + Fallback.GetHolder() + ", holding " + lockFolder + ")",
-                                         "this project (" + projectPath + ")"));
+            throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + "; " +
+                                                               Fallback.GetHolder() + " holds " + lockFolder + ")"));
         throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
                         Fallback.GetHolder() + " holds " + lockFolder + "). Try again when that save has finished.");
     case TLockFolder::lfRefused:
