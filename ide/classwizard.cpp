@@ -527,21 +527,28 @@ std::unique_ptr<TMosUnit> TClassWizard::GiveUp(TMosUnit* unit)
     return std::move(FOwned);
 }
 
-bool TClassWizard::MayDropUnit()
+bool TClassWizard::MayDropUnit(bool* saved)
 {
     if (!FUnit || !FOwnsUnit || !FUnit->IsModified())
         return true;
     const int answer = ConfirmDialog("Class " + FUnit->GetName() + " has changed. Do you want to save it?");
     if (answer == mrCancel)
         return false;
-    return answer != mrYes || SaveUnit();
+    if (answer != mrYes)
+        return true;
+    if (saved)
+        *saved = true;
+    return SaveUnit();
 }
 
 bool TClassWizard::CloseUnit()
 {
-    if (!MayDropUnit())
+    bool saved = false;
+    if (!MayDropUnit(&saved))
         return false;
-    ShowUnit(nullptr); // an owned class is detached before it is freed
+    // A class just saved stays shown, as it is on disk now.
+    if (!saved)
+        ShowUnit(nullptr); // an owned class is detached before it is freed
     return true;
 }
 

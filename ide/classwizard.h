@@ -106,7 +106,7 @@ public:
     bool CloseUnit();
     // CloseUnit's question alone: the class stays shown, for a caller that
     // drops it later or not at all.
-    bool MayDropUnit();
+    bool MayDropUnit(bool* saved = nullptr);
     void LoadUnit();
     void LoadUnitFile(const std::string& path);
     bool SaveUnit();

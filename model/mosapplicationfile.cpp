@@ -510,9 +510,10 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         stage = OpenStage(ProjectPath, GetProjectFolder(), files);
         WriteStaged(*stage);
     } catch (Exception& e) {
-        // Said, lest a write error read as a damaged file of the project.
-        if (!stage || !stage->IsCommitted()) {
-            const std::string& cause = e.GetMessage();
+        // Said, lest a write error read as a damaged file of the project;
+        // a refusal that says the project cannot be saved says it already.
+        const std::string& cause = e.GetMessage();
+        if ((!stage || !stage->IsCommitted()) && cause.rfind("The project cannot be saved", 0) != 0) {
             e.SetMessage(cause + (!cause.empty() && cause.back() == '.' ? " " : ". ") + SSaveNotMade);
         }
         throw;

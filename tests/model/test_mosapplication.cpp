@@ -3635,6 +3635,27 @@ TEST_F(ProjectTest, TheNoteThatAFolderTakesNoLocksComesOnceForEachProject)
     }
 }
 
+namespace {
+
+// The number of a process of this host that has ended; 0 if none could be
+// made.
+pid_t GoneProcess()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    return gone > 0 && ::waitpid(gone, nullptr, 0) == gone ? gone : 0;
+}
+
+std::string ThisHost()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
+} // namespace
+
 // A lock folder left behind: one of a process of this host that is gone is
 // taken over and the save goes through; one of a live process, or of
 // another host, keeps the save out, which says who holds it.
@@ -3644,12 +3665,9 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
     const TNoByteLocks noLocks;
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
+    const pid_t gone = GoneProcess();
+    ASSERT_GT(gone, 0);
+    const std::string host = ThisHost();
     const std::string lockFolder = TLockFolder::PathIn(Folder);
     const struct {
         std::string Owner;
@@ -3688,12 +3706,9 @@ TEST_F(ProjectTest, ALockFolderMadeAsideByAProcessThatIsGoneIsRemoved)
     const TNoByteLocks noLocks;
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
+    const pid_t gone = GoneProcess();
+    ASSERT_GT(gone, 0);
+    const std::string host = ThisHost();
     const std::string aside = TLockFolder::PathIn(Folder) + ".new-";
     const std::pair<std::string, pid_t> folders[] = {{aside + "gone", gone}, {aside + "live", ::getpid()}};
     for (const auto& [folder, owner] : folders) {
