@@ -102,6 +102,17 @@ protected:
         return *Project;
     }
 
+    // Demo and eight units of its own, in its folder made anew.
+    TMosApplication& NewDemoInAnEmptyFolder()
+    {
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        for (int i = 0; i < 8; ++i)
+            project.CreateUnit("Unit" + std::to_string(i), true);
+        return project;
+    }
+
     // A project of its main unit and Unit0, the units' inline code written
     // as the editor writes it, saved with every unit described "old".
     TMosApplication& SavedWithInlineCode(const std::string& title);
@@ -2038,11 +2049,7 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
-        TMosApplication& project = NewConsoleApplication("Demo");
-        for (int i = 0; i < 8; ++i)
-            project.CreateUnit("Unit" + std::to_string(i), true);
+        TMosApplication& project = NewDemoInAnEmptyFolder();
         SaveOldDescribeNew(project);
         const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
         oldProjectFile = old.at("Demo.mpj");
@@ -2648,11 +2655,7 @@ TEST_F(ProjectTest, ARecordSetAsideWithFilesOfItsSaveInPlaceSaysTheProjectIsNotW
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
-        TMosApplication& project = NewConsoleApplication("Demo");
-        for (int i = 0; i < 8; ++i)
-            project.CreateUnit("Unit" + std::to_string(i), true);
+        TMosApplication& project = NewDemoInAnEmptyFolder();
         SaveOldDescribeNew(project);
         ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
         const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
