@@ -8,6 +8,7 @@
 
 #include "foundation/ststrl.h"
 #include "model/folderprojects.h"
+#include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "platform/ui/dialogs.h"
 
@@ -195,9 +196,10 @@ bool TMosApplication::MayReplaceChangedFiles()
         asked.Adopt(file);
         list += "\n" + file;
     }
-    if (MessageDlg("These files of the project were changed on disk since this window loaded or last saved "
-                   "them:" + list + "\n\nReplace them with this window's project?",
-                   mtConfirmation, mbYes | mbCancel) != mrYes)
+    if (MessageDlgOver(GetMainFormWidget(),
+                       "These files of the project were changed on disk since this window loaded or last saved "
+                       "them:" + list + "\n\nReplace them with this window's project?",
+                       mtConfirmation, mbYes | mbCancel) != mrYes)
         return false;
     Disk.AdoptAll(asked);
     return true;
@@ -226,8 +228,10 @@ bool TMosApplication::MayTakeOverProjectFile()
     const std::string what = names.Title.empty() ? ProjectPath + " is there already and is no project file"
                                                  : ProjectPath + " is the project file of the project \"" +
                                                        names.Title + "\"";
-    if (MessageDlg(what + ". Saving this project there replaces:" + list + "\n\nReplace them with this window's project?",
-                   mtConfirmation, mbYes | mbCancel) != mrYes)
+    if (MessageDlgOver(GetMainFormWidget(),
+                       what + ". Saving this project there replaces:" + list +
+                           "\n\nReplace them with this window's project?",
+                       mtConfirmation, mbYes | mbCancel) != mrYes)
         return false;
     Disk.AdoptAll(asked);
     return true;
