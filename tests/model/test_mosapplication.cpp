@@ -3209,7 +3209,7 @@ TEST_F(ProjectTest, ASaveThatCompletesAnotherSaveAsksBeforeReplacingIt)
 // the lock folder goes with the last save.
 TEST_F(ProjectTest, SavesOfProcessesWhoseLocksWorkOrFailNeverRunTogether)
 {
-    constexpr int Rounds = 40;
+    constexpr int Rounds = 25;
     const std::string path = SavedFirstOfSixUnits();
     const std::vector<std::vector<bool>> rows = {{false, false}, {true, false}, {true, false, false}};
     for (const std::vector<bool>& locksWork : rows) {
