@@ -8,6 +8,7 @@
 
 #include "foundation/ststrl.h"
 #include "model/folderprojects.h"
+#include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "platform/ui/dialogs.h"
 
@@ -201,8 +202,8 @@ bool TMosApplication::MayReplace(const std::string& what, const std::vector<std:
         asked.Adopt(file);
         list += "\n" + file;
     }
-    if (MessageDlg(what + list + "\n\nReplace them with this window's project?", mtConfirmation, mbYes | mbCancel) !=
-        mrYes)
+    if (MessageDlgOver(GetMainFormWidget(), what + list + "\n\nReplace them with this window's project?",
+                       mtConfirmation, mbYes | mbCancel) != mrYes)
         return false;
     Disk.AdoptAll(asked);
     return true;

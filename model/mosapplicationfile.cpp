@@ -433,17 +433,18 @@ std::string JoinedNotes(const std::string& first, const std::string& second)
 // A read without the lock (one the user may not take): only while no save
 // is under way, and when none began or ended meanwhile. In a folder this
 // user may not write, a save's record may wait there: nobody who reads
-// there can complete it, so the project is read as it is.
+// there can complete it, so the project is read as it is; so too where a
+// lock folder whose owner cannot be proven gone keeps every save out.
 class TUnlockedRead {
 public:
-    explicit TUnlockedRead(const std::string& path)
+    TUnlockedRead(const std::string& path, bool asIs)
         : Path(path), Journal(TSaveJournal::PathFor(path)),
           Refused("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
                   " cannot be taken, and ")
     {
         struct stat st {};
         Pending = ::lstat(Journal.c_str(), &st) == 0;
-        if (Pending && !IsReadOnlyFolder())
+        if (Pending && !asIs && !IsReadOnlyFolder())
             throw Exception(Refused + "a save of it is under way or was interrupted (" + Journal + ").");
         Known = ::stat(Path.c_str(), &Before) == 0;
     }
@@ -659,10 +660,14 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     if (lock.IsHeld()) {
         LoadNote = JoinedNotes(lock.GetNote(), TSaveJournal::Recover(path, ProjectNamesOf));
     } else {
-        unlocked.emplace(path);
+        unlocked.emplace(path, lock.IsStranded());
+        LoadNote = lock.GetNote();
         // Nothing there can be written: the recovery only says what it found.
-        if (unlocked->IsPending())
+        if (unlocked->IsPending() && !lock.IsStranded())
             LoadNote = JoinedNotes(TSaveJournal::Recover(path, ProjectNamesOf), unlocked->ReadOnlyNote());
+        else if (unlocked->IsPending())
+            LoadNote = JoinedNotes(LoadNote, "A save of it left its record " + TSaveJournal::PathFor(path) +
+                                                 " or is under way: the project is opened as it is on disk.");
     }
     TMemoryStream data;
     data.LoadFromFile(path, ProjectFileBounds());

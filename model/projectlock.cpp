@@ -165,12 +165,8 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
         if (taken != tkTaken || IsFileAt(Fd.Get(), path))
             break;
     }
-    if (taken == tkTaken) {
-        Held = true;
-        return;
-    }
-    if (taken == tkNoLocks) {
-        TakeFallback(projectPath, use);
+    if (taken == tkTaken || taken == tkNoLocks) {
+        TakeFolder(projectPath, use, taken == tkTaken);
         return;
     }
     const int error = errno;
@@ -190,32 +186,41 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
                     ". Try again when that save has finished.");
 }
 
-// The folder takes no byte-range locks: its lock folder holds instead,
-// never nothing for a save.
-void TProjectLock::TakeFallback(const std::string& projectPath, TUse use)
+// The folder's lock folder as well, whatever byte-range locks this process
+// takes: a Korvex whose locks fail holds only that one. Where the folder
+// takes no byte-range locks, never nothing for a save.
+void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byteLockHeld)
 {
-    Fd.Close();
+    if (!byteLockHeld)
+        Fd.Close();
     const std::string folder = std::filesystem::path(projectPath).parent_path().string();
     const std::string lockFolder = TLockFolder::PathIn(folder);
-    switch (Fallback.Take(lockFolder, Deadline)) {
-    case TLockFolder::lfTaken:
+    const TLockFolder::TResult taken =
+        Folder.Take(lockFolder, (use == luSave ? "saving " : "opening ") + projectPath, Deadline);
+    if (taken == TLockFolder::lfTaken) {
         Held = true;
-        if (NoLocksSaid().insert(projectPath).second)
+        if (!byteLockHeld && NoLocksSaid().insert(projectPath).second)
             Note = "The folder of " + projectPath + " takes no byte-range locks, so Korvex keeps saves there apart "
-                   "with the lock folder " + lockFolder + " (one left by a Korvex of another computer that died "
-                   "stays: remove it when no Korvex saves there).";
+                   "with the lock folder " + lockFolder + " alone.";
         return;
-    case TLockFolder::lfBusy:
-        if (use == luSave)
-            throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + "; " +
-                                                               Fallback.GetHolder() + " holds " + lockFolder + ")"));
-        throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
-                        Fallback.GetHolder() + " holds " + lockFolder + "). Try again when that save has finished.");
-    case TLockFolder::lfRefused:
-        break;
     }
-    if (use == luOpen)
+    if (taken != TLockFolder::lfRefused && use == luSave)
+        throw Exception(Folder.SaveRefusal(projectPath));
+    // A save of this project that lives: what it has written so far is no
+    // project to read.
+    if (taken == TLockFolder::lfBusy && Folder.GetHolder().Work == "saving " + projectPath)
+        throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
+                        Folder.HeldText() + "). Try again when that save has finished.");
+    Stranded = taken == TLockFolder::lfStranded;
+    if (Stranded)
+        Note = Folder.OpenNote(projectPath);
+    if (taken != TLockFolder::lfRefused)
         return; // read with care, see Held
+    // A folder that takes no new folder: the byte-range lock alone, where
+    // there is one.
+    Held = byteLockHeld;
+    if (Held || use == luOpen)
+        return;
     throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
 }
 

@@ -7,9 +7,14 @@
 // system that locks on its server wants that), which the system drops when
 // the process dies. Whoever finds it held waits a short while, then gives up
 // saying that another Korvex is saving the project, having changed nothing.
-// A lock file replaced while it was taken is taken again at its name. Where
-// the file system takes no byte-range locks, the folder's lock folder
-// (TLockFolder) holds instead; a save never runs unlocked.
+// A lock file replaced while it was taken is taken again at its name. Then,
+// whatever byte-range locks the process can take, the folder's lock folder
+// (TLockFolder): a Korvex whose locks fail (ENOLCK) holds only that, so
+// every save holds it too, and no two saves of the folder run at once
+// whichever lock each can take. A save never runs unlocked: without the
+// byte-range lock it is refused when the lock folder cannot be made. An
+// open that cannot take the lock folder (held past the patience, or by an
+// owner that cannot be proven gone) reads with care, the latter with a note.
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none
@@ -44,6 +49,8 @@
 // naming what is not the project's) says which files of its save are in
 // place. An empty save's folder that no record names goes. A live save's folder (its token locked)
 // is left alone: Recover raises that another Korvex is saving the project.
+// A save is live by the lock's own proof: its token locked, or (for a save
+// whose locks fail) a lock folder standing that this process does not hold.
 // The note says which save the project now is and names the files moved,
 // dropped, put back or removed. Nothing is removed for its name alone: recovery acts only by
 // bare names in the project folder (and the link target's), never through a
@@ -119,13 +126,19 @@ public:
     // How long a save or an open waits for the lock; gives the previous.
     static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
 
-    // Taken (where the folder takes no byte-range locks, its lock folder):
-    // no save runs meanwhile. An open that could not take it reads only
-    // with care (no save under way before or after, the project file the
-    // same).
+    // Taken, with the lock folder (where the folder takes no byte-range
+    // locks, the lock folder alone; where it takes no lock folder, the
+    // byte-range lock alone): no save runs meanwhile. An open that could
+    // not take it reads only with care (no save under way before or after,
+    // the project file the same).
     bool IsHeld() const { return Held; }
+    // Not held for an open: the lock folder's owner cannot be proven gone,
+    // so no save can run there until it is removed.
+    bool IsStranded() const { return Stranded; }
     // Said once for each project in a process: its folder takes no
-    // byte-range locks, and the lock folder holds instead.
+    // byte-range locks, and the lock folder holds alone. For an open, that
+    // the lock folder's owner cannot be proven gone, and when it is safe to
+    // remove it.
     const std::string& GetNote() const { return Note; }
     // When the lock was taken, for a save that holds it from then on.
     std::chrono::steady_clock::time_point GetDeadline() const { return Deadline; }
@@ -133,11 +146,12 @@ public:
 private:
     enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
     TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
-    void TakeFallback(const std::string& projectPath, TUse use);
+    void TakeFolder(const std::string& projectPath, TUse use, bool byteLockHeld);
 
     TFileDescriptor Fd;
-    TLockFolder Fallback;
+    TLockFolder Folder;
     bool Held = false;
+    bool Stranded = false;
     std::string Note;
     std::chrono::steady_clock::time_point Deadline;
 };

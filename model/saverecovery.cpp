@@ -848,12 +848,20 @@ void RemoveEmptyStages(const TPlaces& places)
             ::unlinkat(places.Project.Get(), stage.c_str(), AT_REMOVEDIR);
 }
 
-// Whether a live save holds the token in its folder.
-bool IsSaveRunning(const TFolder& stage)
+// Why the save may still run, by the lock's own proof; empty when it
+// cannot: it holds the token in its folder, or (a save whose locks fail
+// locks no token) the folder's lock folder, which every save holds, stands
+// and is not this process's.
+std::string WhySaveMayRun(const TFolder& stage, const std::string& projectPath)
 {
     const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct flock lock = LockFileByte(F_WRLCK, 0);
-    return fd.Valid() && CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    if (fd.Valid() && CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+        return "its lock file was replaced while that save held it";
+    const std::string lockFolder = TLockFolder::PathIn(FolderOf(projectPath));
+    if (TLockFolder::IsHeldElsewhere(lockFolder))
+        return "that save may hold the lock folder " + lockFolder;
+    return {};
 }
 
 std::string KindOfEntry(mode_t mode)
@@ -914,10 +922,10 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     }
     plan.StageProven = plan.Version >= 4 && places.Stage && !plan.Token.empty() &&
                        ReadPlain(places.Stage.Get(), TokenName, false) == plan.Token;
-    if (plan.StageProven && IsSaveRunning(places.Stage))
-        throw Exception("The project " + projectPath + " cannot be used now: " + SProjectBusy +
-                        " (its lock file was replaced while that save held it). Nothing was changed; try again when "
-                        "that save has finished.");
+    if (const std::string running = plan.StageProven ? WhySaveMayRun(places.Stage, projectPath) : std::string();
+        !running.empty())
+        throw Exception("The project " + projectPath + " cannot be used now: " + SProjectBusy + " (" + running +
+                        "). Nothing was changed; try again when that save has finished.");
     if (!plan.Whole && plan.Committed)
         return CutShort(journalPath, plan, places);
     const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);

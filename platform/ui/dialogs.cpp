@@ -89,7 +89,8 @@ std::string CaptionOf(TMsgDlgType type)
 
 int RealMessageBox(const TDialogRequest& request)
 {
-    QMessageBox box(IconOf(request.Type), ToQString(request.Caption), ToQString(request.Text));
+    QMessageBox box(IconOf(request.Type), ToQString(request.Caption), ToQString(request.Text), QMessageBox::NoButton,
+                    request.Over);
     std::vector<std::pair<QAbstractButton*, TModalResult>> results;
     for (const auto& kind : ButtonKinds) {
         if ((request.Buttons & kind.Button) == 0)
@@ -200,6 +201,17 @@ int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgT
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
     return ShowMessageBox(text, CaptionOf(type), type, buttons);
+}
+
+int MessageDlgOver(QWidget* window, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    TDialogRequest request;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = CaptionOf(type);
+    request.Text = text;
+    request.Over = window;
+    return Show(request);
 }
 
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int x, int y)

@@ -52,6 +52,7 @@ struct TDialogRequest {
     bool Placed = false;              // the box's top-left corner is Left, Top
     int Left = 0;
     int Top = 0;
+    QWidget* Over = nullptr; // the window the box opens over; none: centred on the screen
 };
 
 // The answerer returns the TModalResult of the button it "pressed".
@@ -70,6 +71,8 @@ void ShowMessage(const std::string& text);
 // Captioned "Warning", "Error", "Information", "Confirm", or for mtCustom
 // the application title.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same over the window that asks (none: centred on the screen).
+int MessageDlgOver(QWidget* window, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // The same with the box's top-left corner at x, y on the screen.
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int x, int y);
 // The application's message box: the caller's caption, type and buttons.

@@ -2061,8 +2061,9 @@ TEST_F(TMainProjectTest, AJavaFileLoadedFromTheProjectFolderIsItsUnitsOwnFile)
     }
 }
 
-// The question a save asks about changed files shows with the arrow, not
-// under the save's wait cursor, which comes back afterwards.
+// The question a save asks about changed files shows over the window that
+// asks it, with the arrow, not under the save's wait cursor, which comes
+// back afterwards.
 TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
 {
     SavedConsole("Hello");
@@ -2077,6 +2078,7 @@ TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
     Project()->GetFlags().Set(apModified);
     Window->Item("SaveApplication1")->trigger();
     ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Over, static_cast<QWidget*>(Window.get()));
     EXPECT_NE(shapes[0], Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(FileText(Path("work/Hello.kxc")), "changed by someone else");

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -1506,22 +1507,22 @@ std::string ReadAll(int fd)
     return said;
 }
 
-// Two child processes that each load the project and save it again and
-// again, each save's generation "<pid>-<round>", after setUp in the child;
-// what they said, a line each: "seen <generation>" of each load, then
-// "saved <generation>" (and "note <note>" when the save left one) or
-// "refused <message>".
-std::string SaveAgainAndAgainInTwoProcesses(const std::string& path, int rounds,
-                                            const std::function<void()>& setUp = {})
+// Child processes (two unless told) that each load the project and save it
+// again and again, each save's generation "<pid>-<round>", after setUp (told
+// which child it is) in the child; what they said, a line each: "seen
+// <generation>" of each load, then "saved <generation>" (and "note <note>"
+// when the save left one) or "refused <message>".
+std::string SaveAgainAndAgainInProcesses(const std::string& path, int rounds,
+                                         const std::function<void(int child)>& setUp = {}, int children = 2)
 {
-    const auto startSaver = [&](int* out) {
+    const auto startSaver = [&](int which, int* out) {
         int lines[2];
         EXPECT_EQ(::pipe(lines), 0);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(lines[0]);
             if (setUp)
-                setUp();
+                setUp(which);
             for (int round = 0; round < rounds; ++round) {
                 std::string line;
                 TMosApplication mine;
@@ -1548,14 +1549,16 @@ std::string SaveAgainAndAgainInTwoProcesses(const std::string& path, int rounds,
         *out = lines[0];
         return child;
     };
-    int outs[2];
-    const pid_t children[2] = {startSaver(&outs[0]), startSaver(&outs[1])};
+    std::vector<int> outs(static_cast<std::size_t>(children));
+    std::vector<pid_t> pids;
+    for (int which = 0; which < children; ++which)
+        pids.push_back(startSaver(which, &outs[static_cast<std::size_t>(which)]));
     std::string said;
     for (const int out : outs) {
         said += ReadAll(out);
         ::close(out);
     }
-    for (const pid_t child : children) {
+    for (const pid_t child : pids) {
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1571,7 +1574,7 @@ TEST_F(ProjectTest, TwoProcessesSavingOneProjectAtOnceEachSaveWholeOrSayWhy)
 {
     constexpr int Rounds = 25;
     const std::string path = SavedFirstOfSixUnits();
-    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds);
+    const std::string said = SaveAgainAndAgainInProcesses(path, Rounds);
     std::set<std::string> saved = {"first"};
     std::vector<std::string> seen;
     int refused = 0;
@@ -1603,13 +1606,15 @@ struct TStoppedSave {
     std::string Step;
 };
 
-TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step)
+TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::function<void()>& setUp = {})
 {
     int told[2];
     EXPECT_EQ(::pipe(told), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(told[0]);
+        if (setUp)
+            setUp();
         SetSaveStepHook([step, fd = told[1], seen = 0](const char* name) mutable {
             if (seen++ != step)
                 return;
@@ -3084,6 +3089,27 @@ TEST_F(ProjectTest, GenerateJavaRaisesAtTheFailingUnitAfterTheOnesBefore)
 
 namespace {
 
+// A file system without a lock service: every byte-range lock is answered
+// with ENOLCK.
+int NoLocks(int, int, struct flock*)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// Such a file system while it lives.
+class TNoByteLocks {
+public:
+    TNoByteLocks() { SetByteLockCall(NoLocks); }
+    ~TNoByteLocks() { SetByteLockCall({}); }
+    TNoByteLocks(const TNoByteLocks&) = delete;
+    TNoByteLocks& operator=(const TNoByteLocks&) = delete;
+};
+
+} // namespace
+
+namespace {
+
 // One byte through a pipe, as a step of two processes in turn.
 void Say(int fd, char what) { ASSERT_EQ(::write(fd, &what, 1), 1); }
 char Hear(int fd)
@@ -3262,6 +3288,9 @@ TEST_F(ProjectTest, ASaveNeverReplacesAUnitFileThisProjectDidNotWrite)
 
 namespace {
 
+// Whether the next window's process takes byte-range locks.
+bool LocksWork = true;
+
 // A window of another process on the project at path: each round it loads
 // the project, says 'l', waits for the word, edits every unit and saves,
 // answering any question with answer; says 'S' saved without a question,
@@ -3270,6 +3299,8 @@ namespace {
 [[noreturn]] void SavingWindow(const std::string& path, int rounds, int answer, int hear, int say,
                                const std::function<void(TMosApplication&, int round)>& edit)
 {
+    if (!LocksWork)
+        SetByteLockCall(NoLocks);
     int asked = 0;
     SetDialogAnswerer([&](TDialogRequest&) {
         ++asked;
@@ -3302,8 +3333,9 @@ struct TWindowProcess {
 };
 
 TWindowProcess StartSavingWindow(const std::string& path, int rounds, int answer,
-                                 const std::function<void(TMosApplication&, int round)>& edit)
+                                 const std::function<void(TMosApplication&, int round)>& edit, bool locksWork = true)
 {
+    LocksWork = locksWork;
     int toChild[2], toParent[2];
     EXPECT_EQ(::pipe(toChild), 0);
     EXPECT_EQ(::pipe(toParent), 0);
@@ -3455,7 +3487,7 @@ TEST_F(ProjectTest, ACopyOfTheProjectFileBesideItIsNamedWithWhatToDo)
 // still saving.
 TEST_F(ProjectTest, TwoProcessesPressingSaveTogetherNeverBothSaveUnasked)
 {
-    constexpr int Rounds = 20;
+    constexpr int Rounds = 40;
     TMosApplication& project = NewConsoleApplication("Demo");
     for (int i = 0; i < 4; ++i)
         project.CreateUnit("Unit" + std::to_string(i), true);
@@ -3465,17 +3497,26 @@ TEST_F(ProjectTest, TwoProcessesPressingSaveTogetherNeverBothSaveUnasked)
     const auto edit = [](TMosApplication& mine, int round) {
         DescribeAll(mine, std::to_string(::getpid()) + "-" + std::to_string(round));
     };
-    TWindowProcess windows[2] = {StartSavingWindow(path, Rounds, mrCancel, edit),
-                                 StartSavingWindow(path, Rounds, mrCancel, edit)};
-    const std::vector<std::string> answers = PressSaveTogether(windows, Rounds);
-    ASSERT_EQ(answers.size(), static_cast<std::size_t>(Rounds));
-    int unasked = 0;
-    for (const std::string& both : answers) {
-        unasked += both == "SS";
-        EXPECT_EQ(std::count(both.begin(), both.end(), 'S'), 1) << both;
-        EXPECT_EQ(both.find_first_of("FRY"), std::string::npos) << both;
+    // Whether the second process's byte-range locks work (those of a
+    // network mount whose lock service one computer lacks fail).
+    for (const bool secondLocks : {true, false}) {
+        SCOPED_TRACE(secondLocks ? "both take locks" : "the second takes none");
+        TWindowProcess windows[2] = {StartSavingWindow(path, Rounds, mrCancel, edit),
+                                     StartSavingWindow(path, Rounds, mrCancel, edit, secondLocks)};
+        const std::vector<std::string> answers = PressSaveTogether(windows, Rounds);
+        ASSERT_EQ(answers.size(), static_cast<std::size_t>(Rounds));
+        int unasked = 0;
+        for (const std::string& both : answers) {
+            unasked += both == "SS";
+            EXPECT_EQ(std::count(both.begin(), both.end(), 'S'), 1) << both;
+            EXPECT_EQ(both.find_first_of("FRY"), std::string::npos) << both;
+        }
+        EXPECT_EQ(unasked, 0) << "rounds in which one save replaced the other's unasked";
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_NE(GenerationOf(*Project), "a mix");
+        Project.reset();
     }
-    EXPECT_EQ(unasked, 0) << "rounds in which one save replaced the other's unasked";
 }
 
 // While this window's question about changed files is open, the other
@@ -3550,74 +3591,76 @@ TEST_F(ProjectTest, ASaveThatCompletesAnotherSaveAsksBeforeReplacingIt)
     EXPECT_EQ(GenerationOf(*Project), "window");
 }
 
-namespace {
 
-// A file system without a lock service: every byte-range lock is answered
-// with ENOLCK.
-int NoLocks(int, int, struct flock*)
+// Processes that save and open one project again and again at the same
+// moment, where each process's byte-range locks work or fail (ENOLCK, as on
+// a network mount one computer takes no locks of): no two saves ever run at
+// once (each save's steps, logged, never interleave), every open sees one
+// generation, no save writes unlocked, and every refusal says what to do;
+// the lock folder goes with the last save.
+TEST_F(ProjectTest, SavesOfProcessesWhoseLocksWorkOrFailNeverRunTogether)
 {
-    errno = ENOLCK;
-    return -1;
-}
-
-// Such a file system while it lives.
-class TNoByteLocks {
-public:
-    TNoByteLocks() { SetByteLockCall(NoLocks); }
-    ~TNoByteLocks() { SetByteLockCall({}); }
-    TNoByteLocks(const TNoByteLocks&) = delete;
-    TNoByteLocks& operator=(const TNoByteLocks&) = delete;
-};
-
-} // namespace
-
-// Where the folder takes no byte-range locks (ENOLCK), two processes that
-// save and open one project again and again never run two saves at once
-// (each save's steps, logged, never interleave), every open sees one
-// generation, and no save writes unlocked; the lock folder goes with the
-// last save.
-TEST_F(ProjectTest, WhereTheFolderTakesNoLocksTwoSavesAtOnceNeverRunTogether)
-{
-    constexpr int Rounds = 15;
+    constexpr int Rounds = 25;
     const std::string path = SavedFirstOfSixUnits();
-    const std::string log = Path("steps.log");
-    const std::string said = SaveAgainAndAgainInTwoProcesses(path, Rounds, [&log] {
-        SetByteLockCall(NoLocks);
-        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        SetSaveStepHook([logFd](const char* step) {
-            if (std::strcmp(step, "begun") != 0 && std::strcmp(step, "done") != 0)
-                return;
-            const std::string line = std::string(step) + " " + std::to_string(::getpid()) + "\n";
-            if (::write(logFd, line.data(), line.size()) < 0)
-                ::_exit(4);
-        });
-    });
-    int saved = 0, noted = 0, mixed = 0;
-    std::istringstream lines(said);
-    for (std::string line; std::getline(lines, line);) {
-        saved += line.rfind("saved ", 0) == 0;
-        noted += line.find("takes no byte-range locks") != std::string::npos;
-        mixed += line == "seen a mix";
-    }
-    EXPECT_EQ(mixed, 0);
-    EXPECT_GT(saved, 0);
-    EXPECT_LE(noted, 2) << "said once for the project in each process";
-    // Every save began and ended before the next began.
-    std::istringstream steps(ReadWhole(log));
-    std::string running;
-    int begun = 0;
-    for (std::string step, pid; steps >> step >> pid;) {
-        if (step == "begun") {
-            EXPECT_EQ(running, "") << "two saves at once: " << running << " and " << pid;
-            running = pid;
-            ++begun;
-        } else {
-            EXPECT_EQ(running, pid);
-            running.clear();
+    const std::vector<std::vector<bool>> rows = {{false, false}, {true, false}, {true, false, false}};
+    for (const std::vector<bool>& locksWork : rows) {
+        const std::string kinds = std::accumulate(locksWork.begin(), locksWork.end(), std::string(),
+                                                  [](const std::string& all, bool works) {
+                                                      return all + (works ? "works " : "fails ");
+                                                  });
+        SCOPED_TRACE(kinds);
+        const std::string log = Path("steps.log");
+        std::filesystem::remove(log);
+        const auto setUp = [&log, &locksWork](int child) {
+            if (!locksWork[static_cast<std::size_t>(child)])
+                SetByteLockCall(NoLocks);
+            const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            SetSaveStepHook([logFd](const char* step) {
+                if (std::strcmp(step, "begun") != 0 && std::strcmp(step, "done") != 0)
+                    return;
+                const std::string line = std::string(step) + " " + std::to_string(::getpid()) + "\n";
+                if (::write(logFd, line.data(), line.size()) < 0)
+                    ::_exit(4);
+            });
+        };
+        const std::string said =
+            SaveAgainAndAgainInProcesses(path, Rounds, setUp, static_cast<int>(locksWork.size()));
+        const int failing = static_cast<int>(std::count(locksWork.begin(), locksWork.end(), false));
+        int saved = 0, noted = 0, mixed = 0;
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);) {
+            saved += line.rfind("saved ", 0) == 0;
+            noted += line.find("takes no byte-range locks") != std::string::npos;
+            mixed += line == "seen a mix";
+            if (line.rfind("refused ", 0) == 0) {
+                EXPECT_NE(line.find("try again"), std::string::npos) << line;
+            }
         }
+        EXPECT_EQ(mixed, 0);
+        EXPECT_GT(saved, 0);
+        EXPECT_LE(noted, failing) << "said once for the project in each process whose locks fail";
+        // Every save began and ended before the next began.
+        std::istringstream steps(ReadWhole(log));
+        std::string running;
+        int begun = 0;
+        for (std::string step, pid; steps >> step >> pid;) {
+            if (step == "begun") {
+                EXPECT_EQ(running, "") << "two saves at once: " << running << " and " << pid;
+                running = pid;
+                ++begun;
+            } else {
+                EXPECT_EQ(running, pid);
+                running.clear();
+            }
+        }
+        EXPECT_EQ(begun, saved) << "a save reported saved without being logged under the lock";
+        EXPECT_FALSE(std::filesystem::exists(TLockFolder::PathIn(Folder)));
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_NE(GenerationOf(*Project), "a mix");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+        Project.reset();
     }
-    EXPECT_EQ(begun, saved) << "a save reported saved without being logged under the lock";
-    EXPECT_FALSE(std::filesystem::exists(TLockFolder::PathIn(Folder)));
 }
 
 // The note that the folder takes no byte-range locks comes once for each
@@ -3638,6 +3681,45 @@ TEST_F(ProjectTest, TheNoteThatAFolderTakesNoLocksComesOnceForEachProject)
     }
 }
 
+// A save of a process whose locks fail, stopped before and past its commit:
+// a process whose locks work neither takes it back nor completes it, on an
+// open or a save, but is refused saying that another Korvex is saving the
+// project; let go on, that save succeeds whole.
+TEST_F(ProjectTest, ARunningSaveOfAProcessWhoseLocksFailIsNeverTakenBack)
+{
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    const std::string path = Folder + "/Demo.mpj";
+    for (const int step : {3, 4}) {
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        const TStoppedSave save = SaveStoppedAtStep(project, step, [] { SetByteLockCall(NoLocks); });
+        SCOPED_TRACE(save.Step);
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        const std::map<std::string, std::string> held = TreeState(Folder);
+        for (const bool open : {true, false}) {
+            try {
+                if (open)
+                    TMosApplication().LoadFromFile(path, nullptr);
+                else
+                    project.WriteToFile();
+                ADD_FAILURE() << (open ? "the open" : "the save") << " was not refused";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
+                EXPECT_NE(e.GetMessage().find(TLockFolder::PathIn(Folder)), std::string::npos) << e.GetMessage();
+            }
+            EXPECT_EQ(TreeState(Folder), held);
+        }
+        ::kill(save.Child, SIGCONT);
+        EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        EXPECT_EQ(GenerationOf(*Project), "new");
+        EXPECT_EQ(Project->GetLoadNote(), "");
+    }
+}
+
 namespace {
 
 // The number of a process of this host that has ended; 0 if none could be
@@ -3650,54 +3732,151 @@ pid_t GoneProcess()
     return gone > 0 && ::waitpid(gone, nullptr, 0) == gone ? gone : 0;
 }
 
-std::string ThisHost()
+// A child process that holds the lock folder at path until it is killed;
+// its id once it holds it, -1 (the child reaped) when it could not take it.
+pid_t HoldLockFolderInAChild(const std::string& path)
+{
+    int held[2];
+    if (::pipe(held) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TLockFolder folder;
+        const char taken = folder.Take(path, "saving elsewhere", std::chrono::steady_clock::now()) ==
+                                   TLockFolder::lfTaken ? 1 : 0;
+        if (::write(held[1], &taken, 1) != 1 || !taken)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(held[1]);
+    char taken = 0;
+    const bool told = ::read(held[0], &taken, 1) == 1 && taken == 1;
+    ::close(held[0]);
+    if (told)
+        return child;
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+std::string HostName()
 {
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     return host;
 }
 
+// The 22nd field of the process's stat: when it started.
+std::string StartOf(pid_t pid)
+{
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    return field;
+}
+
 } // namespace
 
-// A lock folder left behind: one of a process of this host that is gone is
-// taken over and the save goes through; one of a live process, or of
-// another host, keeps the save out, which says who holds it.
-TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsProcessIsGone)
+// A lock folder removed by hand while its holder ran, and made again by
+// another process: the first holder's release leaves the other's alone, so
+// a third save is refused while it holds it; once that one is gone, its
+// lock folder is taken over.
+TEST_F(ProjectTest, ALockFolderIsReleasedOnlyByTheProcessThatHoldsIt)
 {
     const TLockPatience patience(std::chrono::milliseconds(100));
-    const TNoByteLocks noLocks;
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    auto first = std::make_unique<TLockFolder>();
+    ASSERT_EQ(first->Take(lockFolder, "saving here", std::chrono::steady_clock::now()), TLockFolder::lfTaken);
+    std::filesystem::remove_all(lockFolder);
+    const pid_t other = HoldLockFolderInAChild(lockFolder);
+    ASSERT_GT(other, 0);
+    const std::string theirs = ReadWhole(lockFolder + "/owner");
+    first.reset();
+    EXPECT_EQ(ReadWhole(lockFolder + "/owner"), theirs) << "released a lock folder it did not hold";
+    project.GetFlags().Set(apModified);
+    EXPECT_THROW(project.WriteToFile(), Exception) << "saved while another process held the lock folder";
+    ::kill(other, SIGKILL);
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    project.WriteToFile();
+    EXPECT_FALSE(std::filesystem::exists(lockFolder));
+}
+
+// A lock folder left behind: one whose holder is proven gone (its process
+// of this host ended, or the number now belongs to a process that started
+// at another time or boot) is taken over and the save goes through, as is
+// an empty folder at its name (no lock folder is ever empty). Any
+// other never keeps the project from opening (a note names it), and the
+// save is refused naming the lock folder, its owner as recorded, since
+// when, and when it is safe to remove it, leaving it as it is.
+TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGone)
+{
+    namespace fs = std::filesystem;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
     const pid_t gone = GoneProcess();
     ASSERT_GT(gone, 0);
-    const std::string host = ThisHost();
+    const std::string host = HostName();
+    const std::string boot = ReadWhole("/proc/sys/kernel/random/boot_id").substr(0, 36);
+    const std::string live = std::to_string(::getppid());
     const std::string lockFolder = TLockFolder::PathIn(Folder);
     const struct {
-        std::string Owner;
-        bool Saved;
-        std::string Said;
+        const char* Case;
+        std::string Owner; // "(none)": no owner file, another file; "(folder)": one that cannot be read
+        std::string Said; // empty: taken over
     } rows[] = {
-        {std::string(host) + " " + std::to_string(gone) + " left", true, ""},
-        {std::string(host) + " " + std::to_string(::getppid()) + " live", false,
-         std::string(host) + ", process " + std::to_string(::getppid())},
-        {"elsewhere.example 1 away", false, "elsewhere.example, process 1"},
+        {"gone", host + " " + std::to_string(gone) + " t\nstarted 5 " + boot + "\n", ""},
+        {"gone, recorded before start times", host + " " + std::to_string(gone) + " t\n", ""},
+        {"number used again", host + " " + live + " t\nstarted 1 " + boot + "\n", ""},
+        {"an earlier boot", host + " " + live + " t\nstarted " + StartOf(::getppid()) + " 0-0\n", ""},
+        {"live, start not recorded", host + " " + live + " t\n", "by process " + live + " of this computer"},
+        {"process 1", host + " 1 t\n", "by process 1 of this computer"},
+        {"another host", "elsewhere.example 77 t\nwork saving " + path + "\n",
+         "by process 77 of the computer elsewhere.example, saving " + path},
+        {"an empty folder", "(empty)", ""},
+        {"no owner file", "(none)", "it holds no owner file"},
+        {"empty", "", "holds no record Korvex wrote"},
+        {"garbage", "\x01\x02 zz\n", "holds no record Korvex wrote"},
+        {"unreadable", "(folder)", "cannot be read"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Owner);
-        std::filesystem::create_directory(lockFolder);
-        WriteWhole(lockFolder + "/owner", row.Owner + "\n");
-        project.GetFlags().Set(apModified);
-        try {
-            project.WriteToFile();
-            EXPECT_TRUE(row.Saved);
-            EXPECT_FALSE(std::filesystem::exists(lockFolder));
-        } catch (const Exception& e) {
-            EXPECT_FALSE(row.Saved) << e.GetMessage();
-            EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
-            EXPECT_NE(e.GetMessage().find(row.Said + " holds " + lockFolder), std::string::npos) << e.GetMessage();
-            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), row.Owner + "\n");
+        SCOPED_TRACE(row.Case);
+        fs::create_directory(lockFolder);
+        if (row.Owner == "(folder)")
+            fs::create_directory(lockFolder + "/owner");
+        else if (row.Owner == "(none)")
+            WriteWhole(lockFolder + "/notes", "");
+        else if (row.Owner != "(empty)")
+            WriteWhole(lockFolder + "/owner", row.Owner);
+        const std::map<std::string, std::string> left = TreeState(lockFolder);
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr)) << "kept from opening";
+        if (row.Said.empty()) {
+            EXPECT_EQ(Project->GetLoadNote(), "");
+            EXPECT_FALSE(fs::exists(lockFolder));
+        } else {
+            EXPECT_NE(Project->GetLoadNote().find(lockFolder), std::string::npos) << Project->GetLoadNote();
+            EXPECT_NE(Project->GetLoadNote().find(row.Said), std::string::npos) << Project->GetLoadNote();
         }
-        std::filesystem::remove_all(lockFolder);
+        Project->GetFlags().Set(apModified);
+        try {
+            Project->WriteToFile();
+            EXPECT_TRUE(row.Said.empty());
+            EXPECT_FALSE(fs::exists(lockFolder));
+        } catch (const Exception& e) {
+            const std::string& said = e.GetMessage();
+            EXPECT_FALSE(row.Said.empty()) << said;
+            EXPECT_NE(said.find("the lock folder " + lockFolder + ", held since 20"), std::string::npos) << said;
+            EXPECT_NE(said.find(row.Said), std::string::npos) << said;
+            EXPECT_NE(said.find("It is safe to remove " + lockFolder + " once"), std::string::npos) << said;
+            EXPECT_EQ(TreeState(lockFolder), left);
+        }
+        fs::remove_all(lockFolder);
     }
 }
 
@@ -3711,7 +3890,7 @@ TEST_F(ProjectTest, ALockFolderMadeAsideByAProcessThatIsGoneIsRemoved)
     project.WriteToFile();
     const pid_t gone = GoneProcess();
     ASSERT_GT(gone, 0);
-    const std::string host = ThisHost();
+    const std::string host = HostName();
     const std::string aside = TLockFolder::PathIn(Folder) + ".new-";
     const std::pair<std::string, pid_t> folders[] = {{aside + "gone", gone}, {aside + "live", ::getpid()}};
     for (const auto& [folder, owner] : folders) {
