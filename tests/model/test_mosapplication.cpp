@@ -2799,7 +2799,7 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
     EXPECT_GT(saved, 0);
     std::cout << "saved " << saved << ", refused " << refused << "\n";
 
-    const std::string said = SaveAgainAndAgainInTwoProcesses(Folder + "/Demo.mpj", 4);
+    const std::string said = SaveAgainAndAgainInProcesses(Folder + "/Demo.mpj", 4);
     std::set<std::string> reported = {committed};
     std::istringstream lines(said);
     for (std::string line; std::getline(lines, line);) {
