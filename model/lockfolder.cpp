@@ -198,10 +198,12 @@ TLife LifeOf(const TLockFolder::TOwner& owner, const TFileDescriptor& ownerFd)
     return started == owner.Started ? TLife::Alive : TLife::Gone;
 }
 
+// Its owner file closed first: a file system in user space keeps an open
+// file that is removed under a hidden name, which keeps the folder.
 void RemoveLockFolder(const std::string& folder)
 {
     ::unlink((folder + "/" + OwnerName).c_str());
-    ::rmdir(folder.c_str());
+    SaveFiles::RemoveEmptyFolder(AT_FDCWD, folder);
 }
 
 bool IsSameFolder(const TLockFolder::TOwner& a, const TLockFolder::TOwner& b)
@@ -237,7 +239,9 @@ void RemoveOrphansAside(const std::string& path)
         const std::string aside = (std::filesystem::path(folder) / name).string();
         TFileDescriptor fd;
         const TLockFolder::TOwner owner = ReadOwner(aside, &fd);
-        if (LifeOf(owner, fd) == TLife::Gone)
+        const TLife life = LifeOf(owner, fd);
+        fd.Close();
+        if (life == TLife::Gone)
             RemoveLockFolder(aside);
     }
 }
@@ -339,6 +343,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::strin
         if (seen.Error == ENOENT && !SaveFiles::Exists(path))
             continue; // released meanwhile
         const TLife life = LifeOf(seen, seenFd);
+        seenFd.Close();
         if (life == TLife::Gone) {
             RemoveIfStill(path, seen, ".stale-");
             continue;
@@ -361,6 +366,9 @@ TLockFolder::~TLockFolder()
     const auto held = HeldHere().find(Path);
     if (held == HeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
         return;
+    // Its lock goes first (see RemoveLockFolder): a Korvex that judges this
+    // one gone meanwhile takes the folder over, which leaves it alone here.
+    held->second.OwnerFd.Close();
     TOwner ours = ReadOwner(Path);
     if (ours.Text == held->second.Owner)
         RemoveIfStill(Path, ours, ".gone-");
