@@ -253,8 +253,8 @@ void VDApplicationBuilder::DeclareSymbol(TSymbol* symbol, TMosProcedure* procedu
         const std::unique_ptr<P_Call> call = P_Call::Parse(value);
         valueText = classText + (call ? ConstructorArgumentsToJava(call.get(), symbol->GetTypeName(), procedure, Unit)
                                       : value);
-        Refused("The variable \"" + symbol->GetCaption() + "\" of " + Unit->GetName() +
-                (procedure ? "." + procedure->GetCaption() : std::string()));
+        ReportEmitRefusal("The variable \"" + symbol->GetCaption() + "\" of " + Unit->GetName() +
+                          (procedure ? "." + procedure->GetCaption() : std::string()));
     }
     if (symbol->IsArray())
         Builder->DeclareObjectArray(name, SanitizeIdentifier(typeText), symbol->GetScope(), symbol->GetArraySize());
@@ -311,7 +311,7 @@ std::string VDApplicationBuilder::ShownCall(const P_ProcedureCall* call, TMosPro
 // A value its place cannot take, kept by the Java text of the element or
 // declaration just written: the unit stops there, since Java would refuse
 // it or compute another value than the chart shows.
-bool VDApplicationBuilder::Refused(const std::string& what)
+bool VDApplicationBuilder::ReportEmitRefusal(const std::string& what)
 {
     const std::string reason = TakeEmitRefusal();
     if (reason.empty())
@@ -322,9 +322,10 @@ bool VDApplicationBuilder::Refused(const std::string& what)
     return true;
 }
 
-bool VDApplicationBuilder::RefusedAt(TMosProcedure* procedure, const std::string& shown)
+bool VDApplicationBuilder::StopAtRefusal(TMosProcedure* procedure, const std::string& shown)
 {
-    return !Refused("The element \"" + shown + "\" of " + Unit->GetName() + "." + procedure->GetCaption());
+    return !ReportEmitRefusal("The element \"" + shown + "\" of " + Unit->GetName() + "." +
+                              procedure->GetCaption());
 }
 
 bool VDApplicationBuilder::TranslateProcedure(TMosProcedure* procedure)
@@ -402,7 +403,7 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             else
                 Builder->EndRepeat(tree.get(), procedure);
             if (HasEmitRefusal())
-                return RefusedAt(procedure, ShownCondition(tree.get(), procedure));
+                return StopAtRefusal(procedure, ShownCondition(tree.get(), procedure));
             break;
         }
         case opEndDecision:
@@ -422,7 +423,7 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                 return unparsed();
             Builder->BeginFor(tree.get(), procedure);
             if (HasEmitRefusal())
-                return RefusedAt(procedure, Shown(tree->GetInit(), procedure) + "; " +
+                return StopAtRefusal(procedure, Shown(tree->GetInit(), procedure) + "; " +
                                                 ShownCondition(tree->GetCondition(), procedure) + "; " +
                                                 Shown(tree->GetStep(), procedure));
             break;
@@ -455,7 +456,7 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
                     return unparsed();
                 Builder->BeginCase(value.get(), procedure, subject.get(), firstCase);
                 if (HasEmitRefusal())
-                    return RefusedAt(procedure, Shown(value.get(), procedure));
+                    return StopAtRefusal(procedure, Shown(value.get(), procedure));
                 firstCase = false;
             }
             TMosProcedure* body = Unit->FindProcedure(caseId);
@@ -487,7 +488,7 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             if (const auto tree = P_AssignmentStatement::Parse(TextOperand)) {
                 Builder->EmitAssignment(tree.get(), procedure);
                 if (HasEmitRefusal())
-                    return RefusedAt(procedure, Shown(tree->GetAssignment(), procedure));
+                    return StopAtRefusal(procedure, Shown(tree->GetAssignment(), procedure));
             } else if (!TextOperand.empty()) {
                 return unparsed();
             }
@@ -499,11 +500,11 @@ bool VDApplicationBuilder::Interpret(TMosProcedure* procedure, const std::vector
             if (const auto call = P_ProcedureCall::Parse(TextOperand)) {
                 Builder->EmitProcedureCall(call.get(), procedure);
                 if (HasEmitRefusal())
-                    return RefusedAt(procedure, ShownCall(call.get(), procedure));
+                    return StopAtRefusal(procedure, ShownCall(call.get(), procedure));
             } else if (const auto method = P_MethodCall::Parse(TextOperand)) {
                 Builder->EmitMethodCall(method.get(), procedure);
                 if (HasEmitRefusal())
-                    return RefusedAt(procedure, Shown(method.get(), procedure));
+                    return StopAtRefusal(procedure, Shown(method.get(), procedure));
             } else if (!TextOperand.empty()) {
                 return unparsed();
             }

@@ -92,9 +92,11 @@ private:
     void DeclareProcedure(TMosProcedure* procedure);
     bool Interpret(TMosProcedure* procedure, const std::vector<std::uint8_t>& stream, std::size_t& position);
     bool Damaged(TMosProcedure* procedure, std::size_t position, const std::string& reason);
-    bool Refused(const std::string& what);
-    // Reports the refusal at the element; false, the walk's answer.
-    bool RefusedAt(TMosProcedure* procedure, const std::string& shown);
+    // Reports the pending refusal of a value against what; true when there
+    // was one.
+    bool ReportEmitRefusal(const std::string& what);
+    // Reports the refusal at the element; false, which stops the walk.
+    bool StopAtRefusal(TMosProcedure* procedure, const std::string& shown);
     std::string Shown(const P_Token* token, TMosProcedure* procedure) const;
     std::string Shown(const P_AssignmentExpression* assignment, TMosProcedure* procedure) const;
     std::string ShownCondition(const P_BooleanExpression* condition, TMosProcedure* procedure) const;

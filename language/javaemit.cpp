@@ -48,8 +48,9 @@ void Refuse(const std::string& reason)
         FirstRefusal = reason;
 }
 
-// Refuses a typed number that the Java type cannot hold; true when held.
-bool HeldAs(const std::string& number, const std::string& javaType)
+// Records the refusal of a typed number that the Java type cannot hold;
+// true when it holds it.
+bool RefuseUnlessHeld(const std::string& number, const std::string& javaType)
 {
     TNumberRange range;
     if (!JavaTypeRange(javaType, range))
@@ -310,7 +311,7 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
                             TMosUnit* unit)
 {
     if (const P_Constant* number = LoneNumber(node)) {
-        HeldAs(number->GetText(), type);
+        RefuseUnlessHeld(number->GetText(), type);
         const std::string literal = NumberToJavaType(number->GetText(), type);
         if (!literal.empty())
             return literal;
@@ -484,15 +485,15 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
 // constructors: 0 where it is of the parameter's type, the steps of
 // widening where Java widens it (the most specific constructor is the
 // nearest), Converted where the build writes a conversion the chart means
-// (a cast, a text), Unfit where the parameter cannot hold it.
+// (a cast, a text), NotApplicable where the parameter cannot hold it.
 constexpr int Converted = 100;
-constexpr int Unfit = 10000;
+constexpr int NotApplicable = 10000;
 
 int NumberDistance(const P_Constant* number, const std::string& type)
 {
     TNumberRange range;
     if (!JavaTypeRange(type, range) || !NumberRangeRefusal(number->GetText(), range).empty())
-        return Unfit;
+        return NotApplicable;
     // A typed number is written as a literal of its parameter's type.
     return IsWholeNumber(number->GetText()) && type != "int" ? 1 : 0;
 }
@@ -503,11 +504,11 @@ int ObjectParameterDistance(const P_SimpleExpression* argument, const TSymbol* p
     const TMosType wanted = GetSymbolMosType(parameter);
     const TMosType type = OperandType(argument, procedure, unit);
     if (type.TypeCode == tcNone && LoneNumber(argument))
-        return IsTextParameter(parameter) ? Converted : Unfit;
+        return IsTextParameter(parameter) ? Converted : NotApplicable;
     if (type.TypeCode == tcNone)
         return 0;
     if (type.IsArray || type.TypeCode == tcClass)
-        return wanted.TypeCode != tcClass || wanted.IsArray != type.IsArray ? Unfit
+        return wanted.TypeCode != tcClass || wanted.IsArray != type.IsArray ? NotApplicable
                : wanted.ClassName == type.ClassName                        ? 0
                                                                            : 1;
     if (type.TypeCode == wanted.TypeCode && !wanted.IsArray)
@@ -516,7 +517,7 @@ int ObjectParameterDistance(const P_SimpleExpression* argument, const TSymbol* p
         return Converted;
     const std::string from = ValueJavaType(argument, procedure, unit);
     const std::string box = wanted.IsArray ? std::string() : BoxedType(wanted.ClassName);
-    return !from.empty() && !box.empty() && Widens(from, box) ? Converted / 2 : Unfit;
+    return !from.empty() && !box.empty() && Widens(from, box) ? Converted / 2 : NotApplicable;
 }
 
 int ArgumentDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
@@ -532,7 +533,7 @@ int ArgumentDistance(const P_SimpleExpression* argument, const TSymbol* paramete
         return 1;
     const std::string from = ValueJavaType(argument, procedure, unit);
     if (from.empty())
-        return Unfit;
+        return NotApplicable;
     if (Widens(from, type))
         return WideningRank(type) - WideningRank(from);
     return Converted;
@@ -599,7 +600,7 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     if (javaType.empty())
         return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
     std::string value;
-    if (const P_Constant* number = LoneNumber(node->GetValue()); number && HeldAs(number->GetText(), javaType)) {
+    if (const P_Constant* number = LoneNumber(node->GetValue()); number && RefuseUnlessHeld(number->GetText(), javaType)) {
         // Rounded to float once, as Java's float literal is, not through a
         // double.
         if (javaType == "float")
@@ -762,7 +763,7 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
     // A number cast to a type that cannot hold it (a Byte's 200, kept from
     // rows that took 0..255) would run as another number.
     if (number)
-        HeldAs(number->GetText(), type);
+        RefuseUnlessHeld(number->GetText(), type);
     const TNumberPlace place(type);
     std::string operand = PostfixOperandToJava(node->GetOperand(), procedure, unit);
     // A number cast to float is rounded once, as its float literal is, and
@@ -843,11 +844,11 @@ std::string ConstantToJava(const P_Constant* node)
     const std::string& text = node->GetText();
     if (IsWholeNumber(text)) {
         if (IsIntOrNarrower(PlaceType))
-            HeldAs(text, "int");
+            RefuseUnlessHeld(text, "int");
         return NumberToJava(text);
     }
     // A decimal where a Float is computed is a float, rounded once.
-    if (PlaceType == "float" && HeldAs(text, PlaceType))
+    if (PlaceType == "float" && RefuseUnlessHeld(text, PlaceType))
         return NumberToJavaType(text, PlaceType);
     return NumberToJava(text);
 }
@@ -918,7 +919,7 @@ std::string CaseLabelToJava(const P_SimpleExpression* value, TMosProcedure* proc
     // cannot hold is refused, a decimal of a Float's case is a float.
     const std::string javaType = symbol->IsArray() ? std::string() : AssignedJavaType(code);
     if (const P_Constant* number = LoneNumber(value); number && !javaType.empty())
-        HeldAs(number->GetText(), javaType);
+        RefuseUnlessHeld(number->GetText(), javaType);
     const TNumberPlace place(javaType);
     const std::string v = SimpleExpressionToJava(value, procedure, unit);
     const std::string s = VariableToJava(subject->GetSubject(), procedure, unit);

@@ -439,13 +439,13 @@ class TUnlockedRead {
 public:
     TUnlockedRead(const std::string& path, bool asIs)
         : Path(path), Journal(TSaveJournal::PathFor(path)),
-          Refused("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
-                  " cannot be taken, and ")
+          CannotOpen("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
+                     " cannot be taken, and ")
     {
         struct stat st {};
         Pending = ::lstat(Journal.c_str(), &st) == 0;
         if (Pending && !asIs && !IsReadOnlyFolder())
-            throw Exception(Refused + "a save of it is under way or was interrupted (" + Journal + ").");
+            throw Exception(CannotOpen + "a save of it is under way or was interrupted (" + Journal + ").");
         Known = ::stat(Path.c_str(), &Before) == 0;
     }
     // A save's record waits in a folder this user may not write.
@@ -464,7 +464,7 @@ public:
                           after.st_size == Before.st_size && after.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
                           after.st_mtim.tv_nsec == Before.st_mtim.tv_nsec;
         if (!same)
-            throw Exception(Refused + "it was saved while it was read. Open it again.");
+            throw Exception(CannotOpen + "it was saved while it was read. Open it again.");
     }
 
 private:
@@ -476,7 +476,7 @@ private:
 
     std::string Path;
     std::string Journal;
-    std::string Refused;
+    std::string CannotOpen;
     struct stat Before {};
     bool Known = false;
     bool Pending = false;
