@@ -253,6 +253,28 @@ bool TopLevelPlace(unsigned long window, TTopLevelPlace& place)
     return true;
 }
 
+bool ShowsAt(unsigned long window, int x, int y)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display || !window)
+        return false;
+    // Down from the root, the mapped child stacked highest where the point
+    // lies, as the server picks the window a click goes to.
+    Window at = DefaultRootWindow(display);
+    int atX = x;
+    int atY = y;
+    while (at != window) {
+        Window child = None;
+        Window unused = None;
+        if (!XTranslateCoordinates(display, at, at, atX, atY, &atX, &atY, &child) || child == None ||
+            !XTranslateCoordinates(display, at, child, atX, atY, &atX, &atY, &unused))
+            return false;
+        at = child;
+    }
+    return true;
+}
+
 bool WindowManagerRuns()
 {
     const TTopWindows windows;
@@ -520,6 +542,46 @@ TEST(JavaWindowsTest, AnotherProcesssWindowIsBroughtToTheFront)
     EXPECT_EQ(TopMost(windows.Get()), behind);
     EXPECT_FALSE(RaiseProcessWindow(0));
     EXPECT_FALSE(RaiseProcessWindow(-1));
+}
+
+// What the user sees at a point is the window a click there goes to: a
+// window stacked above covers it, also a window manager's frame whose
+// client is gone, until it is unmapped.
+TEST(JavaWindowsTest, AWindowIsSeenAtAPointOnlyWhereNothingCoversIt)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    // 120x60 each: the IDE at (10, 20), a frame left over at (100, 50) above
+    // it.
+    const Window ide = windows.Make("Korvex: Hello", self, true);
+    const Window frame = windows.Make("", 0, false, 100, 50);
+    const Window inFrame = XCreateSimpleWindow(windows.Get(), frame, 10, 10, 40, 20, 0, 0, 0);
+    XMapWindow(windows.Get(), inFrame);
+    XSync(windows.Get(), False);
+    const struct {
+        const char* Name;
+        Window Shown;
+        int X;
+        int Y;
+        bool Seen;
+    } cases[] = {
+        {"the IDE where nothing covers it", ide, 20, 30, true},
+        {"the IDE under the frame", ide, 110, 60, false},
+        {"the frame above the IDE", frame, 110, 60, true},
+        {"a window inside the frame", inFrame, 115, 65, true},
+        {"the frame where its inner window is", frame, 115, 65, true},
+        {"the inner window outside itself", inFrame, 170, 100, false},
+        {"the IDE off its place", ide, 300, 300, false},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(ShowsAt(each.Shown, each.X, each.Y), each.Seen) << each.Name;
+    XUnmapWindow(windows.Get(), frame);
+    XSync(windows.Get(), False);
+    EXPECT_TRUE(ShowsAt(ide, 110, 60)) << "the frame taken down";
+    EXPECT_FALSE(ShowsAt(0, 20, 30));
 }
 
 // The designer's form frames: Java windows of this process other than the

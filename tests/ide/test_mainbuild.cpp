@@ -1272,13 +1272,16 @@ protected:
         return inFront;
     }
     // The IDE stands where the window manager put it for good (maximized:
-    // filling the desktop's work area), Qt has it there too, and the chart
-    // has been painted there: what the user sees is where a click lands.
-    ::testing::AssertionResult PlacedAndPainted(QWidget& chart) const
+    // filling the desktop's work area), Qt has it there too, the chart has
+    // been painted there, and no other window covers the chart's point
+    // (a closed window's frame stays a moment after it): what the user
+    // sees is where a click lands.
+    ::testing::AssertionResult InSightToClick(QWidget& chart, QPoint at) const
     {
         const bool maximized = Window->isMaximized();
         TPaintedInPlace painted(chart);
-        return WaitFor(maximized ? "the IDE maximized and its chart painted" : "the IDE placed and its chart painted",
+        return WaitFor(maximized ? "the IDE maximized, its chart painted and in sight at the click"
+                                 : "the IDE placed, its chart painted and in sight at the click",
                        [&] {
                            TTopLevelPlace place;
                            if (!TopLevelPlace(Window->winId(), place) || place.Maximized != maximized)
@@ -1288,7 +1291,10 @@ protected:
                            };
                            if (maximized && rect(place.Frame) != rect(place.WorkArea))
                                return false;
-                           return Window->geometry() == rect(place.Client) && painted.Seen();
+                           if (Window->geometry() != rect(place.Client) || !painted.Seen())
+                               return false;
+                           const QPoint onScreen = chart.mapToGlobal(at);
+                           return ShowsAt(Window->winId(), onScreen.x(), onScreen.y());
                        });
     }
     // A user's double click, with the mouse through the X server, on the
@@ -1299,10 +1305,11 @@ protected:
         const VDFlowNode* element = chart ? chart->GetElementByID(node->ID) : nullptr;
         if (!element)
             return ::testing::AssertionFailure() << "no element " << node->ID << " in the chart shown";
-        if (::testing::AssertionResult placed = PlacedAndPainted(*chart); !placed)
-            return placed;
         const TRect box = element->GetBoxRect();
-        const QPoint centre = chart->mapToGlobal(QPoint(box.Left + box.Width() / 2, box.Top + box.Height() / 2));
+        const QPoint middle(box.Left + box.Width() / 2, box.Top + box.Height() / 2);
+        if (::testing::AssertionResult ready = InSightToClick(*chart, middle); !ready)
+            return ready;
+        const QPoint centre = chart->mapToGlobal(middle);
         // The dialog runs as the user sees it, modal on the screen, and is
         // closed with its Escape.
         bool opened = false;

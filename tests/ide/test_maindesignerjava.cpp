@@ -750,6 +750,20 @@ protected:
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
                std::to_string(r.height());
     }
+    // Each shown form window titled so: where it lies and whether the main
+    // window owns it.
+    std::string FormWindowsText(const std::string& title) const
+    {
+        std::string text;
+        for (const unsigned long frame : FindJavaFrames(title)) {
+            TJavaWindowRect rect;
+            JavaWindowRect(frame, rect);
+            text += " [" + RectText(QRect(rect.Left, rect.Top, rect.Width, rect.Height)) +
+                    (JavaWindowOwner(frame) == static_cast<unsigned long>(Window->winId()) ? ", owned" : ", not owned") +
+                    "]";
+        }
+        return text.empty() ? " none" : text;
+    }
     // The one form window of Hello, owned by the main window, lies in the
     // free area; where it lies goes to shown.
     bool HelloFormBesideThePanels(QRect& shown) const
@@ -1759,7 +1773,8 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
         // a moment after it shows.
         QRect shown;
         EXPECT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
-            << "at " << RectText(shown) << ", free area " << RectText(FreeArea());
+            << "at " << RectText(shown) << ", free area " << RectText(FreeArea()) << ", Hello's windows"
+            << FormWindowsText("Hello");
         Settle();
     };
     NewHello();

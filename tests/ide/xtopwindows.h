@@ -46,6 +46,12 @@ struct TTopLevelPlace {
 // False without a display or the window.
 bool TopLevelPlace(unsigned long window, TTopLevelPlace& place);
 
+// Whether the window is what the user sees at (x, y) on the screen: the
+// server finds it, or a window inside it, there above every other window.
+// A frame that a window manager has still to take down after its client
+// went covers what lies below as any window does.
+bool ShowsAt(unsigned long window, int x, int y);
+
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 
