@@ -28,11 +28,20 @@ korvex_build() {
     # Every target has a precompiled header, and a fresh clone's files are
     # newer than the compile starts: without these ccache caches nothing.
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # A miss takes the compiler's own list of headers instead of running the
+    # preprocessor first, which loaded the precompiled header a second time
+    # and doubled the processor time of a compile.
+    export CCACHE_DEPEND=true
     # CI's clone is built to run the tests once and thrown away: no debug
-    # information, no benchmarks. Elsewhere a build keeps what it was
-    # configured with (debug information and benchmarks by default).
+    # information, no benchmarks, no compiler cache (its machine starts with
+    # an empty one and keeps none: every compile would be a miss written for
+    # nobody). Elsewhere a build keeps what it was configured with (debug
+    # information and benchmarks by default).
     local ci=()
-    [ "${CI:-}" = true ] && ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF)
+    if [ "${CI:-}" = true ]; then
+        ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF)
+        export CCACHE_DISABLE=true
+    fi
     cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@" >/dev/null
     cmake --build "$KORVEX_BUILD" -j "$(nproc)"
 }
