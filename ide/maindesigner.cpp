@@ -216,6 +216,33 @@ private:
     TJavaWindowHold Hold;
 };
 
+// Keeps a form's window above the main window for as long as the window
+// lives; gone with it.
+class TFormOwnerHold : public QObject {
+public:
+    TFormOwnerHold(QObject& main, unsigned long window, unsigned long owner)
+        : QObject(&main), Hold(window, owner)
+    {
+        setObjectName(NameFor(window));
+        if (Hold.Descriptor() >= 0) {
+            auto* notifier = new QSocketNotifier(Hold.Descriptor(), QSocketNotifier::Read, this); // owned here
+            QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Check(); });
+        }
+        Check();
+    }
+
+    static QString NameFor(unsigned long window) { return QStringLiteral("FormOwnerHold%1").arg(window); }
+
+private:
+    void Check()
+    {
+        if (!Hold.Check())
+            deleteLater();
+    }
+
+    TJavaWindowOwnerHold Hold;
+};
+
 std::string ParameterTypesOf(const TVDEventInfo* info)
 {
     return info && info->Parameters ? ParameterTypesText(info->Parameters->GetSymbolList()) : std::string();
@@ -1052,7 +1079,8 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     const auto look = [this, placed, activated, owner, title] {
         const std::vector<unsigned long> frames = FindJavaFrames(title);
         for (const unsigned long frame : frames)
-            KeepJavaWindowAbove(frame, owner);
+            if (!findChild<TFormOwnerHold*>(TFormOwnerHold::NameFor(frame), Qt::FindDirectChildrenOnly))
+                new TFormOwnerHold(*this, frame, owner); // owned by the window
         // Every form window of the project, each through its own designer
         // (where the IDE shows a form is no move of the form), beside the
         // panels, never over them: the free area is what the docked panels

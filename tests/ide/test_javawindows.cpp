@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/virtualdisplay.h"
+#include "tests/waitfor.h"
 #include "xtopwindows.h"
 
 namespace {
@@ -423,6 +425,15 @@ void UnmapAsAnotherClient(unsigned long window)
     XSync(windows.Get(), False);
 }
 
+void TakeOwnerOffAsAnotherClient(unsigned long window)
+{
+    const TTopWindows windows;
+    if (!windows.Get() || !window)
+        return;
+    XDeleteProperty(windows.Get(), window, XA_WM_TRANSIENT_FOR);
+    XSync(windows.Get(), False);
+}
+
 long WindowProcess(unsigned long window)
 {
     const TTopWindows windows;
@@ -621,6 +632,33 @@ TEST(JavaWindowsTest, FormFramesAreFoundByClassAndTitleKeptAboveTheirOwnerAndRai
     windows.Destroy(other);
     EXPECT_FALSE(KeepJavaWindowAbove(other, owner));
     EXPECT_FALSE(ActivateJavaWindow(other));
+}
+
+// Java takes the owner off an ownerless frame each time it sees the window
+// manager change the window's state, at a time of its own: a held owner is
+// set again, as long as the window lives.
+TEST(JavaWindowsTest, AHeldOwnerTakenOffIsSetAgainUntilTheWindowIsGone)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    TTopWindows windows;
+    ASSERT_NE(windows.Get(), nullptr);
+    const unsigned long self = static_cast<unsigned long>(::getpid());
+    const Window form = windows.Make("Hello", self, true);
+    const Window owner = windows.Make("Korvex", self, true);
+    TJavaWindowOwnerHold hold(form, owner);
+    ASSERT_GE(hold.Descriptor(), 0);
+    EXPECT_EQ(JavaWindowOwner(form), owner);
+    for (int time = 1; time <= 3; ++time) {
+        XDeleteProperty(windows.Get(), form, XA_WM_TRANSIENT_FOR);
+        XSync(windows.Get(), False);
+        pollfd waiting{hold.Descriptor(), POLLIN, 0};
+        EXPECT_EQ(poll(&waiting, 1, EventWaitMilliseconds()), 1) << "the taking off is told, time " << time;
+        EXPECT_TRUE(hold.Check());
+        EXPECT_EQ(JavaWindowOwner(form), owner) << "time " << time;
+    }
+    windows.Destroy(form);
+    EXPECT_FALSE(hold.Check());
 }
 
 namespace {

@@ -1806,6 +1806,61 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
     }
 }
 
+// Java takes the owner off the form's window each time it sees the window
+// manager change the window's state, on a loaded machine long after the
+// IDE set it: the window is kept above the main window all the same.
+TEST_F(TDesignerOnADesktopTest, AFormWindowWhoseOwnerJavaTakesOffIsKeptAboveTheMainWindow)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    NewHello();
+    QRect shown;
+    ASSERT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
+        << "at " << RectText(shown) << ", Hello's windows" << FormWindowsText("Hello");
+    const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+    ASSERT_EQ(frames.size(), 1u);
+    const auto owner = static_cast<unsigned long>(Window->winId());
+    for (int time = 1; time <= 3; ++time) {
+        TakeOwnerOffAsAnotherClient(frames.front());
+        EXPECT_TRUE(WaitForEvent("the form's window owned again",
+                                 [&] { return JavaWindowOwner(frames.front()) == owner; }))
+            << "time " << time;
+    }
+}
+
+// A loaded window manager answers the designer's first placing of the
+// form's window, at the form's own place, long after the IDE placed it
+// beside the panels: the late answer is no move of the user's, and the
+// window goes back beside the panels.
+TEST_F(TDesignerOnADesktopTest, ALateAnswerToTheFirstPlacingOfAFormWindowIsNoMoveOfTheUsers)
+{
+    Window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    NewHello();
+    QRect shown;
+    ASSERT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
+        << "at " << RectText(shown) << ", Hello's windows" << FormWindowsText("Hello");
+    Settle();
+    const jobject frame = HelloFormFrame();
+    ASSERT_NE(frame, nullptr);
+    const QPoint placed(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY"));
+    const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
+    ASSERT_NE(placed, own);
+    // Later than any settling of the window.
+    HandleEventsFor(2000);
+    JNIEnv* env = Env();
+    const jclass frameClass = env->GetObjectClass(frame);
+    env->CallVoidMethod(frame, env->GetMethodID(frameClass, "setLocation", "(II)V"), own.x(), own.y());
+    ASSERT_FALSE(env->ExceptionCheck());
+    QRect now;
+    EXPECT_TRUE(WaitForEvent("the form's window back where the IDE put it", [&] {
+        return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")) == placed && HelloFormSettled(now) &&
+               now == shown;
+    })) << "at " << RectText(now) << ", was " << RectText(shown);
+    EXPECT_EQ(Window->PropertyGridValue("left"), std::to_string(own.x()));
+    EXPECT_EQ(Window->PropertyGridValue("top"), std::to_string(own.y()));
+}
+
 // The form's window stands where the IDE showed it, beside the panels, not
 // at the form's own place. Edits of the form's
 // title and size leave it standing there, the grid's values in sight; an

@@ -70,6 +70,10 @@ void CloseAsWindowManager(unsigned long window);
 // Unmaps the window as another client (a window manager) would.
 void UnmapAsAnotherClient(unsigned long window);
 
+// Takes the window's owner (WM_TRANSIENT_FOR) off as another client (Java,
+// seeing a change of the window's state) would.
+void TakeOwnerOffAsAnotherClient(unsigned long window);
+
 // Input as a user's mouse and keyboard give it, through the server's XTEST
 // extension: the pointer moved to (x, y) on the screen and the left button
 // clicked there `clicks` times in quick succession. False without a display

@@ -351,6 +351,56 @@ struct TCloseDisplay {
 
 } // namespace
 
+struct TJavaWindowOwnerHold::TState {
+    std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
+    Window Held = 0;
+    Window Owner = 0;
+    bool Gone = false;
+};
+
+TJavaWindowOwnerHold::TJavaWindowOwnerHold(unsigned long window, unsigned long owner)
+    : State(std::make_unique<TState>())
+{
+    State->Held = window;
+    State->Owner = owner;
+    if (Display* display = State->Connection.get()) {
+        const TErrorsIgnored ignored(display);
+        XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+    }
+    Check();
+}
+
+TJavaWindowOwnerHold::~TJavaWindowOwnerHold() = default;
+
+int TJavaWindowOwnerHold::Descriptor() const
+{
+    Display* display = State->Connection.get();
+    return display ? ConnectionNumber(display) : -1;
+}
+
+bool TJavaWindowOwnerHold::Check()
+{
+    Display* display = State->Connection.get();
+    if (!display || State->Gone)
+        return false;
+    // The replies read here may bring events the descriptor no longer
+    // tells of: the queue is emptied until the server has nothing more.
+    do {
+        const TErrorsIgnored ignored(display);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            State->Gone = State->Gone || event.type == DestroyNotify;
+        }
+        XWindowAttributes attributes{};
+        State->Gone = State->Gone || !XGetWindowAttributes(display, State->Held, &attributes);
+        Window owner = 0;
+        if (!State->Gone && (!XGetTransientForHint(display, State->Held, &owner) || owner != State->Owner))
+            XSetTransientForHint(display, State->Held, State->Owner);
+    } while (!State->Gone && XQLength(display) > 0);
+    return !State->Gone;
+}
+
 struct TJavaWindowHold::TState {
     std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
     Window Held = 0;

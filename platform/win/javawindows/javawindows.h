@@ -76,6 +76,29 @@ unsigned long JavaWindowOwner(unsigned long window);
 // shows none (yet) or the owner is gone.
 bool KeepProcessWindowAbove(long process, unsigned long owner);
 
+// Keeps one window a transient of its owner while it lives: Java takes the
+// hint off an ownerless frame each time it sees the window manager change
+// the window's state, on a loaded machine long after the hint was set.
+// Events come on a connection of its own, whose descriptor the caller
+// watches.
+class TJavaWindowOwnerHold {
+public:
+    TJavaWindowOwnerHold(unsigned long window, unsigned long owner);
+    ~TJavaWindowOwnerHold();
+    TJavaWindowOwnerHold(const TJavaWindowOwnerHold&) = delete;
+    TJavaWindowOwnerHold& operator=(const TJavaWindowOwnerHold&) = delete;
+
+    // -1 without a display.
+    int Descriptor() const;
+    // Reads the waiting events and sets the hint again where it was taken
+    // off; false once the window is gone.
+    bool Check();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
 // Holds one window at a place in its parent: Java moves and re-sizes its
 // frame by itself after it was reparented, so every change of the window
 // on the X server is put right again. Events come on a connection of its

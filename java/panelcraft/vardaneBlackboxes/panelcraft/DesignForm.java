@@ -98,11 +98,17 @@ public class DesignForm {
     private Rectangle placed;  // where the designer last put the frame
     private Insets framed;     // the window manager's frame as last seen
     private long settledAt;    // System.nanoTime() when the frame is settled
+    // The places the designer asked for since the user last moved the
+    // frame: a loaded window manager answers one long after a later one was
+    // asked, and such an answer is no user's move, however late.
+    private final List<Rectangle> asked = new ArrayList<>();
 
     /** Puts the frame there (outer bounds): the designer's doing, not the user's. Event thread. */
     void place(JFrame f, Rectangle bounds) {
         placed = new Rectangle(bounds);
         settledAt = System.nanoTime() + SETTLE_NANOS;
+        if (!asked.contains(placed))
+            asked.add(placed);
         if (!f.getBounds().equals(bounds))
             f.setBounds(bounds);
     }
@@ -137,11 +143,13 @@ public class DesignForm {
         }
         if (now.equals(placed))
             return false;
-        if (System.nanoTime() - settledAt < 0) {
+        if (asked.contains(now) || System.nanoTime() - settledAt < 0) {
             f.setBounds(placed);
             return false;
         }
+        asked.clear();
         placed = now;
+        asked.add(placed);
         followFrame(now);
         return true;
     }
