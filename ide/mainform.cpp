@@ -167,10 +167,13 @@ void TMemoLines::Clear()
 
 // TfrmMain ------------------------------------------------------------------
 
-TfrmMain::TProviderSlot::~TProviderSlot()
+TfrmMain::TProviderSlot::~TProviderSlot() { Release(); }
+
+void TfrmMain::TProviderSlot::Release()
 {
-    if (Installed)
+    if (Installed && GetMainWindowProvider() == Installed)
         SetMainWindowProvider(nullptr);
+    Installed = nullptr;
 }
 
 TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
@@ -386,7 +389,7 @@ void TfrmMain::FormCreate()
         },
         this);
     SetMainWindowProvider(this);
-    FProvider.Installed = true;
+    FProvider.Installed = this;
 
     if (QAction* servlet = Item("NewJavaServlet1")) {
         Menu("New1")->removeAction(servlet);
@@ -474,10 +477,7 @@ void TfrmMain::FormDestroy()
         return;
     FDestroyed = true;
     FRegistration.Reset();
-    if (FProvider.Installed) {
-        SetMainWindowProvider(nullptr);
-        FProvider.Installed = false;
-    }
+    FProvider.Release();
     RemoveHelpHooks();
     SaveHistory();
     FreeClassWizard();

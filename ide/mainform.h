@@ -620,9 +620,12 @@ private:
     // Last, so that a FormCreate that fails leaves the table and the
     // accessors first.
     TWindowRegistration FRegistration;
+    // Let go only while it is still this window's: a window made before an
+    // older one goes must not leave the program without one.
     struct TProviderSlot {
-        bool Installed = false;
+        TMainWindowProvider* Installed = nullptr;
         ~TProviderSlot();
+        void Release();
     } FProvider;
 };
 

@@ -3,7 +3,9 @@
 // byte-range lock another process holds.
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "model/savejournal.h"
@@ -20,19 +22,16 @@ private:
     std::chrono::milliseconds Before;
 };
 
-// A child process that holds a lock of the open file description (type,
-// on the byte at start) of the file until it is killed; its id once it
-// holds it, -1 (the child reaped) when it could not take it.
-inline pid_t HoldLockInAChild(const std::string& file, short type, off_t start)
+// A child process that keeps what take() took until it is killed; its id
+// once take() said it holds it, -1 (the child reaped) when it could not.
+inline pid_t HoldInAChild(const std::function<bool()>& take)
 {
     int held[2];
     if (::pipe(held) != 0)
         return -1;
     const pid_t child = ::fork();
     if (child == 0) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock lock = LockFileByte(type, start);
-        const char taken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 1 : 0;
+        const char taken = take() ? 1 : 0;
         if (::write(held[1], &taken, 1) != 1 || !taken)
             ::_exit(1);
         for (;;)
@@ -46,4 +45,15 @@ inline pid_t HoldLockInAChild(const std::string& file, short type, off_t start)
         return child;
     ::waitpid(child, nullptr, 0);
     return -1;
+}
+
+// A child process that holds a lock of the open file description (type,
+// on the byte at start) of the file until it is killed.
+inline pid_t HoldLockInAChild(const std::string& file, short type, off_t start)
+{
+    return HoldInAChild([&] {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock = LockFileByte(type, start);
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    });
 }

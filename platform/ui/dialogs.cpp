@@ -174,6 +174,17 @@ int Show(TDialogRequest& request)
     return request.IsInput ? RealInputBox(request) : RealMessageBox(request);
 }
 
+TDialogRequest MessageRequest(const std::string& text, const std::string& caption, TMsgDlgType type,
+                              TMsgDlgButtons buttons)
+{
+    TDialogRequest request;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = caption;
+    request.Text = text;
+    return request;
+}
+
 } // namespace
 
 void SetDialogAnswerer(TDialogAnswerer answerer)
@@ -189,11 +200,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgT
 int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons,
                    TMsgDlgButtons defaultButton)
 {
-    TDialogRequest request;
-    request.Type = type;
-    request.Buttons = buttons;
-    request.Caption = caption;
-    request.Text = text;
+    TDialogRequest request = MessageRequest(text, caption, type, buttons);
     request.DefaultButton = defaultButton;
     return Show(request);
 }
@@ -205,22 +212,14 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 
 int MessageDlgOver(QWidget* window, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    TDialogRequest request;
-    request.Type = type;
-    request.Buttons = buttons;
-    request.Caption = CaptionOf(type);
-    request.Text = text;
+    TDialogRequest request = MessageRequest(text, CaptionOf(type), type, buttons);
     request.Over = window;
     return Show(request);
 }
 
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int x, int y)
 {
-    TDialogRequest request;
-    request.Type = type;
-    request.Buttons = buttons;
-    request.Caption = CaptionOf(type);
-    request.Text = text;
+    TDialogRequest request = MessageRequest(text, CaptionOf(type), type, buttons);
     request.Placed = true;
     request.Left = x;
     request.Top = y;

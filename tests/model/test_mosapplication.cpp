@@ -3732,31 +3732,14 @@ pid_t GoneProcess()
     return gone > 0 && ::waitpid(gone, nullptr, 0) == gone ? gone : 0;
 }
 
-// A child process that holds the lock folder at path until it is killed;
-// its id once it holds it, -1 (the child reaped) when it could not take it.
+// A child process that holds the lock folder at path until it is killed.
 pid_t HoldLockFolderInAChild(const std::string& path)
 {
-    int held[2];
-    if (::pipe(held) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        TLockFolder folder;
-        const char taken = folder.Take(path, "saving elsewhere", std::chrono::steady_clock::now()) ==
-                                   TLockFolder::lfTaken ? 1 : 0;
-        if (::write(held[1], &taken, 1) != 1 || !taken)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ::close(held[1]);
-    char taken = 0;
-    const bool told = ::read(held[0], &taken, 1) == 1 && taken == 1;
-    ::close(held[0]);
-    if (told)
-        return child;
-    ::waitpid(child, nullptr, 0);
-    return -1;
+    return HoldInAChild([&] {
+        // The child's own, held until the child is killed.
+        static TLockFolder folder;
+        return folder.Take(path, "saving elsewhere", std::chrono::steady_clock::now()) == TLockFolder::lfTaken;
+    });
 }
 
 std::string HostName()
