@@ -2069,6 +2069,7 @@ TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
     SavedConsole("Hello");
     WriteText(Path("work/Hello.kxc"), "changed by someone else");
     std::vector<int> shapes;
+    Boxes.clear();
     SetDialogAnswerer([&](TDialogRequest& request) {
         Boxes.push_back(request);
         const QCursor* cursor = QGuiApplication::overrideCursor();
