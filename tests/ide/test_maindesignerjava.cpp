@@ -1609,6 +1609,16 @@ protected:
         const int top = env->GetIntField(insets, env->GetFieldID(insetsClass, "top", "I"));
         return top > 0 && CallJavaInt(frame, "getX") + left == shown.x() && CallJavaInt(frame, "getY") + top == shown.y();
     }
+    // The main window shown maximized with the new Hello, its form's window
+    // placed beside the panels and framed; where it lies goes to shown.
+    void ShowHelloSettled(QRect& shown)
+    {
+        Window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+        NewHello();
+        ASSERT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
+            << "at " << RectText(shown) << ", Hello's windows" << FormWindowsText("Hello");
+    }
     // The main window shown maximized with the new Hello, whose form holds
     // a button, selected.
     void ShowHelloWithASelectedButton()
@@ -1811,12 +1821,8 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 // IDE set it: the window is kept above the main window all the same.
 TEST_F(TDesignerOnADesktopTest, AFormWindowWhoseOwnerJavaTakesOffIsKeptAboveTheMainWindow)
 {
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
-    NewHello();
     QRect shown;
-    ASSERT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
-        << "at " << RectText(shown) << ", Hello's windows" << FormWindowsText("Hello");
+    ASSERT_NO_FATAL_FAILURE(ShowHelloSettled(shown));
     const std::vector<unsigned long> frames = FindJavaFrames("Hello");
     ASSERT_EQ(frames.size(), 1u);
     const auto owner = static_cast<unsigned long>(Window->winId());
@@ -1834,12 +1840,8 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowWhoseOwnerJavaTakesOffIsKeptAboveTheM
 // window goes back beside the panels.
 TEST_F(TDesignerOnADesktopTest, ALateAnswerToTheFirstPlacingOfAFormWindowIsNoMoveOfTheUsers)
 {
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
-    NewHello();
     QRect shown;
-    ASSERT_TRUE(WaitForEvent("the form's window placed and framed", [&] { return HelloFormSettled(shown); }))
-        << "at " << RectText(shown) << ", Hello's windows" << FormWindowsText("Hello");
+    ASSERT_NO_FATAL_FAILURE(ShowHelloSettled(shown));
     Settle();
     const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);

@@ -1634,6 +1634,18 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::fu
     return save;
 }
 
+// The stopped save let go on: it succeeds, and the project opens (into
+// opened) as that save wrote it, without a note.
+void LetGoOnAndOpen(const TStoppedSave& save, const std::string& path, std::unique_ptr<TMosApplication>& opened)
+{
+    ::kill(save.Child, SIGCONT);
+    EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
+    opened = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(opened->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*opened), "new");
+    EXPECT_EQ(opened->GetLoadNote(), "");
+}
+
 // The project's save stopped at the step'th step, then killed there; the
 // step's name, empty when the save ended before it.
 std::string KillASaveIfItReachesStep(TMosApplication& project, int step)
@@ -2370,12 +2382,7 @@ TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
             EXPECT_NE(e.GetMessage().find(SProjectBusy), std::string::npos) << e.GetMessage();
         }
         EXPECT_EQ(TreeState(Folder), held);
-        ::kill(save.Child, SIGCONT);
-        EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
-        Project = std::make_unique<TMosApplication>();
-        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
-        EXPECT_EQ(GenerationOf(*Project), "new");
-        EXPECT_EQ(Project->GetLoadNote(), "");
+        ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, Project));
     }
 }
 
@@ -3711,12 +3718,7 @@ TEST_F(ProjectTest, ARunningSaveOfAProcessWhoseLocksFailIsNeverTakenBack)
             }
             EXPECT_EQ(TreeState(Folder), held);
         }
-        ::kill(save.Child, SIGCONT);
-        EXPECT_TRUE(ReapKilledSave(save.Child)) << "the save let go on failed";
-        Project = std::make_unique<TMosApplication>();
-        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
-        EXPECT_EQ(GenerationOf(*Project), "new");
-        EXPECT_EQ(Project->GetLoadNote(), "");
+        ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, Project));
     }
 }
 
