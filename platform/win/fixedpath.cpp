@@ -10,39 +10,25 @@
 
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 std::string DataHome()
 {
-    std::string data = Environment("XDG_DATA_HOME");
+    std::string data = EnvironmentValue("XDG_DATA_HOME");
     if (!data.empty())
         return data;
-    std::string home = Environment("HOME");
+    std::string home = EnvironmentValue("HOME");
     return (home.empty() ? std::string("/tmp") : home) + "/.local/share";
-}
-
-std::string Slashes(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
 }
 
 std::string HomeFolder()
 {
-    const std::string home = Environment("HOME");
+    const std::string home = EnvironmentValue("HOME");
     return home.empty() ? std::string("/tmp") : home;
 }
 
 // XDG_DOCUMENTS_DIR="$HOME/Documents" as the desktop writes it.
 std::string DocumentsFolderOfUserDirs()
 {
-    std::string config = Environment("XDG_CONFIG_HOME");
+    std::string config = EnvironmentValue("XDG_CONFIG_HOME");
     if (config.empty())
         config = HomeFolder() + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
@@ -64,7 +50,7 @@ std::string DocumentsFolderOfUserDirs()
 
 std::string UserProjectsFolder()
 {
-    std::string documents = Environment("XDG_DOCUMENTS_DIR");
+    std::string documents = EnvironmentValue("XDG_DOCUMENTS_DIR");
     if (documents.empty())
         documents = DocumentsFolderOfUserDirs();
     std::error_code ec;
@@ -76,7 +62,7 @@ std::string UserProjectsFolder()
 
 std::string UserCacheFolder()
 {
-    std::string cache = Environment("XDG_CACHE_HOME");
+    std::string cache = EnvironmentValue("XDG_CACHE_HOME");
     // The standard ignores a relative value.
     if (cache.empty() || cache[0] != '/')
         cache = HomeFolder() + "/.cache";
@@ -86,7 +72,7 @@ std::string UserCacheFolder()
 std::string DriveDirectory(char driveLetter)
 {
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(driveLetter)));
-    std::string dir = letter == 'c' ? Environment("KORVEX_DRIVE_C") : std::string();
+    std::string dir = letter == 'c' ? EnvironmentValue("KORVEX_DRIVE_C") : std::string();
     if (dir.empty())
         dir = DataHome() + "/korvex/" + std::string(1, letter);
     std::error_code ec;
@@ -99,8 +85,8 @@ std::string MapFixedLocation(const std::string& windowsPath)
     const bool hasDrive = windowsPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(windowsPath[0])) &&
                           windowsPath[1] == ':';
     if (!hasDrive)
-        return Slashes(windowsPath);
-    std::string rest = Slashes(windowsPath.substr(2));
+        return ForwardSlashes(windowsPath);
+    std::string rest = ForwardSlashes(windowsPath.substr(2));
     if (!rest.empty() && rest[0] != '/')
         rest.insert(0, "/");
     return DriveDirectory(windowsPath[0]) + rest;
@@ -122,4 +108,18 @@ std::string InstallationDirectory()
     if (overridden && *overridden)
         return overridden;
     return std::filesystem::path(ProgramDirectory()).parent_path().string();
+}
+
+std::string ForwardSlashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
 }

@@ -8,6 +8,10 @@
 // by its letter. The drive directory is created on first use. A path without
 // a drive only has its '\' turned into '/'.
 std::string MapFixedLocation(const std::string& windowsPath);
+// The path with every '\\' turned into '/'.
+std::string ForwardSlashes(std::string path);
+// The environment variable's value; empty when it is not set.
+std::string EnvironmentValue(const char* name);
 std::string DriveDirectory(char driveLetter);
 
 // The directory that holds the running program (bin/ of the installation).

@@ -7,14 +7,6 @@
 
 namespace {
 
-std::string Slashes(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
 bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -48,7 +40,7 @@ const TRuntimeName RuntimeNames[] = {
 std::vector<std::string> ModuleFileNames(const std::string& moduleName)
 {
     std::string dir, base;
-    SplitDirectory(Slashes(moduleName), dir, base);
+    SplitDirectory(ForwardSlashes(moduleName), dir, base);
     const std::string lower = LowerCase(base);
     if (EndsWith(lower, ".so") || lower.find(".so.") != std::string::npos)
         return {dir + base};
@@ -78,7 +70,7 @@ std::string FindModuleFile(const std::string& moduleName)
 
 std::string MapInstallationPath(const std::string& windowsPath)
 {
-    std::string path = Slashes(windowsPath);
+    std::string path = ForwardSlashes(windowsPath);
     const std::string lower = LowerCase(path);
     for (const auto& n : RuntimeNames) {
         const std::string windows = n.Windows;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/stream.h"
+#include "platform/win/fixedpath.h"
 #include "platform/win/dirlock.h"
 
 // --- one hive file ---
@@ -75,12 +76,6 @@ private:
 };
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 bool EnsureDirectory(const std::string& dir)
 {
@@ -413,12 +408,12 @@ std::vector<TSubKeyEntry> SubKeyEntries(const THive& hive, const TRegKey& key, b
 
 std::string RegistryDirectory()
 {
-    std::string dir = Environment("KORVEX_REGISTRY_DIR");
+    std::string dir = EnvironmentValue("KORVEX_REGISTRY_DIR");
     if (!dir.empty())
         return dir;
-    std::string config = Environment("XDG_CONFIG_HOME");
+    std::string config = EnvironmentValue("XDG_CONFIG_HOME");
     if (config.empty()) {
-        const std::string home = Environment("HOME");
+        const std::string home = EnvironmentValue("HOME");
         config = (home.empty() ? std::string("/tmp") : home) + "/.config";
     }
     return config + "/korvex/registry";
@@ -426,7 +421,7 @@ std::string RegistryDirectory()
 
 std::string MachineRegistryDirectory()
 {
-    const std::string dir = Environment("KORVEX_REGISTRY_DIR_HKLM");
+    const std::string dir = EnvironmentValue("KORVEX_REGISTRY_DIR_HKLM");
     return dir.empty() ? RegistryDirectory() : dir;
 }
 
