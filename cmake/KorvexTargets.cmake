@@ -1,6 +1,11 @@
 # One library target per directory: its sources are the .cpp files of that
 # directory (not of its sub-directories, which are targets of their own).
 set(KORVEX_PCH_STD <string> <vector> <map> <memory> <functional> <cstdint> <stdexcept> <mutex> <algorithm>)
+# The Qt headers most sources use, for the targets of Qt's kind. The whole
+# of <QtWidgets> made a 300 MB header, and loading it cost a compile more
+# processor time than parsing that source's own Qt headers.
+set(KORVEX_PCH_QT <QApplication> <QWidget> <QPainter> <QLineEdit> <QPushButton> <QLabel> <QDialog> <QTimer>
+    <QAction> <QImage>)
 
 # Precompiled headers are made once per kind of target and reused by every
 # target of that kind: a copy per target cost 70 to 400 MB of disk and a
@@ -34,7 +39,7 @@ function(korvex_pch_holder out_var)
   if(H_TEST)
     target_link_libraries(${_holder} PRIVATE GTest::gtest)
   endif()
-  if(H_HEADERS MATCHES "<Qt")
+  if(H_HEADERS MATCHES "<Q")
     target_link_libraries(${_holder} PRIVATE Qt6::Widgets)
   endif()
 endfunction()
