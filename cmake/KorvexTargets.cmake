@@ -77,9 +77,11 @@ function(korvex_use_pch target)
   target_precompile_headers(${target} REUSE_FROM ${_holder})
 endfunction()
 
-# korvex_library(name kind [HIDDEN] [extra precompiled headers...])
+# korvex_library(name kind [HIDDEN] [NO_UNITY] [extra precompiled headers...])
+# NO_UNITY: the directory's sources give file-local names, or headers that
+# must not meet, that a unity build's batch would put into one compile.
 function(korvex_library name kind)
-  cmake_parse_arguments(L "HIDDEN" "" "" ${ARGN})
+  cmake_parse_arguments(L "HIDDEN;NO_UNITY" "" "" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} ${kind} ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -88,6 +90,9 @@ function(korvex_library name kind)
     set(_hidden HIDDEN)
   endif()
   korvex_use_pch(${name} ${_hidden} HEADERS ${KORVEX_PCH_STD} ${L_UNPARSED_ARGUMENTS})
+  if(L_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
 endfunction()
 
 # One test executable per test directory; each test is its own CTest test.

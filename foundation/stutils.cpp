@@ -23,12 +23,6 @@
 
 namespace {
 
-std::string Slashes(std::string s)
-{
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
-
 std::string CurrentDirectory()
 {
     char buf[PATH_MAX];
@@ -160,7 +154,8 @@ void Enumerate(const std::string& startDir, TStrings* fl, bool subDirs, const TI
     if (!IsDirectory(startDir))
         throw Exception("Invalid starting directory");
     char resolved[PATH_MAX];
-    const std::string start = ::realpath(Slashes(startDir).c_str(), resolved) ? resolved : Slashes(startDir);
+    const std::string start =
+        ::realpath(ForwardSlashes(startDir).c_str(), resolved) ? resolved : ForwardSlashes(startDir);
     Walk(start == "/" ? std::string() : start, fl, subDirs, includeItem, dirsOnly);
 }
 
@@ -317,7 +312,7 @@ bool IsDirectory(const std::string& dirName)
 {
     if (dirName.empty())
         return false;
-    const std::string name = Slashes(dirName);
+    const std::string name = ForwardSlashes(dirName);
     const bool driveRoot = name.size() <= 3 && name.size() >= 2 && name[1] == ':';
     if (name.back() == '/' && name != "/" && !driveRoot)
         return false;
@@ -330,7 +325,7 @@ int IsDirectoryEmpty(const std::string& s)
     if (!IsDirectory(s))
         return -1;
     TSearchRec sr;
-    for (int found = FindFirst(Slashes(s) + "/*.*", faAnyFile, sr); found == 0; found = FindNext(sr))
+    for (int found = FindFirst(ForwardSlashes(s) + "/*.*", faAnyFile, sr); found == 0; found = FindNext(sr))
         if (sr.Name != "." && sr.Name != "..") {
             FindClose(sr);
             return 0;
@@ -349,11 +344,11 @@ bool SameFile(const std::string& filePath1, const std::string& filePath2, int& e
     errorCode = 0;
     struct stat st1 {};
     struct stat st2 {};
-    if (::stat(Slashes(filePath1).c_str(), &st1) != 0) {
+    if (::stat(ForwardSlashes(filePath1).c_str(), &st1) != 0) {
         errorCode = 1;
         return false;
     }
-    const std::string path2 = Slashes(filePath2);
+    const std::string path2 = ForwardSlashes(filePath2);
     if (::stat(path2.c_str(), &st2) != 0) {
         const size_t slash = path2.rfind('/');
         const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path2.substr(0, slash));
@@ -366,8 +361,8 @@ bool SameFile(const std::string& filePath1, const std::string& filePath2, int& e
 
 int CopyFile(const std::string& srcPath, const std::string& destPath)
 {
-    const std::string src = Slashes(srcPath);
-    const std::string dest = Slashes(destPath);
+    const std::string src = ForwardSlashes(srcPath);
+    const std::string dest = ForwardSlashes(destPath);
     TFileDescriptor in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || S_ISDIR(st.st_mode))

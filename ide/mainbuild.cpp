@@ -3,6 +3,7 @@
 // Distribute, and the Run menu's Run, Step Over, Trace Into and Program
 // Reset.
 #include <QAction>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cstdlib>

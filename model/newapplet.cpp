@@ -14,9 +14,7 @@
 #include "platform/ui/formposition.h"
 #include "platform/ui/qtstring.h"
 
-namespace {
-
-TRxSpinEdit* SizeEdit(QWidget* owner, const char* name, int value)
+TRxSpinEdit* NewSizeEdit(QWidget* owner, const char* name, int value)
 {
     auto* edit = new TRxSpinEdit(owner);
     edit->SetName(name);
@@ -26,11 +24,9 @@ TRxSpinEdit* SizeEdit(QWidget* owner, const char* name, int value)
     return edit;
 }
 
-} // namespace
-
 TfrmNewApplet::TfrmNewApplet(QWidget* owner)
-    : QDialog(owner), edAppletName(new QLineEdit(this)), edWidth(SizeEdit(this, "edWidth", 320)),
-      edHeight(SizeEdit(this, "edHeight", 250)), OkBtn(new QPushButton("Ok", this)),
+    : QDialog(owner), edAppletName(new QLineEdit(this)), edWidth(NewSizeEdit(this, "edWidth", 320)),
+      edHeight(NewSizeEdit(this, "edHeight", 250)), OkBtn(new QPushButton("Ok", this)),
       CancelBtn(new QPushButton("Cancel", this))
 {
     SetFormBorder(*this, TFormBorder::Sizeable, true);

@@ -13,6 +13,7 @@
 
 #include "controls/rxspinedit.h"
 #include "model/identifiers.h"
+#include "model/newapplet.h"
 #include "model/projectpicture.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"
@@ -22,16 +23,6 @@
 namespace {
 
 bool NewApplicationMayClose = false;
-
-TRxSpinEdit* SizeEdit(QWidget* owner, const char* name, int value)
-{
-    auto* edit = new TRxSpinEdit(owner);
-    edit->SetName(name);
-    edit->SetMinValue(0);
-    edit->SetMaxValue(9999);
-    edit->SetValue(value);
-    return edit;
-}
 
 QLabel* Overlay(QLabel* picture, const char* resource, int top)
 {
@@ -53,9 +44,9 @@ TfrmNewApplication::TfrmNewApplication(QWidget* owner)
       imgWindow(new QLabel(this)), imgMainMenu(Overlay(imgWindow, "NEWAPPMENU", 13)),
       imgStatusBar(Overlay(imgWindow, "NEWAPPSTATUS", 100)), cbMainMenu(new QCheckBox("Main Menu", this)),
       cbStatusBar(new QCheckBox("Status Bar", this)), cbPos(new QComboBox(this)),
-      edWidth(SizeEdit(this, "edWidth", 380)), edHeight(SizeEdit(this, "edHeight", 240)),
-      lblTop(new QLabel("Top", this)), lblLeft(new QLabel("Left", this)), edTop(SizeEdit(this, "edTop", 0)),
-      edLeft(SizeEdit(this, "edLeft", 0)), BitBtn1(new QPushButton("OK", this)),
+      edWidth(NewSizeEdit(this, "edWidth", 380)), edHeight(NewSizeEdit(this, "edHeight", 240)),
+      lblTop(new QLabel("Top", this)), lblLeft(new QLabel("Left", this)), edTop(NewSizeEdit(this, "edTop", 0)),
+      edLeft(NewSizeEdit(this, "edLeft", 0)), BitBtn1(new QPushButton("OK", this)),
       BitBtn2(new QPushButton("Cancel", this))
 {
     SetFormBorder(*this, TFormBorder::ToolWindow, true);

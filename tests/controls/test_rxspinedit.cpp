@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QToolButton>
