@@ -2,6 +2,7 @@
 // The recent-files list: a bounded list of names, newest first (or last),
 // shown as items of a Qt menu, saved and loaded through a TIniFile or a
 // TRegIniFile section ("Item_%d" texts, "User_%d" non-zero user values).
+#include <QMenu>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,6 @@
 #include "platform/win/virtualkeys.h"
 
 class QAction;
-class QMenu;
 class TFormPlacement;
 class TIniFile;
 class TIniLink;
