@@ -41,9 +41,9 @@ protected:
 };
 
 // A stream whose reads come up short after a number of bytes.
-class TShortStream : public TMemoryStream {
+class TShortReadStream : public TMemoryStream {
 public:
-    explicit TShortStream(std::int64_t readable) : Readable(readable) {}
+    explicit TShortReadStream(std::int64_t readable) : Readable(readable) {}
     std::int64_t Read(void* buffer, std::int64_t count) override
     {
         const std::int64_t allowed = std::max<std::int64_t>(0, std::min(count, Readable - GetPosition()));
@@ -200,7 +200,7 @@ TEST_F(TMemoDocument, AFailedLoadLeavesTheTextAndTheEditorWorking)
     LoadJava(parser);
     Memo->SetParser1(&parser);
     Put("int kept;");
-    TShortStream stream(3);
+    TShortReadStream stream(3);
     stream.WriteBytes("more than three bytes");
     stream.SetPosition(0);
     EXPECT_THROW(Memo->LoadFromStream(stream), EReadError);

@@ -92,7 +92,7 @@ TEST_F(TMemoFormats, ImportTakesLongStreamsInChunksAndKeepsTextAfterANul)
 }
 
 // A stream whose size promises 100 bytes more than it holds.
-class TShortStream : public TStream {
+class TOverpromisingStream : public TStream {
 public:
     std::int64_t Read(void* buffer, std::int64_t count) override
     {
@@ -118,7 +118,7 @@ TEST_F(TMemoFormats, AShortStreamRaisesAndLeavesTheText)
 {
     Put("old text");
     Memo->SelectAll();
-    TShortStream stream;
+    TOverpromisingStream stream;
     EXPECT_THROW(Memo->Perform(SMM_IMPORT, 0, reinterpret_cast<LPARAM>(&stream)), Exception);
     EXPECT_EQ(Text(), "old text");
     EXPECT_EQ(Selection(), (TChRange{0, 8}));
