@@ -1,5 +1,6 @@
 // The editor options dialog in the main window: a code view's properties
 // open it, and its colours reach the code view.
+#include <QListWidget>
 #include <QTabWidget>
 
 #include "editordialogs/colorbutton.h"
