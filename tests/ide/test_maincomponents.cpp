@@ -3,6 +3,7 @@
 // class names, the header wizard follows for the component, and a package
 // is copied into the installation's classes and "Redist" folders once.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,7 +4,10 @@
 // palette sits in its tab and a property editor is hosted modally until
 // its OK arrives by message.
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
