@@ -44,7 +44,7 @@ void Refill(TTreeView& tree, const TMosApplication& project)
     nodes.EndUpdate();
     project.FillTreeView(&nodes);
     nodes.OnCompare = TfrmMain::AppViewCompare;
-    nodes.SetSortType(stText);
+    nodes.SetSortType(TSortType::stText);
 }
 
 void PlainFill(TTreeView& tree)

@@ -77,12 +77,25 @@ function(korvex_use_pch target)
   target_precompile_headers(${target} REUSE_FROM ${_holder})
 endfunction()
 
+# A unity build (CMAKE_UNITY_BUILD) compiles a target's sources in batches.
+# A source that includes X11's headers is compiled alone: their macros
+# (None, Bool, Status) and names (Screen, Display) break what follows them.
+function(korvex_unity_apart)
+  foreach(_src IN LISTS ARGN)
+    file(STRINGS ${_src} _x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(_x11)
+      set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # korvex_library(name kind [HIDDEN] [NO_UNITY] [extra precompiled headers...])
-# NO_UNITY: the directory's sources give file-local names, or headers that
-# must not meet, that a unity build's batch would put into one compile.
+# NO_UNITY: the directory's sources give file-local names of their own that a
+# unity build's batch would put into one compile.
 function(korvex_library name kind)
   cmake_parse_arguments(L "HIDDEN;NO_UNITY" "" "" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  korvex_unity_apart(${_srcs})
   add_library(${name} ${kind} ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set(_hidden)
@@ -99,6 +112,7 @@ endfunction()
 function(korvex_test_dir name)
   cmake_parse_arguments(T "JVM" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  korvex_unity_apart(${_srcs})
   add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/testrun.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)

@@ -5,15 +5,10 @@
 #include <algorithm>
 
 #include "foundation/apputils.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/windowhandle.h"
-
-namespace {
-
-TDateTime Today() { return CutTime(Now()); }
-
-} // namespace
 
 TDateTime NvlDate(TDateTime date, TDateTime def) { return date == NullDate ? def : date; }
 
@@ -67,7 +62,7 @@ bool TCustomDateEdit::FourDigits() const
     return YearDigits == dyFour || (YearDigits == dyDefault && FourDigitYear);
 }
 
-TDateTime TCustomDateEdit::DefaultDate() const { return DefaultToday ? Today() : NullDate; }
+TDateTime TCustomDateEdit::DefaultDate() const { return DefaultToday ? Date() : NullDate; }
 
 TDateTime TCustomDateEdit::GetDate() const { return StrToDateFmtDef(DateFormat, GetText(), DefaultDate()); }
 
@@ -269,7 +264,7 @@ void TCustomDateEdit::KeyPress(char& key)
         key = 0;
     } else if (dateKey && GetDirectInput()) {
         if (key == 'T' || key == 't')
-            ApplyDate(Today());
+            ApplyDate(Date());
         key = 0;
     }
     TCustomComboEdit::KeyPress(key);
@@ -296,7 +291,7 @@ void TCustomDateEdit::ButtonClick()
 void TCustomDateEdit::SetPopupValue(const Variant& value)
 {
     const std::string text = value.IsNull() || value.IsEmpty() ? std::string() : value.AsString();
-    TCustomComboEdit::SetPopupValue(Variant(StrToDateFmtDef(DateFormat, text, Today())));
+    TCustomComboEdit::SetPopupValue(Variant(StrToDateFmtDef(DateFormat, text, Date())));
 }
 
 bool TCustomDateEdit::AcceptPopup(Variant& value)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/align.h"
@@ -16,8 +17,6 @@
 namespace {
 
 const char* const TitleFormat = "MMMM, YYYY";
-
-TDateTime Today() { return CutTime(Now()); }
 
 // A hint's short part: the text before "|".
 QString ShortHint(const std::string& hint) { return ToQString(hint.substr(0, hint.find('|'))); }
@@ -184,7 +183,7 @@ void TPopupCalendar::SetColor(TColor value)
 Variant TPopupCalendar::GetValue()
 {
     if (IsDesigning())
-        return Variant(Today());
+        return Variant(Date());
     return Variant(FCalendar->GetCalendarDate());
 }
 
@@ -196,12 +195,12 @@ void TPopupCalendar::SetValue(const Variant& value)
         std::string text = value.IsNull() || value.IsEmpty() ? std::string() : value.AsString();
         text.erase(std::remove(text.begin(), text.end(), DateSeparator), text.end());
         if (Trim(text).empty())
-            FCalendar->SetCalendarDate(Today());
+            FCalendar->SetCalendarDate(Date());
         else
             FCalendar->SetCalendarDate(VarToDateTime(value));
         RefreshPopupTitle();
     } catch (const std::exception&) {
-        FCalendar->SetCalendarDate(Today());
+        FCalendar->SetCalendarDate(Date());
     }
 }
 
@@ -237,7 +236,7 @@ void TPopupCalendar::KeyPress(char& key)
 bool TPopupCalendar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FTitleLabel && event->type() == QEvent::MouseButtonDblClick)
-        FCalendar->SetCalendarDate(Today());
+        FCalendar->SetCalendarDate(Date());
     return TPopupWindow::eventFilter(watched, event);
 }
 
@@ -299,7 +298,7 @@ TSelectDateDlg::TSelectDateDlg()
     OkButton->installEventFilter(this);
     CancelButton->installEventFilter(this);
     setTabOrder(Calendar, OkButton);
-    Calendar->SetCalendarDate(Today());
+    Calendar->SetCalendarDate(Date());
     CalendarChange();
     SetActiveControl(Calendar);
 }
@@ -307,12 +306,12 @@ TSelectDateDlg::TSelectDateDlg()
 void TSelectDateDlg::PresetDate(TDateTime date)
 {
     if (date == NullDate)
-        date = Today();
+        date = Date();
     try {
         Calendar->SetCalendarDate(date);
         CalendarChange();
     } catch (const std::exception&) {
-        Calendar->SetCalendarDate(Today());
+        Calendar->SetCalendarDate(Date());
     }
 }
 
@@ -422,7 +421,7 @@ bool SelectDate(TDateTime& date, const std::string& caption, TDayOfWeekName star
 bool SelectDateStr(std::string& text, const std::string& caption, TDayOfWeekName startOfWeek, TDaysOfWeek weekends,
                    TColor weekendColor, const TStrings* hints)
 {
-    TDateTime date = StrToDateFmtDef(ShortDateFormat, text, Today());
+    TDateTime date = StrToDateFmtDef(ShortDateFormat, text, Date());
     if (!SelectDate(date, caption, startOfWeek, weekends, weekendColor, hints))
         return false;
     text = FormatDateTime(ShortDateFormat, date);

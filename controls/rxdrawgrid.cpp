@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "controls/flagguard.h"
 #include "foundation/apputils.h"
 #include "foundation/formplacement.h"
 #include "foundation/vclgraphics.h"
@@ -20,18 +21,6 @@ std::int64_t SteadyMilliseconds()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// Clears a flag when the scope ends, also on an exception.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
-    ~TFlagGuard() { Flag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& Flag;
-};
 
 } // namespace
 

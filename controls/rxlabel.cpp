@@ -3,14 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "foundation/vclutils.h"
 #include "platform/ui/qtstring.h"
-
-namespace {
-
-// The application is the one the user works with: it has an active window.
-bool IsForegroundTask() { return QApplication::activeWindow() != nullptr; }
-
-} // namespace
 
 int DrawShadowText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned format, int shadowSize,
                    TColor shadowColor, TShadowPosition shadowPos)

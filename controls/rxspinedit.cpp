@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "controls/flagguard.h"
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
@@ -35,18 +36,6 @@ void LoadDefaultGlyph(TBitmap& glyph, const char* name)
     RegisterControlBitmaps();
     glyph.LoadFromResourceName(HInstance(), name);
 }
-
-// Clears a flag when the scope ends, also on an exception.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
-    ~TFlagGuard() { Flag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& Flag;
-};
 
 } // namespace
 

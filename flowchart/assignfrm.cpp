@@ -184,7 +184,7 @@ void TAssignFrm::BuildWindow()
     PageControl1->addTab(constants, QStringLiteral("Constants"));
     for (TTreeView* tree : {LocalView, GlobalView, FuncTree, tvTypes}) {
         tree->setExpandsOnDoubleClick(false);
-        tree->Items().SetSortType(stNone);
+        tree->Items().SetSortType(TSortType::stNone);
     }
 
     Label1 = Named(new QLabel(QStringLiteral("Add Value:"), Panel3), "Label1");

@@ -1,6 +1,5 @@
 #pragma once
-// Replacing a code editor's selection, for code that also uses the tree
-// views: the editor's header and the tree view's header both name stText.
+// Replacing a code editor's selection as one undoable edit.
 #include <string>
 
 class TCustomSyntaxMemo;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int RowWidth = 585;
 constexpr int RowHeight = 105;
 constexpr int FieldWidth = 575;
 constexpr int CompareCount = 6;
@@ -36,7 +35,7 @@ QLineEdit* MakeField(QWidget* parent, int top)
     auto* field = new QLineEdit(parent);
     field->setReadOnly(true);
     field->setText(QStringLiteral("This expression needs to be filled out"));
-    field->setGeometry((RowWidth - FieldWidth) / 2, top, FieldWidth, field->sizeHint().height());
+    field->setGeometry((TExprGroup::RowWidth - FieldWidth) / 2, top, FieldWidth, field->sizeHint().height());
     return field;
 }
 
@@ -57,7 +56,7 @@ TExprGroup::TExprGroup(QWidget* owner) : TControl<QFrame>(owner)
 {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
-    resize(RowWidth, RowHeight);
+    resize(TExprGroup::RowWidth, RowHeight);
     LeftField = MakeField(this, 10);
     RightField = MakeField(this, 74);
     LeftField->installEventFilter(this);
@@ -66,7 +65,7 @@ TExprGroup::TExprGroup(QWidget* owner) : TControl<QFrame>(owner)
     CompareBox->setEditable(false);
     CompareBox->setMinimumContentsLength(24);
     CompareBox->adjustSize();
-    CompareBox->move((RowWidth - CompareBox->width()) / 2, (RowHeight - CompareBox->height()) / 2);
+    CompareBox->move((TExprGroup::RowWidth - CompareBox->width()) / 2, (RowHeight - CompareBox->height()) / 2);
     CompareBox->OnDropDown = [this] { DoDropDown(); };
     QObject::connect(CompareBox, &QComboBox::activated, this, [this](int) { DoComboSelect(); });
 }

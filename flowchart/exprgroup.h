@@ -45,6 +45,9 @@ public:
     using TEditExpressionEvent = std::function<void(TObject* sender, TExprPoint reason)>;
     using TGetCompareOperatorsEvent = std::function<void(TObject* sender, TCmpOpSet& cmpOps)>;
 
+    // The row's width in the condition dialog.
+    static constexpr int RowWidth = 585;
+
     explicit TExprGroup(QWidget* owner);
     ~TExprGroup() override;
     std::string ClassName() const override { return "TExprGroup"; }

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int FormWidth = 420;
-constexpr int FormHeight = 372;
+constexpr int LoopFormWidth = 420;
+constexpr int LoopFormHeight = 372;
 constexpr int SymbolRole = Qt::UserRole + 1;
 
 const char* const NoLoopVariable = "Error: you must enter a valid loop control variable first.";
@@ -89,8 +89,8 @@ void TfrmForLoops::BuildWindow()
     ClassList = AddPage("ClassList", "Classes");
     // Wide enough for every tab of the row in the fonts of this machine.
     ShowWholeTabs(*this);
-    const int formWidth = std::max(FormWidth, PageControl1->minimumSizeHint().width() + 32);
-    setFixedSize(formWidth, FormHeight);
+    const int formWidth = std::max(LoopFormWidth, PageControl1->minimumSizeHint().width() + 32);
+    setFixedSize(formWidth, LoopFormHeight);
     GroupBox1->setGeometry(8, 8, formWidth - 16, 210);
     PageControl1->setGeometry(8, 20, formWidth - 32, 182);
 
@@ -104,11 +104,11 @@ void TfrmForLoops::BuildWindow()
     EndExpr->OnButtonClick = [this](TObject*) { Guarded([this] { EndExprButtonClick(); }); };
 
     OKBtn = Named(new QPushButton(QStringLiteral("&Finished"), this), "OKBtn");
-    OKBtn->setGeometry(formWidth - 196, FormHeight - 37, 90, 25);
+    OKBtn->setGeometry(formWidth - 196, LoopFormHeight - 37, 90, 25);
     OKBtn->setDefault(true);
     OKBtn->setEnabled(false);
     CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
-    CancelBtn->setGeometry(formWidth - 98, FormHeight - 37, 90, 25);
+    CancelBtn->setGeometry(formWidth - 98, LoopFormHeight - 37, 90, 25);
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 }

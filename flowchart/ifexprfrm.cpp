@@ -21,12 +21,11 @@
 
 namespace {
 
-constexpr int RowWidth = 585;
 constexpr int RowStep = TIfExprFrm::RowHeight + TIfExprFrm::RowGap;
 constexpr int ToolBarHeight = 25;
 constexpr int BottomHeight = 41;
-constexpr int FormWidth = 625;
-constexpr int FormHeight = 380;
+constexpr int IfFormWidth = 625;
+constexpr int IfFormHeight = 380;
 
 const char* const NoDeleteFirst = "Error! You cannot delete the default expression.";
 
@@ -94,9 +93,9 @@ QToolButton* TIfExprFrm::MakeJoinButton(const char* name, const char* text, cons
 
 void TIfExprFrm::BuildWindow()
 {
-    setFixedSize(FormWidth, FormHeight);
+    setFixedSize(IfFormWidth, IfFormHeight);
     MainToolBar = Named(new QWidget(this), "MainToolBar");
-    MainToolBar->setGeometry(0, 0, FormWidth, ToolBarHeight);
+    MainToolBar->setGeometry(0, 0, IfFormWidth, ToolBarHeight);
     auto* tools = new QHBoxLayout(MainToolBar);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(2);
@@ -112,20 +111,20 @@ void TIfExprFrm::BuildWindow()
     tools->addStretch(1);
 
     ExprWindow = Named(new QScrollArea(this), "ExprWindow");
-    ExprWindow->setGeometry(0, ToolBarHeight, FormWidth, FormHeight - ToolBarHeight - BottomHeight);
+    ExprWindow->setGeometry(0, ToolBarHeight, IfFormWidth, IfFormHeight - ToolBarHeight - BottomHeight);
     ExprWindow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ExprWindow->setWidgetResizable(false);
     Contents = new QWidget();
     ExprWindow->setWidget(Contents);
 
     auto* bottom = Named(new QWidget(this), "Panel1");
-    bottom->setGeometry(0, FormHeight - BottomHeight, FormWidth, BottomHeight);
+    bottom->setGeometry(0, IfFormHeight - BottomHeight, IfFormWidth, BottomHeight);
     OKBtn = Named(new QPushButton(QStringLiteral("Finished"), bottom), "OKBtn");
-    OKBtn->setGeometry(FormWidth - 196, 8, 90, 25);
+    OKBtn->setGeometry(IfFormWidth - 196, 8, 90, 25);
     OKBtn->setDefault(true);
     OKBtn->setEnabled(false);
     CancelBtn = Named(new QPushButton(QStringLiteral("Cancel"), bottom), "CancelBtn");
-    CancelBtn->setGeometry(FormWidth - 98, 8, 90, 25);
+    CancelBtn->setGeometry(IfFormWidth - 98, 8, 90, 25);
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -147,7 +146,7 @@ std::unique_ptr<TExprGroupData> TIfExprFrm::AddGroup(int top)
 {
     auto data = std::make_unique<TExprGroupData>();
     auto* row = new TExprGroup(Contents);
-    row->setGeometry(RowLeft, top, RowWidth, RowHeight);
+    row->setGeometry(RowLeft, top, TExprGroup::RowWidth, RowHeight);
     row->setCursor(Qt::ArrowCursor);
     data->Group = row;
     row->OnMouseDown = [this](TObject* sender, TMouseButton, TShiftState, int, int) {
@@ -195,7 +194,7 @@ void TIfExprFrm::PlaceJoinerList(const TExprGroupData& row) const
         return;
     QComboBox* list = row.JoinerList;
     const int middle = row.Group->y() + RowHeight + RowGap / 2;
-    list->move(RowLeft + (RowWidth - list->width()) / 2, middle - list->height() / 2);
+    list->move(RowLeft + (TExprGroup::RowWidth - list->width()) / 2, middle - list->height() / 2);
 }
 
 void TIfExprFrm::FreeJoinerList(TExprGroupData& row)
@@ -230,7 +229,7 @@ void TIfExprFrm::MoveRows(size_t from, int by)
 void TIfExprFrm::FitContents()
 {
     const int bottom = Rows.empty() ? FirstRowTop : Rows.back()->Group->y() + RowHeight;
-    Contents->resize(RowLeft + RowWidth + RowLeft, bottom + FirstRowTop);
+    Contents->resize(RowLeft + TExprGroup::RowWidth + RowLeft, bottom + FirstRowTop);
 }
 
 void TIfExprFrm::SetFlat(TExprGroup* row) const

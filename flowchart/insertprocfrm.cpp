@@ -25,9 +25,6 @@
 
 namespace {
 
-// Method flag bit 4: handed to the chart as the method call's AuxID.
-constexpr int mfResultFlag = 4;
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text)
 {
     return Named(new QPushButton(QString::fromLatin1(text), parent), name);
@@ -39,7 +36,7 @@ TTreeView* MakeList(QWidget* parent, const char* name)
     auto* tree = Named(new TTreeView(parent), name);
     tree->setRootIsDecorated(false);
     tree->setIndentation(0);
-    tree->Items().SetSortType(stText);
+    tree->Items().SetSortType(TSortType::stText);
     return tree;
 }
 

@@ -22,6 +22,7 @@
 #include "model/classinfo.h"
 #include "model/classnodeinfo.h"
 #include "model/classregistry.h"
+#include "model/flag.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/symbol.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-// Method flag bits read here.
-constexpr int mfConstructor = 2;
-constexpr int mfNoGlobal = 9;
 // The array root among the type roots.
 constexpr int ArrayRootPosition = 7;
 constexpr int ConstructorRowHeight = 32;
@@ -144,7 +142,7 @@ TfrmSetValue::TfrmSetValue(QWidget* owner, const symbol_list* locals, const symb
     VariablesView->setGeometry(8, 26, 246, 250);
     VariablesView->setExpandsOnDoubleClick(false);
     VariablesView->setRootIsDecorated(false);
-    VariablesView->Items().SetSortType(stNone);
+    VariablesView->Items().SetSortType(TSortType::stNone);
     VariablesView->installEventFilter(this);
     Button1 = MakeButton(this, "Button1", "Ok");
     Button1->setGeometry(98, 286, 75, 25);
@@ -485,7 +483,7 @@ TfrmAddArray::TfrmAddArray(QWidget* owner) : TAddVariableDialog(owner)
     Label1->setGeometry(8, 206, 280, 18);
     tvTypes = Named(new TTreeView(this), "tvTypes");
     tvTypes->setGeometry(8, 226, 280, 180);
-    tvTypes->Items().SetSortType(stNone);
+    tvTypes->Items().SetSortType(TSortType::stNone);
     tvTypes->installEventFilter(this);
     PlaceButtons(416);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });

@@ -30,6 +30,7 @@
 #include "model/classinfo.h"
 #include "model/classnodeinfo.h"
 #include "model/classregistry.h"
+#include "model/flag.h"
 #include "model/identifiers.h"
 #include "model/loading.h"
 #include "model/mainaccessors.h"
@@ -55,8 +56,6 @@ namespace {
 
 // Class-info flag bit 0: a class whose variables are made like natives.
 constexpr int cfNativeLike = 0;
-// Method flag bit 2: a constructor.
-constexpr int mfConstructor = 2;
 constexpr int TypeRootCount = 8;
 constexpr const char* HelpFolder = "c:\\projects\\korvex\\help\\docs\\";
 
@@ -78,7 +77,7 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* hint,
 TTreeView* MakeTree(QWidget* parent, const char* name)
 {
     auto* tree = Named(new TTreeView(parent), name);
-    tree->Items().SetSortType(stNone);
+    tree->Items().SetSortType(TSortType::stNone);
     return tree;
 }
 

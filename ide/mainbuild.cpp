@@ -37,11 +37,6 @@
 
 namespace {
 
-constexpr const char* NoDebugger = "Error: Debugger does not exist";
-constexpr int tagInlineCode = 1;
-constexpr int tagGeneratedJava = 2;
-constexpr int tagChart = 3;
-
 // Puts the current directory back when left, unless the command keeps the
 // one it made current (the project folder after Build and Run).
 class TCurrentDirectory {

@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr int tagJavaSource = 0;
-constexpr int tagInlineCode = 1;
-constexpr int tagGeneratedJava = 2;
-
 constexpr const char* UnitFileFilter = "Korvex Unit Files|*.kxc|All Files|*.*";
 constexpr const char* JavaFileFilter = "Java Files|*.java";
 // Below the comment block a new inline-code block starts with.

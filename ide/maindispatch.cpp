@@ -153,11 +153,6 @@ void TfrmMain::OnUpdateSymbolNameTable(TMessage& message)
                                     Utf8ToLatin1(pair->Type));
 }
 
-namespace {
-
-constexpr const char* NoDebugger = "Error: Debugger does not exist";
-
-} // namespace
 
 void TfrmMain::OnDebugBreakpoint(TMessage& message)
 {

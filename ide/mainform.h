@@ -141,6 +141,11 @@ public:
     void CloseChart(VDFlowChart* chart) override { CloseChartPage(chart); }
 
     // Pages of tabFlowViewer: a sheet's "Tag" property tells its kind.
+    static constexpr int tagJavaSource = 0;
+    static constexpr int tagInlineCode = 1;
+    static constexpr int tagGeneratedJava = 2;
+    static constexpr int tagChart = 3;
+    static constexpr const char* NoDebugger = "Error: Debugger does not exist";
     void ClosePage(QWidget* sheet);
     void CloseChartPage(VDFlowChart* chart);
     void CloseProcedurePage(TMosProcedure* procedure);

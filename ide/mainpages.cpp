@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr int tagJavaSource = 0;
-constexpr int tagChart = 3;
-
 // Hands the scroll box's resizes to the main window.
 class TResizeWatcher : public QObject {
 public:
@@ -408,7 +405,7 @@ void TfrmMain::RefreshProjectTree()
     if (FProject) {
         FProject->FillTreeView(&nodes);
         nodes.OnCompare = AppViewCompare;
-        nodes.SetSortType(stText);
+        nodes.SetSortType(TSortType::stText);
         if (TTreeNode* root = nodes.GetFirstNode())
             AppView->expand(root->index());
     }

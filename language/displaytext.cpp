@@ -62,7 +62,7 @@ TSymbol* ResolveMember(const P_CompoundVariable* access, TSymbolTable* locals, T
     return MemberOf(ResolveSymbol(access->GetQualifier(), locals, globals), access->GetVariable()->GetId());
 }
 
-std::string Display(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals)
+std::string TokenDisplay(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals)
 {
     return token ? TokenToDisplayText(token, locals, globals) : std::string();
 }
@@ -73,7 +73,7 @@ std::string ListDisplay(const P_TokenVector& tokens, TSymbolTable* locals, TSymb
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (i > 0)
             out += ' ';
-        out += Display(tokens[i], locals, globals);
+        out += TokenDisplay(tokens[i], locals, globals);
     }
     return out;
 }
@@ -84,7 +84,7 @@ std::string ArgumentsDisplay(const P_NonEmptyParameters* list, TSymbolTable* loc
     for (const P_NonEmptyParameters* p = list; p; p = p->GetRest()) {
         if (p != list)
             out += ", ";
-        out += Display(p->GetArgument(), locals, globals);
+        out += TokenDisplay(p->GetArgument(), locals, globals);
     }
     return out;
 }
@@ -96,14 +96,14 @@ std::string MethodCallDisplay(const P_MethodCall* call, TSymbolTable* locals, TS
         return UnknownSymbolText;
     std::string method;
     MethodDisplayText(call->GetCall(), locals, globals, method, GetSymbolMosType(target).ClassName);
-    return Display(call->GetTarget(), locals, globals) + "." + method;
+    return TokenDisplay(call->GetTarget(), locals, globals) + "." + method;
 }
 
 std::string ArrayDisplay(const P_ArrayTerm* term, TSymbolTable* locals, TSymbolTable* globals)
 {
     if (term->GetAlternative() == P_ArrayTerm::Plain)
-        return Display(term->GetTerm(), locals, globals);
-    return Display(term->GetArray(), locals, globals) + " [ " + Display(term->GetIndex(), locals, globals) + " ] ";
+        return TokenDisplay(term->GetTerm(), locals, globals);
+    return TokenDisplay(term->GetArray(), locals, globals) + " [ " + TokenDisplay(term->GetIndex(), locals, globals) + " ] ";
 }
 
 std::string CompoundDisplay(const P_CompoundVariable* variable, TSymbolTable* locals, TSymbolTable* globals)
@@ -113,7 +113,7 @@ std::string CompoundDisplay(const P_CompoundVariable* variable, TSymbolTable* lo
     const TSymbol* member = ResolveSymbol(variable, locals, globals);
     if (!member)
         return UnknownSymbolText;
-    return Display(variable->GetQualifier(), locals, globals) + "." + member->GetCaption();
+    return TokenDisplay(variable->GetQualifier(), locals, globals) + "." + member->GetCaption();
 }
 
 std::string ConstantDisplay(const P_Constant* constant)
@@ -144,7 +144,7 @@ std::string TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymb
     case tkConstant:
         return ConstantDisplay(static_cast<const P_Constant*>(token));
     case tkCastTerm:
-        return Display(static_cast<const P_CastTerm*>(token)->GetOperand(), locals, globals);
+        return TokenDisplay(static_cast<const P_CastTerm*>(token)->GetOperand(), locals, globals);
     case tkSimpleExpression:
     case tkPrimitiveTerm:
     case tkSimpleBooleanExpression:
@@ -192,7 +192,7 @@ std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals
         out = UnknownMethodText;
         return out;
     }
-    out = method->GetCaption() + " (" + Display(call->GetArguments(), locals, globals) + ")";
+    out = method->GetCaption() + " (" + TokenDisplay(call->GetArguments(), locals, globals) + ")";
     return out;
 }
 

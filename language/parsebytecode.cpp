@@ -664,19 +664,6 @@ std::unique_ptr<P_Node> ParseByteCode(int mode, const char* text)
 
 // ------------------------------------------------------- the parse wrappers
 
-namespace {
-
-template <class T>
-std::unique_ptr<T> ParseAs(int mode, const char* text)
-{
-    std::unique_ptr<P_Node> node = ParseByteCode(mode, text);
-    if (!dynamic_cast<T*>(node.get()))
-        return nullptr;
-    return std::unique_ptr<T>(dynamic_cast<T*>(node.release()));
-}
-
-} // namespace
-
 std::unique_ptr<P_Constant> P_Constant::Parse(const char* text) { return ParseAs<P_Constant>(pmConstant, text); }
 
 std::unique_ptr<P_ProcedureCall> P_ProcedureCall::Parse(const char* text)

@@ -17,3 +17,13 @@ constexpr int MaxParseDepth = 1000;
 // modes 46-48 give the operand lists P_BoolTerm, P_AddTerm and P_MultTerm.
 // A null text is the empty text; the text is read up to its first NUL.
 std::unique_ptr<P_Node> ParseByteCode(int mode, const char* text);
+
+// The same, null also when the root is not a T.
+template <class T>
+std::unique_ptr<T> ParseAs(int mode, const char* text)
+{
+    std::unique_ptr<P_Node> node = ParseByteCode(mode, text);
+    if (!dynamic_cast<T*>(node.get()))
+        return nullptr;
+    return std::unique_ptr<T>(dynamic_cast<T*>(node.release()));
+}

@@ -5,17 +5,6 @@
 
 namespace {
 
-std::unique_ptr<P_Operator> MakeOperator(const char* text) { return std::make_unique<P_Operator>(text); }
-
-template <class T>
-std::unique_ptr<T> ParseAs(int mode, const char* text)
-{
-    std::unique_ptr<P_Node> node = ParseByteCode(mode, text);
-    if (!dynamic_cast<T*>(node.get()))
-        return nullptr;
-    return std::unique_ptr<T>(dynamic_cast<T*>(node.release()));
-}
-
 bool IsTrimmed(unsigned char c) { return c <= ' '; }
 
 } // namespace

@@ -9,8 +9,6 @@ namespace {
 
 void Append(P_TokenVector& out, const P_TokenVector& list) { out.insert(out.end(), list.begin(), list.end()); }
 
-std::unique_ptr<P_Operator> MakeOperator(const char* text) { return std::make_unique<P_Operator>(text); }
-
 // Freed node blocks by size in steps of 16 bytes, up to 256; a thread's
 // lists die with it, and a node freed after that goes straight back.
 constexpr std::size_t BlockStep = 16;

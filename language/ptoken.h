@@ -148,6 +148,8 @@ private:
     std::string Text;
 };
 
+inline std::unique_ptr<P_Operator> MakeOperator(const char* text) { return std::make_unique<P_Operator>(text); }
+
 class P_Constant : public P_Token {
 public:
     P_Constant(std::string text, std::uint8_t constantKind);

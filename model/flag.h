@@ -23,6 +23,11 @@ constexpr int pfTrailingE = 9;
 constexpr int pfModified = 20;
 constexpr int pfPageOpen = 21;
 
+// Bits of a registered class's method.
+constexpr int mfConstructor = 2;
+constexpr int mfResultFlag = 4; // handed to the chart as the method call's AuxID
+constexpr int mfNoGlobal = 9;
+
 // Unit bits.
 constexpr int ufAbstract = 0;
 constexpr int ufMainUnit = 1;

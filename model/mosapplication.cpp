@@ -393,7 +393,7 @@ bool TMosApplication::GenerateJava(VDApplicationBuilder* builder, TfrmBuildApp* 
 
 void TMosApplication::FillTreeView(TTreeNodes* view) const
 {
-    view->SetSortType(stNone);
+    view->SetSortType(TSortType::stNone);
     view->BeginUpdate();
     view->Clear();
     TTreeNode* root = view->AddChild(nullptr, Title);

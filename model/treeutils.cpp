@@ -69,10 +69,10 @@ int CompareClassNodes(TTreeNode* node1, TTreeNode* node2)
 void SetClassTreeSort(TTreeNodes* tree)
 {
     tree->OnCompare = CompareClassNodes;
-    tree->SetSortType(stBoth);
+    tree->SetSortType(TSortType::stBoth);
 }
 
-void SortOff(TTreeNodes* tree) { tree->SetSortType(stNone); }
+void SortOff(TTreeNodes* tree) { tree->SetSortType(TSortType::stNone); }
 
 // ------------------------------------------------------------ TTreeViewUtils
 

@@ -19,15 +19,9 @@
 #include "editor/engine/textstore.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return s;
-}
 
 std::string Trim(const std::string& s)
 {
@@ -204,7 +198,7 @@ void TMacroKeywords::AddMacro(const std::string& name, const std::string& descri
     // Names are stored as short strings; the cut also keeps the tree,
     // freed recursively, shallow.
     const std::string cut = name.substr(0, MaxMacroName);
-    const std::string key = caseSensitive ? cut : Lower(cut);
+    const std::string key = caseSensitive ? cut : LowerCase(cut);
     bool replaced = false;
     if (Macros) {
         int index = -1;
@@ -290,7 +284,7 @@ bool TMacroKeywords::KeyPressed(TMacroEditor* editor, std::uint16_t& key, bool& 
                         break;
                     --from;
                 }
-                CurrentWord = Lower(store.GetText(from, caret));
+                CurrentWord = LowerCase(store.GetText(from, caret));
             }
         } else if (OnMacroFire) {
             const std::string name = store.GetText(caret - len, caret);
@@ -395,8 +389,8 @@ void TMacroKeywords::TemplateBoxKeyPress(char& key)
         return;
     auto select = [this](const std::string& typed) {
         for (int i = 0; i < PopupBox->count(); ++i) {
-            const std::string name = Lower(PopupBox->item(i)->data(NameRole).toString().toStdString());
-            if (name.compare(0, typed.size(), Lower(typed)) == 0) {
+            const std::string name = LowerCase(PopupBox->item(i)->data(NameRole).toString().toStdString());
+            if (name.compare(0, typed.size(), LowerCase(typed)) == 0) {
                 PopupBox->setCurrentRow(i);
                 PopupBox->viewport()->update();
                 return true;
@@ -431,7 +425,7 @@ void TMacroKeywords::FireFromPopUp(int index)
 {
     if (!OnMacroFire || !PopupBox || index < 0 || index >= PopupBox->count() || !Macros)
         return;
-    const std::string name = Lower(PopupBox->item(index)->data(NameRole).toString().toStdString());
+    const std::string name = LowerCase(PopupBox->item(index)->data(NameRole).toString().toStdString());
     int i = -1;
     if (!Macros->Find(name, i))
         return;
@@ -452,7 +446,7 @@ void TCodeTemplates::Define(const std::string& name, const std::string& descript
 
 void TCodeTemplates::Remove(const std::string& name)
 {
-    RemoveMacroEntry(Lower(name));
+    RemoveMacroEntry(LowerCase(name));
     Invalidate();
 }
 

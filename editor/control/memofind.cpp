@@ -13,6 +13,7 @@
 #include "editor/engine/skiptable.h"
 #include "editor/control/syntaxmemo.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/finddialog.h"
 #include "platform/win/messages.h"
@@ -35,13 +36,6 @@ std::string Upper(std::string s)
 {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -473,7 +467,7 @@ bool TCustomSyntaxMemo::FindNext(std::int32_t& pos)
 {
     if (FLastFind.empty())
         return false;
-    if (!(FLastFindOptions & sfoBackward) && Lower(GetSelText()) == Lower(FLastFind)) {
+    if (!(FLastFindOptions & sfoBackward) && LowerCase(GetSelText()) == LowerCase(FLastFind)) {
         const std::int32_t next = Ordered(FSelection).Start + 1;
         SelectQuietly(TChRange{next, next});
     }

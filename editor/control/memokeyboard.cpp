@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint16_t BookmarkBits = 0x3FF;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 TMacroKeywords* MacroList(const std::unique_ptr<TSM_Base>& table) { return dynamic_cast<TMacroKeywords*>(table.get()); }
 
@@ -200,7 +200,7 @@ void TCustomSyntaxMemo::TypeChar(char c)
             const std::int32_t offset = FSelection.End - start;
             const bool hasText = line->Len > (line->EndsWithCR() ? 1 : 0);
             std::int32_t blanks = 0;
-            while (blanks < line->Len && blanks < offset && IsBlank(line->Text[blanks]))
+            while (blanks < line->Len && blanks < offset && IsSpaceOrTab(line->Text[blanks]))
                 ++blanks;
             indent = hasText && blanks == 0 ? -1 : CharOffsetToColumn(blanks, line);
         }
@@ -222,7 +222,7 @@ void TCustomSyntaxMemo::TypeChar(char c)
         // From a blank line: the indentation of the nearest line above with text.
         for (const TLine* above = newLine->Prev ? newLine->Prev->Prev : nullptr; above; above = above->Prev) {
             std::int32_t n = 0;
-            while (n < above->Len && IsBlank(above->Text[n]))
+            while (n < above->Len && IsSpaceOrTab(above->Text[n]))
                 ++n;
             if (n < above->Len && above->Text[n] != '\r') {
                 indent = CharOffsetToColumn(n, above);
@@ -264,9 +264,9 @@ void TCustomSyntaxMemo::TabToColumn()
             if (CharOffsetToColumn(end, above) <= column)
                 continue;
             std::int32_t i = ColumnToCharOffset(column, above);
-            while (i < end && !IsBlank(above->Text[i]) && above->Text[i] != '\r')
+            while (i < end && !IsSpaceOrTab(above->Text[i]) && above->Text[i] != '\r')
                 ++i;
-            while (i < end && IsBlank(above->Text[i]))
+            while (i < end && IsSpaceOrTab(above->Text[i]))
                 ++i;
             const std::int32_t reached = CharOffsetToColumn(i, above);
             if (i < end && reached > column)

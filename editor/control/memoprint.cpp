@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 } // namespace
 
@@ -115,11 +115,11 @@ std::vector<std::int32_t> TMemoRenderer::PrintRows(const TLine* line) const
     while (end - start > limit) {
         std::int32_t cut = start + limit;
         std::int32_t blank = cut;
-        while (blank > start && !IsBlank(e.Text[blank - 1]))
+        while (blank > start && !IsBlankOrControl(e.Text[blank - 1]))
             --blank;
         if (blank > start) {
             cut = blank;
-            while (cut < end && IsBlank(e.Text[cut]))
+            while (cut < end && IsBlankOrControl(e.Text[cut]))
                 ++cut;
         }
         rows.push_back(cut);

@@ -60,7 +60,7 @@ double ExtendedToDouble(const unsigned char in[10])
 
 TWriter::TWriter(TStream& stream, int) : Stream(stream) {}
 
-void TWriter::WriteValue(TValueType value) { Stream.WriteUInt8(value); }
+void TWriter::WriteValue(TFilerValueType value) { Stream.WriteUInt8(value); }
 
 void TWriter::WriteString(const std::string& s)
 {
@@ -100,18 +100,18 @@ void TWriter::WriteDouble(double value)
 
 TReader::TReader(TStream& stream, int) : Stream(stream) {}
 
-TValueType TReader::ReadValue() { return static_cast<TValueType>(Stream.ReadUInt8()); }
+TFilerValueType TReader::ReadValue() { return static_cast<TFilerValueType>(Stream.ReadUInt8()); }
 
-TValueType TReader::NextValue()
+TFilerValueType TReader::NextValue()
 {
-    const TValueType value = ReadValue();
+    const TFilerValueType value = ReadValue();
     Stream.Seek(-1, soFromCurrent);
     return value;
 }
 
 bool TReader::EndOfList() { return NextValue() == vaNull; }
 
-void TReader::CheckValue(TValueType expected)
+void TReader::CheckValue(TFilerValueType expected)
 {
     if (ReadValue() != expected)
         RaiseInvalidValue();
@@ -119,7 +119,7 @@ void TReader::CheckValue(TValueType expected)
 
 std::string TReader::ReadString()
 {
-    const TValueType type = ReadValue();
+    const TFilerValueType type = ReadValue();
     std::int64_t length;
     if (type == vaString)
         length = Stream.ReadUInt8();
@@ -147,7 +147,7 @@ std::int32_t TReader::ReadInteger()
 
 bool TReader::ReadBoolean()
 {
-    const TValueType type = ReadValue();
+    const TFilerValueType type = ReadValue();
     if (type != vaTrue && type != vaFalse)
         RaiseInvalidValue();
     return type == vaTrue;
@@ -155,7 +155,7 @@ bool TReader::ReadBoolean()
 
 double TReader::ReadDouble()
 {
-    const TValueType type = ReadValue();
+    const TFilerValueType type = ReadValue();
     if (type == vaInt8 || type == vaInt16 || type == vaInt32) {
         Stream.Seek(-1, soFromCurrent);
         return ReadInteger();

@@ -6,7 +6,7 @@
 
 class TStream;
 
-enum TValueType : std::uint8_t {
+enum TFilerValueType : std::uint8_t {
     vaNull = 0,
     vaList = 1,
     vaInt8 = 2,
@@ -38,7 +38,7 @@ public:
     void WriteDouble(double value);           // vaExtended: an 80-bit extended value
     void WriteListBegin() { WriteValue(vaList); }
     void WriteListEnd() { WriteValue(vaNull); }
-    void WriteValue(TValueType value);
+    void WriteValue(TFilerValueType value);
     TStream& GetStream() { return Stream; }
 
 private:
@@ -57,11 +57,11 @@ public:
     void ReadListBegin() { CheckValue(vaList); }
     void ReadListEnd() { CheckValue(vaNull); }
     bool EndOfList();
-    TValueType NextValue();
-    TValueType ReadValue();
+    TFilerValueType NextValue();
+    TFilerValueType ReadValue();
     TStream& GetStream() { return Stream; }
 
 private:
-    void CheckValue(TValueType expected);
+    void CheckValue(TFilerValueType expected);
     TStream& Stream;
 };

@@ -54,7 +54,7 @@ void TTreeNode::SetText(const std::string& text)
         return;
     Text = text;
     emitDataChanged();
-    if (TTreeNodes* owner = GetOwner(); owner && owner->GetSortType() != stData && owner->GetSortType() != stNone)
+    if (TTreeNodes* owner = GetOwner(); owner && owner->GetSortType() != TSortType::stData && owner->GetSortType() != TSortType::stNone)
         owner->NodeChanged(this);
 }
 
@@ -63,7 +63,7 @@ void TTreeNode::SetData(void* data)
     if (data == Data)
         return;
     Data = data;
-    if (TTreeNodes* owner = GetOwner(); owner && (owner->GetSortType() == stData || owner->GetSortType() == stBoth))
+    if (TTreeNodes* owner = GetOwner(); owner && (owner->GetSortType() == TSortType::stData || owner->GetSortType() == TSortType::stBoth))
         owner->NodeChanged(this);
 }
 
@@ -249,14 +249,14 @@ void TTreeNodes::EndUpdate()
 {
     if (UpdateCount == 0)
         return;
-    if (--UpdateCount == 0 && SortType != stNone)
+    if (--UpdateCount == 0 && SortType != TSortType::stNone)
         AlphaSort(true);
 }
 
 void TTreeNodes::SetSortType(TSortType sortType)
 {
     SortType = sortType;
-    if (SortType != stNone && UpdateCount == 0)
+    if (SortType != TSortType::stNone && UpdateCount == 0)
         AlphaSort(true);
 }
 

@@ -66,7 +66,7 @@ private:
     bool Expanded = false;
 };
 
-enum TSortType { stNone, stData, stText, stBoth };
+enum class TSortType { stNone, stData, stText, stBoth };
 // Negative, 0 or positive.
 using TTVCompareEvent = std::function<int(TTreeNode* node1, TTreeNode* node2)>;
 
@@ -122,14 +122,14 @@ private:
     friend class TTreeNode;
     TTreeNode* Insert(QStandardItem* container, int row, const std::string& text, void* data);
     QStandardItem* ContainerOf(TTreeNode* node) const;
-    bool KeepsOrder() const { return SortType != stNone && UpdateCount == 0; }
+    bool KeepsOrder() const { return SortType != TSortType::stNone && UpdateCount == 0; }
     int SortedRow(QStandardItem* container, TTreeNode* node) const;
     void NodeChanged(TTreeNode* node);
     void SortLevel(QStandardItem* container, bool recurse);
     void CopyChildren(const QStandardItem* from, QStandardItem* to);
 
     std::unique_ptr<QStandardItemModel> Model;
-    TSortType SortType = stNone;
+    TSortType SortType = TSortType::stNone;
     int UpdateCount = 0;
 };
 

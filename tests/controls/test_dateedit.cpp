@@ -5,13 +5,12 @@
 
 #include "controls/dateedit.h"
 #include "controlstest.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windowhandle.h"
 
 namespace {
-
-TDateTime Today() { return CutTime(Now()); }
 
 class TDateEditTest : public TControlsTest {
 protected:
@@ -129,26 +128,26 @@ TEST_F(TDateEditTest, AnEmptyTextIsTheNullDateAndTheNullDateEmptiesTheText)
     Edit->SetText("13/45/2024");
     EXPECT_EQ(Edit->GetDate(), NullDate);
     Edit->SetDefaultToday(true);
-    EXPECT_EQ(Edit->GetDate(), Today());
+    EXPECT_EQ(Edit->GetDate(), Date());
     Edit->SetDate(NullDate);
-    EXPECT_EQ(Edit->GetDate(), Today());
+    EXPECT_EQ(Edit->GetDate(), Date());
 }
 
 TEST_F(TDateEditTest, KeypadPlusMinusAndTChangeTheDateButTheMainMinusDoesNot)
 {
     Focus();
     QTest::keyClick(Edit, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(Edit->GetDate(), Today() + 1);
+    EXPECT_EQ(Edit->GetDate(), Date() + 1);
     QTest::keyClick(Edit, Qt::Key_Minus, Qt::KeypadModifier);
     QTest::keyClick(Edit, Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(Edit->GetDate(), Today() - 1);
+    EXPECT_EQ(Edit->GetDate(), Date() - 1);
     QTest::keyClick(Edit, 't');
-    EXPECT_EQ(Edit->GetDate(), Today());
+    EXPECT_EQ(Edit->GetDate(), Date());
     const std::string before = Edit->GetText();
     QTest::keyClick(Edit, Qt::Key_Minus);
     QTest::keyClick(Edit, Qt::Key_Plus);
     EXPECT_EQ(Edit->GetText(), before);
-    EXPECT_EQ(Edit->GetDate(), Today());
+    EXPECT_EQ(Edit->GetDate(), Date());
 }
 
 TEST_F(TDateEditTest, TheDropDownCalendarTakesADayOnReleaseAndEscapeLeavesTheDate)

@@ -6,12 +6,11 @@
 
 #include "controls/pickdate.h"
 #include "controlstest.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
-
-TDateTime Today() { return CutTime(Now()); }
 
 class TPickDateTest : public TControlsTest {
 protected:
@@ -26,7 +25,7 @@ protected:
 TEST_F(TPickDateTest, UnreadableOrEmptyPopupValuesShowToday)
 {
     TPopupCalendar* popup = CreatePopupCalendar(Host.get(), Qt::LeftToRight);
-    const Variant today(Today());
+    const Variant today(Date());
     const Variant cases[] = {Variant(std::string("  /  /    ")), Variant(std::string()), Variant::Null(), Variant(),
                              Variant(std::string("13/45/2024"))};
     for (const Variant& value : cases) {
@@ -80,7 +79,7 @@ TEST_F(TPickDateTest, HintLinesBeyondTheFourthAndEmptyLinesAreLeftOut)
         ++answered;
         return int(mrCancel);
     });
-    TDateTime date = Today();
+    TDateTime date = Date();
     SelectDate(date, "", Mon, TDaysOfWeek().set(Sun), clRed, &hints);
     EXPECT_EQ(answered, 1);
 }
@@ -141,12 +140,12 @@ TEST_F(TPickDateTest, SelectDateAnswersTheChosenDateOnOkOnly)
     std::string text = "not a date";
     SetModalAnswerer([](QWidget& form) {
         auto& dialog = dynamic_cast<TSelectDateDlg&>(form);
-        EXPECT_EQ(dialog.ChosenDate(), Today());
+        EXPECT_EQ(dialog.ChosenDate(), Date());
         QTest::keyClick(dialog.Calendar, Qt::Key_Return);
         return dialog.result();
     });
     EXPECT_TRUE(SelectDateStr(text, "", Mon, TDaysOfWeek().set(Sun), clRed, nullptr));
-    EXPECT_EQ(text, FormatDateTime(ShortDateFormat, Today()));
+    EXPECT_EQ(text, FormatDateTime(ShortDateFormat, Date()));
 }
 
 TEST_F(TPickDateTest, HoldingANavigationButtonRepeatsItsStep)

@@ -9,6 +9,7 @@
 #include "foundation/stdict.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/stream.h"
+#include "stcontainertest.h"
 
 namespace {
 
@@ -68,8 +69,6 @@ bool AddPointer(TStContainer* container, void* data, void* otherData)
     (void)container;
     return true;
 }
-
-void* Ptr(intptr_t n) { return reinterpret_cast<void*>(n); }
 
 std::vector<void*> Disposed;
 void RecordDispose(void* data) { Disposed.push_back(data); }

@@ -2,18 +2,9 @@
 #include "foundation/stnvbits.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/stream.h"
+#include "stcontainertest.h"
 
 namespace {
-
-int ErrorCodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EStContainerError& e) {
-        return e.ErrorCode;
-    }
-    return 0;
-}
 
 bool Collect(TStContainer*, std::int32_t n, void* other)
 {

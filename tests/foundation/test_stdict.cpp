@@ -13,10 +13,10 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
+#include "stcontainertest.h"
 
 namespace {
 
-void* Ptr(intptr_t n) { return reinterpret_cast<void*>(n); }
 int Num(void* p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)); }
 
 std::vector<std::string> Names(TStDictionary& dict)
@@ -39,16 +39,6 @@ std::map<std::string, int> Contents(TStDictionary& dict)
     for (int i = 0; i < lines.GetCount(); ++i)
         out[lines.Get(i)] = Num(lines.GetObject(i));
     return out;
-}
-
-int ErrorCodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EStContainerError& e) {
-        return e.ErrorCode;
-    }
-    return -1;
 }
 
 // Data are heap-allocated numbers the dictionary owns through its hooks;

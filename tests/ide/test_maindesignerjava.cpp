@@ -4,6 +4,7 @@
 // palette sits in its tab and a property editor is hosted modally until
 // its OK arrives by message.
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>

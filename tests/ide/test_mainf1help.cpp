@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
-const std::string JdkMissing = ": the Java API documentation is not installed (package openjdk-17-doc).";
+const std::string JdkMissingTail = ": the Java API documentation is not installed (package openjdk-17-doc).";
 
 class TMainF1HelpTest : public TMainFormTest {
 protected:
@@ -190,8 +190,8 @@ TEST_F(TMainF1HelpTest, F1InTheVariableManagersTypeTreeAndVariableList)
     EXPECT_EQ(F1On(manager->lvVars), "");
 
     UseJdkDocumentation(false);
-    EXPECT_EQ(F1On(manager->tvTypes), "No help page for java.lang.String" + JdkMissing);
-    EXPECT_EQ(F1On(manager->lvVars), "No help page for java.lang.String" + JdkMissing);
+    EXPECT_EQ(F1On(manager->tvTypes), "No help page for java.lang.String" + JdkMissingTail);
+    EXPECT_EQ(F1On(manager->lvVars), "No help page for java.lang.String" + JdkMissingTail);
 }
 
 TEST_F(TMainF1HelpTest, F1InTheMethodCallDialogsLists)
@@ -220,7 +220,7 @@ TEST_F(TMainF1HelpTest, F1InTheMethodCallDialogsLists)
     Settle();
     ASSERT_TRUE(Window->Item("tbInsertMethod")->isEnabled());
     Window->Item("tbInsertMethod")->trigger();
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "No help page for java.lang.String" + JdkMissing}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "No help page for java.lang.String" + JdkMissingTail}));
 }
 
 } // namespace

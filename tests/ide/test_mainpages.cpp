@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartclipboard.h"

@@ -2,6 +2,7 @@
 // a chart page, and "Print Flow Chart" prints the chart through the print
 // dialog into a PDF file.
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QStatusBar>

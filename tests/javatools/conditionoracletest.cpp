@@ -39,10 +39,10 @@ namespace {
 constexpr int I = 4, J = 7, K = -3;
 const char* const S = "pear";
 const char* const Tx = "apple";
-using Text = std::optional<std::string>;
+using JavaString = std::optional<std::string>;
 
 // Strings compare by value; null equals only null and orders with nothing.
-bool TextHolds(const Text& left, const std::string& op, const Text& right)
+bool TextHolds(const JavaString& left, const std::string& op, const JavaString& right)
 {
     if (!left || !right) {
         const bool both = !left && !right;
@@ -299,7 +299,7 @@ TEST_F(ConditionOracleTest, TheCompiledProgramComputesWhatTheTreeMeans)
         Condition(c);
 
     // Strings, with and without null, and objects by value.
-    const Text s = S, t = Tx, none;
+    const JavaString s = S, t = Tx, none;
     const std::vector<TComparison> texts = {
         {"{s}=={t}", TextHolds(s, "==", t)},        {"{s}!={t}", TextHolds(s, "!=", t)},
         {"{s}==\"pear\"", TextHolds(s, "==", "pear")}, {"\"pear\"=={s}", TextHolds("pear", "==", s)},

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 
 std::unique_ptr<TMosUnit> MakeForm(const std::string& name)
 {

@@ -36,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 
 // Every plain file of a folder with its bytes, and its folders by name.
 std::map<std::string, std::string> FolderState(const std::string& folder)

@@ -22,7 +22,6 @@
 
 namespace {
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 const char* const ButtonClass = "javax.swing.JButton";
 
 // A named Swing button as the designer would place it (a global reference).

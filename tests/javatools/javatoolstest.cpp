@@ -17,6 +17,8 @@
 
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
@@ -272,4 +274,11 @@ std::string Raised(const std::function<void()>& call)
         return std::string("<other> ") + e.what();
     }
     return "";
+}
+
+TMosProcedure* Procedure(const TMosUnit& unit, const std::string& name, int index)
+{
+    TProcList found;
+    unit.FindProceduresByName(&found, name);
+    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
 }

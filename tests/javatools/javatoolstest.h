@@ -14,7 +14,12 @@
 
 #include "tests/childchecks.h"
 
+class TMosProcedure;
+class TMosUnit;
 class VDJavaVM;
+
+// The class a form unit's class extends.
+inline constexpr const char* FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 
 // This process's scratch folder (removed when the tests end).
 const std::string& ScratchRoot();
@@ -39,6 +44,9 @@ struct TProcessResult {
     std::string Output;
 };
 TProcessResult RunProgram(const std::vector<std::string>& arguments);
+
+// The index-th procedure of the unit named so; null when there is none.
+TMosProcedure* Procedure(const TMosUnit& unit, const std::string& name, int index = 0);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& text);

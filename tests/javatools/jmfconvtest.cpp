@@ -33,13 +33,6 @@ std::unique_ptr<TMosUnit> Convert(const std::string& text)
     return converter.ReleaseUnit();
 }
 
-TMosProcedure* Procedure(const TMosUnit& unit, const std::string& name, int index = 0)
-{
-    TProcList found;
-    unit.FindProceduresByName(&found, name);
-    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
-}
-
 std::vector<TSymbol*> Parameters(const TMosProcedure& procedure)
 {
     std::vector<TSymbol*> symbols;

@@ -95,13 +95,6 @@ protected:
     fs::path Start;
 };
 
-TMosProcedure* Procedure(const TMosUnit& unit, const std::string& name, int index = 0)
-{
-    TProcList found;
-    unit.FindProceduresByName(&found, name);
-    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
-}
-
 std::string ParameterTypes(const TMosProcedure& procedure)
 {
     std::string types;

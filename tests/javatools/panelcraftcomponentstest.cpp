@@ -33,7 +33,6 @@
 
 namespace {
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 const char* const GaugeClass = "probe.Gauge";
 const char* const ReadingEventClass = "probe.Gauge$ReadingEvent";
 

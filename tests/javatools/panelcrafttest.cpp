@@ -9,6 +9,7 @@
 
 #include "foundation/stbase.h"
 #include "javatools/panelcraft.h"
+#include "javatoolstest.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 const char* const ButtonClass = "javax.swing.JButton";
 
 // ------------------------------------------------------------ Java type names

@@ -30,7 +30,6 @@
 
 namespace {
 
-const char* const FormClass = "vardaneBlackboxes.windowsAndDialogBoxes.Form";
 
 class WindowApplicationTest : public RegistryTest {
 protected:

@@ -29,7 +29,7 @@ std::vector<std::string> Texts(const std::vector<T*>& nodes)
     return texts;
 }
 
-using TStrings = std::vector<std::string>;
+using TTexts = std::vector<std::string>;
 
 } // namespace
 
@@ -38,7 +38,7 @@ TEST(ParseTree, ExpressionTokenListsAreTheLeavesWithOperatorsAndBrackets)
     auto expression = P_SimpleExpression::Parse("(@1 + 2) * #3");
     ASSERT_NE(expression, nullptr);
     const P_TokenVector& tokens = expression->GetTokens();
-    EXPECT_EQ(Texts(tokens), (TStrings{"(", "@1", "+", "2", ")", "*", "#3"}));
+    EXPECT_EQ(Texts(tokens), (TTexts{"(", "@1", "+", "2", ")", "*", "#3"}));
     EXPECT_EQ(tokens[0]->Kind(), tkOperator);
     EXPECT_EQ(tokens[1]->Kind(), tkVariable);
     EXPECT_EQ(tokens[3]->Kind(), tkConstant);
@@ -47,7 +47,7 @@ TEST(ParseTree, ExpressionTokenListsAreTheLeavesWithOperatorsAndBrackets)
     auto leaves = P_SimpleExpression::Parse("#1.@2 + @3[4] - \\(\\(int\\) @5\\) & $6(7) | @8$9()");
     ASSERT_NE(leaves, nullptr);
     const P_TokenVector& list = leaves->GetTokens();
-    EXPECT_EQ(Texts(list), (TStrings{"#1.@2", "+", "@3[4]", "-", "\\(\\(int\\) @5\\)", "&", "$6(7)", "|", "@8$9()"}));
+    EXPECT_EQ(Texts(list), (TTexts{"#1.@2", "+", "@3[4]", "-", "\\(\\(int\\) @5\\)", "&", "$6(7)", "|", "@8$9()"}));
     const std::vector<int> kinds = {tkCompoundVariable, tkOperator, tkArrayTerm, tkOperator, tkCastTerm,
                                     tkOperator,         tkProcedureCall, tkOperator, tkMethodCall};
     for (std::size_t i = 0; i < kinds.size(); ++i)
@@ -69,12 +69,12 @@ TEST(ParseTree, ConditionTokenListsKeepEachComparisonWhole)
 
     auto grouped = P_BooleanExpression::Parse("(@1==2) || (@3<4 && @5>6)");
     ASSERT_NE(grouped, nullptr);
-    EXPECT_EQ(Texts(grouped->GetTokens()), (TStrings{"(", "@1==2", ")", "||", "(", "@3<4", "&&", "@5>6", ")"}));
+    EXPECT_EQ(Texts(grouped->GetTokens()), (TTexts{"(", "@1==2", ")", "||", "(", "@3<4", "&&", "@5>6", ")"}));
 
     // A comparison lists its two sides whole and its operator.
     auto* comparison = dynamic_cast<P_SimpleBooleanExpression*>(tokens[0]);
     ASSERT_NE(comparison, nullptr);
-    EXPECT_EQ(Texts(comparison->GetTokens()), (TStrings{"@1", "==", "2"}));
+    EXPECT_EQ(Texts(comparison->GetTokens()), (TTexts{"@1", "==", "2"}));
     EXPECT_EQ(comparison->GetTokens()[0]->Kind(), tkSimpleExpression);
 }
 
@@ -126,7 +126,7 @@ TEST(ParseTree, StatementsGiveTheirPartsAndTokens)
     auto loop = P_ForStatement::Parse("@1=0;@1<10;@1=@1+1");
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->ToString(), "@1=0;@1<10;@1=@1 + 1");
-    EXPECT_EQ(Texts(loop->GetTokens()), (TStrings{"@1=0", ";", "@1<10", ";", "@1=@1 + 1"}));
+    EXPECT_EQ(Texts(loop->GetTokens()), (TTexts{"@1=0", ";", "@1<10", ";", "@1=@1 + 1"}));
     EXPECT_EQ(loop->GetCondition()->ToString(), "@1<10");
 
     auto assignment = P_AssignmentStatement::Parse("(@2[@1]=@3 + 1)");
@@ -134,20 +134,20 @@ TEST(ParseTree, StatementsGiveTheirPartsAndTokens)
     EXPECT_EQ(assignment->GetTarget()->ToString(), "@2[@1]");
     EXPECT_EQ(assignment->GetTarget()->GetAlternative(), P_ArrayTerm::Indexed);
     EXPECT_EQ(assignment->GetValue()->ToString(), "@3 + 1");
-    EXPECT_EQ(Texts(assignment->GetTokens()), (TStrings{"(", "@2[@1]=@3 + 1", ")"}));
+    EXPECT_EQ(Texts(assignment->GetTokens()), (TTexts{"(", "@2[@1]=@3 + 1", ")"}));
     // The assignment lists target, "=" and value.
-    EXPECT_EQ(Texts(assignment->GetAssignment()->GetTokens()), (TStrings{"@2[@1]", "=", "@3 + 1"}));
+    EXPECT_EQ(Texts(assignment->GetAssignment()->GetTokens()), (TTexts{"@2[@1]", "=", "@3 + 1"}));
 
     auto subject = P_SwitchStatement::Parse("(#4)");
     ASSERT_NE(subject, nullptr);
     EXPECT_EQ(subject->GetSubject()->GetScope(), vsUnit);
     EXPECT_EQ(subject->GetSubject()->GetId(), 4);
-    EXPECT_EQ(Texts(subject->GetTokens()), (TStrings{"(", "#4", ")"}));
+    EXPECT_EQ(Texts(subject->GetTokens()), (TTexts{"(", "#4", ")"}));
 
     auto value = P_CaseStatement::Parse("(5)");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetValue()->ToString(), "5");
-    EXPECT_EQ(Texts(value->GetTokens()), (TStrings{"(", "5", ")"}));
+    EXPECT_EQ(Texts(value->GetTokens()), (TTexts{"(", "5", ")"}));
 }
 
 TEST(ParseTree, CallParsesABracketedArgumentList)
@@ -180,23 +180,23 @@ TEST(ParseTree, CollectReferencesFindsUsesInOrderWithDuplicates)
     ASSERT_NE(assignment, nullptr);
     P_References found;
     assignment->CollectReferences(found);
-    EXPECT_EQ(Texts(found.Variables), (TStrings{"#1.@2", "#1", "#3", "@4"}));
-    EXPECT_EQ(Texts(found.MethodCalls), (TStrings{"#3$5(@4)"}));
+    EXPECT_EQ(Texts(found.Variables), (TTexts{"#1.@2", "#1", "#3", "@4"}));
+    EXPECT_EQ(Texts(found.MethodCalls), (TTexts{"#3$5(@4)"}));
     EXPECT_TRUE(found.ProcedureCalls.empty());
 
     auto condition = P_BooleanExpression::Parse("@1==$2(@1)");
     ASSERT_NE(condition, nullptr);
     P_References uses;
     condition->CollectReferences(uses);
-    EXPECT_EQ(Texts(uses.Variables), (TStrings{"@1", "@1"}));
-    EXPECT_EQ(Texts(uses.ProcedureCalls), (TStrings{"$2(@1)"}));
+    EXPECT_EQ(Texts(uses.Variables), (TTexts{"@1", "@1"}));
+    EXPECT_EQ(Texts(uses.ProcedureCalls), (TTexts{"$2(@1)"}));
 
     auto loop = P_ForStatement::Parse("@1=\\(\\(int\\) #2\\);(@1<#3[@4]);@1=@1+$5()");
     ASSERT_NE(loop, nullptr);
     P_References inLoop;
     loop->CollectReferences(inLoop);
-    EXPECT_EQ(Texts(inLoop.Variables), (TStrings{"@1", "#2", "@1", "#3", "@4", "@1", "@1"}));
-    EXPECT_EQ(Texts(inLoop.ProcedureCalls), (TStrings{"$5()"}));
+    EXPECT_EQ(Texts(inLoop.Variables), (TTexts{"@1", "#2", "@1", "#3", "@4", "@1", "@1"}));
+    EXPECT_EQ(Texts(inLoop.ProcedureCalls), (TTexts{"$5()"}));
 
     // The pointers lead into the tree itself.
     ASSERT_EQ(found.Variables.size(), 4u);

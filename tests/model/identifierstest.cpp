@@ -6,13 +6,13 @@
 
 namespace {
 
-std::string Bytes(const TMemoryStream& s) { return std::string(s.Bytes().begin(), s.Bytes().end()); }
+std::string StreamBytes(const TMemoryStream& s) { return std::string(s.Bytes().begin(), s.Bytes().end()); }
 
 TEST(StreamStrings, EmptyTextIsFiveBytesAndReadsBack)
 {
     TMemoryStream s;
     EXPECT_TRUE(WriteStringToStream("", &s));
-    EXPECT_EQ(Bytes(s), std::string("\x01\x00\x00\x00\x00", 5));
+    EXPECT_EQ(StreamBytes(s), std::string("\x01\x00\x00\x00\x00", 5));
     s.SetPosition(0);
     EXPECT_EQ(ReadStringFromStream(&s), "");
 }
@@ -21,7 +21,7 @@ TEST(StreamStrings, TextRoundTripsAndStopsAtFirstNul)
 {
     TMemoryStream s;
     WriteStringToStream("Count", &s);
-    EXPECT_EQ(Bytes(s), std::string("\x06\x00\x00\x00" "Count\x00", 10));
+    EXPECT_EQ(StreamBytes(s), std::string("\x06\x00\x00\x00" "Count\x00", 10));
     s.WriteInt32(4);
     s.WriteBytes(std::string("ab\0c", 4));
     s.SetPosition(0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "model/mainaccessors.h"
 #include "model/objectmanager.h"
 #include "model/peers.h"
+#include "model/symbol.h"
 #include "platform/ui/dialogs.h"
 
 class TempDir {
@@ -33,6 +35,13 @@ public:
 
     std::filesystem::path Path;
 };
+
+// A symbol whose Java name is its name.
+inline std::unique_ptr<TSymbol> Sym(const std::string& name, std::uint8_t scope, std::uint8_t code = tcInteger,
+                                    const std::string& typeName = "")
+{
+    return std::make_unique<TSymbol>(name, true, false, false, scope, typeName, code, name);
+}
 
 inline std::string ReadWhole(const std::string& path)
 {

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::unique_ptr<TSymbol> Sym(const std::string& name, std::uint8_t scope, std::uint8_t code = tcInteger,
-                             const std::string& typeName = "")
-{
-    return std::make_unique<TSymbol>(name, true, false, false, scope, typeName, code, name);
-}
-
 TSymbol* AddTo(TSymbolTable* t, std::unique_ptr<TSymbol> s)
 {
     TSymbol* raw = s.get();

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::unique_ptr<TSymbol> Sym(const std::string& name, std::uint8_t scope, std::uint8_t code,
-                             const std::string& typeName = "")
-{
-    return std::make_unique<TSymbol>(name, true, false, false, scope, typeName, code, name);
-}
-
 void AddParam(TMosProcedure* p, const std::string& name, std::uint8_t code, const std::string& typeName = "")
 {
     auto s = Sym(name, scParameter, code, typeName);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TSymbol> Sym(const std::string& name, std::uint8_t code, const std::string& typeName = "",
+std::unique_ptr<TSymbol> SymOfType(const std::string& name, std::uint8_t code, const std::string& typeName = "",
                              bool isArray = false, std::uint8_t scope = scLocal)
 {
     return std::make_unique<TSymbol>(name, true, false, isArray, scope, typeName, code, name);
@@ -21,13 +21,13 @@ TEST(SymbolUtils, JavaAndJvmNames)
     EXPECT_EQ(JavaSourceTypeName(tcString, ""), "java.lang.String");
     EXPECT_EQ(JavaSourceTypeName(tcNone, ""), "???");
     EXPECT_EQ(JavaSourceTypeText(tcInteger, "", true), "int[]");
-    EXPECT_EQ(JvmTypeDescriptor(Sym("a", tcInteger, "", true).get()), "[I");
-    EXPECT_EQ(JvmTypeDescriptor(Sym("c", tcClass, "a.b.C").get()), "La/b/C;");
-    EXPECT_EQ(JvmTypeDescriptor(Sym("s", tcString).get()), "Ljava/lang/String;");
-    EXPECT_EQ(JvmTypeDescriptor(Sym("n", tcArray).get()), "L???;");
+    EXPECT_EQ(JvmTypeDescriptor(SymOfType("a", tcInteger, "", true).get()), "[I");
+    EXPECT_EQ(JvmTypeDescriptor(SymOfType("c", tcClass, "a.b.C").get()), "La/b/C;");
+    EXPECT_EQ(JvmTypeDescriptor(SymOfType("s", tcString).get()), "Ljava/lang/String;");
+    EXPECT_EQ(JvmTypeDescriptor(SymOfType("n", tcArray).get()), "L???;");
     EXPECT_EQ(JvmTypeDescriptor(nullptr), "V");
-    EXPECT_EQ(JavaSourceTypeOfSymbol(Sym("b", tcBoolean, "", true).get()), "boolean[]");
-    EXPECT_EQ(GetSymbolMosType(Sym("s", tcString).get()), TMosType(tcClass, "java.lang.String", false));
+    EXPECT_EQ(JavaSourceTypeOfSymbol(SymOfType("b", tcBoolean, "", true).get()), "boolean[]");
+    EXPECT_EQ(GetSymbolMosType(SymOfType("s", tcString).get()), TMosType(tcClass, "java.lang.String", false));
 }
 
 class SymbolUtilsTest : public ModelTest {
@@ -38,10 +38,10 @@ protected:
 TEST_F(SymbolUtilsTest, MethodDescriptorsAndNames)
 {
     TMosProcedure* f =
-        Unit.CreateProcedure("get value", "Get Value", false, false, acPublic, Sym("Result", tcString));
-    auto n = Sym("n", tcInteger, "", false, scParameter);
+        Unit.CreateProcedure("get value", "Get Value", false, false, acPublic, SymOfType("Result", tcString));
+    auto n = SymOfType("n", tcInteger, "", false, scParameter);
     f->GetLocals()->AddSymbol(n);
-    auto local = Sym("l", tcFloat);
+    auto local = SymOfType("l", tcFloat);
     f->GetLocals()->AddSymbol(local);
     EXPECT_EQ(JvmMethodDescriptor(f), "(I)Ljava/lang/String;");
     EXPECT_EQ(JvmMethodName(f), "get_value");
@@ -66,28 +66,28 @@ TEST_F(SymbolUtilsTest, PrimitiveCompatibility)
         {tcString, tcString, true},
     };
     for (const Case& c : cases) {
-        const auto s = Sym("x", c.Given);
+        const auto s = SymOfType("x", c.Given);
         EXPECT_EQ(IsAssignmentCompatible(s.get(), c.Wanted, "", false), c.Fits)
             << int(c.Given) << " -> " << int(c.Wanted);
     }
     // An array symbol is compared by its element type when no array is wanted.
-    EXPECT_TRUE(IsAssignmentCompatible(Sym("a", tcInteger, "", true).get(), tcInteger, "", false));
-    EXPECT_FALSE(IsAssignmentCompatible(Sym("i", tcInteger).get(), tcInteger, "", true));
+    EXPECT_TRUE(IsAssignmentCompatible(SymOfType("a", tcInteger, "", true).get(), tcInteger, "", false));
+    EXPECT_FALSE(IsAssignmentCompatible(SymOfType("i", tcInteger).get(), tcInteger, "", true));
 }
 
 TEST_F(SymbolUtilsTest, NullAndObjectFitClasses)
 {
-    const auto null = Sym("null", tcClass, "java.lang.Object");
+    const auto null = SymOfType("null", tcClass, "java.lang.Object");
     EXPECT_TRUE(IsAssignmentCompatible(null.get(), tcClass, "a.B", false));
     EXPECT_TRUE(IsAssignmentCompatible(null.get(), tcInteger, "", true));
-    const auto object = Sym("o", tcClass, "java.lang.Object");
+    const auto object = SymOfType("o", tcClass, "java.lang.Object");
     EXPECT_TRUE(IsAssignmentCompatible(object.get(), tcClass, "a.B", false));
     EXPECT_TRUE(IsAssignmentCompatible(object.get(), tcString, "", false));
     EXPECT_TRUE(NeedsObjectCast(object.get(), tcString, ""));
     EXPECT_TRUE(NeedsObjectCast(object.get(), tcClass, "a.B"));
     EXPECT_FALSE(NeedsObjectCast(object.get(), tcClass, "java.lang.Object"));
     EXPECT_FALSE(NeedsObjectCast(null.get(), tcClass, "a.B"));
-    EXPECT_FALSE(IsAssignmentCompatible(Sym("i", tcInteger).get(), tcClass, "a.B", false));
+    EXPECT_FALSE(IsAssignmentCompatible(SymOfType("i", tcInteger).get(), tcClass, "a.B", false));
 }
 
 class Registry : public TClassLookup, public TMainWindowProvider {
@@ -120,7 +120,7 @@ public:
 
 TEST_F(SymbolUtilsTest, ClassRulesGoThroughTheRegistry)
 {
-    const auto task = Sym("t", tcClass, "app.Task");
+    const auto task = SymOfType("t", tcClass, "app.Task");
     EXPECT_TRUE(IsAssignmentCompatible(task.get(), tcClass, "app.Task", false)); // its own class, always
     EXPECT_FALSE(IsAssignmentCompatible(task.get(), tcClass, "app.Base", false)); // nobody to ask
     EXPECT_TRUE(GetCallableMethods(task.get()).empty());
@@ -130,20 +130,20 @@ TEST_F(SymbolUtilsTest, ClassRulesGoThroughTheRegistry)
     EXPECT_TRUE(IsAssignmentCompatible(task.get(), tcClass, "app.Base", false));
     EXPECT_FALSE(IsAssignmentCompatible(task.get(), tcClass, "app.Other", false));
     EXPECT_TRUE(IsAssignmentCompatible(task.get(), tcClass, "java.lang.Runnable", false));
-    const auto text = Sym("s", tcString);
+    const auto text = SymOfType("s", tcString);
     EXPECT_FALSE(IsAssignmentCompatible(text.get(), tcClass, "java.lang.Runnable", false));
     EXPECT_EQ(GetCallableMethods(task.get()), std::vector<TMethodInfo*>{reinterpret_cast<TMethodInfo*>(2)});
     EXPECT_TRUE(HasCallableMethods(text.get()));
-    EXPECT_FALSE(HasCallableMethods(Sym("null", tcClass, "app.Task").get()));
-    EXPECT_FALSE(HasCallableMethods(Sym("u", tcClass, "app.Unknown").get()));
+    EXPECT_FALSE(HasCallableMethods(SymOfType("null", tcClass, "app.Task").get()));
+    EXPECT_FALSE(HasCallableMethods(SymOfType("u", tcClass, "app.Unknown").get()));
     SetMainWindowProvider(nullptr);
 }
 
 TEST_F(SymbolUtilsTest, Selections)
 {
     TSymbolTable t;
-    std::unique_ptr<TSymbol> symbols[] = {Sym("i", tcInteger), Sym("b", tcByte), Sym("arr", tcInteger, "", true),
-                                          Sym("d", tcClass, "a.D")};
+    std::unique_ptr<TSymbol> symbols[] = {SymOfType("i", tcInteger), SymOfType("b", tcByte), SymOfType("arr", tcInteger, "", true),
+                                          SymOfType("d", tcClass, "a.D")};
     for (auto& s : symbols)
         t.AddSymbol(s);
     auto ro = std::make_unique<TSymbol>("k", false, false, false, scConstant, "", tcInteger, "k");
@@ -175,9 +175,9 @@ TEST(SymbolUtilsNames, InNameList)
 TEST_F(SymbolUtilsTest, AddSymbolCheckedShowsTheDuplicateMessage)
 {
     TSymbolTable t;
-    EXPECT_TRUE(AddSymbolChecked(&t, Sym("total", tcInteger)));
+    EXPECT_TRUE(AddSymbolChecked(&t, SymOfType("total", tcInteger)));
     EXPECT_TRUE(Dialogs.Requests.empty());
-    EXPECT_FALSE(AddSymbolChecked(&t, Sym("total", tcFloat)));
+    EXPECT_FALSE(AddSymbolChecked(&t, SymOfType("total", tcFloat)));
     ASSERT_EQ(Dialogs.Requests.size(), 1u);
     EXPECT_EQ(Dialogs.Requests[0].Text, "Duplicate variable names are not allowed");
     EXPECT_EQ(Dialogs.Requests[0].Type, mtError);

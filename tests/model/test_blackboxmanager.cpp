@@ -127,12 +127,6 @@ std::string RawPackage(const std::string& path, const std::vector<std::pair<std:
     return path;
 }
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(PackageTest, AMemberTheEngineRefusesIsNamedAndNothingOutsideTheClassesIsRegistered)
 {
     StageDescriptor("evil.pkg");

@@ -108,7 +108,7 @@ TEST_F(TreeUtilsTest, CopyTreeSharesRecordsAndFilterDropsSubtrees)
     utils.CopyTree(&source, &destination);
     EXPECT_EQ(Shape(destination.GetFirstNode()), "java(awt(Button),lang(Object))");
     EXPECT_EQ(destination.GetFirstNode()->GetData(), java->GetData());
-    EXPECT_EQ(destination.GetSortType(), stBoth);
+    EXPECT_EQ(destination.GetSortType(), TSortType::stBoth);
 
     utils.OnFilter = [](TTreeNode* node) { return node->GetText() != "awt"; };
     utils.CopyTree(&source, &destination);

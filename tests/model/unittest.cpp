@@ -14,12 +14,6 @@
 
 namespace {
 
-std::unique_ptr<TSymbol> Sym(const std::string& name, std::uint8_t scope, std::uint8_t code,
-                             const std::string& typeName = "")
-{
-    return std::make_unique<TSymbol>(name, true, false, false, scope, typeName, code, name);
-}
-
 struct UnitEvents {
     TMosUnitListener Listener;
     std::vector<int> Events;

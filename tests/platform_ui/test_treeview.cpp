@@ -47,7 +47,7 @@ TEST_F(TreeViewTest, NodesKeepShapeOrderAndDataThatIsNotTheirs)
 TEST_F(TreeViewTest, SortingWaitsForTheLastEndUpdate)
 {
     TTreeNodes tree;
-    tree.SetSortType(stText);
+    tree.SetSortType(TSortType::stText);
     tree.BeginUpdate();
     tree.AddChild(nullptr, "b");
     tree.AddChild(nullptr, "A");
