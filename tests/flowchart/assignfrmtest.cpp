@@ -733,8 +733,9 @@ TEST_F(AssignFrmTest, ANumberBoxTakesTheWholeTextOrRefusesItWithTheReason)
             continue;
         }
         EXPECT_EQ(BoxTexts().size(), 1u);
-        if (!Boxes.empty())
+        if (!Boxes.empty()) {
             EXPECT_EQ(BoxTexts().front().rfind(c.Typed + " is ", 0), 0u) << "the text with its reason";
+        }
         EXPECT_EQ(Code(), "(") << "nothing added";
     }
 }

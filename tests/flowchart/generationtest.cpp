@@ -398,7 +398,7 @@ protected:
         for (const auto& [name, type, third] : methods) {
             TMosProcedure* method = Nums->CreateProcedure(name, name, false, false, acPublic, nullptr);
             const auto code = codes.find(type);
-            AddSymbol(*method->GetLocals(), "v", scParameter, code == codes.end() ? tcClass : code->second, type)
+            AddSymbol(*method->GetLocals(), "v", scParameter, code == codes.end() ? std::uint8_t{tcClass} : code->second, type)
                 ->SetThirdText(third);
         }
         ASSERT_TRUE(Registry->RegisterUnit(Nums.get(), true));

@@ -754,8 +754,9 @@ TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
                 continue;
             }
             EXPECT_EQ(BoxTexts().size(), 1u);
-            if (!Boxes.empty())
+            if (!Boxes.empty()) {
                 EXPECT_EQ(BoxTexts().front().rfind(text + " is ", 0), 0u) << BoxTexts().front();
+            }
             EXPECT_EQ(Code(row.Row), before) << "the row keeps what it held";
         }
     }
