@@ -33,14 +33,13 @@ korvex_build() {
     # and doubled the processor time of a compile.
     export CCACHE_DEPEND=true
     # CI's clone is built to run the tests once and thrown away: no debug
-    # information, no benchmarks, sources compiled in batches (a unity build:
-    # the precompiled header is loaded once a batch), no compiler cache (its
-    # machine starts with an empty one and keeps none: every compile would be
-    # a miss written for nobody). Elsewhere a build keeps what it was
-    # configured with (debug information and benchmarks by default).
+    # information, no benchmarks, no compiler cache (its machine starts with
+    # an empty one and keeps none: every compile would be a miss written for
+    # nobody). Elsewhere a build keeps what it was configured with (debug
+    # information and benchmarks by default).
     local ci=()
     if [ "${CI:-}" = true ]; then
-        ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF -DCMAKE_UNITY_BUILD=ON)
+        ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF)
         export CCACHE_DISABLE=true
     fi
     cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@" >/dev/null
