@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "controls/flagguard.h"
 #include "foundation/apputils.h"
+#include "foundation/flagguard.h"
 #include "foundation/formplacement.h"
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/sysutils.h"

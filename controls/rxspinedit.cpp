@@ -8,7 +8,7 @@
 #include <exception>
 #include <utility>
 
-#include "controls/flagguard.h"
+#include "foundation/flagguard.h"
 #include "foundation/vclgraphics.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"

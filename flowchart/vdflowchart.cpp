@@ -17,6 +17,7 @@
 #include "flowchart/assignfrm.h"
 #include "flowchart/charthooks.h"
 #include "flowchart/flowchartmodel.h"
+#include "foundation/flagguard.h"
 #include "language/flowchartpeer.h"
 #include "language/procedurepeer.h"
 #include "model/mainaccessors.h"
@@ -54,19 +55,6 @@ bool AtOrBefore(std::int32_t index, const VDFlowNode* node)
 {
     return node && node->OrderIndex >= 0 && index <= node->OrderIndex;
 }
-
-// Marks the model changes that the control's own edits make, which lay
-// out again only what they moved.
-class TOwnEdit {
-public:
-    explicit TOwnEdit(bool& flag) : Flag(flag) { Flag = true; }
-    ~TOwnEdit() { Flag = false; }
-    TOwnEdit(const TOwnEdit&) = delete;
-    TOwnEdit& operator=(const TOwnEdit&) = delete;
-
-private:
-    bool& Flag;
-};
 
 // Restores the class-wide paint flag however the change ends.
 class TPaintSuspension {
@@ -467,7 +455,7 @@ VDFlowNodeModel* VDFlowChart::Inserted(const std::function<VDFlowNodeModel*(VDFl
     VDFlowNodeModel* inserted = nullptr;
     Created = 0;
     {
-        TOwnEdit edit(OwnEdit);
+        TFlagGuard edit(OwnEdit);
         inserted = insert(anchor ? anchor->GetModel() : nullptr);
     }
     if (inserted)
@@ -577,7 +565,7 @@ void VDFlowChart::DeleteElement()
             after->SetPrev(before);
         setSelected(after ? after : before);
         Removed = 0;
-        TOwnEdit edit(OwnEdit);
+        TFlagGuard edit(OwnEdit);
         Model->DeleteNodes(IntervalModels());
         clearSelectedInterval();
         laidOut = RelayoutDeleted(before, after, first, last, removed);

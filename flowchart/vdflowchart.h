@@ -274,6 +274,8 @@ private:
     mutable VDFlowNodes ByRow;
     mutable bool RowsStale = true;
     bool Clearing = false;
+    // Set while the control edits the model itself: such a change lays out
+    // again only what it moved.
     bool OwnEdit = false;
     std::int32_t Created = 0;
     std::int32_t Removed = 0;

@@ -12,6 +12,7 @@
 
 #include "flowchart/displaypages.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "foundation/flagguard.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
 #include "ide/pieces.h"
@@ -61,17 +62,6 @@ private:
     std::filesystem::path Saved;
     std::error_code Error;
     bool Kept = false;
-};
-
-class TBuildingFlag {
-public:
-    explicit TBuildingFlag(bool& flag) : Flag(flag) { Flag = true; }
-    ~TBuildingFlag() { Flag = false; }
-    TBuildingFlag(const TBuildingFlag&) = delete;
-    TBuildingFlag& operator=(const TBuildingFlag&) = delete;
-
-private:
-    bool& Flag;
 };
 
 // Creates the project's resource file empty and names it to the machine.
@@ -188,7 +178,7 @@ void TfrmMain::Build1Click()
 {
     if (!FProject || FBuilding)
         return;
-    TBuildingFlag building(FBuilding);
+    TFlagGuard building(FBuilding);
     if (!EnsureProjectFolder())
         return;
     BuildProject();
@@ -274,7 +264,7 @@ void TfrmMain::Compile1Click()
 {
     if (!FProject || FBuilding)
         return;
-    TBuildingFlag building(FBuilding);
+    TFlagGuard building(FBuilding);
     if (!EnsureProjectFolder())
         return;
     if (TMosUnit* unit = JavaUnitOfPage(ActivePage()))
@@ -296,7 +286,7 @@ void TfrmMain::GenerateJavaandEditSource1Click()
         FPageStack->GoBack();
     if (PageTag(ActivePage()) != tagChart || !FCurrentProcedure)
         return;
-    TBuildingFlag building(FBuilding);
+    TFlagGuard building(FBuilding);
     TMosProcedure* procedure = FCurrentProcedure;
     TMosUnit* unit = procedure->GetUnit();
     AddMessage("Generating Token Stream: " + unit->GetName() + "." + procedure->GetCaption());

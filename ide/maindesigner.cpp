@@ -32,6 +32,7 @@
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/flownodemodel.h"
 #include "flowchart/vdflowchart.h"
+#include "foundation/flagguard.h"
 #include "foundation/ststrl.h"
 #include "ide/envopts.h"
 #include "ide/formwindowplace.h"
@@ -116,17 +117,6 @@ constexpr int FormWindowStepMs = 100;
 constexpr int LateWindowMs = 60000;
 // Room between the property grid and an editor opened beside it.
 constexpr int EditorGap = 4;
-
-class TBoolScope {
-public:
-    explicit TBoolScope(bool& flag) : Flag(flag) { Flag = true; }
-    ~TBoolScope() { Flag = false; }
-    TBoolScope(const TBoolScope&) = delete;
-    TBoolScope& operator=(const TBoolScope&) = delete;
-
-private:
-    bool& Flag;
-};
 
 // A message parameter that is the natives' modified UTF-8 text, copied.
 std::string ParamText(LPARAM param)
@@ -668,7 +658,7 @@ void TfrmMain::FillPropertyGrid(TStringList* list)
 {
     if (!list)
         return;
-    const TBoolScope updating(FGridUpdating);
+    const TFlagGuard updating(FGridUpdating);
     PropertyGrid->SetRowCount(list->GetCount());
     SyncDesignerForm();
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -707,7 +697,7 @@ void TfrmMain::FillEventGrid(TStringList* list)
 {
     if (!list)
         return;
-    const TBoolScope updating(FGridUpdating);
+    const TFlagGuard updating(FGridUpdating);
     EventGrid->SetRowCount(list->GetCount());
     for (int i = 0; i < list->GetCount(); ++i) {
         auto* info = static_cast<TVDEventInfo*>(list->GetObject(i));
@@ -935,7 +925,7 @@ void TfrmMain::EventGridCellChanged(int col, int row)
     static bool entered = false;
     if (col != 1 || FGridUpdating || entered || row < 0 || row >= EventGrid->GetRowCount())
         return;
-    const TBoolScope guard(entered);
+    const TFlagGuard guard(entered);
     const std::string caption = EventGrid->GetCellStr(1, row);
     const std::string eventName = EventGrid->GetCellStr(0, row);
     SyncDesignerForm();
