@@ -21,6 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
@@ -77,11 +78,21 @@ private:
     QTimer Look;
 };
 
+// Java draws its windows on the display its first window opened on, and the
+// process's one machine outlives every test: only the process's first test
+// with a display of its own sees the form's windows there.
+bool JavaDisplayTaken = false;
+
 class TJavaDesignerTest : public TMainFormTest {
 protected:
     void SetUp() override
     {
         if (WithDisplay()) {
+            if (std::exchange(JavaDisplayTaken, true)) {
+                Skipped = true;
+                GTEST_SKIP() << "Java's windows stay on an earlier test's display: run each test with a display "
+                                "in a process of its own, as ctest does";
+            }
             Display = std::make_unique<TVirtualDisplay>(true);
             ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
         } else {
@@ -100,6 +111,8 @@ protected:
     virtual void BeforeMake() {}
     void TearDown() override
     {
+        if (Skipped)
+            return;
         if (FormUnit)
             GetClassRegistry()->UnregisterTemporary(FormClass);
         Window.reset();
@@ -141,6 +154,7 @@ protected:
 
     std::unique_ptr<TVirtualDisplay> Display;
     std::unique_ptr<TMosUnit> FormUnit;
+    bool Skipped = false;
 };
 
 class TJavaDesignerOnXTest : public TJavaDesignerTest {
