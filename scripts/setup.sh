@@ -5,7 +5,7 @@ set -euo pipefail
 KORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KORVEX_BUILD="${KORVEX_BUILD_DIR:-$KORVEX_ROOT/build}"
 KORVEX_PACKAGES=(g++ make cmake pkg-config ccache mold libgtest-dev qt6-base-dev libzip-dev libjpeg-dev
-                 openjdk-17-jdk openjdk-17-doc fonts-dejavu-core zip unzip poppler-utils
+                 openjdk-17-jdk openjdk-17-doc fonts-dejavu-core fonts-dejavu-extra zip unzip poppler-utils
                  xvfb xauth xterm openbox xdg-utils adwaita-icon-theme exfat-fuse exfatprogs)
 
 korvex_install_packages() {

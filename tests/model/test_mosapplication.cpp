@@ -2205,6 +2205,25 @@ TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextB
     stop(window);
 }
 
+// Why work cannot run as another user here; empty when it can. The test
+// opens its own folders to that user, but not the folders above the run's
+// temporary folder: a clone in a home only its owner may enter keeps
+// everyone else out.
+std::string WhyNotAsAnotherUser()
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        return "needs to run as another user";
+    fs::path top = fs::temp_directory_path();
+    if (!top.has_filename())
+        top = top.parent_path(); // "/tmp/" names /tmp
+    for (fs::path above = top.parent_path(); above.has_relative_path(); above = above.parent_path()) {
+        if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return "another user may not enter " + above.string() + ", above the test's folder";
+    }
+    return {};
+}
+
 // Runs work in a child process as a user other than the file's owner
 // (nobody), the test's folders open to it; gives its exit code.
 int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
@@ -2258,8 +2277,8 @@ std::string SaidAsAnotherUser(const std::string& folder, const std::function<std
 TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderWay)
 {
     namespace fs = std::filesystem;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to run as another user";
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = NewConsoleApplication("Demo");
     project.CreateUnit("Unit0", true);
@@ -2322,8 +2341,8 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
 // there. Its owner's next open completes it.
 TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to run as another user";
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     const std::string path = Folder + "/Demo.mpj";
     for (const bool lockFile : {true, false}) {
         SCOPED_TRACE(lockFile ? "with its lock file" : "without a lock file");
@@ -3918,8 +3937,8 @@ TEST_F(ProjectTest, TwoProjectsOfOneFolderSavingOneNewUnitNameAtOnceOneIsRefused
 TEST_F(ProjectTest, ALockFileThisUserMayNotWriteIsNamedInWords)
 {
     namespace fs = std::filesystem;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to run as another user";
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
     const std::string path = Folder + "/Demo.mpj";
