@@ -430,6 +430,33 @@ std::string JoinedNotes(const std::string& first, const std::string& second)
     return first.empty() || second.empty() ? first + second : first + " " + second;
 }
 
+// Whether a save was refused for want of write permission or on a file
+// system mounted read-only.
+bool IsRefusedWriting(const std::string& cause, const std::string& folder)
+{
+    for (const int error : {EACCES, EPERM, EROFS})
+        if (cause.find(std::strerror(error)) != std::string::npos)
+            return true;
+    const std::string shown = folder.empty() ? "." : folder;
+    return ::access(shown.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// Said of a save that replaced no file, lest a write error read as a
+// damaged file of the project; a refusal that says the project cannot be
+// saved says it already. One refused writing says where it can be saved.
+void SayNotSaved(Exception& e, const std::string& folder, bool begun)
+{
+    std::string said = e.GetMessage();
+    const bool refused = IsRefusedWriting(said, folder);
+    const bool toSay = (begun || refused) && said.find(SSaveNotMade) == std::string::npos &&
+                       (refused || said.rfind("The project cannot be saved", 0) != 0);
+    if (toSay)
+        said += std::string(!said.empty() && said.back() == '.' ? " " : ". ") + SSaveNotMade;
+    if (refused)
+        said += std::string(" ") + SSaveElsewhere;
+    e.SetMessage(said);
+}
+
 // A read without the lock (one the user may not take): only while no save
 // is under way, and when none began or ended meanwhile. In a folder this
 // user may not write, a save's record may wait there: nobody who reads
@@ -492,31 +519,33 @@ void TMosApplication::WriteToFile()
 
 bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
 {
-    // Every name and every file in the way is checked before anything is
-    // written.
-    const std::vector<std::string> files = CheckFilesToSave(*this);
-    // No other Korvex saves or reads the project meanwhile, nor saves a
-    // project of its folder (which could list a unit file of this one's);
-    // a save of one that died is completed or undone first.
-    const TProjectLock lock(ProjectPath, TProjectLock::luSave);
-    const TFolderSaveLock folderLock(GetProjectFolder(), lock.GetDeadline());
-    SaveNote = JoinedNotes(SaveNote, JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
-    if (underLock && !underLock())
-        return false;
-    // Every file is written into the save's own folder and moved into place
-    // only when all are there; the first error ends the save with every old
-    // file in place and every unit keeping its marks.
+    std::optional<TProjectLock> lock;
+    std::optional<TFolderSaveLock> folderLock;
     std::unique_ptr<TSaveStage> stage;
+    bool staging = false;
     try {
+        // Every name and every file in the way is checked before anything
+        // is written.
+        const std::vector<std::string> files = CheckFilesToSave(*this);
+        // No other Korvex saves or reads the project meanwhile, nor saves a
+        // project of its folder (which could list a unit file of this
+        // one's); a save of one that died is completed or undone first.
+        lock.emplace(ProjectPath, TProjectLock::luSave);
+        folderLock.emplace(GetProjectFolder(), lock->GetDeadline());
+        SaveNote =
+            JoinedNotes(SaveNote, JoinedNotes(lock->GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
+        if (underLock && !underLock())
+            return false;
+        // Every file is written into the save's own folder and moved into
+        // place only when all are there; the first error ends the save with
+        // every old file in place and every unit keeping its marks.
+        staging = true;
         stage = OpenStage(ProjectPath, GetProjectFolder(), files);
+        SaveNote = JoinedNotes(SaveNote, stage->GetNote());
         WriteStaged(*stage);
     } catch (Exception& e) {
-        // Said, lest a write error read as a damaged file of the project;
-        // a refusal that says the project cannot be saved says it already.
-        const std::string& cause = e.GetMessage();
-        if ((!stage || !stage->IsCommitted()) && cause.rfind("The project cannot be saved", 0) != 0) {
-            e.SetMessage(cause + (!cause.empty() && cause.back() == '.' ? " " : ". ") + SSaveNotMade);
-        }
+        if (!stage || !stage->IsCommitted())
+            SayNotSaved(e, GetProjectFolder(), staging);
         throw;
     }
     Flags.Reset(apModified);
@@ -670,7 +699,15 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
                                                  " or is under way: the project is opened as it is on disk.");
     }
     TMemoryStream data;
-    data.LoadFromFile(path, ProjectFileBounds());
+    try {
+        data.LoadFromFile(path, ProjectFileBounds());
+    } catch (Exception& e) {
+        // A project file gone since an interrupted save: the note says
+        // where the one before it is kept.
+        if (!LoadNote.empty())
+            e.SetMessage(e.GetMessage() + " " + LoadNote);
+        throw;
+    }
     if (filesRead)
         filesRead->Add(path);
     if (!IsProjectFile(data))

@@ -161,6 +161,13 @@ private:
 using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
 void SetByteLockCall(TByteLockCall call);
 
+namespace SaveRecord {
+struct TKept;
+}
+namespace SaveFiles {
+class TFolder;
+}
+
 class TSaveStage {
 public:
     // Records the save's folder and the files it will make there (targets:
@@ -194,6 +201,9 @@ public:
     void Commit();
     // Past the commit point: the journal names every move.
     bool IsCommitted() const { return Committed; }
+    // Where the files of an interrupted save that recovery could not act
+    // on were kept when this save began; empty when there were none.
+    const std::string& GetNote() const { return Note; }
 
     // Made exclusively, written and made durable; raises the save's error
     // naming shown.
@@ -205,8 +215,11 @@ private:
         std::string Staged;
     };
     void ReplaceLeftJournal();
+    bool HandOver(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage, const std::string& stageName);
     void RemoveFolder();
     bool Keep(const std::string& target, const std::string& name);
+    // The file at target kept, named in kept, when there is one.
+    void KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept);
 
     std::string ProjectPath;
     std::string ProjectTarget; // the file the project file's link names, or the project file
@@ -220,6 +233,7 @@ private:
     std::vector<std::string> Drops;
     std::map<std::string, TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
     bool Committed = false;
+    std::string Note;
 };
 
 class TSaveJournal {
@@ -249,3 +263,6 @@ extern const char* const SSaveJournalForeign;
 extern const char* const SSaveJournalCutShort;
 // Beside the cause of a save that failed before any file was replaced.
 extern const char* const SSaveNotMade;
+// Beside it, where the save was refused writing (permission, a read-only
+// file system).
+extern const char* const SSaveElsewhere;

@@ -18,14 +18,16 @@ namespace {
 // Journals of earlier saves: pairs of temporary and final paths beside each
 // other (1); paths into the save's own folder (2); bare names without the
 // size and checksum of each new file nor the folder's token (3); without
-// the replaced files kept in the save's folder (4). All are still
-// completed, with new files that load.
+// the replaced files kept in the save's folder (4); without the dropped
+// files kept, nor what the file the project file links to was (5). All
+// are still completed, with new files that load.
 const std::string JournalMark("KorvexSaveJournal");
 const std::string EarlierMagic("KorvexSaveJournal1\n");
 const std::string PathMagic("KorvexSaveJournal2\n");
 const std::string BareMagic("KorvexSaveJournal3\n");
 const std::string SizedMagic("KorvexSaveJournal4\n");
-const std::string Magic("KorvexSaveJournal5\n");
+const std::string KeptMagic("KorvexSaveJournal5\n");
+const std::string Magic("KorvexSaveJournal6\n");
 
 std::vector<std::string> Fields(const std::string& text, std::size_t start, bool* whole)
 {
@@ -76,6 +78,8 @@ TRecord Parse(const std::string& text)
         return ParseEarlier(text);
     TRecord record;
     if (text.compare(0, Magic.size(), Magic) == 0)
+        record.Version = 6;
+    else if (text.compare(0, KeptMagic.size(), KeptMagic) == 0)
         record.Version = 5;
     else if (text.compare(0, SizedMagic.size(), SizedMagic) == 0)
         record.Version = 4;
@@ -141,6 +145,11 @@ TRecord Parse(const std::string& text)
             if (!sum)
                 break;
             record.Kept.push_back({*a, *b, print(size, sum)});
+        } else if (*word == "prior" && record.Version >= 6) {
+            const std::string* sum = next();
+            if (!sum)
+                break;
+            record.OutsidePrior = print(a, sum);
         } else {
             throw TDamaged{"it holds an entry \"" + Cut(*word) + "\" no save writes"};
         }
@@ -226,24 +235,25 @@ bool IsProvenStage(const TRecord& record, const SaveFiles::TFolder& stage)
 }
 
 std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
-                       const std::set<std::string>& files, const std::vector<TEntry>* moves,
-                       const std::vector<TKept>* kept, const std::vector<std::string>* drops)
+                       const std::set<std::string>& files, const TCommitted* commit)
 {
     std::string text = Magic + Field("stage") + Field(stage) + Field("token") + Field(token);
     if (!outside.empty())
         text += Field("outside") + Field(outside);
     for (const std::string& file : files)
         text += Field("file") + Field(file);
-    if (moves) {
+    if (commit) {
         text += Field("commit");
-        for (const TEntry& move : *moves)
+        for (const TEntry& move : commit->Moves)
             text += Field("move") + Field(move.Staged) + Field(move.Target) +
                     Field(std::to_string(move.Print.Size)) + Field(move.Print.Sum);
-        for (const TKept& old : *kept)
+        for (const TKept& old : commit->Kept)
             text += Field("kept") + Field(old.Target) + Field(old.Name) + Field(std::to_string(old.Print.Size)) +
                     Field(old.Print.Sum);
-        for (const std::string& drop : *drops)
+        for (const std::string& drop : commit->Drops)
             text += Field("drop") + Field(drop);
+        if (commit->OutsidePrior.Known())
+            text += Field("prior") + Field(std::to_string(commit->OutsidePrior.Size)) + Field(commit->OutsidePrior.Sum);
     }
     return text + Field("end");
 }

@@ -38,8 +38,11 @@ struct TRecord {
     bool Committed = false;
     std::vector<std::string> Files;
     std::vector<TEntry> Moves;
-    std::vector<TKept> Kept;
+    std::vector<TKept> Kept; // also of a dropped file (6 and later)
     std::vector<std::string> Drops;
+    // What the file the project file links to was before the save (6 and
+    // later): the move beside it replaces only that, or its own.
+    TFileFingerprint OutsidePrior;
 };
 
 // Raised by Parse: not one of our records at all, or one we cannot read.
@@ -55,11 +58,17 @@ TRecord Parse(const std::string& text);
 // and files, and each whole move and kept entry that holds a size a save
 // writes, wherever they stand.
 TRecord Salvage(const std::string& text);
-// The record of the newest form; without moves, the record before the
-// commit (kept and drops go with moves).
+// What a committed record adds to the one before its commit.
+struct TCommitted {
+    std::vector<TEntry> Moves;
+    std::vector<TKept> Kept;
+    std::vector<std::string> Drops;
+    TFileFingerprint OutsidePrior;
+};
+
+// The record of the newest form; without a commit, the record before it.
 std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
-                       const std::set<std::string>& files, const std::vector<TEntry>* moves,
-                       const std::vector<TKept>* kept, const std::vector<std::string>* drops);
+                       const std::set<std::string>& files, const TCommitted* commit);
 
 // The files a record names in its save's folder (or a temporary of one in
 // the exact naming a save makes), its kept files, token and commit: only

@@ -70,8 +70,9 @@ struct TPlan {
     std::string Outside;
     std::vector<std::string> Files;
     std::vector<TMove> Moves;
-    std::vector<TKept> Kept; // the replaced files a record of 5 keeps in the save's folder
+    std::vector<TKept> Kept; // the replaced (5) and dropped (6) files kept in the save's folder
     std::vector<std::string> Drops;
+    TFileFingerprint OutsidePrior; // the link's target before the save (6)
 };
 
 TPlaces PlacesOf(const std::string& projectPath)
@@ -128,6 +129,7 @@ std::string Resolve(const TRecord& record, const TPlaces& places, TPlan* plan)
         plan->Files = record.Files;
         plan->Drops = record.Drops;
         plan->Kept = record.Kept;
+        plan->OutsidePrior = record.OutsidePrior;
         for (const TKept& kept : record.Kept)
             if (!IsKeptName(kept.Name) || !IsBareName(kept.Target))
                 return NotInFolder(IsBareName(kept.Target) ? kept.Name : kept.Target, "its save's folder");
@@ -265,8 +267,13 @@ std::string MoveProblem(const TMove& move, const TPlan& plan, const TPlaces& pla
         if (!TTemporaryFile::IsMadeFor(move.Staged, move.Target))
             return "it moves " + places.Project.Show(move.Staged) + ", which a save does not make, onto " + target;
     } else {
+        // A file a save proven by its token moved into place, as it wrote
+        // it, is that save's own, also when no project file names it any
+        // more (its new project file removed since).
+        const bool provenInPlace = plan.Version >= 6 && plan.StageProven && move.Print.Known() &&
+                                   FingerprintOf(places.Project.Get(), move.Target, false) == move.Print;
         const bool ours = move.Target == places.ProjectName || own.Units.count(move.Target) > 0 ||
-                          own.Titles.count(move.Target) > 0;
+                          own.Titles.count(move.Target) > 0 || provenInPlace;
         if (!ours)
             return "it moves a file onto " + target + ", which is not a file of this project's units";
         if (move.Staged != move.Target)
@@ -321,8 +328,9 @@ std::string PlanProblem(const TPlan& plan, const TPlaces& places, const TOwnFile
         const bool moved = std::any_of(plan.Moves.begin(), plan.Moves.end(), [&](const TMove& move) {
             return move.Route == TRoute::FromStage && move.Target == kept.Target;
         });
-        if (!moved)
-            return "it keeps " + places.Project.Show(kept.Target) + ", which it moves no file onto";
+        const bool dropped = plan.Version >= 6 && std::count(plan.Drops.begin(), plan.Drops.end(), kept.Target) > 0;
+        if (!moved && !dropped)
+            return "it keeps " + places.Project.Show(kept.Target) + ", which it moves no file onto nor drops";
     }
     // A save drops a unit's inline code only as it moves that unit's new
     // file into place.
@@ -367,20 +375,50 @@ enum class TState { Pending, Moved, Wanting, Users };
 
 // Whether the file at a move's target is neither the one its save replaces
 // nor the one it moves there: the user's, changed after the save was cut
-// short. Only a record that keeps what it replaces can tell.
+// short. Only a record that keeps what it replaces can tell (6 also beside
+// the link's target). A file there that cannot be read is not proven ours.
 bool IsUsers(const TMove& move, const TPlan& plan, const TPlaces& places)
 {
-    if (plan.Version < 5 || move.Route != TRoute::FromStage)
-        return false;
-    const TFileFingerprint found = FingerprintOf(places.Project.Get(), move.Target, false);
-    if (!found.Known())
+    const bool told = move.Route == TRoute::FromStage ? plan.Version >= 5
+                                                      : move.Route == TRoute::BesideLinkTarget && plan.Version >= 6;
+    const TFolder& to = ToFolder(move, places);
+    if (!told || !to || KindAt(to, move.Target) == TKind::Missing)
         return false; // none there: nothing of the user's to lose
+    const TFileFingerprint found = FingerprintOf(to.Get(), move.Target, false);
+    if (!found.Known())
+        return true;
+    if (found == move.Print)
+        return false;
+    if (move.Route == TRoute::BesideLinkTarget)
+        return found != plan.OutsidePrior;
     const TKept* kept = KeptFor(move, plan);
-    return found != move.Print && (!kept || found != kept->Print);
+    return !kept || found != kept->Print;
+}
+
+// The kept file of a drop (records of 6), null when the save found none.
+const TKept* KeptForDrop(const std::string& drop, const TPlan& plan)
+{
+    if (plan.Version < 6)
+        return nullptr;
+    for (const TKept& kept : plan.Kept)
+        if (kept.Target == drop)
+            return &kept;
+    return nullptr;
+}
+
+// Whether the file at a drop's name is the one the save kept: only that is
+// removed. Records before 6 keep none and drop as they always did.
+bool IsDropProven(const std::string& drop, const TPlan& plan, const TPlaces& places)
+{
+    if (plan.Version < 6)
+        return true;
+    const TKept* kept = KeptForDrop(drop, plan);
+    return kept && FingerprintOf(places.Project.Get(), drop, false) == kept->Print;
 }
 
 struct TSurvey {
     std::vector<TState> States; // one per move
+    std::vector<std::string> ChangedDrops; // files to drop that are not the ones the save kept
     std::string Problem; // why the save cannot go forward; empty when it can
 };
 
@@ -452,6 +490,9 @@ TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesRead
         if (survey.Problem.empty())
             survey.Problem = problem;
     }
+    for (const std::string& drop : plan.Drops)
+        if (KindAt(places.Project, drop) != TKind::Missing && !IsDropProven(drop, plan, places))
+            survey.ChangedDrops.push_back(drop);
     return survey;
 }
 
@@ -556,14 +597,21 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
 struct TChanges {
     std::vector<std::string> Files;
     std::vector<std::string> Copies;
+    std::vector<std::string> NotKept; // changed files whose version of that save could not be kept
 };
 
+// Its version of a file belongs with that save's other files: put in
+// place alone, it would make a project of both saves.
 std::string ChangesText(const TChanges& changes)
 {
-    if (changes.Copies.empty())
-        return {};
-    return " That save's own version of each file changed since is kept beside it: " + Listed(changes.Copies) +
-           "; to take that version, replace the file with it.";
+    std::string text;
+    if (!changes.Copies.empty())
+        text = " That save's own version of each file changed since is kept beside it: " + Listed(changes.Copies) +
+               ". It belongs with that save's other files, which the project does not hold, so replacing a file "
+               "with it would mix the two saves: take from it only what you need.";
+    if (!changes.NotKept.empty())
+        text += " That save's own version of " + Listed(changes.NotKept) + " could not be kept.";
+    return text;
 }
 
 std::string NotCompleted(const std::string& journalShown, const std::string& problem,
@@ -604,6 +652,13 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
             return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
                    places.Stage.Show(kept->Name) + " as its record describes it";
     }
+    for (const std::string& drop : plan.Drops) {
+        const TKept* kept = KeptForDrop(drop, plan);
+        if (kept && KindAt(places.Project, drop) == TKind::Missing &&
+            FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
+            return "the file it dropped at " + places.Project.Show(drop) + " is not kept in " +
+                   places.Stage.Show(kept->Name) + " as its record describes it";
+    }
     return {};
 }
 
@@ -617,6 +672,14 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
                    const std::string& journalShown, const std::string& why, const TChanges& changes)
 {
     std::vector<std::string> put;
+    for (const std::string& drop : plan.Drops) {
+        const TKept* kept = KeptForDrop(drop, plan);
+        if (!kept || KindAt(places.Project, drop) != TKind::Missing)
+            continue;
+        if (::renameat(places.Stage.Get(), kept->Name.c_str(), places.Project.Get(), drop.c_str()) != 0)
+            RaiseCannotCreate(places.Project.Show(drop), errno);
+        put.push_back(places.Project.Show(drop));
+    }
     for (std::size_t i = plan.Moves.size(); i-- > 0;) {
         const TMove& move = plan.Moves[i];
         const TKept* kept = KeptFor(move, plan);
@@ -630,6 +693,11 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
             RaiseCannotCreate(places.Project.Show(move.Target), errno);
         if (moved)
             put.push_back(places.Project.Show(move.Target));
+        // The new project file beside the link's target is that save's
+        // alone, and goes with its other files.
+        if (!moved && move.Route == TRoute::BesideLinkTarget && places.Linked &&
+            FingerprintOf(places.Linked.Get(), move.Staged, false) == move.Print)
+            ::unlinkat(places.Linked.Get(), move.Staged.c_str(), 0);
     }
     ::fsync(places.Project.Get());
     ::fsync(places.Stage.Get());
@@ -696,7 +764,8 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
         done.Moved.push_back(to.Show(move.Target));
     }
     for (const std::string& drop : plan.Drops)
-        if (KindAt(places.Project, drop) == TKind::Plain && ::unlinkat(places.Project.Get(), drop.c_str(), 0) == 0)
+        if (KindAt(places.Project, drop) == TKind::Plain && IsDropProven(drop, plan, places) &&
+            ::unlinkat(places.Project.Get(), drop.c_str(), 0) == 0)
             done.Dropped.push_back(places.Project.Show(drop));
     if (places.Linked)
         ::fsync(places.Linked.Get());
@@ -717,18 +786,20 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
 // A copy there already is used again: every open finds the same.
 std::string KeepBeside(const TMove& move, const TPlan& plan, const TPlaces& places)
 {
-    if (!plan.StageProven || FingerprintOf(places.Stage.Get(), move.Staged, false) != move.Print)
+    const TFolder& from = FromFolder(move, places);
+    const TFolder& to = ToFolder(move, places);
+    const bool proven = move.Route == TRoute::FromStage ? plan.StageProven : move.Route == TRoute::BesideLinkTarget;
+    if (!proven || !from || !to || FingerprintOf(from.Get(), move.Staged, false) != move.Print)
         return {};
-    for (int n = 1; n < 10; ++n) {
+    // However often a save of it is cut short, each version gets a name.
+    for (int n = 1; n <= 100000; ++n) {
         const std::string copy =
             move.Target + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
-        const TKind there = KindAt(places.Project, copy);
-        if (there == TKind::Plain && FingerprintOf(places.Project.Get(), copy, false) == move.Print)
-            return places.Project.Show(copy);
+        const TKind there = KindAt(to, copy);
+        if (there == TKind::Plain && FingerprintOf(to.Get(), copy, false) == move.Print)
+            return to.Show(copy);
         if (there == TKind::Missing)
-            return CopyProven(places.Stage.Get(), move.Staged, places.Project.Get(), copy, move.Print)
-                       ? places.Project.Show(copy)
-                       : std::string();
+            return CopyProven(from.Get(), move.Staged, to.Get(), copy, move.Print) ? to.Show(copy) : std::string();
     }
     return {};
 }
@@ -749,14 +820,22 @@ std::string AroundChanges(const TPlan& plan, const TPlaces& places, const TSurve
         if (survey.States[i] != TState::Users)
             continue;
         const TMove& move = plan.Moves[i];
-        changes.Files.push_back(places.Project.Show(move.Target));
-        if (KindAt(places.Stage, move.Staged) != TKind::Plain) {
+        const std::string file = ToFolder(move, places).Show(move.Target);
+        changes.Files.push_back(file);
+        if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain) {
             changedMoved = true;
             continue;
         }
         changedUnmoved = true;
         if (const std::string copy = KeepBeside(move, plan, places); !copy.empty())
             changes.Copies.push_back(copy);
+        else
+            changes.NotKept.push_back(file);
+    }
+    // A file it was to drop, changed since: the save had not dropped it.
+    for (const std::string& drop : survey.ChangedDrops) {
+        changes.Files.push_back(places.Project.Show(drop));
+        changedUnmoved = true;
     }
     const std::string changed = "these files changed after that save was interrupted: " + Listed(changes.Files);
     if (!changedMoved) {
@@ -864,6 +943,55 @@ std::string WhySaveMayRun(const TFolder& stage, const std::string& projectPath)
     return {};
 }
 
+// Folders of saves beside a record that cannot be read: what is in each
+// is of a save the project may hold only in part.
+std::string StagesBeside(const TPlaces& places)
+{
+    std::string note;
+    for (const std::string& name : EntriesOf(places.Project)) {
+        if (!IsStageName(name))
+            continue;
+        const TFolder stage = OpenSubfolder(places.Project, name);
+        std::vector<std::string> files;
+        for (const std::string& entry : EntriesOf(stage))
+            if (entry != TokenName && entry != CommitName)
+                files.push_back(entry);
+        if (files.empty())
+            continue;
+        note += " The folder " + places.Project.Show(name) + " of an interrupted save holds " + Listed(files) +
+                ": without its record nothing shows which files of the project are of that save and which of the "
+                "save before, so the project may not be whole.";
+    }
+    return note;
+}
+
+// A committed save that had moved its new project file into place, which
+// is gone since: the project file of the save before is kept in its
+// folder, and is named with how to put it back.
+std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
+{
+    if (!plan.Committed || !plan.StageProven || places.ProjectName.empty() ||
+        KindAt(places.Project, places.ProjectName) != TKind::Missing)
+        return {};
+    for (const TMove& move : plan.Moves) {
+        if (move.Route != TRoute::FromStage || move.Target != places.ProjectName ||
+            KindAt(places.Stage, move.Staged) != TKind::Missing)
+            continue;
+        const std::string shown = places.Project.Show(places.ProjectName);
+        std::string note = std::string(SSaveNotCompleted) + " " + places.Project.Show(places.JournalName) +
+                           ": the project file " + shown +
+                           ", which that save had moved into place, has been removed since. No file was moved or "
+                           "removed.";
+        const TKept* kept = KeptFor(move, plan);
+        if (kept && FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
+            note += " The project file of the save before it is kept as " + places.Stage.Show(kept->Name) +
+                    ": to put it back, copy that file to " + shown +
+                    " and open the project again, which then takes that save back.";
+        return note;
+    }
+    return {};
+}
+
 std::string KindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -899,7 +1027,15 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     try {
         record = Parse(text);
     } catch (const TNotARecord& e) {
-        return std::string(SSaveJournalForeign) + " " + journalPath + " (" + e.Why + ")" + leftAlone;
+        // Its first bytes damaged: what follows still proves it ours when
+        // it names a save's folder holding its token.
+        const TRecord salvaged = Salvage(text);
+        if (IsStageName(salvaged.Stage) &&
+            IsProvenStage(salvaged, OpenSubfolder(places.Project, salvaged.Stage)))
+            return Ignored(journalPath, "it is damaged: its first line is not a record's") +
+                   SetAsideInPlace(salvaged, places);
+        return std::string(SSaveJournalForeign) + " " + journalPath + " (" + e.Why + ")" + leftAlone +
+               StagesBeside(places);
     } catch (const TDamaged& e) {
         return Ignored(journalPath, "it is damaged: " + e.Why) + SetAsideInPlace(Salvage(text), places);
     }
@@ -928,6 +1064,8 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
                         "). Nothing was changed; try again when that save has finished.");
     if (!plan.Whole && plan.Committed)
         return CutShort(journalPath, plan, places);
+    if (const std::string gone = ProjectFileGone(plan, places); !gone.empty())
+        return gone;
     const TOwnFiles own = OwnFilesOf(projectPath, plan, places, namesOf);
     problem = PlanProblem(plan, places, own, OtherProjectsClaims(FolderOf(projectPath), projectPath, namesOf));
     if (!problem.empty()) {
@@ -936,7 +1074,8 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     }
     if (plan.Committed) {
         const TSurvey survey = Survey(plan, places, namesOf);
-        if (std::find(survey.States.begin(), survey.States.end(), TState::Users) != survey.States.end())
+        if (std::find(survey.States.begin(), survey.States.end(), TState::Users) != survey.States.end() ||
+            !survey.ChangedDrops.empty())
             return AroundChanges(plan, places, survey, own, Cut(journalPath));
         if (!survey.Problem.empty())
             return CannotGoForward(plan, places, survey, own, Cut(journalPath));

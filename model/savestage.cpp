@@ -1,5 +1,6 @@
 #include "model/savejournal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "platform/rtl/tempfile.h"
 
 const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
+const char* const SSaveElsewhere = "Save As can write the project into another folder.";
 
 namespace SaveStaging {
 
@@ -112,7 +114,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
     }
     Token = RandomTag() + RandomTag();
     WriteJournalWhole(JournalPath,
-                      RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr, nullptr, nullptr));
+                      RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr));
     SyncFolder(FolderOf(JournalPath));
     Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
@@ -137,8 +139,11 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
 }
 
 // A journal of ours that a recovery left (it names files it could not act
-// on, and said so) is replaced, and the folder it names goes with it when
-// that holds its token; anything else of that name is the user's.
+// on, and said so) is replaced. The folder it names, when that holds its
+// token and more, holds what may be the only copy of a file (a kept one, a
+// new unit's): it is handed to the user with the record in it, under a
+// name beside the project that says what it is; anything else of that
+// name is the user's.
 void TSaveStage::ReplaceLeftJournal()
 {
     struct stat st {};
@@ -163,10 +168,40 @@ void TSaveStage::ReplaceLeftJournal()
     if (IsStageName(left.Stage)) {
         const TFolder project = OpenFolder(FolderOf(JournalPath));
         const TFolder stage = OpenSubfolder(project, left.Stage);
+        if (IsProvenStage(left, stage) && HandOver(project, stage, left.Stage))
+            return;
         if (IsProvenStage(left, stage))
             ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}));
     }
     ::unlink(JournalPath.c_str());
+}
+
+bool TSaveStage::HandOver(const TFolder& project, const TFolder& stage, const std::string& stageName)
+{
+    const std::vector<std::string> entries = EntriesOf(stage);
+    const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
+        return name != TokenName && name != CommitName;
+    });
+    if (!holdsFiles)
+        return false;
+    const std::string journal = NameOf(JournalPath);
+    for (int n = 1; n <= 100000; ++n) {
+        const std::string aside =
+            NameOf(ProjectPath) + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+        if (KindAt(project, aside) != TKind::Missing)
+            continue;
+        if (::renameat(project.Get(), stageName.c_str(), project.Get(), aside.c_str()) != 0)
+            RaiseCannotCreate(project.Show(stageName), errno);
+        const TFolder kept = OpenSubfolder(project, aside);
+        if (!kept || ::renameat(project.Get(), journal.c_str(), kept.Get(), journal.c_str()) != 0)
+            RaiseCannotCreate(project.Show(journal), errno);
+        ::fsync(project.Get());
+        Note = "The interrupted save that could not be completed was not cleared: its record and its files "
+               "(among them the files of the project as they were before it, as \"" + KeptPrefix +
+               "<n>\") were kept in " + project.Show(aside) + ", which is no longer part of the project.";
+        return true;
+    }
+    return false;
 }
 
 TSaveStage::~TSaveStage()
@@ -227,12 +262,18 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
     throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
 }
 
+void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept)
+{
+    const std::string name = KeptPrefix + std::to_string(kept->size());
+    if (Keep(target, name))
+        kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
+}
+
 void TSaveStage::Commit()
 {
     Step("written");
     std::vector<TEntry> moves;
-    std::vector<TEntry> named;
-    std::vector<TKept> kept;
+    TCommitted record;
     for (const TMove& move : Moves) {
         const auto written = Written.find(move.Staged);
         if (!IsPlainFile(move.Staged)) {
@@ -264,21 +305,25 @@ void TSaveStage::Commit()
                                 ", holds " + std::to_string(print.Size) + " bytes that are not the " +
                                 std::to_string(written->second.Size) +
                                 " bytes its writer gave; no file of the project was replaced.");
-        // The file it replaces stays until the save is done.
-        const std::string keptName = KeptPrefix + std::to_string(kept.size());
-        if (move.Staged != Outside && Keep(move.Target, keptName))
-            kept.push_back({NameOf(move.Target), keptName, FingerprintOf(AT_FDCWD, Folder + "/" + keptName, false)});
+        // The file it replaces stays until the save is done; the one
+        // beside the link's target is known by its size and checksum.
+        if (move.Staged == Outside)
+            record.OutsidePrior = FingerprintOf(AT_FDCWD, move.Target, false);
+        else
+            KeepAs(move.Target, &record.Kept);
         moves.push_back({move.Staged, move.Target, print});
-        named.push_back({NameOf(move.Staged), NameOf(move.Target), print});
+        record.Moves.push_back({NameOf(move.Staged), NameOf(move.Target), print});
     }
-    std::vector<std::string> drops;
-    for (const std::string& drop : Drops)
-        drops.push_back(NameOf(drop));
+    // So is each file it drops: recovery removes or puts back only a file
+    // it can prove.
+    for (const std::string& drop : Drops) {
+        KeepAs(drop, &record.Kept);
+        record.Drops.push_back(NameOf(drop));
+    }
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &named, &kept, &drops),
-                 JournalPath);
+    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &record), JournalPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));

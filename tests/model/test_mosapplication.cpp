@@ -2115,7 +2115,7 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitWithARecordOfTheEarlierFormIsStillCo
     ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
     const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
     const std::string text = ReadWhole(journal);
-    const std::string magic = "KorvexSaveJournal5\n";
+    const std::string magic = "KorvexSaveJournal6\n";
     ASSERT_EQ(text.compare(0, magic.size(), magic), 0);
     std::vector<std::string> fields;
     for (std::size_t at = magic.size(); at < text.size();) {
@@ -2711,6 +2711,359 @@ TEST_F(ProjectTest, ARecordSetAsideWithFilesOfItsSaveInPlaceSaysTheProjectIsNotW
         EXPECT_EQ(GenerationOf(*Project), "newer");
         EXPECT_EQ(Project->GetLoadNote(), "");
     }
+}
+
+// The steps of a save of project, by name, as a child that saves a copy of
+// its folder passes them (the copy goes again).
+std::vector<std::string> StepsOfASave(TMosApplication& project, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const std::string copy = folder + ".steps";
+    fs::remove_all(copy);
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    int told[2];
+    EXPECT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        SetSaveStepHook([fd = told[1]](const char* name) {
+            const std::string line = std::string(name) + "\n";
+            if (::write(fd, line.data(), line.size()) < 0)
+                ::_exit(3);
+        });
+        project.SetProjectPath(copy + "/" + std::filesystem::path(project.GetProjectPath()).filename().string());
+        SaveInThisChild(project);
+    }
+    ::close(told[1]);
+    std::istringstream said(ReadAll(told[0]));
+    ::close(told[0]);
+    EXPECT_TRUE(ReapKilledSave(child));
+    fs::remove_all(copy);
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(said, line);)
+        steps.push_back(line);
+    return steps;
+}
+
+// The index of the nth step of that name (0 the first, -1 the last).
+int StepIndex(const std::vector<std::string>& steps, const std::string& name, int nth)
+{
+    std::vector<int> found;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] == name)
+            found.push_back(static_cast<int>(i));
+    if (found.empty())
+        return -1;
+    return nth < 0 ? found.back() : found.at(static_cast<std::size_t>(nth));
+}
+
+// A save that drops inline code keeps the file it drops until it is done:
+// killed anywhere past its commit, a dropped file the user edited since is
+// never removed (the save goes back around it), and a save that goes back
+// puts back every file it dropped.
+TEST_F(ProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProvesIt)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* What;
+        const char* Step;
+        int Nth;
+        const char* Edited; // the file the user edits; null: Unit0.kxc removed
+    } rows[] = {
+        {"right past the commit, the file to drop edited", "committed", 0, "Unit0.ilc"},
+        {"after every move, the file to drop edited", "moved", -1, "Unit0.ilc"},
+        {"after the first drop, a file still to drop edited", "dropped", 0, "Unit0.ilc"},
+        {"after every drop, a moved unit file removed", "dropped", -1, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        TMosApplication& project = SavedWithInlineCode("Demo");
+        const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+        ASSERT_EQ(old.at("Unit0.ilc"), "inline code old");
+        DescribeAll(project, TDescriptionStore::NoInlineCode);
+        const std::vector<std::string> steps = StepsOfASave(project, Folder);
+        const int step = StepIndex(steps, row.Step, row.Nth);
+        ASSERT_GE(step, 0) << row.Step;
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, step, row.Step));
+        std::map<std::string, std::string> expected = old;
+        const std::string file = Folder + "/" + (row.Edited ? row.Edited : "Unit0.kxc");
+        if (row.Edited) {
+            ASSERT_TRUE(fs::exists(file)) << "the save dropped it already";
+            WriteWhole(file, "the user's inline code");
+            expected[row.Edited] = "the user's inline code";
+        } else {
+            ASSERT_FALSE(fs::exists(Folder + "/Unit0.ilc")) << "the save has not dropped it";
+            fs::remove(file);
+        }
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+        EXPECT_NE(note.find(file), std::string::npos) << note;
+        EXPECT_TRUE(SavedFiles(Folder) == expected) << "not the save before, but for the user's edit: " << note;
+        if (!row.Edited) {
+            EXPECT_NE(note.find(Folder + "/Unit0.ilc"), std::string::npos) << "not said to be put back: " << note;
+        }
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    }
+}
+
+// A file at a target that the open cannot read, or a link's target changed
+// since, is the user's: it is never replaced, that save's own version is
+// kept beside it, and the note names both.
+TEST_F(ProjectTest, AFileTheOpenCannotReadOrALinksTargetChangedSinceIsTheUsersAndStays)
+{
+    namespace fs = std::filesystem;
+    {
+        SCOPED_TRACE("a project file that links into another folder");
+        const std::string outside = Path("outside");
+        fs::create_directories(outside);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        project.CreateUnit("Spare", true);
+        DescribeAll(project, "edited");
+        project.WriteToFile();
+        fs::rename(Folder + "/Demo.mpj", outside + "/Real.mpj");
+        fs::create_symlink(outside + "/Real.mpj", Folder + "/Demo.mpj");
+        const std::string users = ReadWhole(outside + "/Real.mpj");
+        project.RemoveUnit(project.FindUnit("Spare"));
+        DescribeAll(project, "old");
+        project.WriteToFile();
+        ASSERT_NE(ReadWhole(outside + "/Real.mpj"), users);
+        project.CreateUnit("Fresh", true);
+        DescribeAll(project, "new");
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 5, "moved"));
+        EditAsAUser(outside + "/Real.mpj", users, false);
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(ReadWhole(outside + "/Real.mpj"), users) << note;
+        EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
+        EXPECT_NE(note.find(outside + "/Real.mpj (interrupted save)"), std::string::npos) << note;
+        EXPECT_TRUE(IsProjectFileText(ReadWhole(outside + "/Real.mpj (interrupted save)")));
+        EXPECT_EQ(FolderState(outside).size(), 2u) << "a file of that save is left beside the link's target";
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+        for (const TMosUnit* unit : Project->GetUnits()) // the user's project file lists Spare again
+            EXPECT_EQ(unit->GetDescription(), unit->GetName() == "Spare" ? "edited" : "old") << unit->GetName();
+    }
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    SCOPED_TRACE("a unit file the user who opens it cannot read");
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    TMosApplication& project = NewDemoInAnEmptyFolder();
+    SaveOldDescribeNew(project);
+    KillASaveRightPastItsCommit(project);
+    const std::string file = Folder + "/Unit1.kxc";
+    const std::string saves = ReadWhole(StageFolderIn(Folder) + "/Unit1.kxc");
+    WriteWhole(file, "the user's text");
+    for (const auto& entry : fs::recursive_directory_iterator(Folder))
+        ::lchown(entry.path().c_str(), 65534, 65534);
+    ::lchown(Folder.c_str(), 65534, 65534);
+    fs::permissions(file, fs::perms::none);
+    const std::string said = SaidAsAnotherUser(Folder, [&] {
+        TMosApplication other;
+        std::string message;
+        try {
+            other.LoadFromFile(Folder + "/Demo.mpj", nullptr);
+        } catch (const Exception& e) {
+            message = e.GetMessage();
+        }
+        return other.GetLoadNote() + "\n" + message;
+    });
+    EXPECT_EQ(ReadWhole(file), "the user's text") << said;
+    EXPECT_EQ(said.rfind(SSaveNotCompleted, 0), 0u) << said;
+    EXPECT_NE(said.find(file + " (interrupted save)"), std::string::npos) << said;
+    EXPECT_EQ(ReadWhole(file + " (interrupted save)"), saves);
+}
+
+// A record recovery could not act on is never cleared by the next save:
+// that save's folder, the record in it, is kept beside the project under a
+// name that says so, and the save's note names it.
+TEST_F(ProjectTest, TheNextSaveKeepsWhatAnInterruptedSaveLeftBesideTheProjectAndSaysWhere)
+{
+    namespace fs = std::filesystem;
+    const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 9, "moved"));
+    const std::string stage = StageFolderIn(Folder);
+    std::set<std::string> left;
+    for (const auto& [name, bytes] : FolderState(stage))
+        left.insert(name);
+    EditAsAUser(Folder + "/Demo.kxc", edited.at("Demo.kxc"), false); // moved by that save
+    EditAsAUser(Folder + "/Unit5.kxc", edited.at("Unit5.kxc"), false); // not moved yet
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    ASSERT_NE(Project->GetLoadNote().find("The project is not whole"), std::string::npos) << Project->GetLoadNote();
+    ASSERT_TRUE(fs::exists(TSaveJournal::PathFor(Folder + "/Demo.mpj")));
+
+    DescribeAll(*Project, "newer");
+    ASSERT_NO_THROW(Project->WriteToFile());
+    const std::string note = Project->TakeSaveNote();
+    const std::string aside = Folder + "/Demo.mpj (interrupted save)";
+    EXPECT_NE(note.find(aside), std::string::npos) << note;
+    ASSERT_TRUE(fs::is_directory(aside)) << note;
+    std::set<std::string> kept;
+    for (const auto& [name, bytes] : FolderState(aside))
+        kept.insert(name);
+    left.insert("Demo.mpj.journal");
+    EXPECT_TRUE(kept == left) << "the interrupted save's files are not all kept";
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "newer");
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
+// A record whose first bytes are damaged, or that is empty, beside a save's
+// folder never opens as a silent mix: a record still proven by its folder's
+// token says the project is not whole, naming the files of that save in
+// place; one that cannot be read at all names the folder and its files.
+TEST_F(ProjectTest, ARecordDamagedAtItsStartOrEmptyNeverOpensAsASilentMix)
+{
+    const struct {
+        const char* What;
+        std::function<std::string(const std::string&)> Damage;
+        std::vector<std::string> Said;
+    } rows[] = {
+        {"its first byte changed", [](const std::string& text) { return "X" + text.substr(1); },
+         {"The project is not whole", "/Demo.kxc"}},
+        {"its first line changed", [](const std::string& text) { return "garbage" + text.substr(text.find('\n')); },
+         {"The project is not whole", "/Demo.kxc"}},
+        {"empty", [](const std::string&) { return std::string(); }, {"may not be whole", ".kept-0", "Unit5.kxc"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        TMosApplication& project = NewDemoInAnEmptyFolder();
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
+        WriteWhole(journal, row.Damage(ReadWhole(journal)));
+        const std::string stage = StageFolderIn(Folder);
+        const std::map<std::string, std::string> before = ProjectFiles(Folder, "Demo.mpj");
+        const std::map<std::string, std::string> staged = FolderState(stage);
+
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        for (const std::string& said : row.Said)
+            EXPECT_NE(note.find(said), std::string::npos) << said << " is not said in: " << note;
+        EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == before) << "a file was moved or removed";
+        EXPECT_TRUE(FolderState(stage) == staged) << "a file of that save was moved or removed";
+    }
+}
+
+// However often the same save is cut short with a file the user changed,
+// that save's own version is kept beside it under a new number; the note
+// never advises replacing the file with it alone, which mixes two saves.
+TEST_F(ProjectTest, EachInterruptedSavesOwnVersionIsKeptHoweverOftenAndTheNoteNeverAdvisesAMix)
+{
+    SaveOldDescribeNew(NewDemoInAnEmptyFolder());
+    const std::unique_ptr<TMosApplication> saver = std::move(Project);
+    TMosApplication& project = *saver;
+    const std::string file = Folder + "/Unit5.kxc";
+    const std::string old = ReadWhole(file);
+    for (int round = 1; round <= 11; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string copy =
+            file + " (interrupted save" + (round == 1 ? std::string() : " " + std::to_string(round)) + ")";
+        DescribeAll(project, "new " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+        const std::string saves = ReadWhole(StageFolderIn(Folder) + "/Unit5.kxc");
+        WriteWhole(file, "the user's text " + std::to_string(round));
+        Project = std::make_unique<TMosApplication>();
+        try {
+            Project->LoadFromFile(Folder + "/Demo.mpj", nullptr);
+        } catch (const Exception&) {
+            // The user's text is no unit file: the note is what counts.
+        }
+        const std::string note = Project->GetLoadNote();
+        EXPECT_NE(note.find(copy), std::string::npos) << note;
+        EXPECT_EQ(ReadWhole(copy), saves);
+        EXPECT_EQ(ReadWhole(file), "the user's text " + std::to_string(round));
+        EXPECT_EQ(note.find("replace the file with it"), std::string::npos) << note;
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+        WriteWhole(file, old); // the user takes their change back
+    }
+}
+
+// A project file the user removed after an interrupted save had moved it:
+// the open says where the project file of the save before is kept and how
+// to put it back; done so, the project opens whole as that save.
+TEST_F(ProjectTest, AProjectFileRemovedAfterAnInterruptedSaveMovedItIsNamedWithHowToPutItBack)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewDemoInAnEmptyFolder();
+    SaveOldDescribeNew(project);
+    const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
+    project.CreateUnit("Fresh", true); // the new project file is not the old one
+    const std::vector<std::string> steps = StepsOfASave(project, Folder);
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, StepIndex(steps, "moved", -1), "moved"));
+    const std::string path = Folder + "/Demo.mpj";
+    ASSERT_TRUE(fs::remove(path));
+    std::string said;
+    Project = std::make_unique<TMosApplication>();
+    try {
+        Project->LoadFromFile(path, nullptr);
+        ADD_FAILURE() << "opened without its project file";
+    } catch (const Exception& e) {
+        said = e.GetMessage();
+    }
+    const std::string prefix = "copy that file to " + path;
+    const std::size_t keptAt = said.find(StageFolderIn(Folder) + "/.kept-");
+    ASSERT_NE(keptAt, std::string::npos) << said;
+    EXPECT_NE(said.find(prefix), std::string::npos) << said;
+    const std::string kept = said.substr(keptAt, said.find(':', keptAt) - keptAt);
+    fs::copy_file(kept, path);
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "old") << Project->GetLoadNote();
+    EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << Project->GetLoadNote();
+    EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+}
+
+// A save refused for want of write permission, or on a file system mounted
+// read-only, says that the files on disk are as before and that Save As can
+// write the project elsewhere.
+TEST_F(ProjectTest, ASaveRefusedWritingSaysTheFilesAreAsBeforeAndThatSaveAsWritesElsewhere)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = SavedWithInlineCode("Demo");
+    const auto refused = [&]() -> std::string {
+        DescribeAll(project, "new");
+        try {
+            project.WriteToFile();
+        } catch (const Exception& e) {
+            return e.GetMessage();
+        }
+        return "saved";
+    };
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+    fs::permissions(Folder + "/Demo.res", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string said = refused();
+    EXPECT_NE(said.find(SSaveNotMade), std::string::npos) << said;
+    EXPECT_NE(said.find(SSaveElsewhere), std::string::npos) << said;
+    EXPECT_EQ(FolderState(Folder), saved);
+    fs::permissions(Folder + "/Demo.res", fs::perms::owner_write, fs::perm_options::add);
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a read-only mount needs root";
+    }
+    const std::string mounted = Path("readonly");
+    fs::create_directories(mounted);
+    if (std::system(("mount --bind '" + Folder + "' '" + mounted + "' && mount -o remount,bind,ro '" + mounted +
+                     "' 2>/dev/null").c_str()) != 0) {
+        std::system(("umount '" + mounted + "' 2>/dev/null").c_str());
+        GTEST_SKIP() << "no read-only bind mount here";
+    }
+    project.SetProjectPath(mounted + "/Demo.mpj");
+    said = refused();
+    EXPECT_EQ(std::system(("umount '" + mounted + "'").c_str()), 0);
+    EXPECT_NE(said.find(SSaveNotMade), std::string::npos) << said;
+    EXPECT_NE(said.find(SSaveElsewhere), std::string::npos) << said;
+    EXPECT_EQ(FolderState(Folder), saved);
 }
 
 // A project of eight units, described "old" and saved, on an exFAT file
