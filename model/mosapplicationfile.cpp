@@ -26,6 +26,7 @@
 #include "model/mosprocedure.h"
 #include "model/projectseams.h"
 #include "model/savebatch.h"
+#include "model/savefiles.h"
 #include "model/savejournal.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
@@ -444,9 +445,22 @@ bool IsRefusedWriting(const std::string& cause, const std::string& folder)
 // Said of a save that replaced no file, lest a write error read as a
 // damaged file of the project; a refusal that says the project cannot be
 // saved says it already. One refused writing says where it can be saved.
+// A file of the save's own folder as the user knows it: the project's
+// file of its name.
+std::string WithoutStageFolders(std::string text)
+{
+    const std::string marker = "/" + SaveFiles::StagePrefix;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const std::size_t end = at + marker.size() + 16;
+        if (end < text.size() && text[end] == '/' && SaveFiles::IsStageName(text.substr(at + 1, end - at - 1)))
+            text.erase(at, end - at);
+    }
+    return text;
+}
+
 void SayNotSaved(Exception& e, const std::string& folder, bool begun)
 {
-    std::string said = e.GetMessage();
+    std::string said = WithoutStageFolders(e.GetMessage());
     const bool refused = IsRefusedWriting(said, folder);
     const bool toSay = (begun || refused) && said.find(SSaveNotMade) == std::string::npos &&
                        (refused || said.rfind("The project cannot be saved", 0) != 0);

@@ -214,7 +214,7 @@ TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TF
     TCleared cleared;
     const auto remove = [&](const std::string& name) {
         if (names.Holds(name) && KindAt(stage, name) == TKind::Plain &&
-            ::unlinkat(stage.Get(), name.c_str(), 0) == 0 && !IsKeptName(name))
+            ::unlinkat(stage.Get(), name.c_str(), 0) == 0)
             cleared.Removed.push_back(stage.Show(name));
     };
     // The token goes last: a folder cut short in its clearing still proves

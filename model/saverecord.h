@@ -85,7 +85,7 @@ private:
 
 // What clearing a save's folder did.
 struct TCleared {
-    std::vector<std::string> Removed; // as shown, the kept files left out
+    std::vector<std::string> Removed; // as shown
     std::vector<std::string> Left; // what the folder still holds when it stays
 };
 

@@ -25,7 +25,7 @@ const char* const SSaveJournalCutShort =
     "The last save of this project was interrupted after all its files were written, but its record is cut short:";
 const char* const SSaveNotCompleted =
     "The last save of this project was interrupted after all its files were written, but it could not be "
-    "completed with the files it left:";
+    "completed.";
 const char* const SSaveUndone =
     "The last save of this project was interrupted before it was complete; the project is loaded as it was before "
     "that save.";
@@ -578,7 +578,9 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     if (!done.Dropped.empty())
         note += " Removed, as that save no longer had them: " + Listed(done.Dropped) + ".";
     if (!done.Removed.empty())
-        note += " The files that save had made were removed: " + Listed(done.Removed) + ".";
+        note += (plan.Committed ? " That save's own leftover files were removed: "
+                                : " That save's own files were not kept: ") +
+                Listed(done.Removed) + ".";
     if (places.Stage && done.Unproven)
         note += " Its folder " + places.Stage.Path() +
                 " does not hold that save's token, so it may be no save's folder, and was left as it is.";
@@ -614,11 +616,19 @@ std::string ChangesText(const TChanges& changes)
     return text;
 }
 
+// The record first, then what was found.
+std::string NotCompletedOpening(const std::string& journalShown, std::string problem)
+{
+    if (!problem.empty() && problem[0] >= 'a' && problem[0] <= 'z')
+        problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
+    return std::string(SSaveNotCompleted) + " Its record is " + journalShown + ". " + problem + ".";
+}
+
 std::string NotCompleted(const std::string& journalShown, const std::string& problem,
                          const std::vector<std::string>& inPlace, const TChanges& changes = {})
 {
     const std::string note =
-        std::string(SSaveNotCompleted) + " " + journalShown + ": " + problem + ". No file was moved or removed";
+        NotCompletedOpening(journalShown, problem) + " No file was moved or removed";
     if (!inPlace.empty())
         return note + "." + Mixed(inPlace) + ChangesText(changes);
     if (changes.Files.empty())
@@ -706,7 +716,7 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
     RemoveJournal(places);
     const bool cleared = !done.Removed.empty() && done.Left.empty();
     done.Removed.clear(); // every file of a save gone back is, and is said once
-    std::string note = std::string(SSaveNotCompleted) + " " + journalShown + ": " + why + ".";
+    std::string note = NotCompletedOpening(journalShown, why);
     if (!put.empty())
         note += " The files it had moved into place were put back as they were before it: " + Listed(put) + ".";
     if (changes.Files.empty())
@@ -774,6 +784,8 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
         ClearStage(plan, places, own, &done);
     RemoveJournal(places);
     std::string note = SSaveCompleted;
+    if (done.Moved.empty() && done.Dropped.empty())
+        note += " Its files were all in place already; only its own leftovers were still there.";
     if (!changes.Files.empty())
         note += " These files changed after that save was interrupted and were left as they are: " +
                 Listed(changes.Files) + ".";
@@ -978,10 +990,10 @@ std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
             KindAt(places.Stage, move.Staged) != TKind::Missing)
             continue;
         const std::string shown = places.Project.Show(places.ProjectName);
-        std::string note = std::string(SSaveNotCompleted) + " " + places.Project.Show(places.JournalName) +
-                           ": the project file " + shown +
-                           ", which that save had moved into place, has been removed since. No file was moved or "
-                           "removed.";
+        std::string note = NotCompletedOpening(places.Project.Show(places.JournalName),
+                                               "the project file " + shown +
+                                                   ", which that save had moved into place, has been removed since") +
+                           " No file was moved or removed.";
         const TKept* kept = KeptFor(move, plan);
         if (kept && FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
             note += " The project file of the save before it is kept as " + places.Stage.Show(kept->Name) +
@@ -1002,11 +1014,10 @@ std::string KindOfEntry(mode_t mode)
 }
 } // namespace SaveRecovery
 
-using namespace SaveRecovery;
-
 std::string TSaveJournal::Recover(const std::string& projectPath, const TProjectNamesReader& namesOf,
                                   bool* journalFound)
 {
+    using namespace SaveRecovery;
     const std::string journalPath = PathFor(projectPath);
     TPlaces places = PlacesOf(projectPath);
     struct stat st {};

@@ -74,10 +74,9 @@ void WriteJournalWhole(const std::string& path, const std::string& contents)
 
 } // namespace SaveStaging
 
-using namespace SaveStaging;
-
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
+    using namespace SaveStaging;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         RaiseCannotCreate(shown, errno);
@@ -94,6 +93,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
     : ProjectPath(projectPath), ProjectTarget(LinkedFileTarget(projectPath)),
       JournalPath(TSaveJournal::PathFor(projectPath))
 {
+    using namespace SaveStaging;
     Step("begun");
     ReplaceLeftJournal();
     // A name taken is tried again; any other trouble with the folder (not
@@ -120,7 +120,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
     if (::mkdir(Folder.c_str(), 0700) != 0) {
         const int error = errno;
         ::unlink(JournalPath.c_str());
-        RaiseCannotCreate(Folder, error);
+        RaiseCannotCreate(ProjectPath, error);
     }
     try {
         WriteNewFile(Folder + "/" + TokenName, Token, JournalPath);
@@ -146,6 +146,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
 // name is the user's.
 void TSaveStage::ReplaceLeftJournal()
 {
+    using namespace SaveStaging;
     struct stat st {};
     if (::lstat(JournalPath.c_str(), &st) != 0)
         return;
@@ -176,8 +177,10 @@ void TSaveStage::ReplaceLeftJournal()
     ::unlink(JournalPath.c_str());
 }
 
-bool TSaveStage::HandOver(const TFolder& project, const TFolder& stage, const std::string& stageName)
+bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage,
+                          const std::string& stageName)
 {
+    using namespace SaveStaging;
     const std::vector<std::string> entries = EntriesOf(stage);
     const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
         return name != TokenName && name != CommitName;
@@ -214,6 +217,7 @@ TSaveStage::~TSaveStage()
 
 void TSaveStage::RemoveFolder()
 {
+    using namespace SaveStaging;
     // Closed first: a file system in user space keeps a removed file that
     // is open, and with it the folder.
     TokenFd.Close();
@@ -222,6 +226,7 @@ void TSaveStage::RemoveFolder()
 
 std::string TSaveStage::PathFor(const std::string& target)
 {
+    using namespace SaveStaging;
     const bool project = target == ProjectPath;
     const std::string final = project ? ProjectTarget : target;
     for (const TMove& move : Moves)
@@ -246,24 +251,27 @@ void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& 
 // is done: a hard link, else a copy. False when there is none to keep.
 bool TSaveStage::Keep(const std::string& target, const std::string& name)
 {
+    using namespace SaveStaging;
     if (!IsPlainFile(target))
         return false;
     const std::string kept = Folder + "/" + name;
     if (::link(target.c_str(), kept.c_str()) == 0)
         return true;
     const int error = errno;
+    // A refusal names the project's file, never the save's copy of it.
     if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
-        RaiseCannotCreate(kept, error);
+        RaiseCannotCreate(target, error);
     // A file system without hard links keeps a copy, proven the same.
     if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, FingerprintOf(AT_FDCWD, target, false)))
         return true;
     if (errno != EIO)
-        RaiseCannotCreate(kept, errno);
+        RaiseCannotCreate(target, errno);
     throw EFCreateError("Cannot write the project: " + target + " changed while the save kept a copy of it.");
 }
 
 void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept)
 {
+    using namespace SaveStaging;
     const std::string name = KeptPrefix + std::to_string(kept->size());
     if (Keep(target, name))
         kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
@@ -271,6 +279,7 @@ void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept
 
 void TSaveStage::Commit()
 {
+    using namespace SaveStaging;
     Step("written");
     std::vector<TEntry> moves;
     TCommitted record;
@@ -352,4 +361,4 @@ void TSaveStage::Commit()
     Step("done");
 }
 
-void SetSaveStepHook(std::function<void(const char* step)> hook) { StepHook() = std::move(hook); }
+void SetSaveStepHook(std::function<void(const char* step)> hook) { SaveStaging::StepHook() = std::move(hook); }

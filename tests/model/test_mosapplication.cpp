@@ -117,6 +117,9 @@ protected:
     // A project of its main unit and Unit0, the units' inline code written
     // as the editor writes it, saved with every unit described "old".
     TMosApplication& SavedWithInlineCode(const std::string& title);
+    // Saves that drop inline code, killed at their steps, with the files
+    // they drop edited or a moved file removed: see its test.
+    void ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
     std::map<std::string, std::string> SavedEditedOldDescribedNew();
 
     // Names, classes, symbols (name, type, scope, value) and procedures.
@@ -2763,6 +2766,11 @@ int StepIndex(const std::vector<std::string>& steps, const std::string& name, in
 // puts back every file it dropped.
 TEST_F(ProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProvesIt)
 {
+    ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
+}
+
+void ProjectTest::ExpectDroppedFilesKeptAndTouchedOnlyWhenProven()
+{
     namespace fs = std::filesystem;
     const struct {
         const char* What;
@@ -2775,9 +2783,13 @@ TEST_F(ProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProv
         {"after the first drop, a file still to drop edited", "dropped", 0, "Unit0.ilc"},
         {"after every drop, a moved unit file removed", "dropped", -1, nullptr},
     };
+    // A folder each: a file system in user space keeps removed files a
+    // while.
+    const std::string base = Folder;
+    int made = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
-        fs::remove_all(Folder);
+        Folder = base + "/drops" + std::to_string(made++);
         fs::create_directories(Folder);
         TMosApplication& project = SavedWithInlineCode("Demo");
         const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
@@ -2809,6 +2821,7 @@ TEST_F(ProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProv
         }
         EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
     }
+    Folder = base;
 }
 
 // A file at a target that the open cannot read, or a link's target changed
@@ -3066,6 +3079,51 @@ TEST_F(ProjectTest, ASaveRefusedWritingSaysTheFilesAreAsBeforeAndThatSaveAsWrite
     EXPECT_EQ(FolderState(Folder), saved);
 }
 
+// The note says what happened in the order it happened: the record before
+// the files, a save killed before its commit says its own files were not
+// kept, and one killed while clearing its own files says it was already
+// in place and names every leftover removed, its kept copies too.
+TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftovers)
+{
+    const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
+    const struct {
+        const char* What;
+        const char* Step;
+        bool Damaged; // a file of the save damaged in its folder
+        std::string Opening;
+        std::vector<std::string> Said; // in the stage folder when it begins with "/"
+        const char* Unsaid;
+    } rows[] = {
+        {"killed before its commit", "written", false, SSaveUndone,
+         {"That save's own files were not kept: ", "/Unit0.kxc", "/.token"}, "The files that save had made"},
+        {"killed after every move", "moved", false, SSaveCompleted,
+         {"Its files were all in place already", "/.kept-0", "/.token"}, "The files that save had made"},
+        {"killed past its commit, a file of it damaged", "committed", true,
+         std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new file ", {}, ": these files"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        const std::vector<std::string> steps = StepsOfASave(project, Folder);
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, StepIndex(steps, row.Step, -1), row.Step));
+        const std::string stage = StageFolderIn(Folder);
+        if (row.Damaged)
+            WriteWhole(stage + "/Unit0.kxc", ReadWhole(stage + "/Unit0.kxc") + "x");
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = Project->GetLoadNote();
+        EXPECT_EQ(note.rfind(row.Opening, 0), 0u) << note;
+        for (const std::string& said : row.Said)
+            EXPECT_NE(note.find(said[0] == '/' ? stage + said : said), std::string::npos) << said << ": " << note;
+        EXPECT_EQ(note.find(row.Unsaid), std::string::npos) << note;
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    }
+}
+
 // A project of eight units, described "old" and saved, on an exFAT file
 // system mounted for the test: no hard links, and a removed file that is
 // still open lingers in its folder.
@@ -3144,6 +3202,13 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
     EXPECT_NE(note.find("were put back as they were before it"), std::string::npos) << note;
     EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == old) << "a file differs from the save before";
     EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+}
+
+// A save that drops files keeps them as copies where there are no hard
+// links: each is removed or put back only when proven.
+TEST_F(ExfatProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProvesIt)
+{
+    ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
 }
 
 // On a nearly full disk each save is whole or refused saying that the
