@@ -1104,7 +1104,7 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     for (VDFlowNode* node : chart->GetFlowNodes())
         if (node->GetKind() == veMethodCall)
             target = node->GetModel()->ByteCode.substr(0, node->GetModel()->ByteCode.find('('));
-    const std::string object = target.substr(0, target.find('.'));
+    const std::string object = target.substr(0, target.find('$'));
     ASSERT_EQ(object.rfind('#', 0), 0u) << target;
     struct TNamed {
         std::string Arguments;
