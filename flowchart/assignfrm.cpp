@@ -371,8 +371,9 @@ void TAssignFrm::UpdateValueRow()
         ConstNum->SetValueType(vtFloat);
         break;
     case tcCharacter:
+        // The whole text typed or pasted stays, to be taken or refused.
         text = true;
-        ConstEdit->setMaxLength(1);
+        ConstEdit->setMaxLength(32767);
         break;
     case tcClass:
         text = ResultType.ClassName == "java.lang.String";
@@ -736,7 +737,7 @@ void TAssignFrm::EditConstant(const std::string& text)
         return;
     EditingConstant = true;
     DeleteToken();
-    box->setText(ToQString(text));
+    box->setText(EscapedToQString(text));
     box->setFocus(Qt::OtherFocusReason);
     box->setCursorPosition(static_cast<int>(box->text().size()));
 }
@@ -869,7 +870,7 @@ void TAssignFrm::ConstNumExit()
 {
     // A number the program's type cannot hold is refused here, where it was
     // typed, rather than by the compiler later.
-    const std::string typed = Trim(ConstNum->GetText());
+    const std::string typed = Trim(EscapedFromQString(ConstNum->text()));
     // A library parameter's Java type holds more than its type code tells.
     const std::string javaType = ResultType == TargetType ? TargetJavaType : std::string();
     TNumberRange range;
@@ -900,12 +901,19 @@ void TAssignFrm::ConstNumExit()
 
 void TAssignFrm::ConstEditExit()
 {
-    const std::string text = FromQString(ConstEdit->text());
+    const std::string text = EscapedFromQString(ConstEdit->text());
     std::string literal;
     if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray) {
-        if (text.empty())
+        if (const std::string refusal = CharacterBoxRefusal(text); !refusal.empty()) {
+            ConstEdit->clear();
+            // Leaving for Cancel drops the whole expression: nothing to refuse.
+            if (QApplication::focusWidget() != CancelBtn)
+                ShowError(refusal);
             return;
-        literal = QuoteJavaChar(text[0]);
+        }
+        literal = TypedCharacterLiteral(text);
+        if (literal.empty())
+            return;
     } else {
         literal = QuoteJavaString(text);
     }

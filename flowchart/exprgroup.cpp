@@ -148,13 +148,13 @@ void TExprGroup::DoExprClick(QObject* sender)
     CompareBox->setFocus();
 }
 
-void TExprGroup::SetLeftCaption(const std::string& text) { LeftField->setText(ToQString(text)); }
+void TExprGroup::SetLeftCaption(const std::string& text) { LeftField->setText(EscapedToQString(text)); }
 
-void TExprGroup::SetRightCaption(const std::string& text) { RightField->setText(ToQString(text)); }
+void TExprGroup::SetRightCaption(const std::string& text) { RightField->setText(EscapedToQString(text)); }
 
-std::string TExprGroup::GetLeftCaption() const { return FromQString(LeftField->text()); }
+std::string TExprGroup::GetLeftCaption() const { return EscapedFromQString(LeftField->text()); }
 
-std::string TExprGroup::GetRightCaption() const { return FromQString(RightField->text()); }
+std::string TExprGroup::GetRightCaption() const { return EscapedFromQString(RightField->text()); }
 
 void TExprGroup::setSourceType(std::uint8_t typeCode, const std::string& className, bool isArray)
 {

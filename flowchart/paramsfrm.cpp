@@ -95,7 +95,7 @@ std::string TypedArgumentText(const std::string& text, const std::string& javaTy
 std::string EditorText(const QWidget* editor)
 {
     const auto* edit = qobject_cast<const QLineEdit*>(editor);
-    return edit ? FromQString(edit->text()) : std::string();
+    return edit ? EscapedFromQString(edit->text()) : std::string();
 }
 
 } // namespace
@@ -184,10 +184,10 @@ QWidget* TfrmParams::MakeEditor(const TSymbol* param, bool& hasChangeHandler)
         return spin;
     }
     case tcCharacter: {
+        // A single Character keeps the whole text typed or pasted, to be
+        // taken or refused.
         auto* edit = new QLineEdit(RowsPanel);
-        if (!param->IsArray())
-            edit->setMaxLength(1);
-        else if (param->GetArraySize() > 0)
+        if (param->IsArray() && param->GetArraySize() > 0)
             edit->setMaxLength(param->GetArraySize());
         return edit;
     }
@@ -275,7 +275,8 @@ void TfrmParams::BuildRows()
                 EditorChange(editor);
             }
             Accept(Rows.back());
-            if (dynamic_cast<TVDSpinEdit*>(editor))
+            // Rows whose typed text may be refused as they are left.
+            if (dynamic_cast<TVDSpinEdit*>(editor) || (param->GetTypeCode() == tcCharacter && !param->IsArray()))
                 editor->installEventFilter(this);
         }
     }
@@ -371,7 +372,7 @@ void TfrmParams::EditorChange(QWidget* editor)
     if (type == tcString || (type == tcCharacter && param->IsArray()))
         code = QuoteJavaString(text);
     else if (type == tcCharacter)
-        code = text.empty() ? std::string() : QuoteJavaChar(text[0]);
+        code = TypedCharacterLiteral(text);
     else
         code = TypedArgumentText(text, JavaNumberType(type, param->GetThirdText()));
     row->Info->FromExpression = 0;
@@ -393,7 +394,7 @@ void TfrmParams::SetEditorText(QWidget* editor, const std::string& text)
         return;
     // The row keeps the token text it was given; the words only show it.
     SettingText = true;
-    edit->setText(ToQString(text));
+    edit->setText(EscapedToQString(text));
     edit->setCursorPosition(0);
     SettingText = false;
 }
@@ -466,6 +467,8 @@ void TfrmParams::Accept(TRow& row)
 std::string TfrmParams::RangeRefusal(const TRow& row) const
 {
     const TSymbol* param = row.Binding->Param;
+    if (param && !row.Info->FromExpression && !param->IsArray() && param->GetTypeCode() == tcCharacter)
+        return CharacterBoxRefusal(EditorText(row.Binding->Editor));
     const auto* spin = dynamic_cast<const TVDSpinEdit*>(row.Binding->Editor);
     TNumberRange range;
     if (!param || !spin || row.Info->FromExpression || param->IsArray() ||

@@ -113,8 +113,9 @@ private:
     void CentreLabel(QLabel* label, const QWidget* editor) const;
     void Accept(TRow& row);
     std::string RangeRefusal(const TRow& row) const;
-    // A typed number outside its type's range: the message, and the row
-    // back to what it held before; false when the row holds no such number.
+    // A typed number outside its type's range, or a typed Character text
+    // that is not one character: the message, and the row back to what it
+    // held before; false when the row holds no such text.
     bool RefuseOutOfRange(TRow& row);
 
     const TMethodInfo* Method;

@@ -56,7 +56,7 @@ std::string TSimpleExpression::getByteCode() const
 
 int TSimpleExpression::BoxWidth(const std::string& caption) const
 {
-    return QFontMetrics(font()).horizontalAdvance(ToQString(caption)) + 2 * Gap;
+    return QFontMetrics(font()).horizontalAdvance(EscapedToQString(caption)) + 2 * Gap;
 }
 
 std::unique_ptr<SymObject> TSimpleExpression::MakeToken(const std::string& byteCode, const std::string& caption) const
@@ -310,6 +310,7 @@ void TSimpleExpression::paintEvent(QPaintEvent* e)
     QFrame::paintEvent(e);
     QPainter painter(this);
     TCanvas canvas(&painter);
+    canvas.ShowsEscapes = true;
     canvas.Font.SetQFont(font());
     canvas.Pen.Color = clBlack;
     canvas.Pen.Style = psSolid;

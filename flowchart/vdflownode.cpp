@@ -293,6 +293,9 @@ void VDFlowNode::DrawTexts(TCanvas& canvas, int boxLeft, int boxTop, int textWid
     const bool screen = Chart->ScreenMode;
     const int left = boxLeft + Scaled(zoom, 52);
     canvas.Brush.Style = bsClear;
+    // A String's text in any script shows as typed.
+    const bool escapes = canvas.ShowsEscapes;
+    canvas.ShowsEscapes = true;
 
     SetFont(canvas, Scaled(zoom, 11), true);
     canvas.Font.SetColor(clBlack);
@@ -306,6 +309,7 @@ void VDFlowNode::DrawTexts(TCanvas& canvas, int boxLeft, int boxTop, int textWid
     canvas.TextRect(Bounds(left, descriptionTop, textWidth, textHeight), left, descriptionTop,
                     DrawnPart(GetDescription()));
     clipped = clipped || IsWiderThan(canvas, GetDescription(), textWidth);
+    canvas.ShowsEscapes = escapes;
     if (screen)
         TextClipped = clipped;
 }

@@ -258,40 +258,85 @@ std::vector<std::string> ShownConstants(const std::string& code)
     return shown;
 }
 
-// An element's words with every whole-word use of the name given the new
-// one, except in the texts of its code's constants: those are what the
-// program prints, and keep the old name as the code does. The constants
-// come last to first, each before the one after it, since a name shown
-// before a constant (a call's target) may read as the constant's text.
-std::string RenameInWords(const std::string& words, const std::string& code, const std::string& oldName,
-                          const std::string& newName)
+// Where the name stands as a whole word in the text, left to right.
+std::vector<std::size_t> WholeWordsAt(const std::string& text, const std::string& name)
 {
-    std::vector<bool> kept(words.size(), false);
-    std::size_t before = words.size();
-    const std::vector<std::string> constants = ShownConstants(code);
-    for (auto constant = constants.rbegin(); constant != constants.rend(); ++constant) {
-        if (constant->empty() || constant->size() > before)
-            continue;
-        const std::size_t at = words.rfind(*constant, before - constant->size());
-        if (at == std::string::npos)
-            continue;
-        std::fill(kept.begin() + static_cast<std::ptrdiff_t>(at),
-                  kept.begin() + static_cast<std::ptrdiff_t>(at + constant->size()), true);
-        before = at;
-    }
-    std::string result;
-    for (std::size_t i = 0; i < words.size();) {
-        const std::size_t end = i + oldName.size();
-        const bool starts = !kept[i] && words.compare(i, oldName.size(), oldName) == 0 &&
-                            (i == 0 || !IsNamePart(words[i - 1])) && (end >= words.size() || !IsNamePart(words[end]));
-        if (starts) {
-            result += newName;
-            i = end;
+    std::vector<std::size_t> found;
+    if (name.empty())
+        return found;
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !IsNamePart(text[at - 1])) && (end >= text.size() || !IsNamePart(text[end]))) {
+            found.push_back(at);
+            at = end;
             continue;
         }
-        result += words[i++];
+        ++at;
     }
-    return result;
+    return found;
+}
+
+// The name's whole words that an element's words show, in the order its
+// code has them: true for a use of the symbol of that id (or a word of the
+// code), false for the name inside a string or character constant's text.
+std::vector<bool> NamesShownByCode(const std::string& code, const std::string& name, std::int32_t id)
+{
+    ParseArena arena;
+    TTokenScanner scanner(pmSimpleExpression, code.c_str(), arena);
+    std::vector<bool> names;
+    int previous = tokEnd;
+    for (int token = scanner.Next(); token != tokEnd; previous = token, token = scanner.Next()) {
+        const std::string value = scanner.GetValue() ? scanner.GetValue() : "";
+        if (token == tokString || token == tokChar)
+            names.insert(names.end(), WholeWordsAt(UnquoteJavaLiteral(value), name).size(), false);
+        else if (token == tokUnitRef && previous != tokDot && value == std::to_string(id))
+            names.push_back(true);
+        else if (token == tokIdentifier)
+            names.insert(names.end(), WholeWordsAt(value, name).size(), true);
+    }
+    return names;
+}
+
+// An element's words with every whole-word use of the name given the new
+// one, except in the texts of its code's constants: those are what the
+// program prints, and keep the old name as the code does. When the words
+// show the name exactly as often as the code has it, each stands for its
+// place in the code; otherwise (words written by hand) the constants are
+// found last to first, each before the one after it, since a name shown
+// before a constant (a call's target) may read as the constant's text.
+std::string RenameInWords(const std::string& words, const std::string& code, const std::string& oldName,
+                          const std::string& newName, std::int32_t id)
+{
+    const std::vector<std::size_t> shown = WholeWordsAt(words, oldName);
+    const std::vector<bool> names = NamesShownByCode(code, oldName, id);
+    std::vector<bool> kept(words.size(), false);
+    if (shown.size() == names.size()) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (!names[i])
+                std::fill_n(kept.begin() + static_cast<std::ptrdiff_t>(shown[i]), oldName.size(), true);
+    } else {
+        std::size_t before = words.size();
+        const std::vector<std::string> constants = ShownConstants(code);
+        for (auto constant = constants.rbegin(); constant != constants.rend(); ++constant) {
+            if (constant->empty() || constant->size() > before)
+                continue;
+            const std::size_t at = words.rfind(*constant, before - constant->size());
+            if (at == std::string::npos)
+                continue;
+            std::fill(kept.begin() + static_cast<std::ptrdiff_t>(at),
+                      kept.begin() + static_cast<std::ptrdiff_t>(at + constant->size()), true);
+            before = at;
+        }
+    }
+    std::string result;
+    std::size_t from = 0;
+    for (const std::size_t at : shown) {
+        if (kept[at])
+            continue;
+        result += words.substr(from, at - from) + newName;
+        from = at + oldName.size();
+    }
+    return result + words.substr(from);
 }
 
 // Whether a node of the chart uses the unit's own symbol of that id (a
@@ -325,7 +370,7 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
             continue;
         bool changed = false;
         for (VDFlowNodeModel* node : chart->GetNodes()) {
-            std::string renamed = RenameInWords(node->Description, node->ByteCode, oldName, newName);
+            std::string renamed = RenameInWords(node->Description, node->ByteCode, oldName, newName, symbol->GetId());
             if (renamed == node->Description)
                 continue;
             node->Description = std::move(renamed);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/symbol.h"
+#include "platform/rtl/unicodetext.h"
 
 std::string EscapeJavaChar(char c)
 {
@@ -31,31 +32,65 @@ std::string EscapeJavaChar(char c)
     }
 }
 
+namespace {
+
+// A text's characters with the Latin-1 ones escaped as EscapeJavaChar does.
+std::u16string EscapeJavaUnits(const std::u16string& text)
+{
+    std::u16string out;
+    for (const char16_t c : text) {
+        if (c > 0xFF) {
+            out += c;
+            continue;
+        }
+        for (const char e : EscapeJavaChar(static_cast<char>(c)))
+            out += static_cast<char16_t>(static_cast<unsigned char>(e));
+    }
+    return out;
+}
+
+bool IsSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The one Java char a typed Character text means, as the escape a char
+// constant is shown with or as the character itself; false for another.
+bool TypedJavaChar(const std::u16string& text, std::u16string& escaped)
+{
+    if (text.size() == 1 && !IsSurrogateUnit(text[0])) {
+        escaped = EscapeJavaUnits(text);
+        return true;
+    }
+    static const std::u16string escapes = u"btnfr'\"\\";
+    if (text.size() == 2 && text[0] == u'\\' && escapes.find(text[1]) != std::u16string::npos) {
+        escaped = text;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string QuoteJavaString(const std::string& text)
 {
-    std::string out = "\"";
-    for (const char c : text)
-        out += EscapeJavaChar(c);
-    out += '"';
-    return out;
+    return Utf16ToEscaped(u"\"" + EscapeJavaUnits(EscapedToUtf16(text)) + u"\"");
 }
 
 std::string QuoteJavaChar(char c) { return "'" + EscapeJavaChar(c) + "'"; }
 
-std::string UnquoteJavaLiteral(const std::string& text)
+std::string UnquoteJavaLiteral(const std::string& escapedText)
 {
+    const std::u16string text = EscapedToUtf16(escapedText);
     if (text.size() < 2)
-        return text;
-    const char quote = text.front();
-    if ((quote != '"' && quote != '\'') || text.back() != quote)
-        return text;
-    std::string out;
+        return escapedText;
+    const char16_t quote = text.front();
+    if ((quote != u'"' && quote != u'\'') || text.back() != quote)
+        return escapedText;
+    std::u16string out;
     const std::size_t end = text.size() - 1;
     for (std::size_t i = 1; i < end; ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < end) {
-            const char next = text[i + 1];
-            if (next == '"' || next == '\'' || next == '\\') {
+        const char16_t c = text[i];
+        if (c == u'\\' && i + 1 < end) {
+            const char16_t next = text[i + 1];
+            if (next == u'"' || next == u'\'' || next == u'\\') {
                 out += next;
                 ++i;
                 continue;
@@ -63,7 +98,28 @@ std::string UnquoteJavaLiteral(const std::string& text)
         }
         out += c;
     }
-    return out;
+    return Utf16ToEscaped(out);
+}
+
+std::string TypedCharacterLiteral(const std::string& text)
+{
+    std::u16string escaped;
+    if (!TypedJavaChar(EscapedToUtf16(text), escaped))
+        return {};
+    return Utf16ToEscaped(u"'" + escaped + u"'");
+}
+
+std::string CharacterBoxRefusal(const std::string& text)
+{
+    const std::u16string typed = EscapedToUtf16(text);
+    std::u16string escaped;
+    if (typed.empty() || TypedJavaChar(typed, escaped))
+        return {};
+    if (typed.size() == 2 && IsSurrogateUnit(typed[0]))
+        return text + " is a character that a Character cannot hold: Java's char holds one character of the basic "
+                      "plane, up to U+FFFF.";
+    return text + " is not one character: a Character takes exactly one character, or an escape such as \\n for a "
+                  "line break or \\t for a tab.";
 }
 
 namespace {

@@ -10,6 +10,17 @@ std::string QuoteJavaChar(char c);
 // the two quotes and of the backslash resolved and other escapes kept as
 // written; any other text unchanged.
 std::string UnquoteJavaLiteral(const std::string& text);
+// (Texts hold characters beyond Latin-1 as Java's unicode escapes,
+// platform/rtl/unicodetext.h: quoting and unquoting work on the characters
+// they mean, so a typed backslash stays one.)
+
+// What was typed for a Character as its Java char literal: one character,
+// or an escape a char constant is shown with (\n, \t, \b, \f, \r, \', \",
+// \\); "" for an empty text and for anything else.
+std::string TypedCharacterLiteral(const std::string& text);
+// The message that refuses a text typed for a Character, naming it; "" for
+// a text taken and for an empty one.
+std::string CharacterBoxRefusal(const std::string& text);
 
 // The numbers a typed value of a number type may be: what the Java type the
 // program writes it as holds, or a field's own narrower range.

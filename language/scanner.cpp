@@ -1,5 +1,7 @@
 #include "language/scanner.h"
 
+#include <cctype>
+
 #include "language/parsearena.h"
 
 namespace {
@@ -111,6 +113,25 @@ std::size_t TTokenScanner::IdentifierLength() const
 // of items, a character literal exactly one; an item is a character other
 // than the quote, backslash and newline, or a backslash and any character
 // but a newline.
+namespace {
+
+// The length of the escape at a backslash: Java's unicode escape (a
+// character beyond Latin-1, one char) or the backslash and the next one.
+std::size_t UnicodeEscapeAt(const char* s)
+{
+    std::size_t i = 1;
+    while (s[i] == 'u')
+        ++i;
+    if (i == 1)
+        return 2;
+    for (std::size_t k = i; k < i + 4; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(s[k])))
+            return 2;
+    return i + 4;
+}
+
+} // namespace
+
 std::size_t TTokenScanner::QuotedLength(char quote, bool single) const
 {
     const char* s = Text + Pos;
@@ -127,7 +148,7 @@ std::size_t TTokenScanner::QuotedLength(char quote, bool single) const
         if (c == '\\') {
             if (s[n + 1] == '\0' || s[n + 1] == '\n')
                 return 0;
-            n += 2;
+            n += UnicodeEscapeAt(s + n);
         } else {
             ++n;
         }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,4 +47,44 @@ inline std::vector<bool> JavacTakesEach(const std::vector<std::string>& declarat
     for (const std::string& name : classes)
         taken.push_back(refused.count(name) == 0);
     return taken;
+}
+
+// The UTF-16 text Java holds for each expression of the Java type ("char",
+// "String"), written as the program's 8-bit text (a byte is its Latin-1
+// character, as the IDE writes sources) into one class that javac compiles
+// and java runs; "(not compiled)" in each when javac refuses the class.
+inline std::vector<std::u16string> JavaTextsOf(const std::string& javaType, const std::vector<std::string>& expressions)
+{
+    const TTestDir dir("korvex-javatext");
+    {
+        std::ofstream source(dir / "TextUnits.java", std::ios::binary);
+        source << "class TextUnits {\n"
+                  "  static void p(String s) { StringBuilder b = new StringBuilder();\n"
+                  "    for (char c : s.toCharArray()) b.append((int) c).append(' ');\n"
+                  "    System.out.println(b.toString().trim()); }\n"
+                  "  public static void main(String[] args) {\n";
+        for (const std::string& expression : expressions)
+            source << "    { " << javaType << " v = " << expression << "; p(String.valueOf(v)); }\n";
+        source << "  }\n}\n";
+    }
+    const std::string bin = TestInstallationPath() + "/JRE/bin/";
+    const auto [compiled, status] =
+        RunCommand(bin + "javac -encoding ISO-8859-1 -d " + dir.Name() + " " + (dir / "TextUnits.java"));
+    if (status != 0) {
+        ADD_FAILURE() << compiled;
+        return std::vector<std::u16string>(expressions.size(), u"(not compiled)");
+    }
+    const auto [output, ran] = RunCommand(bin + "java -cp " + dir.Name() + " TextUnits");
+    EXPECT_EQ(ran, 0) << output;
+    std::vector<std::u16string> texts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::u16string text;
+        std::istringstream units(line);
+        for (unsigned unit = 0; units >> unit;)
+            text += static_cast<char16_t>(unit);
+        texts.push_back(text);
+    }
+    texts.resize(expressions.size());
+    return texts;
 }

@@ -410,7 +410,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         return;
     const TChanging changing{*this};
     const QFontMetrics fm = Metrics();
-    const QString s = ToQString(text);
+    const QString s = Shown(text);
     const int width = fm.horizontalAdvance(s);
     Paint->save();
     // A rotated font turns the line, background and all, about (x, y).
@@ -440,13 +440,18 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text)
     Paint->restore();
 }
 
-int TCanvas::TextWidth(const std::string& text) const { return Metrics().horizontalAdvance(ToQString(text)); }
+int TCanvas::TextWidth(const std::string& text) const { return Metrics().horizontalAdvance(Shown(text)); }
+
+QString TCanvas::Shown(const std::string& text) const
+{
+    return ShowsEscapes ? EscapedToQString(text) : ToQString(text);
+}
 
 int TCanvas::TextHeight(const std::string&) const { return Metrics().height(); }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned format)
 {
-    const QString s = ToQString(text);
+    const QString s = Shown(text);
     const int flags = QtTextFlags(format);
     const QFontMetrics fm = Metrics();
     if (format & DT_CALCRECT) {

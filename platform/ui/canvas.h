@@ -172,6 +172,10 @@ public:
     TPen Pen;
     TBrush Brush;
     TPoint PenPos;
+    // The texts drawn hold characters beyond Latin-1 as Java's unicode
+    // escapes (a chart's texts, qtstring.h): drawn and measured as those
+    // characters.
+    bool ShowsEscapes = false;
 
 protected:
     // A canvas without a painter may get one on first use.
@@ -186,6 +190,7 @@ private:
     };
     bool HandleReady();
     QFontMetrics Metrics() const;
+    QString Shown(const std::string& text) const;
     void ApplyPen() const;
     void FillWithBrush(const QRect& r) const;
 

@@ -89,7 +89,7 @@ std::string CaptionOf(TMsgDlgType type)
 
 int RealMessageBox(const TDialogRequest& request)
 {
-    QMessageBox box(IconOf(request.Type), ToQString(request.Caption), ToQString(request.Text), QMessageBox::NoButton,
+    QMessageBox box(IconOf(request.Type), ToQString(request.Caption), EscapedToQString(request.Text), QMessageBox::NoButton,
                     request.Over);
     std::vector<std::pair<QAbstractButton*, TModalResult>> results;
     for (const auto& kind : ButtonKinds) {

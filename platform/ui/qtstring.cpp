@@ -1,5 +1,7 @@
 #include "platform/ui/qtstring.h"
 
+#include "platform/rtl/unicodetext.h"
+
 QString ToQString(const std::string& s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
@@ -13,4 +15,15 @@ std::string FromQString(const QString& s)
     for (const char32_t c : s.toUcs4())
         result += c <= 0xFF ? static_cast<char>(c) : '?';
     return result;
+}
+
+QString EscapedToQString(const std::string& s)
+{
+    const std::u16string text = EscapedToUtf16(s);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::string EscapedFromQString(const QString& s)
+{
+    return Utf16ToEscaped(std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())));
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "flowchart/paramsfrm.h"
 #include "flowchart/simpleexpression.h"
 #include "language/codedebug.h"
+#include "language/javaemit.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -36,6 +40,7 @@
 #include "platform/rtl/stream.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/controltest.h"
 #include "tests/javacverdict.h"
@@ -350,7 +355,7 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
             EXPECT_EQ(form.ConstNum->GetValueType(), c.Code == tcFloat ? vtFloat : vtInt);
         }
         if (c.Box == "text") {
-            EXPECT_EQ(form.ConstEdit->maxLength(), c.Code == tcCharacter ? 1 : 32767);
+            EXPECT_EQ(form.ConstEdit->maxLength(), 32767) << "the whole text typed stays, to be taken or refused";
         }
         EXPECT_EQ(OperatorMask(), c.Operators);
         const int shrink = c.Box.empty() ? 44 : 0;
@@ -600,7 +605,7 @@ TEST_F(AssignFrmTest, ValueBoxesAsATable)
         {"float takes the point", tcFloat, [this] { Type("2.5"); }, "2.5"},
         {"empty character box adds nothing", tcCharacter,
          [this] { Form->ConstEdit->setFocus(Qt::TabFocusReason); }, ""},
-        {"character box keeps one letter", tcCharacter, [this] { Type("ab"); }, "'a'"},
+        {"character box takes one letter", tcCharacter, [this] { Type("a"); }, "'a'"},
         {"empty string box adds the empty string", tcString,
          [this] { Form->ConstEdit->setFocus(Qt::TabFocusReason); }, "\"\""},
         {"letters start a string", tcString, [this] { Type("Hi"); }, "\"Hi\""},
@@ -786,7 +791,7 @@ TEST_F(AssignFrmTest, TypedTextsBecomeJavaLiteralsShownAsTyped)
         form.ConstEdit->setFocus(Qt::TabFocusReason);
         Leave();
         ASSERT_EQ(form.ExprView->GetCount(), 1);
-        EXPECT_EQ(Captions()[0], shown);
+        EXPECT_EQ(EscapedToQString(Captions()[0]), QString::fromLatin1(shown.data(), static_cast<int>(shown.size())));
         const auto term = P_PrimitiveTerm::Parse(Code());
         ASSERT_NE(term, nullptr);
         EXPECT_TRUE(form.ExprView->ParseExpr());
@@ -800,6 +805,173 @@ TEST_F(AssignFrmTest, TypedTextsBecomeJavaLiteralsShownAsTyped)
         Leave();
         ASSERT_EQ(form.ExprView->GetCount(), 1);
         EXPECT_EQ(Captions()[0], std::string(1, c));
+    }
+}
+
+namespace {
+
+// The Java the project's writer makes of the strip's token text.
+std::string JavaOfStrip(const std::string& code)
+{
+    const std::unique_ptr<P_SimpleExpression> expression = P_SimpleExpression::Parse(code);
+    return expression ? SimpleExpressionToJava(expression.get(), nullptr, nullptr) : "(no expression: " + code + ")";
+}
+
+bool HasSurrogates(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// The value box as the user fills it: typed key by key, or pasted.
+void FillValueBox(QLineEdit* box, const QString& text, bool pasted)
+{
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+    if (!pasted) {
+        // Key by key; a character beyond ASCII comes as the text of its key.
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(box, c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+        }
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    box->paste();
+}
+
+} // namespace
+
+// A Character box keeps the whole text typed or pasted: it takes one
+// character, of any script, or the escape a char constant is shown with
+// when it is edited again, and refuses anything else with a message naming
+// the text; nothing is cut to its first character. Java holds the
+// character taken and the strip shows it as typed.
+TEST_F(AssignFrmTest, ACharacterBoxTakesOneCharacterOrRefusesTheTextNamingIt)
+{
+    struct TCase {
+        QString Typed;
+        std::u16string Held; // empty: refused
+    };
+    const std::vector<TCase> cases{
+        {"127", u""},
+        {"65535", u""},
+        {"AB", u""},
+        {"'a'", u""},
+        {"\\q", u""},
+        {QString::fromUtf8("\xce\xa9\xce\xa9"), u""},
+        {QString::fromUtf8("\xf0\x9d\x84\x9e"), u""}, // beyond what Java's char holds
+        {"\\n", u"\n"},
+        {"\\t", u"\t"},
+        {QString::fromUtf8("\xce\xa9"), u"\u03a9"},
+        {QString::fromUtf8("\xd0\x96"), u"\u0416"},
+        {QString::fromUtf8("\xe4\xb8\xad"), u"\u4e2d"},
+        {QString::fromUtf8("\xd9\xa1"), u"\u0661"},
+    };
+    std::vector<std::string> taken;
+    std::vector<std::u16string> held;
+    for (const TCase& c : cases) {
+        for (const bool pasted : {false, true}) {
+            if (!pasted && HasSurrogates(c.Typed))
+                continue;
+            SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
+            Boxes.clear();
+            TAssignFrm& form = Open(tcCharacter);
+            FillValueBox(form.ConstEdit, c.Typed, pasted);
+            EXPECT_EQ(form.ConstEdit->text(), c.Typed) << "nothing is cut";
+            Leave();
+            if (c.Held.empty()) {
+                ASSERT_EQ(Boxes.size(), 1u) << Code();
+                EXPECT_EQ(Boxes[0].Type, mtError);
+                EXPECT_TRUE(EscapedToQString(Boxes[0].Text).startsWith(c.Typed + " is "))
+                    << EscapedToQString(Boxes[0].Text).toStdString();
+                EXPECT_EQ(Code(), "") << "nothing added";
+                continue;
+            }
+            EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+            ASSERT_EQ(form.ExprView->GetCount(), 1);
+            EXPECT_EQ(EscapedToQString(Captions()[0]), c.Typed) << "shown as typed";
+            taken.push_back(JavaOfStrip(Code()));
+            held.push_back(c.Held);
+        }
+    }
+    EXPECT_EQ(JavaTextsOf("char", taken), held);
+}
+
+// A String typed in any script, backslashes and all, reaches the Java with
+// every character it has (javac and java say what it holds), and the strip
+// shows it as typed.
+TEST_F(AssignFrmTest, ATextInAnyScriptReachesJavaAndShowsAsTyped)
+{
+    const std::vector<QString> texts{
+        QString::fromUtf8("\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1"),
+        QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \"\xd0\xbc\xd0\xb8\xd1\x80\""),
+        QString::fromUtf8("\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c"),
+        QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd9\xa1\xd9\xa2\xd9\xa3"),
+        QString::fromUtf8("\\u0041 \xce\xa9 \\"),
+        QString::fromUtf8("C:\\new\\\xce\xa9\\u00e9"),
+        QString::fromUtf8("\\\\\xe4\xb8\xad\\\\\\u4e2d"),
+        QString::fromUtf8("caf\xc3\xa9 \xf0\x9d\x84\x9e"),
+    };
+    std::vector<std::string> written;
+    std::vector<std::u16string> typed;
+    for (const QString& text : texts) {
+        for (const bool pasted : {false, true}) {
+            if (!pasted && HasSurrogates(text))
+                continue;
+            SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
+            TAssignFrm& form = Open(tcString);
+            FillValueBox(form.ConstEdit, text, pasted);
+            Leave();
+            ASSERT_EQ(form.ExprView->GetCount(), 1);
+            EXPECT_EQ(EscapedToQString(Captions()[0]), text) << "shown as typed";
+            written.push_back(JavaOfStrip(Code()));
+            typed.push_back(text.toStdU16String());
+        }
+    }
+    EXPECT_EQ(JavaTextsOf("String", written), typed);
+}
+
+// A number box refuses digits of another script, which javac does not take
+// as a number either, with a message that shows the text as typed.
+TEST_F(AssignFrmTest, ANumberBoxRefusesDigitsOfAnotherScriptNamingThemAsTyped)
+{
+    struct TCase {
+        std::uint8_t Code;
+        QString Typed;
+        std::string Declaration; // as Java reads the same characters
+    };
+    const std::vector<TCase> cases{
+        {tcInteger, QString::fromUtf8("\xd9\xa1\xd9\xa2\xd9\xa3"), "int v = \\u0661\\u0662\\u0663;"},
+        {tcByte, QString::fromUtf8("\xd9\xa7"), "byte v = \\u0667;"},
+        {tcShort, QString::fromUtf8("\xdb\xb4\xdb\xb2"), "short v = \\u06f4\\u06f2;"},
+        {tcFloat, QString::fromUtf8("\xd9\xa1.\xd9\xa5"), "float v = \\u0661.\\u0665F;"},
+        {tcInteger, QString::fromUtf8("\xef\xbc\x97"), "int v = \\uff17;"},
+    };
+    std::vector<std::string> declarations;
+    for (const TCase& c : cases)
+        declarations.push_back(c.Declaration);
+    const std::vector<bool> javacTakes = JavacTakesEach(declarations);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Declaration);
+        EXPECT_FALSE(javacTakes[i]);
+        Boxes.clear();
+        TAssignFrm& form = Open(c.Code);
+        Leave();
+        Type("(");
+        FillValueBox(form.ConstNum, c.Typed, false);
+        EXPECT_EQ(form.ConstNum->text(), c.Typed) << "no key is dropped unseen";
+        Leave();
+        ASSERT_EQ(Boxes.size(), 1u) << Code();
+        EXPECT_TRUE(EscapedToQString(Boxes[0].Text).startsWith(c.Typed + " is not a"))
+            << EscapedToQString(Boxes[0].Text).toStdString();
+        EXPECT_EQ(Code(), "(") << "nothing added";
     }
 }
 

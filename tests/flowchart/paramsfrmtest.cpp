@@ -1,6 +1,8 @@
 // The method-call parameters dialog: its rows, its results, re-editing a
 // call, the picker and the class ellipsis, and the expression builder's
 // method pick that opens it.
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -24,6 +27,7 @@
 #include "language/javaliteral.h"
 #include "language/ptoken.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/dialogtest.h"
@@ -129,7 +133,7 @@ TEST_F(ParamsFrmTest, EachParameterTypeGetsItsEditorAndInitialTokenText)
     for (const int row : {3, 4, 5})
         EXPECT_TRUE(dynamic_cast<TVDSpinEdit*>(form.GetEditor(row))->GetAllowText()) << row;
     EXPECT_EQ(dynamic_cast<TVDSpinEdit*>(form.GetEditor(5))->GetValueType(), vtFloat);
-    EXPECT_EQ(Edit(2)->maxLength(), 1);
+    EXPECT_EQ(Edit(2)->maxLength(), 32767) << "the whole text typed stays, to be taken or refused";
     EXPECT_EQ(Edit(9)->maxLength(), 5);
     auto* combo = dynamic_cast<TComboEdit*>(form.GetEditor(7));
     EXPECT_FALSE(combo->GetDirectInput());
@@ -759,5 +763,181 @@ TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
             }
             EXPECT_EQ(Code(row.Row), before) << "the row keeps what it held";
         }
+    }
+}
+
+namespace {
+
+// The Java the project's writer makes of one argument's token text.
+std::string JavaOfArgument(const std::string& code)
+{
+    const std::unique_ptr<P_SimpleExpression> expression = P_SimpleExpression::Parse(code);
+    return expression ? SimpleExpressionToJava(expression.get(), nullptr, nullptr) : "(no expression: " + code + ")";
+}
+
+bool HasSurrogateUnits(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// The row as the user fills it: typed key by key, or pasted.
+void FillRow(QLineEdit* edit, const QString& text, bool pasted)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    if (!pasted) {
+        // Key by key; a character beyond ASCII comes as the text of its key.
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    edit->paste();
+}
+
+} // namespace
+
+// A Character row keeps the whole text typed or pasted: it takes one
+// character, of any script, or the escape a char constant is shown with,
+// and refuses anything else as it is left, and at OK, with a message naming
+// the text; nothing is cut to its first character. Java holds the
+// character taken, and the call's words show it as typed.
+TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
+{
+    struct TCase {
+        QString Typed;
+        std::u16string Held; // empty: refused
+    };
+    const std::vector<TCase> cases{
+        {"127", u""},
+        {"65535", u""},
+        {"AB", u""},
+        {"'a'", u""},
+        {"\\q", u""},
+        {QString::fromUtf8("\xce\xa9\xce\xa9"), u""},
+        {QString::fromUtf8("\xf0\x9d\x84\x9e"), u""}, // beyond what Java's char holds
+        {"\\n", u"\n"},
+        {"\\t", u"\t"},
+        {QString::fromUtf8("\xce\xa9"), u"\u03a9"},
+        {QString::fromUtf8("\xd0\x96"), u"\u0416"},
+        {QString::fromUtf8("\xe4\xb8\xad"), u"\u4e2d"},
+        {QString::fromUtf8("\xd9\xa1"), u"\u0661"},
+    };
+    std::vector<std::string> taken;
+    std::vector<std::u16string> held;
+    for (const TCase& c : cases) {
+        for (const bool pasted : {false, true}) {
+            if (!pasted && HasSurrogateUnits(c.Typed))
+                continue;
+            SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
+            Boxes.clear();
+            TfrmParams& form = OpenShown("acme.Store", "three");
+            FillRow(Edit(2), c.Typed, pasted);
+            EXPECT_EQ(Edit(2)->text(), c.Typed) << "nothing is cut";
+            form.CommentEdit->setFocus(Qt::TabFocusReason);
+            if (c.Held.empty()) {
+                ASSERT_EQ(Boxes.size(), 1u) << Code(2);
+                EXPECT_EQ(Boxes[0].Type, mtError);
+                EXPECT_TRUE(EscapedToQString(Boxes[0].Text).startsWith(c.Typed + " is "))
+                    << EscapedToQString(Boxes[0].Text).toStdString();
+                EXPECT_EQ(Edit(2)->text(), "") << "the row goes back to what it held";
+                EXPECT_EQ(Code(2), "");
+                // Typed again, the row holds no character: no call is made of it.
+                FillRow(Edit(2), c.Typed, true);
+                EXPECT_FALSE(form.OKBtn->isEnabled());
+                continue;
+            }
+            EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
+            form.OKBtnClick();
+            EXPECT_EQ(form.result(), mrOk);
+            EXPECT_TRUE(EscapedToQString(form.CallDisplayText).endsWith(", " + c.Typed + ")"))
+                << EscapedToQString(form.CallDisplayText).toStdString();
+            taken.push_back(JavaOfArgument(Code(2)));
+            held.push_back(c.Held);
+        }
+    }
+    EXPECT_EQ(JavaTextsOf("char", taken), held);
+}
+
+// A String row typed in any script, backslashes and all, reaches the Java
+// with every character it has, and the call's words show it as typed,
+// also when the call is edited again.
+TEST_F(ParamsFrmTest, AStringRowInAnyScriptReachesJavaAndShowsAsTyped)
+{
+    const std::vector<QString> texts{
+        QString::fromUtf8("\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1"),
+        QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \"\xd0\xbc\xd0\xb8\xd1\x80\""),
+        QString::fromUtf8("\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c"),
+        QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd9\xa1\xd9\xa2\xd9\xa3"),
+        QString::fromUtf8("\\u0041 \xce\xa9 \\"),
+        QString::fromUtf8("C:\\new\\\xce\xa9\\u00e9"),
+        QString::fromUtf8("\\\\\xe4\xb8\xad\\\\\\u4e2d"),
+        QString::fromUtf8("caf\xc3\xa9 \xf0\x9d\x84\x9e"),
+    };
+    std::vector<std::string> written;
+    std::vector<std::u16string> typed;
+    for (const QString& text : texts) {
+        for (const bool pasted : {false, true}) {
+            if (!pasted && HasSurrogateUnits(text))
+                continue;
+            SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
+            TfrmParams& form = OpenShown("acme.Store", "three");
+            FillRow(Edit(1), text, pasted);
+            Edit(2)->setText("x");
+            form.OKBtnClick();
+            ASSERT_EQ(form.result(), mrOk);
+            EXPECT_EQ(EscapedToQString(form.CallDisplayText), "three (0, " + text + ", x)");
+            written.push_back(JavaOfArgument(Code(1)));
+            typed.push_back(text.toStdU16String());
+            const std::string call = form.CallByteCode;
+            TfrmParams& again = Open("acme.Store", "three");
+            again.SetByteCode(call);
+            EXPECT_EQ(Edit(1)->text(), text) << "edited again, the row shows it as typed";
+        }
+    }
+    EXPECT_EQ(JavaTextsOf("String", written), typed);
+}
+
+// A number row refuses digits of another script, which javac does not take
+// as a number either, with a message that shows the text as typed.
+TEST_F(ParamsFrmTest, ANumberRowRefusesDigitsOfAnotherScriptNamingThemAsTyped)
+{
+    struct TCase {
+        int Row;
+        QString Typed;
+        std::string Declaration; // as Java reads the same characters
+    };
+    const std::vector<TCase> cases{
+        {4, QString::fromUtf8("\xd9\xa1\xd9\xa2\xd9\xa3"), "int v = \\u0661\\u0662\\u0663;"},
+        {3, QString::fromUtf8("\xdb\xb4\xdb\xb2"), "short v = \\u06f4\\u06f2;"},
+        {5, QString::fromUtf8("\xd9\xa1.\xd9\xa5"), "float v = \\u0661.\\u0665F;"},
+        {4, QString::fromUtf8("\xef\xbc\x97"), "int v = \\uff17;"},
+    };
+    std::vector<std::string> declarations;
+    for (const TCase& c : cases)
+        declarations.push_back(c.Declaration);
+    const std::vector<bool> javacTakes = JavacTakesEach(declarations);
+    TfrmParams& form = OpenShown("acme.Store", "mix");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Declaration);
+        EXPECT_FALSE(javacTakes[i]);
+        const std::string before = Code(c.Row);
+        Boxes.clear();
+        FillRow(Edit(c.Row), c.Typed, false);
+        EXPECT_EQ(Edit(c.Row)->text(), c.Typed) << "no key is dropped unseen";
+        form.CommentEdit->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(Boxes.size(), 1u) << Code(c.Row);
+        EXPECT_TRUE(EscapedToQString(Boxes[0].Text).startsWith(c.Typed + " is not a"))
+            << EscapedToQString(Boxes[0].Text).toStdString();
+        EXPECT_EQ(Code(c.Row), before) << "the row keeps what it held";
     }
 }

@@ -68,6 +68,7 @@
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "model/treeutils.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
 #include "tests/classoutputfolder.h"
@@ -256,6 +257,53 @@ TEST_F(TMainBlackboxCallTest, ConsolePrintlnFromTheDefaultRegistryBuildsAndRuns)
         RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -cp '" + classPath + "' Hello </dev/null");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "Hello from Korvex\n") << FileText(Folder + "/Hello.java");
+}
+
+// A text in Greek, Chinese and Arabic typed into the println row keeps
+// every character: the chart shows it as typed, it survives a save, a
+// reopen and a build, and the program prints it as typed.
+TEST_F(TMainBlackboxCallTest, ATextInAnyScriptSurvivesSaveReopenBuildAndRunAndPrintsAsTyped)
+{
+    const QString text = QString::fromUtf8("\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1, "
+                                           "\xe4\xbd\xa0\xe5\xa5\xbd, \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+                                           "\xd9\xa1\xd9\xa2 \\u0041");
+    Arguments = {text.toStdString()};
+    MakeHelloWithPrintln();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    // The words of Run's call, as the chart shows them.
+    const auto shownCall = [this] {
+        TMosProcedure* run = nullptr;
+        for (TMosProcedure* procedure : Window->GetProject()->GetMainUnit()->GetProcedures())
+            run = procedure->GetCaption() == "Run" ? procedure : run;
+        if (!run)
+            return QString("(no Run)");
+        Window->OpenProcedurePage(run);
+        for (VDFlowNode* node : Window->GetCurrentChart()->GetFlowNodes())
+            if (node->GetKind() == veMethodCall)
+                return EscapedToQString(node->GetDescription());
+        return QString("(no call)");
+    };
+    EXPECT_EQ(shownCall(), "Main Console.Println (" + text + ")");
+
+    Window->Item("Build1")->trigger();
+    EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+    ASSERT_TRUE(fs::exists(Folder + "/Hello.mpj")) << Window->MessageLines().GetText();
+    Window->SaveProject();
+    ASSERT_TRUE(Window->CloseProject());
+    fs::remove(Folder + "/Hello.class");
+    fs::remove(Folder + "/Hello.java");
+
+    ASSERT_TRUE(Window->OpenProject(Folder + "/Hello.mpj")) << Window->MessageLines().GetText();
+    EXPECT_EQ(shownCall(), "Main Console.Println (" + text + ")") << "read back the same";
+    Window->Item("Build1")->trigger();
+    EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+    ASSERT_TRUE(fs::exists(Folder + "/Hello.class")) << Window->MessageLines().GetText();
+
+    const std::string classPath = Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+    const auto [output, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -Dfile.encoding=UTF-8 -cp '" +
+                                             classPath + "' Hello </dev/null");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(QString::fromUtf8(output), text + "\n") << FileText(Folder + "/Hello.java");
 }
 
 TEST_F(TMainBlackboxCallTest, ADistributedProgramRunsFromItsJarWithTheRedistArchivesOnly)

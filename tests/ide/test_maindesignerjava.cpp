@@ -1092,11 +1092,38 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     ASSERT_NE(chart, nullptr);
     const auto callText = [chart] {
         for (VDFlowNode* node : chart->GetFlowNodes())
-            if (node->GetKind() == veMethodCall)
+            if (node->GetKind() == veMethodCall && node->GetModel()->ByteCode.find("\"chart label1\"") != std::string::npos)
                 return node->GetDescription();
         return std::string("(no call)");
     };
     ASSERT_EQ(callText().rfind("label1.", 0), 0u) << callText();
+    // Calls whose text constants read the control's name, before and after
+    // its uses: their words as the parameters dialog writes them, then as
+    // the rename must leave them.
+    std::string target;
+    for (VDFlowNode* node : chart->GetFlowNodes())
+        if (node->GetKind() == veMethodCall)
+            target = node->GetModel()->ByteCode.substr(0, node->GetModel()->ByteCode.find('('));
+    const std::string object = target.substr(0, target.find('$'));
+    ASSERT_EQ(object.rfind('#', 0), 0u) << target;
+    struct TNamed {
+        std::string Arguments;
+        std::string Words;
+        std::string Renamed;
+        VDFlowNodeModel* Node = nullptr;
+    };
+    std::vector<TNamed> named{
+        {"\"label1\" + " + object, "label1.setText (label1 + label1)", "greeting.setText (label1 + greeting)"},
+        {"\"label1\" + " + object + " + \"label1\"", "label1.setText (label1 + label1 + label1)",
+         "greeting.setText (label1 + greeting + label1)"},
+        {"'l' + \"label1\" + " + object, "label1.setText (l + label1 + label1)",
+         "greeting.setText (l + label1 + greeting)"},
+    };
+    for (TNamed& row : named) {
+        chart->setSelected(chart->GetChartEndNode());
+        row.Node = chart->InsertMethodCall("Call", row.Words, target + "(" + row.Arguments + ")", veMethodCall, 0);
+        ASSERT_NE(row.Node, nullptr);
+    }
     Select(label);
     const std::pair<std::string, std::string> refused[] = {
         {"", "You must enter a name"},
@@ -1124,6 +1151,8 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     EXPECT_EQ(callText().rfind("greeting.", 0), 0u) << callText();
     EXPECT_NE(callText().find("(chart label1)"), std::string::npos) << callText() << "\nthe string's text stays";
     EXPECT_EQ(callText().find("label1."), std::string::npos) << callText();
+    for (const TNamed& row : named)
+        EXPECT_EQ(row.Node->Description, row.Renamed) << row.Words << "\nthe constants' texts stay";
 
     Window->Build1Click();
     ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class")) << Window->MessageLines().GetText();

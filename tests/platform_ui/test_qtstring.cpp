@@ -30,3 +30,38 @@ TEST(QtString, CharactersBeyondLatin1BecomeOneQuestionMarkEach)
         EXPECT_EQ(FromQString(QString::fromUtf8(c.Utf8)), c.Expected);
     }
 }
+
+// Text typed as a value keeps every character as the program's 8-bit text:
+// Latin-1 as bytes, the rest as Java's unicode escapes, and a typed
+// backslash that would start one as an escaped backslash, so that Java and
+// the way back read the same characters.
+TEST(QtString, EscapedTextKeepsEveryCharacterAndEveryBackslash)
+{
+    const struct {
+        const char* Utf8;
+        std::string Held;
+    } cases[] = {
+        {"caf\u00e9", "caf\xE9"},
+        {"\u039a\u03b1", "\\u039A\\u03B1"},
+        {"a\U0001D11Eb", "a\\uD834\\uDD1Eb"},
+        {"\\u0041", "\\u005Cu0041"},
+        {"\\\\u0041", "\\\\u0041"},
+        {"\\\u03a9", "\\u005C\\u03A9"},
+        {"\\\\\u03a9", "\\\\\\u03A9"},
+        {"\\uuuu00e9", "\\u005Cuuuu00e9"},
+        {"\\u00e", "\\u00e"},
+        {"C:\\users\\new", "C:\\users\\new"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Utf8);
+        const QString typed = QString::fromUtf8(c.Utf8);
+        EXPECT_EQ(EscapedFromQString(typed), c.Held);
+        EXPECT_EQ(EscapedToQString(c.Held), typed);
+    }
+    // An older text holds plain Latin-1 and reads as it did.
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all += static_cast<char>(c);
+    EXPECT_EQ(EscapedToQString(all), ToQString(all));
+}

@@ -1,0 +1,91 @@
+#include "platform/rtl/unicodetext.h"
+
+namespace {
+
+int UnicodeHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The length of the escape at the text's position (its backslash taken as
+// eligible), 0 when none starts there: one or more u, then 4 hex digits.
+template <class Text>
+std::size_t UnicodeEscapeLength(const Text& text, std::size_t at)
+{
+    if (at >= text.size() || text[at] != '\\')
+        return 0;
+    std::size_t i = at + 1;
+    while (i < text.size() && text[i] == 'u')
+        ++i;
+    if (i == at + 1 || i + 4 > text.size())
+        return 0;
+    for (std::size_t k = i; k < i + 4; ++k)
+        if (text[k] > 0x7F || UnicodeHexValue(static_cast<char>(text[k])) < 0)
+            return 0;
+    return i + 4 - at;
+}
+
+void AppendUnicodeEscape(std::string& out, char16_t unit)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(unit >> shift) & 0xF];
+}
+
+} // namespace
+
+std::u16string EscapedToUtf16(const std::string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t backslashes = 0; // raw ones right before this position
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = backslashes % 2 == 0 ? UnicodeEscapeLength(text, i) : 0;
+        if (length) {
+            char16_t unit = 0;
+            for (std::size_t k = i + length - 4; k < i + length; ++k)
+                unit = static_cast<char16_t>(unit * 16 + UnicodeHexValue(text[k]));
+            out += unit;
+            i += length;
+            backslashes = 0;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        out += static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+std::string Utf16ToEscaped(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t backslashes = 0; // raw ones written right before this position
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c > 0xFF) {
+            AppendUnicodeEscape(out, c);
+            backslashes = 0;
+            continue;
+        }
+        // A backslash that Java would read as starting an escape, or whose
+        // raw self would make the next escape's backslash an escaped one.
+        const bool next = i + 1 < text.size() && text[i + 1] > 0xFF;
+        if (c == '\\' && backslashes % 2 == 0 && (next || UnicodeEscapeLength(text, i))) {
+            AppendUnicodeEscape(out, c);
+            backslashes = 0;
+            continue;
+        }
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        out += static_cast<char>(c);
+    }
+    return out;
+}
