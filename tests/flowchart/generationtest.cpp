@@ -1576,3 +1576,35 @@ TEST_F(GenerationTest, ARefusalNamesTheTextAndTheRangeOfItsPlace)
     for (const TStop& c : cases)
         ExpectBuildStopsAt(c, "({i})");
 }
+
+// Arguments that two constructors take alike, neither more specific, stop
+// the build as javac would refuse the call, in either registration order.
+TEST_F(GenerationTest, ArgumentsTwoConstructorsTakeAlikeStopTheBuild)
+{
+    Member("n", scPrivate, tcInteger, "Integer");
+    std::vector<std::unique_ptr<TMosUnit>> twins;
+    for (const bool longFirst : {true, false}) {
+        const std::string className = std::string("acme.Twin") + (longFirst ? "Long" : "Int");
+        twins.push_back(std::make_unique<TMosUnit>(className, className, false, ukExternal, ""));
+        for (const bool longLeft : {longFirst, !longFirst}) {
+            TMosProcedure* constructor =
+                twins.back()->CreateProcedure(className.substr(5), "Create", false, true, acPublic, nullptr);
+            AddSymbol(*constructor->GetLocals(), "a", scParameter, tcInteger, "Integer")
+                ->SetThirdText(longLeft ? "long" : "");
+            AddSymbol(*constructor->GetLocals(), "b", scParameter, tcInteger, "Integer")
+                ->SetThirdText(longLeft ? "" : "long");
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(twins.back().get(), true));
+        Member("twin", scPublic, tcClass, className)->GetValueStream()->WriteBytes(StoredCall(T("({n},{n})")));
+        std::filesystem::remove(Output + "Hello.java");
+        const std::string ran = BuildAndRun();
+        const std::string alike = longFirst ? "(long, int) and (int, long)" : "(int, long) and (long, int)";
+        EXPECT_NE(ran.find("The variable \"twin\" of Hello cannot be built: (n, n) fits the constructors " + alike +
+                           " of " + className + " alike, and none of them is more specific: Java would not know "
+                           "which to call."),
+                  std::string::npos)
+            << ran;
+        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
+        Main->GetSymbols()->RemoveSymbol(Main->GetSymbols()->FindByName("twin"));
+    }
+}
