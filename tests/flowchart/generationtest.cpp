@@ -39,6 +39,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/buildtree.h"
+#include "tests/flowchart/controltest.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/memorystore.h"
 #include "tests/model/registrytest.h"
@@ -91,6 +92,14 @@ public class Nums {
     public Integer rBoxInt() { return 7; }
 }
 )";
+
+// Stored constructor call text, as a declaration keeps it.
+std::string StoredCall(const std::string& text)
+{
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
+    return bytes + text;
+}
 
 // A class of the name whose constructors take a String, a float, a double
 // and a long, and which tells the one it was made by.
@@ -431,6 +440,17 @@ protected:
         ASSERT_TRUE(Registry->RegisterUnit(Nums.get(), true));
         Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
         Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    }
+    // The program's procedure twice (n), whose result is n * 2.
+    void UseTwice()
+    {
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
+        Local(twice, "n", scParameter, tcInteger, "Integer");
+        References["Result"] = twice->GetResult()->GetReference();
+        ChartOf(twice)->CreateStartAndEnd("");
+        Put(ChartOf(twice), EndOf(twice), T("({Result}={n}*2)"), "");
+        References["twice"] = "$" + std::to_string(twice->GetId());
     }
     std::string NumsMethod(const std::string& name) const
     {
@@ -1172,13 +1192,7 @@ TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
     Member("c", scPrivate, tcCharacter, "Character");
     const std::int32_t showChar = Printer("showChar", "char", tcCharacter, "Character")->GetId();
     const std::int32_t showText = Printer("showText", "text", tcString, "String")->GetId();
-    auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
-    TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
-    Local(twice, "n", scParameter, tcInteger, "Integer");
-    References["Result"] = twice->GetResult()->GetReference();
-    ChartOf(twice)->CreateStartAndEnd("");
-    Put(ChartOf(twice), EndOf(twice), T("({Result}={n}*2)"), "");
-    References["twice"] = "$" + std::to_string(twice->GetId());
+    UseTwice();
     References["showChar"] = "$" + std::to_string(showChar);
     References["showText"] = "$" + std::to_string(showText);
 
@@ -1273,11 +1287,6 @@ TEST_F(GenerationTest, AStoredConstructorCallTakesTheConstructorJavaPicks)
     Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
     Member("n", scPrivate, tcInteger, "Integer");
     Member("g", scPrivate, tcFloat, "Float");
-    const auto stored = [](const std::string& text) {
-        const auto size = static_cast<std::uint32_t>(text.size());
-        std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
-        return bytes + text;
-    };
     const std::vector<std::pair<std::string, std::string>> cases{
         {"({n})", "long 0"}, {"({g})", "double 0.0"}, {"(\"x\")", "String x"}};
     VDProcFlowChartModel* chart = ChartOf(Run_);
@@ -1285,40 +1294,12 @@ TEST_F(GenerationTest, AStoredConstructorCallTakesTheConstructorJavaPicks)
     std::string expected;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const std::string name = "p" + std::to_string(k);
-        Member(name, scPublic, tcClass, "acme.Pick")->GetValueStream()->WriteBytes(stored(T(cases[k].first)));
+        Member(name, scPublic, tcClass, "acme.Pick")->GetValueStream()->WriteBytes(StoredCall(T(cases[k].first)));
         Say(chart, end, "\"\"+{" + name + "}", "");
         expected += cases[k].second + "\n";
     }
     EXPECT_EQ(BuildAndRun(Output + "acme/Pick.java"), expected);
 }
-
-namespace {
-
-// The node of the tree reached by the texts of its path.
-TTreeNode* NodeAt(TTreeView* view, const std::vector<std::string>& path)
-{
-    TTreeNode* node = view->Items().GetFirstNode();
-    TTreeNode* found = nullptr;
-    for (const std::string& step : path) {
-        while (node && node->GetText() != step)
-            node = node->GetNextSibling();
-        if (!node)
-            return nullptr;
-        found = node;
-        node = node->GetFirstChild();
-    }
-    return found;
-}
-
-// Stored constructor call text, as a declaration keeps it.
-std::string StoredCall(const std::string& text)
-{
-    const auto size = static_cast<std::uint32_t>(text.size());
-    std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
-    return bytes + text;
-}
-
-} // namespace
 
 // A method's result is judged by its own type, as Java judges it: a long,
 // a double or a box that its place cannot take whole stops the build at
@@ -1354,7 +1335,7 @@ TEST_F(GenerationTest, AMethodsResultIsJudgedByItsOwnType)
             params.OKBtnClick();
             return params.result();
         });
-        TTreeNode* node = NodeAt(form.FuncTree, {"nums", caption});
+        TTreeNode* node = FindNode(form.FuncTree, {"nums", caption});
         if (node)
             form.FuncTreeDblClick(node);
         SetModalAnswerer({});
@@ -1533,11 +1514,7 @@ TEST_F(GenerationTest, ARefusalNamesTheTextAndTheRangeOfItsPlace)
     UseNums({{"boxedShort", "java.lang.Short", ""}}, {{"rBoxInt", "java.lang.Integer", ""}});
     const auto method = [this](const std::string& name) { return NumsMethod(name); };
     Member("i", scPrivate, tcInteger, "Integer");
-    auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
-    TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
-    Local(twice, "n", scParameter, tcInteger, "Integer");
-    ChartOf(twice)->CreateStartAndEnd("");
-    References["twice"] = "$" + std::to_string(twice->GetId());
+    UseTwice();
     const std::string floatRange = "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than "
                                    "1.4E-45 but 0 itself.";
     const std::string shortRange = "it takes whole numbers from -32768 to 32767.";
