@@ -152,6 +152,8 @@ bool VDApplicationBuilder::BuildUnit(TMosUnit* unit, int kind)
         return false;
     }
     Unit = unit;
+    // What a message names shows calls of the unit's procedures too.
+    const TShownProcedures shown(unit);
     StreamDamaged = false;
     TakeEmitRefusal();
     ForgetJavaLines(unit);

@@ -1,6 +1,7 @@
 #include "language/displaytext.h"
 
 #include <mutex>
+#include <utility>
 
 #include "language/javaliteral.h"
 #include "language/parsebytecode.h"
@@ -99,6 +100,18 @@ std::string MethodCallDisplay(const P_MethodCall* call, TSymbolTable* locals, TS
     return TokenDisplay(call->GetTarget(), locals, globals) + "." + method;
 }
 
+thread_local const TMosUnit* ShownProceduresUnit = nullptr;
+
+std::string ProcedureCallDisplay(const P_ProcedureCall* call, TSymbolTable* locals, TSymbolTable* globals)
+{
+    if (!ShownProceduresUnit)
+        return std::string();
+    const TMosProcedure* called = ShownProceduresUnit->FindProcedure(call->GetId());
+    const P_Parameters* arguments = call->GetArguments();
+    return (called ? called->GetCaption() : std::string(UnknownMethodText)) + " (" +
+           (arguments ? TokenDisplay(arguments, locals, globals) : std::string()) + ")";
+}
+
 std::string ArrayDisplay(const P_ArrayTerm* term, TSymbolTable* locals, TSymbolTable* globals)
 {
     if (term->GetAlternative() == P_ArrayTerm::Plain)
@@ -159,12 +172,18 @@ std::string TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymb
         return ArrayDisplay(static_cast<const P_ArrayTerm*>(token), locals, globals);
     case tkCompoundVariable:
         return CompoundDisplay(static_cast<const P_CompoundVariable*>(token), locals, globals);
+    case tkProcedureCall:
+        return ProcedureCallDisplay(static_cast<const P_ProcedureCall*>(token), locals, globals);
     default:
         // Procedure calls are shown by their dialogs; assignments,
         // conditions and calls through their token lists.
         return std::string();
     }
 }
+
+TShownProcedures::TShownProcedures(const TMosUnit* unit) : Saved(std::exchange(ShownProceduresUnit, unit)) {}
+
+TShownProcedures::~TShownProcedures() { ShownProceduresUnit = Saved; }
 
 std::string& TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals, std::string& out)
 {
@@ -222,6 +241,18 @@ const TMethodInfo* FindRegisteredMethod(const std::string& className, std::int32
         return nullptr;
     const std::lock_guard guard(RegistryLookupLock());
     return registry->FindMethodById(className, id);
+}
+
+bool RegisteredClassIsA(const std::string& className, const std::string& wanted)
+{
+    if (className == wanted)
+        return true;
+    // The chart takes an Object for any class; Java does not.
+    if (className == "java.lang.Object")
+        return false;
+    const TSymbol value("value", true, false, false, scLocal, className, tcClass, "value");
+    const std::lock_guard guard(RegistryLookupLock());
+    return IsAssignmentCompatible(&value, tcClass, wanted, false);
 }
 
 TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals)

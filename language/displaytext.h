@@ -18,11 +18,27 @@ class P_TokenList;
 class TClassInfo;
 class TMethodInfo;
 class TMosProcedure;
+class TMosUnit;
 class TSymbol;
 class TSymbolTable;
 
 // The words an operator is shown as, else its text.
 std::string OperatorDisplayText(const std::string& op);
+
+// While it lives, display text made on this thread shows a call of one of
+// the unit's procedures by its caption and arguments; elsewhere such calls
+// are shown by their dialogs. A build sets it, so that its messages name
+// what they refuse.
+class TShownProcedures {
+public:
+    explicit TShownProcedures(const TMosUnit* unit);
+    ~TShownProcedures();
+    TShownProcedures(const TShownProcedures&) = delete;
+    TShownProcedures& operator=(const TShownProcedures&) = delete;
+
+private:
+    const TMosUnit* Saved;
+};
 
 std::string& TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals, std::string& out);
 std::string TokenToDisplayText(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
@@ -37,6 +53,10 @@ std::string& MethodDisplayText(const P_ProcedureCall* call, TSymbolTable* locals
 // generated side by side) take turns.
 TClassInfo* FindRegisteredClass(const std::string& className);
 const TMethodInfo* FindRegisteredMethod(const std::string& className, std::int32_t id);
+
+// Whether a value of the class is one of the wanted class or interface, as
+// the registry knows their ancestors (an Object is no String).
+bool RegisteredClassIsA(const std::string& className, const std::string& wanted);
 
 TSymbol* ResolveSymbol(const P_Token* token, TSymbolTable* locals, TSymbolTable* globals);
 TMosProcedure* FindCalledProcedure(const P_ProcedureCall* call, const std::string& className);

@@ -12,6 +12,8 @@
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -63,6 +65,17 @@ bool RefuseUnlessHeld(const std::string& number, const std::string& javaType)
 TSymbolTable* LocalsOf(TMosProcedure* procedure) { return procedure ? procedure->GetLocals() : nullptr; }
 TSymbolTable* GlobalsOf(TMosUnit* unit) { return unit ? unit->GetSymbols() : nullptr; }
 
+// The joined lists of an operand list from the whole down its left side,
+// walked without recursion: long chains stay shallow.
+template <class List>
+std::vector<const List*> LeftSpine(const List* node)
+{
+    std::vector<const List*> chain;
+    for (const List* at = node; at; at = at->IsJoined() ? at->GetLeft() : nullptr)
+        chain.push_back(at);
+    return chain;
+}
+
 // Left operands, the operator with a blank on each side, the last operand.
 // With regroup, the operands before an operator that differs from the one
 // before it are put in parentheses: the tree groups its operators from the
@@ -76,10 +89,7 @@ std::string OperandListToJava(const List* node, std::string (*operand)(const Ope
     // Most lists hold one operand: no chain to walk.
     if (!node->IsJoined())
         return operand(node->GetOperand(), procedure, unit);
-    // Iterative over the left spine, so long chains do not recurse deeply.
-    std::vector<const List*> chain;
-    for (const List* at = node; at; at = at->IsJoined() ? at->GetLeft() : nullptr)
-        chain.push_back(at);
+    const std::vector<const List*> chain = LeftSpine(node);
     std::string text = operand(chain.back()->GetOperand(), procedure, unit);
     std::string previous;
     for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at) {
@@ -304,6 +314,9 @@ bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosP
     }
 }
 
+void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
+                               TMosUnit* unit);
+
 // A value for a place of a Java number type: a number as that type's
 // literal, anything else cast unless it is plainly of that type already,
 // so that Java takes it and picks the overload of that type.
@@ -318,6 +331,7 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
     }
     const TNumberPlace place(type);
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
+    RefuseCallResultsNotTaken(node, type, procedure, unit);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
@@ -365,12 +379,230 @@ bool Widens(const std::string& from, const std::string& to)
     return from == to || (to != "char" && WideningRank(from) >= 0 && WideningRank(to) > WideningRank(from));
 }
 
+// Java's own types of values, as the written Java has them: a primitive's
+// name, a class's full name, "[]" after an array's, "null" for null, ""
+// where it is not known.
+const char* const JavaStringType = "java.lang.String";
+
+bool IsJavaPrimitive(const std::string& type) { return type == "boolean" || WideningRank(type) >= 0; }
+
+// The primitive a box holds, else the type itself.
+std::string UnboxedType(const std::string& type)
+{
+    if (type == "java.lang.Character")
+        return "char";
+    if (type == "java.lang.Boolean")
+        return "boolean";
+    const std::string boxed = BoxedType(type);
+    return boxed.empty() ? type : boxed;
+}
+
+std::string BoxOf(const std::string& primitive)
+{
+    static const std::pair<const char*, const char*> boxes[] = {
+        {"byte", "java.lang.Byte"},   {"short", "java.lang.Short"},   {"int", "java.lang.Integer"},
+        {"long", "java.lang.Long"},   {"float", "java.lang.Float"},   {"double", "java.lang.Double"},
+        {"char", "java.lang.Character"}, {"boolean", "java.lang.Boolean"}};
+    for (const auto& [type, box] : boxes)
+        if (primitive == type)
+            return box;
+    return {};
+}
+
+std::string SymbolJavaType(const TSymbol* symbol)
+{
+    if (!symbol)
+        return {};
+    if (symbol->GetName() == "null" && symbol->IsBuiltIn())
+        return "null";
+    const TMosType type = GetSymbolMosType(symbol);
+    std::string name;
+    if (type.TypeCode == tcBoolean)
+        name = "boolean";
+    else if (type.TypeCode == tcClass)
+        name = type.ClassName;
+    else
+        name = AssignedJavaType(type.TypeCode, symbol->GetThirdText());
+    return name.empty() || !type.IsArray ? name : name + "[]";
+}
+
+// The type Java reads a number of token text as: int, long where int
+// cannot hold it, a decimal as double (float where a Float is computed,
+// which writes it so).
+std::string NumberJavaType(const std::string& text)
+{
+    if (!IsWholeNumber(text))
+        return PlaceType == "float" ? "float" : "double";
+    const std::string written = NumberToJava(text);
+    if (written.find('.') != std::string::npos)
+        return "double";
+    return written.back() == 'L' ? "long" : "int";
+}
+
+std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+
+std::string TermJavaType(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!term)
+        return {};
+    switch (term->GetAlternative()) {
+    case P_PrimitiveTerm::Parenthesised:
+        return ExpressionJavaType(term->GetExpression(), procedure, unit);
+    case P_PrimitiveTerm::Cast:
+        return term->GetCast()->GetTypeName();
+    case P_PrimitiveTerm::CompoundVariable:
+        return SymbolJavaType(ResolveSymbol(term->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit)));
+    case P_PrimitiveTerm::MethodCall:
+    case P_PrimitiveTerm::ProcedureCall:
+        return SymbolJavaType(CalledResult(term, procedure, unit));
+    case P_PrimitiveTerm::Constant: {
+        const P_Constant* constant = term->GetConstant();
+        if (constant->GetConstantKind() == ckCharacter)
+            return "char";
+        return constant->GetConstantKind() == ckString ? JavaStringType : NumberJavaType(constant->GetText());
+    }
+    default:
+        return {};
+    }
+}
+
+std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!node)
+        return {};
+    if (node->GetAlternative() == P_ArrayTerm::Plain)
+        return TermJavaType(node->GetTerm(), procedure, unit);
+    const std::string array = ArrayTermJavaType(node->GetArray(), procedure, unit);
+    const bool isArray = array.size() > 2 && array.compare(array.size() - 2, 2, "[]") == 0;
+    return isArray ? array.substr(0, array.size() - 2) : std::string();
+}
+
+// The type of a binary operation: a sum with text is text, "&" and "|" of
+// truth values a truth value, numbers Java's binary promotion.
+std::string OperationJavaType(const std::string& left, const std::string& op, const std::string& right)
+{
+    if (op == "+" && (left == JavaStringType || right == JavaStringType))
+        return JavaStringType;
+    const std::string l = UnboxedType(left);
+    const std::string r = UnboxedType(right);
+    if (l == "boolean" && r == "boolean" && (op == "&" || op == "|"))
+        return "boolean";
+    if (l == "boolean" || r == "boolean" || WideningRank(l) < 0 || WideningRank(r) < 0)
+        return {};
+    static const char* const promoted[] = {"int", "int", "int", "long", "float", "double"};
+    return promoted[std::max(WideningRank(l), WideningRank(r))];
+}
+
+template <class List, class Operand>
+std::string ListJavaType(const List* node, std::string (*operand)(const Operand*, TMosProcedure*, TMosUnit*),
+                         TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!node)
+        return {};
+    if (!node->IsJoined())
+        return operand(node->GetOperand(), procedure, unit);
+    const std::vector<const List*> chain = LeftSpine(node);
+    std::string type = operand(chain.back()->GetOperand(), procedure, unit);
+    for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at)
+        type = OperationJavaType(type, OperatorToJava((*at)->GetOperator()), operand((*at)->GetRight(), procedure, unit));
+    return type;
+}
+
+std::string MultTermJavaType(const P_MultTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    return ListJavaType(node, &ArrayTermJavaType, procedure, unit);
+}
+
+std::string AddTermJavaType(const P_AddTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    return ListJavaType(node, &MultTermJavaType, procedure, unit);
+}
+
+std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    return node ? ListJavaType(node->GetOperands(), &AddTermJavaType, procedure, unit) : std::string();
+}
+
 // The Java type of an argument's value where it is a number or a
-// Character, "" for another value and for one of no known type.
+// Character, a box's own for a box; "" for another value and for one of
+// no known type.
 std::string ValueJavaType(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit)
 {
-    const TMosType type = OperandType(argument, procedure, unit);
-    return type.IsArray ? std::string() : AssignedJavaType(type.TypeCode);
+    const std::string type = UnboxedType(ExpressionJavaType(argument, procedure, unit));
+    return WideningRank(type) >= 0 ? type : std::string();
+}
+
+// Whether Java puts a value of the type where the primitive goes, as an
+// assignment does: the same type, a widening, a box's value unboxed.
+bool JavaTakes(const std::string& type, const std::string& place)
+{
+    const std::string value = UnboxedType(type);
+    return value == place || (value != "boolean" && Widens(value, place));
+}
+
+// The chart's own numbers narrow into each other where its value goes:
+// a Short takes an Integer's sum as Java's compound assignment does.
+bool ChartNarrows(const std::string& type, const std::string& place)
+{
+    const auto chartNumber = [](const std::string& t) { return t != "long" && t != "double" && WideningRank(t) >= 0; };
+    return chartNumber(type) && chartNumber(place);
+}
+
+// A type in words, as the chart names it: "an Integer (long)", "a
+// java.lang.Long".
+std::string TypeWords(const std::string& type)
+{
+    TNumberRange range;
+    if (!JavaTypeRange(type, range))
+        return type == "boolean" ? "a Boolean" : "a " + type;
+    return range.TypeName.find('(') == std::string::npos ? range.TypeName + " (" + type + ")" : range.TypeName;
+}
+
+// The terms of an expression's own level, brackets opened: not inside an
+// argument, an index or a cast, which are places of their own.
+void CollectLevelTerms(const P_SimpleExpression* node, std::vector<const P_PrimitiveTerm*>& terms)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    for (const P_BoolTerm* b = bools; b; b = b->IsJoined() ? b->GetLeft() : nullptr)
+        for (const P_AddTerm* a = b->GetOperand(); a; a = a->IsJoined() ? a->GetLeft() : nullptr)
+            for (const P_MultTerm* m = a->GetOperand(); m; m = m->IsJoined() ? m->GetLeft() : nullptr) {
+                const P_ArrayTerm* array = m->GetOperand();
+                if (!array || array->GetAlternative() != P_ArrayTerm::Plain)
+                    continue;
+                const P_PrimitiveTerm* term = array->GetTerm();
+                if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+                    CollectLevelTerms(term->GetExpression(), terms);
+                else if (term)
+                    terms.push_back(term);
+            }
+}
+
+// A call whose result is judged by its own type: one Java would not put
+// where the value goes (a long into an int, a double into a float, a
+// java.lang.Long into an int) stops the build, since casting it would run
+// another value than the method gave. The chart's own numbers narrow as
+// its assignments do.
+void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
+                               TMosUnit* unit)
+{
+    if (place.empty() || HasEmitRefusal())
+        return;
+    std::vector<const P_PrimitiveTerm*> terms;
+    CollectLevelTerms(value, terms);
+    for (const P_PrimitiveTerm* term : terms) {
+        if (term->GetAlternative() != P_PrimitiveTerm::MethodCall &&
+            term->GetAlternative() != P_PrimitiveTerm::ProcedureCall)
+            continue;
+        const std::string type = SymbolJavaType(CalledResult(term, procedure, unit));
+        if (type.empty() || JavaTakes(type, place) || ChartNarrows(type, place))
+            continue;
+        TNumberRange range;
+        const std::string takes = JavaTypeRange(place, range) ? ": " + RangeText(range) + "." : ".";
+        const bool number = WideningRank(UnboxedType(type)) >= 0;
+        Refuse(TokenToDisplayText(term, LocalsOf(procedure), GlobalsOf(unit)) + " gives " + TypeWords(type) +
+               ", which " + TypeWords(place) + (number ? " cannot hold whole" : " does not take") + takes);
+        return;
+    }
 }
 
 // The Java number type a number-valued argument of a boxed parameter
@@ -387,15 +619,18 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return {};
     if (LoneNumber(argument))
         return box;
+    // A box of the parameter's own class goes in as it is, null included.
+    if (ExpressionJavaType(argument, procedure, unit) == GetSymbolMosType(parameter).ClassName)
+        return {};
     const std::string from = ValueJavaType(argument, procedure, unit);
     if (from.empty())
         return {};
     if (Widens(from, box))
         return box;
     TNumberRange range;
-    JavaTypeRange(from, range);
-    Refuse(TokenListToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + range.TypeName +
-           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole.");
+    JavaTypeRange(box, range);
+    Refuse(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(from) +
+           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole: " + RangeText(range) + ".");
     return {};
 }
 
@@ -422,6 +657,8 @@ bool IsObjectTerm(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* u
         return term->GetConstant()->GetConstantKind() == ckString;
     if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
         return IsObjectValue(term->GetExpression(), procedure, unit);
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Cast)
+        return !IsJavaPrimitive(term->GetCast()->GetTypeName());
     return false;
 }
 
@@ -481,71 +718,164 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
     return text;
 }
 
-// How far an argument is from a parameter, as Java chooses among
-// constructors: 0 where it is of the parameter's type, the steps of
-// widening where Java widens it (the most specific constructor is the
-// nearest), Converted where the build writes a conversion the chart means
-// (a cast, a text), NotApplicable where the parameter cannot hold it.
-constexpr int Converted = 100;
-constexpr int NotApplicable = 10000;
+// How an argument reaches a parameter, as Java chooses among constructors:
+// by its own conversions without boxing, then with boxing, and then by the
+// conversions the build writes for what the chart means (a number into
+// the range of its parameter, a cast among the chart's numbers, a boxed
+// number's primitive, then a text). Beyond them an argument does not
+// reach: a number out of its parameter's range nearly, anything else not.
+enum TReach : int { ReachStrict, ReachBoxing, ReachNumber, ReachText, ReachOutOfRange, ReachNone };
 
-int NumberDistance(const P_Constant* number, const std::string& type)
+bool IsReferenceType(const std::string& type) { return !type.empty() && !IsJavaPrimitive(type); }
+
+bool IsArrayType(const std::string& type) { return type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0; }
+
+// Whether a value of the reference type is one of the wanted type: Java's
+// subtyping, the boxes' and String's supertypes included.
+bool ReferenceIsA(const std::string& type, const std::string& wanted)
 {
+    if (type == wanted || type == "null" || wanted == "java.lang.Object")
+        return true;
+    if (IsArrayType(type) || IsArrayType(wanted))
+        return false;
+    const bool box = !BoxedType(type).empty();
+    if (wanted == "java.lang.Number")
+        return box;
+    if (wanted == "java.io.Serializable" || wanted == "java.lang.Comparable")
+        return box || type == JavaStringType || type == "java.lang.Character" || type == "java.lang.Boolean";
+    if (wanted == "java.lang.CharSequence")
+        return type == JavaStringType;
+    return RegisteredClassIsA(type, wanted);
+}
+
+// Java's "more specific" of two parameter types: a subtype, a primitive
+// that widens to the other.
+bool IsSubtype(const std::string& type, const std::string& other)
+{
+    if (type == other)
+        return true;
+    if (IsJavaPrimitive(type) && IsJavaPrimitive(other))
+        return type != "boolean" && other != "boolean" && Widens(type, other);
+    return IsReferenceType(type) && IsReferenceType(other) && ReferenceIsA(type, other);
+}
+
+TReach NumberReach(const P_Constant* number, const std::string& wanted)
+{
+    const std::string& text = number->GetText();
+    const std::string own = NumberJavaType(text);
+    if (IsJavaPrimitive(wanted) && wanted != "boolean" && Widens(own, wanted))
+        return ReachStrict;
+    if (IsReferenceType(wanted) && ReferenceIsA(BoxOf(own), wanted))
+        return ReachBoxing;
+    if (wanted == JavaStringType)
+        return ReachText;
+    const std::string primitive = UnboxedType(wanted);
     TNumberRange range;
-    if (!JavaTypeRange(type, range) || !NumberRangeRefusal(number->GetText(), range).empty())
-        return NotApplicable;
-    // A typed number is written as a literal of its parameter's type.
-    return IsWholeNumber(number->GetText()) && type != "int" ? 1 : 0;
+    if (!JavaTypeRange(primitive, range))
+        return ReachNone;
+    if (NumberRangeRefusal(text, range).empty())
+        return ReachNumber;
+    return range.Whole && !IsWholeNumber(text) ? ReachNone : ReachOutOfRange;
 }
 
-int ObjectParameterDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
-                            TMosUnit* unit)
+TReach ValueReach(const std::string& given, const std::string& wanted)
 {
-    const TMosType wanted = GetSymbolMosType(parameter);
-    const TMosType type = OperandType(argument, procedure, unit);
-    if (type.TypeCode == tcNone && LoneNumber(argument))
-        return IsTextParameter(parameter) ? Converted : NotApplicable;
-    if (type.TypeCode == tcNone)
-        return 0;
-    if (type.IsArray || type.TypeCode == tcClass)
-        return wanted.TypeCode != tcClass || wanted.IsArray != type.IsArray ? NotApplicable
-               : wanted.ClassName == type.ClassName                        ? 0
-                                                                           : 1;
-    if (type.TypeCode == wanted.TypeCode && !wanted.IsArray)
-        return 0;
-    if (IsTextParameter(parameter))
-        return Converted;
-    const std::string from = ValueJavaType(argument, procedure, unit);
-    const std::string box = wanted.IsArray ? std::string() : BoxedType(wanted.ClassName);
-    return !from.empty() && !box.empty() && Widens(from, box) ? Converted / 2 : NotApplicable;
+    if (given == wanted)
+        return ReachStrict;
+    if (IsJavaPrimitive(given) && IsJavaPrimitive(wanted)) {
+        if (given == "boolean" || wanted == "boolean")
+            return ReachNone;
+        return Widens(given, wanted) ? ReachStrict : ChartNarrows(given, wanted) ? ReachNumber : ReachNone;
+    }
+    if (IsJavaPrimitive(given)) {
+        if (ReferenceIsA(BoxOf(given), wanted))
+            return ReachBoxing;
+        const std::string box = BoxedType(wanted);
+        if (!box.empty() && given != "boolean" && Widens(given, box))
+            return ReachNumber;
+        return wanted == JavaStringType ? ReachText : ReachNone;
+    }
+    if (IsJavaPrimitive(wanted)) {
+        const std::string value = UnboxedType(given);
+        return value != given && value != "boolean" && Widens(value, wanted) ? ReachBoxing : ReachNone;
+    }
+    if (ReferenceIsA(given, wanted))
+        return ReachStrict;
+    // A class the registry does not describe may still be one: javac knows.
+    return !IsArrayType(given) && !FindRegisteredClass(given) ? ReachText : ReachNone;
 }
 
-int ArgumentDistance(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
+TReach ArgumentReach(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
                      TMosUnit* unit)
 {
-    const std::string type = JavaNumberTypeOf(parameter);
-    if (type.empty())
-        return ObjectParameterDistance(argument, parameter, procedure, unit);
+    const std::string wanted = SymbolJavaType(parameter);
+    if (wanted.empty())
+        return ReachStrict;
     if (const P_Constant* number = LoneNumber(argument))
-        return NumberDistance(number, type);
-    const TMosType argumentType = OperandType(argument, procedure, unit);
-    if (argumentType.TypeCode == tcNone)
-        return 1;
-    const std::string from = ValueJavaType(argument, procedure, unit);
-    if (from.empty())
-        return NotApplicable;
-    if (Widens(from, type))
-        return WideningRank(type) - WideningRank(from);
-    return Converted;
+        return NumberReach(number, wanted);
+    // A value of no known type is left to javac, where nothing else fits.
+    const std::string given = ExpressionJavaType(argument, procedure, unit);
+    return given.empty() ? ReachText : ValueReach(given, wanted);
+}
+
+struct TConstructorFit {
+    const TMethodInfo* Method = nullptr;
+    std::vector<std::string> Types; // of its parameters
+    TReach Reach = ReachStrict;      // of its farthest argument
+    int Missed = 0;                  // arguments that do not reach
+    int OutOfRange = 0;
+};
+
+// Whether the constructor is at least as specific as the other: each of
+// its parameter types a subtype of the other's.
+bool AtLeastAsSpecific(const TConstructorFit& one, const TConstructorFit& other)
+{
+    for (std::size_t k = 0; k < one.Types.size(); ++k)
+        if (!IsSubtype(one.Types[k], other.Types[k]))
+            return false;
+    return true;
+}
+
+std::string ParameterTypesText(const TConstructorFit& fit)
+{
+    std::string text = "(";
+    for (const std::string& type : fit.Types)
+        text += (text.size() > 1 ? ", " : "") + type;
+    return text + ")";
+}
+
+// The one of the fits more specific than every other; several alike that
+// Java itself would choose between are refused, as javac refuses them,
+// else the first is taken.
+const TMethodInfo* MostSpecific(const std::vector<TConstructorFit>& fits, const std::string& className,
+                                const std::string& shownArguments)
+{
+    for (const TConstructorFit& fit : fits) {
+        const bool most = std::all_of(fits.begin(), fits.end(), [&](const TConstructorFit& other) {
+            return &other == &fit || AtLeastAsSpecific(fit, other);
+        });
+        if (most)
+            return fit.Method;
+    }
+    if (fits.front().Reach > ReachBoxing)
+        return fits.front().Method;
+    std::string alike;
+    for (const TConstructorFit& fit : fits)
+        alike += (alike.empty() ? "" : " and ") + ParameterTypesText(fit);
+    Refuse("(" + shownArguments + ") fits the constructors " + alike + " of " + className +
+           " alike, and none of them is more specific: Java would not know which to call.");
+    return fits.front().Method;
 }
 
 // The constructor a stored constructor call was chosen for: its record
-// keeps only the arguments, so the one of their count they fit best, the
-// first of those on a tie.
+// keeps only the arguments, so the one Java picks for them (the most
+// specific of those that take them in the first way any does), whatever
+// the order the constructors were registered in. Where none takes them,
+// the one they miss least, so that the refusal names the place that holds
+// an argument nearly.
 const TMethodInfo* ConstructorFor(const P_Parameters* arguments, const std::string& className,
                                   TMosProcedure* procedure, TMosUnit* unit)
 {
-    constexpr int ConstructorFlag = 2;
     std::vector<const P_SimpleExpression*> given;
     if (arguments && arguments->GetAlternative() != P_Parameters::Empty)
         for (const P_NonEmptyParameters* at = arguments->GetList(); at; at = at->GetRest())
@@ -553,23 +883,39 @@ const TMethodInfo* ConstructorFor(const P_Parameters* arguments, const std::stri
     const TClassInfo* info = FindRegisteredClass(className);
     if (!info)
         return nullptr;
-    const TMethodInfo* best = nullptr;
-    int bestDistance = 0;
+    std::vector<TConstructorFit> fits;
     for (const auto& method : info->GetMethods()) {
-        if (!method->GetFlags().Test(ConstructorFlag))
+        if (!method->GetFlags().Test(pfConstructor))
             continue;
         const std::vector<const TSymbol*> parameters = ParametersOf(method->GetParameters());
         if (parameters.size() != given.size())
             continue;
-        int distance = 0;
-        for (std::size_t k = 0; k < given.size(); ++k)
-            distance += ArgumentDistance(given[k], parameters[k], procedure, unit);
-        if (!best || distance < bestDistance) {
-            best = method.get();
-            bestDistance = distance;
+        TConstructorFit fit;
+        fit.Method = method.get();
+        for (std::size_t k = 0; k < given.size(); ++k) {
+            const TReach reach = ArgumentReach(given[k], parameters[k], procedure, unit);
+            fit.Types.push_back(SymbolJavaType(parameters[k]));
+            fit.Reach = std::max(fit.Reach, reach);
+            fit.Missed += reach == ReachNone;
+            fit.OutOfRange += reach == ReachOutOfRange;
         }
+        fits.push_back(std::move(fit));
     }
-    return best;
+    if (fits.empty())
+        return nullptr;
+    const TReach first = std::min_element(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
+                             return a.Reach < b.Reach;
+                         })->Reach;
+    if (first >= ReachOutOfRange)
+        return std::min_element(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
+                   return std::tie(a.Missed, a.OutOfRange) < std::tie(b.Missed, b.OutOfRange);
+               })->Method;
+    std::vector<TConstructorFit> taking;
+    for (TConstructorFit& fit : fits)
+        if (fit.Reach == first)
+            taking.push_back(std::move(fit));
+    const std::string shown = arguments ? TokenToDisplayText(arguments, LocalsOf(procedure), GlobalsOf(unit)) : "";
+    return MostSpecific(taking, className, shown);
 }
 
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -608,6 +954,7 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     }
     if (value.empty())
         value = SimpleExpressionToJava(node->GetValue(), procedure, unit);
+    RefuseCallResultsNotTaken(node->GetValue(), javaType, procedure, unit);
     return target + "=(" + javaType + ")(" + value + ")";
 }
 
@@ -727,7 +1074,9 @@ std::string ArrayTermToJava(const P_ArrayTerm* node, TMosProcedure* procedure, T
     if (node->GetAlternative() == P_ArrayTerm::Indexed) {
         const std::string array = ArrayTermToJava(node->GetArray(), procedure, unit);
         const TNumberPlace place("int");
-        return array + "[" + SimpleExpressionToJava(node->GetIndex(), procedure, unit) + "]";
+        const std::string index = SimpleExpressionToJava(node->GetIndex(), procedure, unit);
+        RefuseCallResultsNotTaken(node->GetIndex(), "int", procedure, unit);
+        return array + "[" + index + "]";
     }
     return PrimitiveTermToJava(node->GetTerm(), procedure, unit);
 }
@@ -774,8 +1123,13 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
             operand = literal[0] == '-' ? "(" + literal + ")" : literal;
     }
     // A number or other plain value cast to text is its text: Java has no
-    // such cast, and the expression builder offers numbers where text goes.
-    if (node->GetTypeName() == "java.lang.String" && IsPlainValue(node->GetOperand(), procedure, unit))
+    // such cast, and the expression builder offers numbers where text goes;
+    // a number as the chart shows it.
+    if (node->GetTypeName() == JavaStringType && number)
+        return QuoteJavaString(number->GetText());
+    if (node->GetTypeName() == JavaStringType &&
+        (IsPlainValue(node->GetOperand(), procedure, unit) ||
+         IsJavaPrimitive(TermJavaType(node->GetOperand(), procedure, unit))))
         return "String.valueOf(" + operand + ")";
     return "((" + node->GetTypeName() + ") " + operand + ")";
 }
@@ -847,9 +1201,13 @@ std::string ConstantToJava(const P_Constant* node)
             RefuseUnlessHeld(text, "int");
         return NumberToJava(text);
     }
-    // A decimal where a Float is computed is a float, rounded once.
+    // A decimal where a Float is computed is a float, rounded once; where a
+    // whole number is computed Java refuses it, or would drop its decimals
+    // once cast.
     if (PlaceType == "float" && RefuseUnlessHeld(text, PlaceType))
         return NumberToJavaType(text, PlaceType);
+    if (IsIntOrNarrower(PlaceType) || PlaceType == "long")
+        RefuseUnlessHeld(text, PlaceType);
     return NumberToJava(text);
 }
 

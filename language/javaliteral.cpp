@@ -262,21 +262,26 @@ std::string NumberRangeRefusal(const std::string& text, const TNumberRange& rang
         // Java takes no decimal where a whole number goes, and the program
         // would drop its decimals if it were cast there.
         if (!parts.IsWhole())
-            return text + " is a decimal number, which " + range.TypeName + " does not take: it takes whole numbers "
-                   "from " + WholeText(range.Min) + " to " + WholeText(range.Max) + ", written with digits only.";
+            return text + " is a decimal number, which " + range.TypeName + " does not take: " + RangeText(range) +
+                   ", written with digits only.";
         const long double value = WholeValue(parts);
         if (value >= range.Min && value <= range.Max)
             return {};
-        return text + " is out of range for " + range.TypeName + ": it takes whole numbers from " +
-               WholeText(range.Min) + " to " + WholeText(range.Max) + ".";
+        return text + " is out of range for " + range.TypeName + ": " + RangeText(range) + ".";
     }
     double value = 0;
     if (range.Double ? HoldsDouble(parts, value) : HoldsFloat(parts))
         return {};
-    const char* const most = range.Double ? "1.7976931348623157E308" : "3.4028235E38";
+    return text + " is out of range for " + range.TypeName + ": " + RangeText(range) + ".";
+}
+
+std::string RangeText(const TNumberRange& range)
+{
+    if (range.Whole)
+        return "it takes whole numbers from " + WholeText(range.Min) + " to " + WholeText(range.Max);
+    const std::string most = range.Double ? "1.7976931348623157E308" : "3.4028235E38";
     const char* const least = range.Double ? "4.9E-324" : "1.4E-45";
-    return text + " is out of range for " + range.TypeName + ": it takes numbers from -" + most + " to " + most +
-           ", and none nearer 0 than " + least + " but 0 itself.";
+    return "it takes numbers from -" + most + " to " + most + ", and none nearer 0 than " + least + " but 0 itself";
 }
 
 bool JavaTypeRange(const std::string& javaType, TNumberRange& range)

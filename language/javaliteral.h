@@ -46,6 +46,9 @@ std::string TypedNumberRefusal(const std::string& text, const TNumberRange& rang
 // holds with leading zeros is written without them. A decimal number (a
 // point or an exponent) is outside every whole range.
 std::string NumberRangeRefusal(const std::string& text, const TNumberRange& range);
+// What the range takes, as a refusal says it: "it takes whole numbers from
+// -128 to 127".
+std::string RangeText(const TNumberRange& range);
 // The range of a Java number type ("byte" ... "double", and "char" as the
 // numbers a Character holds); false for another.
 bool JavaTypeRange(const std::string& javaType, TNumberRange& range);

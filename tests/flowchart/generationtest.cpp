@@ -39,6 +39,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/buildtree.h"
+#include "tests/flowchart/controltest.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/model/memorystore.h"
 #include "tests/model/registrytest.h"
@@ -82,8 +83,33 @@ public class Nums {
     public void boxedInt(Integer v) { System.out.println("Integer " + v); }
     public void c(char v) { System.out.println("char " + v); }
     public void t(String v) { System.out.println("String " + v); }
+    public void boxedShort(Short v) { System.out.println("Short " + v); }
+    public long rLong() { return 3000000000L; }
+    public double rDouble() { return 1E39; }
+    public double rDouble15() { return 1.5; }
+    public Long rBoxLong() { return 3000000000L; }
+    public Double rBoxDouble() { return 1.5; }
+    public Integer rBoxInt() { return 7; }
 }
 )";
+
+// Stored constructor call text, as a declaration keeps it.
+std::string StoredCall(const std::string& text)
+{
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
+    return bytes + text;
+}
+
+// A class of the name whose constructors take a String, a float, a double
+// and a long, and which tells the one it was made by.
+std::string PickingSource(const std::string& name)
+{
+    return "package acme;\npublic class " + name + " {\n    private final String made;\n" + "    public " + name +
+           "(String v) { made = \"String \" + v; }\n    public " + name + "(float v) { made = \"float \" + v; }\n" +
+           "    public " + name + "(double v) { made = \"double \" + v; }\n    public " + name +
+           "(long v) { made = \"long \" + v; }\n    public String toString() { return made; }\n}\n";
+}
 
 // A class whose constructors take a String, a long and a double, in that
 // order, and which tells the one it was made by.
@@ -387,7 +413,8 @@ protected:
     // type, the Java type its class description names), registered, its
     // source written for the build, and the members con and nums that reach
     // it; NumsMethod names one of its methods in element texts.
-    void UseNums(const std::vector<std::array<std::string, 3>>& methods)
+    void UseNums(const std::vector<std::array<std::string, 3>>& methods,
+                 const std::vector<std::array<std::string, 3>>& results = {})
     {
         static const std::map<std::string, std::uint8_t> codes{
             {"Byte", tcByte},   {"Short", tcShort},         {"Integer", tcInteger},
@@ -401,9 +428,29 @@ protected:
             AddSymbol(*method->GetLocals(), "v", scParameter, code == codes.end() ? std::uint8_t{tcClass} : code->second, type)
                 ->SetThirdText(third);
         }
+        // Methods without parameters, by the type of their result.
+        for (const auto& [name, type, third] : results) {
+            const auto code = codes.find(type);
+            auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, type,
+                                                    code == codes.end() ? std::uint8_t{tcClass} : code->second,
+                                                    "Result");
+            result->SetThirdText(third);
+            Nums->CreateProcedure(name, name, false, false, acPublic, std::move(result));
+        }
         ASSERT_TRUE(Registry->RegisterUnit(Nums.get(), true));
         Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
         Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    }
+    // The program's procedure twice (n), whose result is n * 2.
+    void UseTwice()
+    {
+        auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
+        TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
+        Local(twice, "n", scParameter, tcInteger, "Integer");
+        References["Result"] = twice->GetResult()->GetReference();
+        ChartOf(twice)->CreateStartAndEnd("");
+        Put(ChartOf(twice), EndOf(twice), T("({Result}={n}*2)"), "");
+        References["twice"] = "$" + std::to_string(twice->GetId());
     }
     std::string NumsMethod(const std::string& name) const
     {
@@ -1026,7 +1073,7 @@ TEST_F(GenerationTest, ExpressionsInEveryPlaceComputeWhatTheChartShows)
 // A stored value its place cannot hold, which Java would refuse or run as
 // another number than the chart shows (a Byte argument of 200 from the old
 // 0..255 row would run as -56): the build stops at the element, naming it,
-// the value and the range, and writes no Java.
+// the value and the range of its place, and writes no Java.
 TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
 {
     UseNums({{"b", "Byte", ""}, {"d", "Float", "double"}, {"boxed", "java.lang.Long", ""}});
@@ -1054,7 +1101,8 @@ TEST_F(GenerationTest, AStoredValueItsPlaceCannotHoldStopsTheBuildAtItsElement)
         {veFindMatch, "200", "( 200 )", "200 is out of range for a Byte: " + byteRange},
         {veDecision, "{f}>1E39", "f Is Greater Than 1E39", "1E39 is out of range for a Decimal Number"},
         {veMethodCall, method("boxed") + "({f})", "nums.boxed (f)",
-         "f is a Decimal Number, which a java.lang.Long cannot hold whole."},
+         "f is a Decimal Number (float), which a java.lang.Long cannot hold whole: it takes whole numbers from "
+         "-9223372036854775808 to 9223372036854775807."},
     };
     for (const TStop& c : cases)
         ExpectBuildStopsAt(c, "({b})");
@@ -1144,13 +1192,7 @@ TEST_F(GenerationTest, AValueOfAnotherKindGoesInAsTheChartMeansIt)
     Member("c", scPrivate, tcCharacter, "Character");
     const std::int32_t showChar = Printer("showChar", "char", tcCharacter, "Character")->GetId();
     const std::int32_t showText = Printer("showText", "text", tcString, "String")->GetId();
-    auto result = std::make_unique<TSymbol>("Result", true, false, false, scLocal, "Integer", tcInteger, "Result");
-    TMosProcedure* twice = Main->CreateProcedure("twice", "twice", false, false, acPrivate, std::move(result));
-    Local(twice, "n", scParameter, tcInteger, "Integer");
-    References["Result"] = twice->GetResult()->GetReference();
-    ChartOf(twice)->CreateStartAndEnd("");
-    Put(ChartOf(twice), EndOf(twice), T("({Result}={n}*2)"), "");
-    References["twice"] = "$" + std::to_string(twice->GetId());
+    UseTwice();
     References["showChar"] = "$" + std::to_string(showChar);
     References["showText"] = "$" + std::to_string(showText);
 
@@ -1245,11 +1287,6 @@ TEST_F(GenerationTest, AStoredConstructorCallTakesTheConstructorJavaPicks)
     Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
     Member("n", scPrivate, tcInteger, "Integer");
     Member("g", scPrivate, tcFloat, "Float");
-    const auto stored = [](const std::string& text) {
-        const auto size = static_cast<std::uint32_t>(text.size());
-        std::string bytes{static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF), '\0', '\0'};
-        return bytes + text;
-    };
     const std::vector<std::pair<std::string, std::string>> cases{
         {"({n})", "long 0"}, {"({g})", "double 0.0"}, {"(\"x\")", "String x"}};
     VDProcFlowChartModel* chart = ChartOf(Run_);
@@ -1257,9 +1294,294 @@ TEST_F(GenerationTest, AStoredConstructorCallTakesTheConstructorJavaPicks)
     std::string expected;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const std::string name = "p" + std::to_string(k);
-        Member(name, scPublic, tcClass, "acme.Pick")->GetValueStream()->WriteBytes(stored(T(cases[k].first)));
+        Member(name, scPublic, tcClass, "acme.Pick")->GetValueStream()->WriteBytes(StoredCall(T(cases[k].first)));
         Say(chart, end, "\"\"+{" + name + "}", "");
         expected += cases[k].second + "\n";
     }
     EXPECT_EQ(BuildAndRun(Output + "acme/Pick.java"), expected);
+}
+
+// A method's result is judged by its own type, as Java judges it: a long,
+// a double or a box that its place cannot take whole stops the build at
+// its element, naming the call and both types, whether the value was
+// picked in the expression builder or stored; where Java converts the
+// result itself, the program runs it.
+TEST_F(GenerationTest, AMethodsResultIsJudgedByItsOwnType)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    UseNums({{"i", "Integer", ""}, {"boxedInt", "java.lang.Integer", ""}, {"boxed", "java.lang.Long", ""}},
+            {{"rLong", "Integer", "long"},
+             {"rDouble", "Float", "double"},
+             {"rDouble15", "Float", "double"},
+             {"rBoxLong", "java.lang.Long", ""},
+             {"rBoxDouble", "java.lang.Double", ""},
+             {"rBoxInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("s", scPrivate, tcShort, "Short");
+    Member("f", scPrivate, tcFloat, "Float");
+    const std::int32_t showInt = Printer("showInt", "int", tcInteger, "Integer")->GetId();
+    References["showInt"] = "$" + std::to_string(showInt);
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+
+    // The call picked from the Functions page of the expression builder.
+    const auto picked = [this](std::uint8_t code, const std::string& caption) {
+        TAssignFrm form(nullptr, Main->GetSymbols(), Run_->GetLocals(), amAssign, code, "", false);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        SetModalAnswerer([](QWidget& widget) {
+            auto& params = dynamic_cast<TfrmParams&>(widget);
+            params.OKBtnClick();
+            return params.result();
+        });
+        TTreeNode* node = FindNode(form.FuncTree, {"nums", caption});
+        if (node)
+            form.FuncTreeDblClick(node);
+        SetModalAnswerer({});
+        form.OKBtnClick();
+        return node ? form.ResultByteCode : "no method " + caption;
+    };
+    const std::string intRange = "it takes whole numbers from -2147483648 to 2147483647.";
+    const std::string shortRange = "it takes whole numbers from -32768 to 32767.";
+    const std::string floatRange = "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than "
+                                   "1.4E-45 but 0 itself.";
+    const std::string intLong = ", which an Integer (int) cannot hold whole: " + intRange;
+    const std::vector<TStop> cases{
+        {veAssignment, "(" + References["i"] + "=" + picked(tcInteger, "rLong") + ")", "i = nums.rLong ()",
+         "nums.rLong () gives an Integer (long)" + intLong},
+        {veAssignment, "({i}=" + method("rLong") + "()+1)", "i = nums.rLong () + 1",
+         "nums.rLong () gives an Integer (long)" + intLong},
+        {veAssignment, "({s}=" + method("rLong") + "())", "s = nums.rLong ()",
+         "nums.rLong () gives an Integer (long), which a Short (short) cannot hold whole: " + shortRange},
+        {veProcedureCall, "{showInt}(" + method("rLong") + "())", "showInt (nums.rLong ())",
+         "nums.rLong () gives an Integer (long)" + intLong, showInt},
+        {veMethodCall, method("i") + "(" + method("rLong") + "())", "nums.i (nums.rLong ())",
+         "nums.rLong () gives an Integer (long)" + intLong},
+        {veAssignment, "(" + References["f"] + "=" + picked(tcFloat, "rDouble") + ")", "f = nums.rDouble ()",
+         "nums.rDouble () gives a Decimal Number (double), which a Decimal Number (float) cannot hold whole: " +
+             floatRange},
+        {veAssignment, "({i}=" + method("rDouble15") + "())", "i = nums.rDouble15 ()",
+         "nums.rDouble15 () gives a Decimal Number (double)" + intLong},
+        {veAssignment, "({i}=" + method("rBoxLong") + "())", "i = nums.rBoxLong ()",
+         "nums.rBoxLong () gives a java.lang.Long" + intLong},
+        {veAssignment, "({f}=" + method("rBoxDouble") + "())", "f = nums.rBoxDouble ()",
+         "nums.rBoxDouble () gives a java.lang.Double, which a Decimal Number (float) cannot hold whole: " +
+             floatRange},
+        {veAssignment, "({s}=" + method("rBoxInt") + "())", "s = nums.rBoxInt ()",
+         "nums.rBoxInt () gives a java.lang.Integer, which a Short (short) cannot hold whole: " + shortRange},
+        {veMethodCall, method("boxedInt") + "(" + method("rLong") + "())", "nums.boxedInt (nums.rLong ())",
+         "nums.rLong () is an Integer (long), which a java.lang.Integer cannot hold whole: " + intRange},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({i})");
+    // Results Java converts itself: a long into a Float, a boxed int into
+    // a Long parameter.
+    Put(chart, end, T("({f}=" + method("rLong") + "())"), "");
+    Say(chart, end, "\"f \"+{f}", "");
+    chart->InsertElement("Call", "call", end, 0, veMethodCall, T(method("boxed") + "(" + method("rBoxInt") + "())"));
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), RunExpected("        float f = 3000000000L;\n"
+                                                                  "        System.out.println(\"f \" + f);\n"
+                                                                  "        System.out.println(\"Long \" + (long) 7);\n"));
+}
+
+// A decimal anywhere in a value for a whole-number place stops the build
+// at its element, as a lone decimal does, since Java would refuse it or
+// the cast back would drop its decimals.
+TEST_F(GenerationTest, ADecimalInAWholeNumberExpressionStopsTheBuild)
+{
+    UseNums({{"l", "Integer", "long"}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("s", scPrivate, tcShort, "Short");
+    TSymbol* array = Member("ia", scPrivate, tcInteger, "Integer");
+    array->SetArray(true);
+    array->SetArraySize(4);
+    const std::int32_t showInt = Printer("showInt", "int", tcInteger, "Integer")->GetId();
+    References["showInt"] = "$" + std::to_string(showInt);
+    const std::string intRange = "it takes whole numbers from -2147483648 to 2147483647, written with digits only.";
+    const std::vector<TStop> cases{
+        {veAssignment, "({i}=1.5+1)", "i = 1.5 + 1", "1.5 is a decimal number, which an Integer does not take: " + intRange},
+        {veAssignment, "({i}=({i}+0.5)*2)", "", "0.5 is a decimal number, which an Integer does not take: " + intRange},
+        {veRepeatForCount, "{i}=0;{i}<10;{i}={i}+1.5", "", "1.5 is a decimal number, which an Integer does not take"},
+        {veAssignment, "({s}=2*0.5)", "s = 2 * 0.5", "0.5 is a decimal number, which a Short does not take"},
+        {veProcedureCall, "{showInt}(1+1.5)", "showInt (1 + 1.5)",
+         "1.5 is a decimal number, which an Integer does not take: " + intRange, showInt},
+        {veAssignment, "({ia}[1.5*2]=1)", "", "1.5 is a decimal number, which an Integer does not take"},
+        {veMethodCall, method("l") + "(0.5+1)", "nums.l (0.5 + 1)",
+         "0.5 is a decimal number, which an Integer (long) does not take"},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({i})");
+}
+
+// A stored constructor call is written for the constructor Java picks for
+// its arguments (a whole number is an int, or a long beyond int; a decimal
+// a double; an older cast its type), whatever order the constructors were
+// registered in; a text stored as an older cast to String goes in as the
+// text the chart shows.
+TEST_F(GenerationTest, TheConstructorPickedIsJavasMostSpecificInAnyOrder)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    UseNums({}, {{"rDouble15", "Float", "double"}});
+    Member("g", scPrivate, tcFloat, "Float");
+    struct TConstructor {
+        std::uint8_t Code;
+        std::string Type;
+        std::string Third;
+    };
+    const std::map<std::string, TConstructor> kinds{{"String", {tcString, "String", ""}},
+                                                   {"float", {tcFloat, "Float", ""}},
+                                                   {"double", {tcFloat, "Float", "double"}},
+                                                   {"long", {tcInteger, "Integer", "long"}}};
+    const std::vector<std::vector<std::string>> orders{{"String", "float", "double", "long"},
+                                                       {"long", "double", "float", "String"},
+                                                       {"float", "long", "String", "double"},
+                                                       {"double", "String", "long", "float"}};
+    std::vector<std::unique_ptr<TMosUnit>> classes;
+    std::string sources;
+    std::string expected;
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    int variable = 0;
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        const std::string name = "Pick" + std::to_string(k);
+        const std::string className = "acme." + name;
+        std::ofstream(Output + "acme/" + name + ".java") << PickingSource(name);
+        sources += " " + Output + "acme/" + name + ".java";
+        classes.push_back(std::make_unique<TMosUnit>(className, className, false, ukExternal, ""));
+        std::map<std::string, const TMethodInfo*> constructors;
+        for (const std::string& kind : orders[k]) {
+            TMosProcedure* constructor = classes.back()->CreateProcedure(name, "Create", false, true, acPublic, nullptr);
+            const TConstructor& c = kinds.at(kind);
+            AddSymbol(*constructor->GetLocals(), "v", scParameter, c.Code, c.Type)->SetThirdText(c.Third);
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(classes.back().get(), true));
+        const TClassInfo* info = Registry->FindClass(className);
+        ASSERT_NE(info, nullptr);
+        std::size_t index = 0;
+        for (const auto& method : info->GetMethods())
+            if (method->GetFlags().Test(pfConstructor) && index < orders[k].size())
+                constructors[orders[k][index++]] = method.get();
+        // Typed into the row of the constructor chosen in the variable
+        // dialog, or kept as older versions stored it.
+        const auto typed = [&](const std::string& kind, const std::string& number) {
+            const std::string call =
+                DialogCall(constructors.at(kind), Main->GetSymbols(), Run_->GetLocals(), number, false);
+            const std::size_t open = call.find('(');
+            return open == std::string::npos ? "no call" : call.substr(open, call.find('\x14') - open);
+        };
+        const std::vector<std::pair<std::string, std::string>> cases{
+            {typed("long", "9007199254740993"), "long 9007199254740993"},
+            {typed("double", "0.1"), "double 0.1"},
+            {"(9007199254740993)", "long 9007199254740993"},
+            {"(0.1)", "double 0.1"},
+            {"(5)", "long 5"},
+            {"(\\(\\(float\\) 0.5\\))", "float 0.5"},
+            {"(" + NumsMethod("rDouble15") + "())", "double 1.5"},
+            {"(\\(\\(java.lang.String\\) 7\\))", "String 7"},
+        };
+        for (const auto& [call, printed] : cases) {
+            const std::string member = "p" + std::to_string(variable++);
+            Member(member, scPublic, tcClass, className)->GetValueStream()->WriteBytes(StoredCall(T(call)));
+            Say(chart, end, "\"\"+{" + member + "}", "");
+            expected += printed + "\n";
+        }
+    }
+    // An older stored float cast picks the float colour, also with the
+    // whole-number constructor registered first.
+    TMosUnit color("java.awt.Color", "java.awt.Color", false, ukExternal, "");
+    for (const auto& [code, type] : {std::pair<std::uint8_t, std::string>{tcInteger, "Integer"}, {tcFloat, "Float"}}) {
+        TMosProcedure* constructor = color.CreateProcedure("Color", "Create", false, true, acPublic, nullptr);
+        for (const char* part : {"r", "g", "b"})
+            AddSymbol(*constructor->GetLocals(), part, scParameter, code, type);
+    }
+    ASSERT_TRUE(Registry->RegisterUnit(&color, true));
+    Member("grey", scPublic, tcClass, "java.awt.Color")
+        ->GetValueStream()
+        ->WriteBytes(StoredCall("(\\(\\(float\\) 0.5\\),\\(\\(float\\) 0.5\\),\\(\\(float\\) 0.5\\))"));
+    Say(chart, end, "\"\"+{grey}", "");
+    expected += "java.awt.Color[r=128,g=128,b=128]\n";
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java" + sources), expected);
+}
+
+// Every refusal names the text it refuses and the range of the place it
+// would have gone to: a decimal beyond a float's range in a colour goes to
+// the float constructor, whichever was registered first, and a number
+// value too wide for a boxed parameter is named as the chart shows it.
+TEST_F(GenerationTest, ARefusalNamesTheTextAndTheRangeOfItsPlace)
+{
+    UseNums({{"boxedShort", "java.lang.Short", ""}}, {{"rBoxInt", "java.lang.Integer", ""}});
+    const auto method = [this](const std::string& name) { return NumsMethod(name); };
+    Member("i", scPrivate, tcInteger, "Integer");
+    UseTwice();
+    const std::string floatRange = "it takes numbers from -3.4028235E38 to 3.4028235E38, and none nearer 0 than "
+                                   "1.4E-45 but 0 itself.";
+    const std::string shortRange = "it takes whole numbers from -32768 to 32767.";
+    std::vector<std::unique_ptr<TMosUnit>> shades;
+    for (const bool intFirst : {true, false}) {
+        const std::string className = std::string("acme.Shade") + (intFirst ? "Int" : "Float");
+        shades.push_back(std::make_unique<TMosUnit>(className, className, false, ukExternal, ""));
+        for (const std::uint8_t code : intFirst ? std::vector<std::uint8_t>{tcInteger, tcFloat}
+                                                : std::vector<std::uint8_t>{tcFloat, tcInteger}) {
+            TMosProcedure* constructor =
+                shades.back()->CreateProcedure(className.substr(5), "Create", false, true, acPublic, nullptr);
+            for (const char* part : {"r", "g", "b"})
+                AddSymbol(*constructor->GetLocals(), part, scParameter, code, code == tcFloat ? "Float" : "Integer");
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(shades.back().get(), true));
+        Member("shade", scPublic, tcClass, className)->GetValueStream()->WriteBytes(StoredCall("(1E39,0,0)"));
+        std::filesystem::remove(Output + "Hello.java");
+        const std::string ran = BuildAndRun();
+        EXPECT_NE(ran.find("The variable \"shade\" of Hello cannot be built: 1E39 is out of range for a Decimal "
+                           "Number: " + floatRange),
+                  std::string::npos)
+            << ran;
+        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
+        Main->GetSymbols()->RemoveSymbol(Main->GetSymbols()->FindByName("shade"));
+    }
+    const std::vector<TStop> cases{
+        {veMethodCall, method("boxedShort") + "({i})", "nums.boxedShort (i)",
+         "i is an Integer (int), which a java.lang.Short cannot hold whole: " + shortRange},
+        {veMethodCall, method("boxedShort") + "({twice}(2))", "nums.boxedShort (twice (2))",
+         "twice (2) is an Integer (int), which a java.lang.Short cannot hold whole: " + shortRange},
+        {veMethodCall, method("boxedShort") + "(" + method("rBoxInt") + "())", "nums.boxedShort (nums.rBoxInt ())",
+         "nums.rBoxInt () is an Integer (int), which a java.lang.Short cannot hold whole: " + shortRange},
+        {veMethodCall, method("boxedShort") + "(({i}+1))", "nums.boxedShort (( i + 1 ))",
+         "( i + 1 ) is an Integer (int), which a java.lang.Short cannot hold whole: " + shortRange},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({i})");
+}
+
+// Arguments that two constructors take alike, neither more specific, stop
+// the build as javac would refuse the call, in either registration order.
+TEST_F(GenerationTest, ArgumentsTwoConstructorsTakeAlikeStopTheBuild)
+{
+    Member("n", scPrivate, tcInteger, "Integer");
+    std::vector<std::unique_ptr<TMosUnit>> twins;
+    for (const bool longFirst : {true, false}) {
+        const std::string className = std::string("acme.Twin") + (longFirst ? "Long" : "Int");
+        twins.push_back(std::make_unique<TMosUnit>(className, className, false, ukExternal, ""));
+        for (const bool longLeft : {longFirst, !longFirst}) {
+            TMosProcedure* constructor =
+                twins.back()->CreateProcedure(className.substr(5), "Create", false, true, acPublic, nullptr);
+            AddSymbol(*constructor->GetLocals(), "a", scParameter, tcInteger, "Integer")
+                ->SetThirdText(longLeft ? "long" : "");
+            AddSymbol(*constructor->GetLocals(), "b", scParameter, tcInteger, "Integer")
+                ->SetThirdText(longLeft ? "" : "long");
+        }
+        ASSERT_TRUE(Registry->RegisterUnit(twins.back().get(), true));
+        Member("twin", scPublic, tcClass, className)->GetValueStream()->WriteBytes(StoredCall(T("({n},{n})")));
+        std::filesystem::remove(Output + "Hello.java");
+        const std::string ran = BuildAndRun();
+        const std::string alike = longFirst ? "(long, int) and (int, long)" : "(int, long) and (long, int)";
+        EXPECT_NE(ran.find("The variable \"twin\" of Hello cannot be built: (n, n) fits the constructors " + alike +
+                           " of " + className + " alike, and none of them is more specific: Java would not know "
+                           "which to call."),
+                  std::string::npos)
+            << ran;
+        EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
+        Main->GetSymbols()->RemoveSymbol(Main->GetSymbols()->FindByName("twin"));
+    }
 }
