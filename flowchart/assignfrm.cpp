@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/charthooks.h"
@@ -342,9 +343,20 @@ void TAssignFrm::SetResultType(std::uint8_t typeCode, const std::string& classNa
     UpdateOperatorButtons();
 }
 
+TMosType TAssignFrm::OfferedType() const
+{
+    const bool comparedSide = Mode == amDecision || Mode == amRepeatWhile || Mode == amRepeatUntil;
+    const std::uint8_t code = ResultType.TypeCode;
+    const bool whole = code == tcByte || code == tcShort || code == tcInteger;
+    if (!comparedSide || !whole || ResultType.IsArray)
+        return ResultType;
+    return TMosType(tcFloat, "", false);
+}
+
 void TAssignFrm::UpdateValueRow()
 {
-    const std::uint8_t code = ResultType.IsArray ? static_cast<std::uint8_t>(tcClass) : ResultType.TypeCode;
+    const TMosType offered = OfferedType();
+    const std::uint8_t code = offered.IsArray ? static_cast<std::uint8_t>(tcClass) : offered.TypeCode;
     bool number = false;
     bool text = false;
     ConstNum->SetValueType(vtInt);
@@ -411,6 +423,9 @@ void TAssignFrm::UpdateOperatorButtons()
                 OperatorSet = borrowed;
             }
         }
+    } else if (ResultType.TypeCode == tcCharacter && Mode == amForLoop) {
+        // A Character index steps through the characters: c + 1 is the next.
+        OwnOperatorSet->Supported = ((1u << OperatorCount) - 1) & ~BitOperators;
     } else if (ResultType.TypeCode != tcBoolean && ResultType.TypeCode != tcCharacter &&
                ResultType.TypeCode != tcNone) {
         OwnOperatorSet->Supported = (1u << OperatorCount) - 1;
@@ -476,9 +491,9 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
                                std::vector<std::string>& path)
 {
     const TMosType type = GetSymbolMosType(symbol);
-    const bool selectable =
-        IsFree() || ConvertsToText(symbol) ||
-        IsAssignmentCompatible(symbol, ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray);
+    const TMosType offered = OfferedType();
+    const bool selectable = IsFree() || ConvertsToText(symbol) ||
+                            IsAssignmentCompatible(symbol, offered.TypeCode, offered.ClassName, offered.IsArray);
     const bool isClass = type.TypeCode == tcClass;
     if (!selectable && !isClass)
         return;
@@ -492,8 +507,7 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
             const TSymbol* result = method->GetResult();
             if (!result)
                 continue;
-            if (!IsFree() &&
-                !IsAssignmentCompatible(result, ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray))
+            if (!IsFree() && !IsAssignmentCompatible(result, offered.TypeCode, offered.ClassName, offered.IsArray))
                 continue;
             MethodObjs.push_back(std::make_unique<TMethodObj>(TMethodObj{method.get()}));
             FuncTree->Items().AddChildObject(object, method->GetCaption(), MethodObjs.back().get());
@@ -638,8 +652,9 @@ void TAssignFrm::TypesChange(TTreeNode* node)
     TClassInfo* info = record ? KnownClass(record->Name) : nullptr;
     if (!info || !info->GetMembers())
         return;
+    const TMosType offered = OfferedType();
     const std::unique_ptr<TSymbolTable> fitting =
-        FilterAssignable(info->GetMembers(), ResultType.TypeCode, ResultType.ClassName, ResultType.IsArray);
+        FilterAssignable(info->GetMembers(), offered.TypeCode, offered.ClassName, offered.IsArray);
     for (const auto& [id, member] : fitting->GetSymbolList()) {
         if (member->GetScope() != scConstant)
             continue;
@@ -769,7 +784,7 @@ bool TAssignFrm::TypeCharacter(char c)
         ConstEdit->setCursorPosition(static_cast<int>(ConstEdit->text().size()));
         used = true;
     } else if (!ConstNum->isHidden() && !ConstNum->hasFocus() &&
-               (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && ResultType.TypeCode == tcFloat))) {
+               (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && OfferedType().TypeCode == tcFloat))) {
         const QString typed = QChar::fromLatin1(c);
         ConstNum->setText(ConstNum->GetValue() > 0 ? ConstNum->text() + typed : typed);
         ConstNum->setFocus(Qt::OtherFocusReason);
@@ -872,9 +887,10 @@ void TAssignFrm::ConstNumExit()
     // typed, rather than by the compiler later.
     const std::string typed = Trim(EscapedFromQString(ConstNum->text()));
     // A library parameter's Java type holds more than its type code tells.
-    const std::string javaType = ResultType == TargetType ? TargetJavaType : std::string();
+    const TMosType offered = OfferedType();
+    const std::string javaType = offered == TargetType ? TargetJavaType : std::string();
     TNumberRange range;
-    const std::string refusal = ResultType.IsArray || !JavaNumberRange(ResultType.TypeCode, range, javaType)
+    const std::string refusal = offered.IsArray || !JavaNumberRange(offered.TypeCode, range, javaType)
                                     ? std::string()
                                     : NumberBoxRefusal(typed, range);
     if (!refusal.empty()) {
@@ -885,9 +901,13 @@ void TAssignFrm::ConstNumExit()
         return;
     }
     std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(TypedNumberText(typed));
+    if (term && RefusedBesideAValue(typed)) {
+        ConstNum->SetValue(0);
+        return;
+    }
     // A parameter's number is of the parameter's type even where no record
     // of the method is kept to write it so (a constructor's call).
-    const std::string numberType = ResultType.IsArray ? std::string() : JavaNumberType(ResultType.TypeCode, javaType);
+    const std::string numberType = offered.IsArray ? std::string() : JavaNumberType(offered.TypeCode, javaType);
     const bool typedCast = numberType == "byte" || (Mode == amParameter && numberType != "int" &&
                                                     !NumberToJavaType(TypedNumberText(typed), numberType).empty());
     if (term && typedCast) {
@@ -917,9 +937,37 @@ void TAssignFrm::ConstEditExit()
     } else {
         literal = QuoteJavaString(text);
     }
-    if (const std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(literal))
+    const std::unique_ptr<P_PrimitiveTerm> term = P_PrimitiveTerm::Parse(literal);
+    if (term && !RefusedBesideAValue(literal))
         AddToken(term.get());
     ConstEdit->clear();
+}
+
+bool TAssignFrm::RefusedBesideAValue(const std::string& typed)
+{
+    // A value is put in before the strip's cursor.
+    const SymList& tokens = ExprView->GetTokens();
+    const SymObject* cursor = ExprView->GetCursor();
+    std::size_t at = tokens.size();
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (tokens[k].get() == cursor)
+            at = k;
+    const auto isOneOf = [](const std::string& code, const char* set) {
+        return code.size() == 1 && std::string_view(set).find(code[0]) != std::string_view::npos;
+    };
+    const SymObject* neighbour = nullptr;
+    if (at > 0 && !isOneOf(tokens[at - 1]->ByteCode, "+-*/%&|(["))
+        neighbour = tokens[at - 1].get();
+    else if (at < tokens.size() && !isOneOf(tokens[at]->ByteCode, "+-*/%&|)]"))
+        neighbour = tokens[at].get();
+    if (!neighbour)
+        return false;
+    // Leaving for Cancel drops the whole expression: nothing to refuse.
+    if (QApplication::focusWidget() != CancelBtn)
+        ShowError(typed + " would stand beside " + neighbour->Caption +
+                  " with no operator between them: two values are joined by an operator (+, -, *, / or MOD). "
+                  "Choose the operator first, or move the cursor.");
+    return true;
 }
 
 // ------------------------------------------------------------ the strip

@@ -157,6 +157,9 @@ private:
     void ConstExit(QWidget* box);
     void ConstNumExit();
     void ConstEditExit();
+    // A typed value beside another with no operator between them: the
+    // reason is shown and true returned.
+    bool RefusedBesideAValue(const std::string& typed);
     void AddTerm(const std::string& text);
     void UpdateValueRow();
     void UpdateScrollBar();
@@ -170,6 +173,10 @@ private:
     std::string SymbolPathReference(TTreeNode* node);
     bool AskIndex(const TSymbol* arraySymbol, std::string& reference);
     bool IsFree() const { return ResultType.TypeCode == tcNone; }
+    // The type whose values are offered and typed: the result type, but a
+    // decimal for a side of a comparison that holds whole numbers, which
+    // Java compares with decimals as decimals (i * 0.1 < f).
+    TMosType OfferedType() const;
     bool ConvertsToText(const TSymbol* symbol) const;
     bool ValueBoxFocused() const;
 

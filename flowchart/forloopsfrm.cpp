@@ -192,11 +192,13 @@ void TfrmForLoops::DoAssign(TComboEdit* field)
 std::string TfrmForLoops::ProposedStep() const
 {
     // The step is the value the variable takes after each pass: a number
-    // counts up by one unless the user builds another step.
+    // counts up by one, a Character goes on to the next character, unless
+    // the user builds another step.
     if (!LoopVariable || LoopVariable->IsArray())
         return {};
     switch (LoopVariable->GetTypeCode()) {
     case tcByte:
+    case tcCharacter:
     case tcInteger:
     case tcFloat:
         return LoopVariable->GetReference() + " + 1";

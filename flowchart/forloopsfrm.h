@@ -69,7 +69,7 @@ private:
     void SetLoopVariable(TSymbol* symbol);
     void BuildForCode();
     // The step the builder starts from while none is built: the loop
-    // variable + 1 for a number, else nothing.
+    // variable + 1 for a number or a Character, else nothing.
     std::string ProposedStep() const;
 
     TSymbolTable* Globals;

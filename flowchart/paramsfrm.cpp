@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -39,6 +40,9 @@ namespace {
 
 constexpr int ClientWidth = 384;
 constexpr int ClientHeight = 222;
+constexpr int DesignedRowsHeight = 170;
+// The window manager's title bar and frame, which the screen's room holds too.
+constexpr int TitleAllowance = 40;
 constexpr int RowGap = 15;
 constexpr int LabelGap = 8;
 constexpr int RightMargin = 65;
@@ -128,11 +132,13 @@ void TfrmParams::BuildWindow()
     setObjectName(QStringLiteral("frmParams"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Enter Parameters for"));
-    setFixedSize(ClientWidth, ClientHeight);
+    // Taller when there are more rows than the designed height shows.
+    setMinimumSize(ClientWidth, ClientHeight);
+    resize(ClientWidth, ClientHeight);
     IconList = MakeIconList();
 
     ParamWnd = Named(new QScrollArea(this), "ParamWnd");
-    ParamWnd->setGeometry(9, 8, 365, 170);
+    ParamWnd->setGeometry(9, 8, 365, DesignedRowsHeight);
     ParamWnd->setWidgetResizable(false);
     ParamWnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RowsPanel = new QWidget();
@@ -275,9 +281,7 @@ void TfrmParams::BuildRows()
                 EditorChange(editor);
             }
             Accept(Rows.back());
-            // Rows whose typed text may be refused as they are left.
-            if (dynamic_cast<TVDSpinEdit*>(editor) || (param->GetTypeCode() == tcCharacter && !param->IsArray()))
-                editor->installEventFilter(this);
+            editor->installEventFilter(this);
         }
     }
     AddCommentRow(x, y);
@@ -299,6 +303,7 @@ void TfrmParams::AddCommentRow(int x, int y)
                                CommentEdit->height());
     CommentButton->hide();
     CommentButton->setEnabled(false);
+    CommentEdit->installEventFilter(this);
 
     TRow row;
     row.Info = std::make_unique<TVDParamInfo>();
@@ -309,6 +314,34 @@ void TfrmParams::AddCommentRow(int x, int y)
     Rows.push_back(std::move(row));
     // Every row reachable by scrolling, the last one with its gap below.
     RowsPanel->resize(RowsPanel->width(), std::max(RowsPanel->height(), y + CommentEdit->height() + RowGap));
+    FitRows();
+}
+
+void TfrmParams::FitRows()
+{
+    // As tall as its rows need, as far as the screen has room: the rest is
+    // reached by scrolling, each row brought into view as it takes focus.
+    const int needed = RowsPanel->height() + 2 * ParamWnd->frameWidth();
+    int grown = std::max(0, needed - DesignedRowsHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        grown = std::min(grown, std::max(0, screen->availableGeometry().height() - TitleAllowance - ClientHeight));
+    resize(width(), ClientHeight + grown);
+    PlaceControls();
+}
+
+void TfrmParams::PlaceControls()
+{
+    const int grown = std::max(0, height() - ClientHeight);
+    ParamWnd->setGeometry(9, 8, 365, DesignedRowsHeight + grown);
+    LabelGroup->move(9, 180 + grown);
+    OKBtn->move(218, 188 + grown);
+    CancelBtn->move(299, 188 + grown);
+}
+
+void TfrmParams::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    PlaceControls();
 }
 
 const TVDParamInfo& TfrmParams::GetParamInfo(int row) const { return *Rows[static_cast<size_t>(row)].Info; }
@@ -500,13 +533,20 @@ bool TfrmParams::eventFilter(QObject* watched, QEvent* event)
         KeepRefusedCharacter(dynamic_cast<TVDSpinEdit*>(row->Binding->Editor), static_cast<QKeyEvent*>(event)->text()))
         return true;
     if (event->type() == QEvent::FocusIn) {
+        ParamWnd->ensureWidgetVisible(row->Binding->Editor);
         Accept(*row);
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving for Cancel drops every row: nothing to refuse.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             QApplication::focusWidget() != CancelBtn)
-            Guarded([this, row] { RefuseOutOfRange(*row); });
+            Guarded([this, row] {
+                // What is typed next goes into the refused row, shown.
+                if (RefuseOutOfRange(*row))
+                    QTimer::singleShot(0, row->Binding->Editor, [editor = row->Binding->Editor] {
+                        editor->setFocus(Qt::OtherFocusReason);
+                    });
+            });
     }
     return QDialog::eventFilter(watched, event);
 }

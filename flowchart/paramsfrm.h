@@ -87,6 +87,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct TRow {
@@ -104,6 +105,8 @@ private:
     void BuildRows();
     QWidget* MakeEditor(const TSymbol* param, bool& hasChangeHandler);
     void AddCommentRow(int x, int y);
+    void FitRows();
+    void PlaceControls();
     void RelabelRows();
     void UpdateOkButton();
     void BuildCall();

@@ -290,6 +290,7 @@ void TAddClass::BuildWindow()
 
     connect(VarName, &QLineEdit::textChanged, this, [this] { Guarded([this] { VarNameChange(); }); });
     ScopeGroup->OnClick = [this](TObject*) { Guarded([this] { ScopeGroupClick(); }); };
+    connect(MethodList, &QTableWidget::currentCellChanged, this, [this] { Guarded([this] { UpdateOkButton(); }); });
     connect(MethodList, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { Guarded([this, row] { MethodListDblClick(row); }); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OKBtnClick(); }); });
@@ -298,6 +299,7 @@ void TAddClass::BuildWindow()
 
 void TAddClass::FillConstructors()
 {
+    CallRow = -1;
     MethodList->clearContents();
     MethodList->setRowCount(0);
     TClassRegistry* registry = GetClassRegistry();
@@ -331,7 +333,11 @@ TMethodInfo* TAddClass::ConstructorAt(int row) const
     return object ? object->Method : nullptr;
 }
 
-void TAddClass::UpdateOkButton() { OKBtn->setEnabled(!IsBlank(VarName) && !ConstructorCall.empty()); }
+// A chosen constructor is enough: OK asks for its parameters.
+void TAddClass::UpdateOkButton()
+{
+    OKBtn->setEnabled(!IsBlank(VarName) && (!ConstructorCall.empty() || ConstructorAt(MethodList->currentRow())));
+}
 
 void TAddClass::MethodListDblClick(int row)
 {
@@ -342,6 +348,7 @@ void TAddClass::MethodListDblClick(int row)
     if (ShowModal(params) != mrOk)
         return;
     ConstructorCall = params.CallByteCode;
+    CallRow = row;
     UpdateOkButton();
 }
 
@@ -363,6 +370,14 @@ void TAddClass::OKBtnClick()
     if (IsBlank(VarName)) {
         ShowMessage("You must enter a name");
         return;
+    }
+    // The constructor chosen last is the one called, its parameters asked
+    // for now when they were not yet.
+    const int chosen = MethodList->currentRow();
+    if (ConstructorAt(chosen) && (ConstructorCall.empty() || chosen != CallRow)) {
+        MethodListDblClick(chosen);
+        if (chosen != CallRow)
+            return;
     }
     if (ConstructorCall.empty())
         return;

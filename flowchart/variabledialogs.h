@@ -108,6 +108,7 @@ private:
     TSymbolTable* Locals;
     TSymbolTable* Globals;
     std::vector<std::unique_ptr<TMethodObject>> MethodObjects;
+    int CallRow = -1; // the row whose constructor ConstructorCall calls
 };
 
 // The bytes TAddClass keeps as a variable's initial value for a constructor

@@ -41,9 +41,23 @@ bool IsWiderThan(const TCanvas& canvas, const std::string& text, int width)
     return canvas.TextWidth(text) > width;
 }
 
-std::string DrawnPart(const std::string& text)
+// The text as far as it fits the width, a cut one ending with "...", so
+// that a cut text never reads as a whole one.
+std::string FittedText(const TCanvas& canvas, const std::string& text, int width)
 {
-    return text.size() > MeasuredLength ? text.substr(0, MeasuredLength) : text;
+    if (!IsWiderThan(canvas, text, width))
+        return text;
+    static const std::string dots = "...";
+    std::size_t fits = 0;
+    std::size_t over = std::min(text.size(), MeasuredLength);
+    while (fits + 1 < over) {
+        const std::size_t middle = (fits + over) / 2;
+        if (canvas.TextWidth(text.substr(0, middle) + dots) <= width)
+            fits = middle;
+        else
+            over = middle;
+    }
+    return text.substr(0, fits) + dots;
 }
 
 void SetFont(TCanvas& canvas, int pixels, bool bold)
@@ -300,14 +314,15 @@ void VDFlowNode::DrawTexts(TCanvas& canvas, int boxLeft, int boxTop, int textWid
     SetFont(canvas, Scaled(zoom, 11), true);
     canvas.Font.SetColor(clBlack);
     const int nameTop = boxTop + Scaled(zoom, 3);
-    canvas.TextRect(Bounds(left, nameTop, textWidth, textHeight), left, nameTop, DrawnPart(GetName()));
+    canvas.TextRect(Bounds(left, nameTop, textWidth, textHeight), left, nameTop,
+                    FittedText(canvas, GetName(), textWidth));
     bool clipped = IsWiderThan(canvas, GetName(), textWidth);
 
     canvas.Pen.Color = clBlack;
     SetFont(canvas, Scaled(zoom, 8), false);
     const int descriptionTop = boxTop + Scaled(zoom, 16);
     canvas.TextRect(Bounds(left, descriptionTop, textWidth, textHeight), left, descriptionTop,
-                    DrawnPart(GetDescription()));
+                    FittedText(canvas, GetDescription(), textWidth));
     clipped = clipped || IsWiderThan(canvas, GetDescription(), textWidth);
     canvas.ShowsEscapes = escapes;
     if (screen)

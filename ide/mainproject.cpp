@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <cerrno>
@@ -207,6 +208,15 @@ VDFlowChart* ChartOf(TMosProcedure* procedure)
     return peer ? peer->GetFlowChart() : nullptr;
 }
 
+// As its Cancel or close box would end it.
+void EndModalWindow(QWidget& modal)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(&modal))
+        dialog->done(QDialog::Rejected);
+    else
+        modal.close();
+}
+
 std::string OpenElsewhereText(const std::string& path)
 {
     return "The project " + path + " is open in another Korvex window too. A save here replaces what is saved "
@@ -301,6 +311,14 @@ bool TfrmMain::CloseProject()
 
 void TfrmMain::CloseWithoutAsking()
 {
+    // A modal window's loop keeps the program running after this window
+    // has gone: it goes first, unanswered (a question shown after it goes
+    // too), and this window closes once the code that showed it has gone on.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        EndModalWindow(*modal);
+        QTimer::singleShot(BuildEndLookMs, this, [this] { CloseWithoutAsking(); });
+        return;
+    }
     FSkipSaveQuestion = true;
     const bool closed = close();
     FSkipSaveQuestion = false;

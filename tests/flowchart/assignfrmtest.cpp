@@ -1197,3 +1197,56 @@ TEST_F(ChartEvaluateTest, EvaluateItemOpensTheBuilderInEvaluateMode)
     SetModalAnswerer({});
     EXPECT_EQ(opened, (std::vector<std::string>{"7 9"}));
 }
+
+// Two values with no operator between them are refused where the second is
+// typed, saying why, whichever side of the other it would stand on; with an
+// operator between them they are taken.
+TEST_F(AssignFrmTest, AValueTypedBesideAnotherWithoutAnOperatorIsRefusedSayingWhy)
+{
+    struct TCase {
+        const char* Name;
+        std::uint8_t Code;
+        std::vector<std::string> Steps; // typed values, "<" moves the cursor to the first token
+        std::string Built;
+        std::string Refused; // the value refused, "" for none
+    };
+    const std::vector<TCase> cases{
+        {"1E3 then 1.5", tcFloat, {"1E3", "1.5"}, "1E3", "1.5"},
+        {"before the first", tcFloat, {"1E3", "<", "1.5"}, "1E3", "1.5"},
+        {"after an operator", tcFloat, {"1E3", "+", "1.5"}, "1E3 + 1.5", ""},
+        {"inside brackets", tcInteger, {"(", "2", ")", "3"}, "( 2 )", "3"},
+        {"a text after a text", tcString, {"a", "b"}, "\"a\"", "\"b\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        TAssignFrm& form = Open(c.Code);
+        Leave();
+        for (const std::string& step : c.Steps) {
+            if (step == "<") {
+                form.ExprView->SetPos(0);
+                continue;
+            }
+            if (step.size() == 1 && std::string("+-*/()").find(step) != std::string::npos) {
+                Leave();
+                Type(step);
+                continue;
+            }
+            QLineEdit* box = form.ConstNum->isHidden() ? form.ConstEdit : static_cast<QLineEdit*>(form.ConstNum);
+            box->setFocus(Qt::TabFocusReason);
+            box->setText(QString::fromStdString(step));
+            Leave();
+        }
+        EXPECT_EQ(Code(), c.Built);
+        if (c.Refused.empty()) {
+            EXPECT_TRUE(Boxes.empty()) << BoxTexts().front();
+            EXPECT_EQ(form.OKBtn->text().toStdString(), "Finished");
+            continue;
+        }
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(Boxes.front().Type, mtError);
+        EXPECT_EQ(BoxTexts().front().rfind(c.Refused + " would stand beside ", 0), 0u) << BoxTexts().front();
+        EXPECT_NE(BoxTexts().front().find("no operator between them"), std::string::npos);
+        EXPECT_EQ(form.OKBtn->text().toStdString(), "Finished") << "what was built still parses";
+    }
+}

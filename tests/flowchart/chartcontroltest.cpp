@@ -913,3 +913,38 @@ TEST_F(ChartControlTest, F1OnEveryOtherElementAsksForThePageOfItsKind)
 }
 
 } // namespace
+
+// A text cut at the edge of its element ends with "...": the last places of
+// a cut line hold the dots at the foot of the line, not the tops of letters
+// that read as a whole text.
+TEST_F(ChartControlTest, CutTextsOfPutAndForElementsEndWithAnEllipsis)
+{
+    Chart->CreateStartAndEnd("");
+    const std::string wide(80, 'W');
+    VDFlowNodeModel* put = Chart->InsertElement(wide, wide, End(), 0, veAssignment, "(@1=1)");
+    VDFlowNodeModel* loop = Chart->InsertBlock(wide, "@1=0;@1<3;@1=@1+1", End(), 0, veRepeatForCount);
+    loop->Description = wide;
+    Open();
+    for (const VDFlowNodeModel* model : {put, loop}) {
+        SCOPED_TRACE(model->Kind);
+        const VDFlowNode* node = Drawn(model);
+        ASSERT_TRUE(node->TextClipped);
+        const TRect box = node->GetBoxRect();
+        const int left = box.Left + 52;
+        const int textRight = left + (node->GetShape() == 1 ? 160 : 170) - 2;
+        // The description line (8 pixels high from box.Top + 16), and the
+        // name line (11 pixels from box.Top + 3): their upper halves.
+        for (const auto& [top, height] : {std::pair{box.Top + 16, 4}, std::pair{box.Top + 3, 5}}) {
+            int inked = 0;
+            int inkedBefore = 0;
+            for (int y = top; y < top + height; ++y) {
+                for (int x = textRight - 6; x < textRight; ++x)
+                    inked += ScreenPixel(x, y) != clWhite;
+                for (int x = left + 20; x < left + 26; ++x)
+                    inkedBefore += ScreenPixel(x, y) != clWhite;
+            }
+            EXPECT_GT(inkedBefore, 0) << "the letters are drawn at " << top;
+            EXPECT_EQ(inked, 0) << "dots, not letters, end the line at " << top;
+        }
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -13,16 +15,21 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
 
 #include "controls/rxspinedit.h"
+#include "controls/tooledit.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
+#include "flowchart/forloopsfrm.h"
+#include "flowchart/ifexprfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
 #include "language/applicationbuilder.h"
@@ -1584,4 +1591,178 @@ TEST_F(GenerationTest, ArgumentsTwoConstructorsTakeAlikeStopTheBuild)
         EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
         Main->GetSymbols()->RemoveSymbol(Main->GetSymbols()->FindByName("twin"));
     }
+
+namespace {
+
+// The steps of a user in the dialogs: each modal dialog, as it opens, is
+// answered by the next step, which may open dialogs of its own.
+class TDialogSteps {
+public:
+    using TStep = std::function<int(QWidget&)>;
+    explicit TDialogSteps(std::vector<TStep> steps) : Steps(steps.begin(), steps.end())
+    {
+        SetModalAnswerer([this](QWidget& form) {
+            if (Steps.empty()) {
+                ADD_FAILURE() << "an unexpected dialog: " << form.windowTitle().toStdString();
+                return static_cast<int>(mrCancel);
+            }
+            const TStep step = std::move(Steps.front());
+            Steps.pop_front();
+            return step(form);
+        });
+    }
+    ~TDialogSteps()
+    {
+        SetModalAnswerer({});
+        EXPECT_TRUE(Steps.empty()) << Steps.size() << " steps were not taken";
+    }
+    TDialogSteps(const TDialogSteps&) = delete;
+    TDialogSteps& operator=(const TDialogSteps&) = delete;
+
+private:
+    std::deque<TStep> Steps;
+};
+
+// The expression builder: the local variable picked (none for ""), then
+// each operator clicked or value typed into the value box the builder
+// shows, then Finished. opened: what the builder showed when it opened.
+TDialogSteps::TStep BuilderStep(const std::string& variable, const std::vector<std::string>& steps,
+                                std::string* opened = nullptr)
+{
+    return [variable, steps, opened](QWidget& shown) {
+        auto& form = dynamic_cast<TAssignFrm&>(shown);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        if (opened)
+            *opened = form.ExprView->getByteCode();
+        if (!variable.empty()) {
+            TTreeNode* node = form.LocalView->Items().GetFirstNode();
+            while (node && node->GetText() != variable)
+                node = node->GetNextSibling();
+            if (!node) {
+                ADD_FAILURE() << variable << " is not offered";
+                return static_cast<int>(mrCancel);
+            }
+            form.ListDblClick(form.LocalView, node);
+        }
+        for (const std::string& step : steps) {
+            if (step.size() == 1 && std::string("+-*/%()").find(step) != std::string::npos) {
+                form.OperatorClick(step[0]);
+                continue;
+            }
+            QLineEdit* box = form.ConstNum->isHidden() ? form.ConstEdit : static_cast<QLineEdit*>(form.ConstNum);
+            box->setFocus(Qt::TabFocusReason);
+            box->setText(QString::fromStdString(step));
+            form.ScrollBar1->setFocus(Qt::TabFocusReason);
+        }
+        form.OKBtnClick();
+        return form.result();
+    };
+}
+
+// The condition dialog: one comparison, each side built in the builder.
+TDialogSteps::TStep ComparisonStep(TCmpOp op)
+{
+    return [op](QWidget& shown) {
+        auto& form = dynamic_cast<TIfExprFrm&>(shown);
+        TExprGroup* row = form.GetRow(0).Group;
+        form.EditOperand(row, epLeft);
+        row->SetCompareOp(op);
+        form.EditOperand(row, epRight);
+        form.OKBtnClick();
+        return form.result();
+    };
+}
+
+} // namespace
+
+// The manual's loop and comparisons, built as a user builds them in the
+// dialogs themselves, print what Java prints for the same statements: a
+// For loop over a Character with the step its dialog proposes, and sides
+// that mix an Integer with a decimal (count * 0.1 == total, i * 0.1 < f).
+TEST_F(GenerationTest, TheManualsLoopAndComparisonsBuiltInTheirDialogsRunAsJava)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "c", scLocal, tcCharacter, "Character");
+    Local(Run_, "count", scLocal, tcInteger, "Integer");
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    Local(Run_, "total", scLocal, tcFloat, "Float");
+    Local(Run_, "f", scLocal, tcFloat, "Float");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    RunEnd = EndOf(Run_);
+
+    // For c from 'a' while c <= 'd', the step as its builder proposes it.
+    std::string stepOpened;
+    std::string loopCode;
+    {
+        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+        TDialogSteps steps({BuilderStep("", {"a"}), ComparisonStep(coLessOrEqual), BuilderStep("c", {}),
+                            BuilderStep("", {"d"}), BuilderStep("", {}, &stepOpened)});
+        QListWidget* chars = loop.ListOfType(tcCharacter);
+        ASSERT_NE(chars, nullptr);
+        ASSERT_GT(chars->count(), 0);
+        loop.ListSelect(chars->item(0));
+        loop.EndExprButtonClick();
+        loop.StepExpr->DoClick();
+        loop.OKBtnClick();
+        ASSERT_EQ(loop.result(), mrOk) << loop.GetCaption();
+        EXPECT_EQ(loop.GetCaption(), "c = a To c Is Less Than or Equal To d By c = c + 1");
+        loopCode = loop.LoopByteCode;
+    }
+    EXPECT_EQ(stepOpened, References["c"] + " + 1");
+    VDFlowNodeModel* block = Block(chart, RunEnd, veRepeatForCount, loopCode, "");
+    Say(chart, BlockEnd(block), "\"c \"+{c}", "");
+
+    // The step's builder offers the operators a Character step needs.
+    {
+        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+        bool offered = false;
+        TDialogSteps steps({[&offered](QWidget& shown) {
+            auto& form = dynamic_cast<TAssignFrm&>(shown);
+            offered = form.AddBtn->isEnabled() && form.SubBtn->isEnabled();
+            return static_cast<int>(mrCancel);
+        }});
+        loop.SetByteCode(loopCode);
+        loop.StepExpr->DoClick();
+        EXPECT_TRUE(offered);
+    }
+
+    const auto decide = [&](const std::string& label, TDialogSteps::TStep left, TCmpOp op,
+                            TDialogSteps::TStep right) {
+        TIfExprFrm condition(nullptr, Main->GetSymbols(), Run_->GetLocals(), amDecision);
+        TDialogSteps steps({std::move(left), std::move(right)});
+        TExprGroup* row = condition.GetRow(0).Group;
+        condition.EditOperand(row, epLeft);
+        row->SetCompareOp(op);
+        condition.EditOperand(row, epRight);
+        condition.OKBtnClick();
+        ASSERT_EQ(condition.result(), mrOk) << label << ": " << condition.GetRow(0).LeftByteCode << " / "
+                                            << condition.GetRow(0).RightByteCode;
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", condition.ResultByteCode, RunEnd);
+        Say(chart, choice->GetNext(), "\"" + label + " yes\"", "");
+        Say(chart, choice->GetBranch()->GetNext(), "\"" + label + " no\"", "");
+    };
+    Put(chart, RunEnd, "({count}=3)", "");
+    Put(chart, RunEnd, "({total}=0.3)", "");
+    Put(chart, RunEnd, "({i}=7)", "");
+    Put(chart, RunEnd, "({f}=0.7)", "");
+    decide("manual", BuilderStep("count", {"*", "0.1"}), coEqual, BuilderStep("total", {}));
+    decide("turned", BuilderStep("total", {}), coEqual, BuilderStep("count", {"*", "0.1"}));
+    decide("less", BuilderStep("i", {"*", "0.1"}), coLess, BuilderStep("f", {}));
+    Put(chart, RunEnd, "({count}=2)", "");
+    decide("two", BuilderStep("count", {"*", "0.1"}), coLess, BuilderStep("total", {}));
+
+    const std::string expected = RunExpected(R"(
+        for (char c = 'a'; c <= 'd'; c = (char)(c + 1)) System.out.println("c " + c);
+        int count = 3; float total = 0.3f; int i = 7; float f = 0.7f;
+        System.out.println(count * 0.1 == total ? "manual yes" : "manual no");
+        System.out.println(total == count * 0.1 ? "turned yes" : "turned no");
+        System.out.println(i * 0.1 < f ? "less yes" : "less no");
+        count = 2;
+        System.out.println(count * 0.1 < total ? "two yes" : "two no");
+)");
+    EXPECT_EQ(expected, "c a\nc b\nc c\nc d\nmanual no\nturned no\nless no\ntwo yes\n");
+    EXPECT_EQ(BuildAndRun(), expected);
 }

@@ -85,8 +85,10 @@ TEST_F(ParamsFrmTest, EachParameterTypeGetsItsEditorAndInitialTokenText)
     TfrmParams& form = Open("acme.Store", "mix");
     EXPECT_EQ(form.windowTitle().toStdString(), "Enter Parameters for mix");
     EXPECT_TRUE(form.windowFlags() & Qt::Tool);
-    EXPECT_EQ(form.size(), QSize(384, 222));
-    EXPECT_EQ(form.ParamWnd->geometry(), QRect(9, 8, 365, 170));
+    // Taller than designed for its twelve rows and Comment, as wide.
+    EXPECT_EQ(form.width(), 384);
+    EXPECT_GT(form.height(), 222);
+    EXPECT_EQ(form.ParamWnd->geometry(), QRect(9, 8, 365, 170 + form.height() - 222));
     struct TCase {
         const char* Kind; // "edit", "spin", "combo"
         bool Enabled;
@@ -940,4 +942,50 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesDigitsOfAnotherScriptNamingThemAsTyped)
             << EscapedToQString(Boxes[0].Text).toStdString();
         EXPECT_EQ(Code(c.Row), before) << "the row keeps what it held";
     }
+
+// Every row of a call with more rows than the designed height shows is in
+// view at the size the dialog opens with, and after a refusal in a row
+// what is typed next goes into that row, not into the one tabbed to.
+TEST_F(ParamsFrmTest, EveryRowIsShownAndWhatIsTypedAfterARefusalStaysInItsRow)
+{
+    TMosUnit* seven = Unit("Seven", "acme.Seven");
+    Proc(seven, "put", false, nullptr,
+         {{"small", tcByte, "Byte"},
+          {"short", tcShort, "Short"},
+          {"count", tcInteger, "Integer"},
+          {"real", tcFloat, "Float"},
+          {"letter", tcCharacter, "Character"},
+          {"text", tcString, "String"},
+          {"more", tcInteger, "Integer"}});
+    ASSERT_TRUE(Registry->RegisterUnit(seven, true));
+    TfrmParams& form = OpenShown("acme.Seven", "put");
+    ASSERT_EQ(form.GetRowCount(), 7);
+    std::vector<QWidget*> rows;
+    for (int row = 0; row < form.GetRowCount(); ++row)
+        rows.push_back(form.GetEditor(row));
+    rows.push_back(form.CommentEdit);
+    for (QWidget* editor : rows) {
+        const QRect shown(editor->mapTo(form.ParamWnd->viewport(), QPoint(0, 0)), editor->size());
+        EXPECT_TRUE(form.ParamWnd->viewport()->rect().contains(shown)) << editor->y();
+    }
+    for (QWidget* control : {static_cast<QWidget*>(form.OKBtn), static_cast<QWidget*>(form.CancelBtn)})
+        EXPECT_TRUE(form.rect().contains(control->geometry()));
+    EXPECT_LE(form.ParamWnd->geometry().bottom(), form.OKBtn->y());
+
+    QLineEdit* real = Edit(3);
+    real->setFocus(Qt::TabFocusReason);
+    real->setText("1e39");
+    Boxes.clear();
+    QTest::keyClick(real, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(real->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "25");
+    EXPECT_NE(real->text().indexOf(QStringLiteral("25")), -1) << real->text().toStdString();
+    for (int row = 4; row < form.GetRowCount(); ++row) {
+        if (QLineEdit* edit = Edit(row)) {
+            EXPECT_EQ(edit->text().indexOf(QStringLiteral("25")), -1) << row;
+        }
+    }
+    EXPECT_EQ(form.CommentEdit->text().toStdString(), "");
 }

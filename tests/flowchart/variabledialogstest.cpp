@@ -453,3 +453,43 @@ TEST_F(VariableDialogsTest, ArrayElementTypeComesFromTheChosenLeaf)
     QTest::keyClick(form.tvTypes, Qt::Key_F1);
     EXPECT_EQ(asked, (std::vector<std::string>{"8 acme.Colors"}));
 }
+
+// A click on a constructor chooses it: OK is enabled at once and asks for
+// that constructor's parameters before the variable is made; Cancel there
+// keeps the dialog, and a constructor chosen after another was called is
+// the one called.
+TEST_F(VariableDialogsTest, AClickedConstructorEnablesOkWhichAsksForItsParameters)
+{
+    const auto click = [this](int row) {
+        QTableWidget* list = Add->MethodList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row, 1)).center());
+    };
+    TAddClass& form = Open("acme.Money");
+    form.show();
+    form.VarName->setText("Wallet");
+    EXPECT_FALSE(form.OKBtn->isEnabled());
+    click(1);
+    EXPECT_TRUE(form.OKBtn->isEnabled());
+    AnswerParams("", mrCancel);
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_NE(form.result(), mrOk);
+    EXPECT_EQ(form.NewSymbol, nullptr);
+    EXPECT_EQ(Locals.FindByName("Wallet"), nullptr);
+    AnswerParams("$2(5)");
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), mrOk);
+    ASSERT_NE(form.NewSymbol, nullptr);
+    EXPECT_EQ(Stream(form.NewSymbol), ConstructorValueBytes("$2(5)"));
+
+    TAddClass& other = Open("acme.Money");
+    other.show();
+    other.VarName->setText("Purse");
+    AnswerParams("$2(7)");
+    other.MethodListDblClick(1);
+    click(0);
+    AnswerParams("$1()");
+    QTest::mouseClick(other.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(other.result(), mrOk);
+    EXPECT_EQ(other.ConstructorCall, "$1()");
+}

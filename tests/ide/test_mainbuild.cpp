@@ -314,6 +314,30 @@ TEST_F(TMainCompileTest, ATerminationSignalDuringABuildEndsTheProgramAfterIt)
     EXPECT_EQ(Window->GetProject(), nullptr);
 }
 
+// A termination signal with the compiler's error window up, in its own
+// loop, ends the program: the window goes unanswered, then the main window.
+TEST_F(TMainCompileTest, ATerminationSignalWithTheCompilerWindowUpEndsTheProgram)
+{
+    MakeProject(true, "({i}=\"text\")");
+    Window->show();
+    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
+    SetModalAnswerer({});
+    bool signalled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!signalled && dynamic_cast<TfrmJavaDebug*>(QApplication::activeModalWidget())) {
+            signalled = true;
+            ::raise(SIGTERM);
+        }
+    });
+    look.start(20);
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Trigger("Build1"); })) << "the loop still ran";
+    EXPECT_TRUE(signalled) << "the compiler's window never showed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Window->GetProject(), nullptr);
+}
+
 TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
 {
     MakeProject(true, "({i}=\"text\")");

@@ -41,6 +41,7 @@
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
+#include "foundation/ststrl.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "javatools/vdjavavm.h"
@@ -942,6 +943,91 @@ TEST_F(TMainProjectTest, ASaveOrAnOpenWhileAnotherKorvexSavesTheProjectIsRefused
     Settle();
     EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_FALSE(Project()->IsModified());
+}
+
+// Another Korvex, a process of its own, saved the project this window holds
+// changed; this window's save then wrote nothing (Cancel on the question
+// about the other's files, or a refusal): its changes are on no disk, and
+// closing the project, opening another or exiting asks first, each time.
+TEST_F(TMainProjectTest, ChangesThatNoSaveWroteAreAskedAboutBeforeTheyGo)
+{
+    enum class TFailure { CancelOnTheOthersFiles, Refused };
+    enum class TLeave { Close, Open, Exit };
+    struct TCase {
+        const char* Name;
+        TFailure Failure;
+        TLeave Leave;
+    };
+    const TCase cases[] = {
+        {"cancel, close", TFailure::CancelOnTheOthersFiles, TLeave::Close},
+        {"cancel, open", TFailure::CancelOnTheOthersFiles, TLeave::Open},
+        {"cancel, exit", TFailure::CancelOnTheOthersFiles, TLeave::Exit},
+        {"refused, close", TFailure::Refused, TLeave::Close},
+    };
+    Window->show();
+    const std::string other = SavedConsole("Other");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Path("work/Hello"));
+        fs::create_directories(Path("work/Hello"));
+        SaveAsPath = Path("work/Hello/Hello.mpj");
+        NewConsole("Hello");
+        AnswerFilesOnly();
+        Window->Item("SaveApplication1")->trigger();
+        ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+        // This window's edit.
+        Project()->GetMainUnit()->SetDescription("window A");
+        Project()->GetFlags().Set(apModified);
+        const std::string path = SaveAsPath;
+        if (c.Failure == TFailure::CancelOnTheOthersFiles) {
+            // The other window's save, in its own process.
+            ASSERT_TRUE(InNewProcess([path] {
+                TMosApplication b;
+                if (!b.LoadFromFile(path, nullptr))
+                    return false;
+                b.GetMainUnit()->SetDescription("window B");
+                b.GetFlags().Set(apModified);
+                return b.Save(JustPathnameL(path));
+            }));
+        }
+        // The refusal: another Korvex is saving the project.
+        const TLockPatience patience(std::chrono::milliseconds(300));
+        TChildProcess holding(c.Failure == TFailure::Refused ? HoldLockInAChild(TProjectLock::PathFor(path), F_WRLCK, 0)
+                                                              : -1);
+        Boxes.clear();
+        BoxAnswer = mrCancel;
+        Window->Item("SaveApplication1")->trigger();
+        Settle();
+        holding.End();
+        ASSERT_EQ(Boxes.size(), 1u) << "the question about the other's files, or the refusal";
+        Boxes.clear();
+        switch (c.Leave) {
+        case TLeave::Close:
+            EXPECT_FALSE(Window->CloseProject());
+            break;
+        case TLeave::Open:
+            AnswerOpenDialog(other);
+            Window->Item("LoadApplication1")->trigger();
+            Settle();
+            break;
+        case TLeave::Exit:
+            Window->Item("Exit1")->trigger();
+            Settle();
+            EXPECT_TRUE(Window->isVisible());
+            break;
+        }
+        EXPECT_EQ(Questions().size(), 1u) << "asked before the changes go";
+        ASSERT_NE(Project(), nullptr);
+        EXPECT_EQ(Project()->GetProjectPath(), path) << "the changed project stays";
+        EXPECT_EQ(Project()->GetMainUnit()->GetDescription(), "window A");
+        // Asked again while nothing is written.
+        Boxes.clear();
+        EXPECT_FALSE(Window->CloseProject());
+        EXPECT_EQ(Questions().size(), 1u);
+        BoxAnswer = mrNo;
+        EXPECT_TRUE(Window->CloseProject());
+        BoxAnswer = mrOk;
+    }
 }
 
 // A new user's settings: the project dialogs propose a folder in the home
