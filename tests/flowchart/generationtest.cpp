@@ -1591,6 +1591,7 @@ TEST_F(GenerationTest, ArgumentsTwoConstructorsTakeAlikeStopTheBuild)
         EXPECT_FALSE(std::filesystem::exists(Output + "Hello.java"));
         Main->GetSymbols()->RemoveSymbol(Main->GetSymbols()->FindByName("twin"));
     }
+}
 
 namespace {
 

@@ -942,6 +942,7 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesDigitsOfAnotherScriptNamingThemAsTyped)
             << EscapedToQString(Boxes[0].Text).toStdString();
         EXPECT_EQ(Code(c.Row), before) << "the row keeps what it held";
     }
+}
 
 // Every row of a call with more rows than the designed height shows is in
 // view at the size the dialog opens with, and after a refusal in a row
