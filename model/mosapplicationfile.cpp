@@ -430,30 +430,36 @@ std::string JoinedNotes(const std::string& first, const std::string& second)
     return first.empty() || second.empty() ? first + second : first + " " + second;
 }
 
-// A read without the lock (one the user may not take): only while no save
-// is under way, and when none began or ended meanwhile. In a folder this
-// user may not write, a save's record may wait there: nobody who reads
+// A read without the whole lock (the lock folder, which only an open that
+// recovers a save takes; or any lock the user may not take): only while no
+// save is under way, and when none began or ended meanwhile. In a folder
+// this user may not write, a save's record may wait there: nobody who reads
 // there can complete it, so the project is read as it is; so too where a
 // lock folder whose owner cannot be proven gone keeps every save out.
 class TUnlockedRead {
 public:
     TUnlockedRead(const std::string& path, bool asIs)
         : Path(path), Journal(TSaveJournal::PathFor(path)),
-          CannotOpen("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
-                     " cannot be taken, and ")
+          CannotOpen("The project " + path + " cannot be opened now: ")
     {
         struct stat st {};
         Pending = ::lstat(Journal.c_str(), &st) == 0;
         if (Pending && !asIs && !IsReadOnlyFolder())
-            throw Exception(CannotOpen + "a save of it is under way or was interrupted (" + Journal + ").");
+            throw Exception(CannotOpen + "its lock " + TProjectLock::PathFor(path) +
+                            " cannot be taken, and a save of it is under way or was interrupted (" + Journal + ").");
         Known = ::stat(Path.c_str(), &Before) == 0;
     }
     // A save's record waits in a folder this user may not write.
     bool IsPending() const { return Pending; }
     std::string ReadOnlyNote() const
     {
-        return "The folder of " + Path + " cannot be written by this user, so that save cannot be completed "
-               "here: the project is opened as it is on disk, to be read. Save it with Save As into another folder.";
+        const std::string folder = std::filesystem::path(Path).parent_path().string();
+        const bool readOnly = ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && errno == EROFS;
+        return "An interrupted save of it was found (" + Journal + "), and the folder of " + Path +
+               (readOnly ? " is on a file system mounted read-only" : " cannot be written by this user") +
+               ", so that save cannot be completed here: the project is opened as it is on disk, to be read. To "
+               "complete that save, open the project where its folder can be written; or save it with Save As into "
+               "another folder.";
     }
     // Raises when a save began or ended since.
     void Check() const
@@ -464,7 +470,7 @@ public:
                           after.st_size == Before.st_size && after.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
                           after.st_mtim.tv_nsec == Before.st_mtim.tv_nsec;
         if (!same)
-            throw Exception(CannotOpen + "it was saved while it was read. Open it again.");
+            throw Exception(CannotOpen + "another Korvex saved it while it was read. Nothing was changed; try again.");
     }
 
 private:
@@ -499,7 +505,7 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
     // project of its folder (which could list a unit file of this one's);
     // a save of one that died is completed or undone first.
     const TProjectLock lock(ProjectPath, TProjectLock::luSave);
-    const TFolderSaveLock folderLock(GetProjectFolder(), lock.GetDeadline());
+    const TFolderSaveTurn folderTurn(GetProjectFolder(), lock.GetDeadline());
     SaveNote = JoinedNotes(SaveNote, JoinedNotes(lock.GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
     if (underLock && !underLock())
         return false;
