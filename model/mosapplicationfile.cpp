@@ -446,7 +446,8 @@ public:
         Pending = ::lstat(Journal.c_str(), &st) == 0;
         if (Pending && !asIs && !IsReadOnlyFolder())
             throw Exception(CannotOpen + "its lock " + TProjectLock::PathFor(path) +
-                            " cannot be taken, and a save of it is under way or was interrupted (" + Journal + ").");
+                            " cannot be taken, and a save of it is under way or was interrupted (" + Journal +
+                            "). Try again when that save has finished.");
         Known = ::stat(Path.c_str(), &Before) == 0;
     }
     // A save's record waits in a folder this user may not write.
@@ -659,8 +660,18 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
-    // Read whole while no save changes it.
-    const TProjectLock lock(path, TProjectLock::luOpen);
+    // Read whole while no save changes it; a save that began while the
+    // lock was taken (of a process whose locks fail) is waited for.
+    const auto journalThere = [&path] {
+        struct stat st {};
+        return ::lstat(TSaveJournal::PathFor(path).c_str(), &st) == 0;
+    };
+    std::optional<TProjectLock> held(std::in_place, path, TProjectLock::luOpen);
+    for (int again = 0; again < 3 && held->IsReadChecked() && journalThere(); ++again) {
+        held.reset();
+        held.emplace(path, TProjectLock::luOpen);
+    }
+    const TProjectLock& lock = *held;
     std::optional<TUnlockedRead> unlocked;
     LoadNote.clear();
     if (lock.IsHeld()) {

@@ -219,6 +219,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     const std::string lockFolder = TLockFolder::PathIn(folder);
     if (use == luOpen && !SaveFiles::Exists(TSaveJournal::PathFor(projectPath))) {
         // Said, though: no save can run there until it is removed.
+        ReadChecked = true;
         const TLockFolder::TResult seen = Folder.Look(lockFolder);
         Stranded = seen == TLockFolder::lfStranded;
         Note = Stranded ? Folder.OpenNote(projectPath) : seen == TLockFolder::lfInTheWay ? Folder.InTheWayText() : "";

@@ -46,6 +46,9 @@ public:
     // it, it reads only with care (no save under way before or after, the
     // project file the same), as it does in a place it cannot write.
     bool IsHeld() const { return Held; }
+    // An open that took no lock folder, as it recovers nothing: a save of a
+    // process whose locks fail may begin meanwhile, so its read is checked.
+    bool IsReadChecked() const { return ReadChecked; }
     // Not held for an open: the lock folder's owner cannot be proven gone,
     // so no save can run there until it is removed.
     bool IsStranded() const { return Stranded; }
@@ -69,6 +72,7 @@ private:
     std::string Note;
     std::string WaitingFor; // told once the open waits
     bool ForSave = false;
+    bool ReadChecked = false;
     std::chrono::steady_clock::time_point Deadline;
 };
 
