@@ -4173,15 +4173,11 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
         SCOPED_TRACE("a save loop");
         const pid_t saver = ::fork();
         if (saver == 0) {
-            TMosApplication mine;
-            try {
-                mine.LoadFromFile(path, nullptr);
-            } catch (const Exception&) {
-                ::_exit(2);
-            }
             for (int round = 0;; ++round) {
-                DescribeAll(mine, "round " + std::to_string(round));
                 try {
+                    TMosApplication mine;
+                    mine.LoadFromFile(path, nullptr);
+                    DescribeAll(mine, "round " + std::to_string(round));
                     mine.WriteToFile();
                 } catch (const Exception&) {
                 }
