@@ -40,6 +40,7 @@
 #include "model/classregistry.h"
 #include "model/iconlist.h"
 #include "model/mosapplication.h"
+#include "model/projectlock.h"
 #include "model/splash.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
@@ -203,6 +204,12 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
     AttachDesignerCommands();
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = FormCloseQuery(); };
     FormCreate();
+    // An open that waits for another Korvex's save says so; painted at
+    // once, as the wait holds the event loop.
+    TProjectLock::SetWaitNotice([this](const std::string& text) {
+        ShowStatusLine(text);
+        StatusBar1->repaint();
+    });
     frmMain = this;
 }
 
@@ -211,8 +218,10 @@ TfrmMain::~TfrmMain()
     // Closing the window moves the focus while QWidget's destructor runs,
     // after this class is gone: its focus handler must not see that.
     QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        TProjectLock::SetWaitNotice({});
+    }
     FormDestroy();
 }
 

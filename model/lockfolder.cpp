@@ -16,78 +16,136 @@
 #include <thread>
 
 #include "foundation/ststrl.h"
+#include "model/projectlock.h"
 #include "model/savefiles.h"
-#include "model/savejournal.h"
 #include "platform/rtl/exception.h"
 
 namespace {
 
-const char* const OwnerName = "owner";
+const char* const LockOwnerName = "owner";
+const std::string LockClaimPrefix("claim-");
 constexpr std::size_t MaxOwnerSize = 4096;
+constexpr int MaxLockClaims = 64;
+// A folder made aside that never got its owner's record: its maker ended
+// before it wrote one, or it would have long since.
+constexpr std::time_t UnnamedAsideAge = 60;
 
 // A lock folder this process holds: by one thread, as often as it asked.
-struct THold {
+struct TLockFolderHold {
     std::thread::id Thread;
     pid_t Pid = 0; // a forked child holds nothing of its parent's
     int Count = 0;
-    std::string Owner;
+    TFileDescriptor Folder; // the folder itself, wherever it is moved
     TFileDescriptor OwnerFd; // its byte-range lock, where locks work
 };
 
-std::map<std::string, THold>& HeldHere()
+std::map<std::string, TLockFolderHold>& LockFoldersHeldHere()
 {
-    static std::map<std::string, THold> held;
+    static std::map<std::string, TLockFolderHold> held;
     return held;
 }
 
-std::mutex& HeldHereLock()
+std::mutex& LockFoldersHeldHereLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::string HostName()
+std::string LockHostName()
 {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return name;
 }
 
-std::string FirstLineOf(const std::string& path)
+std::function<void(const char*)>& LockFolderStepHook()
 {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    static std::function<void(const char*)> hook;
+    return hook;
 }
 
-std::string BootId()
+void PassLockFolderStep(const char* step)
 {
-    static const std::string boot = FirstLineOf("/proc/sys/kernel/random/boot_id");
+    if (LockFolderStepHook())
+        LockFolderStepHook()(step);
+}
+
+std::string FirstWordOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string word;
+    in >> word;
+    return word;
+}
+
+const std::string& LockBootId()
+{
+    static const std::string boot = FirstWordOf("/proc/sys/kernel/random/boot_id");
     return boot;
 }
 
-// When the process started, in clock ticks since boot (the 22nd field of
-// its stat); 0 when that cannot be read or the process has ended (a zombie,
-// its parent yet to learn it).
-unsigned long long StartOf(pid_t pid)
+// This computer's identity, which a copied system image or a container
+// may share with another only where its maker failed to make it anew.
+const std::string& LockMachineId()
 {
-    const std::string stat = FirstLineOf("/proc/" + std::to_string(pid) + "/stat");
+    static const std::string machine = [] {
+        const std::string id = FirstWordOf("/etc/machine-id");
+        return id.empty() ? FirstWordOf("/var/lib/dbus/machine-id") : id;
+    }();
+    return machine;
+}
+
+// "pid:[4026531836]": process numbers mean one process only within it.
+std::string PidSpaceOf(pid_t pid)
+{
+    char link[64] = {};
+    const std::string path = "/proc/" + std::to_string(pid) + "/ns/pid";
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+}
+
+const std::string& OwnPidSpace()
+{
+    static const std::string space = PidSpaceOf(::getpid());
+    return space;
+}
+
+// What /proc tells of a process number.
+struct TLockProcess {
+    bool Ended = false; // no process has the number, or it is a zombie
+    unsigned long long Started = 0; // in clock ticks since boot; 0 when unknown
+};
+
+TLockProcess LockProcessNamed(pid_t pid)
+{
+    TLockProcess process;
+    const auto ended = [pid] { return ::kill(pid, 0) != 0 && errno == ESRCH; };
+    if (ended()) {
+        process.Ended = true;
+        return process;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
     const std::size_t name = stat.rfind(')');
-    if (name == std::string::npos)
-        return 0;
+    if (name == std::string::npos) {
+        process.Ended = ended(); // it may have ended meanwhile
+        return process;
+    }
     std::istringstream fields(stat.substr(name + 1));
     std::string field;
     for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 3 && field == "Z")
-            return 0;
+        if (i == 3 && (field == "Z" || field == "X")) {
+            process.Ended = true;
+            return process;
+        }
         if (i == 22)
-            return std::strtoull(field.c_str(), nullptr, 10);
+            process.Started = std::strtoull(field.c_str(), nullptr, 10);
     }
-    return 0;
+    return process;
 }
 
-std::string NewToken() { return SaveFiles::RandomTag() + SaveFiles::RandomTag(); }
+std::string NewLockToken() { return SaveFiles::RandomTag() + SaveFiles::RandomTag(); }
 
 // One line of a name: the owner file is read line by line.
 std::string OneLine(std::string text)
@@ -98,17 +156,7 @@ std::string OneLine(std::string text)
     return text;
 }
 
-// "<host> <pid> <token>" (all an owner file held once), then a line each:
-// "started <ticks> <boot id>", "since <seconds since 1970>", "work <what>",
-// and "locked" where the owner holds the byte-range lock on its file.
-std::string OwnerText(const std::string& work)
-{
-    const pid_t pid = ::getpid();
-    return HostName() + " " + std::to_string(pid) + " " + NewToken() + "\nstarted " + std::to_string(StartOf(pid)) +
-           " " + BootId() + "\nsince " + std::to_string(std::time(nullptr)) + "\nwork " + OneLine(work) + "\n";
-}
-
-void Parse(TLockFolder::TOwner& owner)
+void ParseOwner(TLockFolder::TOwner& owner)
 {
     std::istringstream lines(owner.Text);
     std::string line;
@@ -127,6 +175,8 @@ void Parse(TLockFolder::TOwner& owner)
         fields >> key;
         if (key == "started")
             fields >> owner.Started >> owner.Boot;
+        else if (key == "machine")
+            fields >> owner.Machine >> owner.PidSpace;
         else if (key == "since")
             fields >> owner.Since;
         else if (key == "work")
@@ -136,20 +186,20 @@ void Parse(TLockFolder::TOwner& owner)
     }
 }
 
-// What the lock folder at path says of its holder; fd, when given, keeps
-// its owner file open.
-TLockFolder::TOwner ReadOwner(const std::string& path, TFileDescriptor* fd = nullptr)
+// What the owner file of the folder held open as dirFd says of its holder;
+// fd, when given, keeps that file open.
+TLockFolder::TOwner ReadOwnerAt(int dirFd, TFileDescriptor* fd = nullptr)
 {
     TLockFolder::TOwner owner;
     struct stat folder {};
-    if (::lstat(path.c_str(), &folder) != 0) {
+    if (::fstat(dirFd, &folder) != 0) {
         owner.Error = errno;
         return owner;
     }
     owner.Dev = folder.st_dev;
     owner.Ino = folder.st_ino;
     owner.Since = folder.st_mtime;
-    TFileDescriptor file(::open((path + "/" + OwnerName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor file(::openat(dirFd, LockOwnerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.Valid()) {
         owner.Error = errno;
         return owner;
@@ -161,118 +211,263 @@ TLockFolder::TOwner ReadOwner(const std::string& path, TFileDescriptor* fd = nul
         return owner;
     }
     owner.Text.assign(text, static_cast<std::size_t>(n));
-    Parse(owner);
+    ParseOwner(owner);
     if (fd)
         *fd = std::move(file);
     return owner;
 }
 
-enum class TLife { Alive, Gone, Unknown };
+TFileDescriptor OpenFolderAt(int dirFd, const std::string& name)
+{
+    return TFileDescriptor(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
 
-// Whether the holder lives, by what this process can tell of it.
-TLife LifeOf(const TLockFolder::TOwner& owner, const TFileDescriptor& ownerFd)
+// What stands at path when it is no folder ("a plain file", "a link", ...);
+// empty for a folder or nothing.
+std::string NoFolderAt(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return {};
+    if (S_ISREG(st.st_mode))
+        return "a plain file";
+    if (S_ISLNK(st.st_mode))
+        return "a link";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return "a device";
+}
+
+bool IsThisComputer(const TLockFolder::TOwner& owner)
+{
+    if (!owner.Machine.empty())
+        return !LockMachineId().empty() && owner.Machine == LockMachineId();
+    return owner.Host == LockHostName(); // an owner file of the earlier form
+}
+
+enum class TLockLife { Alive, Gone, Unknown };
+
+// Whether the holder lives, by what this process can tell of it: its lock
+// seen; of this computer, its recorded lock free, an earlier boot, then (in
+// this process-number space) its number free, a zombie's or a process's
+// that started at another time.
+TLockLife LifeOf(const TLockFolder::TOwner& owner, const TFileDescriptor& ownerFd)
 {
     if (!owner.Named())
-        return TLife::Unknown;
-    struct flock lock = LockFileByte(F_WRLCK, 0);
-    const bool asked = ownerFd.Valid() && SaveFiles::CallByteLock(ownerFd.Get(), F_OFD_GETLK, &lock) == 0;
-    if (asked && lock.l_type != F_UNLCK)
-        return TLife::Alive;
-    if (owner.Host != HostName())
-        return TLife::Unknown; // its lock may be one this host does not see
-    // The system dropped the lock it held: the process ended.
+        return TLockLife::Unknown;
+    bool asked = false;
+    if (SaveFiles::IsByteLockedElsewhere(ownerFd.Get(), 0, &asked))
+        return TLockLife::Alive;
+    if (!IsThisComputer(owner))
+        return TLockLife::Unknown; // its lock may be one this computer does not see
     if (asked && owner.Locked)
-        return TLife::Gone;
-    if (!owner.Boot.empty() && owner.Boot != BootId())
-        return TLife::Gone;
-    const pid_t pid = static_cast<pid_t>(owner.Pid);
-    if (pid == ::getpid())
-        return TLife::Alive; // another thread of this process
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        return TLife::Gone;
-    if (owner.Started == 0)
-        return TLife::Unknown; // a number that may have been used again
-    const unsigned long long started = StartOf(pid);
-    if (started == 0)
-        return ::kill(pid, 0) != 0 && errno == ESRCH ? TLife::Gone : TLife::Unknown;
-    return started == owner.Started ? TLife::Alive : TLife::Gone;
+        return TLockLife::Gone; // the system dropped it: the process ended
+    if (!owner.Boot.empty() && owner.Boot != LockBootId())
+        return TLockLife::Gone;
+    if (!owner.PidSpace.empty() && owner.PidSpace != OwnPidSpace())
+        return TLockLife::Unknown; // its number names another process here
+    const TLockProcess process = LockProcessNamed(static_cast<pid_t>(owner.Pid));
+    if (process.Ended)
+        return TLockLife::Gone;
+    if (owner.Started == 0 || process.Started == 0)
+        return TLockLife::Unknown; // a number that may have been used again
+    return process.Started == owner.Started ? TLockLife::Alive : TLockLife::Gone;
 }
 
-// Its owner file closed first: a file system in user space keeps an open
-// file that is removed under a hidden name, which keeps the folder.
-void RemoveLockFolder(const std::string& folder)
+// Judges the folder held open as dirFd by its owner file.
+TLockLife LifeOfFolder(int dirFd, TLockFolder::TOwner& owner)
 {
-    ::unlink((folder + "/" + OwnerName).c_str());
-    SaveFiles::RemoveEmptyFolder(AT_FDCWD, folder);
+    TFileDescriptor ownerFd;
+    owner = ReadOwnerAt(dirFd, &ownerFd);
+    return LifeOf(owner, ownerFd);
 }
 
-bool IsSameFolder(const TLockFolder::TOwner& a, const TLockFolder::TOwner& b)
+// Only what a lock folder holds: its owner file and its claims (each a
+// folder with its owner file), then the folder once that leaves it empty.
+// Every descriptor of it is closed first: a file system in user space
+// keeps an open file that is removed under a hidden name.
+void RemoveLockFolderAt(int dirFd, const std::string& name)
 {
-    return a.Dev == b.Dev && a.Ino == b.Ino && a.Text == b.Text;
-}
-
-// Moves the lock folder at path aside and removes it when it is the one
-// judged; anything else (taken meanwhile by someone else) is put back
-// whole.
-void RemoveIfStill(const std::string& path, const TLockFolder::TOwner& judged, const char* why)
-{
-    if (!IsSameFolder(ReadOwner(path), judged))
-        return;
-    const std::string aside = path + why + NewToken();
-    if (::rename(path.c_str(), aside.c_str()) != 0)
-        return;
-    if (IsSameFolder(ReadOwner(aside), judged))
-        RemoveLockFolder(aside);
-    else
-        ::rename(aside.c_str(), path.c_str());
-}
-
-// Folders made aside (below) by a process of this host that died before it
-// renamed or removed them.
-void RemoveOrphansAside(const std::string& path)
-{
-    const std::string folder = SaveFiles::FolderOf(path);
-    const std::string prefix = SaveFiles::NameOf(path) + ".new-";
-    for (const std::string& name : SaveFiles::EntriesOf(SaveFiles::OpenFolder(folder))) {
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string aside = (std::filesystem::path(folder) / name).string();
-        TFileDescriptor fd;
-        const TLockFolder::TOwner owner = ReadOwner(aside, &fd);
-        const TLife life = LifeOf(owner, fd);
-        fd.Close();
-        if (life == TLife::Gone)
-            RemoveLockFolder(aside);
+    {
+        const SaveFiles::TFolder folder(OpenFolderAt(dirFd, name).Release(), name);
+        for (const std::string& entry : SaveFiles::EntriesOf(folder)) {
+            if (entry == LockOwnerName)
+                ::unlinkat(folder.Get(), entry.c_str(), 0);
+            else if (entry.compare(0, LockClaimPrefix.size(), LockClaimPrefix) == 0)
+                RemoveLockFolderAt(folder.Get(), entry);
+        }
     }
+    SaveFiles::RemoveEmptyFolder(dirFd, name);
 }
 
-// Made aside with its owner inside, locked where locks work, then renamed
-// into place.
-// text: what its owner file says.
-TLockFolder::TResult MakeLockFolder(const std::string& path, const std::string& owner, TFileDescriptor& ownerFd,
-                                    std::string& text, int& error)
+// A lock folder or a claim, made and held.
+struct TLockRecordFolder {
+    std::string Name;
+    TFileDescriptor Folder;
+    TFileDescriptor OwnerFd; // its byte-range lock, where locks work
+    std::string Text; // what its owner file says
+};
+
+enum class TLockMade { Made, Taken, InTheWay, Refused };
+
+// Makes name in the folder dirFd: aside as "<name>.new-<token>" with its
+// owner file (record, locked where locks work), both of mode, then renamed
+// to name, which succeeds for one alone.
+TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string& record, mode_t mode,
+                           TLockRecordFolder& made, int& error)
 {
-    const std::string aside = path + ".new-" + NewToken();
-    if (::mkdir(aside.c_str(), 0777) != 0) {
+    const std::string aside = name + ".new-" + NewLockToken();
+    if (::mkdirat(dirFd, aside.c_str(), 0700) != 0) {
         error = errno;
-        return TLockFolder::lfRefused;
+        return TLockMade::Refused;
     }
-    ownerFd.Reset(
-        ::open((aside + "/" + OwnerName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    TFileDescriptor folder = OpenFolderAt(dirFd, aside);
+    // Its maker's umask aside: whoever may write the project folder may
+    // judge and remove it.
+    if (folder.Valid())
+        ::fchmod(folder.Get(), mode);
+    TFileDescriptor ownerFd(folder.Valid() ? ::openat(folder.Get(), LockOwnerName,
+                                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                                           : -1);
+    if (ownerFd.Valid())
+        ::fchmod(ownerFd.Get(), (mode & 0644) | 0600);
     // Where this process's locks fail, its start time tells instead.
     const bool locked = ownerFd.Valid() && SaveFiles::LockFirstByte(ownerFd.Get(), F_WRLCK, F_OFD_SETLK) == 0;
-    text = owner + (locked ? "locked\n" : "");
+    const std::string text = record + (locked ? "locked\n" : "");
     const bool written =
         ownerFd.Valid() && ::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     error = errno;
     if (written) {
-        if (::rename(aside.c_str(), path.c_str()) == 0)
-            return TLockFolder::lfTaken;
+        if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
+            made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
+            return TLockMade::Made;
+        }
         error = errno;
     }
     ownerFd.Close();
-    RemoveLockFolder(aside);
-    return written && (error == EEXIST || error == ENOTEMPTY) ? TLockFolder::lfBusy : TLockFolder::lfRefused;
+    folder.Close();
+    RemoveLockFolderAt(dirFd, aside);
+    if (!written)
+        return TLockMade::Refused;
+    if (error == EEXIST || error == ENOTEMPTY)
+        return TLockMade::Taken;
+    return error == ENOTDIR ? TLockMade::InTheWay : TLockMade::Refused;
+}
+
+// The mode of a lock folder in folder: the project folder's own, so that
+// whoever may write there may enter it and remove what is in it.
+mode_t LockFolderMode(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return 0755;
+    return (st.st_mode & 0777) | 0700;
+}
+
+// Why a claim could not be made: its claimer, judged, or the error.
+struct TLockBlock {
+    TLockFolder::TOwner Claimer;
+    TLockLife Life = TLockLife::Gone;
+    int Error = 0;
+};
+
+// Claims the folder held open as folderFd, so that this process alone may
+// move it: "claim-<n>" made in it, n+1 only once claim n's claimer is
+// proven gone.
+bool ClaimLockFolder(int folderFd, const std::string& record, mode_t mode, TLockRecordFolder& claim,
+                     TLockBlock& block)
+{
+    for (int n = 1; n <= MaxLockClaims; ++n) {
+        const std::string name = LockClaimPrefix + std::to_string(n);
+        switch (MakeRecordFolder(folderFd, name, record, mode, claim, block.Error)) {
+        case TLockMade::Made:
+            return true;
+        case TLockMade::Taken:
+            break;
+        default:
+            return false;
+        }
+        const TFileDescriptor claimed = OpenFolderAt(folderFd, name);
+        if (!claimed.Valid()) {
+            block.Error = errno;
+            return false;
+        }
+        block.Life = LifeOfFolder(claimed.Get(), block.Claimer);
+        if (block.Life != TLockLife::Gone)
+            return false;
+    }
+    block.Error = EMLINK;
+    return false;
+}
+
+// Moves the claimed folder (folderFd) aside from path, once it is proven
+// there, then removes it, every lock of it let go once it is aside.
+// Anything else is left where it is, without the claim.
+bool MoveAsideClaimed(const std::string& path, int folderFd, const char* why, TLockRecordFolder& claim,
+                      TFileDescriptor& ownerFd)
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
+    const std::string name = SaveFiles::NameOf(path);
+    struct stat held {}, named {};
+    const bool there = parent && ::fstat(folderFd, &held) == 0 &&
+                       ::fstatat(parent.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    PassLockFolderStep("claimed");
+    const std::string aside = name + why + NewLockToken();
+    if (!there || ::renameat(parent.Get(), name.c_str(), parent.Get(), aside.c_str()) != 0) {
+        claim.OwnerFd.Close();
+        claim.Folder.Close();
+        RemoveLockFolderAt(folderFd, claim.Name);
+        return false;
+    }
+    PassLockFolderStep("aside");
+    ownerFd.Close();
+    claim.OwnerFd.Close();
+    claim.Folder.Close();
+    RemoveLockFolderAt(parent.Get(), aside);
+    return true;
+}
+
+// Who moves the folder aside in dirFd: the maker of one made aside, else
+// its last claimer (its holder where none claimed it: an earlier form's).
+TLockLife LifeOfMover(int dirFd, bool made, TLockFolder::TOwner& mover)
+{
+    if (!made) {
+        for (int n = MaxLockClaims; n >= 1; --n) {
+            const TFileDescriptor claim = OpenFolderAt(dirFd, LockClaimPrefix + std::to_string(n));
+            if (claim.Valid())
+                return LifeOfFolder(claim.Get(), mover);
+        }
+    }
+    return LifeOfFolder(dirFd, mover);
+}
+
+// Folders made aside beside path by a process that is gone: ".new-" (made,
+// never renamed into place; also one whose maker never wrote its record,
+// after a while), ".stale-" and ".gone-" (moved aside, never removed).
+void RemoveAsidesOfTheGone(const std::string& path)
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
+    const std::string base = SaveFiles::NameOf(path);
+    const auto startsWith = [](const std::string& name, const std::string& start) {
+        return name.compare(0, start.size(), start) == 0;
+    };
+    for (const std::string& name : SaveFiles::EntriesOf(parent)) {
+        const bool made = startsWith(name, base + ".new-");
+        if (!made && !startsWith(name, base + ".stale-") && !startsWith(name, base + ".gone-"))
+            continue;
+        TFileDescriptor folder = OpenFolderAt(parent.Get(), name);
+        if (!folder.Valid())
+            continue;
+        TLockFolder::TOwner mover;
+        const TLockLife life = LifeOfMover(folder.Get(), made, mover);
+        const bool unnamed = made && !mover.Named() && std::time(nullptr) - mover.Since > UnnamedAsideAge;
+        folder.Close();
+        if (life == TLockLife::Gone || unnamed)
+            RemoveLockFolderAt(parent.Get(), name);
+    }
 }
 
 std::string TimeText(std::time_t when)
@@ -305,84 +500,165 @@ std::string TLockFolder::PathIn(const std::string& folder)
     return AddBackSlashL(folder.empty() ? "." : folder) + ".korvex-lock";
 }
 
+TLockFolder::TOwner TLockFolder::OwnerOf(pid_t pid)
+{
+    TOwner owner;
+    owner.Host = LockHostName();
+    owner.Pid = pid;
+    owner.Token = NewLockToken();
+    owner.Started = LockProcessNamed(pid).Started;
+    owner.Boot = LockBootId();
+    owner.Machine = LockMachineId();
+    owner.PidSpace = PidSpaceOf(pid);
+    owner.Since = std::time(nullptr);
+    return owner;
+}
+
+// "<host> <pid> <token>" (all an owner file held once), then a line each:
+// "started <ticks> <boot id>", "machine <machine id> <pid space>" (where
+// the machine id is known), "since <seconds since 1970>", "work <what>",
+// and "locked" where the owner holds the byte-range lock on its file.
+std::string TLockFolder::RecordOf(const TOwner& owner)
+{
+    return owner.Host + " " + std::to_string(owner.Pid) + " " + owner.Token + "\nstarted " +
+           std::to_string(owner.Started) + " " + owner.Boot + "\n" +
+           (owner.Machine.empty() ? "" : "machine " + owner.Machine + " " + owner.PidSpace + "\n") + "since " +
+           std::to_string(owner.Since) + "\nwork " + OneLine(owner.Work) + "\n" + (owner.Locked ? "locked\n" : "");
+}
+
 TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::string& work,
                                        std::chrono::steady_clock::time_point deadline)
 {
     {
-        const std::lock_guard guard(HeldHereLock());
-        const auto held = HeldHere().find(path);
-        if (held != HeldHere().end() && held->second.Pid != ::getpid())
-            HeldHere().erase(held); // a forked child's copy of its parent's
-        else if (held != HeldHere().end() && held->second.Thread == std::this_thread::get_id()) {
+        const std::lock_guard guard(LockFoldersHeldHereLock());
+        const auto held = LockFoldersHeldHere().find(path);
+        if (held != LockFoldersHeldHere().end() && held->second.Pid != ::getpid())
+            LockFoldersHeldHere().erase(held); // a forked child's copy of its parent's
+        else if (held != LockFoldersHeldHere().end() && held->second.Thread == std::this_thread::get_id()) {
             ++held->second.Count;
             Path = path;
             Result = lfTaken;
             return lfTaken;
         }
     }
-    const std::string owner = OwnerText(work);
-    RemoveOrphansAside(path);
+    Path = path;
+    TOwner me = OwnerOf(::getpid());
+    me.Work = work;
+    const std::string record = RecordOf(me);
+    const mode_t mode = LockFolderMode(SaveFiles::FolderOf(path));
+    RemoveAsidesOfTheGone(path);
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
+    if (!parent)
+        return Result = lfRefused;
+    const std::string name = SaveFiles::NameOf(path);
     for (;;) {
         int error = 0;
-        TFileDescriptor ownerFd;
-        std::string text;
-        const TResult made = MakeLockFolder(path, owner, ownerFd, text, error);
-        if (made == lfTaken) {
-            const std::lock_guard guard(HeldHereLock());
-            HeldHere()[path] = THold{std::this_thread::get_id(), ::getpid(), 1, text, std::move(ownerFd)};
-            Path = path;
-            Result = lfTaken;
-            return lfTaken;
+        TLockRecordFolder made;
+        switch (MakeRecordFolder(parent.Get(), name, record, mode, made, error)) {
+        case TLockMade::Made: {
+            const std::lock_guard guard(LockFoldersHeldHereLock());
+            LockFoldersHeldHere()[path] = TLockFolderHold{std::this_thread::get_id(), ::getpid(), 1,
+                                                          std::move(made.Folder), std::move(made.OwnerFd)};
+            return Result = lfTaken;
         }
-        if (made == lfRefused) {
+        case TLockMade::Refused:
             errno = error;
-            return lfRefused;
+            return Result = lfRefused;
+        case TLockMade::InTheWay:
+        case TLockMade::Taken:
+            break;
         }
-        TFileDescriptor seenFd;
-        const TOwner seen = ReadOwner(path, &seenFd);
-        if (seen.Error == ENOENT && !SaveFiles::Exists(path))
+        InTheWay = NoFolderAt(path);
+        if (!InTheWay.empty())
+            return Result = lfInTheWay;
+        TFileDescriptor folder = OpenFolderAt(parent.Get(), name);
+        if (!folder.Valid() && errno == ENOENT)
             continue; // released meanwhile
-        const TLife life = LifeOf(seen, seenFd);
-        seenFd.Close();
-        if (life == TLife::Gone) {
-            RemoveIfStill(path, seen, ".stale-");
-            continue;
+        TOwner seen;
+        seen.Error = errno;
+        const TLockLife life = folder.Valid() ? LifeOfFolder(folder.Get(), seen) : TLockLife::Unknown;
+        RemoveError = 0;
+        if (life == TLockLife::Gone) {
+            TLockRecordFolder claim;
+            TLockBlock block;
+            TFileDescriptor none;
+            if (ClaimLockFolder(folder.Get(), record, mode, claim, block)) {
+                MoveAsideClaimed(path, folder.Get(), ".stale-", claim, none);
+                continue;
+            }
+            RemoveError = block.Claimer.Named() ? 0 : block.Error;
+            if (block.Claimer.Named())
+                seen = block.Claimer; // another process takes it over
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             Holder = seen;
-            Path = path;
-            Result = life == TLife::Alive ? lfBusy : lfStranded;
-            return Result;
+            return Result = life == TLockLife::Alive ? lfBusy : lfStranded;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
+TLockFolder::TResult TLockFolder::Look(const std::string& path)
+{
+    Path = path;
+    RemoveAsidesOfTheGone(path);
+    InTheWay = NoFolderAt(path);
+    if (!InTheWay.empty())
+        return Result = lfInTheWay;
+    const TFileDescriptor folder = OpenFolderAt(AT_FDCWD, path);
+    if (!folder.Valid() && errno == ENOENT)
+        return Result = lfRefused;
+    TOwner seen;
+    seen.Error = errno;
+    const TLockLife life = folder.Valid() ? LifeOfFolder(folder.Get(), seen) : TLockLife::Unknown;
+    // An empty folder is no lock folder: the next save replaces it.
+    const bool empty =
+        seen.Error == ENOENT && SaveFiles::EntriesOf(SaveFiles::TFolder(::dup(folder.Get()), path)).empty();
+    if (life == TLockLife::Gone || empty)
+        return Result = lfRefused;
+    Holder = seen;
+    return Result = life == TLockLife::Alive ? lfBusy : lfStranded;
+}
+
+void SetLockFolderStepHook(std::function<void(const char* step)> hook) { LockFolderStepHook() = std::move(hook); }
+
+// The holder claims its own folder, moves it aside proven, and only then
+// lets go of its byte-range lock; one not at its name any more (removed
+// by hand) is left where it is.
 TLockFolder::~TLockFolder()
 {
     if (Result != lfTaken)
         return;
-    const std::lock_guard guard(HeldHereLock());
-    const auto held = HeldHere().find(Path);
-    if (held == HeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
+    const std::lock_guard guard(LockFoldersHeldHereLock());
+    const auto held = LockFoldersHeldHere().find(Path);
+    if (held == LockFoldersHeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
         return;
-    // Its lock goes first (see RemoveLockFolder): a Korvex that judges this
-    // one gone meanwhile takes the folder over, which leaves it alone here.
-    held->second.OwnerFd.Close();
-    TOwner ours = ReadOwner(Path);
-    if (ours.Text == held->second.Owner)
-        RemoveIfStill(Path, ours, ".gone-");
-    HeldHere().erase(held);
+    TLockFolderHold hold = std::move(held->second);
+    LockFoldersHeldHere().erase(held);
+    TOwner me = OwnerOf(::getpid());
+    me.Work = "releasing " + Path;
+    TLockRecordFolder claim;
+    TLockBlock block;
+    if (ClaimLockFolder(hold.Folder.Get(), RecordOf(me), LockFolderMode(SaveFiles::FolderOf(Path)), claim, block))
+        MoveAsideClaimed(Path, hold.Folder.Get(), ".gone-", claim, hold.OwnerFd);
 }
 
 bool TLockFolder::IsHeldElsewhere(const std::string& path)
 {
-    const TOwner seen = ReadOwner(path);
-    if (seen.Error == ENOENT && !SaveFiles::Exists(path))
+    if (!NoFolderAt(path).empty())
         return false;
-    const std::lock_guard guard(HeldHereLock());
-    const auto held = HeldHere().find(path);
-    return held == HeldHere().end() || held->second.Pid != ::getpid() || held->second.Owner != seen.Text;
+    const TFileDescriptor folder = OpenFolderAt(AT_FDCWD, path);
+    if (!folder.Valid() && errno == ENOENT)
+        return false;
+    TOwner seen;
+    const TLockLife life = folder.Valid() ? LifeOfFolder(folder.Get(), seen) : TLockLife::Unknown;
+    const std::lock_guard guard(LockFoldersHeldHereLock());
+    const auto held = LockFoldersHeldHere().find(path);
+    struct stat ours {};
+    const bool mine = held != LockFoldersHeldHere().end() && held->second.Pid == ::getpid() &&
+                      ::fstat(held->second.Folder.Get(), &ours) == 0 && ours.st_dev == seen.Dev &&
+                      ours.st_ino == seen.Ino;
+    return !mine && life != TLockLife::Gone;
 }
 
 // "process 123 of this computer, saving /p/Demo.mpj"
@@ -395,15 +671,22 @@ std::string TLockFolder::HolderShown() const
             return std::string("an owner that cannot be read (its owner file: ") + std::strerror(Holder.Error) + ")";
         return "an owner it does not name (its owner file holds no record Korvex wrote)";
     }
-    const std::string host = Holder.Host == HostName() ? "this computer" : "the computer " + Holder.Host;
-    return "process " + std::to_string(Holder.Pid) + " of " + host + (Holder.Work.empty() ? "" : ", " + Holder.Work);
+    std::string computer = "this computer";
+    if (!IsThisComputer(Holder))
+        computer = Holder.Host == LockHostName()
+                       ? "another computer named " + Holder.Host + " (machine id " + Holder.Machine + ")"
+                       : "the computer " + Holder.Host;
+    else if (!Holder.PidSpace.empty() && Holder.PidSpace != OwnPidSpace())
+        computer += " (in another process-number space, such as a container's)";
+    return "process " + std::to_string(Holder.Pid) + " of " + computer +
+           (Holder.Work.empty() ? "" : ", " + Holder.Work);
 }
 
 std::string TLockFolder::WhenSafe() const
 {
     if (!Holder.Named())
         return "once no Korvex on any computer is saving a project of that folder";
-    if (Holder.Host != HostName())
+    if (!IsThisComputer(Holder))
         return "once no Korvex on the computer " + Holder.Host + " is saving a project of that folder (Korvex closed "
                "there, or that computer started again since)";
     return "once process " + std::to_string(Holder.Pid) + " of this computer is no Korvex saving there (that Korvex "
@@ -415,6 +698,12 @@ std::string TLockFolder::HeldText() const
     return "the lock folder " + Path + ", held since " + TimeText(Holder.Since) + " by " + HolderShown();
 }
 
+std::string TLockFolder::InTheWayText() const
+{
+    return Path + " is " + InTheWay + ", not a lock folder Korvex made: no Korvex is saving there because of it, "
+           "and it can be removed.";
+}
+
 std::string TLockFolder::SaveRefusal(const std::string& projectPath) const
 {
     const std::string project = projectPath.empty() ? "The project" : "The project " + projectPath;
@@ -423,6 +712,10 @@ std::string TLockFolder::SaveRefusal(const std::string& projectPath) const
     if (Result == lfBusy)
         return project + " cannot be saved now: another Korvex holds " + HeldText() + ". Nothing was written; try "
                "again when it has finished.";
+    if (RemoveError != 0)
+        return project + " cannot be saved now: " + HeldText() + ", has ended, and this user cannot remove that "
+               "folder (" + std::strerror(RemoveError) + "). Nothing was written; remove " + Path + " (its owner "
+               "may), then save again, or save the project with Save As into another folder.";
     return project + " cannot be saved now: Korvex cannot tell whether the owner of " + HeldText() +
            ", still saves in the folder " + SaveFiles::FolderOf(Path) + ". Nothing was written. It is safe to remove " +
            Path + " " + WhenSafe() + "; then save again, or save the project with Save As into another folder.";
@@ -430,12 +723,16 @@ std::string TLockFolder::SaveRefusal(const std::string& projectPath) const
 
 std::string TLockFolder::OpenNote(const std::string& projectPath) const
 {
+    if (RemoveError != 0)
+        return "The project " + projectPath + " was opened to read: " + HeldText() + ", has ended, and this user "
+               "cannot remove that folder (" + std::strerror(RemoveError) + "), so the project cannot be saved there "
+               "now. Remove " + Path + " (its owner may), then save.";
     return "The project " + projectPath + " was opened to read: Korvex cannot tell whether the owner of " +
            HeldText() + ", still saves in that folder, so the project cannot be saved there now. It is safe to "
            "remove " + Path + " " + WhenSafe() + ".";
 }
 
-TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_clock::time_point deadline)
+TFolderSaveTurn::TFolderSaveTurn(const std::string& folder, std::chrono::steady_clock::time_point deadline)
     : Fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (!Fd.Valid())
@@ -452,12 +749,17 @@ TFolderSaveLock::TFolderSaveLock(const std::string& folder, std::chrono::steady_
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const std::string lockFolder = TLockFolder::PathIn(folder);
-    switch (Fallback.Take(lockFolder, "saving a project of the folder " + folder, deadline)) {
+    switch (LockFolder.Take(lockFolder, "saving a project of the folder " + folder, deadline)) {
     case TLockFolder::lfTaken:
         return;
     case TLockFolder::lfBusy:
     case TLockFolder::lfStranded:
-        throw Exception(Fallback.SaveRefusal({}));
+        throw Exception(LockFolder.SaveRefusal({}));
+    case TLockFolder::lfInTheWay:
+        if (!Fd.Valid())
+            throw Exception("The project cannot be saved: the folder " + folder + " takes no byte-range locks, and " +
+                            LockFolder.InTheWayText() + " Nothing was written; remove it, then save again.");
+        return;
     case TLockFolder::lfRefused:
         break;
     }

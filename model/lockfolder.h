@@ -2,37 +2,50 @@
 // Locks a save takes besides the project's own.
 //
 // TLockFolder: a folder at a fixed name in the project folder,
-// ".korvex-lock", that every save (and every open while it reads) holds,
-// whatever byte-range locks its process can take, so that a process whose
-// locks work and one whose locks fail (a network mount whose lock service
-// one computer lacks) still keep out of each other. It is made aside with
-// its "owner" file inside, then renamed into place, which succeeds for one
-// alone (an empty folder at the name, which no lock folder is, it
-// replaces). The owner file records the holder's host, process, a random token,
-// the process's start time and boot (so a process number used again is no
-// holder), since when it is held and what for; where the holder's locks
-// work it also holds a byte-range lock on that file while it lives.
+// ".korvex-lock", that every save (and every open that recovers a save)
+// holds, whatever byte-range locks its process can take, so that a process
+// whose locks work and one whose locks fail (a network mount whose lock
+// service one computer lacks) still keep out of each other. It is made aside
+// with its "owner" file inside, then renamed into place, which succeeds for
+// one alone (an empty folder at the name, which no lock folder is, it
+// replaces). Both are made as open to others as the project folder, so that
+// whoever may write there may judge and remove them. The owner file records
+// the holder's host, process, a random token, the process's start time and
+// boot, its computer (machine id) and process-number space, since when it is
+// held and what for; where the holder's locks work it also holds a
+// byte-range lock on that file while it lives.
 //
 // Whether a holder lives: its owner file locked, as seen by a process whose
-// locks work, proves it alive; a holder of this host is gone when its
-// process is, or when the process of that number started at another time
-// or in another boot. Every other holder (another host's, or an owner file
-// missing, unreadable or not ours) cannot be proven gone: a save waits for
-// it, then is refused naming the folder, its owner as recorded, since when,
-// and when it is safe to remove it; an open reads with care instead.
+// locks work, proves it alive. A holder of another computer (by its machine
+// id; by its host name for owner files without one) is never proven gone
+// here. One of this computer is gone when its recorded lock is free, when it
+// ran in an earlier boot, or (in this process-number space) when its number
+// is free, a zombie's, or a process's that started at another time. Every
+// other holder cannot be proven gone: a save waits for it, then is refused
+// naming the folder, its owner as recorded, since when, and when it is safe
+// to remove it.
 //
-// Taken over, released: only the folder judged is moved aside (to a unique
-// name beside it), then removed when its owner text is the one judged, or
-// ours; anything else is put back whole. A process holds it once for each
+// Moved only by a claimer: a folder is moved aside (released, or taken
+// over from a holder proven gone) only by the process that made its claim
+// inside it, "claim-<n>" (made as the lock folder itself is, with its
+// claimer's owner file), through a descriptor of the folder judged; claim
+// n+1 only once claim n's claimer is proven gone (claim 0 is the holder).
+// Only a claimer moves a folder away from the name, and nothing can be
+// renamed onto a folder that is not empty, so the folder at the name is
+// the claimed one while its claim lives: it is moved aside (never put back)
+// once it is proven at the name, then removed. The holder keeps its
+// byte-range lock until its folder is aside. Folders aside whose mover is
+// gone are removed by the next take. A process holds it once for each
 // thread as often as it asks (the project's lock and the folder's both take
 // it).
 //
-// TFolderSaveLock: one save at a time among the projects of a folder, held
+// TFolderSaveTurn: one save at a time among the projects of a folder, held
 // from the check of what other project files list until the save is in
 // place, so that two projects never both take a new unit file of one name.
 // An exclusive lock of the folder itself, and the lock folder.
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -52,6 +65,7 @@ public:
         lfBusy, // a holder that lives
         lfStranded, // a holder that cannot be proven gone
         lfRefused, // the folder cannot be made; errno tells why
+        lfInTheWay, // something that is no folder stands at its name
     };
     // What an owner file says of its holder.
     struct TOwner {
@@ -62,6 +76,8 @@ public:
         std::string Token;
         unsigned long long Started = 0; // the process's start, in clock ticks since boot
         std::string Boot;
+        std::string Machine; // its computer's machine id; empty in owner files of the earlier form
+        std::string PidSpace; // its process-number space, as /proc/<pid>/ns/pid names it
         std::time_t Since = 0; // recorded, else the folder's time
         std::string Work; // "saving <project file>", "opening <project file>"
         bool Locked = false; // it held a byte-range lock on its owner file
@@ -77,9 +93,21 @@ public:
 
     // The lock folder of a project folder.
     static std::string PathIn(const std::string& folder);
+    // What an owner file would record of process pid of this computer, as
+    // far as it can be seen from here (a new token, no work, since now).
+    static TOwner OwnerOf(pid_t pid);
+    // The owner file's text that records owner.
+    static std::string RecordOf(const TOwner& owner);
+
     // Waits until the deadline while its holder lives or cannot be proven
     // gone. work tells others what this process holds it for.
     TResult Take(const std::string& path, const std::string& work, std::chrono::steady_clock::time_point deadline);
+    // Without waiting or taking it: whether a lock folder stands at path
+    // whose holder cannot be proven gone (GetHolder, OpenNote and
+    // SaveRefusal then tell of it), or something that is no folder
+    // (InTheWayText tells of it). Any other result says nothing stands there
+    // in the way.
+    TResult Look(const std::string& path);
     // After lfBusy or lfStranded: its holder as its owner file says.
     const TOwner& GetHolder() const { return Holder; }
     // After lfBusy or lfStranded: the refusal of a save of projectPath (of
@@ -88,11 +116,15 @@ public:
     std::string SaveRefusal(const std::string& projectPath) const;
     // After lfStranded: the note of an open that read projectPath without it.
     std::string OpenNote(const std::string& projectPath) const;
+    // After lfInTheWay: what stands at its name, that no Korvex saves there,
+    // and that it can be removed.
+    std::string InTheWayText() const;
     // After lfBusy or lfStranded: "the lock folder <path>, held since <when>
     // by <its owner as recorded>".
     std::string HeldText() const;
-    // Whether a lock folder stands at path that this process does not hold:
-    // a save whose token is not locked may still be that holder's.
+    // Whether a lock folder stands at path that this process does not hold
+    // and whose holder is not proven gone: a save whose token is not locked
+    // may still be that holder's.
     static bool IsHeldElsewhere(const std::string& path);
 
 private:
@@ -102,17 +134,24 @@ private:
     std::string Path;
     TResult Result = lfRefused; // held when lfTaken
     TOwner Holder;
+    std::string InTheWay; // after lfInTheWay: "a plain file", "a link", ...
+    int RemoveError = 0; // after lfStranded: why a holder proven gone could not be moved aside
 };
 
-class TFolderSaveLock {
+// Called with each step's name as a release or a take-over passes it
+// ("claimed": its claim made; "aside": the folder moved aside, before it is
+// removed); none by default. Tests stop a process there.
+void SetLockFolderStepHook(std::function<void(const char* step)> hook);
+
+class TFolderSaveTurn {
 public:
     // Raises, saying who saves there, when it stays held past the lock's
     // patience, or why it cannot be taken.
-    TFolderSaveLock(const std::string& folder, std::chrono::steady_clock::time_point deadline);
-    TFolderSaveLock(const TFolderSaveLock&) = delete;
-    TFolderSaveLock& operator=(const TFolderSaveLock&) = delete;
+    TFolderSaveTurn(const std::string& folder, std::chrono::steady_clock::time_point deadline);
+    TFolderSaveTurn(const TFolderSaveTurn&) = delete;
+    TFolderSaveTurn& operator=(const TFolderSaveTurn&) = delete;
 
 private:
     TFileDescriptor Fd;
-    TLockFolder Fallback;
+    TLockFolder LockFolder; // the lock folder every save takes
 };

@@ -442,9 +442,6 @@ bool IsRefusedWriting(const std::string& cause, const std::string& folder)
     return ::access(shown.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
 }
 
-// Said of a save that replaced no file, lest a write error read as a
-// damaged file of the project; a refusal that says the project cannot be
-// saved says it already. One refused writing says where it can be saved.
 // A file of the save's own folder as the user knows it: the project's
 // file of its name.
 std::string WithoutStageFolders(std::string text)
@@ -458,6 +455,9 @@ std::string WithoutStageFolders(std::string text)
     return text;
 }
 
+// Said of a save that replaced no file, lest a write error read as a
+// damaged file of the project; a refusal that says the project cannot be
+// saved says it already. One refused writing says where it can be saved.
 void SayNotSaved(Exception& e, const std::string& folder, bool begun)
 {
     std::string said = WithoutStageFolders(e.GetMessage());
@@ -471,30 +471,37 @@ void SayNotSaved(Exception& e, const std::string& folder, bool begun)
     e.SetMessage(said);
 }
 
-// A read without the lock (one the user may not take): only while no save
-// is under way, and when none began or ended meanwhile. In a folder this
-// user may not write, a save's record may wait there: nobody who reads
+// A read without the whole lock (the lock folder, which only an open that
+// recovers a save takes; or any lock the user may not take): only while no
+// save is under way, and when none began or ended meanwhile. In a folder
+// this user may not write, a save's record may wait there: nobody who reads
 // there can complete it, so the project is read as it is; so too where a
 // lock folder whose owner cannot be proven gone keeps every save out.
 class TUnlockedRead {
 public:
     TUnlockedRead(const std::string& path, bool asIs)
         : Path(path), Journal(TSaveJournal::PathFor(path)),
-          CannotOpen("The project " + path + " cannot be opened: its lock " + TProjectLock::PathFor(path) +
-                     " cannot be taken, and ")
+          CannotOpen("The project " + path + " cannot be opened now: ")
     {
         struct stat st {};
         Pending = ::lstat(Journal.c_str(), &st) == 0;
         if (Pending && !asIs && !IsReadOnlyFolder())
-            throw Exception(CannotOpen + "a save of it is under way or was interrupted (" + Journal + ").");
+            throw Exception(CannotOpen + "its lock " + TProjectLock::PathFor(path) +
+                            " cannot be taken, and a save of it is under way or was interrupted (" + Journal +
+                            "). Try again when that save has finished.");
         Known = ::stat(Path.c_str(), &Before) == 0;
     }
     // A save's record waits in a folder this user may not write.
     bool IsPending() const { return Pending; }
     std::string ReadOnlyNote() const
     {
-        return "The folder of " + Path + " cannot be written by this user, so that save cannot be completed "
-               "here: the project is opened as it is on disk, to be read. Save it with Save As into another folder.";
+        const std::string folder = std::filesystem::path(Path).parent_path().string();
+        const bool readOnly = ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && errno == EROFS;
+        return "An interrupted save of it was found (" + Journal + "), and the folder of " + Path +
+               (readOnly ? " is on a file system mounted read-only" : " cannot be written by this user") +
+               ", so that save cannot be completed here: the project is opened as it is on disk, to be read. To "
+               "complete that save, open the project where its folder can be written; or save it with Save As into "
+               "another folder.";
     }
     // Raises when a save began or ended since.
     void Check() const
@@ -505,7 +512,7 @@ public:
                           after.st_size == Before.st_size && after.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
                           after.st_mtim.tv_nsec == Before.st_mtim.tv_nsec;
         if (!same)
-            throw Exception(CannotOpen + "it was saved while it was read. Open it again.");
+            throw Exception(CannotOpen + "another Korvex saved it while it was read. Nothing was changed; try again.");
     }
 
 private:
@@ -534,7 +541,7 @@ void TMosApplication::WriteToFile()
 bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
 {
     std::optional<TProjectLock> lock;
-    std::optional<TFolderSaveLock> folderLock;
+    std::optional<TFolderSaveTurn> folderTurn;
     std::unique_ptr<TSaveStage> stage;
     bool staging = false;
     try {
@@ -545,7 +552,7 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         // project of its folder (which could list a unit file of this
         // one's); a save of one that died is completed or undone first.
         lock.emplace(ProjectPath, TProjectLock::luSave);
-        folderLock.emplace(GetProjectFolder(), lock->GetDeadline());
+        folderTurn.emplace(GetProjectFolder(), lock->GetDeadline());
         SaveNote =
             JoinedNotes(SaveNote, JoinedNotes(lock->GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
         if (underLock && !underLock())
@@ -696,8 +703,18 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
     const TNotifyRestore restore(*this, NotifyOn);
     SetNotify(false);
     ProjectPath = path;
-    // Read whole while no save changes it.
-    const TProjectLock lock(path, TProjectLock::luOpen);
+    // Read whole while no save changes it; a save that began while the
+    // lock was taken (of a process whose locks fail) is waited for.
+    const auto journalThere = [&path] {
+        struct stat st {};
+        return ::lstat(TSaveJournal::PathFor(path).c_str(), &st) == 0;
+    };
+    std::optional<TProjectLock> held(std::in_place, path, TProjectLock::luOpen);
+    for (int again = 0; again < 3 && held->IsReadChecked() && journalThere(); ++again) {
+        held.reset();
+        held.emplace(path, TProjectLock::luOpen);
+    }
+    const TProjectLock& lock = *held;
     std::optional<TUnlockedRead> unlocked;
     LoadNote.clear();
     if (lock.IsHeld()) {

@@ -1,4 +1,4 @@
-#include "model/savejournal.h"
+#include "model/projectlock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "model/savefiles.h"
+#include "model/savejournal.h"
 #include "platform/rtl/exception.h"
 
 const char* const SProjectBusy = "another Korvex is saving this project";
@@ -28,6 +29,12 @@ TByteLockCall& ByteLockCall()
 }
 
 std::atomic<long long> PatienceMs{3000};
+
+std::function<void(const std::string&)>& LockWaitNotice()
+{
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
 
 } // namespace
 
@@ -47,6 +54,15 @@ int SaveFiles::LockFirstByte(int fd, short type, int command)
 {
     struct flock lock = LockFileByte(type, 0);
     return CallByteLock(fd, command, &lock);
+}
+
+bool SaveFiles::IsByteLockedElsewhere(int fd, off_t at, bool* asked)
+{
+    struct flock lock = LockFileByte(F_WRLCK, at);
+    const bool answered = fd >= 0 && CallByteLock(fd, F_OFD_GETLK, &lock) == 0;
+    if (asked)
+        *asked = answered;
+    return answered && lock.l_type != F_UNLCK;
 }
 
 namespace {
@@ -130,6 +146,9 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
     const int create = use == luSave || SaveFiles::Exists(projectPath) ? O_CREAT : 0;
     const auto journalWaits = [&] { return SaveFiles::Exists(TSaveJournal::PathFor(projectPath)); };
     Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs.load());
+    ForSave = use == luSave;
+    if (use == luOpen)
+        WaitingFor = "Waiting for another Korvex to finish saving " + projectPath + " ...";
     TTake taken = tkBusy;
     for (int attempt = 0;; ++attempt) {
         if (attempt == 100) {
@@ -193,10 +212,30 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
 {
     if (!byteLockHeld)
         Fd.Close();
+    // An open that recovers nothing reads without it, its read checked (see
+    // Held): it never waits for a save of another project of the folder,
+    // nor keeps one out.
     const std::string folder = std::filesystem::path(projectPath).parent_path().string();
     const std::string lockFolder = TLockFolder::PathIn(folder);
+    if (use == luOpen && !SaveFiles::Exists(TSaveJournal::PathFor(projectPath))) {
+        // Said, though: no save can run there until it is removed.
+        ReadChecked = true;
+        const TLockFolder::TResult seen = Folder.Look(lockFolder);
+        Stranded = seen == TLockFolder::lfStranded;
+        Note = Stranded ? Folder.OpenNote(projectPath) : seen == TLockFolder::lfInTheWay ? Folder.InTheWayText() : "";
+        return;
+    }
     const TLockFolder::TResult taken =
         Folder.Take(lockFolder, (use == luSave ? "saving " : "opening ") + projectPath, Deadline);
+    if (taken == TLockFolder::lfInTheWay) {
+        // Nobody's lock: the byte-range lock alone, where there is one.
+        Held = byteLockHeld;
+        if (!Held && use == luSave)
+            throw Exception("The project " + projectPath + " cannot be saved: its folder takes no byte-range locks, "
+                            "and " + Folder.InTheWayText() + " Nothing was written; remove it, then save again.");
+        Note = Folder.InTheWayText();
+        return;
+    }
     if (taken == TLockFolder::lfTaken) {
         Held = true;
         if (!byteLockHeld && NoLocksSaid().insert(projectPath).second)
@@ -217,8 +256,10 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     if (taken != TLockFolder::lfRefused)
         return; // read with care, see Held
     // A folder that takes no new folder: the byte-range lock alone, where
-    // there is one.
-    Held = byteLockHeld;
+    // there is one. An open where nothing can be written reads as it is.
+    const int error = errno;
+    Held = byteLockHeld && !(use == luOpen && (error == EACCES || error == EPERM || error == EROFS));
+    errno = error;
     if (Held || use == luOpen)
         return;
     throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
@@ -231,23 +272,50 @@ TProjectLock::~TProjectLock() = default;
 // no lock taken, errno telling why.
 TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock::time_point deadline)
 {
-    while (SaveFiles::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) != 0) {
-        if (errno == EINTR)
+    // An open that waits marks it, and a save lets such an open in first:
+    // a save again and again never keeps an open out.
+    constexpr off_t OpenWaitsByte = 2;
+    bool marked = false;
+    const auto unmark = [&] {
+        struct flock mark = LockFileByte(F_UNLCK, OpenWaitsByte);
+        if (marked)
+            SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark);
+    };
+    for (;;) {
+        const bool openWaits = ForSave && SaveFiles::IsByteLockedElsewhere(Fd.Get(), OpenWaitsByte);
+        if (!openWaits && SaveFiles::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) == 0)
+            break;
+        if (!openWaits && errno == EINTR)
             continue;
-        if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP)
+        if (!openWaits && (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP))
             return tkNoLocks;
-        if (errno != EAGAIN && errno != EACCES)
+        if (!openWaits && errno != EAGAIN && errno != EACCES)
             return tkRefused;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
+            unmark();
             return tkBusy;
+        }
+        if (!ForSave && !marked) {
+            struct flock mark = LockFileByte(F_RDLCK, OpenWaitsByte);
+            marked = SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
+        }
+        if (!WaitingFor.empty() && LockWaitNotice())
+            LockWaitNotice()(WaitingFor);
+        WaitingFor.clear(); // said once
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    unmark();
     return tkTaken;
 }
 
 void SetByteLockCall(TByteLockCall call)
 {
     ByteLockCall() = call ? std::move(call) : PlainByteLock;
+}
+
+void TProjectLock::SetWaitNotice(std::function<void(const std::string& text)> notice)
+{
+    LockWaitNotice() = std::move(notice);
 }
 
 std::chrono::milliseconds TProjectLock::SetPatience(std::chrono::milliseconds patience)

@@ -89,9 +89,4 @@ bool RemoveEmptyFolder(int dirFd, const std::string& name);
 bool CopyProven(int fromDir, const std::string& name, int toDir, const std::string& copyName,
                 const TFileFingerprint& print);
 
-// Every byte-range lock goes through the call SetByteLockCall installs.
-int CallByteLock(int fd, int command, struct flock* range);
-// A byte-range lock of the open file description on [0,1) of fd.
-int LockFirstByte(int fd, short type, int command);
-
 } // namespace SaveFiles

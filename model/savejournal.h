@@ -13,8 +13,9 @@
 // every save holds it too, and no two saves of the folder run at once
 // whichever lock each can take. A save never runs unlocked: without the
 // byte-range lock it is refused when the lock folder cannot be made. An
-// open that cannot take the lock folder (held past the patience, or by an
-// owner that cannot be proven gone) reads with care, the latter with a note.
+// open takes the lock folder only to recover a save; otherwise, or where it
+// cannot take it, it reads with care (with a note where its owner cannot
+// be proven gone).
 //
 // TSaveStage: a save writes every file under a folder it makes itself beside
 // the project file, "<project folder>/.korvex-save-<16 hex digits>", so none
@@ -59,7 +60,7 @@
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
 //
-// Where each part lives: the lock in projectlock.cpp and lockfolder.h, the
+// Where each part lives: the lock in projectlock.h and lockfolder.h, the
 // record's format in saverecord.h, the stage in savestage.cpp, recovery in
 // saverecovery.cpp; what they share (names, folders held open,
 // fingerprints) in savefiles.h.
@@ -72,7 +73,7 @@
 #include <string>
 #include <vector>
 
-#include "model/lockfolder.h"
+#include "model/projectlock.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -101,65 +102,6 @@ struct TFileFingerprint {
 TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink);
 // The fingerprint of bytes about to be written.
 TFileFingerprint FingerprintOfBytes(const std::string& bytes);
-
-// One byte of a project's lock file, for locks of the open file
-// description: byte 0 is a save's (also of a running save's token), byte 1
-// a window's that has the project open.
-struct flock LockFileByte(short type, off_t at);
-
-class TProjectLock {
-public:
-    enum TUse { luSave, luOpen };
-    // Holds the project's lock: exclusive for a save, shared for an open
-    // (exclusive when a journal waits to be recovered). Raises, saying that
-    // another Korvex is saving the project, when it stays held. Either makes
-    // the lock file (an open only beside a project file that is there); an
-    // open that cannot goes on without it, a save whose lock file cannot be
-    // made in a folder that takes no file goes on to fail with the folder's
-    // reason, and one with something else at the lock's name is refused.
-    TProjectLock(const std::string& projectPath, TUse use);
-    ~TProjectLock();
-    TProjectLock(const TProjectLock&) = delete;
-    TProjectLock& operator=(const TProjectLock&) = delete;
-
-    static std::string PathFor(const std::string& projectPath) { return projectPath + ".lock"; }
-    // How long a save or an open waits for the lock; gives the previous.
-    static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
-
-    // Taken, with the lock folder (where the folder takes no byte-range
-    // locks, the lock folder alone; where it takes no lock folder, the
-    // byte-range lock alone): no save runs meanwhile. An open that could
-    // not take it reads only with care (no save under way before or after,
-    // the project file the same).
-    bool IsHeld() const { return Held; }
-    // Not held for an open: the lock folder's owner cannot be proven gone,
-    // so no save can run there until it is removed.
-    bool IsStranded() const { return Stranded; }
-    // Said once for each project in a process: its folder takes no
-    // byte-range locks, and the lock folder holds alone. For an open, that
-    // the lock folder's owner cannot be proven gone, and when it is safe to
-    // remove it.
-    const std::string& GetNote() const { return Note; }
-    // When the lock was taken, for a save that holds it from then on.
-    std::chrono::steady_clock::time_point GetDeadline() const { return Deadline; }
-
-private:
-    enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
-    TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
-    void TakeFolder(const std::string& projectPath, TUse use, bool byteLockHeld);
-
-    TFileDescriptor Fd;
-    TLockFolder Folder;
-    bool Held = false;
-    bool Stranded = false;
-    std::string Note;
-    std::chrono::steady_clock::time_point Deadline;
-};
-
-// Every byte-range lock a save or an open asks for goes through this call
-// (fcntl by default); a test answers as a file system without locks does.
-using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
-void SetByteLockCall(TByteLockCall call);
 
 namespace SaveRecord {
 struct TKept;
@@ -254,7 +196,6 @@ public:
 // on the saving thread; none by default. Tests stop a save there.
 void SetSaveStepHook(std::function<void(const char* step)> hook);
 
-extern const char* const SProjectBusy;
 extern const char* const SSaveCompleted;
 extern const char* const SSaveUndone;
 extern const char* const SSaveNotCompleted;

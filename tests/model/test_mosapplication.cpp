@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <random>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include "model/folderprojects.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
+#include "model/projectlock.h"
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
 #include "model/savejournal.h"
@@ -4161,42 +4164,76 @@ TEST_F(ProjectTest, ARunningSaveOfAProcessWhoseLocksFailIsNeverTakenBack)
 
 namespace {
 
-// The number of a process of this host that has ended; 0 if none could be
-// made.
-pid_t GoneProcess()
+// A number no process has: the system gives numbers below pid_max.
+pid_t FreeProcessNumber()
 {
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    return gone > 0 && ::waitpid(gone, nullptr, 0) == gone ? gone : 0;
+    long max = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> max;
+    return static_cast<pid_t>(max > 0 ? max : 4194304);
 }
 
+// An owner file's text for process pid of this computer, as the lock
+// records it, changed by change.
+std::string OwnerRecord(pid_t pid, const std::function<void(TLockFolder::TOwner&)>& change = {})
+{
+    TLockFolder::TOwner owner = TLockFolder::OwnerOf(pid);
+    if (change)
+        change(owner);
+    return TLockFolder::RecordOf(owner);
+}
+
+// A child process that has ended but is not reaped while this lives (a
+// zombie: its number stays its own), and the owner record written while
+// it ran.
+class TZombie {
+public:
+    TZombie()
+    {
+        int go[2];
+        if (::pipe(go) != 0)
+            return;
+        Pid = ::fork();
+        if (Pid == 0) {
+            ::close(go[1]);
+            char c;
+            ::_exit(static_cast<int>(::read(go[0], &c, 1)));
+        }
+        ::close(go[0]);
+        Record = OwnerRecord(Pid);
+        ::close(go[1]);
+        siginfo_t info {};
+        ::waitid(P_PID, static_cast<id_t>(Pid), &info, WEXITED | WNOWAIT);
+    }
+    ~TZombie()
+    {
+        if (Pid > 0)
+            ::waitpid(Pid, nullptr, 0);
+    }
+    TZombie(const TZombie&) = delete;
+    TZombie& operator=(const TZombie&) = delete;
+
+    pid_t Pid = -1;
+    std::string Record;
+};
+
 // A child process that holds the lock folder at path until it is killed.
-pid_t HoldLockFolderInAChild(const std::string& path)
+pid_t HoldLockFolderInAChild(const std::string& path, const std::string& work = "saving elsewhere")
 {
     return HoldInAChild([&] {
         // The child's own, held until the child is killed.
         static TLockFolder folder;
-        return folder.Take(path, "saving elsewhere", std::chrono::steady_clock::now()) == TLockFolder::lfTaken;
+        return folder.Take(path, work, std::chrono::steady_clock::now()) == TLockFolder::lfTaken;
     });
 }
 
-std::string HostName()
+// The entries of folder whose names begin with the lock folder's.
+std::vector<std::string> LockFolderLeftovers(const std::string& folder)
 {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    return host;
-}
-
-// The 22nd field of the process's stat: when it started.
-std::string StartOf(pid_t pid)
-{
-    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::string field;
-    for (int i = 3; i <= 22; ++i)
-        fields >> field;
-    return field;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".korvex-lock", 0) == 0)
+            left.push_back(entry.path().filename().string());
+    return left;
 }
 
 } // namespace
@@ -4241,21 +4278,31 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
     const std::string path = Folder + "/Demo.mpj";
-    const pid_t gone = GoneProcess();
-    ASSERT_GT(gone, 0);
-    const std::string host = HostName();
-    const std::string boot = ReadWhole("/proc/sys/kernel/random/boot_id").substr(0, 36);
-    const std::string live = std::to_string(::getppid());
+    const std::string gone = std::to_string(FreeProcessNumber());
+    const std::string host = TLockFolder::OwnerOf(::getpid()).Host;
+    const pid_t parent = ::getppid();
+    const std::string live = std::to_string(parent);
     const std::string lockFolder = TLockFolder::PathIn(Folder);
+    const TZombie zombie;
+    ASSERT_GT(zombie.Pid, 0);
     const struct {
         const char* Case;
         std::string Owner; // "(none)": no owner file, another file; "(folder)": one that cannot be read
         std::string Said; // empty: taken over
     } rows[] = {
-        {"gone", host + " " + std::to_string(gone) + " t\nstarted 5 " + boot + "\n", ""},
-        {"gone, recorded before start times", host + " " + std::to_string(gone) + " t\n", ""},
-        {"number used again", host + " " + live + " t\nstarted 1 " + boot + "\n", ""},
-        {"an earlier boot", host + " " + live + " t\nstarted " + StartOf(::getppid()) + " 0-0\n", ""},
+        {"gone", OwnerRecord(FreeProcessNumber()), ""},
+        {"gone, recorded before start times", host + " " + gone + " t\n", ""},
+        {"number used again", OwnerRecord(parent, [](auto& owner) { owner.Started = 1; }), ""},
+        {"an earlier boot", OwnerRecord(parent, [](auto& owner) { owner.Boot = "0-0"; }), ""},
+        {"this process's own number, started at another time",
+         OwnerRecord(::getpid(), [](auto& owner) { owner.Started = 1; }), ""},
+        {"a zombie", zombie.Record, ""},
+        {"another computer of this one's name, another boot",
+         OwnerRecord(parent, [](auto& owner) { owner.Machine = "0123456789abcdef0123456789abcdef", owner.Boot = "0-0"; }),
+         "by process " + live + " of another computer named " + host},
+        {"another process-number space of this computer",
+         OwnerRecord(parent, [](auto& owner) { owner.PidSpace = "pid:[1]", owner.Started = 1; }),
+         "by process " + live + " of this computer (in another process-number space"},
         {"live, start not recorded", host + " " + live + " t\n", "by process " + live + " of this computer"},
         {"process 1", host + " 1 t\n", "by process 1 of this computer"},
         {"another host", "elsewhere.example 77 t\nwork saving " + path + "\n",
@@ -4280,7 +4327,6 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
         ASSERT_TRUE(Project->LoadFromFile(path, nullptr)) << "kept from opening";
         if (row.Said.empty()) {
             EXPECT_EQ(Project->GetLoadNote(), "");
-            EXPECT_FALSE(fs::exists(lockFolder));
         } else {
             EXPECT_NE(Project->GetLoadNote().find(lockFolder), std::string::npos) << Project->GetLoadNote();
             EXPECT_NE(Project->GetLoadNote().find(row.Said), std::string::npos) << Project->GetLoadNote();
@@ -4302,27 +4348,375 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
     }
 }
 
-// A lock folder made aside by a process of this host that is gone, never
-// renamed into place, is removed when the lock folder is next taken; one
-// of a live process stays.
-TEST_F(ProjectTest, ALockFolderMadeAsideByAProcessThatIsGoneIsRemoved)
+// Folders made aside by a process that is gone (made and never renamed
+// into place, or moved aside by a release or a take-over and never
+// removed, with or without a claim in them) are removed by the next open
+// and by the next save; those of a live process stay.
+TEST_F(ProjectTest, FoldersMadeAsideByAProcessThatIsGoneAreRemovedByTheNextOpenOrSave)
 {
-    const TNoByteLocks noLocks;
+    namespace fs = std::filesystem;
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
-    const pid_t gone = GoneProcess();
-    ASSERT_GT(gone, 0);
-    const std::string host = HostName();
-    const std::string aside = TLockFolder::PathIn(Folder) + ".new-";
-    const std::pair<std::string, pid_t> folders[] = {{aside + "gone", gone}, {aside + "live", ::getpid()}};
-    for (const auto& [folder, owner] : folders) {
-        std::filesystem::create_directory(folder);
-        WriteWhole(folder + "/owner", std::string(host) + " " + std::to_string(owner) + " token\n");
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string gone = OwnerRecord(FreeProcessNumber());
+    const std::string live = OwnerRecord(::getpid());
+    const std::string base = TLockFolder::PathIn(Folder);
+    const struct {
+        const char* Name;
+        std::string Owner;
+        std::string Claimer; // of "claim-1"; none when empty
+        bool Removed;
+    } rows[] = {
+        {".new-a", gone, "", true},
+        {".stale-b", gone, "", true},
+        {".stale-c", gone, gone, true},
+        {".gone-d", gone, gone, true},
+        {".gone-e", live, gone, true},
+        {".new-f", live, "", false},
+        {".stale-g", gone, live, false},
+        {".gone-h", live, "", false},
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "a save" : "an open");
+        for (const auto& row : rows) {
+            fs::create_directories(base + row.Name);
+            WriteWhole(base + row.Name + "/owner", row.Owner);
+            if (!row.Claimer.empty()) {
+                fs::create_directories(base + row.Name + "/claim-1");
+                WriteWhole(base + row.Name + "/claim-1/owner", row.Claimer);
+            }
+        }
+        if (save) {
+            project.GetFlags().Set(apModified);
+            project.WriteToFile();
+        } else {
+            ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+        }
+        for (const auto& row : rows)
+            EXPECT_EQ(fs::exists(base + row.Name), !row.Removed) << row.Name;
+        for (const auto& row : rows)
+            fs::remove_all(base + row.Name);
     }
-    project.GetFlags().Set(apModified);
+}
+
+// Something that is no folder at the lock folder's name (a plain file, a
+// link, a pipe) is nobody's save: a project with an interrupted save opens
+// and that save is completed, the note naming it, what it is and that it
+// can be removed; a save of a process whose locks fail is refused saying
+// the same, and saves once it is removed.
+TEST_F(ProjectTest, SomethingThatIsNoFolderAtTheLockFoldersNameIsNeverTakenForASave)
+{
+    namespace fs = std::filesystem;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    fs::create_directories(Path("elsewhere"));
+    const struct {
+        const char* Kind;
+        std::function<void()> Make;
+    } rows[] = {
+        {"a plain file", [&] { WriteWhole(lockFolder, "x"); }},
+        {"a link", [&] { fs::create_directory_symlink(Path("elsewhere"), lockFolder); }},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lockFolder.c_str(), 0644), 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Kind);
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+        fs::remove_all(lockFolder);
+        row.Make();
+        const std::string said = lockFolder + " is " + row.Kind;
+        Project = std::make_unique<TMosApplication>();
+        try {
+            ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        } catch (const Exception& e) {
+            FAIL() << e.GetMessage();
+        }
+        const std::string note = Project->GetLoadNote();
+        EXPECT_NE(note.find(said), std::string::npos) << note;
+        EXPECT_NE(note.find("can be removed"), std::string::npos) << note;
+        EXPECT_NE(note.find(SSaveCompleted), std::string::npos) << note;
+        EXPECT_EQ(note.find(SProjectBusy), std::string::npos) << note;
+        EXPECT_EQ(GenerationOf(*Project), "new");
+        const TNoByteLocks noLocks;
+        Project->GetFlags().Set(apModified);
+        try {
+            Project->WriteToFile();
+            ADD_FAILURE() << "saved without a lock";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(said), std::string::npos) << e.GetMessage();
+            EXPECT_NE(e.GetMessage().find("remove it"), std::string::npos) << e.GetMessage();
+        }
+        fs::remove(lockFolder);
+        EXPECT_NO_THROW(Project->WriteToFile());
+        EXPECT_TRUE(LockFolderLeftovers(Folder).empty());
+        Project.reset();
+    }
+}
+
+// A lock folder whose holder made it under umask 077 is as open as the
+// project folder: another user who may write that folder reads who holds it
+// while the holder lives, and once it is gone takes it over and saves,
+// leaving nothing of it behind.
+TEST_F(ProjectTest, ALockFolderMadeUnderARestrictiveUmaskIsJudgedAndTakenOverByAnotherUser)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
-    EXPECT_FALSE(std::filesystem::exists(aside + "gone"));
-    EXPECT_TRUE(std::filesystem::exists(aside + "live"));
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    fs::permissions(Folder, fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(Folder))
+        fs::permissions(entry.path(), fs::perms::all);
+    const pid_t holder = HoldInAChild([&] {
+        ::umask(077);
+        static TLockFolder folder;
+        return folder.Take(lockFolder, "saving " + path, std::chrono::steady_clock::now()) == TLockFolder::lfTaken;
+    });
+    ASSERT_GT(holder, 0);
+    const auto saveAsAnotherUser = [&] {
+        return SaidAsAnotherUser(Folder, [&] {
+            try {
+                project.GetFlags().Set(apModified);
+                project.WriteToFile();
+                return std::string("saved");
+            } catch (const Exception& e) {
+                return e.GetMessage();
+            }
+        });
+    };
+    const std::string whileItLives = saveAsAnotherUser();
+    EXPECT_NE(whileItLives.find("by process " + std::to_string(holder) + " of this computer, saving " + path),
+              std::string::npos)
+        << whileItLives;
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(saveAsAnotherUser(), "saved");
+    EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+}
+
+namespace {
+
+// A child process that takes the lock folder at path and, with hold, keeps
+// it until told, then releases it; it stops itself (SIGSTOP) at the named
+// step of that release or of a take-over, and says which.
+pid_t StopAtLockFolderStep(const std::string& path, const char* step, int* told)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        SetLockFolderStepHook([step, fd = pipeFds[1]](const char* name) {
+            if (std::strcmp(name, step) != 0)
+                return;
+            if (::write(fd, name, 1) != 1)
+                ::_exit(3);
+            ::raise(SIGSTOP);
+        });
+        {
+            TLockFolder folder;
+            if (folder.Take(path, "saving here", std::chrono::steady_clock::now() + std::chrono::seconds(5)) !=
+                TLockFolder::lfTaken)
+                ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    *told = pipeFds[0];
+    return child;
+}
+
+} // namespace
+
+// A release and a take-over, each stopped at each of its steps: until its
+// folder is aside, the holder (or the claimer taking it over) keeps every
+// other save out, and the folder stays where it is; killed there, the next
+// save takes over what is left and leaves no folder aside behind.
+TEST_F(ProjectTest, AReleaseOrTakeOverStoppedOrKilledAtEachStepKeepsSavesApartAndLeavesNothingBehind)
+{
+    namespace fs = std::filesystem;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    for (const bool takeOver : {false, true}) {
+        for (const char* step : {"claimed", "aside"}) {
+            SCOPED_TRACE(std::string(takeOver ? "a take-over, " : "a release, ") + step);
+            if (takeOver) {
+                fs::create_directory(lockFolder);
+                WriteWhole(lockFolder + "/owner", OwnerRecord(FreeProcessNumber()));
+            }
+            int told = -1;
+            const pid_t child = StopAtLockFolderStep(lockFolder, step, &told);
+            ASSERT_GT(child, 0);
+            char seen = 0;
+            ASSERT_EQ(::read(told, &seen, 1), 1);
+            ::close(told);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            const std::map<std::string, std::string> held = TreeState(Folder);
+            project.GetFlags().Set(apModified);
+            if (std::string(step) == "claimed") {
+                EXPECT_THROW(project.WriteToFile(), Exception) << "saved while the claimer lived";
+                EXPECT_EQ(TreeState(Folder), held);
+            } else {
+                EXPECT_NO_THROW(project.WriteToFile()); // the name is free
+            }
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+            project.GetFlags().Set(apModified);
+            EXPECT_NO_THROW(project.WriteToFile());
+            EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+            fs::remove_all(lockFolder);
+        }
+    }
+}
+
+// Opens while another process saves the project again and again: none is
+// refused, each reads one whole generation. An open holds no lock a save of
+// another project of the folder needs (that save goes through while the
+// open holds its lock), and one that must wait for a save of its project
+// says so.
+TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
+{
+    const std::string path = SavedFirstOfSixUnits();
+    {
+        SCOPED_TRACE("a save loop");
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            for (int round = 0;; ++round) {
+                try {
+                    TMosApplication mine;
+                    mine.LoadFromFile(path, nullptr);
+                    DescribeAll(mine, "round " + std::to_string(round));
+                    mine.WriteToFile();
+                } catch (const Exception&) {
+                }
+            }
+        }
+        int refused = 0;
+        for (int open = 0; open < 20; ++open) {
+            try {
+                TMosApplication opened;
+                opened.LoadFromFile(path, nullptr);
+                EXPECT_NE(GenerationOf(opened), "a mix");
+            } catch (const Exception& e) {
+                ++refused;
+                std::cout << e.GetMessage() << "\n";
+            }
+        }
+        ::kill(saver, SIGKILL);
+        ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+        EXPECT_EQ(refused, 0) << "of 20";
+        // What the killed save left is recovered.
+        ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+    }
+    {
+        SCOPED_TRACE("an open holding its lock");
+        const TLockPatience patience(std::chrono::milliseconds(100));
+        const pid_t opener = HoldInAChild([&] {
+            static std::unique_ptr<TProjectLock> lock;
+            lock = std::make_unique<TProjectLock>(path, TProjectLock::luOpen);
+            return true;
+        });
+        ASSERT_GT(opener, 0);
+        NewConsoleApplication("Other");
+        EXPECT_NO_THROW(Project->WriteToFile()) << "a save of another project of the folder kept out";
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        Project->GetFlags().Set(apModified);
+        EXPECT_THROW(Project->WriteToFile(), Exception) << "saved while an open read it";
+        ::kill(opener, SIGKILL);
+        ASSERT_EQ(::waitpid(opener, nullptr, 0), opener);
+    }
+    {
+        SCOPED_TRACE("waiting for a save");
+        const TLockPatience patience(std::chrono::milliseconds(200));
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+        DescribeAll(*Project, "new");
+        const TStoppedSave save = SaveStoppedAtStep(*Project, 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+        std::vector<std::string> told;
+        TProjectLock::SetWaitNotice([&told](const std::string& text) { told.push_back(text); });
+        EXPECT_THROW(TMosApplication().LoadFromFile(path, nullptr), Exception);
+        TProjectLock::SetWaitNotice({});
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "Waiting for another Korvex to finish saving " + path + " ...");
+        ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, Project));
+    }
+}
+
+// A project with an interrupted save, in a place this user cannot write (a
+// copy in a folder of mode 555 with files of mode 444, opened by another
+// user; a read-only mount), opens as it is on disk with a note that the
+// save was found and needs a writable folder to be completed, never saying
+// that another Korvex is saving it.
+TEST_F(ProjectTest, AProjectWithAnInterruptedSaveOpensFromAPlaceItsUserCannotWrite)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user and to mount";
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    ASSERT_NO_FATAL_FAILURE(KillASaveRightPastItsCommit(project));
+    Project.reset();
+    ASSERT_TRUE(fs::exists(TLockFolder::PathIn(Folder))) << "the killed save left no lock folder";
+    const std::string copy = Path("copy");
+    fs::copy(Folder, copy, fs::copy_options::recursive);
+    const auto opened = [](const std::string& path) {
+        TMosApplication other;
+        try {
+            other.LoadFromFile(path, nullptr);
+            return GenerationOf(other) + "\n" + other.GetLoadNote();
+        } catch (const Exception& e) {
+            return "refused: " + e.GetMessage();
+        }
+    };
+    const auto expectReadAsItIs = [&](const std::string& said, const std::string& folder, const char* why) {
+        EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
+        EXPECT_NE(said.find("An interrupted save of it was found"), std::string::npos) << said;
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_NE(said.find("open the project where its folder can be written"), std::string::npos) << said;
+        EXPECT_EQ(said.find(SProjectBusy), std::string::npos) << said;
+        EXPECT_NE(said.find(folder), std::string::npos) << said;
+    };
+    {
+        SCOPED_TRACE("a folder of mode 555 opened by another user");
+        if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+            GTEST_SKIP() << why;
+        for (const auto& entry : fs::recursive_directory_iterator(copy))
+            if (entry.is_regular_file())
+                fs::permissions(entry.path(), fs::perms(0444));
+        fs::permissions(copy, fs::perms(0555));
+        const std::map<std::string, std::string> before = TreeState(copy);
+        expectReadAsItIs(SaidAsAnotherUser(copy, [&] { return opened(copy + "/Demo.mpj"); }), copy,
+                         "cannot be written by this user");
+        EXPECT_EQ(TreeState(copy), before);
+        fs::permissions(copy, fs::perms(0755));
+    }
+    {
+        SCOPED_TRACE("a read-only mount");
+        const std::string view = Path("readonly");
+        fs::create_directories(view);
+        if (::mount(copy.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+        const bool readOnly = ::mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        const std::string said = readOnly ? opened(view + "/Demo.mpj") : "";
+        ::umount2(view.c_str(), MNT_DETACH);
+        ASSERT_TRUE(readOnly);
+        expectReadAsItIs(said, view, "is on a file system mounted read-only");
+    }
 }
 
 // Two projects of one folder each give a new unit one name and save at the

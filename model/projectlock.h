@@ -1,0 +1,95 @@
+#pragma once
+// A project's lock: the byte-range lock on "<project file>.lock" and the
+// folder's lock folder (model/lockfolder.h). savejournal.h tells the
+// protocol it keeps.
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+
+#include "model/lockfolder.h"
+#include "platform/rtl/filedescriptor.h"
+
+// One byte of a project's lock file, for locks of the open file
+// description: byte 0 is a save's (also of a running save's token), byte 1
+// a window's that has the project open, byte 2 an open's that waits for a
+// save (the next save lets it in first).
+struct flock LockFileByte(short type, off_t at);
+
+class TProjectLock {
+public:
+    enum TUse { luSave, luOpen };
+    // Holds the project's lock: exclusive for a save, shared for an open
+    // (exclusive when a journal waits to be recovered). Raises, saying that
+    // another Korvex is saving the project, when it stays held. Either makes
+    // the lock file (an open only beside a project file that is there); an
+    // open that cannot goes on without it, a save whose lock file cannot be
+    // made in a folder that takes no file goes on to fail with the folder's
+    // reason, and one with something else at the lock's name is refused.
+    TProjectLock(const std::string& projectPath, TUse use);
+    ~TProjectLock();
+    TProjectLock(const TProjectLock&) = delete;
+    TProjectLock& operator=(const TProjectLock&) = delete;
+
+    static std::string PathFor(const std::string& projectPath) { return projectPath + ".lock"; }
+    // How long a save or an open waits for the lock; gives the previous.
+    static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
+    // Told once when an open starts to wait for a save of its project, what
+    // it waits for, so that the user sees why (the main window's status
+    // line); none by default.
+    static void SetWaitNotice(std::function<void(const std::string& text)> notice);
+
+    // Taken, with the lock folder (where the folder takes no byte-range
+    // locks, the lock folder alone; where it takes no lock folder, the
+    // byte-range lock alone): no save runs meanwhile. An open takes the lock
+    // folder only to recover a save; otherwise, or where it could not take
+    // it, it reads only with care (no save under way before or after, the
+    // project file the same), as it does in a place it cannot write.
+    bool IsHeld() const { return Held; }
+    // An open that took no lock folder, as it recovers nothing: a save of a
+    // process whose locks fail may begin meanwhile, so its read is checked.
+    bool IsReadChecked() const { return ReadChecked; }
+    // Not held for an open: the lock folder's owner cannot be proven gone,
+    // so no save can run there until it is removed.
+    bool IsStranded() const { return Stranded; }
+    // Said once for each project in a process: its folder takes no
+    // byte-range locks, and the lock folder holds alone. For an open, that
+    // the lock folder's owner cannot be proven gone, and when it is safe to
+    // remove it.
+    const std::string& GetNote() const { return Note; }
+    // When the lock was taken, for a save that holds it from then on.
+    std::chrono::steady_clock::time_point GetDeadline() const { return Deadline; }
+
+private:
+    enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
+    TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
+    void TakeFolder(const std::string& projectPath, TUse use, bool byteLockHeld);
+
+    TFileDescriptor Fd;
+    TLockFolder Folder;
+    bool Held = false;
+    bool Stranded = false;
+    std::string Note;
+    std::string WaitingFor; // told once the open waits
+    bool ForSave = false;
+    bool ReadChecked = false;
+    std::chrono::steady_clock::time_point Deadline;
+};
+
+// Every byte-range lock a save or an open asks for goes through this call
+// (fcntl by default); a test answers as a file system without locks does.
+using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
+void SetByteLockCall(TByteLockCall call);
+
+namespace SaveFiles {
+// Every byte-range lock goes through the call SetByteLockCall installs.
+int CallByteLock(int fd, int command, struct flock* range);
+// A byte-range lock of the open file description on [0,1) of fd.
+int LockFirstByte(int fd, short type, int command);
+// Whether another open file description holds a lock on byte at of fd;
+// false also where that cannot be asked. asked, when given, tells whether
+// it could.
+bool IsByteLockedElsewhere(int fd, off_t at, bool* asked = nullptr);
+} // namespace SaveFiles
+
+extern const char* const SProjectBusy;
