@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -20,6 +21,7 @@
 #include "ide/messages/korvexmessages.h"
 #include "ide/parametergrid.h"
 #include "ide/tdescription.h"
+#include "platform/win/javawindows/javawindows.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/iconlist.h"
@@ -814,8 +816,15 @@ TClassWizard* EnsureClassWizard()
 void ShowClassWizard()
 {
     if (TClassWizard* wizard = EnsureClassWizard()) {
-        PlaceOverMainWindow(*wizard, GetMainFormWidget());
+        QWidget* main = GetMainFormWidget();
+        PlaceOverMainWindow(*wizard, main);
         wizard->show();
+        // Owned by the main window as a window manager sees it, so that a
+        // click on the main window does not bury it (Qt drops a transient
+        // parent of a widget that has none); the widget stays ours.
+        if (main && QGuiApplication::platformName() == "xcb")
+            KeepJavaWindowAbove(static_cast<unsigned long>(wizard->winId()),
+                                static_cast<unsigned long>(main->window()->winId()));
         wizard->raise();
         wizard->activateWindow();
     }

@@ -385,6 +385,26 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
 }
 
 // The lines of a text cut at its line breaks.
+// A control is a member of its form's class: the code generated for a
+// procedure of the unit cannot tell it from a local, parameter or method
+// of the same Java name (the unit's own members the symbol table refuses).
+bool DesignerNameTakenInProcedures(const TMosUnit* unit, const std::string& caption)
+{
+    if (!unit)
+        return false;
+    const std::string identifier = CaptionToIdentifier(caption);
+    for (TMosProcedure* procedure : unit->GetProcedures()) {
+        if (procedure->GetName() == identifier || procedure->GetCaption() == caption)
+            return true;
+        if (!procedure->GetLocals())
+            continue;
+        for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
+            if (symbol->GetName() == identifier || symbol->GetCaption() == caption)
+                return true;
+    }
+    return false;
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -452,6 +472,12 @@ void TfrmMain::BuildDesignerGrids()
     EventGrid->setObjectName("EventGrid");
     EventGrid->SetRowCount(0);
     EventView->layout()->addWidget(EventGrid);
+    // A property's or an event's name is the designer's: an edited one
+    // reached no property, and the value typed beside it was dropped.
+    PropertyGrid->SetCanEdit1(false);
+    EventGrid->SetCanEdit1(false);
+    PropertyGrid->ShowHeader("Property", "Value");
+    EventGrid->ShowHeader("Event", "Handler");
     PropertyGrid->OnCellChanged = [this](TObject*, int col, int row) { PropertyGridCellChanged(col, row); };
     PropertyGrid->OnCellDblClick = [this](TObject*, int col, int row) { PropertyGridCellDblClick(col, row); };
     PropertyGrid->OnGridButtonPress = [this](TObject*, int, int row) { PropertyGridGridButtonPress(row); };
@@ -892,6 +918,8 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
         refusal = EmptyNameText;
     else if (IsJavaReservedWord(trimmed))
         refusal = trimmed + InvalidNameText;
+    else if (trimmed != Trim(before) && DesignerNameTakenInProcedures(FDesigner->GetUnit(), trimmed))
+        refusal = NameInUseText;
     else if (const int renamed = FDesigner->RenameSelection(newName); renamed == NameTaken)
         refusal = NameInUseText;
     else if (renamed == CPanelcraft::FormNameRefused)
@@ -1156,6 +1184,19 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
         return !frames.empty() && all;
     };
     LookUntilDone(FormWindowStepMs, look);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    TForm<QMainWindow>::resizeEvent(event);
+    // A smaller window (a maximized one restored) leaves the form windows
+    // placed in the larger one over its panels: they are placed again once
+    // the panels have their new places.
+    const QSize now = event->size();
+    const QSize before = event->oldSize();
+    if (before.isValid() && (now.width() < before.width() || now.height() < before.height()) &&
+        !FormDesigners().empty())
+        QTimer::singleShot(FormWindowStepMs, this, [this] { KeepFormsAbove("", false); });
 }
 
 void TfrmMain::FillFormsMenu(QMenu* menu)

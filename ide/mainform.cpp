@@ -31,6 +31,7 @@
 #include "ide/classwizard.h"
 #include "ide/envopts.h"
 #include "ide/pieces.h"
+#include "ide/settingswrite.h"
 #include "javatools/watchlist.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/javahelp.h"
@@ -72,8 +73,8 @@ void Status(const std::string& text)
     StatusHandler()(text);
 }
 
-// The recent-files list lives under the options' key, which is opened but
-// never created for it.
+// The recent-files list lives under the options' key: read only where it
+// is, made by the first write.
 bool KorvexKeyExists()
 {
     HKEY key = nullptr;
@@ -458,9 +459,14 @@ void TfrmMain::LoadPlatformOptions()
 
 void TfrmMain::LoadHistory()
 {
-    if (KorvexKeyExists()) {
-        TRegIniFile ini(KorvexKey, OptionsRootKey());
-        HistoryList->LoadFromRegistry(ini, HistorySection);
+    // A list this window could not write is newer than the stored one.
+    if (!FHistoryUnwritten && KorvexKeyExists()) {
+        try {
+            TRegIniFile ini(KorvexKey, OptionsRootKey());
+            HistoryList->LoadFromRegistry(ini, HistorySection);
+        } catch (const std::exception& e) {
+            TheDebugLog().Log(std::string("Recent files not read: ") + e.what());
+        }
     }
     HistoryList->UpdateRecentMenu();
     Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
@@ -469,12 +475,14 @@ void TfrmMain::LoadHistory()
 void TfrmMain::SaveHistory()
 {
     try {
-        if (!KorvexKeyExists())
-            return;
         TRegIniFile ini(KorvexKey, OptionsRootKey());
         HistoryList->SaveToRegistry(ini, HistorySection);
+        FHistoryUnwritten = false;
+        SettingsWritten();
     } catch (const std::exception& e) {
+        FHistoryUnwritten = true;
         TheDebugLog().Log(std::string("Recent files not saved: ") + e.what());
+        ReportSettingsWriteFailure(e.what());
     }
 }
 

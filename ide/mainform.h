@@ -356,6 +356,7 @@ protected:
     // A close that went through ends the program's loop whatever other
     // window is still shown.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildLayout();
@@ -586,6 +587,8 @@ private:
     VDFlowChart* FCurrentChart = nullptr;
     std::string FProjectsFolder;
     bool FShowStartup = false;
+    // The recent-files list holds what its last write could not keep.
+    bool FHistoryUnwritten = false;
     bool FGridUpdating = false;
     CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
     std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -398,12 +399,16 @@ void TfrmMain::SaveApplicationAs1Click()
     }
 }
 
+// Written at once, over what another window listed meanwhile: a crash
+// keeps it, and a second window offers it.
 void TfrmMain::AddRecentProject(const std::string& path)
 {
+    LoadHistory();
     HistoryList->Remove(path);
     HistoryList->Add(path, 0);
     HistoryList->UpdateRecentMenu();
     Item("RecentFiles1")->setEnabled(true);
+    SaveHistory();
 }
 
 // Opening -------------------------------------------------------------------
@@ -754,4 +759,7 @@ void TfrmMain::AttachProjectCommands()
     HistoryList->OnClick = [this](TObject*, const std::string& path, const std::string&, std::int32_t) {
         HistoryListClick(path);
     };
+    // Another Korvex window may have opened projects since.
+    if (QMenu* file = Menu("File1"))
+        QObject::connect(file, &QMenu::aboutToShow, this, [this] { LoadHistory(); });
 }

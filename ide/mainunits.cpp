@@ -21,6 +21,9 @@
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/objectmanager.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "model/symbolutils.h"
 #include "model/unithandover.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
@@ -61,6 +64,46 @@ std::unique_ptr<TMosUnit> NewJavaUnit(const std::string& name, const std::string
     for (int bit : {ufInProject, ufJavaSource, ufShownOnPage, ufJavaOnCodePage})
         unit->GetFlags().Set(bit);
     return unit;
+}
+
+// The variables of the other units (their members and their procedures'
+// locals) whose class is the unit's: the code that uses it.
+std::vector<std::string> UsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
+{
+    const auto ofUnit = [&unit](const TSymbol* symbol) {
+        const std::string className = GetSymbolMosType(symbol).ClassName;
+        return className == unit.GetName() || (!unit.GetClassName().empty() && className == unit.GetClassName());
+    };
+    std::vector<std::string> users;
+    for (const TMosUnit* other : project.GetUnits()) {
+        if (other == &unit)
+            continue;
+        for (const auto& [id, symbol] : other->GetSymbols()->GetSymbolList()) {
+            if (!ofUnit(symbol))
+                continue;
+            if (other->IsMainUnit() && symbol->GetName() == "MainForm")
+                users.push_back("the program's main form, which " + other->GetName() + "'s Run creates");
+            else
+                users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName());
+        }
+        for (const TMosProcedure* procedure : other->GetProcedures()) {
+            if (!procedure->GetLocals() || procedure->GetLocals()->IsView())
+                continue;
+            for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
+                if (ofUnit(symbol))
+                    users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName() + "." +
+                                    procedure->GetCaption());
+        }
+    }
+    return users;
+}
+
+std::string UnitUsersQuestion(const std::string& name, const std::vector<std::string>& users)
+{
+    std::string text = name + " is used by";
+    for (std::size_t i = 0; i < users.size(); ++i)
+        text += (i == 0 ? " " : i + 1 == users.size() ? " and " : ", ") + users[i];
+    return text + ". Removed, the program no longer builds where it is used. Remove Unit: " + name + "?";
 }
 
 // Gives the dialog its filter back however the run ends.
@@ -303,7 +346,11 @@ void TfrmMain::RemoveUnit2Click()
     const int index = dialog.UnitList->GetItemIndex();
     if (index < 0)
         return;
-    if (TMosUnit* unit = FProject->FindUnit(dialog.UnitList->Items().Get(index)))
+    TMosUnit* unit = FProject->FindUnit(dialog.UnitList->Items().Get(index));
+    if (!unit)
+        return;
+    const std::vector<std::string> users = UsersOfUnit(*FProject, *unit);
+    if (users.empty() || AskYesNo(UnitUsersQuestion(unit->GetName(), users)) == mrYes)
         FProject->RemoveUnit(unit);
 }
 
@@ -311,6 +358,12 @@ void TfrmMain::RemoveUnit1Click()
 {
     if (!FProject || !FSelectedUnit)
         return;
+    const std::vector<std::string> users = UsersOfUnit(*FProject, *FSelectedUnit);
+    if (!users.empty()) {
+        if (AskYesNo(UnitUsersQuestion(FSelectedUnit->GetName(), users)) == mrYes)
+            FProject->RemoveUnit(FSelectedUnit);
+        return;
+    }
     if (ConfirmDialog("Remove Unit: " + FSelectedUnit->GetName()) == mrYes)
         FProject->RemoveUnit(FSelectedUnit);
 }

@@ -1,8 +1,11 @@
 #include "ide/parametergrid.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
+#include <QStandardItemModel>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/dialogs.h"
@@ -104,6 +107,7 @@ TParameterGrid::~TParameterGrid()
 {
     // The parts go first, while the cells their events reach still exist.
     Registration.Reset();
+    delete std::exchange(Header, nullptr);
     delete std::exchange(Splitter, nullptr);
     delete std::exchange(RightGrid, nullptr);
     delete std::exchange(LeftGrid, nullptr);
@@ -353,6 +357,52 @@ void TParameterGrid::SetCanEdit2(bool value)
     RightGrid->SetOptions(value ? options | goEditing : options & ~goEditing);
 }
 
+void TParameterGrid::ShowHeader(const std::string& nameTitle, const std::string& valueTitle)
+{
+    if (!Header) {
+        Header = new QHeaderView(Qt::Horizontal, InnerPanel); // owned by the panel
+        Header->setObjectName("Header");
+        auto* titles = new QStandardItemModel(0, 2, Header); // owned by the header
+        Header->setModel(titles);
+        Header->setSectionsClickable(false);
+        Header->setSectionsMovable(false);
+        Header->setStretchLastSection(true);
+        Header->setSectionResizeMode(0, QHeaderView::Interactive);
+        Header->setMinimumSectionSize(Splitter->GetMinSize());
+        Header->setGeometry(0, 0, InnerPanel->width(), Header->sizeHint().height());
+        ::SetAlign(*Header, alTop);
+        QObject::connect(Header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (section == 0 && !FollowingHeader)
+                HeaderMoved(size);
+        });
+        Header->show();
+    }
+    auto* titles = static_cast<QStandardItemModel*>(Header->model());
+    titles->setHorizontalHeaderLabels({ToQString(nameTitle), ToQString(valueTitle)});
+    FollowWithHeader();
+}
+
+void TParameterGrid::HeaderMoved(int namesWidth)
+{
+    const int room = InnerPanel->width() - Splitter->width();
+    const int minimum = Splitter->GetMinSize();
+    if (room <= 2 * minimum)
+        return;
+    // The names' section reaches to the values: it holds the bar.
+    const int values = std::clamp(InnerPanel->width() - namesWidth, minimum, room - minimum);
+    RightGrid->resize(values, RightGrid->height());
+    ValueShare = static_cast<double>(values) / InnerPanel->width();
+}
+
+// The header's line stays over the bar between the grids.
+void TParameterGrid::FollowWithHeader()
+{
+    if (!Header || !RightGrid || !InnerPanel || InnerPanel->width() <= 0)
+        return;
+    const TFlagScope following(FollowingHeader);
+    Header->resizeSection(0, InnerPanel->width() - RightGrid->width());
+}
+
 int TParameterGrid::GetRow() const { return LeftGrid->GetRow(); }
 
 void TParameterGrid::SetRow(int row) { LeftGrid->SetRow(row); }
@@ -433,6 +483,7 @@ bool TParameterGrid::eventFilter(QObject* watched, QEvent* event)
         // One column as wide as its grid.
         if (watched == grid && event->type() == QEvent::Resize) {
             grid->SetColWidths(0, static_cast<QResizeEvent*>(event)->size().width());
+            FollowWithHeader();
             return false;
         }
         // A new height of the rows' room is a new range.

@@ -16,6 +16,7 @@
 #include "platform/ui/control.h"
 #include "platform/wintable/windowtable.h"
 
+class QHeaderView;
 class QScrollBar;
 
 // Column 0 is the names, column 1 the values.
@@ -101,6 +102,12 @@ public:
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     HWND Handle() const { return Registration.Handle(); }
 
+    // A header over the two columns, whose line between them the user drags
+    // to share the width between names and values (the bar between the
+    // grids is two pixels wide, and a press beside it opened an editor).
+    void ShowHeader(const std::string& nameTitle, const std::string& valueTitle);
+    QHeaderView* GetHeader() const { return Header; }
+
     TRxDrawGrid* GetLeftGrid() const { return LeftGrid; }
     TRxDrawGrid* GetRightGrid() const { return RightGrid; }
     QScrollBar* GetScrollBar() const { return ScrollBar; }
@@ -137,12 +144,16 @@ private:
     void CancelEdit(TObject* sender);
     void SelectLeftCell(int row);
     void ScrollBarChange(int position);
+    void HeaderMoved(int namesWidth);
+    void FollowWithHeader();
 
     TGridSplitter* Splitter = nullptr;
     TRxDrawGrid* RightGrid = nullptr;
     TRxDrawGrid* LeftGrid = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QWidget* InnerPanel = nullptr;
+    QHeaderView* Header = nullptr;
+    bool FollowingHeader = false;
     // The value column's part of the grids' width, which the splitter sets.
     double ValueShare = 0.5;
     bool CanEdit1 = true;

@@ -13,6 +13,7 @@
 #include "foundation/browsefolder.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
+#include "ide/settingswrite.h"
 #include "ide/shutdownsignals.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/embeddedjavaservices.h"
@@ -45,13 +46,7 @@ TProcessObjects::TProcessObjects()
         // The old blackbox class names and the chart peer list come with
         // the pieces that hold them.
         Step([] { TheDebugLog(); }, {});
-        Step(CreateOptions, [] {
-            try {
-                DestroyOptions();
-            } catch (const std::exception& e) {
-                ShowException(e);
-            }
-        });
+        Step(CreateOptions, WriteBackOptions);
         Step(CreateJavaVM, DestroyJavaVM);
         Step([] { GetFlowChartClipBoard(); }, [] { GetFlowChartClipBoard().Reset(); });
         Step([] { ObjectManager(); }, {});
@@ -76,6 +71,15 @@ TProcessObjects::TProcessObjects()
     } catch (...) {
         ReleaseAll();
         throw;
+    }
+}
+
+void WriteBackOptions()
+{
+    try {
+        DestroyOptions();
+    } catch (const std::exception& e) {
+        ReportSettingsWriteFailure(e.what());
     }
 }
 

@@ -24,6 +24,11 @@ private:
     std::vector<std::function<void()>> Releases;
 };
 
+// The options written back and freed at the end of the run; a store that
+// cannot be written is said as every failed setting is (once, in plain
+// words).
+void WriteBackOptions();
+
 // The remote console: the Java launcher of the runtime folder, and its
 // arguments as one command-line text.
 std::string RemoteConsoleProgram(const std::string& jreFolder);

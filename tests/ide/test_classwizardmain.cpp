@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
+#include <QWindow>
 #include <filesystem>
 
 #include "ide/classwizard.h"
@@ -16,7 +18,10 @@
 #include "model/tempclassregistry.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
+#include "tests/eventwait.h"
 #include "tests/ide/mainpagestest.h"
+#include "tests/virtualdisplay.h"
+#include "xtopwindows.h"
 
 namespace {
 
@@ -272,3 +277,58 @@ TEST_F(TWizardMainTest, AClassTheWizardSavedIntoTheProjectFolderJoinsAndIsSaved)
 }
 
 } // namespace
+
+// The class wizard's window on a desktop with a window manager: a click on
+// the main window does not bury it while it is open.
+namespace {
+
+class TClassWizardOnADesktopTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        Display = std::make_unique<TVirtualDisplay>();
+        ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
+        Manager = ManagingWindowManager();
+        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
+        TMainFormTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FreeClassWizard();
+        TMainFormTest::TearDown();
+        Manager.reset();
+        Display.reset();
+    }
+    const char* QtPlatform() const override { return "xcb"; }
+
+    std::unique_ptr<TVirtualDisplay> Display;
+    std::unique_ptr<TWindowManager> Manager;
+};
+
+} // namespace
+
+TEST_F(TClassWizardOnADesktopTest, AClickOnTheMainWindowLeavesTheWizardAboveIt)
+{
+    Make().showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+    ShowClassWizard();
+    TClassWizard* wizard = ClassWizard();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, EventWaitMilliseconds()));
+    const QRect own = wizard->frameGeometry();
+    const QPoint centre = wizard->geometry().center();
+    const auto seen = static_cast<unsigned long>(wizard->winId());
+    ASSERT_TRUE(WaitForEvent("the wizard shown above the main window", [&] { return ShowsAt(seen, centre.x(), centre.y()); }));
+    EXPECT_EQ(JavaWindowOwner(seen), static_cast<unsigned long>(Window->winId())) << "the wizard's owner";
+    // A point of the main window beside the wizard, below its menu bar.
+    const QRect main = Window->frameGeometry();
+    QPoint beside(own.right() + 20, main.top() + main.height() / 2);
+    if (!main.contains(beside))
+        beside = QPoint(own.left() - 20, main.top() + main.height() / 2);
+    ASSERT_TRUE(main.contains(beside) && !own.contains(beside)) << "no room beside the wizard";
+    ASSERT_TRUE(ClickOnScreen(beside.x(), beside.y(), 1));
+    ASSERT_TRUE(WaitForEvent("the main window active", [&] { return Window->isActiveWindow(); }));
+    HandleEventsFor(300);
+    EXPECT_TRUE(ShowsAt(seen, centre.x(), centre.y())) << "the main window covers the wizard";
+    EXPECT_TRUE(wizard->isVisible());
+}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -39,12 +40,19 @@
 #include "language/applicationbuilder.h"
 #include "model/newapplication.h"
 #include "ide/parametergrid.h"
+#include "ide/vdunitselect.h"
+#include "controls/rxchecklistbox.h"
 #include "javatools/javapanelcraft.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
 #include "mainformtest.h"
 #include "model/classregistry.h"
+#include "model/identifiers.h"
+#include "model/mosprocedure.h"
+#include "model/symbol.h"
+#include "model/symboltable.h"
+#include "controls/rxdrawgrid.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "platform/win/javawindows/javawindows.h"
@@ -535,6 +543,48 @@ TEST_F(TNewWindowApplicationTest, AFormUnitRemovedLeavesEditFormAndAddedAgainCom
     EXPECT_EQ(Window->PropertyGridValue("title"), "Hello");
 }
 
+// File > Remove Unit from Project on the main form asks first, naming what
+// uses it; No keeps it. A variable of another procedure is named too.
+TEST_F(TNewWindowApplicationTest, RemovingTheMainFormAsksFirstNamingWhatUsesIt)
+{
+    ModalAnswer = AnswerNewApplicationHello;
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    TMosApplication& project = *Window->GetProject();
+    TMosUnit* main = project.FindUnit("Hello");
+    ASSERT_NE(main, nullptr);
+    TMosProcedure* run = nullptr;
+    for (TMosProcedure* procedure : main->GetProcedures())
+        if (procedure->GetCaption() == "Run")
+            run = procedure;
+    ASSERT_NE(run, nullptr);
+    auto second = std::make_unique<TSymbol>(CaptionToIdentifier("other"), true, false, false, scLocal, "FrmHello",
+                                            tcClass, "other");
+    ASSERT_TRUE(run->GetLocals()->AddSymbol(second));
+    ModalAnswer = [](QWidget& form) {
+        auto& dialog = dynamic_cast<TVDUnitSelect&>(form);
+        for (int i = 0; i < dialog.UnitList->Items().GetCount(); ++i)
+            if (dialog.UnitList->Items().Get(i) == "FrmHello")
+                dialog.UnitList->SetItemIndex(i);
+        return int(mrOk);
+    };
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        std::vector<TDialogRequest> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request);
+            return asked.size() == 1 ? answer : int(mrNo); // the unit's own save question after it
+        });
+        Window->Item("RemoveUnit2")->trigger();
+        SetDialogAnswerer({});
+        ASSERT_FALSE(asked.empty()) << answer;
+        EXPECT_EQ(asked.size(), answer == mrNo ? 1u : 2u) << answer;
+        EXPECT_EQ(asked[0].Text, "FrmHello is used by the program's main form, which Hello's Run creates and the "
+                                 "variable other of Hello.Run. Removed, the program no longer builds where it is "
+                                 "used. Remove Unit: FrmHello?");
+        EXPECT_EQ(project.FindUnit("FrmHello") != nullptr, answer == mrNo) << answer;
+    }
+}
+
 TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)
 {
     ModalAnswer = AnswerNewApplicationHello;
@@ -732,6 +782,23 @@ protected:
         const jclass cls = env->GetObjectClass(DesignerObject());
         env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "select", "(Ljava/awt/Component;)V"), component);
         env->DeleteLocalRef(cls);
+        Settle();
+    }
+    // The user's click in a form's window as its glass pane hands it to
+    // the form's designer: on the control, or (null) on the form.
+    void ClickInFormWindow(CPanelcraft& designer, const std::string& formName, jobject component)
+    {
+        const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
+        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF(formName.c_str()));
+        ASSERT_NE(form, nullptr) << formName;
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(object);
+        env->CallVoidMethod(object,
+                            env->GetMethodID(cls, "select", "(LvardaneBlackboxes/panelcraft/DesignForm;Ljava/awt/Component;)V"),
+                            form, component);
+        env->DeleteLocalRef(cls);
+        ASSERT_FALSE(env->ExceptionCheck());
         Settle();
     }
     int PropertyRow(const std::string& name) const
@@ -1160,6 +1227,121 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     EXPECT_NE(java.find("_greeting.setText(\"chart label1\")"), std::string::npos) << java;
     Env()->DeleteGlobalRef(button);
     Env()->DeleteGlobalRef(label);
+}
+
+// A control's name is a member of its form's class, which the code made
+// for a procedure of the unit cannot tell from a local, a parameter or a
+// method of that Java name: each is refused as a Global's is, and the
+// control keeps its name.
+TEST_F(TDesignedApplicationTest, ANameALocalAParameterOrAProcedureOfTheUnitHasIsRefused)
+{
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    VDFlowChart* chart = AddSetTextHandler(button);
+    ASSERT_NE(chart, nullptr);
+    TMosProcedure* handler = chart->getProcedure();
+    ASSERT_NE(handler, nullptr);
+    auto local = std::make_unique<TSymbol>(CaptionToIdentifier("clickCount"), true, false, false, scLocal, "int",
+                                           tcInteger, "clickCount");
+    ASSERT_TRUE(handler->GetLocals()->AddSymbol(local));
+    std::string parameter;
+    for (const auto& [id, symbol] : handler->GetLocals()->GetSymbolList())
+        if (symbol->GetScope() == scParameter)
+            parameter = symbol->GetCaption();
+    ASSERT_FALSE(parameter.empty()) << "the handler has its event's parameter";
+    Select(label);
+    const std::string taken =
+        "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
+    for (const std::string& name : {std::string("clickCount"), parameter, handler->GetCaption(), std::string("Initialize")}) {
+        SCOPED_TRACE(name);
+        Boxes.clear();
+        TypeProperty("name", name);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, taken);
+        EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
+        EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "label1");
+    }
+    Boxes.clear();
+    TypeProperty("name", "clicks");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Window->PropertyGridValue("name"), "clicks");
+    Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+}
+
+// Two forms, each with a label1: a click in the window of the form that is
+// not the current one shows what was clicked in the grid, and a name or a
+// title typed there reaches that form, not the other.
+TEST_F(TDesignedApplicationTest, TheGridShowsAndEditsWhatWasClickedInEitherFormsWindow)
+{
+    NewHello();
+    const jobject helloLabel = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(helloLabel, nullptr);
+    CPanelcraft* hello = Window->GetDesigner();
+    Window->Item("NewForm1")->trigger();
+    Settle();
+    CPanelcraft* second = Window->GetDesigner();
+    ASSERT_NE(second, hello);
+    ASSERT_NE(second->GetUnit(), nullptr);
+    const std::string secondName = second->GetUnit()->GetName();
+    const jobject secondLabel = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(secondLabel, nullptr);
+
+    ClickInFormWindow(*hello, "FrmHello", helloLabel);
+    EXPECT_EQ(Window->GetDesigner(), hello);
+    EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
+    Boxes.clear();
+    TypeProperty("name", "greeting");
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    const jobject renamed = FormComponent("greeting");
+    EXPECT_NE(renamed, nullptr) << "FrmHello's label is renamed";
+    ClickInFormWindow(*second, secondName, secondLabel);
+    EXPECT_EQ(Window->GetDesigner(), second);
+    EXPECT_EQ(Window->PropertyGridValue("name"), "label1") << "the second form's label keeps its name";
+
+    ClickInFormWindow(*hello, "FrmHello", nullptr);
+    const std::string helloTitle = Window->PropertyGridValue("title");
+    ClickInFormWindow(*second, secondName, nullptr);
+    EXPECT_EQ(Window->PropertyGridValue("name"), secondName);
+    TypeProperty("title", "Second");
+    ClickInFormWindow(*hello, "FrmHello", nullptr);
+    EXPECT_EQ(Window->PropertyGridValue("name"), "FrmHello");
+    EXPECT_EQ(Window->PropertyGridValue("title"), helloTitle);
+    ClickInFormWindow(*second, secondName, nullptr);
+    EXPECT_EQ(Window->PropertyGridValue("title"), "Second");
+    for (const jobject held : {helloLabel, secondLabel, renamed})
+        if (held)
+            Env()->DeleteGlobalRef(held);
+}
+
+// A property's name is not edited: a double click on it opens no editor,
+// and the value typed in its row then reaches the property.
+TEST_F(TDesignedApplicationTest, APropertysNameIsNotEditedAndItsValueStillArrives)
+{
+    NewHello();
+    Select(nullptr);
+    const int row = PropertyRow("title");
+    ASSERT_GE(row, 0);
+    TRxDrawGrid* names = Window->PropertyGrid->GetLeftGrid();
+    Window->PropertyGrid->GetScrollBar()->setValue(row);
+    Window->PropertyGrid->SetRow(row);
+    Settle();
+    const TRect cell = names->CellRect(0, row);
+    ASSERT_GT(cell.Height(), 0) << "the title's row is shown";
+    QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, QPoint(cell.Left + 5, cell.Top + cell.Height() / 2));
+    Settle();
+    QTest::keyClick(names, Qt::Key_F2);
+    QTest::keyClicks(names, "caption");
+    QTest::keyClick(names, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(!names->InplaceEditor() || !names->InplaceEditor()->isVisible());
+    EXPECT_EQ(Window->PropertyGrid->GetCellStr(0, row), "title");
+    Boxes.clear();
+    TypeProperty("title", "Greeter");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Window->PropertyGridValue("title"), "Greeter");
 }
 
 // The form is its unit: a name no project can be saved under, or one
@@ -1866,6 +2048,19 @@ TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 // Java takes the owner off the form's window each time it sees the window
 // manager change the window's state, on a loaded machine long after the
 // IDE set it: the window is kept above the main window all the same.
+// The main window restored from maximized to its own 800 x 600: the form's
+// window placed in the larger one goes beside the panels of the smaller.
+TEST_F(TDesignerOnADesktopTest, AFormWindowGoesBesideThePanelsWhenTheMainWindowIsRestored)
+{
+    QRect shown;
+    ASSERT_NO_FATAL_FAILURE(ShowHelloSettled(shown));
+    Window->showNormal();
+    ASSERT_TRUE(WaitForEvent("the main window restored", [&] { return !Window->isMaximized() && Window->width() < 1000; }));
+    QRect now;
+    EXPECT_TRUE(WaitForEvent("the form's window beside the panels", [&] { return HelloFormBesideThePanels(now); }))
+        << "form" << FormWindowsText("Hello") << ", free area " << RectText(FreeArea());
+}
+
 TEST_F(TDesignerOnADesktopTest, AFormWindowWhoseOwnerJavaTakesOffIsKeptAboveTheMainWindow)
 {
     QRect shown;

@@ -44,6 +44,7 @@
 #include "foundation/ststrl.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
+#include "ide/startup.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
 #include "model/classregistry.h"
@@ -64,6 +65,8 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
+#include "tests/waitfor.h"
+#include "foundation/inifiles.h"
 #include "manualtext.h"
 #include "tests/projectlocktest.h"
 #include "tests/ide/mainformtest.h"
@@ -1223,6 +1226,68 @@ TEST_F(TMainProjectTest, OpeningAProjectNeverWritesThroughALinkInItsBackupFolder
         EXPECT_EQ(FileText(victim), "precious");
         ASSERT_TRUE(Window->CloseProject());
     }
+}
+
+// A project saved goes on the recent list at once: a second window made
+// while the first runs offers it, and takes up a project the first opens
+// later when its File menu opens.
+TEST_F(TMainProjectTest, ASecondWindowOffersTheProjectsTheFirstOpenedWhileItRuns)
+{
+    const std::string first = SavedConsole("First");
+    TfrmMain second;
+    EXPECT_TRUE(second.Item("RecentFiles1")->isEnabled());
+    ASSERT_GT(second.HistoryList->GetStrings().GetCount(), 0);
+    EXPECT_EQ(second.HistoryList->GetStrings().Get(0), first);
+
+    const std::string other = SavedConsole("Other");
+    emit second.Menu("File1")->aboutToShow();
+    ASSERT_EQ(second.HistoryList->GetStrings().GetCount(), 2);
+    EXPECT_EQ(second.HistoryList->GetStrings().Get(0), other);
+    EXPECT_EQ(second.HistoryList->GetStrings().Get(1), first);
+    EXPECT_FALSE(second.Menu("RecentFiles1")->actions().isEmpty());
+}
+
+// A project opened is on the stored list at once, before the window ends
+// (which a crash never lets it do): what a program started again reads.
+TEST_F(TMainProjectTest, AProjectOpenedIsOnTheStoredRecentListBeforeTheWindowEnds)
+{
+    const std::string path = SavedConsole("Opened");
+    ASSERT_TRUE(Window->CloseProject());
+    Window.reset();
+    TRegIniFile("Software\\Vardane\\Korvex", OptionsRootKey()).EraseSection("HistoryList");
+    Make();
+    ASSERT_FALSE(Window->Item("RecentFiles1")->isEnabled());
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    // Read as another process reads the registry, the window still open.
+    const TRegIniFile stored("Software\\Vardane\\Korvex", OptionsRootKey());
+    EXPECT_EQ(stored.ReadString("HistoryList", "Item_0", ""), path);
+}
+
+// A settings folder that cannot be written: the user reads once which file
+// and why, in plain words, however many writes fail; the list stays in the
+// window.
+TEST_F(TMainProjectTest, ASettingThatCannotBeWrittenIsSaidOnceNamingTheFileAndWhy)
+{
+    WriteText(Path("blocked"), "a file where the settings' folder would be");
+    SetEnv("KORVEX_REGISTRY_DIR", Path("blocked/reg"));
+    SetEnv("KORVEX_REGISTRY_DIR_HKLM", Path("blocked/hklm"));
+    Boxes.clear();
+    const std::string first = SavedConsole("First");
+    const std::string second = SavedConsole("Second");
+    Window.reset();
+    WriteBackOptions(); // as the program's end does
+    CreateOptions();
+    std::vector<std::string> errors;
+    for (const TDialogRequest& box : Boxes)
+        if (box.Type == mtError)
+            errors.push_back(box.Text);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("Korvex could not keep its settings in \"" + Path("blocked/reg/"), 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("its folder cannot be made"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("\\n"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("Error Code"), std::string::npos) << errors[0];
 }
 
 TEST_F(TMainProjectTest, RecentFilesItemOpensItsProjectAfterAskingAboutTheModifiedOne)

@@ -1,4 +1,6 @@
+#include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -545,3 +547,37 @@ TEST_F(TParameterGridTest, CellsDrawTheirTextsWithTheirAlignment)
 }
 
 } // namespace
+
+// The header's line between its two titles is dragged with the pointer:
+// the names get the width it moved by, the values give it up, the line
+// stays over the bar between the grids, and no cell editor opens.
+TEST_F(TParameterGridTest, DraggingTheHeadersLineSharesTheWidthAndOpensNoEditor)
+{
+    Grid->ShowHeader("Property", "Value");
+    ShowHost();
+    Settle();
+    QHeaderView* header = Grid->GetHeader();
+    ASSERT_NE(header, nullptr);
+    TRxDrawGrid* names = Grid->GetLeftGrid();
+    TRxDrawGrid* values = Grid->GetRightGrid();
+    EXPECT_EQ(header->y() + header->height(), names->y()) << "the header stands over the rows";
+    EXPECT_EQ(header->sectionSize(0), values->x()) << "its line is over the bar";
+    const int before = names->width();
+    const QPoint line(header->sectionSize(0) - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, line);
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(line + QPoint(10 * step, 0)),
+                         header->viewport()->mapToGlobal(QPointF(line + QPoint(10 * step, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+    }
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, line + QPoint(40, 0));
+    Settle();
+    EXPECT_EQ(names->width(), before + 40);
+    EXPECT_EQ(values->GetColWidths(0), values->width());
+    EXPECT_EQ(names->GetColWidths(0), names->width());
+    EXPECT_EQ(header->sectionSize(0), values->x());
+    EXPECT_FALSE(ValueEditorOpen());
+    EXPECT_TRUE(!names->InplaceEditor() || !names->InplaceEditor()->isVisible());
+    EXPECT_TRUE(Changed.empty());
+}

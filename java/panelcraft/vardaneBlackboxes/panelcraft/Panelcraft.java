@@ -738,14 +738,20 @@ public class Panelcraft implements DesignOverlay.Host {
         repaintOverlay(form);
     }
 
-    // A click on another form makes it the designer's current one.
+    // A click on another form makes it the designer's current one, and
+    // the form the IDE's grids follow: each form has its designer, and the
+    // IDE asks whichever it holds which form the user works in.
     private void bringForward(DesignForm form) {
         String name;
+        boolean own;
         synchronized (lock) {
-            name = forms.containsValue(form) && form != currentForm ? form.getName() : null;
+            own = forms.containsValue(form);
+            name = own && form != currentForm ? form.getName() : null;
         }
         if (name != null)
             switchForm(name);
+        else if (own)
+            activeForm = form.getName();
     }
 
     /** Deletes the selected component; the form then becomes the selection. */
