@@ -419,7 +419,8 @@ bool MoveAsideClaimed(const std::string& path, int folderFd, const char* why, TL
     if (!there || ::renameat(parent.Get(), name.c_str(), parent.Get(), aside.c_str()) != 0) {
         claim.OwnerFd.Close();
         claim.Folder.Close();
-        RemoveLockFolderAt(folderFd, claim.Name);
+        if (!claim.Name.empty())
+            RemoveLockFolderAt(folderFd, claim.Name);
         return false;
     }
     PassLockFolderStep("aside");
@@ -639,7 +640,12 @@ TLockFolder::~TLockFolder()
     me.Work = "releasing " + Path;
     TLockRecordFolder claim;
     TLockBlock block;
-    if (ClaimLockFolder(hold.Folder.Get(), RecordOf(me), LockFolderMode(SaveFiles::FolderOf(Path)), claim, block))
+    const bool claimed =
+        ClaimLockFolder(hold.Folder.Get(), RecordOf(me), LockFolderMode(SaveFiles::FolderOf(Path)), claim, block);
+    // A full disk has no room for a claim. While its holder lives and holds
+    // it, nobody else may claim or move the folder: the holder moves it
+    // unclaimed, still proven at its name.
+    if (claimed || block.Error == ENOSPC || block.Error == EDQUOT)
         MoveAsideClaimed(Path, hold.Folder.Get(), ".gone-", claim, hold.OwnerFd);
 }
 
