@@ -50,7 +50,24 @@ korvex_wait_for_package_lock() {
         sleep 1
         waited=$((waited + 1))
     done
+    [ "$waited" -gt 0 ] && echo "setup: the package lock is free after $waited s" >&2
     KORVEX_LOCK_LEFT=$((KORVEX_LOCK_WAIT - waited))
+}
+
+# apt-get with the arguments after "--", run through what comes before it
+# (sudo, or nothing), once the package lock is free.
+korvex_apt_get() {
+    local as=()
+    while [ "$1" != -- ]; do
+        as+=("$1")
+        shift
+    done
+    shift
+    local KORVEX_LOCK_LEFT
+    korvex_wait_for_package_lock || return 1
+    # Another apt may take the lock between the look and the call: apt
+    # waits for it too, as long as the bound has left.
+    "${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout="$KORVEX_LOCK_LEFT" "$@"
 }
 
 korvex_install_packages() {
@@ -71,23 +88,20 @@ korvex_install_packages() {
         as=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    local step KORVEX_LOCK_LEFT
-    for step in update install; do
-        korvex_wait_for_package_lock || return 1
-        local args=(update)
-        [ "$step" = install ] && args=(install -y --no-install-recommends "${missing[@]}")
-        # Another apt may take the lock between the look and the call: apt
-        # waits for it too, as long as the bound has left.
-        if ! "${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout="$KORVEX_LOCK_LEFT" \
-                "${args[@]}"; then
-            echo "setup: 'apt-get $step' failed (its messages are above: no network, an unreachable mirror," \
-                 "the package lock, or no permission); once that is put right, run this again, or as root:" >&2
-            echo "    $line" >&2
-            return 1
-        fi
-    done
-    # apt-get update answers 0 when a list could not be fetched; the install
-    # then fails above, naming the packages it could not find.
+    # A list that could not be fetched is an error here (apt-get update
+    # answers 0 for it), told and gone past: the lists there are may hold
+    # the packages.
+    local fetched="the package lists were fetched"
+    if ! korvex_apt_get "${as[@]}" -- update --error-on=any; then
+        fetched="apt-get update could not fetch every package list: no network, or a mirror out of reach"
+        echo "setup: $fetched; installing from the lists there are" >&2
+    fi
+    if ! korvex_apt_get "${as[@]}" -- install -y --no-install-recommends "${missing[@]}"; then
+        echo "setup: 'apt-get install' failed; its messages are above, and $fetched." \
+             "Once that is put right, run this again, or as root:" >&2
+        echo "    $line" >&2
+        return 1
+    fi
 }
 
 # Further arguments go to the configure step (-DKORVEX_SANITIZE=ON).
