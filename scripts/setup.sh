@@ -55,7 +55,8 @@ korvex_wait_for_package_lock() {
 }
 
 # apt-get with the arguments after "--", run through what comes before it
-# (sudo, or nothing), once the package lock is free.
+# (sudo, or nothing), once the package lock is free; 75 (apt-get answers
+# 100 for its errors) where the lock stayed held, which has been said.
 korvex_apt_get() {
     local as=()
     while [ "$1" != -- ]; do
@@ -64,7 +65,7 @@ korvex_apt_get() {
     done
     shift
     local KORVEX_LOCK_LEFT
-    korvex_wait_for_package_lock || return 1
+    korvex_wait_for_package_lock || return 75
     # Another apt may take the lock between the look and the call: apt
     # waits for it too, as long as the bound has left.
     "${as[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout="$KORVEX_LOCK_LEFT" "$@"
@@ -91,12 +92,17 @@ korvex_install_packages() {
     # A list that could not be fetched is an error here (apt-get update
     # answers 0 for it), told and gone past: the lists there are may hold
     # the packages.
-    local fetched="the package lists were fetched"
-    if ! korvex_apt_get "${as[@]}" -- update --error-on=any; then
+    local fetched="the package lists were fetched" code=0
+    korvex_apt_get "${as[@]}" -- update --error-on=any || code=$?
+    [ "$code" -eq 75 ] && return 1
+    if [ "$code" -ne 0 ]; then
         fetched="apt-get update could not fetch every package list: no network, or a mirror out of reach"
         echo "setup: $fetched; installing from the lists there are" >&2
     fi
-    if ! korvex_apt_get "${as[@]}" -- install -y --no-install-recommends "${missing[@]}"; then
+    code=0
+    korvex_apt_get "${as[@]}" -- install -y --no-install-recommends "${missing[@]}" || code=$?
+    [ "$code" -eq 75 ] && return 1
+    if [ "$code" -ne 0 ]; then
         echo "setup: 'apt-get install' failed; its messages are above, and $fetched." \
              "Once that is put right, run this again, or as root:" >&2
         echo "    $line" >&2
