@@ -9,7 +9,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     KORVEX_BUILD_DIR="${KORVEX_SANITIZE_BUILD_DIR:-$(cd "$(dirname "$0")" && pwd)/build-asan}"
 fi
 source "$(dirname "$0")/scripts/setup.sh"
-korvex_install_packages
-korvex_build "${sanitize[@]}"
-cd "$KORVEX_BUILD"
+korvex_install_packages || exit 1
+korvex_build "${sanitize[@]}" || exit 1
+cd "$KORVEX_BUILD" || exit 1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"

@@ -717,3 +717,13 @@ void TRxSpinEdit::UpDownClick(TUDBtnType button)
     else
         DownClick(this);
 }
+
+TRxSpinEdit* NewSizeEdit(QWidget* owner, const char* name, int value)
+{
+    auto* edit = new TRxSpinEdit(owner); // owned by the owner
+    edit->SetName(name);
+    edit->SetMinValue(0);
+    edit->SetMaxValue(9999);
+    edit->SetValue(value);
+    return edit;
+}

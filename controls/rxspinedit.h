@@ -177,6 +177,10 @@ private:
     bool AutoSelect = true;
 };
 
+// A box of a size in pixels, 0 to 9999, as the dialogs of a new program
+// have it, named (its object name) and holding the value.
+TRxSpinEdit* NewSizeEdit(QWidget* owner, const char* name, int value);
+
 // The width of the standard up-down button: the scroll-bar width, at most 15.
 int DefaultSpinButtonWidth();
 // The text forms of a spin edit's value (exposed for the IDE's own spin edit).

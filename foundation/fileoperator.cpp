@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace FileUtil;
-
 // Ends the run with an error text shown unless flNoErrorUI.
 struct TOperError {
     std::string Text;
@@ -52,7 +50,7 @@ std::vector<std::string> SplitList(const std::string& text)
             continue;
         }
         if (!item.empty())
-            items.push_back(Slashes(item));
+            items.push_back(FileUtil::Slashes(item));
         item.clear();
     }
     return items;
@@ -80,8 +78,8 @@ bool Inside(const std::string& path, const std::string& dir)
 // "name (2).ext", "name (3).ext", ... in the target's folder.
 std::string FreeName(const std::string& target)
 {
-    const std::string dir = DirPart(target);
-    const std::string name = LastComponent(target);
+    const std::string dir = FileUtil::DirPart(target);
+    const std::string name = FileUtil::LastComponent(target);
     const std::size_t dot = name.rfind('.');
     const bool hasExt = dot != std::string::npos && dot > 0 && !IsRealDir(target);
     const std::string stem = hasExt ? name.substr(0, dot) : name;
@@ -97,7 +95,7 @@ void RemoveTree(const std::string& path)
 {
     if (IsRealDir(path)) {
         std::vector<std::string> names;
-        ListDirectory(path, names);
+        FileUtil::ListDirectory(path, names);
         for (const std::string& name : names)
             RemoveTree(path + "/" + name);
         if (::rmdir(path.c_str()) != 0)
@@ -143,24 +141,24 @@ private:
     {
         std::vector<std::string> items;
         for (const std::string& source : sources) {
-            const std::string mask = LastComponent(source);
-            if (!HasWildcards(mask)) {
+            const std::string mask = FileUtil::LastComponent(source);
+            if (!FileUtil::HasWildcards(mask)) {
                 if (!Exists(source))
                     Fail("Cannot find \"%s\".", source);
-                items.push_back(ExpandPath(source));
+                items.push_back(FileUtil::ExpandPath(source));
                 continue;
             }
             Wildcards = true;
-            const std::string dir = DirPart(source);
+            const std::string dir = FileUtil::DirPart(source);
             std::vector<std::string> names;
-            ListDirectory(dir, names);
+            FileUtil::ListDirectory(dir, names);
             std::sort(names.begin(), names.end());
             for (const std::string& name : names) {
-                if (!MatchesMask(name, mask) || (name[0] == '.' && mask[0] != '.'))
+                if (!FileUtil::MatchesMask(name, mask) || (name[0] == '.' && mask[0] != '.'))
                     continue;
                 if (Has(flFilesOnly) && IsRealDir(dir + name))
                     continue;
-                items.push_back(ExpandPath(dir + name));
+                items.push_back(FileUtil::ExpandPath(dir + name));
             }
         }
         return items;
@@ -209,7 +207,7 @@ private:
     {
         if (!Has(flNoConfirmMkDir) && !Ask("The folder \"%s\" does not exist.\n\nDo you want to create it?", dir))
             throw TOperAbort{};
-        ForceDirectories(dir);
+        FileUtil::ForceDirectories(dir);
         if (!IsRealDir(dir))
             Fail("Cannot create the folder \"%s\".", dir);
     }
@@ -238,11 +236,12 @@ private:
             throw TOperError{"The number of destinations does not match the sources."};
         for (std::size_t i = 0; i < items.size(); ++i) {
             const std::string& dest = dests[Has(flMultiDest) ? i : 0];
-            std::string target = ExpandPath(dest.find('/') == std::string::npos ? DirPart(items[i]) + dest : dest);
+            std::string target = FileUtil::ExpandPath(
+                dest.find('/') == std::string::npos ? FileUtil::DirPart(items[i]) + dest : dest);
             Step(items[i]);
             if (Exists(target) && Has(flRenameOnCollision))
                 target = FreeName(target);
-            const int code = RenameNoReplace(items[i], target);
+            const int code = FileUtil::RenameNoReplace(items[i], target);
             if (code == EEXIST)
                 Fail("Cannot rename: \"%s\" already exists.", target);
             if (code != 0)
@@ -254,29 +253,29 @@ private:
     {
         if (Has(flMultiDest) && dests.size() != items.size())
             throw TOperError{"The number of destinations does not match the sources."};
-        const std::string single = ExpandPath(dests[0]);
+        const std::string single = FileUtil::ExpandPath(dests[0]);
         const bool namedFolder = dests[0].back() == '/';
         const bool intoFolder = !Has(flMultiDest) && (IsDir(single) || namedFolder || items.size() > 1 || Wildcards);
         if (intoFolder && !IsDir(single))
             MakeFolder(single);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            std::string target = Has(flMultiDest) ? ExpandPath(dests[i]) : single;
+            std::string target = Has(flMultiDest) ? FileUtil::ExpandPath(dests[i]) : single;
             if (intoFolder || (Has(flMultiDest) && IsDir(target)))
-                target = NormalDir(target) + LastComponent(items[i]);
+                target = FileUtil::NormalDir(target) + FileUtil::LastComponent(items[i]);
             Step(items[i]);
             TransferOne(items[i], target, move);
         }
     }
 
-    static bool IsDir(const std::string& path) { return DirExists(path); }
+    static bool IsDir(const std::string& path) { return FileUtil::DirExists(path); }
 
     void TransferOne(const std::string& source, std::string target, bool move)
     {
         const bool sourceIsDir = IsRealDir(source);
         if (sourceIsDir && Inside(target, source))
             Fail("Cannot copy \"%s\": the destination folder is inside the source folder.", source);
-        if (!IsDir(ParentDir(target)))
-            MakeFolder(ParentDir(target));
+        if (!IsDir(FileUtil::ParentDir(target)))
+            MakeFolder(FileUtil::ParentDir(target));
         struct stat src {};
         struct stat dst {};
         if (!LStat(source, src))
@@ -290,7 +289,7 @@ private:
                 Fail("Cannot copy \"%s\": the source and the destination are the same file.", source);
             } else if (sourceIsDir && S_ISDIR(dst.st_mode)) {
                 if (Ask("This folder already contains a folder named \"%s\".\n\nDo you want to merge them?",
-                        LastComponent(target)))
+                        FileUtil::LastComponent(target)))
                     Merge(source, target, move);
                 return;
             } else if (sourceIsDir || S_ISDIR(dst.st_mode)) {
@@ -298,7 +297,7 @@ private:
             } else {
                 if (!Ask("This folder already contains a file named \"%s\".\n\nWould you like to replace the "
                          "existing file?",
-                         LastComponent(target)))
+                         FileUtil::LastComponent(target)))
                     return;
                 replace = true;
             }
@@ -312,7 +311,7 @@ private:
     void Merge(const std::string& source, const std::string& target, bool move)
     {
         std::vector<std::string> names;
-        ListDirectory(source, names);
+        FileUtil::ListDirectory(source, names);
         for (const std::string& name : names)
             TransferOne(source + "/" + name, target + "/" + name, move);
         if (move && ::rmdir(source.c_str()) != 0)
@@ -321,7 +320,7 @@ private:
 
     void MoveItem(const std::string& source, const std::string& target, bool replace)
     {
-        int code = RenameNoReplace(source, target);
+        int code = FileUtil::RenameNoReplace(source, target);
         if (code == EEXIST && replace)
             code = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (code == EXDEV) {
@@ -343,20 +342,20 @@ private:
             return;
         }
         if (!S_ISDIR(src.st_mode)) {
-            TCopyOptions options;
+            FileUtil::TCopyOptions options;
             options.OverwriteReadOnly = true; // the replacing was agreed to
             options.KeepMode = true;
             if (Progress)
                 options.OnBlock = [this](std::int64_t, std::int64_t) {
                     return Clock.elapsed() < 50 || (Clock.restart(), CheckCancelled());
                 };
-            CopyFileTo(source, target, options);
+            FileUtil::CopyFileTo(source, target, options);
             return;
         }
         if (::mkdir(target.c_str(), (src.st_mode & 07777) | S_IRWXU) != 0 && errno != EEXIST)
             FailErrno("Cannot create the folder", target, errno);
         std::vector<std::string> names;
-        ListDirectory(source, names);
+        FileUtil::ListDirectory(source, names);
         for (const std::string& name : names)
             CopyItem(source + "/" + name, target + "/" + name, false);
     }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -143,6 +144,16 @@ std::optional<float> FloatOf(const std::string& text)
     return !trimmed.empty() && end && *end == '\0' ? std::optional<float>(value) : std::nullopt;
 }
 
+// Calls check on the owner's thread each time a hold's connection
+// (descriptor, -1 without a display) has events to read.
+void CheckOnHoldEvents(QObject& owner, int descriptor, const std::function<void()>& check)
+{
+    if (descriptor < 0)
+        return;
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, &owner); // owned by the owner
+    QObject::connect(notifier, &QSocketNotifier::activated, &owner, check);
+}
+
 // Keeps an embedded Java window (the palette, a property editor) on its
 // container's area (in the container's top-level window, its parent): Java
 // moves and re-sizes its frame by itself after the reparenting, and Qt,
@@ -158,10 +169,7 @@ public:
     {
         setObjectName(name);
         container.installEventFilter(this);
-        if (Hold.Descriptor() >= 0) {
-            auto* notifier = new QSocketNotifier(Hold.Descriptor(), QSocketNotifier::Read, this); // owned here
-            QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Place(); });
-        }
+        CheckOnHoldEvents(*this, Hold.Descriptor(), [this] { Place(); });
         Place();
         Hold.SetShown(container.isVisible());
         RetryWhileQueued();
@@ -214,10 +222,7 @@ public:
         : QObject(&main), Hold(window, owner)
     {
         setObjectName(NameFor(window));
-        if (Hold.Descriptor() >= 0) {
-            auto* notifier = new QSocketNotifier(Hold.Descriptor(), QSocketNotifier::Read, this); // owned here
-            QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Check(); });
-        }
+        CheckOnHoldEvents(*this, Hold.Descriptor(), [this] { Check(); });
         Check();
     }
 
@@ -420,6 +425,8 @@ std::vector<std::string> SplitLines(const std::string& text)
 // Inline Java names a control as it names every variable ("_label1"): its
 // lines follow a rename, so the build does not break over the old name.
 // A block is lexed whole, since a comment or a text block may span lines.
+// A block the lexer cannot read place for place is left as it was, and
+// the user is told where the old name stays.
 void RenameInInlineCode(TMosUnit& unit, TSyntaxMemoParser& javaParser, const std::string& oldName,
                         const std::string& newName)
 {
@@ -429,6 +436,7 @@ void RenameInInlineCode(TMosUnit& unit, TSyntaxMemoParser& javaParser, const std
     const std::string newJava = CaptionToIdentifier(newName);
     std::set<std::int32_t> done;
     bool changed = false;
+    int leftAsTheyWere = 0;
     for (const auto& code : unit.GetInlineCodes()) {
         TStrings* lines = done.insert(code->GetId()).second ? unit.GetInlineCodeLines(code->GetId()) : nullptr;
         if (!lines || lines->GetCount() == 0)
@@ -436,9 +444,12 @@ void RenameInInlineCode(TMosUnit& unit, TSyntaxMemoParser& javaParser, const std
         std::string text = lines->Get(0);
         for (int i = 1; i < lines->GetCount(); ++i)
             text += "\n" + lines->Get(i);
-        const std::vector<std::string> renamed = SplitLines(RenameJavaName(javaParser, text, oldJava, newJava));
-        if (static_cast<int>(renamed.size()) != lines->GetCount())
+        const std::optional<std::string> whole = RenameJavaName(javaParser, text, oldJava, newJava);
+        const std::vector<std::string> renamed = whole ? SplitLines(*whole) : std::vector<std::string>();
+        if (static_cast<int>(renamed.size()) != lines->GetCount()) {
+            ++leftAsTheyWere;
             continue;
+        }
         for (int i = 0; i < lines->GetCount(); ++i) {
             if (renamed[i] == lines->Get(i))
                 continue;
@@ -448,6 +459,12 @@ void RenameInInlineCode(TMosUnit& unit, TSyntaxMemoParser& javaParser, const std
     }
     if (changed)
         unit.SetModified(true);
+    if (leftAsTheyWere > 0)
+        MessageDlg("The inline Java of " + unit.GetName() + " still names " + oldJava + " in " +
+                       std::to_string(leftAsTheyWere) +
+                       " block(s): the text there could not be read place for place (a carriage return next to a "
+                       "line break), so it was left as it was. Rename it there by hand.",
+                   mtWarning, mbOK);
 }
 
 } // namespace

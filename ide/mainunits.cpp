@@ -228,8 +228,8 @@ void TfrmMain::LoadJavaFile1Click()
             return;
         path = OpenUnitDialog->GetFileName();
     }
-    // Named as the class the file holds, so that the file is the unit's
-    // own ".java" and its other files beside it are found.
+    // Named after the file (its name without ".java"), so that the file is
+    // the unit's own ".java" and its other files beside it are found.
     const std::string name = JavaUnitName(path);
     if (!UnitMayJoinProject(name, path))
         return;

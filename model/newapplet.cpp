@@ -14,16 +14,6 @@
 #include "platform/ui/formposition.h"
 #include "platform/ui/qtstring.h"
 
-TRxSpinEdit* NewSizeEdit(QWidget* owner, const char* name, int value)
-{
-    auto* edit = new TRxSpinEdit(owner);
-    edit->SetName(name);
-    edit->SetMinValue(0);
-    edit->SetMaxValue(9999);
-    edit->SetValue(value);
-    return edit;
-}
-
 TfrmNewApplet::TfrmNewApplet(QWidget* owner)
     : QDialog(owner), edAppletName(new QLineEdit(this)), edWidth(NewSizeEdit(this, "edWidth", 320)),
       edHeight(NewSizeEdit(this, "edHeight", 250)), OkBtn(new QPushButton("Ok", this)),

@@ -9,10 +9,6 @@ class QLineEdit;
 class QPushButton;
 class TRxSpinEdit;
 
-// A box of a size in pixels, 0 to 9999, as the dialogs of a new program
-// have it.
-TRxSpinEdit* NewSizeEdit(QWidget* owner, const char* name, int value);
-
 class TfrmNewApplet : public QDialog {
 public:
     explicit TfrmNewApplet(QWidget* owner);

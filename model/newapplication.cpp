@@ -13,7 +13,6 @@
 
 #include "controls/rxspinedit.h"
 #include "model/identifiers.h"
-#include "model/newapplet.h"
 #include "model/projectpicture.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/dialogs.h"

@@ -2,6 +2,9 @@
 // editor's Java lexer finds it, takes the new name.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "editor/engine/syntaxmemoparser.h"
 #include "editor/javatables/javatables.h"
 #include "ide/javarename.h"
@@ -44,8 +47,22 @@ TEST_F(TJavaRenameTest, OnlyTheNameStandingAsItsOwnIsRenamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(RenameJavaName(Parser, c.Text, "_label1", "_sum"), c.Renamed);
+        EXPECT_EQ(RenameJavaName(Parser, c.Text, "_label1", "_sum"), std::optional<std::string>(c.Renamed));
     }
+}
+
+// The editor's store keeps a carriage return and line feed as one
+// character, so the lexer's places are not the text's: nothing is renamed
+// at a wrong place, and the caller hears that nothing was.
+TEST_F(TJavaRenameTest, ATextTheLexerCannotPlaceIsNotRenamed)
+{
+    for (const char* text : {"a(_label1);\r\nb(_label1);", "_label1.x();\n\r_label1.y();"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(RenameJavaName(Parser, text, "_label1", "_sum"), std::nullopt);
+    }
+    // A line break of one character keeps the places.
+    EXPECT_EQ(RenameJavaName(Parser, "a(_label1);\rb(_label1);", "_label1", "_sum"),
+              std::optional<std::string>("a(_sum);\rb(_sum);"));
 }
 
 } // namespace

@@ -873,13 +873,19 @@ protected:
     }
     // An Inline Java Code element with the text, as the user inserts it
     // before the End of FrmHello's Initialize chart; null when none came.
-    VDInlineCode* InlineJavaInInitialize(const std::string& text)
+    // The Initialize procedure of the form FrmHello, or none.
+    TMosProcedure* HelloInitialize()
     {
         TMosProcedure* initialize = nullptr;
         for (TMosUnit* unit : Window->GetProject()->GetUnits())
             for (TMosProcedure* procedure : unit->GetProcedures())
                 if (unit->GetName() == "FrmHello" && procedure->GetCaption() == "Initialize")
                     initialize = procedure;
+        return initialize;
+    }
+    VDInlineCode* InlineJavaInInitialize(const std::string& text)
+    {
+        TMosProcedure* initialize = HelloInitialize();
         if (!initialize)
             return nullptr;
         Window->OpenProcedurePage(initialize);
@@ -2326,6 +2332,42 @@ TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAnd
         return control.find(" _label1 \"") != std::string::npos;
     })) << ::testing::PrintToString(shown);
     Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+}
+
+// Inline Java whose text the lexer cannot place character for character (a
+// page read from the unit's file, not shown yet, whose line ends in a
+// carriage return: the editor's store joins it with the line break) is
+// not renamed at wrong places: it is kept as it was, and the user is told
+// that it still names the control.
+TEST_F(TDesignedApplicationTest, ARenameTheInlineJavaCannotTakeIsLeftThereSayingSo)
+{
+    InstallInlineCodeCache();
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    TMosProcedure* initialize = HelloInitialize();
+    ASSERT_NE(initialize, nullptr);
+    // A page not shown keeps its lines as read, in a plain list.
+    VDInlineCode* code = initialize->GetUnit()->NewInlineCodePage(initialize);
+    ASSERT_NE(code, nullptr);
+    TStrings* lines = code->GetUnit()->GetInlineCodeLines(code->GetId());
+    ASSERT_NE(lines, nullptr);
+    lines->Clear();
+    lines->Add("_label1.setText(\"a\");\r");
+    lines->Add("_label1.setText(\"b\");");
+    const std::vector<std::string> written = {lines->Get(0), lines->Get(1)};
+    ASSERT_EQ(written[0].back(), '\r');
+
+    Select(label);
+    Boxes.clear();
+    TypeProperty("name", "sumLabel");
+    ASSERT_EQ(Window->PropertyGridValue("name"), "sumLabel");
+    EXPECT_EQ(lines->Get(0), written[0]);
+    EXPECT_EQ(lines->Get(1), written[1]);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtWarning);
+    EXPECT_NE(Boxes[0].Text.find("FrmHello still names _label1 in 1 block(s)"), std::string::npos) << Boxes[0].Text;
     Env()->DeleteGlobalRef(label);
 }
 

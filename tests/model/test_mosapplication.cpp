@@ -2212,9 +2212,9 @@ TEST_F(ProjectTest, ALockOnTheLockFilesFirstByteKeepsSavesAndOpensOutAndTheNextB
 }
 
 // Why work cannot run as another user here; empty when it can. The test
-// opens its own folders to that user, but not the folders above the run's
-// temporary folder: a clone in a home only its owner may enter keeps
-// everyone else out.
+// opens its own folders to that user, but neither the run's temporary
+// folder (a TMPDIR of the user's own, mode 0700) nor the folders above it:
+// a clone in a home only its owner may enter keeps everyone else out.
 std::string WhyNotAsAnotherUser()
 {
     namespace fs = std::filesystem;
@@ -2223,9 +2223,10 @@ std::string WhyNotAsAnotherUser()
     fs::path top = fs::temp_directory_path();
     if (!top.has_filename())
         top = top.parent_path(); // "/tmp/" names /tmp
-    for (fs::path above = top.parent_path(); above.has_relative_path(); above = above.parent_path()) {
-        if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none)
-            return "another user may not enter " + above.string() + ", above the test's folder";
+    for (fs::path at = top; at.has_relative_path(); at = at.parent_path()) {
+        if ((fs::status(at).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return "another user may not enter " + at.string() +
+                   (at == top ? ", the test's temporary folder" : ", above the test's temporary folder");
     }
     return {};
 }
@@ -2235,14 +2236,13 @@ std::string WhyNotAsAnotherUser()
 int AsAnotherUser(const std::string& folder, const std::function<int()>& work)
 {
     namespace fs = std::filesystem;
-    // The run's temporary folder too: a test program run before the run
-    // made it may have made it its own alone.
-    const fs::path top = fs::temp_directory_path();
-    for (fs::path at = folder; at.has_parent_path() && at != at.root_path(); at = at.parent_path()) {
+    // Up to the run's temporary folder, which is not the test's to open
+    // (WhyNotAsAnotherUser skips where it is closed).
+    fs::path top = fs::temp_directory_path();
+    if (!top.has_filename())
+        top = top.parent_path(); // "/tmp/" names /tmp
+    for (fs::path at = folder; at.has_parent_path() && at != at.root_path() && at != top; at = at.parent_path())
         fs::permissions(at, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-        if (at == top)
-            break;
-    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -349,24 +350,68 @@ struct TCloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
+// One window's events on a connection of its own, for a hold that puts
+// right what changed: the caller watches the descriptor and checks.
+class TWindowWatch {
+public:
+    TWindowWatch(Window window, long events) : Held(window)
+    {
+        if (Display* display = Connection.get()) {
+            const TErrorsIgnored ignored(display);
+            XSelectInput(display, window, events);
+        }
+    }
+
+    Display* Get() const { return Connection.get(); }
+    Window Target() const { return Held; }
+    // -1 without a display.
+    int Descriptor() const { return Connection ? ConnectionNumber(Connection.get()) : -1; }
+    bool HasQueuedEvents() const { return Connection && XQLength(Connection.get()) > 0; }
+
+    // Reads the waiting events, each to seen, then corrects (false: stop),
+    // errors ignored. Events read while waiting for a reply no longer wake
+    // the descriptor: the round is run again while such are queued, at most
+    // rounds times. The round's last read is the sync that ends the ignoring
+    // of errors, so the look at the queue comes after it.
+    template <typename TSeen, typename TCorrect>
+    void ReadAndCorrect(int rounds, TSeen seen, TCorrect correct)
+    {
+        Display* display = Connection.get();
+        if (!display)
+            return;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                const TErrorsIgnored ignored(display);
+                while (XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    seen(event);
+                }
+                if (!correct())
+                    return;
+            }
+            if (XQLength(display) == 0)
+                return;
+        }
+    }
+
+private:
+    std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
+    Window Held;
+};
+
 } // namespace
 
 struct TJavaWindowOwnerHold::TState {
-    std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
-    Window Held = 0;
-    Window Owner = 0;
+    TState(Window window, Window owner) : Watch(window, PropertyChangeMask | StructureNotifyMask), Owner(owner) {}
+    TWindowWatch Watch;
+    Window Owner;
     bool Gone = false;
 };
 
 TJavaWindowOwnerHold::TJavaWindowOwnerHold(unsigned long window, unsigned long owner)
-    : State(std::make_unique<TState>())
+    : State(std::make_unique<TState>(window, owner))
 {
-    State->Held = window;
-    State->Owner = owner;
-    if (Display* display = State->Connection.get()) {
-        const TErrorsIgnored ignored(display);
-        XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
-    }
     Check();
 }
 
@@ -374,36 +419,32 @@ TJavaWindowOwnerHold::~TJavaWindowOwnerHold() = default;
 
 int TJavaWindowOwnerHold::Descriptor() const
 {
-    Display* display = State->Connection.get();
-    return display ? ConnectionNumber(display) : -1;
+    return State->Watch.Descriptor();
 }
 
 bool TJavaWindowOwnerHold::Check()
 {
-    Display* display = State->Connection.get();
-    if (!display || State->Gone)
+    TWindowWatch& watch = State->Watch;
+    if (!watch.Get() || State->Gone)
         return false;
-    // The replies read here may bring events the descriptor no longer
-    // tells of: the queue is emptied until the server has nothing more.
-    do {
-        const TErrorsIgnored ignored(display);
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            State->Gone = State->Gone || event.type == DestroyNotify;
-        }
+    // Java takes the hint off as often as it likes: no bound on the rounds.
+    const auto seen = [this](const XEvent& event) { State->Gone = State->Gone || event.type == DestroyNotify; };
+    const auto correct = [this, &watch] {
+        Display* display = watch.Get();
         XWindowAttributes attributes{};
-        State->Gone = State->Gone || !XGetWindowAttributes(display, State->Held, &attributes);
+        State->Gone = State->Gone || !XGetWindowAttributes(display, watch.Target(), &attributes);
         Window owner = 0;
-        if (!State->Gone && (!XGetTransientForHint(display, State->Held, &owner) || owner != State->Owner))
-            XSetTransientForHint(display, State->Held, State->Owner);
-    } while (!State->Gone && XQLength(display) > 0);
+        if (!State->Gone && (!XGetTransientForHint(display, watch.Target(), &owner) || owner != State->Owner))
+            XSetTransientForHint(display, watch.Target(), State->Owner);
+        return !State->Gone;
+    };
+    watch.ReadAndCorrect(std::numeric_limits<int>::max(), seen, correct);
     return !State->Gone;
 }
 
 struct TJavaWindowHold::TState {
-    std::unique_ptr<Display, TCloseDisplay> Connection{XOpenDisplay(nullptr)};
-    Window Held = 0;
+    explicit TState(Window window) : Watch(window, StructureNotifyMask) {}
+    TWindowWatch Watch;
     Window Parent = 0;
     bool Placed = false;
     bool Shown = false;
@@ -420,8 +461,9 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
 {
     if (!state.Placed)
         return;
-    if (state.Parent && ParentOf(display, state.Held) != state.Parent) {
-        XReparentWindow(display, state.Held, state.Parent, state.Left, state.Top);
+    const Window held = state.Watch.Target();
+    if (state.Parent && ParentOf(display, held) != state.Parent) {
+        XReparentWindow(display, held, state.Parent, state.Left, state.Top);
         ++state.Corrections;
     }
     Window root = 0;
@@ -431,12 +473,12 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
     unsigned int height = 0;
     unsigned int border = 0;
     unsigned int depth = 0;
-    if (!XGetGeometry(display, state.Held, &root, &x, &y, &width, &height, &border, &depth))
+    if (!XGetGeometry(display, held, &root, &x, &y, &width, &height, &border, &depth))
         return;
     if (x == state.Left && y == state.Top && static_cast<int>(width) == state.Width &&
         static_cast<int>(height) == state.Height)
         return;
-    XMoveResizeWindow(display, state.Held, state.Left, state.Top, static_cast<unsigned int>(state.Width),
+    XMoveResizeWindow(display, held, state.Left, state.Top, static_cast<unsigned int>(state.Width),
                       static_cast<unsigned int>(state.Height));
     ++state.Corrections;
 }
@@ -444,29 +486,22 @@ void PutBack(TJavaWindowHold::TState& state, Display* display)
 void MapAgain(TJavaWindowHold::TState& state, Display* display)
 {
     XWindowAttributes attributes{};
-    if (!state.Shown || !XGetWindowAttributes(display, state.Held, &attributes) || attributes.map_state != IsUnmapped)
+    const Window held = state.Watch.Target();
+    if (!state.Shown || !XGetWindowAttributes(display, held, &attributes) || attributes.map_state != IsUnmapped)
         return;
-    XMapWindow(display, state.Held);
+    XMapWindow(display, held);
     ++state.Corrections;
 }
 
 } // namespace
 
-TJavaWindowHold::TJavaWindowHold(unsigned long window) : State(std::make_unique<TState>())
-{
-    State->Held = window;
-    if (Display* display = State->Connection.get()) {
-        const TErrorsIgnored ignored(display);
-        XSelectInput(display, window, StructureNotifyMask);
-    }
-}
+TJavaWindowHold::TJavaWindowHold(unsigned long window) : State(std::make_unique<TState>(window)) {}
 
 TJavaWindowHold::~TJavaWindowHold() = default;
 
 int TJavaWindowHold::Descriptor() const
 {
-    Display* display = State->Connection.get();
-    return display ? ConnectionNumber(display) : -1;
+    return State->Watch.Descriptor();
 }
 
 void TJavaWindowHold::SetPlace(int left, int top, int width, int height)
@@ -489,33 +524,21 @@ void TJavaWindowHold::SetShown(bool shown)
 
 int TJavaWindowHold::Check()
 {
-    Display* display = State->Connection.get();
-    if (!display)
-        return State->Corrections;
-    // Events read while waiting for a reply no longer wake the descriptor:
-    // the queue is emptied again until the server has nothing more. The
-    // round's last read is the sync that ends the ignoring of errors, so
-    // the look at the queue comes after it.
-    for (int round = 0; round < 10; ++round) {
-        {
-            const TErrorsIgnored ignored(display);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-            }
-            PutBack(*State, display);
-            MapAgain(*State, display);
-        }
-        if (XQLength(display) == 0)
-            break;
-    }
+    // A window that keeps changing is left to the next check after ten
+    // rounds (HasQueuedEvents tells of it).
+    State->Watch.ReadAndCorrect(
+        10, [](const XEvent&) {},
+        [this] {
+            PutBack(*State, State->Watch.Get());
+            MapAgain(*State, State->Watch.Get());
+            return true;
+        });
     return State->Corrections;
 }
 
 bool TJavaWindowHold::HasQueuedEvents() const
 {
-    Display* display = State->Connection.get();
-    return display && XQLength(display) > 0;
+    return State->Watch.HasQueuedEvents();
 }
 
 std::vector<unsigned long> FindJavaFrames(const std::string& title)
