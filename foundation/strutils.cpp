@@ -92,17 +92,6 @@ void AppendRomanDigit(std::string& out, int digit, const char* one, const char* 
     }
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The tail after the last '*': compared with the end of the input.
 bool TailMatches(const std::string& input, const std::string& tail)
 {

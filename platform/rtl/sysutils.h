@@ -29,6 +29,8 @@ bool TryStrToInt(const std::string& s, int& value);
 bool TryStrToInt64(const std::string& s, std::int64_t& value);
 int StrToInt(const std::string& s); // EConvertError "'%s' is not a valid integer value"
 int StrToIntDef(const std::string& s, int def);
+// 0 to 15 for a hexadecimal digit of either case, else -1.
+int HexDigitValue(char c);
 
 // Java and other UTF-8 peers meet the program's Latin-1 text here.
 std::string Latin1ToUtf8(const std::string& s);

@@ -1,17 +1,8 @@
 #include "platform/rtl/unicodetext.h"
 
-namespace {
+#include "platform/rtl/sysutils.h"
 
-int UnicodeHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 // The length of the escape at the text's position (its backslash taken as
 // eligible), 0 when none starts there: one or more u, then 4 hex digits.
@@ -26,7 +17,7 @@ std::size_t UnicodeEscapeLength(const Text& text, std::size_t at)
     if (i == at + 1 || i + 4 > text.size())
         return 0;
     for (std::size_t k = i; k < i + 4; ++k)
-        if (text[k] > 0x7F || UnicodeHexValue(static_cast<char>(text[k])) < 0)
+        if (text[k] > 0x7F || HexDigitValue(static_cast<char>(text[k])) < 0)
             return 0;
     return i + 4 - at;
 }
@@ -51,7 +42,7 @@ std::u16string EscapedToUtf16(const std::string& text)
         if (length) {
             char16_t unit = 0;
             for (std::size_t k = i + length - 4; k < i + length; ++k)
-                unit = static_cast<char16_t>(unit * 16 + UnicodeHexValue(text[k]));
+                unit = static_cast<char16_t>(unit * 16 + HexDigitValue(text[k]));
             out += unit;
             i += length;
             backslashes = 0;

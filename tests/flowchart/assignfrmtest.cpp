@@ -43,6 +43,7 @@
 #include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/controltest.h"
+#include "tests/flowchart/typedtext.h"
 #include "tests/javacverdict.h"
 #include "tests/model/modeltest.h"
 
@@ -808,44 +809,6 @@ TEST_F(AssignFrmTest, TypedTextsBecomeJavaLiteralsShownAsTyped)
     }
 }
 
-namespace {
-
-// The Java the project's writer makes of the strip's token text.
-std::string JavaOfStrip(const std::string& code)
-{
-    const std::unique_ptr<P_SimpleExpression> expression = P_SimpleExpression::Parse(code);
-    return expression ? SimpleExpressionToJava(expression.get(), nullptr, nullptr) : "(no expression: " + code + ")";
-}
-
-bool HasSurrogates(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
-}
-
-// The value box as the user fills it: typed key by key, or pasted.
-void FillValueBox(QLineEdit* box, const QString& text, bool pasted)
-{
-    box->setFocus(Qt::TabFocusReason);
-    box->selectAll();
-    if (!pasted) {
-        // Key by key; a character beyond ASCII comes as the text of its key.
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(box, c.toLatin1());
-                continue;
-            }
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(box, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(box, &release);
-        }
-        return;
-    }
-    QApplication::clipboard()->setText(text);
-    box->paste();
-}
-
-} // namespace
 
 // A Character box keeps the whole text typed or pasted: it takes one
 // character, of any script, or the escape a char constant is shown with
@@ -854,35 +817,17 @@ void FillValueBox(QLineEdit* box, const QString& text, bool pasted)
 // character taken and the strip shows it as typed.
 TEST_F(AssignFrmTest, ACharacterBoxTakesOneCharacterOrRefusesTheTextNamingIt)
 {
-    struct TCase {
-        QString Typed;
-        std::u16string Held; // empty: refused
-    };
-    const std::vector<TCase> cases{
-        {"127", u""},
-        {"65535", u""},
-        {"AB", u""},
-        {"'a'", u""},
-        {"\\q", u""},
-        {QString::fromUtf8("\xce\xa9\xce\xa9"), u""},
-        {QString::fromUtf8("\xf0\x9d\x84\x9e"), u""}, // beyond what Java's char holds
-        {"\\n", u"\n"},
-        {"\\t", u"\t"},
-        {QString::fromUtf8("\xce\xa9"), u"\u03a9"},
-        {QString::fromUtf8("\xd0\x96"), u"\u0416"},
-        {QString::fromUtf8("\xe4\xb8\xad"), u"\u4e2d"},
-        {QString::fromUtf8("\xd9\xa1"), u"\u0661"},
-    };
+    const std::vector<TCharacterCase>& cases = CharacterCases();
     std::vector<std::string> taken;
     std::vector<std::u16string> held;
-    for (const TCase& c : cases) {
+    for (const TCharacterCase& c : cases) {
         for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogates(c.Typed))
+            if (!pasted && HasSurrogateUnits(c.Typed))
                 continue;
             SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
             Boxes.clear();
             TAssignFrm& form = Open(tcCharacter);
-            FillValueBox(form.ConstEdit, c.Typed, pasted);
+            TypeOrPaste(form.ConstEdit, c.Typed, pasted);
             EXPECT_EQ(form.ConstEdit->text(), c.Typed) << "nothing is cut";
             Leave();
             if (c.Held.empty()) {
@@ -896,7 +841,7 @@ TEST_F(AssignFrmTest, ACharacterBoxTakesOneCharacterOrRefusesTheTextNamingIt)
             EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
             ASSERT_EQ(form.ExprView->GetCount(), 1);
             EXPECT_EQ(EscapedToQString(Captions()[0]), c.Typed) << "shown as typed";
-            taken.push_back(JavaOfStrip(Code()));
+            taken.push_back(JavaOfTokenText(Code()));
             held.push_back(c.Held);
         }
     }
@@ -922,15 +867,15 @@ TEST_F(AssignFrmTest, ATextInAnyScriptReachesJavaAndShowsAsTyped)
     std::vector<std::u16string> typed;
     for (const QString& text : texts) {
         for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogates(text))
+            if (!pasted && HasSurrogateUnits(text))
                 continue;
             SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
             TAssignFrm& form = Open(tcString);
-            FillValueBox(form.ConstEdit, text, pasted);
+            TypeOrPaste(form.ConstEdit, text, pasted);
             Leave();
             ASSERT_EQ(form.ExprView->GetCount(), 1);
             EXPECT_EQ(EscapedToQString(Captions()[0]), text) << "shown as typed";
-            written.push_back(JavaOfStrip(Code()));
+            written.push_back(JavaOfTokenText(Code()));
             typed.push_back(text.toStdU16String());
         }
     }
@@ -965,7 +910,7 @@ TEST_F(AssignFrmTest, ANumberBoxRefusesDigitsOfAnotherScriptNamingThemAsTyped)
         TAssignFrm& form = Open(c.Code);
         Leave();
         Type("(");
-        FillValueBox(form.ConstNum, c.Typed, false);
+        TypeOrPaste(form.ConstNum, c.Typed, false);
         EXPECT_EQ(form.ConstNum->text(), c.Typed) << "no key is dropped unseen";
         Leave();
         ASSERT_EQ(Boxes.size(), 1u) << Code();

@@ -31,6 +31,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/dialogtest.h"
+#include "tests/flowchart/typedtext.h"
 #include "tests/javacverdict.h"
 
 namespace {
@@ -768,44 +769,6 @@ TEST_F(ParamsFrmTest, AWholeNumberRowTakesNoDecimal)
     }
 }
 
-namespace {
-
-// The Java the project's writer makes of one argument's token text.
-std::string JavaOfArgument(const std::string& code)
-{
-    const std::unique_ptr<P_SimpleExpression> expression = P_SimpleExpression::Parse(code);
-    return expression ? SimpleExpressionToJava(expression.get(), nullptr, nullptr) : "(no expression: " + code + ")";
-}
-
-bool HasSurrogateUnits(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
-}
-
-// The row as the user fills it: typed key by key, or pasted.
-void FillRow(QLineEdit* edit, const QString& text, bool pasted)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    edit->selectAll();
-    if (!pasted) {
-        // Key by key; a character beyond ASCII comes as the text of its key.
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(edit, c.toLatin1());
-                continue;
-            }
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &release);
-        }
-        return;
-    }
-    QApplication::clipboard()->setText(text);
-    edit->paste();
-}
-
-} // namespace
 
 // A Character row keeps the whole text typed or pasted: it takes one
 // character, of any script, or the escape a char constant is shown with,
@@ -814,35 +777,17 @@ void FillRow(QLineEdit* edit, const QString& text, bool pasted)
 // character taken, and the call's words show it as typed.
 TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
 {
-    struct TCase {
-        QString Typed;
-        std::u16string Held; // empty: refused
-    };
-    const std::vector<TCase> cases{
-        {"127", u""},
-        {"65535", u""},
-        {"AB", u""},
-        {"'a'", u""},
-        {"\\q", u""},
-        {QString::fromUtf8("\xce\xa9\xce\xa9"), u""},
-        {QString::fromUtf8("\xf0\x9d\x84\x9e"), u""}, // beyond what Java's char holds
-        {"\\n", u"\n"},
-        {"\\t", u"\t"},
-        {QString::fromUtf8("\xce\xa9"), u"\u03a9"},
-        {QString::fromUtf8("\xd0\x96"), u"\u0416"},
-        {QString::fromUtf8("\xe4\xb8\xad"), u"\u4e2d"},
-        {QString::fromUtf8("\xd9\xa1"), u"\u0661"},
-    };
+    const std::vector<TCharacterCase>& cases = CharacterCases();
     std::vector<std::string> taken;
     std::vector<std::u16string> held;
-    for (const TCase& c : cases) {
+    for (const TCharacterCase& c : cases) {
         for (const bool pasted : {false, true}) {
             if (!pasted && HasSurrogateUnits(c.Typed))
                 continue;
             SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
             Boxes.clear();
             TfrmParams& form = OpenShown("acme.Store", "three");
-            FillRow(Edit(2), c.Typed, pasted);
+            TypeOrPaste(Edit(2), c.Typed, pasted);
             EXPECT_EQ(Edit(2)->text(), c.Typed) << "nothing is cut";
             form.CommentEdit->setFocus(Qt::TabFocusReason);
             if (c.Held.empty()) {
@@ -853,7 +798,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
                 EXPECT_EQ(Edit(2)->text(), "") << "the row goes back to what it held";
                 EXPECT_EQ(Code(2), "");
                 // Typed again, the row holds no character: no call is made of it.
-                FillRow(Edit(2), c.Typed, true);
+                TypeOrPaste(Edit(2), c.Typed, true);
                 EXPECT_FALSE(form.OKBtn->isEnabled());
                 continue;
             }
@@ -862,7 +807,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
             EXPECT_EQ(form.result(), mrOk);
             EXPECT_TRUE(EscapedToQString(form.CallDisplayText).endsWith(", " + c.Typed + ")"))
                 << EscapedToQString(form.CallDisplayText).toStdString();
-            taken.push_back(JavaOfArgument(Code(2)));
+            taken.push_back(JavaOfTokenText(Code(2)));
             held.push_back(c.Held);
         }
     }
@@ -892,12 +837,12 @@ TEST_F(ParamsFrmTest, AStringRowInAnyScriptReachesJavaAndShowsAsTyped)
                 continue;
             SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
             TfrmParams& form = OpenShown("acme.Store", "three");
-            FillRow(Edit(1), text, pasted);
+            TypeOrPaste(Edit(1), text, pasted);
             Edit(2)->setText("x");
             form.OKBtnClick();
             ASSERT_EQ(form.result(), mrOk);
             EXPECT_EQ(EscapedToQString(form.CallDisplayText), "three (0, " + text + ", x)");
-            written.push_back(JavaOfArgument(Code(1)));
+            written.push_back(JavaOfTokenText(Code(1)));
             typed.push_back(text.toStdU16String());
             const std::string call = form.CallByteCode;
             TfrmParams& again = Open("acme.Store", "three");
@@ -934,7 +879,7 @@ TEST_F(ParamsFrmTest, ANumberRowRefusesDigitsOfAnotherScriptNamingThemAsTyped)
         EXPECT_FALSE(javacTakes[i]);
         const std::string before = Code(c.Row);
         Boxes.clear();
-        FillRow(Edit(c.Row), c.Typed, false);
+        TypeOrPaste(Edit(c.Row), c.Typed, false);
         EXPECT_EQ(Edit(c.Row)->text(), c.Typed) << "no key is dropped unseen";
         form.CommentEdit->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(Boxes.size(), 1u) << Code(c.Row);

@@ -1,0 +1,77 @@
+#pragma once
+// A text put into a box as a user does, typed key by key or pasted, and
+// the Java the project's writer makes of the token text it gives: shared
+// by the tests of the dialogs that take a Character or a text in any script.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flowchart/simpleexpression.h"
+#include "language/javaemit.h"
+
+inline std::string JavaOfTokenText(const std::string& code)
+{
+    const std::unique_ptr<P_SimpleExpression> expression = P_SimpleExpression::Parse(code);
+    return expression ? SimpleExpressionToJava(expression.get(), nullptr, nullptr) : "(no expression: " + code + ")";
+}
+
+// A character outside the basic plane has no key of its own: only pasted.
+inline bool HasSurrogateUnits(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+inline void TypeOrPaste(QLineEdit* edit, const QString& text, bool pasted)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    if (!pasted) {
+        // Key by key; a character beyond ASCII comes as the text of its key.
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    edit->paste();
+}
+
+// Texts put into a Character place, with the character Java holds for
+// each one taken; empty where the text must be refused.
+struct TCharacterCase {
+    QString Typed;
+    std::u16string Held;
+};
+
+inline const std::vector<TCharacterCase>& CharacterCases()
+{
+    static const std::vector<TCharacterCase> cases{
+        {"127", u""},
+        {"65535", u""},
+        {"AB", u""},
+        {"'a'", u""},
+        {"\\q", u""},
+        {QString::fromUtf8("\xce\xa9\xce\xa9"), u""},
+        {QString::fromUtf8("\xf0\x9d\x84\x9e"), u""}, // beyond what Java's char holds
+        {"\\n", u"\n"},
+        {"\\t", u"\t"},
+        {QString::fromUtf8("\xce\xa9"), u"\u03a9"},
+        {QString::fromUtf8("\xd0\x96"), u"\u0416"},
+        {QString::fromUtf8("\xe4\xb8\xad"), u"\u4e2d"},
+        {QString::fromUtf8("\xd9\xa1"), u"\u0661"},
+    };
+    return cases;
+}
