@@ -4079,8 +4079,11 @@ TEST_F(ProjectTest, SavesOfProcessesWhoseLocksWorkOrFailNeverRunTogether)
             saved += line.rfind("saved ", 0) == 0;
             noted += line.find("takes no byte-range locks") != std::string::npos;
             mixed += line == "seen a mix";
+            // A refusal may begin its advice as a sentence of its own.
             if (line.rfind("refused ", 0) == 0) {
-                EXPECT_NE(line.find("try again"), std::string::npos) << line;
+                EXPECT_TRUE(line.find("try again") != std::string::npos ||
+                            line.find("Try again") != std::string::npos)
+                    << line;
             }
         }
         EXPECT_EQ(mixed, 0);
