@@ -74,6 +74,7 @@
 #include <vector>
 
 #include "model/projectlock.h"
+#include "model/savefiles.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -86,22 +87,6 @@ using TProjectNamesReader = std::function<TProjectNames(const std::string& proje
 
 // The files a unit may have in the project folder: "<unit name><extension>".
 inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
-
-// The bytes of a regular file in the folder, no larger than a project file
-// gets, never waiting on a pipe at the name; empty for anything else.
-std::string ReadPlain(int dirFd, const std::string& name, bool followLink);
-
-// A regular file's size and checksum, read whole, never waiting on a pipe
-// at the name; Size -1 for anything else or a file that cannot be read.
-struct TFileFingerprint {
-    std::int64_t Size = -1;
-    std::string Sum;
-    bool Known() const { return Size >= 0; }
-    bool operator==(const TFileFingerprint&) const = default;
-};
-TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLink);
-// The fingerprint of bytes about to be written.
-TFileFingerprint FingerprintOfBytes(const std::string& bytes);
 
 namespace SaveRecord {
 struct TKept;
