@@ -819,16 +819,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
 // also when the call is edited again.
 TEST_F(ParamsFrmTest, AStringRowInAnyScriptReachesJavaAndShowsAsTyped)
 {
-    const std::vector<QString> texts{
-        QString::fromUtf8("\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1"),
-        QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \"\xd0\xbc\xd0\xb8\xd1\x80\""),
-        QString::fromUtf8("\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c"),
-        QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd9\xa1\xd9\xa2\xd9\xa3"),
-        QString::fromUtf8("\\u0041 \xce\xa9 \\"),
-        QString::fromUtf8("C:\\new\\\xce\xa9\\u00e9"),
-        QString::fromUtf8("\\\\\xe4\xb8\xad\\\\\\u4e2d"),
-        QString::fromUtf8("caf\xc3\xa9 \xf0\x9d\x84\x9e"),
-    };
+    const std::vector<QString>& texts = AnyScriptTexts();
     std::vector<std::string> written;
     std::vector<std::u16string> typed;
     for (const QString& text : texts) {
