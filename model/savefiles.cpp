@@ -104,7 +104,7 @@ bool IsBareName(const std::string& name)
     throw EFCreateError("Cannot create file \"" + shown + "\". " + std::strerror(error));
 }
 
-std::string Cut(const std::string& name)
+std::string ShortenedForDisplay(const std::string& name)
 {
     if (name.size() <= ShownNameLimit)
         return name;
@@ -118,7 +118,7 @@ std::string Listed(const std::vector<std::string>& files)
 {
     std::string text;
     for (std::size_t i = 0; i < files.size() && i < ListedNameLimit; ++i)
-        text += (text.empty() ? "" : ", ") + Cut(files[i]);
+        text += (text.empty() ? "" : ", ") + ShortenedForDisplay(files[i]);
     if (files.size() > ListedNameLimit)
         text += " and " + std::to_string(files.size() - ListedNameLimit) + " more";
     return text;
@@ -132,7 +132,10 @@ std::int64_t ParsedSize(const std::string& text)
     return std::stoll(text);
 }
 
-std::string TFolder::Show(const std::string& name) const { return Cut((fs::path(Shown) / name).string()); }
+std::string TFolder::Show(const std::string& name) const
+{
+    return ShortenedForDisplay((fs::path(Shown) / name).string());
+}
 
 TFolder OpenFolder(const std::string& path)
 {

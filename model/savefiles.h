@@ -58,7 +58,7 @@ bool IsStageName(const std::string& name);
 bool IsBareName(const std::string& name);
 [[noreturn]] void RaiseCannotCreate(const std::string& shown, int error);
 // A name as a message shows it: a record may hold names of any length.
-std::string Cut(const std::string& name);
+std::string ShortenedForDisplay(const std::string& name);
 // Names for a note, so many at most, then how many more there are.
 std::string Listed(const std::vector<std::string>& files);
 // A size as a record writes it; -1 for anything else.
@@ -74,7 +74,7 @@ public:
     int Get() const { return Fd.Get(); }
     // The entry's path as the user knows it.
     std::string Show(const std::string& name) const;
-    std::string Path() const { return Cut(Shown); }
+    std::string Path() const { return ShortenedForDisplay(Shown); }
 
 private:
     TFileDescriptor Fd;

@@ -61,9 +61,11 @@
 // would replace or drop a file another project file in the folder lists.
 //
 // Where each part lives: the lock in projectlock.h and lockfolder.h, the
-// record's format in saverecord.h, the stage in savestage.cpp, recovery in
-// saverecovery.cpp; what they share (names, folders held open,
-// fingerprints) in savefiles.h.
+// record's format in saverecord.h, the stage in savestage.cpp; recovery's
+// checks (a record and the folders' files judged into a plan) in
+// saverecoveryplan.h, its actions (a plan carried out, and its note) in
+// saverecoveryactions.h, Recover itself in saverecovery.cpp; what they
+// share (names, folders held open, fingerprints) in savefiles.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -154,7 +156,7 @@ private:
     std::string Folder; // the save's own
     std::string Token; // in the journal and in the folder, proving the folder the save's
     TFileDescriptor TokenFd; // its file, locked while the save runs
-    std::string Outside; // the project file's temporary beside its link target, when elsewhere
+    std::string LinkTargetTemporary; // the project file's temporary beside its link target, when elsewhere
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;

@@ -9,10 +9,6 @@
 
 namespace SaveRecord {
 
-using SaveFiles::Cut;
-using SaveFiles::KeptPrefix;
-using SaveFiles::ParsedSize;
-
 namespace {
 
 // Journals of earlier saves: pairs of temporary and final paths beside each
@@ -66,9 +62,10 @@ std::string Field(const std::string& text) { return text + '\0'; }
 
 bool IsKeptName(const std::string& name)
 {
-    return name.size() > KeptPrefix.size() && name.size() <= KeptPrefix.size() + 9 &&
-           name.compare(0, KeptPrefix.size(), KeptPrefix) == 0 &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(KeptPrefix.size()), name.end(),
+    const std::string& prefix = SaveFiles::KeptPrefix;
+    return name.size() > prefix.size() && name.size() <= prefix.size() + 9 &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -96,9 +93,9 @@ TRecord Parse(const std::string& text)
     std::size_t i = 0;
     const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
     const auto print = [&](const std::string* size, const std::string* sum) {
-        const TFileFingerprint read{ParsedSize(*size), *sum};
+        const TFileFingerprint read{SaveFiles::ParsedSize(*size), *sum};
         if (!read.Known())
-            throw TDamaged{"it holds a size \"" + Cut(*size) + "\" no save writes"};
+            throw TDamaged{"it holds a size \"" + SaveFiles::ShortenedForDisplay(*size) + "\" no save writes"};
         return read;
     };
     while (const std::string* word = next()) {
@@ -118,7 +115,7 @@ TRecord Parse(const std::string& text)
         if (*word == "stage") {
             record.Stage = *a;
         } else if (*word == "outside") {
-            record.Outside = *a;
+            record.LinkTargetTemporary = *a;
         } else if (*word == "token" && record.Version >= 4) {
             record.Token = *a;
         } else if (*word == "file" && record.Version >= 3) {
@@ -149,9 +146,9 @@ TRecord Parse(const std::string& text)
             const std::string* sum = next();
             if (!sum)
                 break;
-            record.OutsidePrior = print(a, sum);
+            record.LinkTargetPrior = print(a, sum);
         } else {
-            throw TDamaged{"it holds an entry \"" + Cut(*word) + "\" no save writes"};
+            throw TDamaged{"it holds an entry \"" + SaveFiles::ShortenedForDisplay(*word) + "\" no save writes"};
         }
     }
     return record; // cut short: not whole
@@ -166,7 +163,7 @@ TRecord Salvage(const std::string& text)
     bool whole = false;
     const std::vector<std::string> fields = Fields(text, start + 1, &whole);
     const auto print = [&](std::size_t at) {
-        return TFileFingerprint{ParsedSize(fields[at]), fields[at + 1]};
+        return TFileFingerprint{SaveFiles::ParsedSize(fields[at]), fields[at + 1]};
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string& word = fields[i];
@@ -234,12 +231,12 @@ bool IsProvenStage(const TRecord& record, const SaveFiles::TFolder& stage)
            ReadPlain(stage.Get(), SaveFiles::TokenName, false) == record.Token;
 }
 
-std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
+std::string RecordText(const std::string& stage, const std::string& token, const std::string& linkTargetTemporary,
                        const std::set<std::string>& files, const TCommitted* commit)
 {
     std::string text = Magic + Field("stage") + Field(stage) + Field("token") + Field(token);
-    if (!outside.empty())
-        text += Field("outside") + Field(outside);
+    if (!linkTargetTemporary.empty())
+        text += Field("outside") + Field(linkTargetTemporary);
     for (const std::string& file : files)
         text += Field("file") + Field(file);
     if (commit) {
@@ -252,8 +249,9 @@ std::string RecordText(const std::string& stage, const std::string& token, const
                     Field(old.Print.Sum);
         for (const std::string& drop : commit->Drops)
             text += Field("drop") + Field(drop);
-        if (commit->OutsidePrior.Known())
-            text += Field("prior") + Field(std::to_string(commit->OutsidePrior.Size)) + Field(commit->OutsidePrior.Sum);
+        if (commit->LinkTargetPrior.Known())
+            text += Field("prior") + Field(std::to_string(commit->LinkTargetPrior.Size)) +
+                    Field(commit->LinkTargetPrior.Sum);
     }
     return text + Field("end");
 }

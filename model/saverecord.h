@@ -34,7 +34,7 @@ struct TRecord {
     bool Whole = false; // ends with its end mark
     std::string Stage;
     std::string Token;
-    std::string Outside;
+    std::string LinkTargetTemporary; // the project file's new copy beside its link's target, when elsewhere
     bool Committed = false;
     std::vector<std::string> Files;
     std::vector<TEntry> Moves;
@@ -42,7 +42,7 @@ struct TRecord {
     std::vector<std::string> Drops;
     // What the file the project file links to was before the save (6 and
     // later): the move beside it replaces only that, or its own.
-    TFileFingerprint OutsidePrior;
+    TFileFingerprint LinkTargetPrior;
 };
 
 // Raised by Parse: not one of our records at all, or one we cannot read.
@@ -63,11 +63,11 @@ struct TCommitted {
     std::vector<TEntry> Moves;
     std::vector<TKept> Kept;
     std::vector<std::string> Drops;
-    TFileFingerprint OutsidePrior;
+    TFileFingerprint LinkTargetPrior;
 };
 
 // The record of the newest form; without a commit, the record before it.
-std::string RecordText(const std::string& stage, const std::string& token, const std::string& outside,
+std::string RecordText(const std::string& stage, const std::string& token, const std::string& linkTargetTemporary,
                        const std::set<std::string>& files, const TCommitted* commit);
 
 // The files a record names in its save's folder (or a temporary of one in

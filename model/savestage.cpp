@@ -104,8 +104,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
     while (Exists(Folder));
     if (FolderPathOf(ProjectTarget) != folder) {
         do
-            Outside = TTemporaryFile::NameFor(ProjectTarget);
-        while (Exists(Outside));
+            LinkTargetTemporary = TTemporaryFile::NameFor(ProjectTarget);
+        while (Exists(LinkTargetTemporary));
     }
     for (const std::string& target : targets) {
         const std::string final = target == ProjectPath ? ProjectTarget : target;
@@ -114,7 +114,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
     }
     Token = RandomTag() + RandomTag();
     WriteJournalWhole(JournalPath,
-                      RecordText(NameOf(Folder), Token, NameOf(Outside), Files, nullptr));
+                      RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, nullptr));
     SyncFolder(FolderOf(JournalPath));
     Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
@@ -232,10 +232,10 @@ std::string TSaveStage::PathFor(const std::string& target)
     for (const TMove& move : Moves)
         if (move.Target == final)
             return move.Staged;
-    const bool outside = project && !Outside.empty();
-    if (!outside && !Files.count(NameOf(final)))
+    const bool besideLinkTarget = project && !LinkTargetTemporary.empty();
+    if (!besideLinkTarget && !Files.count(NameOf(final)))
         throw Exception("Cannot write the project: " + final + " is not among the files its save recorded.");
-    const std::string staged = outside ? Outside : Folder + "/" + NameOf(final);
+    const std::string staged = besideLinkTarget ? LinkTargetTemporary : Folder + "/" + NameOf(final);
     Moves.push_back({final, staged});
     return staged;
 }
@@ -316,8 +316,8 @@ void TSaveStage::Commit()
                                 " bytes its writer gave; no file of the project was replaced.");
         // The file it replaces stays until the save is done; the one
         // beside the link's target is known by its size and checksum.
-        if (move.Staged == Outside)
-            record.OutsidePrior = FingerprintOf(AT_FDCWD, move.Target, false);
+        if (move.Staged == LinkTargetTemporary)
+            record.LinkTargetPrior = FingerprintOf(AT_FDCWD, move.Target, false);
         else
             KeepAs(move.Target, &record.Kept);
         moves.push_back({move.Staged, move.Target, print});
@@ -332,7 +332,7 @@ void TSaveStage::Commit()
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(Outside), Files, &record), JournalPath);
+    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, &record), JournalPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));
