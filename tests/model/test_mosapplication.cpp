@@ -123,6 +123,8 @@ protected:
     // Saves that drop inline code, killed at their steps, with the files
     // they drop edited or a moved file removed: see its test.
     void ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
+    // A save that drops a file killed at each of its steps: see its test.
+    void ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
     std::map<std::string, std::string> SavedEditedOldDescribedNew();
 
     // Names, classes, symbols (name, type, scope, value) and procedures.
@@ -2827,6 +2829,107 @@ void ProjectTest::ExpectDroppedFilesKeptAndTouchedOnlyWhenProven()
     Folder = base;
 }
 
+// A save that drops a unit's inline code (its last page removed), killed at
+// each of its steps, and then with the file it drops edited by the user
+// where that is still there: the next open finds the old project whole or
+// the new one whole, or its note says the project is not whole; the
+// user's edit is never lost, and the note names it.
+TEST_F(ProjectTest, ASaveThatDropsAFileKilledAtEachStepOpensWholeOrSaysItIsNot)
+{
+    ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
+}
+
+// The names of the files that differ between two folders' states.
+std::string Differing(const std::map<std::string, std::string>& found, const std::map<std::string, std::string>& wanted)
+{
+    std::string names;
+    for (const auto& [name, bytes] : found)
+        if (!wanted.count(name) || wanted.at(name) != bytes)
+            names += " " + name;
+    for (const auto& [name, bytes] : wanted)
+        if (!found.count(name))
+            names += " " + name + " (missing)";
+    return names;
+}
+
+void ProjectTest::ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo()
+{
+    namespace fs = std::filesystem;
+    const std::string base = Folder;
+    const std::string users = "the user's inline code";
+    // A copy of one saved project in a folder each (a file system in user
+    // space keeps removed files a while), so that each save writes the
+    // same files; those of the save let run whole are the new project's.
+    Folder = base + "/saved";
+    fs::create_directories(Folder);
+    SavedWithInlineCode("Demo");
+    const std::string original = Folder;
+    int copies = 0;
+    const auto fresh = [&] {
+        Folder = base + "/sweep" + std::to_string(copies++);
+        fs::copy(original, Folder, fs::copy_options::recursive);
+        Project = std::make_unique<TMosApplication>();
+        EXPECT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        DescribeAll(*Project, TDescriptionStore::NoInlineCode);
+        return Project.get();
+    };
+    fresh()->WriteToFile();
+    const std::map<std::string, std::string> saved = SavedFiles(Folder);
+    ASSERT_FALSE(saved.count("Unit0.ilc"));
+    int steps = 0, wereOld = 0, wereNew = 0;
+    for (const bool edited : {false, true}) {
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE("killed at step " + std::to_string(step) + (edited ? ", the file to drop then edited" : ""));
+            TMosApplication& project = *fresh();
+            std::map<std::string, std::string> old = SavedFiles(Folder);
+            ASSERT_EQ(old.at("Unit0.ilc"), "inline code old");
+            const std::string reached = KillASaveIfItReachesStep(project, step);
+            if (reached.empty()) {
+                EXPECT_TRUE(SavedFiles(Folder) == saved) << "the save let run is not the new project";
+                steps = step;
+                break;
+            }
+            const std::string dropped = Folder + "/Unit0.ilc";
+            std::map<std::string, std::string> renewed = saved;
+            if (edited && fs::exists(dropped)) {
+                WriteWhole(dropped, users);
+                old["Unit0.ilc"] = renewed["Unit0.ilc"] = users;
+            }
+            Project = std::make_unique<TMosApplication>();
+            ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+            const std::string note = Project->GetLoadNote();
+            const std::map<std::string, std::string> found = SavedFiles(Folder);
+            const std::string generation = GenerationOf(*Project);
+            const bool wasOld = generation == "old" && found == old;
+            const bool isNew = generation == TDescriptionStore::NoInlineCode && found == renewed;
+            SCOPED_TRACE("reached " + reached + ", the project is " + generation + "; " + note);
+            if (old.at("Unit0.ilc") == users) {
+                EXPECT_EQ(ReadWhole(dropped), users) << "the user's edit is lost";
+                // Past its commit the save had begun to replace the files.
+                if (!note.empty() && note.rfind(SSaveUndone, 0) != 0) {
+                    EXPECT_NE(note.find(dropped), std::string::npos) << "the user's edit is not named";
+                }
+            }
+            if (wasOld) {
+                EXPECT_TRUE(note.empty() || note.find("as it was before that save") != std::string::npos);
+            } else if (isNew) {
+                EXPECT_TRUE(note.empty() || note.rfind(SSaveCompleted, 0) == 0);
+            } else {
+                EXPECT_NE(note.find("The project is not whole"), std::string::npos)
+                    << "neither save whole; not the new project's: " << Differing(found, renewed);
+            }
+            if (wasOld || isNew) {
+                EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+            }
+            wereOld += wasOld;
+            wereNew += isNew;
+        }
+    }
+    EXPECT_GT(steps, 10);
+    std::cout << "kill points: " << steps << " twice, old project " << wereOld << ", new project " << wereNew << "\n";
+    Folder = base;
+}
+
 // A file at a target that the open cannot read, or a link's target changed
 // since, is the user's: it is never replaced, that save's own version is
 // kept beside it, and the note names both.
@@ -3212,6 +3315,13 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
 TEST_F(ExfatProjectTest, AFileASaveDropsIsKeptAndRemovedOrPutBackOnlyWhenRecoveryProvesIt)
 {
     ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
+}
+
+// A save that drops a file, killed at each of its steps where there are no
+// hard links, opens whole or says it is not.
+TEST_F(ExfatProjectTest, ASaveThatDropsAFileKilledAtEachStepOpensWholeOrSaysItIsNot)
+{
+    ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
 }
 
 // On a nearly full disk each save is whole or refused saying that the
