@@ -45,18 +45,58 @@ int WriteSynced(int fd, const std::string& contents)
     throw EWriteError("Stream write error in file \"" + shown + "\". " + std::strerror(error));
 }
 
+// The save's record (or its token) not made: a disk without room for it is
+// said of the project file, whose save it is, since the record is no file
+// the user keeps; anything else names the record, which may be what is in
+// the way.
+[[noreturn]] void RaiseRecordError(const std::string& record, const std::string& projectPath, int error,
+                                   bool written)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        throw EWriteError("There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error));
+    if (written)
+        RaiseWriteError(record, error);
+    RaiseCannotCreate(record, error);
+}
+
+// A new file made exclusively, written and made durable; 0, or the errno of
+// the failure, with written telling whether it was made.
+int MakeNewFile(const std::string& path, const std::string& contents, bool* written)
+{
+    *written = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    *written = true;
+    int error = WriteSynced(fd, contents);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.c_str());
+    return error;
+}
+
+// A part of the save's record (journal, token) made as a new file.
+void WriteRecordFile(const std::string& path, const std::string& contents, const std::string& record,
+                     const std::string& projectPath)
+{
+    bool written = false;
+    if (const int error = MakeNewFile(path, contents, &written); error != 0)
+        RaiseRecordError(record, projectPath, error, written);
+}
+
 // The first record of a save appears whole or not at all: written into an
 // unnamed file, then linked in at its name. A kill while it is written
 // leaves no empty or half journal in the way of every later save. Where
 // the file system has no unnamed files, it is written in place.
-void WriteJournalWhole(const std::string& path, const std::string& contents)
+void WriteJournalWhole(const std::string& path, const std::string& contents, const std::string& projectPath)
 {
     const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
     TFileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        return TSaveStage::WriteNewFile(path, contents, path);
+        return WriteRecordFile(path, contents, path, projectPath);
     if (!fd.Valid())
-        RaiseCannotCreate(path, errno);
+        RaiseRecordError(path, projectPath, errno, false);
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     const int writeError = WriteSynced(fd.Get(), contents);
     const bool linked =
@@ -64,12 +104,12 @@ void WriteJournalWhole(const std::string& path, const std::string& contents)
     const int linkError = writeError == 0 && !linked ? errno : 0;
     fd.Close();
     if (writeError != 0)
-        RaiseWriteError(path, writeError);
+        RaiseRecordError(path, projectPath, writeError, true);
     if (linked)
         return;
     if (linkError == ENOENT && IsFolder(folder))
-        return TSaveStage::WriteNewFile(path, contents, path); // no /proc to link from
-    RaiseCannotCreate(path, linkError);
+        return WriteRecordFile(path, contents, path, projectPath); // no /proc to link from
+    RaiseRecordError(path, projectPath, linkError, false);
 }
 
 } // namespace SaveStaging
@@ -77,16 +117,12 @@ void WriteJournalWhole(const std::string& path, const std::string& contents)
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
     using namespace SaveStaging;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RaiseCannotCreate(shown, errno);
-    int error = WriteSynced(fd, contents);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(path.c_str());
+    bool written = false;
+    const int error = MakeNewFile(path, contents, &written);
+    if (error != 0 && written)
         RaiseWriteError(shown, error);
-    }
+    if (error != 0)
+        RaiseCannotCreate(shown, error);
 }
 
 TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::string>& targets)
@@ -113,8 +149,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
             Files.insert(NameOf(final));
     }
     Token = RandomTag() + RandomTag();
-    WriteJournalWhole(JournalPath,
-                      RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, nullptr));
+    WriteJournalWhole(JournalPath, RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, nullptr),
+                      ProjectPath);
     SyncFolder(FolderOf(JournalPath));
     Step("journal");
     if (::mkdir(Folder.c_str(), 0700) != 0) {
@@ -123,7 +159,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         RaiseCannotCreate(ProjectPath, error);
     }
     try {
-        WriteNewFile(Folder + "/" + TokenName, Token, JournalPath);
+        WriteRecordFile(Folder + "/" + TokenName, Token, JournalPath, ProjectPath);
         // Held while the save runs: a recovery that finds its token locked
         // leaves the save alone, also when the project's lock file was
         // replaced under it.
@@ -332,7 +368,8 @@ void TSaveStage::Commit()
     // The commit point: the journal naming every move replaces the one
     // naming the folder alone, whole.
     const std::string commit = Folder + "/" + CommitName;
-    WriteNewFile(commit, RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, &record), JournalPath);
+    WriteRecordFile(commit, RecordText(NameOf(Folder), Token, NameOf(LinkTargetTemporary), Files, &record),
+                    JournalPath, ProjectPath);
     if (::rename(commit.c_str(), JournalPath.c_str()) != 0)
         RaiseCannotCreate(JournalPath, errno);
     SyncFolder(FolderOf(JournalPath));

@@ -3185,6 +3185,87 @@ TEST_F(ProjectTest, ASaveRefusedWritingSaysTheFilesAreAsBeforeAndThatSaveAsWrite
     EXPECT_EQ(FolderState(Folder), saved);
 }
 
+// A save refused for want of room names the cause and a file of the
+// project's own that it concerns, never one of the save's own folder (its
+// copies, its token); and says the files on disk are as before.
+void ExpectNoRoomSaidOfAProjectFile(const std::string& said, const std::string& folder)
+{
+    EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_NE(said.find(SSaveNotMade), std::string::npos) << said;
+    const auto isOwn = [](const std::string& name) {
+        return name == "Demo.mpj" || name == "Demo.res" ||
+               std::any_of(std::begin(UnitFileExtensions), std::end(UnitFileExtensions), [&](const char* extension) {
+                   return name.size() > std::strlen(extension) &&
+                          name.compare(name.size() - std::strlen(extension), std::string::npos, extension) == 0;
+               });
+    };
+    // Each path named in the folder, up to its quote.
+    int named = 0;
+    const std::string in = folder + "/";
+    for (std::size_t at = said.find(in); at != std::string::npos; at = said.find(in, at + 1)) {
+        const std::size_t from = at + in.size();
+        const std::string name = said.substr(from, said.find('"', from) - from);
+        EXPECT_TRUE(isOwn(name)) << "names " << name << ": " << said;
+        named += isOwn(name);
+    }
+    EXPECT_GT(named, 0) << "names no file of the project: " << said;
+    for (const char* saves : {".korvex-save-", ".kept-", ".token", ".journal"})
+        EXPECT_EQ(said.find(saves), std::string::npos) << said;
+}
+
+// A small file system (tmpfs of a given size) filled but for a few levels of
+// room: each save either succeeds or is refused saying why and which file of
+// the project it concerns, with every file as it was, and the project opens
+// as it was last saved.
+TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const std::string disk = Path("small");
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(disk.c_str(), [](const char* at) {
+        if (::umount2(at, 0) != 0)
+            ::umount2(at, MNT_DETACH);
+    });
+    Folder = disk + "/project";
+    fs::create_directories(Folder);
+    TMosApplication& project = SavedWithInlineCode("Demo");
+    for (int i = 1; i < 6; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, std::string(6000, 'a'));
+    project.WriteToFile();
+    std::string committed = GenerationOf(project);
+    const std::string filler = disk + "/filler";
+    int saved = 0, refused = 0;
+    for (const off_t room : {0, 4096, 12288, 24576, 40960, 65536, 98304, 163840, 262144, 524288}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(filler, room));
+        const std::map<std::string, std::string> before = FolderState(Folder);
+        const std::string generation(6000, static_cast<char>('b' + saved + refused));
+        DescribeAll(*Project, generation);
+        try {
+            Project->WriteToFile();
+            ++saved;
+            committed = generation;
+        } catch (const Exception& e) {
+            ++refused;
+            ExpectNoRoomSaidOfAProjectFile(e.GetMessage(), Folder);
+            EXPECT_TRUE(FolderState(Folder) == before) << "a refused save changed a file";
+        }
+        fs::remove(filler);
+        TMosApplication opened;
+        ASSERT_TRUE(opened.LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(opened), committed);
+        EXPECT_EQ(opened.GetLoadNote(), "");
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
+    std::cout << "saved " << saved << ", refused " << refused << "\n";
+}
+
 // The note says what happened in the order it happened: the record before
 // the files, a save killed before its commit says its own files were not
 // kept, and one killed while clearing its own files says it was already
@@ -3324,8 +3405,9 @@ TEST_F(ExfatProjectTest, ASaveThatDropsAFileKilledAtEachStepOpensWholeOrSaysItIs
     ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
 }
 
-// On a nearly full disk each save is whole or refused saying that the
-// project was not saved and its files are as they were, which they are;
+// On a nearly full disk each save is whole or refused saying that there is
+// no room, naming the project's file, and that the project was not saved
+// and its files are as they were, which they are;
 // and two processes saving at once each save whole or say why.
 TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrSayWhy)
 {
@@ -3346,7 +3428,7 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
             committed = generation;
         } catch (const Exception& e) {
             ++refused;
-            EXPECT_NE(e.GetMessage().find(SSaveNotMade), std::string::npos) << e.GetMessage();
+            ExpectNoRoomSaidOfAProjectFile(e.GetMessage(), Folder);
             EXPECT_TRUE(FolderState(Folder) == before) << "a refused save changed a file";
         }
         std::filesystem::remove(filler);
