@@ -955,8 +955,9 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         std::size_t removed = 0, named = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            const bool kept = std::filesystem::path(file).filename().string().rfind(".kept-", 0) == 0;
-            if (undone && file.find("/.korvex-save-") != std::string::npos && !kept) {
+            // Its kept copies too: a kill after the save kept the files it
+            // replaces, before its commit, leaves them among its files.
+            if (undone && file.find("/.korvex-save-") != std::string::npos) {
                 ++removed;
                 named += note.find(file) != std::string::npos;
             }
