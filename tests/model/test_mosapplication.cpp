@@ -3214,6 +3214,46 @@ void ExpectNoRoomSaidOfAProjectFile(const std::string& said, const std::string& 
         EXPECT_EQ(said.find(saves), std::string::npos) << said;
 }
 
+// The project saved with the disk of filler filled but for each room in
+// turn, its units described anew each time (length characters): each save
+// succeeds or is refused saying there is no room, naming a file of the
+// project's own, with every file as it was; the project then opens as it
+// was last saved. Some saves succeed, some are refused. The generation
+// last saved.
+std::string SaveLeavingRooms(TMosApplication& project, const std::string& folder, const std::string& filler,
+                             const std::vector<off_t>& rooms, std::size_t length)
+{
+    std::string committed = GenerationOf(project);
+    int saved = 0, refused = 0;
+    for (const off_t room : rooms) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        FillLeavingRoom(filler, room);
+        if (::testing::Test::HasFatalFailure())
+            return committed;
+        const std::map<std::string, std::string> before = FolderState(folder);
+        const std::string generation(length, static_cast<char>('b' + saved + refused));
+        DescribeAll(project, generation);
+        try {
+            project.WriteToFile();
+            ++saved;
+            committed = generation;
+        } catch (const Exception& e) {
+            ++refused;
+            ExpectNoRoomSaidOfAProjectFile(e.GetMessage(), folder);
+            EXPECT_TRUE(FolderState(folder) == before) << "a refused save changed a file";
+        }
+        std::filesystem::remove(filler);
+        TMosApplication opened;
+        EXPECT_TRUE(opened.LoadFromFile(folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(opened), committed);
+        EXPECT_EQ(opened.GetLoadNote(), "");
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
+    std::cout << "saved " << saved << ", refused " << refused << "\n";
+    return committed;
+}
+
 // A small file system (tmpfs of a given size) filled but for a few levels of
 // room: each save either succeeds or is refused saying why and which file of
 // the project it concerns, with every file as it was, and the project opens
@@ -3238,33 +3278,8 @@ TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
         project.CreateUnit("Unit" + std::to_string(i), true);
     DescribeAll(project, std::string(6000, 'a'));
     project.WriteToFile();
-    std::string committed = GenerationOf(project);
-    const std::string filler = disk + "/filler";
-    int saved = 0, refused = 0;
-    for (const off_t room : {0, 4096, 12288, 24576, 40960, 65536, 98304, 163840, 262144, 524288}) {
-        SCOPED_TRACE("room " + std::to_string(room));
-        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(filler, room));
-        const std::map<std::string, std::string> before = FolderState(Folder);
-        const std::string generation(6000, static_cast<char>('b' + saved + refused));
-        DescribeAll(*Project, generation);
-        try {
-            Project->WriteToFile();
-            ++saved;
-            committed = generation;
-        } catch (const Exception& e) {
-            ++refused;
-            ExpectNoRoomSaidOfAProjectFile(e.GetMessage(), Folder);
-            EXPECT_TRUE(FolderState(Folder) == before) << "a refused save changed a file";
-        }
-        fs::remove(filler);
-        TMosApplication opened;
-        ASSERT_TRUE(opened.LoadFromFile(Folder + "/Demo.mpj", nullptr));
-        EXPECT_EQ(GenerationOf(opened), committed);
-        EXPECT_EQ(opened.GetLoadNote(), "");
-    }
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(saved, 0);
-    std::cout << "saved " << saved << ", refused " << refused << "\n";
+    SaveLeavingRooms(project, Folder, disk + "/filler",
+                     {0, 4096, 12288, 24576, 40960, 65536, 98304, 163840, 262144, 524288}, 6000);
 }
 
 // The note says what happened in the order it happened: the record before
@@ -3415,29 +3430,10 @@ TEST_F(ExfatProjectTest, SavesOnANearlyFullDiskOrInTwoProcessesAtOnceAreWholeOrS
     const std::string filler = Path("exfat") + "/filler";
     DescribeAll(*Project, std::string(8000, 'p'));
     Project->WriteToFile();
-    std::string committed = GenerationOf(*Project);
-    int saved = 0, refused = 0;
-    for (off_t room = 0; room <= 672 * 1024; room += 96 * 1024) {
-        SCOPED_TRACE("room " + std::to_string(room));
-        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(filler, room));
-        const std::map<std::string, std::string> before = FolderState(Folder);
-        const std::string generation = std::string(8000, static_cast<char>('a' + room / (96 * 1024)));
-        DescribeAll(*Project, generation);
-        try {
-            Project->WriteToFile();
-            ++saved;
-            committed = generation;
-        } catch (const Exception& e) {
-            ++refused;
-            ExpectNoRoomSaidOfAProjectFile(e.GetMessage(), Folder);
-            EXPECT_TRUE(FolderState(Folder) == before) << "a refused save changed a file";
-        }
-        std::filesystem::remove(filler);
-        EXPECT_EQ(Reloaded(), committed);
-    }
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(saved, 0);
-    std::cout << "saved " << saved << ", refused " << refused << "\n";
+    std::vector<off_t> rooms;
+    for (off_t room = 0; room <= 672 * 1024; room += 96 * 1024)
+        rooms.push_back(room);
+    const std::string committed = SaveLeavingRooms(*Project, Folder, filler, rooms, 8000);
 
     const std::string said = SaveAgainAndAgainInProcesses(Folder + "/Demo.mpj", 4);
     std::set<std::string> reported = {committed};
