@@ -50,24 +50,24 @@ int WriteSynced(int fd, const std::string& contents)
 // the user keeps; anything else names the record, which may be what is in
 // the way.
 [[noreturn]] void RaiseRecordError(const std::string& record, const std::string& projectPath, int error,
-                                   bool written)
+                                   bool made)
 {
     if (error == ENOSPC || error == EDQUOT)
         throw EWriteError("There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error));
-    if (written)
+    if (made)
         RaiseWriteError(record, error);
     RaiseCannotCreate(record, error);
 }
 
 // A new file made exclusively, written and made durable; 0, or the errno of
-// the failure, with written telling whether it was made.
-int MakeNewFile(const std::string& path, const std::string& contents, bool* written)
+// the failure, with made telling whether it was made.
+int MakeNewFile(const std::string& path, const std::string& contents, bool* made)
 {
-    *written = false;
+    *made = false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
-    *written = true;
+    *made = true;
     int error = WriteSynced(fd, contents);
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -80,9 +80,9 @@ int MakeNewFile(const std::string& path, const std::string& contents, bool* writ
 void WriteRecordFile(const std::string& path, const std::string& contents, const std::string& record,
                      const std::string& projectPath)
 {
-    bool written = false;
-    if (const int error = MakeNewFile(path, contents, &written); error != 0)
-        RaiseRecordError(record, projectPath, error, written);
+    bool made = false;
+    if (const int error = MakeNewFile(path, contents, &made); error != 0)
+        RaiseRecordError(record, projectPath, error, made);
 }
 
 // The first record of a save appears whole or not at all: written into an
@@ -117,9 +117,9 @@ void WriteJournalWhole(const std::string& path, const std::string& contents, con
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
     using namespace SaveStaging;
-    bool written = false;
-    const int error = MakeNewFile(path, contents, &written);
-    if (error != 0 && written)
+    bool made = false;
+    const int error = MakeNewFile(path, contents, &made);
+    if (error != 0 && made)
         RaiseWriteError(shown, error);
     if (error != 0)
         RaiseCannotCreate(shown, error);
