@@ -336,9 +336,9 @@ protected:
     void SetUp() override
     {
         TRealProgramTest::SetUp();
-        for (const char* kept : {"KORVEX_REGISTRY_DIR", "KORVEX_REGISTRY_DIR_HKLM", "KORVEX_DRIVE_C",
-                                 "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            UnsetEnv(kept);
+        for (const char* elsewhere : {"KORVEX_REGISTRY_DIR", "KORVEX_REGISTRY_DIR_HKLM", "KORVEX_DRIVE_C",
+                                      "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            UnsetEnv(elsewhere);
         SetEnv("HOME", Path("home"));
         SetEnv("QT_QPA_PLATFORM", "xcb");
         Display = std::make_unique<TVirtualDisplay>();
@@ -349,21 +349,26 @@ protected:
     }
     void TearDown() override
     {
-        for (const pid_t pid : Started)
-            Kill(pid);
+        while (!Started.empty())
+            Crash(Started.back());
         Display.reset();
         TRealProgramTest::TearDown();
     }
     // Started and idle, its main window holding the keyboard.
     pid_t StartShown()
     {
-        const pid_t pid = Start(Path("output-" + std::to_string(Started.size()) + ".txt"));
+        const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
+        std::filesystem::remove(log);
+        const pid_t pid = Start(Path("output-" + std::to_string(Starts++) + ".txt"));
         if (pid <= 0)
             return -1;
         Started.push_back(pid);
-        const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
-        std::filesystem::remove(log);
         return WaitUntilIdle(pid, log) && FocusWindow(pid, NoProjectTitle) ? pid : -1;
+    }
+    void Crash(pid_t pid)
+    {
+        Kill(pid);
+        std::erase(Started, pid);
     }
     static ::testing::AssertionResult WaitForWindow(pid_t pid, const std::string& title)
     {
@@ -381,7 +386,8 @@ protected:
 
     std::unique_ptr<TVirtualDisplay> Display;
     std::string Projects;
-    std::vector<pid_t> Started;
+    std::vector<pid_t> Started; // running
+    int Starts = 0;
 };
 
 } // namespace
@@ -407,8 +413,9 @@ TEST_F(TProgramOnXTest, RecentFilesOffersAProjectSavedBeforeACrash)
     ASSERT_TRUE(FocusWindow(first, "Save Current Application As"));
     PressKeyOnScreen(XK_Return);
     ASSERT_TRUE(WaitUntil("the project saved", [&] { return std::filesystem::exists(Projects + "/hello/hello.mpj"); }));
+    // The save's handler is over once the program is idle.
     ASSERT_TRUE(WaitUntilStill(first));
-    Kill(first);
+    Crash(first);
 
     const pid_t second = StartShown();
     ASSERT_GT(second, 0) << FileText(Path("output-1.txt"));
