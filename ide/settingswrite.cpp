@@ -1,13 +1,6 @@
 #include "ide/settingswrite.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "javatools/debuglog/debuglog.h"
@@ -17,45 +10,20 @@
 
 namespace {
 
-std::string ErrnoWords(int error)
-{
-    if (error == ENOSPC || error == EDQUOT)
-        return "the disk is full";
-    if (error == EROFS)
-        return "the disk is read-only";
-    if (error == EACCES || error == EPERM)
-        return "this user may not write there";
-    return std::strerror(error);
-}
-
-// Each step the registry's write takes, tried in a folder of its own.
+// The step of the registry's write that the folder refuses, in the user's words.
 std::string WhySettingsFolderRefuses(const std::string& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec))
-        return "its folder cannot be made (" + (ec ? ec.message() : std::string("a file of that name is in the way")) +
-               ")";
-    std::string probe = folder + "/.korvex-settings-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return "no file can be made in its folder (" + ErrnoWords(errno) + ")";
-    const char byte = 0;
-    const bool written = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    if (!written)
-        return "nothing can be written in its folder (" + ErrnoWords(writeError) + ")";
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return "its folder cannot be opened (" + ErrnoWords(errno) + ")";
-    const bool locked = ::flock(folderFd, LOCK_EX | LOCK_NB) == 0 || errno == EWOULDBLOCK;
-    const int lockError = errno;
-    ::close(folderFd);
-    if (!locked)
-        return "its folder takes no file locks (" + std::string(std::strerror(lockError)) +
-               "), which keep two Korvex windows from writing it at once";
+    const THiveWriteProbe probe = ProbeHiveDirectory(folder);
+    const std::string why = " (" + probe.Reason + ")";
+    switch (probe.Step) {
+    case THiveWriteStep::None: return {};
+    case THiveWriteStep::MakeDirectory: return "its folder cannot be made" + why;
+    case THiveWriteStep::MakeFile: return "no file can be made in its folder" + why;
+    case THiveWriteStep::WriteFile: return "nothing can be written in its folder" + why;
+    case THiveWriteStep::OpenDirectory: return "its folder cannot be opened" + why;
+    case THiveWriteStep::LockDirectory:
+        return "its folder takes no file locks" + why + ", which keep two Korvex windows from writing it at once";
+    }
     return {};
 }
 

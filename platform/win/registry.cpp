@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -84,18 +85,42 @@ bool EnsureDirectory(const std::string& dir)
     return std::filesystem::is_directory(dir, ec);
 }
 
+// A new file of the directory's own, open for writing; its name goes to
+// probe. -1 with errno set when none can be made.
+int MakeProbeFile(const std::string& dir, std::string& probe)
+{
+    probe = dir + "/.korvex-probe-XXXXXX";
+    return ::mkstemp(probe.data());
+}
+
 // Root may write into a 0555 directory, so ask by creating a file.
 bool DirectoryWritable(const std::string& dir)
 {
     if (!EnsureDirectory(dir))
         return false;
-    std::string probe = dir + "/.korvex-probe-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
+    std::string probe;
+    const int fd = MakeProbeFile(dir, probe);
     if (fd < 0)
         return false;
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+std::string PlainErrorText(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return "the disk is full";
+    if (error == EROFS)
+        return "the disk is read-only";
+    if (error == EACCES || error == EPERM)
+        return "this user may not write there";
+    return std::strerror(error);
+}
+
+THiveWriteProbe Refused(THiveWriteStep step, int error)
+{
+    return {step, PlainErrorText(error)};
 }
 
 LONG WriteFailure(const std::string& dir)
@@ -1029,4 +1054,30 @@ LONG RegGetKeySecurity(HKEY key, SECURITY_INFORMATION information, void* descrip
 LONG RegSetKeySecurity(HKEY key, SECURITY_INFORMATION information, void* descriptor)
 {
     return DefaultRegistryStore().RegSetKeySecurity(key, information, descriptor);
+}
+
+THiveWriteProbe ProbeHiveDirectory(const std::string& directory)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (!std::filesystem::is_directory(directory, ec))
+        return {THiveWriteStep::MakeDirectory, ec ? ec.message() : std::string("a file of that name is in the way")};
+    std::string probe;
+    const int fd = MakeProbeFile(directory, probe);
+    if (fd < 0)
+        return Refused(THiveWriteStep::MakeFile, errno);
+    const char byte = 0;
+    const bool written = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written)
+        return Refused(THiveWriteStep::WriteFile, writeError);
+    const TFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0)
+        return Refused(THiveWriteStep::OpenDirectory, errno);
+    // Held by another writer is a lock that works.
+    if (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0 && errno != EWOULDBLOCK)
+        return {THiveWriteStep::LockDirectory, std::strerror(errno)};
+    return {};
 }

@@ -100,6 +100,17 @@ TRegistryStore& DefaultRegistryStore();
 std::string RegistryDirectory();
 std::string MachineRegistryDirectory();
 
+// The steps a change of a hive file takes in its directory, in order.
+enum class THiveWriteStep { None, MakeDirectory, MakeFile, WriteFile, OpenDirectory, LockDirectory };
+// The first step that fails and the system's reason in plain words; None
+// when the directory takes a change now.
+struct THiveWriteProbe {
+    THiveWriteStep Step = THiveWriteStep::None;
+    std::string Reason;
+};
+// Tries each step with a file of its own, which it removes again.
+THiveWriteProbe ProbeHiveDirectory(const std::string& directory);
+
 // The same calls on the process's store.
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, const char* className, DWORD options,

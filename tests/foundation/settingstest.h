@@ -47,6 +47,12 @@ protected:
         ::setenv(name.c_str(), value.c_str(), 1);
     }
 
+    void UnsetEnv(const std::string& name)
+    {
+        SetEnv(name, "");
+        ::unsetenv(name.c_str());
+    }
+
     std::string Path(const std::string& name) const { return Dir + "/" + name; }
 
     static std::string FileText(const std::string& path)

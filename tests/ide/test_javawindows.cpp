@@ -222,6 +222,18 @@ bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen)
     return false;
 }
 
+unsigned long ShownWindowTitled(long process, const std::string& title)
+{
+    return TopShownWindowWhere([process, &title](const TTopWindows& windows, Window top) -> Window {
+        const Window client = OwnedIn(windows, top, process, 3);
+        char* name = nullptr;
+        const bool titled = client && XFetchName(windows.Get(), client, &name) && name && title == name;
+        if (name)
+            XFree(name);
+        return titled ? client : 0;
+    });
+}
+
 bool TopLevelPlace(unsigned long window, TTopLevelPlace& place)
 {
     const TTopWindows windows;
@@ -393,17 +405,35 @@ bool ClickOnScreen(int x, int y, int clicks)
 
 bool PressKeyOnScreen(unsigned long keysym)
 {
+    return PressKeysOnScreen({keysym});
+}
+
+bool PressKeysOnScreen(const std::vector<unsigned long>& keysyms)
+{
     const TTopWindows windows;
     Display* display = windows.Get();
     const TXTest& test = XTest();
     if (!display || !test.Key)
         return false;
-    const unsigned int code = XKeysymToKeycode(display, keysym);
-    if (code == 0)
-        return false;
-    test.Key(display, code, True, CurrentTime);
-    test.Key(display, code, False, CurrentTime);
+    std::vector<unsigned int> codes;
+    for (const unsigned long keysym : keysyms) {
+        codes.push_back(XKeysymToKeycode(display, keysym));
+        if (codes.back() == 0)
+            return false;
+    }
+    for (const unsigned int code : codes)
+        test.Key(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        test.Key(display, *code, False, CurrentTime);
     XSync(display, False);
+    return true;
+}
+
+bool TypeOnScreen(const std::string& text)
+{
+    for (const char c : text)
+        if (!PressKeyOnScreen(static_cast<unsigned char>(c)))
+            return false;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 #include <filesystem>
 
@@ -25,6 +26,7 @@
 #include <utility>
 
 #include "flowchart/inlinecodecache.h"
+#include "model/inlinecodestore.h"
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
@@ -583,6 +585,93 @@ TEST_F(TNewWindowApplicationTest, RemovingTheMainFormAsksFirstNamingWhatUsesIt)
                                  "used. Remove Unit: FrmHello?");
         EXPECT_EQ(project.FindUnit("FrmHello") != nullptr, answer == mrNo) << answer;
     }
+}
+
+
+// "Print Flow Chart" is enabled exactly while a chart page is shown, the
+// button as its action, whichever way the page came: a window
+// application's form unit with an inline-code page, through the tabs, the
+// chart's own element, closing pages, saving and loading.
+TEST_F(TNewWindowApplicationTest, PrintFlowChartIsEnabledExactlyWhileAChartPageIsShown)
+{
+    InstallInlineCodeCache();
+    ModalAnswer = AnswerNewApplicationHello;
+    Window->Item("NewApplication1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    QTabWidget& tabs = *Window->tabFlowViewer;
+    QAction* print = Window->Item("tbPrint");
+    QWidget* button = Window->StandardTB->widgetForAction(print);
+    ASSERT_NE(button, nullptr);
+    const auto pageOf = [&tabs](const std::string& caption) {
+        for (int i = 0; i < tabs.count(); ++i)
+            if (FromQString(tabs.tabText(i)).rfind(caption, 0) == 0)
+                return tabs.widget(i);
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto inlineCode = [this] {
+        const auto& codes = Window->GetProject()->FindUnit("FrmHello")->GetInlineCodes();
+        return codes.empty() ? nullptr : codes.back().get();
+    };
+    const auto selectInlineElement = [this] {
+        VDFlowChart* chart = Window->GetCurrentChart();
+        for (VDFlowNode* node : chart ? chart->GetFlowNodes() : std::vector<VDFlowNode*>())
+            if (node->GetKind() == veInlineCode)
+                chart->setSelected(node);
+    };
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        bool ChartShown;
+    };
+    const std::vector<TStep> steps = {
+        {"the form's Initialize chart", [] {}, true},
+        {"Inline Java inserted: its page",
+         [this] {
+             Window->GetCurrentChart()->setSelected(Window->GetCurrentChart()->GetChartEndNode());
+             Window->Item("InlineJava")->trigger();
+         },
+         false},
+        {"the chart's tab clicked", [&] { tabs.setCurrentWidget(pageOf("FrmHello.Initialize")); }, true},
+        {"the inline code's tab clicked", [&] { tabs.setCurrentWidget(pageOf("FrmHello.Inline Code")); }, false},
+        {"the chart's page closed behind the inline code's",
+         [&] { Window->ClosePage(pageOf("FrmHello.Initialize")); },
+         false},
+        {"the inline code's page closed: the run chart shows", [&] { Window->ClosePage(Window->ActivePage()); }, true},
+        {"the element's body opened from the chart",
+         [&] {
+             for (TMosProcedure* procedure : Window->GetProject()->FindUnit("FrmHello")->GetProcedures())
+                 if (procedure->GetCaption() == "Initialize")
+                     Window->OpenProcedurePage(procedure);
+             selectInlineElement();
+             Window->Item("tbForward")->trigger();
+         },
+         false},
+        {"back to the chart", [this] { Window->Item("tbBack")->trigger(); }, true},
+        {"forward again", [&] { Window->OpenInlineCodePage(inlineCode()); }, false},
+        {"saved and loaded again",
+         [this] {
+             Window->GetProject()->SetProjectPath(Folder + "Hello.mpj");
+             Window->SaveProject();
+             SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+                 request.Files = {Folder + "Hello.mpj"};
+                 return true;
+             });
+             Window->Item("LoadApplication1")->trigger();
+             SetFileDialogAnswerer({});
+         },
+         true},
+        {"the project closed", [this] { Window->Item("CloseApplication1")->trigger(); }, false},
+    };
+    for (const TStep& step : steps) {
+        step.Do();
+        Settle();
+        ASSERT_EQ(Window->PageTag(Window->ActivePage()) == TfrmMain::tagChart, step.ChartShown) << step.What;
+        EXPECT_EQ(Window->GetCurrentChart() != nullptr, step.ChartShown) << step.What;
+        EXPECT_EQ(print->isEnabled(), step.ChartShown) << step.What;
+        EXPECT_EQ(button->isEnabled(), step.ChartShown) << step.What;
+    }
+    EXPECT_EQ(Window->ActivePage(), nullptr);
+    SetInlineCodeStoreFactory({});
 }
 
 TEST_F(TNewWindowApplicationTest, HelloGetsItsFormWithItsDesignerAndBuilds)

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +23,8 @@
 #include "model/mosunit.h"
 #include "tests/ide/mainformtest.h"
 #include "tests/eventwait.h"
+#include "tests/virtualdisplay.h"
+#include "xtopwindows.h"
 
 extern char** environ;
 
@@ -178,8 +181,9 @@ TEST_F(TShutdownTest, ATerminationSignalWithTheClassWizardShownEndsTheLoop)
     EXPECT_FALSE(Wizard->isVisible());
 }
 
-// The real program under the offscreen platform, idle in its loop.
-class TProgramShutdownTest : public TSettingsTest {
+// The real program as a user starts it, with its options made first as a
+// run of it leaves them; idle in its loop once its window is made.
+class TRealProgramTest : public TSettingsTest {
 protected:
     void SetUp() override
     {
@@ -187,20 +191,23 @@ protected:
         const char* build = std::getenv("KORVEX_TEST_BUILD_DIR");
         Build = build ? build : KORVEX_BUILD_DIR_FALLBACK;
         SetEnv("KORVEX_INSTALL_DIR", Build + "/korvex");
-        SetEnv("QT_QPA_PLATFORM", "offscreen");
-        SetEnv("XDG_CONFIG_HOME", Path("config"));
-        SetEnv("XDG_DATA_HOME", Path("data"));
-        // No start-up screen: nothing modal stands in the way.
-        ASSERT_TRUE(InNewProcess([] {
+    }
+    // No start-up screen: nothing modal stands in the way.
+    static ::testing::AssertionResult WriteOptions(const std::string& projectsFolder = {})
+    {
+        const bool written = InNewProcess([&projectsFolder] {
             int argc = 1;
             char name[] = "test";
             char* argv[] = {name, nullptr};
             QCoreApplication application(argc, argv);
             CreateOptions();
             GetOptions()->ShowStartupScreen = false;
+            if (!projectsFolder.empty())
+                GetOptions()->DefaultProjectPath = projectsFolder;
             DestroyOptions();
             return true;
-        }));
+        });
+        return written ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no options written";
     }
     pid_t Start(const std::string& errors)
     {
@@ -235,30 +242,57 @@ protected:
         }
         return utime + stime;
     }
-    // Idle: its window made (the class registry's interface list is read
-    // for it, after the splash) and its main thread still for a while.
-    ::testing::AssertionResult WaitUntilIdle(pid_t pid)
+    // Its main thread still for a while.
+    static ::testing::AssertionResult WaitUntilStill(pid_t pid)
     {
-        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
-        ::testing::AssertionResult made = WaitUntil("the program's window (its interface list read)", [this] {
-            return FileText(Path("c/DebugLog.log")).find("VDInterfaceList: Cronstructor!") != std::string::npos;
-        }, pause);
-        if (!made)
-            return made;
         long last = -1;
         int still = 0;
-        ::testing::AssertionResult idle = WaitUntil("the program's main thread still for three looks", [&] {
-            const long now = CpuTicks(pid);
-            still = now >= 0 && now == last ? still + 1 : 0;
-            last = now;
-            return now < 0 || still >= 3;
-        }, pause);
+        ::testing::AssertionResult idle = WaitUntil(
+            "the program's main thread still for three looks",
+            [&] {
+                const long now = CpuTicks(pid);
+                still = now >= 0 && now == last ? still + 1 : 0;
+                last = now;
+                return now < 0 || still >= 3;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
         if (idle && last < 0)
             return ::testing::AssertionFailure() << "the program ended before it was idle";
         return idle;
     }
+    // Idle: its window made (the class registry's interface list is read
+    // for it, after the splash, as the debug log says) and its main thread
+    // still.
+    static ::testing::AssertionResult WaitUntilIdle(pid_t pid, const std::string& debugLog)
+    {
+        ::testing::AssertionResult made = WaitUntil(
+            "the program's window (its interface list read)",
+            [&] { return FileText(debugLog).find("VDInterfaceList: Cronstructor!") != std::string::npos; },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+        return made ? WaitUntilStill(pid) : made;
+    }
+    // Nothing of it stays behind the test.
+    static void Kill(pid_t pid)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 
     std::string Build;
+};
+
+// Under the offscreen platform.
+class TProgramShutdownTest : public TRealProgramTest {
+protected:
+    void SetUp() override
+    {
+        TRealProgramTest::SetUp();
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
+        SetEnv("XDG_CONFIG_HOME", Path("config"));
+        SetEnv("XDG_DATA_HOME", Path("data"));
+        ASSERT_TRUE(WriteOptions());
+    }
+    ::testing::AssertionResult WaitUntilIdle(pid_t pid) { return TRealProgramTest::WaitUntilIdle(pid, Path("c/DebugLog.log")); }
 };
 
 TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
@@ -269,9 +303,7 @@ TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
         const pid_t pid = Start(output);
         ASSERT_GT(pid, 0);
         if (const ::testing::AssertionResult idle = WaitUntilIdle(pid); !idle) {
-            // Nothing of it stays behind the test.
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            Kill(pid);
             FAIL() << idle.message() << "\n" << FileText(output);
         }
         const std::size_t before = FileText(output).size();
@@ -293,3 +325,103 @@ TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
 }
 
 } // namespace
+
+namespace {
+
+// The real program on an X server of its own, in a home folder of its own
+// that holds everything it keeps (settings, its drive C), driven by the
+// keyboard as a user drives it.
+class TProgramOnXTest : public TRealProgramTest {
+protected:
+    void SetUp() override
+    {
+        TRealProgramTest::SetUp();
+        for (const char* elsewhere : {"KORVEX_REGISTRY_DIR", "KORVEX_REGISTRY_DIR_HKLM", "KORVEX_DRIVE_C",
+                                      "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            UnsetEnv(elsewhere);
+        SetEnv("HOME", Path("home"));
+        SetEnv("QT_QPA_PLATFORM", "xcb");
+        Display = std::make_unique<TVirtualDisplay>();
+        ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
+        Projects = Path("home/projects");
+        std::filesystem::create_directories(Projects);
+        ASSERT_TRUE(WriteOptions(Projects + "/"));
+    }
+    void TearDown() override
+    {
+        while (!Started.empty())
+            Crash(Started.back());
+        Display.reset();
+        TRealProgramTest::TearDown();
+    }
+    // Started and idle, its main window holding the keyboard.
+    pid_t StartShown()
+    {
+        const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
+        std::filesystem::remove(log);
+        const pid_t pid = Start(Path("output-" + std::to_string(Starts++) + ".txt"));
+        if (pid <= 0)
+            return -1;
+        Started.push_back(pid);
+        return WaitUntilIdle(pid, log) && FocusWindow(pid, NoProjectTitle) ? pid : -1;
+    }
+    void Crash(pid_t pid)
+    {
+        Kill(pid);
+        std::erase(Started, pid);
+    }
+    static ::testing::AssertionResult WaitForWindow(pid_t pid, const std::string& title)
+    {
+        return WaitUntil("a window titled " + title, [&] { return ShownWindowTitled(pid, title) != 0; });
+    }
+    // The window given the keyboard, as a click on it gives it: without a
+    // window manager the keyboard stays with a closed dialog's place.
+    static ::testing::AssertionResult FocusWindow(pid_t pid, const std::string& title)
+    {
+        ::testing::AssertionResult shown = WaitForWindow(pid, title);
+        if (shown)
+            FocusAsWindowManager(ShownWindowTitled(pid, title));
+        return shown;
+    }
+
+    std::unique_ptr<TVirtualDisplay> Display;
+    std::string Projects;
+    std::vector<pid_t> Started; // running
+    int Starts = 0;
+};
+
+} // namespace
+
+// The recent-files list is written when it changes: a program killed after
+// a save still offers the project when it starts again, and the entry opens
+// it.
+TEST_F(TProgramOnXTest, RecentFilesOffersAProjectSavedBeforeACrash)
+{
+    const pid_t first = StartShown();
+    ASSERT_GT(first, 0) << FileText(Path("output-0.txt"));
+    // File > New > Console Application, named in its box.
+    ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
+    ASSERT_TRUE(FocusWindow(first, "New Console Application"));
+    TypeOnScreen("hello");
+    PressKeyOnScreen(XK_Return);
+    ASSERT_TRUE(WaitUntil("the input box gone", [&] { return !ShownWindowTitled(first, "New Console Application"); }));
+    ASSERT_TRUE(FocusWindow(first, "Korvex: hello"));
+    // File > Save Application: the save dialog's proposal taken, a folder
+    // of the project's own.
+    PressKeysOnScreen({XK_Alt_L, XK_f});
+    PressKeyOnScreen(XK_s);
+    ASSERT_TRUE(FocusWindow(first, "Save Current Application As"));
+    PressKeyOnScreen(XK_Return);
+    ASSERT_TRUE(WaitUntil("the project saved", [&] { return std::filesystem::exists(Projects + "/hello/hello.mpj"); }));
+    // The save's handler is over once the program is idle.
+    ASSERT_TRUE(WaitUntilStill(first));
+    Crash(first);
+
+    const pid_t second = StartShown();
+    ASSERT_GT(second, 0) << FileText(Path("output-1.txt"));
+    // File > Recent Files > its first entry.
+    PressKeysOnScreen({XK_Alt_L, XK_f});
+    PressKeyOnScreen(XK_f);
+    PressKeyOnScreen(XK_Return);
+    EXPECT_TRUE(WaitForWindow(second, "Korvex: hello")) << "the project was not offered, or not opened";
+}

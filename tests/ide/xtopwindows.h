@@ -3,6 +3,7 @@
 // run on an X server of their own).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/virtualdisplay.h"
@@ -33,6 +34,10 @@ unsigned long ShownWindowOf(long process);
 // stands on the screen as the user sees it: with the window manager's frame
 // around it, when there is one. False when the process shows none.
 bool ProcessWindowSeen(long process, std::string& title, TJavaWindowRect& seen);
+
+// The process's shown top-level window titled so (WM_NAME), 0 when it
+// shows none.
+unsigned long ShownWindowTitled(long process, const std::string& title);
 
 // Where a top-level window stands as the X server has it and a window
 // manager reports it.
@@ -82,6 +87,14 @@ bool ClickOnScreen(int x, int y, int clicks);
 
 // The key of the keysym pressed and released where the keyboard is.
 bool PressKeyOnScreen(unsigned long keysym);
+
+// The keys pressed in order and released in the reverse order, as a
+// shortcut is typed (XK_Control_L, XK_j).
+bool PressKeysOnScreen(const std::vector<unsigned long>& keysyms);
+
+// Each character typed as its own key: lower-case letters, digits and the
+// unshifted punctuation whose keysym is its character ('.', '/', '-').
+bool TypeOnScreen(const std::string& text);
 
 // Gives the window the keyboard as a window manager does on a click.
 void FocusAsWindowManager(unsigned long window);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -558,3 +559,71 @@ TEST_F(Registry, RemoteRegistryAndKeySecurityAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A tmpfs of a few pages mounted at the folder for the test's life (root
+// only); Problem() says why there is none.
+class TSmallDisk {
+public:
+    TSmallDisk(const std::string& folder, const char* options) : Folder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        if (::geteuid() != 0)
+            Why = "mounting needs root";
+        else if (std::system(("mount -t tmpfs -o " + std::string(options) + " none '" + folder + "' 2>/dev/null")
+                                 .c_str()) != 0)
+            Why = "no tmpfs can be mounted here";
+    }
+    ~TSmallDisk()
+    {
+        if (Why.empty())
+            std::system(("umount '" + Folder + "'").c_str());
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    const std::string& Problem() const { return Why; }
+
+private:
+    std::string Folder;
+    std::string Why;
+};
+
+} // namespace
+
+// The first step of a hive write that the folder refuses, with the
+// reason in plain words; a folder that takes writes keeps nothing of the
+// probe.
+TEST_F(Registry, AProbeNamesTheFirstStepTheFolderRefusesAndWhy)
+{
+    const std::string fresh = Dir / "fresh/settings";
+    THiveWriteProbe probe = ProbeHiveDirectory(fresh);
+    EXPECT_EQ(probe.Step, THiveWriteStep::None) << probe.Reason;
+    EXPECT_TRUE(std::filesystem::is_empty(fresh)) << "the probe's file is gone";
+
+    std::ofstream(Dir / "file") << "in the way";
+    probe = ProbeHiveDirectory(Dir / "file/settings");
+    EXPECT_EQ(probe.Step, THiveWriteStep::MakeDirectory);
+    EXPECT_FALSE(probe.Reason.empty());
+
+    struct TCase {
+        const char* Options;
+        THiveWriteStep Step;
+        const char* Reason;
+    };
+    for (const TCase& c : {TCase{"ro,size=64k", THiveWriteStep::MakeFile, "the disk is read-only"},
+                           TCase{"size=4k,nr_inodes=64", THiveWriteStep::WriteFile, "the disk is full"}}) {
+        SCOPED_TRACE(c.Options);
+        const std::string folder = Dir / "mounted";
+        const TSmallDisk disk(folder, c.Options);
+        if (!disk.Problem().empty())
+            GTEST_SKIP() << disk.Problem();
+        if (c.Step == THiveWriteStep::WriteFile) {
+            std::ofstream filler(folder + "/filler", std::ios::binary);
+            filler << std::string(8192, 'f');
+        }
+        probe = ProbeHiveDirectory(folder);
+        EXPECT_EQ(probe.Step, c.Step);
+        EXPECT_EQ(probe.Reason, c.Reason);
+    }
+}
