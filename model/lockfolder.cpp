@@ -445,9 +445,13 @@ TLockLife LifeOfMover(int dirFd, bool made, TLockFolder::TOwner& mover)
     return LifeOfFolder(dirFd, mover);
 }
 
+// Beside a lock folder: an open's mark, judged by its own owner file.
+const char* const OpenMarkInfix = ".open-";
+
 // Folders made aside beside path by a process that is gone: ".new-" (made,
 // never renamed into place; also one whose maker never wrote its record,
-// after a while), ".stale-" and ".gone-" (moved aside, never removed).
+// after a while), an open's mark (".open-", judged the same way),
+// ".stale-" and ".gone-" (moved aside, never removed).
 void RemoveAsidesOfTheGone(const std::string& path)
 {
     const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
@@ -456,7 +460,7 @@ void RemoveAsidesOfTheGone(const std::string& path)
         return name.compare(0, start.size(), start) == 0;
     };
     for (const std::string& name : SaveFiles::EntriesOf(parent)) {
-        const bool made = startsWith(name, base + ".new-");
+        const bool made = startsWith(name, base + ".new-") || startsWith(name, base + OpenMarkInfix);
         if (!made && !startsWith(name, base + ".stale-") && !startsWith(name, base + ".gone-"))
             continue;
         TFileDescriptor folder = OpenFolderAt(parent.Get(), name);
@@ -626,10 +630,13 @@ void SetLockFolderStepHook(std::function<void(const char* step)> hook) { LockFol
 // The holder claims its own folder, moves it aside proven, and only then
 // lets go of its byte-range lock; one not at its name any more (removed
 // by hand) is left where it is.
-TLockFolder::~TLockFolder()
+TLockFolder::~TLockFolder() { Release(); }
+
+void TLockFolder::Release()
 {
     if (Result != lfTaken)
         return;
+    Result = lfRefused;
     const std::lock_guard guard(LockFoldersHeldHereLock());
     const auto held = LockFoldersHeldHere().find(Path);
     if (held == LockFoldersHeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
@@ -736,6 +743,56 @@ std::string TLockFolder::OpenNote(const std::string& projectPath) const
     return "The project " + projectPath + " was opened to read: Korvex cannot tell whether the owner of " +
            HeldText() + ", still saves in that folder, so the project cannot be saved there now. It is safe to "
            "remove " + Path + " " + WhenSafe() + ".";
+}
+
+TOpenMark::TOpenMark(const std::string& lockFolder, const std::string& projectPath)
+    : Folder(SaveFiles::FolderOf(lockFolder))
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(Folder);
+    if (!parent)
+        return;
+    TLockFolder::TOwner me = TLockFolder::OwnerOf(::getpid());
+    me.Work = "opening " + projectPath;
+    const std::string name = SaveFiles::NameOf(lockFolder) + OpenMarkInfix + NewLockToken();
+    TLockRecordFolder made;
+    int error = 0;
+    if (MakeRecordFolder(parent.Get(), name, TLockFolder::RecordOf(me), LockFolderMode(Folder), made, error) !=
+        TLockMade::Made)
+        return;
+    Name = name;
+    FolderFd = std::move(made.Folder);
+    OwnerFd = std::move(made.OwnerFd);
+}
+
+TOpenMark::~TOpenMark()
+{
+    if (Name.empty())
+        return;
+    FolderFd.Close();
+    OwnerFd.Close();
+    if (const SaveFiles::TFolder parent = SaveFiles::OpenFolder(Folder))
+        RemoveLockFolderAt(parent.Get(), Name);
+}
+
+bool TOpenMark::IsMarked(const std::string& lockFolder, const std::string& projectPath)
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(lockFolder));
+    const std::string start = SaveFiles::NameOf(lockFolder) + OpenMarkInfix;
+    for (const std::string& name : SaveFiles::EntriesOf(parent)) {
+        if (name.compare(0, start.size(), start) != 0)
+            continue;
+        const TFileDescriptor mark = OpenFolderAt(parent.Get(), name);
+        TLockFolder::TOwner maker;
+        const TLockLife life = mark.Valid() ? LifeOfFolder(mark.Get(), maker) : TLockLife::Gone;
+        if (maker.Work != "opening " + projectPath)
+            continue;
+        // One that cannot be proven gone is waited for no longer than an
+        // open waits and reads: its read is checked all the same.
+        if (life == TLockLife::Alive ||
+            (life == TLockLife::Unknown && std::time(nullptr) - maker.Since < UnnamedAsideAge))
+            return true;
+    }
+    return false;
 }
 
 TFolderSaveTurn::TFolderSaveTurn(const std::string& folder, std::chrono::steady_clock::time_point deadline)

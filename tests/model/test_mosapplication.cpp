@@ -14,6 +14,8 @@
 #include <thread>
 #include <random>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
+#include "tests/childprocess.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/imagelist.h"
@@ -4582,30 +4585,85 @@ TEST_F(ProjectTest, AReleaseOrTakeOverStoppedOrKilledAtEachStepKeepsSavesApartAn
     }
 }
 
-// Opens while another process saves the project again and again: none is
-// refused, each reads one whole generation. An open holds no lock a save of
-// another project of the folder needs (that save goes through while the
-// open holds its lock), and one that must wait for a save of its project
-// says so.
-TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
+namespace {
+
+// A child process that loads the project and saves it again and again,
+// each save's generation "round <n>", after setUp; it writes each saved
+// generation, a line each, into *said.
+pid_t SaveInALoop(const std::string& path, const std::function<void()>& setUp, int* said)
+{
+    int lines[2];
+    if (::pipe(lines) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(lines[1]);
+        *said = lines[0];
+        return child;
+    }
+    ::close(lines[0]);
+    setUp();
+    for (int round = 0;; ++round) {
+        try {
+            TMosApplication mine;
+            mine.LoadFromFile(path, nullptr);
+            const std::string generation = "round " + std::to_string(round);
+            DescribeAll(mine, generation);
+            mine.WriteToFile();
+            const std::string line = generation + "\n";
+            if (::write(lines[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(2);
+        } catch (const Exception&) {
+        }
+    }
+}
+
+// Waits for the next line said gives (a minute at most) and takes every
+// line given by then; false when none came.
+bool NextLines(int said)
+{
+    struct pollfd ready {said, POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1)
+        return false;
+    char buffer[4096];
+    bool read = false;
+    while (::poll(&ready, 1, 0) == 1 && ::read(said, buffer, sizeof buffer) > 0)
+        read = true;
+    return read;
+}
+
+} // namespace
+
+// Opens while another process saves the project again and again, whether
+// the byte-range locks of either work or fail (ENOLCK: the lock folder
+// alone): none is refused, each reads one whole generation. Each open
+// begins as a save ends, so that the next save of the loop begins while it
+// reads.
+TEST_F(ProjectTest, OpensDuringAnotherProcesssSaveLoopAreNeverRefusedWhateverLocksEitherTakes)
 {
     const std::string path = SavedFirstOfSixUnits();
-    {
-        SCOPED_TRACE("a save loop");
-        const pid_t saver = ::fork();
-        if (saver == 0) {
-            for (int round = 0;; ++round) {
-                try {
-                    TMosApplication mine;
-                    mine.LoadFromFile(path, nullptr);
-                    DescribeAll(mine, "round " + std::to_string(round));
-                    mine.WriteToFile();
-                } catch (const Exception&) {
-                }
-            }
-        }
+    const struct {
+        const char* Case;
+        bool SaverLocks;
+        bool OpenerLocks;
+    } rows[] = {
+        {"both take byte-range locks", true, true},
+        {"neither takes byte-range locks", false, false},
+        {"the saver's fail", false, true},
+        {"the opener's fail", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        int said = -1;
+        TChildProcess saver(SaveInALoop(path, [&] { SetByteLockCall(row.SaverLocks ? TByteLockCall() : NoLocks); },
+                                        &said));
+        ASSERT_GT(saver.Get(), 0);
+        std::optional<TNoByteLocks> noLocks;
+        if (!row.OpenerLocks)
+            noLocks.emplace();
         int refused = 0;
         for (int open = 0; open < 20; ++open) {
+            ASSERT_TRUE(NextLines(said)) << "the save loop saved nothing";
             try {
                 TMosApplication opened;
                 opened.LoadFromFile(path, nullptr);
@@ -4615,12 +4673,21 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
                 std::cout << e.GetMessage() << "\n";
             }
         }
-        ::kill(saver, SIGKILL);
-        ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+        saver.End();
+        ::close(said);
         EXPECT_EQ(refused, 0) << "of 20";
+        noLocks.reset();
         // What the killed save left is recovered.
         ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
     }
+}
+
+// An open holds no lock a save of another project of the folder needs
+// (that save goes through while the open holds its lock), and one that
+// must wait for a save of its project says so.
+TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
+{
+    const std::string path = SavedFirstOfSixUnits();
     {
         SCOPED_TRACE("an open holding its lock");
         const TLockPatience patience(std::chrono::milliseconds(100));
