@@ -4588,8 +4588,8 @@ TEST_F(ProjectTest, AReleaseOrTakeOverStoppedOrKilledAtEachStepKeepsSavesApartAn
 namespace {
 
 // A child process that loads the project and saves it again and again,
-// each save's generation "round <n>", after setUp; it writes each saved
-// generation, a line each, into *said.
+// each save's generation "round <n>", after setUp; it says into *said, a
+// line each, "begin" as each save begins and "saved" once it is made.
 pid_t SaveInALoop(const std::string& path, const std::function<void()>& setUp, int* said)
 {
     int lines[2];
@@ -4603,42 +4603,51 @@ pid_t SaveInALoop(const std::string& path, const std::function<void()>& setUp, i
     }
     ::close(lines[0]);
     setUp();
+    const auto say = [fd = lines[1]](const std::string& line) {
+        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            ::_exit(2);
+    };
     for (int round = 0;; ++round) {
         try {
             TMosApplication mine;
             mine.LoadFromFile(path, nullptr);
-            const std::string generation = "round " + std::to_string(round);
-            DescribeAll(mine, generation);
+            DescribeAll(mine, "round " + std::to_string(round));
+            say("begin\n");
             mine.WriteToFile();
-            const std::string line = generation + "\n";
-            if (::write(lines[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                ::_exit(2);
+            say("saved\n");
         } catch (const Exception&) {
         }
     }
 }
 
-// Waits for the next line said gives (a minute at most) and takes every
-// line given by then; false when none came.
-bool NextLines(int said)
+// Past every line said gave so far, waits for the next line that is line
+// (a minute at most); false when none came.
+bool NextLine(int said, const std::string& line)
 {
     struct pollfd ready {said, POLLIN, 0};
-    if (::poll(&ready, 1, 60000) != 1)
-        return false;
-    char buffer[4096];
-    bool read = false;
-    while (::poll(&ready, 1, 0) == 1 && ::read(said, buffer, sizeof buffer) > 0)
-        read = true;
-    return read;
+    char c = 0;
+    while (::poll(&ready, 1, 0) == 1 && ::read(said, &c, 1) == 1) {
+    }
+    std::string read;
+    while (::poll(&ready, 1, 60000) == 1 && ::read(said, &c, 1) == 1) {
+        if (c != '\n') {
+            read += c;
+            continue;
+        }
+        if (read == line)
+            return true;
+        read.clear();
+    }
+    return false;
 }
 
 } // namespace
 
 // Opens while another process saves the project again and again, whether
 // the byte-range locks of either work or fail (ENOLCK: the lock folder
-// alone): none is refused, each reads one whole generation. Each open
-// begins as a save ends, so that the next save of the loop begins while it
-// reads.
+// alone): none is refused, each reads one whole generation. Every other
+// open begins as a save begins, so that it waits for it; the others as a
+// save ends, so that the loop's next save begins while it reads.
 TEST_F(ProjectTest, OpensDuringAnotherProcesssSaveLoopAreNeverRefusedWhateverLocksEitherTakes)
 {
     const std::string path = SavedFirstOfSixUnits();
@@ -4663,7 +4672,7 @@ TEST_F(ProjectTest, OpensDuringAnotherProcesssSaveLoopAreNeverRefusedWhateverLoc
             noLocks.emplace();
         int refused = 0;
         for (int open = 0; open < 20; ++open) {
-            ASSERT_TRUE(NextLines(said)) << "the save loop saved nothing";
+            ASSERT_TRUE(NextLine(said, open % 2 ? "saved" : "begin")) << "the save loop saves nothing";
             try {
                 TMosApplication opened;
                 opened.LoadFromFile(path, nullptr);
