@@ -236,6 +236,8 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
         Note = Stranded ? Folder.OpenNote(projectPath) : seen == TLockFolder::lfInTheWay ? Folder.InTheWayText() : "";
         return;
     }
+    if (use == luOpen)
+        WaitForSaveOf(lockFolder, projectPath); // said while the user waits
     const TLockFolder::TResult taken = use == luSave ? TakeFolderForSave(lockFolder, projectPath)
                                                      : Folder.Take(lockFolder, "opening " + projectPath, Deadline);
     if (taken == TLockFolder::lfInTheWay) {

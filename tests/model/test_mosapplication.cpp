@@ -4715,21 +4715,29 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
         ::kill(opener, SIGKILL);
         ASSERT_EQ(::waitpid(opener, nullptr, 0), opener);
     }
-    {
-        SCOPED_TRACE("waiting for a save");
+    // Where the locks of both fail, the open waits on the lock folder alone.
+    for (const bool locksFail : {false, true}) {
+        SCOPED_TRACE(locksFail ? "waiting for a save, no byte-range locks" : "waiting for a save");
         const TLockPatience patience(std::chrono::milliseconds(200));
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
         DescribeAll(*Project, "new");
-        const TStoppedSave save = SaveStoppedAtStep(*Project, 1);
+        const TStoppedSave save = SaveStoppedAtStep(*Project, 1, [locksFail] {
+            if (locksFail)
+                SetByteLockCall(NoLocks);
+        });
         int status = 0;
         ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
         std::vector<std::string> told;
         TProjectLock::SetWaitNotice([&told](const std::string& text) { told.push_back(text); });
-        EXPECT_THROW(TMosApplication().LoadFromFile(path, nullptr), Exception);
+        {
+            std::optional<TNoByteLocks> noLocks;
+            if (locksFail)
+                noLocks.emplace();
+            EXPECT_THROW(TMosApplication().LoadFromFile(path, nullptr), Exception);
+        }
         TProjectLock::SetWaitNotice({});
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0], "Waiting for another Korvex to finish saving " + path + " ...");
+        EXPECT_EQ(told, std::vector<std::string>{"Waiting for another Korvex to finish saving " + path + " ..."});
         ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, Project));
     }
 }
