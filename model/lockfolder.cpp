@@ -293,8 +293,8 @@ void RemoveLockFolderAt(int dirFd, const std::string& name)
     {
         const SaveFiles::TFolder folder(OpenFolderAt(dirFd, name).Release(), name);
         for (const std::string& entry : SaveFiles::EntriesOf(folder)) {
-            if (entry == LockOwnerName)
-                ::unlinkat(folder.Get(), entry.c_str(), 0);
+            if (entry == LockOwnerName && ::unlinkat(folder.Get(), entry.c_str(), 0) == 0)
+                PassLockFolderStep("owner removed");
             else if (entry.compare(0, LockClaimPrefix.size(), LockClaimPrefix) == 0)
                 RemoveLockFolderAt(folder.Get(), entry);
         }
@@ -340,6 +340,7 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
         ownerFd.Valid() && ::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     error = errno;
     if (written) {
+        PassLockFolderStep("made aside");
         if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
             made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
             return TLockMade::Made;
@@ -348,7 +349,10 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
     }
     ownerFd.Close();
     folder.Close();
-    RemoveLockFolderAt(dirFd, aside);
+    // Renamed as a release's is before it is emptied: one emptied by a
+    // process killed midway is then no folder still being made.
+    const std::string dropped = name + ".gone-" + NewLockToken();
+    RemoveLockFolderAt(dirFd, ::renameat(dirFd, aside.c_str(), dirFd, dropped.c_str()) == 0 ? dropped : aside);
     if (!written)
         return TLockMade::Refused;
     if (error == EEXIST || error == ENOTEMPTY)
@@ -438,8 +442,12 @@ TLockLife LifeOfMover(int dirFd, bool made, TLockFolder::TOwner& mover)
     if (!made) {
         for (int n = MaxLockClaims; n >= 1; --n) {
             const TFileDescriptor claim = OpenFolderAt(dirFd, LockClaimPrefix + std::to_string(n));
-            if (claim.Valid())
-                return LifeOfFolder(claim.Get(), mover);
+            if (!claim.Valid())
+                continue;
+            const TLockLife life = LifeOfFolder(claim.Get(), mover);
+            // A claim's owner file goes only as its folder aside is removed:
+            // what is left of it is anyone's to remove.
+            return mover.Error == ENOENT ? TLockLife::Gone : life;
         }
     }
     return LifeOfFolder(dirFd, mover);
@@ -469,8 +477,12 @@ void RemoveAsidesOfTheGone(const std::string& path)
         TLockFolder::TOwner mover;
         const TLockLife life = LifeOfMover(folder.Get(), made, mover);
         const bool unnamed = made && !mover.Named() && std::time(nullptr) - mover.Since > UnnamedAsideAge;
+        // Emptied by a process killed while it removed it: nothing is ever
+        // made in a folder at such a name, only in one made aside (".new-").
+        const bool emptied = name.find(".new-") == std::string::npos &&
+                             SaveFiles::EntriesOf(SaveFiles::TFolder(::dup(folder.Get()), name)).empty();
         folder.Close();
-        if (life == TLockLife::Gone || unnamed)
+        if (life == TLockLife::Gone || unnamed || emptied)
             RemoveLockFolderAt(parent.Get(), name);
     }
 }

@@ -140,9 +140,12 @@ private:
     int RemoveError = 0; // after lfStranded: why a holder proven gone could not be moved aside
 };
 
-// Called with each step's name as a release or a take-over passes it
-// ("claimed": its claim made; "aside": the folder moved aside, before it is
-// removed); none by default. Tests stop a process there.
+// Called with each step's name as a take, a release, a take-over or an
+// open's mark passes it ("made aside": a lock folder, claim or mark made
+// aside, before it is renamed to its name; "claimed": its claim made;
+// "aside": the folder moved aside, before it is removed; "owner removed":
+// a folder's owner file removed, before the rest of it); none by default.
+// Tests stop a process there.
 void SetLockFolderStepHook(std::function<void(const char* step)> hook);
 
 // TOpenMark: an open's mark beside the lock folder, held while the open

@@ -4508,79 +4508,146 @@ TEST_F(ProjectTest, ALockFolderMadeUnderARestrictiveUmaskIsJudgedAndTakenOverByA
 
 namespace {
 
-// A child process that takes the lock folder at path and, with hold, keeps
-// it until told, then releases it; it stops itself (SIGSTOP) at the named
-// step of that release or of a take-over, and says which.
-pid_t StopAtLockFolderStep(const std::string& path, const char* step, int* told)
+// What a child process of the sweep below does: takes the lock folder and
+// releases it (taking over one left behind when there is one), or opens
+// the project (its mark made and removed).
+enum class TLockFolderWork { Take, Open };
+
+// A child process that does work on the lock folder at lockFolder (of the
+// project at path), its byte-range locks failing with locksFail; it stops
+// itself (SIGSTOP) at its step'th step (model/lockfolder.h) and says that
+// step's name into *told, or says nothing where its work ended before.
+pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& path, TLockFolderWork work,
+                           bool locksFail, int step, int* told)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return -1;
     const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        SetLockFolderStepHook([step, fd = pipeFds[1]](const char* name) {
-            if (std::strcmp(name, step) != 0)
-                return;
-            if (::write(fd, name, 1) != 1)
-                ::_exit(3);
-            ::raise(SIGSTOP);
-        });
+    if (child != 0) {
+        ::close(pipeFds[1]);
+        *told = pipeFds[0];
+        return child;
+    }
+    ::close(pipeFds[0]);
+    if (locksFail)
+        SetByteLockCall(NoLocks);
+    SetLockFolderStepHook([step, seen = 0, fd = pipeFds[1]](const char* name) mutable {
+        if (seen++ != step)
+            return;
+        if (::write(fd, name, std::strlen(name)) < 0)
+            ::_exit(3);
+        ::close(fd);
+        ::raise(SIGSTOP);
+    });
+    if (work == TLockFolderWork::Open) {
         {
-            TLockFolder folder;
-            if (folder.Take(path, "saving here", std::chrono::steady_clock::now() + std::chrono::seconds(5)) !=
-                TLockFolder::lfTaken)
-                ::_exit(2);
+            const TProjectLock lock(path, TProjectLock::luOpen);
         }
         ::_exit(0);
     }
-    ::close(pipeFds[1]);
-    *told = pipeFds[0];
-    return child;
+    TLockFolder folder;
+    if (folder.Take(lockFolder, "saving " + path, std::chrono::steady_clock::now() + std::chrono::seconds(5)) !=
+        TLockFolder::lfTaken)
+        ::_exit(2);
+    folder.Release();
+    ::_exit(0);
+}
+
+// The process number an owner file names; 0 where there is none.
+long OwnerPid(const std::string& ownerFile)
+{
+    std::istringstream first(ReadWhole(ownerFile));
+    std::string host;
+    long pid = 0;
+    first >> host >> pid;
+    return pid;
+}
+
+// Whether the lock folder stands at its name held or claimed by process pid.
+bool HeldOrClaimedBy(const std::string& lockFolder, pid_t pid)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(fs::symlink_status(lockFolder)))
+        return false;
+    if (OwnerPid(lockFolder + "/owner") == pid)
+        return true;
+    for (const auto& entry : fs::directory_iterator(lockFolder)) {
+        const std::string name = entry.path().filename().string();
+        const bool claim = name.rfind("claim-", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos;
+        if (claim && OwnerPid(entry.path().string() + "/owner") == pid)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-// A release and a take-over, each stopped at each of its steps: until its
-// folder is aside, the holder (or the claimer taking it over) keeps every
-// other save out, and the folder stays where it is; killed there, the next
-// save takes over what is left and leaves no folder aside behind.
-TEST_F(ProjectTest, AReleaseOrTakeOverStoppedOrKilledAtEachStepKeepsSavesApartAndLeavesNothingBehind)
+// A take and release, a take-over of a lock folder left behind, and an
+// open, of a process whose locks work or fail, each stopped at each of its
+// steps: while the process holds or claims the lock folder every other save
+// is kept out and the folder stays where it is, and otherwise a save goes
+// through; killed there, the next open removes every folder it left aside
+// and the next save the rest.
+TEST_F(ProjectTest, ATakeReleaseTakeOverOrOpenStoppedOrKilledAtEachStepKeepsSavesApartAndLeavesNothingBehind)
 {
     namespace fs = std::filesystem;
     const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
     const std::string lockFolder = TLockFolder::PathIn(Folder);
-    for (const bool takeOver : {false, true}) {
-        for (const char* step : {"claimed", "aside"}) {
-            SCOPED_TRACE(std::string(takeOver ? "a take-over, " : "a release, ") + step);
-            if (takeOver) {
-                fs::create_directory(lockFolder);
-                WriteWhole(lockFolder + "/owner", OwnerRecord(FreeProcessNumber()));
+    const struct {
+        const char* Case;
+        TLockFolderWork Work;
+        bool LeftBehind; // a lock folder whose holder is gone stands there first
+    } rows[] = {
+        {"a take and release", TLockFolderWork::Take, false},
+        {"a take-over and release", TLockFolderWork::Take, true},
+        {"an open", TLockFolderWork::Open, false},
+    };
+    for (const auto& row : rows) {
+        for (const bool locksFail : {false, true}) {
+            for (int step = 0;; ++step) {
+                SCOPED_TRACE(std::string(row.Case) + (locksFail ? ", no byte-range locks, step " : ", step ") +
+                             std::to_string(step));
+                ASSERT_LT(step, 40) << "steps without end";
+                if (row.LeftBehind) {
+                    fs::create_directory(lockFolder);
+                    WriteWhole(lockFolder + "/owner", OwnerRecord(FreeProcessNumber()));
+                }
+                int told = -1;
+                TChildProcess child(StopAtLockFolderStep(lockFolder, path, row.Work, locksFail, step, &told));
+                ASSERT_GT(child.Get(), 0);
+                const std::string seen = ReadAll(told);
+                ::close(told);
+                if (seen.empty()) {
+                    child.Reap();
+                    fs::remove_all(lockFolder);
+                    break; // past its last step
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child.Get(), &status, WUNTRACED), child.Get());
+                SCOPED_TRACE(seen);
+                const bool held = HeldOrClaimedBy(lockFolder, child.Get());
+                const std::map<std::string, std::string> before = TreeState(Folder);
+                project.GetFlags().Set(apModified);
+                if (held) {
+                    EXPECT_THROW(project.WriteToFile(), Exception) << "saved while it lived";
+                    EXPECT_EQ(TreeState(Folder), before);
+                } else if (row.Work == TLockFolderWork::Take) {
+                    EXPECT_NO_THROW(project.WriteToFile());
+                }
+                child.End();
+                ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+                for (const std::string& left : LockFolderLeftovers(Folder))
+                    EXPECT_EQ(left, ".korvex-lock") << "left aside after an open";
+                project.GetFlags().Set(apModified);
+                EXPECT_NO_THROW(project.WriteToFile());
+                EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+                for (const std::string& left : LockFolderLeftovers(Folder))
+                    fs::remove_all(Folder + "/" + left);
             }
-            int told = -1;
-            const pid_t child = StopAtLockFolderStep(lockFolder, step, &told);
-            ASSERT_GT(child, 0);
-            char seen = 0;
-            ASSERT_EQ(::read(told, &seen, 1), 1);
-            ::close(told);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-            const std::map<std::string, std::string> held = TreeState(Folder);
-            project.GetFlags().Set(apModified);
-            if (std::string(step) == "claimed") {
-                EXPECT_THROW(project.WriteToFile(), Exception) << "saved while the claimer lived";
-                EXPECT_EQ(TreeState(Folder), held);
-            } else {
-                EXPECT_NO_THROW(project.WriteToFile()); // the name is free
-            }
-            ::kill(child, SIGKILL);
-            ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-            project.GetFlags().Set(apModified);
-            EXPECT_NO_THROW(project.WriteToFile());
-            EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
-            fs::remove_all(lockFolder);
         }
     }
 }
