@@ -4508,6 +4508,20 @@ TEST_F(ProjectTest, ALockFolderMadeUnderARestrictiveUmaskIsJudgedAndTakenOverByA
 
 namespace {
 
+// A child process, forked with a new pipe: *said is the child's end to
+// write (in the child, where it gives 0) or the parent's to read; -1 when
+// none could be made.
+pid_t ForkSaying(int* said)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    ::close(ends[child == 0 ? 0 : 1]);
+    *said = ends[child == 0 ? 1 : 0];
+    return child;
+}
+
 // What a child process of the sweep below does: takes the lock folder and
 // releases it (taking over one left behind when there is one), or opens
 // the project (its mark made and removed).
@@ -4520,19 +4534,12 @@ enum class TLockFolderWork { Take, Open };
 pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& path, TLockFolderWork work,
                            bool locksFail, int step, int* told)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(pipeFds[1]);
-        *told = pipeFds[0];
+    const pid_t child = ForkSaying(told);
+    if (child != 0)
         return child;
-    }
-    ::close(pipeFds[0]);
     if (locksFail)
         SetByteLockCall(NoLocks);
-    SetLockFolderStepHook([step, seen = 0, fd = pipeFds[1]](const char* name) mutable {
+    SetLockFolderStepHook([step, seen = 0, fd = *told](const char* name) mutable {
         if (seen++ != step)
             return;
         if (::write(fd, name, std::strlen(name)) < 0)
@@ -4659,18 +4666,11 @@ namespace {
 // line each, "begin" as each save begins and "saved" once it is made.
 pid_t SaveInALoop(const std::string& path, const std::function<void()>& setUp, int* said)
 {
-    int lines[2];
-    if (::pipe(lines) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(lines[1]);
-        *said = lines[0];
+    const pid_t child = ForkSaying(said);
+    if (child != 0)
         return child;
-    }
-    ::close(lines[0]);
     setUp();
-    const auto say = [fd = lines[1]](const std::string& line) {
+    const auto say = [fd = *said](const std::string& line) {
         if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
             ::_exit(2);
     };
