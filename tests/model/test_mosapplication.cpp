@@ -1615,6 +1615,20 @@ struct TStoppedSave {
     std::string Step;
 };
 
+// A step hook that says the step'th step's name into fd, then stops this
+// process (SIGSTOP) there.
+std::function<void(const char*)> StopAtStepHook(int step, int fd)
+{
+    return [step, fd, seen = 0](const char* name) mutable {
+        if (seen++ != step)
+            return;
+        if (::write(fd, name, std::strlen(name)) < 0)
+            ::_exit(3);
+        ::close(fd);
+        ::raise(SIGSTOP);
+    };
+}
+
 TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::function<void()>& setUp = {})
 {
     int told[2];
@@ -1624,14 +1638,7 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::fu
         ::close(told[0]);
         if (setUp)
             setUp();
-        SetSaveStepHook([step, fd = told[1], seen = 0](const char* name) mutable {
-            if (seen++ != step)
-                return;
-            if (::write(fd, name, std::strlen(name)) < 0)
-                ::_exit(3);
-            ::close(fd);
-            ::raise(SIGSTOP);
-        });
+        SetSaveStepHook(StopAtStepHook(step, told[1]));
         SaveInThisChild(project);
     }
     ::close(told[1]);
@@ -4539,14 +4546,7 @@ pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& pat
         return child;
     if (locksFail)
         SetByteLockCall(NoLocks);
-    SetLockFolderStepHook([step, seen = 0, fd = *told](const char* name) mutable {
-        if (seen++ != step)
-            return;
-        if (::write(fd, name, std::strlen(name)) < 0)
-            ::_exit(3);
-        ::close(fd);
-        ::raise(SIGSTOP);
-    });
+    SetLockFolderStepHook(StopAtStepHook(step, *told));
     if (work == TLockFolderWork::Open) {
         {
             const TProjectLock lock(path, TProjectLock::luOpen);
