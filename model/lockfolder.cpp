@@ -293,8 +293,8 @@ void RemoveLockFolderAt(int dirFd, const std::string& name)
     {
         const SaveFiles::TFolder folder(OpenFolderAt(dirFd, name).Release(), name);
         for (const std::string& entry : SaveFiles::EntriesOf(folder)) {
-            if (entry == LockOwnerName)
-                ::unlinkat(folder.Get(), entry.c_str(), 0);
+            if (entry == LockOwnerName && ::unlinkat(folder.Get(), entry.c_str(), 0) == 0)
+                PassLockFolderStep("owner removed");
             else if (entry.compare(0, LockClaimPrefix.size(), LockClaimPrefix) == 0)
                 RemoveLockFolderAt(folder.Get(), entry);
         }
@@ -340,6 +340,7 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
         ownerFd.Valid() && ::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     error = errno;
     if (written) {
+        PassLockFolderStep("made aside");
         if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
             made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
             return TLockMade::Made;
@@ -348,7 +349,10 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
     }
     ownerFd.Close();
     folder.Close();
-    RemoveLockFolderAt(dirFd, aside);
+    // Renamed as a release's is before it is emptied: one emptied by a
+    // process killed midway is then no folder still being made.
+    const std::string dropped = name + ".gone-" + NewLockToken();
+    RemoveLockFolderAt(dirFd, ::renameat(dirFd, aside.c_str(), dirFd, dropped.c_str()) == 0 ? dropped : aside);
     if (!written)
         return TLockMade::Refused;
     if (error == EEXIST || error == ENOTEMPTY)
@@ -438,16 +442,24 @@ TLockLife LifeOfMover(int dirFd, bool made, TLockFolder::TOwner& mover)
     if (!made) {
         for (int n = MaxLockClaims; n >= 1; --n) {
             const TFileDescriptor claim = OpenFolderAt(dirFd, LockClaimPrefix + std::to_string(n));
-            if (claim.Valid())
-                return LifeOfFolder(claim.Get(), mover);
+            if (!claim.Valid())
+                continue;
+            const TLockLife life = LifeOfFolder(claim.Get(), mover);
+            // A claim's owner file goes only as its folder aside is removed:
+            // what is left of it is anyone's to remove.
+            return mover.Error == ENOENT ? TLockLife::Gone : life;
         }
     }
     return LifeOfFolder(dirFd, mover);
 }
 
+// Beside a lock folder: an open's mark, judged by its own owner file.
+const char* const OpenMarkInfix = ".open-";
+
 // Folders made aside beside path by a process that is gone: ".new-" (made,
 // never renamed into place; also one whose maker never wrote its record,
-// after a while), ".stale-" and ".gone-" (moved aside, never removed).
+// after a while), an open's mark (".open-", judged the same way),
+// ".stale-" and ".gone-" (moved aside, never removed).
 void RemoveAsidesOfTheGone(const std::string& path)
 {
     const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
@@ -456,7 +468,7 @@ void RemoveAsidesOfTheGone(const std::string& path)
         return name.compare(0, start.size(), start) == 0;
     };
     for (const std::string& name : SaveFiles::EntriesOf(parent)) {
-        const bool made = startsWith(name, base + ".new-");
+        const bool made = startsWith(name, base + ".new-") || startsWith(name, base + OpenMarkInfix);
         if (!made && !startsWith(name, base + ".stale-") && !startsWith(name, base + ".gone-"))
             continue;
         TFileDescriptor folder = OpenFolderAt(parent.Get(), name);
@@ -465,8 +477,12 @@ void RemoveAsidesOfTheGone(const std::string& path)
         TLockFolder::TOwner mover;
         const TLockLife life = LifeOfMover(folder.Get(), made, mover);
         const bool unnamed = made && !mover.Named() && std::time(nullptr) - mover.Since > UnnamedAsideAge;
+        // Emptied by a process killed while it removed it: nothing is ever
+        // made in a folder at such a name, only in one made aside (".new-").
+        const bool emptied = name.find(".new-") == std::string::npos &&
+                             SaveFiles::EntriesOf(SaveFiles::TFolder(::dup(folder.Get()), name)).empty();
         folder.Close();
-        if (life == TLockLife::Gone || unnamed)
+        if (life == TLockLife::Gone || unnamed || emptied)
             RemoveLockFolderAt(parent.Get(), name);
     }
 }
@@ -626,10 +642,13 @@ void SetLockFolderStepHook(std::function<void(const char* step)> hook) { LockFol
 // The holder claims its own folder, moves it aside proven, and only then
 // lets go of its byte-range lock; one not at its name any more (removed
 // by hand) is left where it is.
-TLockFolder::~TLockFolder()
+TLockFolder::~TLockFolder() { Release(); }
+
+void TLockFolder::Release()
 {
     if (Result != lfTaken)
         return;
+    Result = lfRefused;
     const std::lock_guard guard(LockFoldersHeldHereLock());
     const auto held = LockFoldersHeldHere().find(Path);
     if (held == LockFoldersHeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
@@ -736,6 +755,56 @@ std::string TLockFolder::OpenNote(const std::string& projectPath) const
     return "The project " + projectPath + " was opened to read: Korvex cannot tell whether the owner of " +
            HeldText() + ", still saves in that folder, so the project cannot be saved there now. It is safe to "
            "remove " + Path + " " + WhenSafe() + ".";
+}
+
+TOpenMark::TOpenMark(const std::string& lockFolder, const std::string& projectPath)
+    : Folder(SaveFiles::FolderOf(lockFolder))
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(Folder);
+    if (!parent)
+        return;
+    TLockFolder::TOwner me = TLockFolder::OwnerOf(::getpid());
+    me.Work = "opening " + projectPath;
+    const std::string name = SaveFiles::NameOf(lockFolder) + OpenMarkInfix + NewLockToken();
+    TLockRecordFolder made;
+    int error = 0;
+    if (MakeRecordFolder(parent.Get(), name, TLockFolder::RecordOf(me), LockFolderMode(Folder), made, error) !=
+        TLockMade::Made)
+        return;
+    Name = name;
+    FolderFd = std::move(made.Folder);
+    OwnerFd = std::move(made.OwnerFd);
+}
+
+TOpenMark::~TOpenMark()
+{
+    if (Name.empty())
+        return;
+    FolderFd.Close();
+    OwnerFd.Close();
+    if (const SaveFiles::TFolder parent = SaveFiles::OpenFolder(Folder))
+        RemoveLockFolderAt(parent.Get(), Name);
+}
+
+bool TOpenMark::IsMarked(const std::string& lockFolder, const std::string& projectPath)
+{
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(lockFolder));
+    const std::string start = SaveFiles::NameOf(lockFolder) + OpenMarkInfix;
+    for (const std::string& name : SaveFiles::EntriesOf(parent)) {
+        if (name.compare(0, start.size(), start) != 0)
+            continue;
+        const TFileDescriptor mark = OpenFolderAt(parent.Get(), name);
+        TLockFolder::TOwner maker;
+        const TLockLife life = mark.Valid() ? LifeOfFolder(mark.Get(), maker) : TLockLife::Gone;
+        if (maker.Work != "opening " + projectPath)
+            continue;
+        // One that cannot be proven gone is waited for no longer than an
+        // open waits and reads: its read is checked all the same.
+        if (life == TLockLife::Alive ||
+            (life == TLockLife::Unknown && std::time(nullptr) - maker.Since < UnnamedAsideAge))
+            return true;
+    }
+    return false;
 }
 
 TFolderSaveTurn::TFolderSaveTurn(const std::string& folder, std::chrono::steady_clock::time_point deadline)

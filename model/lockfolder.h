@@ -102,6 +102,8 @@ public:
     // Waits until the deadline while its holder lives or cannot be proven
     // gone. work tells others what this process holds it for.
     TResult Take(const std::string& path, const std::string& work, std::chrono::steady_clock::time_point deadline);
+    // Lets go of it, as the destructor does, where it was taken.
+    void Release();
     // Without waiting or taking it: whether a lock folder stands at path
     // whose holder cannot be proven gone (GetHolder, OpenNote and
     // SaveRefusal then tell of it), or something that is no folder
@@ -138,10 +140,42 @@ private:
     int RemoveError = 0; // after lfStranded: why a holder proven gone could not be moved aside
 };
 
-// Called with each step's name as a release or a take-over passes it
-// ("claimed": its claim made; "aside": the folder moved aside, before it is
-// removed); none by default. Tests stop a process there.
+// Called with each step's name as a take, a release, a take-over or an
+// open's mark passes it ("made aside": a lock folder, claim or mark made
+// aside, before it is renamed to its name; "claimed": its claim made;
+// "aside": the folder moved aside, before it is removed; "owner removed":
+// a folder's owner file removed, before the rest of it); none by default.
+// Tests stop a process there.
 void SetLockFolderStepHook(std::function<void(const char* step)> hook);
+
+// TOpenMark: an open's mark beside the lock folder, held while the open
+// waits for a save of its project and while it reads: ".korvex-lock.open-
+// <token>", made as a lock folder is, with its maker's owner file ("work
+// opening <project file>"). A save of that project gives way to it, before
+// it takes the lock folder and again once it holds it, as a save gives way
+// to an open that waits on the byte-range lock: the open, marked, then
+// waits while the lock folder's holder saves the project, so that no save
+// of the project begins while it reads, whatever locks either process can
+// take. Saves of other projects of the folder never wait for it. The next
+// take or look removes a mark whose maker is gone.
+class TOpenMark {
+public:
+    // None where it cannot be made (a folder this user may not write).
+    TOpenMark(const std::string& lockFolder, const std::string& projectPath);
+    ~TOpenMark();
+    TOpenMark(const TOpenMark&) = delete;
+    TOpenMark& operator=(const TOpenMark&) = delete;
+
+    // Whether a mark of an open of projectPath stands beside lockFolder
+    // whose maker lives, or cannot be proven gone and marked it lately.
+    static bool IsMarked(const std::string& lockFolder, const std::string& projectPath);
+
+private:
+    std::string Folder;
+    std::string Name; // empty: none made
+    TFileDescriptor FolderFd;
+    TFileDescriptor OwnerFd; // its byte-range lock, where locks work
+};
 
 class TFolderSaveTurn {
 public:

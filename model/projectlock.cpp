@@ -133,6 +133,14 @@ std::string LockFileAccess(const std::string& path)
            ModeText(st.st_mode) + "), so this user " + (readable ? "may only read it" : "may neither read nor write it");
 }
 
+// The refusal of an open while a save of its project runs; held tells
+// what is known of that save.
+std::string OpenBusyText(const std::string& projectPath, const std::string& held)
+{
+    return "The project " + projectPath + " cannot be opened now: " + SProjectBusy +
+           (held.empty() ? "" : " (" + held + ")") + ". Try again when that save has finished.";
+}
+
 const char* const LockFileRemedy = " Nothing was written; ask the lock file's owner to let this user write it, or "
                                    "save the project with Save As into another folder.";
 
@@ -201,8 +209,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
     }
     if (use == luSave)
         throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
-    throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy +
-                    ". Try again when that save has finished.");
+    throw Exception(OpenBusyText(projectPath, ""));
 }
 
 // The folder's lock folder as well, whatever byte-range locks this process
@@ -218,15 +225,21 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     const std::string folder = std::filesystem::path(projectPath).parent_path().string();
     const std::string lockFolder = TLockFolder::PathIn(folder);
     if (use == luOpen && !SaveFiles::Exists(TSaveJournal::PathFor(projectPath))) {
-        // Said, though: no save can run there until it is removed.
+        // Marked, so that no save of the project begins while it reads,
+        // whatever locks the saver takes (model/lockfolder.h).
         ReadChecked = true;
+        Mark.emplace(lockFolder, projectPath);
+        WaitForSaveOf(lockFolder, projectPath);
+        // Said, though: no save can run there until it is removed.
         const TLockFolder::TResult seen = Folder.Look(lockFolder);
         Stranded = seen == TLockFolder::lfStranded;
         Note = Stranded ? Folder.OpenNote(projectPath) : seen == TLockFolder::lfInTheWay ? Folder.InTheWayText() : "";
         return;
     }
-    const TLockFolder::TResult taken =
-        Folder.Take(lockFolder, (use == luSave ? "saving " : "opening ") + projectPath, Deadline);
+    if (use == luOpen)
+        WaitForSaveOf(lockFolder, projectPath); // said while the user waits
+    const TLockFolder::TResult taken = use == luSave ? TakeFolderForSave(lockFolder, projectPath)
+                                                     : Folder.Take(lockFolder, "opening " + projectPath, Deadline);
     if (taken == TLockFolder::lfInTheWay) {
         // Nobody's lock: the byte-range lock alone, where there is one.
         Held = byteLockHeld;
@@ -248,8 +261,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     // A save of this project that lives: what it has written so far is no
     // project to read.
     if (taken == TLockFolder::lfBusy && Folder.GetHolder().Work == "saving " + projectPath)
-        throw Exception("The project " + projectPath + " cannot be opened now: " + SProjectBusy + " (" +
-                        Folder.HeldText() + "). Try again when that save has finished.");
+        throw Exception(OpenBusyText(projectPath, Folder.HeldText()));
     Stranded = taken == TLockFolder::lfStranded;
     if (Stranded)
         Note = Folder.OpenNote(projectPath);
@@ -263,6 +275,52 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     if (Held || use == luOpen)
         return;
     throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
+}
+
+// The lock folder for a save, once no open of the project is marked, as
+// seen before it is taken and again once it is held; given way to until
+// the deadline, then refused as the byte-range lock refuses.
+TLockFolder::TResult TProjectLock::TakeFolderForSave(const std::string& lockFolder, const std::string& projectPath)
+{
+    for (;;) {
+        if (!TOpenMark::IsMarked(lockFolder, projectPath)) {
+            const TLockFolder::TResult taken = Folder.Take(lockFolder, "saving " + projectPath, Deadline);
+            if (taken != TLockFolder::lfTaken || !TOpenMark::IsMarked(lockFolder, projectPath))
+                return taken;
+            Folder.Release();
+        }
+        if (std::chrono::steady_clock::now() >= Deadline)
+            throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// An open marked: waits while the lock folder's holder (a process of this
+// computer that lives) saves the project or recovers a save of it; never
+// for a save of another project of the folder, which keeps every save of
+// this one out while it runs.
+void TProjectLock::WaitForSaveOf(const std::string& lockFolder, const std::string& projectPath)
+{
+    for (;;) {
+        TLockFolder seen;
+        if (seen.Look(lockFolder) != TLockFolder::lfBusy)
+            return;
+        const std::string& work = seen.GetHolder().Work;
+        if (work != "saving " + projectPath && work != "opening " + projectPath)
+            return;
+        if (std::chrono::steady_clock::now() >= Deadline)
+            throw Exception(OpenBusyText(projectPath, seen.HeldText()));
+        SayWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Told once, when an open first waits.
+void TProjectLock::SayWaiting()
+{
+    if (!WaitingFor.empty() && LockWaitNotice())
+        LockWaitNotice()(WaitingFor);
+    WaitingFor.clear();
 }
 
 TProjectLock::~TProjectLock() = default;
@@ -299,9 +357,7 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
             struct flock mark = LockFileByte(F_RDLCK, OpenWaitsByte);
             marked = SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
         }
-        if (!WaitingFor.empty() && LockWaitNotice())
-            LockWaitNotice()(WaitingFor);
-        WaitingFor.clear(); // said once
+        SayWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unmark();

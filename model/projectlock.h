@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/lockfolder.h"
@@ -64,9 +65,13 @@ private:
     enum TTake { tkTaken, tkBusy, tkNoLocks, tkRefused };
     TTake Take(bool exclusive, std::chrono::steady_clock::time_point deadline);
     void TakeFolder(const std::string& projectPath, TUse use, bool byteLockHeld);
+    TLockFolder::TResult TakeFolderForSave(const std::string& lockFolder, const std::string& projectPath);
+    void WaitForSaveOf(const std::string& lockFolder, const std::string& projectPath);
+    void SayWaiting();
 
     TFileDescriptor Fd;
     TLockFolder Folder;
+    std::optional<TOpenMark> Mark; // an open's that reads checked, let go first
     bool Held = false;
     bool Stranded = false;
     std::string Note;

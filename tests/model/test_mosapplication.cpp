@@ -14,6 +14,8 @@
 #include <thread>
 #include <random>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
+#include "tests/childprocess.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/imagelist.h"
@@ -1615,6 +1618,20 @@ struct TStoppedSave {
     std::string Step;
 };
 
+// A step hook that says the step'th step's name into fd, then stops this
+// process (SIGSTOP) there.
+std::function<void(const char*)> StopAtStepHook(int step, int fd)
+{
+    return [step, fd, seen = 0](const char* name) mutable {
+        if (seen++ != step)
+            return;
+        if (::write(fd, name, std::strlen(name)) < 0)
+            ::_exit(3);
+        ::close(fd);
+        ::raise(SIGSTOP);
+    };
+}
+
 TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::function<void()>& setUp = {})
 {
     int told[2];
@@ -1624,14 +1641,7 @@ TStoppedSave SaveStoppedAtStep(TMosApplication& project, int step, const std::fu
         ::close(told[0]);
         if (setUp)
             setUp();
-        SetSaveStepHook([step, fd = told[1], seen = 0](const char* name) mutable {
-            if (seen++ != step)
-                return;
-            if (::write(fd, name, std::strlen(name)) < 0)
-                ::_exit(3);
-            ::close(fd);
-            ::raise(SIGSTOP);
-        });
+        SetSaveStepHook(StopAtStepHook(step, told[1]));
         SaveInThisChild(project);
     }
     ::close(told[1]);
@@ -4694,107 +4704,231 @@ TEST_F(ProjectTest, ALockFolderMadeUnderARestrictiveUmaskIsJudgedAndTakenOverByA
 
 namespace {
 
-// A child process that takes the lock folder at path and, with hold, keeps
-// it until told, then releases it; it stops itself (SIGSTOP) at the named
-// step of that release or of a take-over, and says which.
-pid_t StopAtLockFolderStep(const std::string& path, const char* step, int* told)
+// A child process, forked with a new pipe: *said is the child's end to
+// write (in the child, where it gives 0) or the parent's to read; -1 when
+// none could be made.
+pid_t ForkSaying(int* said)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    int ends[2];
+    if (::pipe(ends) != 0)
         return -1;
     const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        SetLockFolderStepHook([step, fd = pipeFds[1]](const char* name) {
-            if (std::strcmp(name, step) != 0)
-                return;
-            if (::write(fd, name, 1) != 1)
-                ::_exit(3);
-            ::raise(SIGSTOP);
-        });
+    ::close(ends[child == 0 ? 0 : 1]);
+    *said = ends[child == 0 ? 1 : 0];
+    return child;
+}
+
+// What a child process of the sweep below does: takes the lock folder and
+// releases it (taking over one left behind when there is one), or opens
+// the project (its mark made and removed).
+enum class TLockFolderWork { Take, Open };
+
+// A child process that does work on the lock folder at lockFolder (of the
+// project at path), its byte-range locks failing with locksFail; it stops
+// itself (SIGSTOP) at its step'th step (model/lockfolder.h) and says that
+// step's name into *told, or says nothing where its work ended before.
+pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& path, TLockFolderWork work,
+                           bool locksFail, int step, int* told)
+{
+    const pid_t child = ForkSaying(told);
+    if (child != 0)
+        return child;
+    if (locksFail)
+        SetByteLockCall(NoLocks);
+    SetLockFolderStepHook(StopAtStepHook(step, *told));
+    if (work == TLockFolderWork::Open) {
         {
-            TLockFolder folder;
-            if (folder.Take(path, "saving here", std::chrono::steady_clock::now() + std::chrono::seconds(5)) !=
-                TLockFolder::lfTaken)
-                ::_exit(2);
+            const TProjectLock lock(path, TProjectLock::luOpen);
         }
         ::_exit(0);
     }
-    ::close(pipeFds[1]);
-    *told = pipeFds[0];
-    return child;
+    TLockFolder folder;
+    if (folder.Take(lockFolder, "saving " + path, std::chrono::steady_clock::now() + std::chrono::seconds(5)) !=
+        TLockFolder::lfTaken)
+        ::_exit(2);
+    folder.Release();
+    ::_exit(0);
+}
+
+// The process number an owner file names; 0 where there is none.
+long OwnerPid(const std::string& ownerFile)
+{
+    std::istringstream first(ReadWhole(ownerFile));
+    std::string host;
+    long pid = 0;
+    first >> host >> pid;
+    return pid;
+}
+
+// Whether the lock folder stands at its name held or claimed by process pid.
+bool HeldOrClaimedBy(const std::string& lockFolder, pid_t pid)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(fs::symlink_status(lockFolder)))
+        return false;
+    if (OwnerPid(lockFolder + "/owner") == pid)
+        return true;
+    for (const auto& entry : fs::directory_iterator(lockFolder)) {
+        const std::string name = entry.path().filename().string();
+        const bool claim = name.rfind("claim-", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos;
+        if (claim && OwnerPid(entry.path().string() + "/owner") == pid)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-// A release and a take-over, each stopped at each of its steps: until its
-// folder is aside, the holder (or the claimer taking it over) keeps every
-// other save out, and the folder stays where it is; killed there, the next
-// save takes over what is left and leaves no folder aside behind.
-TEST_F(ProjectTest, AReleaseOrTakeOverStoppedOrKilledAtEachStepKeepsSavesApartAndLeavesNothingBehind)
+// A take and release, a take-over of a lock folder left behind, and an
+// open, of a process whose locks work or fail, each stopped at each of its
+// steps: while the process holds or claims the lock folder every other save
+// is kept out and the folder stays where it is, and otherwise a save goes
+// through; killed there, the next open removes every folder it left aside
+// and the next save the rest.
+TEST_F(ProjectTest, ATakeReleaseTakeOverOrOpenStoppedOrKilledAtEachStepKeepsSavesApartAndLeavesNothingBehind)
 {
     namespace fs = std::filesystem;
     const TLockPatience patience(std::chrono::milliseconds(100));
     TMosApplication& project = NewConsoleApplication("Demo");
     project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
     const std::string lockFolder = TLockFolder::PathIn(Folder);
-    for (const bool takeOver : {false, true}) {
-        for (const char* step : {"claimed", "aside"}) {
-            SCOPED_TRACE(std::string(takeOver ? "a take-over, " : "a release, ") + step);
-            if (takeOver) {
-                fs::create_directory(lockFolder);
-                WriteWhole(lockFolder + "/owner", OwnerRecord(FreeProcessNumber()));
+    const struct {
+        const char* Case;
+        TLockFolderWork Work;
+        bool LeftBehind; // a lock folder whose holder is gone stands there first
+    } rows[] = {
+        {"a take and release", TLockFolderWork::Take, false},
+        {"a take-over and release", TLockFolderWork::Take, true},
+        {"an open", TLockFolderWork::Open, false},
+    };
+    for (const auto& row : rows) {
+        for (const bool locksFail : {false, true}) {
+            for (int step = 0;; ++step) {
+                SCOPED_TRACE(std::string(row.Case) + (locksFail ? ", no byte-range locks, step " : ", step ") +
+                             std::to_string(step));
+                ASSERT_LT(step, 40) << "steps without end";
+                if (row.LeftBehind) {
+                    fs::create_directory(lockFolder);
+                    WriteWhole(lockFolder + "/owner", OwnerRecord(FreeProcessNumber()));
+                }
+                int told = -1;
+                TChildProcess child(StopAtLockFolderStep(lockFolder, path, row.Work, locksFail, step, &told));
+                ASSERT_GT(child.Get(), 0);
+                const std::string seen = ReadAll(told);
+                ::close(told);
+                if (seen.empty()) {
+                    child.Reap();
+                    fs::remove_all(lockFolder);
+                    break; // past its last step
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child.Get(), &status, WUNTRACED), child.Get());
+                SCOPED_TRACE(seen);
+                const bool held = HeldOrClaimedBy(lockFolder, child.Get());
+                const std::map<std::string, std::string> before = TreeState(Folder);
+                project.GetFlags().Set(apModified);
+                if (held) {
+                    EXPECT_THROW(project.WriteToFile(), Exception) << "saved while it lived";
+                    EXPECT_EQ(TreeState(Folder), before);
+                } else if (row.Work == TLockFolderWork::Take) {
+                    EXPECT_NO_THROW(project.WriteToFile());
+                }
+                child.End();
+                ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+                for (const std::string& left : LockFolderLeftovers(Folder))
+                    EXPECT_EQ(left, ".korvex-lock") << "left aside after an open";
+                project.GetFlags().Set(apModified);
+                EXPECT_NO_THROW(project.WriteToFile());
+                EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+                for (const std::string& left : LockFolderLeftovers(Folder))
+                    fs::remove_all(Folder + "/" + left);
             }
-            int told = -1;
-            const pid_t child = StopAtLockFolderStep(lockFolder, step, &told);
-            ASSERT_GT(child, 0);
-            char seen = 0;
-            ASSERT_EQ(::read(told, &seen, 1), 1);
-            ::close(told);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-            const std::map<std::string, std::string> held = TreeState(Folder);
-            project.GetFlags().Set(apModified);
-            if (std::string(step) == "claimed") {
-                EXPECT_THROW(project.WriteToFile(), Exception) << "saved while the claimer lived";
-                EXPECT_EQ(TreeState(Folder), held);
-            } else {
-                EXPECT_NO_THROW(project.WriteToFile()); // the name is free
-            }
-            ::kill(child, SIGKILL);
-            ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-            project.GetFlags().Set(apModified);
-            EXPECT_NO_THROW(project.WriteToFile());
-            EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
-            fs::remove_all(lockFolder);
         }
     }
 }
 
-// Opens while another process saves the project again and again: none is
-// refused, each reads one whole generation. An open holds no lock a save of
-// another project of the folder needs (that save goes through while the
-// open holds its lock), and one that must wait for a save of its project
-// says so.
-TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
+namespace {
+
+// A child process that loads the project and saves it again and again,
+// each save's generation "round <n>", after setUp; it says into *said, a
+// line each, "begin" as each save begins and "saved" once it is made.
+pid_t SaveInALoop(const std::string& path, const std::function<void()>& setUp, int* said)
+{
+    const pid_t child = ForkSaying(said);
+    if (child != 0)
+        return child;
+    setUp();
+    const auto say = [fd = *said](const std::string& line) {
+        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            ::_exit(2);
+    };
+    for (int round = 0;; ++round) {
+        try {
+            TMosApplication mine;
+            mine.LoadFromFile(path, nullptr);
+            DescribeAll(mine, "round " + std::to_string(round));
+            say("begin\n");
+            mine.WriteToFile();
+            say("saved\n");
+        } catch (const Exception&) {
+        }
+    }
+}
+
+// Past every line said gave so far, waits for the next line that is line
+// (a minute at most); false when none came.
+bool NextLine(int said, const std::string& line)
+{
+    struct pollfd ready {said, POLLIN, 0};
+    char c = 0;
+    while (::poll(&ready, 1, 0) == 1 && ::read(said, &c, 1) == 1) {
+    }
+    std::string read;
+    while (::poll(&ready, 1, 60000) == 1 && ::read(said, &c, 1) == 1) {
+        if (c != '\n') {
+            read += c;
+            continue;
+        }
+        if (read == line)
+            return true;
+        read.clear();
+    }
+    return false;
+}
+
+} // namespace
+
+// Opens while another process saves the project again and again, whether
+// the byte-range locks of either work or fail (ENOLCK: the lock folder
+// alone): none is refused, each reads one whole generation. Every other
+// open begins as a save begins, so that it waits for it; the others as a
+// save ends, so that the loop's next save begins while it reads.
+TEST_F(ProjectTest, OpensDuringAnotherProcesssSaveLoopAreNeverRefusedWhateverLocksEitherTakes)
 {
     const std::string path = SavedFirstOfSixUnits();
-    {
-        SCOPED_TRACE("a save loop");
-        const pid_t saver = ::fork();
-        if (saver == 0) {
-            for (int round = 0;; ++round) {
-                try {
-                    TMosApplication mine;
-                    mine.LoadFromFile(path, nullptr);
-                    DescribeAll(mine, "round " + std::to_string(round));
-                    mine.WriteToFile();
-                } catch (const Exception&) {
-                }
-            }
-        }
+    const struct {
+        const char* Case;
+        bool SaverLocks;
+        bool OpenerLocks;
+    } rows[] = {
+        {"both take byte-range locks", true, true},
+        {"neither takes byte-range locks", false, false},
+        {"the saver's fail", false, true},
+        {"the opener's fail", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        int said = -1;
+        TChildProcess saver(SaveInALoop(path, [&] { SetByteLockCall(row.SaverLocks ? TByteLockCall() : NoLocks); },
+                                        &said));
+        ASSERT_GT(saver.Get(), 0);
+        std::optional<TNoByteLocks> noLocks;
+        if (!row.OpenerLocks)
+            noLocks.emplace();
         int refused = 0;
         for (int open = 0; open < 20; ++open) {
+            ASSERT_TRUE(NextLine(said, open % 2 ? "saved" : "begin")) << "the save loop saves nothing";
             try {
                 TMosApplication opened;
                 opened.LoadFromFile(path, nullptr);
@@ -4804,12 +4938,21 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
                 std::cout << e.GetMessage() << "\n";
             }
         }
-        ::kill(saver, SIGKILL);
-        ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+        saver.End();
+        ::close(said);
         EXPECT_EQ(refused, 0) << "of 20";
+        noLocks.reset();
         // What the killed save left is recovered.
         ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
     }
+}
+
+// An open holds no lock a save of another project of the folder needs
+// (that save goes through while the open holds its lock), and one that
+// must wait for a save of its project says so.
+TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
+{
+    const std::string path = SavedFirstOfSixUnits();
     {
         SCOPED_TRACE("an open holding its lock");
         const TLockPatience patience(std::chrono::milliseconds(100));
@@ -4828,21 +4971,29 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
         ::kill(opener, SIGKILL);
         ASSERT_EQ(::waitpid(opener, nullptr, 0), opener);
     }
-    {
-        SCOPED_TRACE("waiting for a save");
+    // Where the locks of both fail, the open waits on the lock folder alone.
+    for (const bool locksFail : {false, true}) {
+        SCOPED_TRACE(locksFail ? "waiting for a save, no byte-range locks" : "waiting for a save");
         const TLockPatience patience(std::chrono::milliseconds(200));
         Project = std::make_unique<TMosApplication>();
         ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
         DescribeAll(*Project, "new");
-        const TStoppedSave save = SaveStoppedAtStep(*Project, 1);
+        const TStoppedSave save = SaveStoppedAtStep(*Project, 1, [locksFail] {
+            if (locksFail)
+                SetByteLockCall(NoLocks);
+        });
         int status = 0;
         ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
         std::vector<std::string> told;
         TProjectLock::SetWaitNotice([&told](const std::string& text) { told.push_back(text); });
-        EXPECT_THROW(TMosApplication().LoadFromFile(path, nullptr), Exception);
+        {
+            std::optional<TNoByteLocks> noLocks;
+            if (locksFail)
+                noLocks.emplace();
+            EXPECT_THROW(TMosApplication().LoadFromFile(path, nullptr), Exception);
+        }
         TProjectLock::SetWaitNotice({});
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0], "Waiting for another Korvex to finish saving " + path + " ...");
+        EXPECT_EQ(told, std::vector<std::string>{"Waiting for another Korvex to finish saving " + path + " ..."});
         ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, Project));
     }
 }
