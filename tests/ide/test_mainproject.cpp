@@ -29,6 +29,7 @@
 #include <map>
 #include <regex>
 
+#include "controls/rxchecklistbox.h"
 #include "controls/rxspinedit.h"
 #include "platform/rtl/stringlist.h"
 #include "flowchart/chartservices.h"
@@ -49,6 +50,7 @@
 #include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "ide/startup.h"
+#include "ide/vdunitselect.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
 #include "model/classregistry.h"
@@ -1922,6 +1924,26 @@ TEST_F(TProjectEditsTest, EveryEditAfterASaveMakesClosingAskAndTheSaveThatFollow
              manager->hide();
          },
          [&] { return !fileHolds("spare"); }},
+        {"unit added",
+         [&] {
+             AnswerUnitName("Extra");
+             Window->Item("NewUnit1")->trigger();
+             ModalAnswer = {};
+         },
+         [&] { return FileText(Saved).find("Extra") != std::string::npos; }},
+        {"unit removed",
+         [&] {
+             ModalAnswer = [](QWidget& form) {
+                 TRxCustomListBox& list = *dynamic_cast<TVDUnitSelect&>(form).UnitList;
+                 for (int i = 0; i < list.Items().GetCount(); ++i)
+                     if (list.Items().Get(i) == "Extra")
+                         list.SetItemIndex(i);
+                 return int(mrOk);
+             };
+             Window->Item("RemoveUnit2")->trigger();
+             ModalAnswer = {};
+         },
+         [&] { return FileText(Saved).find("Extra") == std::string::npos; }},
     };
     for (const TCase& each : cases) {
         SCOPED_TRACE(each.Name);
