@@ -226,6 +226,29 @@ protected:
         EXPECT_FALSE(Project()->IsModified());
         return path;
     }
+    // A console project "Hello" saved alone in work/Hello; its path.
+    std::string SavedInFolderOfItsOwn()
+    {
+        fs::remove_all(Path("work/Hello"));
+        fs::create_directories(Path("work/Hello"));
+        SaveAsPath = Path("work/Hello/Hello.mpj");
+        NewConsole("Hello");
+        AnswerFilesOnly();
+        Window->Item("SaveApplication1")->trigger();
+        return SaveAsPath;
+    }
+    // Another window's save of the project, in a process of its own.
+    static bool SavedByAnotherProcess(const std::string& path)
+    {
+        return InNewProcess([path] {
+            TMosApplication b;
+            if (!b.LoadFromFile(path, nullptr))
+                return false;
+            b.GetMainUnit()->SetDescription("window B");
+            b.GetFlags().Set(apModified);
+            return b.Save(JustPathnameL(path));
+        });
+    }
     std::vector<std::string> UnitNames() const
     {
         std::vector<std::string> names;
@@ -978,27 +1001,14 @@ TEST_F(TMainProjectTest, ChangesThatNoSaveWroteAreAskedAboutBeforeTheyGo)
     const std::string other = SavedConsole("Other");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        fs::remove_all(Path("work/Hello"));
-        fs::create_directories(Path("work/Hello"));
-        SaveAsPath = Path("work/Hello/Hello.mpj");
-        NewConsole("Hello");
-        AnswerFilesOnly();
-        Window->Item("SaveApplication1")->trigger();
-        ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+        const std::string path = SavedInFolderOfItsOwn();
+        ASSERT_EQ(Project()->GetProjectPath(), path);
         // This window's edit.
         Project()->GetMainUnit()->SetDescription("window A");
         Project()->GetFlags().Set(apModified);
-        const std::string path = SaveAsPath;
+        // The other window's save, in its own process.
         if (c.Failure == TFailure::CancelOnTheOthersFiles) {
-            // The other window's save, in its own process.
-            ASSERT_TRUE(InNewProcess([path] {
-                TMosApplication b;
-                if (!b.LoadFromFile(path, nullptr))
-                    return false;
-                b.GetMainUnit()->SetDescription("window B");
-                b.GetFlags().Set(apModified);
-                return b.Save(JustPathnameL(path));
-            }));
+            ASSERT_TRUE(SavedByAnotherProcess(path));
         }
         // The refusal: another Korvex is saving the project.
         const TLockPatience patience(std::chrono::milliseconds(300));
@@ -1170,27 +1180,13 @@ TEST_F(TMainProjectTest, RealEditsThatNoSaveWroteAreAskedAboutBeforeTheyGo)
         for (const auto& [outcome, outcomeName] : outcomes)
             for (const auto& [leave, leaveName] : leaves) {
                 SCOPED_TRACE(std::string(editName) + ", " + outcomeName + ", " + leaveName);
-                fs::remove_all(Path("work/Hello"));
-                fs::create_directories(Path("work/Hello"));
-                SaveAsPath = Path("work/Hello/Hello.mpj");
-                NewConsole("Hello");
-                AnswerFilesOnly();
-                Window->Item("SaveApplication1")->trigger();
-                ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+                const std::string path = SavedInFolderOfItsOwn();
+                ASSERT_EQ(Project()->GetProjectPath(), path);
                 ASSERT_FALSE(Project()->IsModified());
                 ASSERT_NO_FATAL_FAILURE(edit(kind));
                 ASSERT_TRUE(editKept(kind));
-                const std::string path = SaveAsPath;
                 if (outcome != TOutcome::ReadOnly) {
-                    // The other window's save, in a process of its own.
-                    ASSERT_TRUE(InNewProcess([path] {
-                        TMosApplication b;
-                        if (!b.LoadFromFile(path, nullptr))
-                            return false;
-                        b.GetMainUnit()->SetDescription("window B");
-                        b.GetFlags().Set(apModified);
-                        return b.Save(JustPathnameL(path));
-                    }));
+                    ASSERT_TRUE(SavedByAnotherProcess(path));
                 }
                 const std::string unitFile = Path("work/Hello/Hello.kxc");
                 if (outcome == TOutcome::YesThenReadOnly || outcome == TOutcome::ReadOnly)
