@@ -1052,7 +1052,8 @@ TEST_F(TMainProjectTest, ChangesThatNoSaveWroteAreAskedAboutBeforeTheyGo)
 
 // The message boxes shown while it lives are the real ones, each answered
 // in turn as a user answers it: a click on its button, or Escape
-// (QMessageBox::NoButton). The texts shown are kept.
+// (QMessageBox::NoButton); one more than expected is closed unanswered,
+// so that the test fails instead of waiting. The texts shown are kept.
 class TRealBoxAnswers {
 public:
     explicit TRealBoxAnswers(std::vector<QMessageBox::StandardButton> answers) : Answers(std::move(answers))
@@ -1060,12 +1061,6 @@ public:
         SetDialogAnswerer({});
         QObject::connect(&Looks, &QTimer::timeout, [this] { Look(); });
         Looks.start(10);
-    }
-    ~TRealBoxAnswers()
-    {
-        // Whatever is still open goes unanswered: the test fails, it does not hang.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->reject();
     }
     TRealBoxAnswers(const TRealBoxAnswers&) = delete;
     TRealBoxAnswers& operator=(const TRealBoxAnswers&) = delete;
