@@ -38,16 +38,30 @@ long TfrmMain::ProgramProcess() const
 
 QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& size)
 {
+    // Beside the frame on one axis, and whole on the screen on both: a
+    // frame near the screen's bottom or right edge does not take the
+    // terminal over it. One larger than the screen shows its top-left
+    // (its title bar) there.
+    const auto onScreen = [&screen, &size](int left, int top) {
+        return QPoint(std::max(screen.left(), std::min(left, screen.right() + 1 - size.width())),
+                      std::max(screen.top(), std::min(top, screen.bottom() + 1 - size.height())));
+    };
     if (frame.right() + 1 + size.width() <= screen.right() + 1)
-        return {frame.right() + 1, std::max(frame.top(), screen.top())};
+        return onScreen(frame.right() + 1, frame.top());
     if (frame.bottom() + 1 + size.height() <= screen.bottom() + 1)
-        return {std::max(frame.left(), screen.left()), frame.bottom() + 1};
+        return onScreen(frame.left(), frame.bottom() + 1);
     if (frame.left() - size.width() >= screen.left())
-        return {frame.left() - size.width(), std::max(frame.top(), screen.top())};
+        return onScreen(frame.left() - size.width(), frame.top());
     // No room beside it: the corner far from the project tree and the
     // chart's top-left.
-    return {std::max(screen.left(), screen.right() + 1 - size.width()),
-            std::max(screen.top(), screen.bottom() + 1 - size.height())};
+    return onScreen(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height());
+}
+
+QPoint TfrmMain::ProgramWindowPlace(const TJavaWindowRect& shown) const
+{
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return PlaceBesideFrame(frameGeometry(), area, QSize(shown.Width, shown.Height));
 }
 
 bool TfrmMain::PlaceProgramWindow(long process)
@@ -55,9 +69,7 @@ bool TfrmMain::PlaceProgramWindow(long process)
     TJavaWindowRect shown;
     if (!ProcessWindowRect(process, shown))
         return false;
-    const QScreen* screen = this->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QPoint at = PlaceBesideFrame(frameGeometry(), area, QSize(shown.Width, shown.Height));
+    const QPoint at = ProgramWindowPlace(shown);
     // Where no room is left beside this window (a maximized IDE), the
     // terminal stays above it: the IDE comes forward at every stop.
     if (QRect(at, QSize(shown.Width, shown.Height)).intersects(frameGeometry()))
@@ -121,12 +133,14 @@ void TfrmMain::BringProgramForward(long process, bool newRun)
             else
                 BringIdeForward();
         }
-        // The window manager may still place the terminal after it came:
-        // keep putting it back until it stands clear of this window, for a
-        // while (later the user may put it anywhere).
+        // The window manager may still place the terminal after it came,
+        // and frame it (which makes it larger): keep putting it back until
+        // it stands where it belongs with its frame, clear of this window,
+        // for a while (later the user may put it anywhere).
         if (!place || !ProcessWindowRect(process, shown) || shownSince->elapsed() >= ProgramWindowSettleMs)
             return true;
-        return !QRect(shown.Left, shown.Top, shown.Width, shown.Height).intersects(frameGeometry());
+        const QRect seen(shown.Left, shown.Top, shown.Width, shown.Height);
+        return seen.topLeft() == ProgramWindowPlace(shown) && !seen.intersects(frameGeometry());
     };
     if (bring())
         return;

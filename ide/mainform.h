@@ -34,6 +34,7 @@ class QToolBar;
 class TClassRegistry;
 struct TDockClient;
 struct TDockReference;
+struct TJavaWindowRect;
 class TfrmLoading;
 class TfrmNewApplication;
 class TIconList;
@@ -565,6 +566,9 @@ private:
     // program's terminal beside this window instead.
     void BringProgramForward(long process, bool newRun);
     bool PlaceProgramWindow(long process);
+    // Where the program's window of that size (its frame included) belongs
+    // on this window's screen.
+    QPoint ProgramWindowPlace(const TJavaWindowRect& shown) const;
     // At a stop: this window in front with the keyboard, kept from the
     // program while it takes it back at once.
     void BringIdeForward();
@@ -639,7 +643,7 @@ private:
 
 // Where a window of that size stands on the screen beside the frame without
 // covering it: right of it, else below it, else left of it, else in the
-// screen's bottom-right corner.
+// screen's bottom-right corner; always whole on the screen when it fits.
 QPoint PlaceBesideFrame(const QRect& frame, const QRect& screen, const QSize& size);
 
 

@@ -166,6 +166,9 @@ void TMosApplication::AddUnit(std::unique_ptr<TMosUnit> owned)
     AddBuiltInSymbols(unit);
     unit->SetProject(this);
     unit->GetFlags().Set(ufInProject);
+    // The project file lists it now; its own edits marked only itself
+    // while it had no project.
+    MarkModified();
     TClassRegistry* registry = GetClassRegistry();
     if (registry) {
         const TClassInfo* found = registry->FindClass(unit->GetClassName());
@@ -203,6 +206,8 @@ bool TMosApplication::RemoveUnit(TMosUnit* unit)
         if (info && (info->GetUnit() == unit || !info->GetUnit()))
             registry->UnregisterTemporary(unit->GetClassName());
     }
+    // The project file no longer lists it.
+    MarkModified();
     Notify(aeUnitRemoved, unit);
     if (MainUnit == unit)
         MainUnit = nullptr;

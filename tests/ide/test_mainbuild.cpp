@@ -1562,37 +1562,59 @@ protected:
 };
 
 // The console program's terminal is titled with the program's name, and
-// beside an IDE that fills the screen it stands whole on the screen, its
-// frame and the line that asks for Enter in sight.
+// beside the IDE, wherever it stands (filling the screen, near the
+// screen's bottom or right edge), it stands whole on the screen's free
+// area, its frame and the line that asks for Enter in sight.
 TEST_F(TMainDebugOnADesktopTest, TheProgramsTerminalIsNamedAfterItAndStandsWholeOnTheScreen)
 {
     ASSERT_FALSE(TerminalEmulator().empty()) << "xterm is needed";
-    MakeProject();
-    Window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
-    Trigger("Build1");
-    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
-    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
-    Peer(Last)->SetBreakpoint();
-    Trigger("Run3");
-    ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
-    const pid_t terminal = debugger->GetProcess();
-    const QRect screen = Window->screen()->geometry();
-    std::string title;
-    TJavaWindowRect seen;
-    const auto onTheScreen = [&] {
-        return ProcessWindowSeen(terminal, title, seen) &&
-               screen.contains(QRect(seen.Left, seen.Top, seen.Width, seen.Height));
+    struct TCase {
+        const char* Name;
+        QRect Ide; // empty: maximized
     };
-    ASSERT_TRUE(WaitFor("the terminal's window", [&] { return ProcessWindowSeen(terminal, title, seen); }));
-    EXPECT_EQ(title, "Hello");
-    // The IDE places it a moment after it came; then it stays.
-    EXPECT_TRUE(WaitFor("the terminal whole on the screen", onTheScreen));
-    HandleEventsFor(2000);
-    EXPECT_TRUE(onTheScreen()) << seen.Left << "," << seen.Top << " " << seen.Width << "x" << seen.Height
-                               << " on the screen " << screen.width() << "x" << screen.height();
-    Trigger("ProgramReset1");
-    EXPECT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+    const TCase cases[] = {
+        {"maximized", {}},
+        {"near the bottom edge", {10, 720, 600, 260}},
+        {"near the right edge", {800, 10, 470, 500}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeProject();
+        if (c.Ide.isEmpty()) {
+            Window->showMaximized();
+        } else {
+            Window->showNormal();
+            Window->setGeometry(c.Ide);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), EventWaitMilliseconds()));
+        HandleEventsFor(500);
+        Trigger("Build1");
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        Peer(Last)->SetBreakpoint();
+        Trigger("Run3");
+        ASSERT_TRUE(WaitForStop()) << Window->MessageLines().GetText();
+        const pid_t terminal = debugger->GetProcess();
+        const QRect area = Window->screen()->availableGeometry();
+        std::string title;
+        TJavaWindowRect seen;
+        const auto onTheScreen = [&] {
+            return ProcessWindowSeen(terminal, title, seen) &&
+                   area.contains(QRect(seen.Left, seen.Top, seen.Width, seen.Height));
+        };
+        ASSERT_TRUE(WaitFor("the terminal's window", [&] { return ProcessWindowSeen(terminal, title, seen); }));
+        EXPECT_EQ(title, "Hello");
+        // The IDE places it a moment after it came; then it stays.
+        EXPECT_TRUE(WaitFor("the terminal whole on the screen", onTheScreen));
+        HandleEventsFor(2000);
+        EXPECT_TRUE(onTheScreen()) << seen.Left << "," << seen.Top << " " << seen.Width << "x" << seen.Height
+                                   << " in the free area " << area.x() << "," << area.y() << " " << area.width()
+                                   << "x" << area.height() << " beside the IDE at " << Window->frameGeometry().x()
+                                   << "," << Window->frameGeometry().y();
+        Trigger("ProgramReset1");
+        EXPECT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+        Window->SetProject(nullptr);
+    }
 }
 
 // The same on a desktop, where a window manager frames, stacks and focuses

@@ -103,30 +103,47 @@ TEST_F(TMainDebugTest, TheFlowchartEditorsHookAddsAWatchThatTheDebuggerEvaluates
     EXPECT_EQ(watches->ListBox1->item(0)->text().toStdString(), "7: 42");
 }
 
-// The program's terminal (484x316) on a 1280x1024 screen beside IDE
-// windows in their usual places.
+// The program's terminal (484x316) on a 1280x1024 screen (and on a second
+// screen right of it) beside IDE windows anywhere on it: clear of the
+// frame where the screen has room, and whole on the screen always, also
+// beside a window near its bottom or right edge.
 TEST(PlaceBesideFrameTest, TheTerminalStandsClearOfTheFrameWhereTheScreenHasRoom)
 {
-    const QRect screen(0, 0, 1280, 1024);
+    const QRect first(0, 0, 1280, 1024);
+    const QRect second(1280, 0, 1920, 1080);
     const QSize terminal(484, 316);
     struct TCase {
+        QRect Screen;
         QRect Frame;
         QPoint At;
         bool Clear;
     };
     const TCase cases[] = {
-        {{0, 0, 700, 900}, {700, 0}, true},      // right of it
-        {{0, 0, 900, 600}, {0, 600}, true},      // below it
-        {{600, 100, 680, 900}, {116, 100}, true}, // left of it
+        {first, {0, 0, 700, 900}, {700, 0}, true},      // right of it
+        {first, {0, 0, 900, 600}, {0, 600}, true},      // below it
+        {first, {600, 100, 680, 900}, {116, 100}, true}, // left of it
         // Centred, no room on any side: the corner far from the tree and
         // the chart's top-left.
-        {{240, 211, 900, 600}, {796, 708}, false},
+        {first, {240, 211, 900, 600}, {796, 708}, false},
+        // Near the bottom edge, right of it and left of it.
+        {first, {0, 800, 700, 224}, {700, 708}, true},
+        {first, {600, 850, 680, 174}, {116, 708}, true},
+        // Near the right edge, below it.
+        {first, {900, 0, 380, 600}, {796, 600}, true},
+        // Hanging over the screen's top-left.
+        {first, {-200, -50, 700, 900}, {500, 0}, true},
+        // Near the bottom-right corner of the second screen.
+        {second, {2880, 900, 320, 180}, {2396, 764}, true},
+        // A screen smaller than the terminal: its top-left, title in sight.
+        {{0, 0, 400, 300}, {0, 0, 200, 100}, {0, 0}, false},
     };
     for (const TCase& c : cases) {
-        const QPoint at = PlaceBesideFrame(c.Frame, screen, terminal);
+        const QPoint at = PlaceBesideFrame(c.Frame, c.Screen, terminal);
         EXPECT_EQ(std::make_pair(at.x(), at.y()), std::make_pair(c.At.x(), c.At.y()))
             << c.Frame.x() << "," << c.Frame.y();
         EXPECT_EQ(QRect(at, terminal).intersects(c.Frame), !c.Clear) << c.Frame.x() << "," << c.Frame.y();
-        EXPECT_TRUE(screen.contains(QRect(at, terminal)));
+        if (c.Screen.width() >= terminal.width() && c.Screen.height() >= terminal.height()) {
+            EXPECT_TRUE(c.Screen.contains(QRect(at, terminal))) << c.Frame.x() << "," << c.Frame.y();
+        }
     }
 }

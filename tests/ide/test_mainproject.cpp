@@ -11,8 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -26,6 +29,7 @@
 #include <map>
 #include <regex>
 
+#include "controls/rxchecklistbox.h"
 #include "controls/rxspinedit.h"
 #include "platform/rtl/stringlist.h"
 #include "flowchart/chartservices.h"
@@ -37,6 +41,7 @@
 #include "flowchart/ifexprfrm.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/paramsfrm.h"
+#include "flowchart/variabledialogs.h"
 #include "flowchart/variablesfrm.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
@@ -45,6 +50,7 @@
 #include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "ide/startup.h"
+#include "ide/vdunitselect.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
 #include "model/classregistry.h"
@@ -60,6 +66,7 @@
 #include "model/savejournal.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/treeutils.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/filedialogs.h"
@@ -218,6 +225,29 @@ protected:
         Window->Item("SaveApplication1")->trigger();
         EXPECT_FALSE(Project()->IsModified());
         return path;
+    }
+    // A console project "Hello" saved alone in work/Hello; its path.
+    std::string SavedInFolderOfItsOwn()
+    {
+        fs::remove_all(Path("work/Hello"));
+        fs::create_directories(Path("work/Hello"));
+        SaveAsPath = Path("work/Hello/Hello.mpj");
+        NewConsole("Hello");
+        AnswerFilesOnly();
+        Window->Item("SaveApplication1")->trigger();
+        return SaveAsPath;
+    }
+    // Another window's save of the project, in a process of its own.
+    static bool SavedByAnotherProcess(const std::string& path)
+    {
+        return InNewProcess([path] {
+            TMosApplication b;
+            if (!b.LoadFromFile(path, nullptr))
+                return false;
+            b.GetMainUnit()->SetDescription("window B");
+            b.GetFlags().Set(apModified);
+            return b.Save(JustPathnameL(path));
+        });
     }
     std::vector<std::string> UnitNames() const
     {
@@ -971,27 +1001,14 @@ TEST_F(TMainProjectTest, ChangesThatNoSaveWroteAreAskedAboutBeforeTheyGo)
     const std::string other = SavedConsole("Other");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        fs::remove_all(Path("work/Hello"));
-        fs::create_directories(Path("work/Hello"));
-        SaveAsPath = Path("work/Hello/Hello.mpj");
-        NewConsole("Hello");
-        AnswerFilesOnly();
-        Window->Item("SaveApplication1")->trigger();
-        ASSERT_EQ(Project()->GetProjectPath(), SaveAsPath);
+        const std::string path = SavedInFolderOfItsOwn();
+        ASSERT_EQ(Project()->GetProjectPath(), path);
         // This window's edit.
         Project()->GetMainUnit()->SetDescription("window A");
         Project()->GetFlags().Set(apModified);
-        const std::string path = SaveAsPath;
+        // The other window's save, in its own process.
         if (c.Failure == TFailure::CancelOnTheOthersFiles) {
-            // The other window's save, in its own process.
-            ASSERT_TRUE(InNewProcess([path] {
-                TMosApplication b;
-                if (!b.LoadFromFile(path, nullptr))
-                    return false;
-                b.GetMainUnit()->SetDescription("window B");
-                b.GetFlags().Set(apModified);
-                return b.Save(JustPathnameL(path));
-            }));
+            ASSERT_TRUE(SavedByAnotherProcess(path));
         }
         // The refusal: another Korvex is saving the project.
         const TLockPatience patience(std::chrono::milliseconds(300));
@@ -1031,6 +1048,210 @@ TEST_F(TMainProjectTest, ChangesThatNoSaveWroteAreAskedAboutBeforeTheyGo)
         EXPECT_TRUE(Window->CloseProject());
         BoxAnswer = mrOk;
     }
+}
+
+// The message boxes shown while it lives are the real ones, each answered
+// in turn as a user answers it: a click on its button, or Escape
+// (QMessageBox::NoButton); one more than expected is closed unanswered,
+// so that the test fails instead of waiting. The texts shown are kept.
+class TRealBoxAnswers {
+public:
+    explicit TRealBoxAnswers(std::vector<QMessageBox::StandardButton> answers) : Answers(std::move(answers))
+    {
+        SetDialogAnswerer({});
+        QObject::connect(&Looks, &QTimer::timeout, [this] { Look(); });
+        Looks.start(10);
+    }
+    TRealBoxAnswers(const TRealBoxAnswers&) = delete;
+    TRealBoxAnswers& operator=(const TRealBoxAnswers&) = delete;
+
+    std::vector<std::string> Texts;
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Texts.push_back(FromQString(box->text()));
+        if (Texts.size() > Answers.size()) {
+            box->reject();
+            return;
+        }
+        const QMessageBox::StandardButton answer = Answers[Texts.size() - 1];
+        if (answer == QMessageBox::NoButton) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        if (QAbstractButton* button = box->button(answer))
+            button->click();
+        else
+            box->reject();
+    }
+
+    std::vector<QMessageBox::StandardButton> Answers;
+    QTimer Looks;
+};
+
+// The reported case, through the real window: this window's edits (a chart
+// element, a variable, a unit), another Korvex process saved the project
+// meanwhile, and this window's Save wrote nothing: Cancel or Escape on the
+// real question about the other's files, or the file refused (read-only,
+// after Yes to the question or without one). Closing the project, File >
+// Exit, closing the window and opening another project each ask first,
+// and the edit is still there.
+TEST_F(TMainProjectTest, RealEditsThatNoSaveWroteAreAskedAboutBeforeTheyGo)
+{
+    enum class TEdit { ChartElement, Variable, Unit };
+    enum class TOutcome { Cancel, Escape, YesThenReadOnly, ReadOnly };
+    enum class TLeave { CloseProject, Exit, CloseWindow, Open };
+    const std::pair<TEdit, const char*> edits[] = {
+        {TEdit::ChartElement, "chart element"}, {TEdit::Variable, "variable"}, {TEdit::Unit, "unit"}};
+    const std::pair<TOutcome, const char*> outcomes[] = {{TOutcome::Cancel, "Cancel"},
+                                                         {TOutcome::Escape, "Escape"},
+                                                         {TOutcome::YesThenReadOnly, "Yes, then read-only"},
+                                                         {TOutcome::ReadOnly, "read-only"}};
+    const std::pair<TLeave, const char*> leaves[] = {{TLeave::CloseProject, "Close Project"},
+                                                     {TLeave::Exit, "File > Exit"},
+                                                     {TLeave::CloseWindow, "window closed"},
+                                                     {TLeave::Open, "another project opened"}};
+    Window->show();
+    const std::string other = SavedConsole("Other");
+    ASSERT_TRUE(Window->CloseProject());
+    const auto edit = [this](TEdit kind) {
+        TMosProcedure* run = Project()->GetMainUnit()->GetProcedures().front();
+        switch (kind) {
+        case TEdit::ChartElement: {
+            Window->OpenProcedurePage(run);
+            VDFlowChart* chart = Window->GetCurrentChart();
+            ASSERT_NE(chart, nullptr);
+            chart->setSelected(chart->GetChartEndNode());
+            ASSERT_NE(chart->InsertRepeat("added here", "1<5", veDecision, 0), nullptr);
+            break;
+        }
+        case TEdit::Variable: {
+            Window->OpenProcedurePage(run);
+            Window->Item("VariableManager1")->trigger();
+            TfrmVariables* manager = VariablesWindow();
+            ASSERT_NE(manager, nullptr);
+            manager->PageView->setCurrentIndex(vpCommon);
+            manager->tvTypes->SetSelected(FindTreeNodeByPath(&manager->tvTypes->Items(), "Integer"));
+            ModalAnswer = [](QWidget& shown) {
+                auto& dialog = dynamic_cast<TfrmAddNative&>(shown);
+                dialog.edName->setText("Added Here");
+                dialog.BitBtn1Click();
+                return dialog.result();
+            };
+            manager->AddBtn->click();
+            ModalAnswer = {};
+            manager->hide();
+            break;
+        }
+        case TEdit::Unit:
+            AnswerUnitName("AddedHere");
+            Window->Item("NewUnit1")->trigger();
+            ModalAnswer = {};
+            break;
+        }
+    };
+    const auto editKept = [this](TEdit kind) {
+        if (!Project())
+            return false;
+        TMosProcedure* run = Project()->GetMainUnit()->GetProcedures().front();
+        switch (kind) {
+        case TEdit::ChartElement: {
+            const std::vector<std::string> texts = ChartTexts(run);
+            return std::find(texts.begin(), texts.end(), "added here") != texts.end();
+        }
+        case TEdit::Variable:
+            return run->GetLocals()->FindByName(CaptionToIdentifier("Added Here")) ||
+                   Project()->GetMainUnit()->GetSymbols()->FindByName(CaptionToIdentifier("Added Here"));
+        case TEdit::Unit:
+            return Project()->FindUnit("AddedHere") != nullptr;
+        }
+        return false;
+    };
+    for (const auto& [kind, editName] : edits)
+        for (const auto& [outcome, outcomeName] : outcomes)
+            for (const auto& [leave, leaveName] : leaves) {
+                SCOPED_TRACE(std::string(editName) + ", " + outcomeName + ", " + leaveName);
+                const std::string path = SavedInFolderOfItsOwn();
+                ASSERT_EQ(Project()->GetProjectPath(), path);
+                ASSERT_FALSE(Project()->IsModified());
+                ASSERT_NO_FATAL_FAILURE(edit(kind));
+                ASSERT_TRUE(editKept(kind));
+                if (outcome != TOutcome::ReadOnly) {
+                    ASSERT_TRUE(SavedByAnotherProcess(path));
+                }
+                const std::string unitFile = Path("work/Hello/Hello.kxc");
+                if (outcome == TOutcome::YesThenReadOnly || outcome == TOutcome::ReadOnly)
+                    fs::permissions(unitFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                std::vector<QMessageBox::StandardButton> answers;
+                switch (outcome) {
+                case TOutcome::Cancel:
+                    answers = {QMessageBox::Cancel};
+                    break;
+                case TOutcome::Escape:
+                    answers = {QMessageBox::NoButton};
+                    break;
+                case TOutcome::YesThenReadOnly:
+                    answers = {QMessageBox::Yes, QMessageBox::Ok};
+                    break;
+                case TOutcome::ReadOnly:
+                    answers = {QMessageBox::Ok};
+                    break;
+                }
+                std::vector<std::string> shown;
+                {
+                    TRealBoxAnswers real(answers);
+                    Window->Item("SaveApplication1")->trigger();
+                    Settle();
+                    shown = real.Texts;
+                }
+                SetDialogAnswerer([this](TDialogRequest& request) {
+                    Boxes.push_back(request);
+                    if (request.IsInput)
+                        request.Value = InputAnswer;
+                    return BoxAnswer;
+                });
+                ASSERT_EQ(shown.size(), answers.size());
+                if (outcome != TOutcome::ReadOnly) {
+                    EXPECT_NE(shown.front().find("changed on disk"), std::string::npos) << shown.front();
+                }
+                if (outcome == TOutcome::YesThenReadOnly || outcome == TOutcome::ReadOnly) {
+                    EXPECT_NE(shown.back().find(unitFile), std::string::npos) << shown.back();
+                    fs::permissions(unitFile, fs::perms::owner_read | fs::perms::owner_write);
+                }
+                EXPECT_TRUE(editKept(kind)) << "Save took the edit back";
+                // Cancel on the question that closing asks: nothing goes.
+                Boxes.clear();
+                BoxAnswer = mrCancel;
+                switch (leave) {
+                case TLeave::CloseProject:
+                    Window->Item("CloseApplication1")->trigger();
+                    break;
+                case TLeave::Exit:
+                    Window->Item("Exit1")->trigger();
+                    break;
+                case TLeave::CloseWindow:
+                    Window->close();
+                    break;
+                case TLeave::Open:
+                    AnswerOpenDialog(other);
+                    Window->Item("LoadApplication1")->trigger();
+                    break;
+                }
+                Settle();
+                EXPECT_EQ(Questions().size(), 1u) << "asked before the edit goes";
+                EXPECT_TRUE(Window->isVisible());
+                ASSERT_NE(Project(), nullptr);
+                EXPECT_EQ(Project()->GetProjectPath(), path) << "the changed project stays";
+                EXPECT_TRUE(editKept(kind));
+                BoxAnswer = mrNo;
+                EXPECT_TRUE(Window->CloseProject());
+                BoxAnswer = mrOk;
+                Window->show();
+            }
 }
 
 // A new user's settings: the project dialogs propose a folder in the home
@@ -1694,6 +1915,26 @@ TEST_F(TProjectEditsTest, EveryEditAfterASaveMakesClosingAskAndTheSaveThatFollow
              manager->hide();
          },
          [&] { return !fileHolds("spare"); }},
+        {"unit added",
+         [&] {
+             AnswerUnitName("Extra");
+             Window->Item("NewUnit1")->trigger();
+             ModalAnswer = {};
+         },
+         [&] { return FileText(Saved).find("Extra") != std::string::npos; }},
+        {"unit removed",
+         [&] {
+             ModalAnswer = [](QWidget& form) {
+                 TRxCustomListBox& list = *dynamic_cast<TVDUnitSelect&>(form).UnitList;
+                 for (int i = 0; i < list.Items().GetCount(); ++i)
+                     if (list.Items().Get(i) == "Extra")
+                         list.SetItemIndex(i);
+                 return int(mrOk);
+             };
+             Window->Item("RemoveUnit2")->trigger();
+             ModalAnswer = {};
+         },
+         [&] { return FileText(Saved).find("Extra") == std::string::npos; }},
     };
     for (const TCase& each : cases) {
         SCOPED_TRACE(each.Name);
