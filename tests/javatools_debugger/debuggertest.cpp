@@ -98,15 +98,17 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClas
         SCOPED_TRACE(target);
         TClassOutputFolder::Set(target);
         const std::vector<std::string> line = debugger->CommandLine();
-        ASSERT_EQ(line.size(), 6u);
+        ASSERT_EQ(line.size(), 8u);
         EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
         EXPECT_EQ(line[1], "-Xdebug");
         EXPECT_EQ(line[2], "-XrunRookwatch"); // its port and secret never show in the process list
-        EXPECT_EQ(line[3], "-cp");
-        EXPECT_EQ(line[4].rfind(classes + ":", 0), 0u) << line[4];
-        EXPECT_TRUE(line[4].ends_with(":.")) << line[4];
-        EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
-        EXPECT_EQ(line[5], "Hello");
+        EXPECT_EQ(line[3], "-Dsun.stdout.encoding=UTF-8");
+        EXPECT_EQ(line[4], "-Dsun.stderr.encoding=UTF-8");
+        EXPECT_EQ(line[5], "-cp");
+        EXPECT_EQ(line[6].rfind(classes + ":", 0), 0u) << line[6];
+        EXPECT_TRUE(line[6].ends_with(":.")) << line[6];
+        EXPECT_EQ(line[6].find(".:.:"), std::string::npos) << line[6];
+        EXPECT_EQ(line[7], "Hello");
     }
 }
 
