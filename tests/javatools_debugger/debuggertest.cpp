@@ -170,12 +170,12 @@ TEST_F(DebuggerTest, AConsoleProgramGetsATerminalOnlyWhenThereIsADisplayAndATerm
         const std::vector<std::string> line = debugger->CommandLine();
         const std::string where = std::string("DISPLAY=") + (c.Display ? c.Display : "(unset)") + " PATH=" + c.Path;
         if (c.Terminal.empty()) {
-            ASSERT_EQ(line.size(), 6u) << where;
+            ASSERT_EQ(line.size(), 8u) << where;
             EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
         } else {
             // The terminal, titled with the program's name, runs java
             // through the shell that keeps it open.
-            ASSERT_EQ(line.size(), 14u) << where;
+            ASSERT_EQ(line.size(), 16u) << where;
             EXPECT_EQ(line[0], c.Terminal) << where;
             EXPECT_EQ(line[1], "-T") << where;
             EXPECT_EQ(line[2], "Hello") << where;
