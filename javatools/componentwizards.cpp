@@ -211,10 +211,10 @@ void TfrmAddCompWizard::PackComponent()
     const fs::path classFile = fs::absolute(PathFromQString(CompName->text())).lexically_normal();
     std::error_code missing;
     if (!fs::is_regular_file(classFile, missing))
-        throw Exception("The class file " + classFile.string() + " does not exist.");
+        throw Exception("The class file " + PathForMessage(classFile.string()) + " does not exist.");
     const std::string icon = PathFromQString(CompIcon->text());
     if (!icon.empty() && !fs::is_regular_file(icon, missing))
-        throw Exception("The icon file " + icon + " does not exist.");
+        throw Exception("The icon file " + PathForMessage(icon) + " does not exist.");
     const std::string package = PathFromQString(ePackageName->text());
     if (!fs::exists(package, missing)) {
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();

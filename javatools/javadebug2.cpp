@@ -35,8 +35,8 @@
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/qtstring.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/qtstring.h"
 
 extern char** environ;
 
