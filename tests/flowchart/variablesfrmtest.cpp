@@ -712,7 +712,9 @@ TEST_F(VariablesFrmTest, ARenameBeyondLatin1IsRefusedAndTheNameKept)
         item->setText(typed);
         EXPECT_EQ(symbol->GetCaption(), "count");
         EXPECT_EQ(item->text(), "count");
-        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts().size(), 1u);
+        if (BoxTexts().size() != 1)
+            continue;
         EXPECT_TRUE(EscapedToQString(BoxTexts()[0]).contains("\"" + typed + "\" cannot be used")) << BoxTexts()[0];
     }
     Boxes.clear();

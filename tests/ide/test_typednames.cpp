@@ -178,7 +178,9 @@ TEST_F(TTypedNamesTest, ANameBeyondLatin1IsRefusedWhereTypedNamingItAsTyped)
             const TTaken taken = box.TypeAndPressOk(typed);
             EXPECT_FALSE(taken.ClosedWithOk);
             EXPECT_EQ(taken.Made, "");
-            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes.size(), 1u);
+            if (Boxes.size() != 1)
+                continue;
             const QString shown = EscapedToQString(Boxes.front());
             EXPECT_TRUE(shown.contains("\"" + typed + "\" cannot be used")) << shown.toStdString();
             EXPECT_TRUE(shown.contains("Latin-1")) << shown.toStdString();
