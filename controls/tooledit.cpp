@@ -76,7 +76,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
         return names;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            names.push_back(FromQString(url.toLocalFile()));
+            names.push_back(PathFromQString(url.toLocalFile()));
     return names;
 }
 
@@ -641,6 +641,7 @@ bool PaintComboEdit(TCustomComboEdit& editor, const std::string& text, TAlignmen
 TFileDirEdit::TFileDirEdit(QWidget* owner) : TCustomComboEdit(owner)
 {
     SetOEMConvert(true);
+    SetTextForm(TTextForm::Path);
     setAcceptDrops(false);
     Creating = true;
     SetGlyphKind(gkDefault);
@@ -865,7 +866,7 @@ void TDirectoryEdit::ButtonClick()
     if (hasSelectedText())
         rest.remove(selectionStart(), selectedText().size());
     if (!rest.isEmpty() && MultipleDirs)
-        SetText(FromQString(rest) + ";" + dir);
+        SetText(PathFromQString(rest) + ";" + dir);
     else
         SetText(dir);
     if (FileUtil::DirExists(dir))

@@ -1173,6 +1173,8 @@ void TOptionsDialog::RebuildAutoReplace()
 
 void TOptionsDialog::AutoReplButton1Click()
 {
+    if (!TypedTextsFit({ReplaceBox, WithBox}))
+        return;
     const std::string name = FromQString(ReplaceBox->text());
     if (name.empty() || AutoReplNames.IndexOf(name) >= 0)
         return;
@@ -1184,6 +1186,8 @@ void TOptionsDialog::AutoReplButton1Click()
 
 void TOptionsDialog::AutoReplButton2Click()
 {
+    if (!TypedTextsFit({ReplaceBox, WithBox}))
+        return;
     const std::string name = FromQString(ReplaceBox->text());
     const std::string replacement = FromQString(WithBox->text());
     const int row = FindName(AutoReplBox, name);
@@ -1270,6 +1274,8 @@ void TOptionsDialog::UpdateTemplateButtons()
 
 void TOptionsDialog::TemplateButton1Click()
 {
+    if (!TypedTextsFit({cteNameBox, cteDescBox}))
+        return;
     TCodeTemplates* templates = Templates();
     const std::string name = FromQString(cteNameBox->text());
     if (!templates || name.empty() || TemplateNames.IndexOf(name) >= 0)
@@ -1283,6 +1289,8 @@ void TOptionsDialog::TemplateButton1Click()
 
 void TOptionsDialog::TemplateButton2Click()
 {
+    if (!TypedTextsFit({cteNameBox, cteDescBox}))
+        return;
     TCodeTemplates* templates = Templates();
     const std::string name = FromQString(cteNameBox->text());
     const int row = FindName(cteListBox, name);

@@ -70,6 +70,8 @@ TComboEdit* TfrmForLoops::AddField(const char* name, const char* label, int top)
     auto* field = new TComboEdit(this);
     field->SetName(name);
     field->SetDirectInput(false);
+    // The builder's captions hold a text's characters beyond Latin-1 as escapes.
+    field->SetTextForm(TTextForm::Escaped);
     field->SetGlyphKind(gkEllipsis);
     field->SetButtonHint(EditHint);
     field->setGeometry(96, top, width() - 108, 24);

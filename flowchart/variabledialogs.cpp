@@ -371,6 +371,10 @@ void TAddClass::OKBtnClick()
         ShowMessage("You must enter a name");
         return;
     }
+    if (const std::string refusal = BeyondLatin1Refusal(VarName->text()); !refusal.empty()) {
+        ShowMessage(refusal);
+        return;
+    }
     // The constructor chosen last is the one called, its parameters asked
     // for now when they were not yet.
     const int chosen = MethodList->currentRow();
@@ -462,10 +466,14 @@ void TAddVariableDialog::rgScopeModClick()
 
 bool TAddVariableDialog::HasName() const
 {
-    if (!IsBlank(edName))
-        return true;
-    ShowMessage("You must enter a name");
-    return false;
+    if (IsBlank(edName)) {
+        ShowMessage("You must enter a name");
+        return false;
+    }
+    const std::string refusal = BeyondLatin1Refusal(edName->text());
+    if (!refusal.empty())
+        ShowMessage(refusal);
+    return refusal.empty();
 }
 
 TfrmAddNative::TfrmAddNative(QWidget* owner) : TAddVariableDialog(owner)

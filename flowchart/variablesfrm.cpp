@@ -481,8 +481,17 @@ void TfrmVariables::VarNameChange(QListWidgetItem* item)
     UpdateDeleteButtons();
     if (!item || item != item->listWidget()->currentItem())
         return;
-    if (TSymbol* symbol = SymbolOfItem(item))
-        symbol->SetCaption(FromQString(item->text()));
+    TSymbol* symbol = SymbolOfItem(item);
+    if (!symbol)
+        return;
+    if (const std::string refusal = BeyondLatin1Refusal(item->text()); !refusal.empty()) {
+        // The name stays what it was, and the list shows it again.
+        const QSignalBlocker quiet(item->listWidget());
+        item->setText(ToQString(symbol->GetCaption()));
+        ShowMessage(refusal);
+        return;
+    }
+    symbol->SetCaption(FromQString(item->text()));
 }
 
 void TfrmVariables::AllVarsListViewChange() { UpdateDeleteButtons(); }

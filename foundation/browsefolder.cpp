@@ -83,7 +83,7 @@ std::string ChosenName(QFileDialog& dialog)
     const QString text = edit ? edit->text().trimmed() : QString();
     const QDir dir = dialog.directory();
     const QString path = text.isEmpty() ? dir.absolutePath() : QDir::cleanPath(dir.absoluteFilePath(text));
-    return FileUtil::RemoveBackSlash(FromQString(path));
+    return FileUtil::RemoveBackSlash(PathFromQString(path));
 }
 
 QPushButton* OkButton(QFileDialog& dialog)
@@ -133,7 +133,7 @@ void TBrowseFolderDlg::Prepare(QFileDialog& dialog)
     if (!DialogText.empty())
         AddTextAbove(dialog, ToQString(DialogText));
     const std::string start = FileUtil::DirExists(FolderName) ? FileUtil::ExpandPath(FolderName) : "/";
-    dialog.setDirectory(ToQString(start));
+    dialog.setDirectory(PathToQString(start));
     SelectedName = start;
     if (HelpContext != 0) {
         if (auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {

@@ -190,7 +190,7 @@ void ForceDirectories(const std::string& dir)
     ::mkdir(path.c_str(), 0777);
 }
 
-std::string GetTempDir() { return NormalDir(FromQString(QDir::tempPath())); }
+std::string GetTempDir() { return NormalDir(PathFromQString(QDir::tempPath())); }
 
 std::string GetWindowsDir() { return MapFixedLocation("c:\\Windows"); }
 
@@ -501,11 +501,11 @@ std::string FileLinkFolder(int folder)
     switch (folder) {
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY:
-        return FromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        return PathFromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     case CSIDL_PROGRAMS:
-        return FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/applications";
+        return PathFromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/applications";
     case CSIDL_STARTUP:
-        return FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) + "/autostart";
+        return PathFromQString(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) + "/autostart";
     default:
         RaiseWin32Error(EINVAL);
         return {};

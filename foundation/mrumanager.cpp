@@ -207,11 +207,12 @@ void TMRUManager::UpdateRecentMenu()
         if (ShowAccelChar)
             text = AccelPrefix(static_cast<std::uint32_t>(i) + StartAccel) + (AccelDelimiter == adTab ? '\t' : ' ') +
                    text;
-        auto* item = new QAction(ToQString(text), RecentMenu); // owned by the menu
+        // The entries are files: their names shown as the file system spells them.
+        auto* item = new QAction(PathToQString(text), RecentMenu); // owned by the menu
         item->setShortcut(KeySequenceOf(shortCut));
         item->setCheckable(false);
         item->setEnabled(true);
-        item->setStatusTip(ToQString(hint));
+        item->setStatusTip(PathToQString(hint));
         item->setData(i);
         QObject::connect(item, &QAction::triggered, item, [this, item] { MenuItemClick(item); });
         AddMenuItem(item);
@@ -234,7 +235,7 @@ void TMRUManager::MenuItemClick(QAction* item)
     if (!ok || tag < 0 || tag >= Strings->GetCount())
         return;
     const std::string name = Strings->Get(tag);
-    const std::string caption = FromQString(item->text());
+    const std::string caption = PathFromQString(item->text());
     const std::int32_t userData = GetUserData(tag);
     ++ClickDepth;
     struct TAfter {

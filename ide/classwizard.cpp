@@ -663,6 +663,8 @@ bool TClassWizard::ApplyClassProperties()
         NameEdit->setFocus();
         return false;
     };
+    if (!TypedTextsFit({NameEdit, AncestorName, PackageName}, "name"))
+        return false;
     if (name.empty())
         return refuse("Invalid Unit Name!");
     // The class may join the project, whose files are named after its units.

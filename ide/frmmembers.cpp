@@ -69,6 +69,8 @@ void TfrmMembers::Refuse(const char* text, QWidget* focus)
 
 void TfrmMembers::OKBtnClick()
 {
+    if (!TypedTextsFit({MemberName}, "name"))
+        return;
     if (!IsValidMethodName(FromQString(MemberName->text()))) {
         Refuse("Invalid name.", MemberName);
         return;

@@ -87,7 +87,10 @@ void TfrmMethods::ReturnTypeClick()
 void TfrmMethods::OKBtnClick()
 {
     const std::string name = FromQString(MethodName->text());
-    if (const std::string refusal = MethodNameRefusal(name); !refusal.empty()) {
+    std::string refusal = BeyondLatin1Refusal(MethodName->text());
+    if (refusal.empty())
+        refusal = MethodNameRefusal(name);
+    if (!refusal.empty()) {
         ShowError(refusal);
         MethodName->setFocus();
         return;

@@ -92,6 +92,8 @@ void TfrmParameter::OkClick()
         done(mrOk);
         return;
     }
+    if (!TypedTextsFit({ParameterName}, "name"))
+        return;
     if (!IsValidMethodName(name)) {
         Refuse("Invalid Name");
         return;
@@ -102,6 +104,8 @@ void TfrmParameter::OkClick()
 
 void TfrmParameter::NextClick()
 {
+    if (!TypedTextsFit({ParameterName}, "name"))
+        return;
     if (!IsValidMethodName(FromQString(ParameterName->text()))) {
         Refuse("Invalid Name");
         return;

@@ -224,7 +224,7 @@ void TfrmMain::BuildProject()
     directory.Keep();
     if (!built)
         return;
-    AddMessage("Building Complete: " + folder + project->GetTitle());
+    AddMessage("Building Complete: " + PathForMessage(folder) + project->GetTitle());
     Item("Distribute1")->setEnabled(IsPiecePresent(TIdePiece::Redistributable));
 }
 

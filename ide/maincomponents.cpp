@@ -97,7 +97,7 @@ void TfrmMain::AddaComponent1Click()
     }
     if (ShowModal(wizard) != mrOk)
         return;
-    const std::string component = FromQString(wizard.CompName->text());
+    const std::string component = PathFromQString(wizard.CompName->text());
     UpdateMachineClassPath();
     if (designer)
         designer->AddComponentToPallete(FromQString(wizard.PalleteTabs->currentText()),
@@ -106,7 +106,7 @@ void TfrmMain::AddaComponent1Click()
     TVDBBXHeaderWizard header(this, false);
     header.JavaPackage->setText(wizard.ePackageName->text());
     header.JavaPackage->setEnabled(false);
-    header.ClassFilename->setText(ToQString(component));
+    header.ClassFilename->setText(PathToQString(component));
     header.ClassFilename->setEnabled(false);
     if (ShowModal(header) == mrOk)
         InstallBlackboxHeader(header.SavedPath);

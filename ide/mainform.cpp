@@ -108,7 +108,7 @@ std::string TMemoLines::Get(int index) const
 {
     if (index < 0 || index >= GetCount())
         return {};
-    return FromQString(Memo.document()->findBlockByNumber(index).text());
+    return EscapedFromQString(Memo.document()->findBlockByNumber(index).text());
 }
 
 void TMemoLines::Put(int index, const std::string& s)
@@ -117,7 +117,7 @@ void TMemoLines::Put(int index, const std::string& s)
         return;
     QTextCursor cursor(Memo.document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(ToQString(s));
+    cursor.insertText(EscapedToQString(s));
 }
 
 void TMemoLines::Insert(int index, const std::string& s)
@@ -125,19 +125,19 @@ void TMemoLines::Insert(int index, const std::string& s)
     const int count = GetCount();
     Memo.setProperty("korvexHasLines", true);
     if (count == 0) {
-        Memo.setPlainText(ToQString(s));
+        Memo.setPlainText(EscapedToQString(s));
         return;
     }
     if (index >= count) {
         QTextCursor cursor(Memo.document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertBlock();
-        cursor.insertText(ToQString(s));
+        cursor.insertText(EscapedToQString(s));
         Memo.moveCursor(QTextCursor::End);
         return;
     }
     QTextCursor cursor(Memo.document()->findBlockByNumber(std::max(index, 0)));
-    cursor.insertText(ToQString(s) + '\n');
+    cursor.insertText(EscapedToQString(s) + '\n');
 }
 
 void TMemoLines::Delete(int index)

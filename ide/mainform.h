@@ -60,6 +60,8 @@ class TCustomSyntaxMemo;
 
 // The lines of a read-only memo as TStrings: code handed "the Messages
 // page's lines" appends there and Clear empties it. No objects are kept.
+// A line's escapes show as their characters, so a message names a text in
+// any script as typed.
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(QPlainTextEdit& memo) : Memo(memo) {}

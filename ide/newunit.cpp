@@ -50,6 +50,8 @@ TNewUnit::TNewUnit(QWidget* owner, bool packageFlag)
 
 void TNewUnit::OKBtnClick()
 {
+    if (!TypedTextsFit({UnitName, PackageName}, "name"))
+        return;
     const std::string name = FromQString(UnitName->text());
     const std::string package = FromQString(PackageName->text());
     // Its files would be named after it: a name no project can be saved

@@ -114,7 +114,7 @@ int KorvexMain(int argc, char** argv)
     TApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments())
-        arguments.push_back(FromQString(argument));
+        arguments.push_back(PathFromQString(argument));
     SetProgramArguments(std::move(arguments));
     // A termination signal that comes during start-up (the splash handles
     // events) ends the program instead of its loop.

@@ -17,7 +17,11 @@ TTDescription::TTDescription(QWidget* owner)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
     CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn);
+    // The description stays the unit file's 8-bit text: refused here when it cannot.
+    auto* buttons = OkCancelRow(*this, *OKBtn, *CancelBtn, [this] {
+        if (TypedTextsFit({Description}, "description"))
+            done(mrOk);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Description);
     layout->addLayout(buttons);

@@ -268,12 +268,23 @@ void TVDBBXHeaderWizard::NextBtnClick()
         Step = 1;
         return;
     }
+    if (Step == 1 && !MethodTextsFit())
+        return;
     if (Step == 1 && !ShowMethod(true)) {
         Step = 2;
         NextBtn->setText("&Finish");
         Page2->hide();
         Page3->show();
     }
+}
+
+// The method's names and description go into the header as 8-bit text: one
+// beyond it is refused on the page where it was typed.
+bool TVDBBXHeaderWizard::MethodTextsFit() const
+{
+    std::vector<QLineEdit*> names{MethodName};
+    names.insert(names.end(), ParamFields.begin(), ParamFields.end());
+    return TypedTextsFit(names, "name") && TypedTextsFit({MethodDesc}, "description");
 }
 
 // A header that was not written keeps the wizard open on its last page,

@@ -76,6 +76,7 @@ private:
     void TakeBackWhatWasMade(bool tell);
     bool ReadClassDescription();
     bool ShowMethod(bool forward);
+    bool MethodTextsFit() const;
     void Display(TMosProcedure* procedure);
     void LayOutParameterFields();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -187,11 +187,16 @@ void TfrmAddCompWizard::SetPaletteTabs(const TStrings* tabs)
 void TfrmAddCompWizard::Select(TOpenDialog& dialog, QLineEdit* edit)
 {
     if (dialog.Execute(this))
-        edit->setText(ToQString(dialog.GetFileName()));
+        edit->setText(PathToQString(dialog.GetFileName()));
 }
 
 void TfrmAddCompWizard::OKBtnClick()
 {
+    // The palette's tab and the description stay 8-bit text.
+    if (PalleteTabs->lineEdit() && !TypedTextsFit({PalleteTabs->lineEdit()}, "name"))
+        return;
+    if (!TypedTextsFit({CompDesc}, "description"))
+        return;
     try {
         PackComponent();
     } catch (const Exception& e) {
@@ -203,14 +208,14 @@ void TfrmAddCompWizard::OKBtnClick()
 
 void TfrmAddCompWizard::PackComponent()
 {
-    const fs::path classFile = fs::absolute(FromQString(CompName->text())).lexically_normal();
+    const fs::path classFile = fs::absolute(PathFromQString(CompName->text())).lexically_normal();
     std::error_code missing;
     if (!fs::is_regular_file(classFile, missing))
-        throw Exception("The class file " + classFile.string() + " does not exist.");
-    const std::string icon = FromQString(CompIcon->text());
+        throw Exception("The class file " + PathForMessage(classFile.string()) + " does not exist.");
+    const std::string icon = PathFromQString(CompIcon->text());
     if (!icon.empty() && !fs::is_regular_file(icon, missing))
-        throw Exception("The icon file " + icon + " does not exist.");
-    const std::string package = FromQString(ePackageName->text());
+        throw Exception("The icon file " + PathForMessage(icon) + " does not exist.");
+    const std::string package = PathFromQString(ePackageName->text());
     if (!fs::exists(package, missing)) {
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
         // A dangling link at the name is replaced, never followed.

@@ -36,6 +36,7 @@
 #include "model/symbolutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/qtstring.h"
 
 extern char** environ;
 
@@ -342,8 +343,15 @@ std::vector<std::string> VDJavaDebug2::CommandLine() const
     const std::string classPath = ProgramClassPath(ProgramFolder());
     // The agent's port and secret travel by the run's private channel,
     // never on the command line every user can read.
-    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java", "-Xdebug", "-XrunRookwatch",
-                                          "-cp", classPath};
+    // The program writes its text as UTF-8 whatever the locale, so a text in
+    // any script prints as typed in its terminal and in Messages.
+    std::vector<std::string> arguments = {GetJavaVM()->GetJreFolder() + "/bin/java",
+                                          "-Xdebug",
+                                          "-XrunRookwatch",
+                                          "-Dsun.stdout.encoding=UTF-8",
+                                          "-Dsun.stderr.encoding=UTF-8",
+                                          "-cp",
+                                          classPath};
     if (Kind == akApplet) {
         arguments.insert(arguments.end(), {"sun.applet.AppletViewer", "-Xnosecurity", Target});
     } else {
@@ -415,9 +423,11 @@ void VDJavaDebug2::ShowErrorOutput()
 {
     if (!ErrorOutput)
         return;
+    // The program writes UTF-8 (its command line says so); Messages holds the
+    // program's 8-bit text, with what lies beyond Latin-1 escaped.
     for (const std::string& line : ErrorOutput->Take())
         if (DebuggerMessages)
-            DebuggerMessages->Add(line);
+            DebuggerMessages->Add(EscapedFromQString(QString::fromUtf8(line)));
 }
 
 void VDJavaDebug2::OpenErrorOutput()

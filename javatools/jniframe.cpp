@@ -1,5 +1,7 @@
 #include "javatools/jniframe.h"
 
+#include "platform/ui/qtstring.h"
+
 TJniLocalFrame::TJniLocalFrame(JNIEnv* env, jint capacity) : Env(env), Pushed(false)
 {
     if (!Env)
@@ -61,7 +63,19 @@ std::string JStringToText(JNIEnv* env, jstring string)
     return text;
 }
 
-jobjectArray TextsToJStringArray(JNIEnv* env, const std::vector<std::string>& texts)
+jstring PathToJString(JNIEnv* env, const std::string& path)
+{
+    const QString characters = PathToQString(path);
+    jstring result = env->NewString(reinterpret_cast<const jchar*>(characters.utf16()),
+                                    static_cast<jsize>(characters.size()));
+    ClearJavaException(env);
+    return result;
+}
+
+namespace {
+
+jobjectArray JStringArray(JNIEnv* env, const std::vector<std::string>& texts,
+                          jstring (*convert)(JNIEnv*, const std::string&))
 {
     jclass stringClass = env->FindClass("java/lang/String");
     if (!stringClass) {
@@ -75,7 +89,7 @@ jobjectArray TextsToJStringArray(JNIEnv* env, const std::vector<std::string>& te
         return nullptr;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        jstring element = TextToJString(env, texts[i]);
+        jstring element = convert(env, texts[i]);
         if (!element) {
             env->DeleteLocalRef(array);
             return nullptr;
@@ -84,4 +98,16 @@ jobjectArray TextsToJStringArray(JNIEnv* env, const std::vector<std::string>& te
         env->DeleteLocalRef(element);
     }
     return array;
+}
+
+} // namespace
+
+jobjectArray TextsToJStringArray(JNIEnv* env, const std::vector<std::string>& texts)
+{
+    return JStringArray(env, texts, TextToJString);
+}
+
+jobjectArray PathsToJStringArray(JNIEnv* env, const std::vector<std::string>& paths)
+{
+    return JStringArray(env, paths, PathToJString);
 }

@@ -33,3 +33,8 @@ std::string JStringToText(JNIEnv* env, jstring string);
 
 // A String[] of the texts, in order; null when Java could not make it.
 jobjectArray TextsToJStringArray(JNIEnv* env, const std::vector<std::string>& texts);
+
+// A path (the file system's own bytes, UTF-8 here) as a Java string of its
+// characters, and a String[] of paths and ASCII words (a command line).
+jstring PathToJString(JNIEnv* env, const std::string& path);
+jobjectArray PathsToJStringArray(JNIEnv* env, const std::vector<std::string>& paths);

@@ -128,7 +128,8 @@ jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAdd
     const auto arguments =
         CompilerArgumentList(TCompilerSwitches::FromOptions(), error ? classPath : AbsoluteClassPath(classPath, current),
                              CurrentProjectFolder(), classPathAddition, sourceFile);
-    return TextsToJStringArray(env, arguments);
+    // Every argument is a path or an ASCII switch.
+    return PathsToJStringArray(env, arguments);
 }
 
 VDJavaC::VDJavaC() : Env(GetJavaVM()->GetEnv()) {}

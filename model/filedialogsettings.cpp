@@ -15,9 +15,9 @@ std::string RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.OverwritePrompt);
     // A pattern as the name ("*.txt") only filters; it is not a file to take.
     if (settings.FileName.find_first_of("*?") == std::string::npos)
-        dialog.selectFile(ToQString(settings.FileName));
+        dialog.selectFile(PathToQString(settings.FileName));
     if (ShowModal(dialog) != mrOk)
         return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? std::string() : FromQString(files.first());
+    return files.isEmpty() ? std::string() : PathFromQString(files.first());
 }

@@ -47,7 +47,9 @@ void TfrmNewApplet::OkBtnClick()
 {
     // No name makes no applet (the caller stops), as for a console application.
     const std::string name = FromQString(edAppletName->text());
-    const std::string refusal = NameIsNew && !name.empty() ? UnitNameRefusal("applet", name) : std::string();
+    std::string refusal = BeyondLatin1Refusal(edAppletName->text());
+    if (refusal.empty() && NameIsNew && !name.empty())
+        refusal = UnitNameRefusal("applet", name);
     if (!refusal.empty()) {
         ShowError(refusal);
         edAppletName->setFocus();

@@ -134,7 +134,10 @@ void TfrmNewApplication::BitBtn1Click()
 {
     // The project is made under the trimmed name (blanks alone make none).
     const std::string name = Trim(FromQString(edApplicationName->text()));
-    const std::string refusal = NameIsNew && !name.empty() ? UnitNameRefusal("application", name) : std::string();
+    std::string refusal = BeyondLatin1Refusal(edApplicationName->text());
+    if (refusal.empty() && NameIsNew && !name.empty())
+        refusal = UnitNameRefusal("application", name);
+    const std::string titleRefusal = BeyondLatin1Refusal(edTitle->text(), "title");
     if (name.empty()) {
         ShowError("You must enter a Project Name");
         NewApplicationMayClose = false;
@@ -142,6 +145,10 @@ void TfrmNewApplication::BitBtn1Click()
         ShowError(refusal);
         NewApplicationMayClose = false;
         edApplicationName->setFocus();
+    } else if (!titleRefusal.empty()) {
+        ShowError(titleRefusal);
+        NewApplicationMayClose = false;
+        edTitle->setFocus();
     } else {
         NewApplicationMayClose = true;
     }

@@ -139,10 +139,17 @@ int RealInputBox(TDialogRequest& request)
     // Its layout sets the dialog's minimum, so a size of its own is given.
     const QSize laidOut = dialog.sizeHint();
     dialog.resize(std::max(laidOut.width(), TitleWidth(dialog.windowTitle())), laidOut.height());
-    if (dialog.exec() != QDialog::Accepted)
-        return mrCancel;
-    request.Value = FromQString(dialog.textValue());
-    return mrOk;
+    // What is asked for (a name, a password) is the program's 8-bit text: a
+    // text beyond it is refused here, and the box stays with it to mend.
+    while (dialog.exec() == QDialog::Accepted) {
+        const std::string refusal = BeyondLatin1Refusal(dialog.textValue(), "text");
+        if (refusal.empty()) {
+            request.Value = FromQString(dialog.textValue());
+            return mrOk;
+        }
+        ShowError(refusal);
+    }
+    return mrCancel;
 }
 
 // A question is never asked under the wait cursor of the work that asks it.
@@ -306,4 +313,17 @@ QHBoxLayout* OkCancelRow(QDialog& dialog, QPushButton& ok, QPushButton& cancel, 
     row->addWidget(&ok);
     row->addWidget(&cancel);
     return row;
+}
+
+bool TypedTextsFit(const std::vector<QLineEdit*>& boxes, const std::string& what)
+{
+    for (QLineEdit* box : boxes) {
+        const std::string refusal = BeyondLatin1Refusal(box->text(), what);
+        if (refusal.empty())
+            continue;
+        ShowError(refusal);
+        box->setFocus();
+        return false;
+    }
+    return true;
 }

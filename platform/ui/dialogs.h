@@ -4,9 +4,11 @@
 // ever waits on a window.
 #include <functional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -83,6 +85,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, TMsgDlgT
 // True when the user pressed OK; Value is then the text entered.
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
+
+// Whether every box's typed text fits the program's 8-bit text (names and
+// texts that stay Latin-1, platform/ui/qtstring.h). The first that does not
+// is refused by an error box naming it as typed ("the <what> ...") and gets
+// the focus.
+bool TypedTextsFit(const std::vector<QLineEdit*>& boxes, const std::string& what = "text");
 
 // The modal runner: shows the form modally and gives its modal result
 // (closing it without one is mrCancel). Tests install an answerer that fills

@@ -64,10 +64,10 @@ void Prepare(QFileDialog& dialog, const TFileDialogRequest& request)
     if (!request.DefaultExt.empty())
         dialog.setDefaultSuffix(ToQString(request.DefaultExt));
     if (!request.InitialDir.empty())
-        dialog.setDirectory(ToQString(request.InitialDir));
+        dialog.setDirectory(PathToQString(request.InitialDir));
     // A pattern as the name ("*.txt") only filters; it is not a file to take.
     if (!request.FileName.empty() && request.FileName.find_first_of("*?") == std::string::npos)
-        dialog.selectFile(ToQString(request.FileName));
+        dialog.selectFile(PathToQString(request.FileName));
 }
 
 } // namespace
@@ -133,7 +133,7 @@ bool TFileDialogWindow::FolderReady(const QString& file)
     const QString folder = info.absolutePath();
     if (QFileInfo::exists(folder))
         return true;
-    const std::string shown = FromQString(QDir::toNativeSeparators(folder));
+    const std::string shown = EscapedFromQString(QDir::toNativeSeparators(folder));
     if (MessageDlg("The folder " + shown + " does not exist. Create it?", mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
     if (QDir().mkpath(folder))
@@ -198,12 +198,12 @@ bool TOpenDialog::RunDialog(QWidget* parent, TFileDialogRequest& request) const
     Prepare(dialog, request);
     QStringList history;
     for (const std::string& item : HistoryList)
-        history << ToQString(item);
+        history << PathToQString(item);
     dialog.setHistory(history);
     if (ShowModal(dialog) != mrOk)
         return false;
     for (const QString& file : dialog.selectedFiles())
-        request.Files.push_back(FromQString(file));
+        request.Files.push_back(PathFromQString(file));
     const qsizetype index = request.NameFilters.indexOf(dialog.selectedNameFilter());
     if (index >= 0)
         request.FilterIndex = static_cast<int>(index) + 1;
@@ -229,13 +229,13 @@ bool RunDirectoryDialog(TDirectoryDialogRequest& request)
     TFileDialogWindow dialog;
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setDirectory(ToQString(request.Directory));
+    dialog.setDirectory(PathToQString(request.Directory));
     if (ShowModal(dialog) != mrOk)
         return false;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return false;
-    request.Directory = FromQString(files.first());
+    request.Directory = PathFromQString(files.first());
     return true;
 }
 
@@ -247,7 +247,7 @@ bool AcceptNewDirectory(const std::string& directory, TSelectDirOpts options)
     if ((options & SelectDirOpt(sdPrompt)) != 0 &&
         MessageDlg("The specified directory does not exist. Create it?", mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
-    if ((options & SelectDirOpt(sdPerformCreate)) != 0 && !QDir().mkpath(ToQString(directory)))
+    if ((options & SelectDirOpt(sdPerformCreate)) != 0 && !QDir().mkpath(PathToQString(directory)))
         return false;
     return true;
 }
@@ -263,7 +263,7 @@ bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpCon
     const bool chosen = DirectoryAnswerer() ? DirectoryAnswerer()(request) : RunDirectoryDialog(request);
     if (!chosen || request.Directory.empty())
         return false;
-    if (!QFileInfo(ToQString(request.Directory)).isDir() && !AcceptNewDirectory(request.Directory, options))
+    if (!QFileInfo(PathToQString(request.Directory)).isDir() && !AcceptNewDirectory(request.Directory, options))
         return false;
     directory = request.Directory;
     return true;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -94,6 +95,11 @@ TPoint TFindDialog::GetPosition() const { return TPoint{pos().x(), pos().y()}; }
 
 void TFindDialog::Press(TFindOptions action)
 {
+    // The searched text is 8-bit: a text beyond it is refused, never sought
+    // with '?' in place of what was typed.
+    const QList<QLineEdit*> boxes = findChildren<QLineEdit*>();
+    if (!TypedTextsFit({boxes.begin(), boxes.end()}))
+        return;
     FActions = action;
     Fire(action);
 }

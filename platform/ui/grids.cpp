@@ -2,7 +2,9 @@
 
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
 
 // ---- TInplaceEdit
@@ -534,8 +536,17 @@ void TCustomGrid::HideEdit()
 
 void TCustomGrid::UpdateText()
 {
-    if (Editor && Editor->isVisible())
-        SetEditText(Current.X, Current.Y, FromQString(Editor->text()));
+    if (!Editor || !Editor->isVisible())
+        return;
+    // A cell holds the program's 8-bit text: what goes beyond it is refused
+    // as it is typed, and the cell keeps what it had.
+    if (const std::string refusal = BeyondLatin1Refusal(Editor->text(), "text"); !refusal.empty()) {
+        const QSignalBlocker quiet(Editor);
+        Editor->setText(ToQString(GetEditText(Current.X, Current.Y)));
+        ShowError(refusal);
+        return;
+    }
+    SetEditText(Current.X, Current.Y, FromQString(Editor->text()));
 }
 
 void TCustomGrid::UpdateEdit()

@@ -64,6 +64,32 @@ char TranslatedMaskChar(char c)
     }
 }
 
+std::string FromForm(TTextForm form, const QString& text)
+{
+    switch (form) {
+    case TTextForm::Escaped:
+        return EscapedFromQString(text);
+    case TTextForm::Path:
+        return PathFromQString(text);
+    case TTextForm::Latin1:
+        break;
+    }
+    return FromQString(text);
+}
+
+QString ToForm(TTextForm form, const std::string& text)
+{
+    switch (form) {
+    case TTextForm::Escaped:
+        return EscapedToQString(text);
+    case TTextForm::Path:
+        return PathToQString(text);
+    case TTextForm::Latin1:
+        break;
+    }
+    return ToQString(text);
+}
+
 } // namespace
 
 QString QtInputMask(const std::string& editMask)
@@ -117,7 +143,7 @@ TCustomMaskEdit::TCustomMaskEdit(QWidget* owner) : TControl<QLineEdit>(owner)
 std::string TCustomMaskEdit::GetText() const
 {
     if (EditMask.empty() || MaskSavesLiterals(EditMask))
-        return FromQString(text());
+        return FromForm(Form, text());
     // Only what was typed: the positions of the mask's literals are left out.
     const QString shown = displayText();
     const QString mask = inputMask();
@@ -138,10 +164,10 @@ std::string TCustomMaskEdit::GetText() const
     }
     const QChar blank = mask.size() >= 2 && mask[mask.size() - 2] == ';' ? mask.back() : QChar(' ');
     typed.replace(blank, ' ');
-    return FromQString(typed);
+    return FromForm(Form, typed);
 }
 
-void TCustomMaskEdit::SetText(const std::string& text) { setText(ToQString(text)); }
+void TCustomMaskEdit::SetText(const std::string& text) { setText(ToForm(Form, text)); }
 
 void TCustomMaskEdit::SetEditMask(const std::string& value)
 {

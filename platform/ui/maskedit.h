@@ -10,6 +10,10 @@
 #include "platform/ui/control.h"
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+// How a box's text meets the program's (platform/ui/qtstring.h): plain
+// Latin-1; a value, whose escapes show as their characters; or a path, the
+// file system's own bytes.
+enum class TTextForm { Latin1, Escaped, Path };
 
 // Qt's input mask for a mask of the library; empty for an empty mask.
 QString QtInputMask(const std::string& editMask);
@@ -24,6 +28,7 @@ public:
 
     std::string GetText() const;
     void SetText(const std::string& text);
+    void SetTextForm(TTextForm form) { Form = form; }
     const std::string& GetEditMask() const { return EditMask; }
     void SetEditMask(const std::string& value);
     bool GetAutoSelect() const { return AutoSelect; }
@@ -57,4 +62,5 @@ private:
     TEditCharCase CharCase = ecNormal;
     int MaxLength = 0;
     bool OEMConvert = false;
+    TTextForm Form = TTextForm::Latin1;
 };

@@ -32,7 +32,7 @@ QPrinter& ProgramPrinter(const std::string& documentName)
     // program prints into, not the one of an earlier job.
     auto& printer = *static_cast<QPrinter*>(Printer().Device());
     if (const std::string target = Printer().GetOutputFileName(); !target.empty()) {
-        printer.setOutputFileName(ToQString(target));
+        printer.setOutputFileName(PathToQString(target));
     } else if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(ProposedPdfFile(documentName));
@@ -73,7 +73,7 @@ bool Confirmed(QPrintDialog& dialog, QPrinter& printer)
         return false;
     // A job prepares its output from the printer's file name: a file chosen
     // in the dialog (or none, for a printer) must reach it.
-    Printer().SetOutputFileName(FromQString(printer.outputFileName()));
+    Printer().SetOutputFileName(PathFromQString(printer.outputFileName()));
     return true;
 }
 

@@ -15,7 +15,10 @@ TPrinter::~TPrinter()
         Painter->end();
 }
 
-std::string TPrinter::DefaultPdfFileName() { return FromQString(QDir::home().filePath(QStringLiteral("korvex-print.pdf"))); }
+std::string TPrinter::DefaultPdfFileName()
+{
+    return PathFromQString(QDir::home().filePath(QStringLiteral("korvex-print.pdf")));
+}
 
 void TPrinter::Prepare()
 {
@@ -29,7 +32,7 @@ void TPrinter::Prepare()
         Device_->setOutputFileName(QString());
     } else {
         Device_->setOutputFormat(QPrinter::PdfFormat);
-        Device_->setOutputFileName(ToQString(file));
+        Device_->setOutputFileName(PathToQString(file));
     }
     Device_->setDocName(ToQString(Title));
     Device_->setFullPage(false);
@@ -43,7 +46,7 @@ void TPrinter::BeginDoc()
     PrintedFileName.clear();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(Device_.get()))
-        throw EPrinter("Cannot open the printer output '" + FromQString(Device_->outputFileName()) + "'");
+        throw EPrinter("Cannot open the printer output '" + EscapedFromQString(Device_->outputFileName()) + "'");
     Painter = std::move(painter);
     JobCanvas->SetPainter(Painter.get());
     PageNumber = 1;
@@ -68,7 +71,7 @@ void TPrinter::EndDoc()
     if (!painter->end())
         throw EPrinter("Printer is not currently printing");
     if (Device_->outputFormat() == QPrinter::PdfFormat)
-        PrintedFileName = FromQString(Device_->outputFileName());
+        PrintedFileName = PathFromQString(Device_->outputFileName());
 }
 
 void TPrinter::Abort()

@@ -1,5 +1,8 @@
 #include "platform/ui/qtstring.h"
 
+#include <QFile>
+#include <algorithm>
+
 #include "platform/rtl/unicodetext.h"
 
 QString ToQString(const std::string& s)
@@ -17,6 +20,12 @@ std::string FromQString(const QString& s)
     return result;
 }
 
+std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString PathToQString(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string PathForMessage(const std::string& path) { return EscapedFromQString(PathToQString(path)); }
+
 QString EscapedToQString(const std::string& s)
 {
     const std::u16string text = EscapedToUtf16(s);
@@ -26,4 +35,15 @@ QString EscapedToQString(const std::string& s)
 std::string EscapedFromQString(const QString& s)
 {
     return Utf16ToEscaped(std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())));
+}
+
+std::string BeyondLatin1Refusal(const QString& typed, const std::string& what)
+{
+    const QList<uint> points = typed.toUcs4();
+    if (std::all_of(points.begin(), points.end(), [](uint c) { return c <= 0xFF; }))
+        return {};
+    // Message boxes show escapes as their characters: the name as typed.
+    return "The " + what + " \"" + EscapedFromQString(typed) +
+           "\" cannot be used: it may hold only the letters, digits and signs of Western European languages "
+           "(Latin-1).";
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -12,7 +13,9 @@
 #include "flowchart/forloopsfrm.h"
 #include "flowchart/ifexprfrm.h"
 #include "flowchart/simpleexpression.h"
+#include "platform/ui/qtstring.h"
 #include "tests/flowchart/dialogtest.h"
+#include "tests/flowchart/typedtext.h"
 
 namespace {
 
@@ -311,4 +314,34 @@ TEST_F(ForLoopsFrmTest, TheStepStartsAsTheLoopVariablePlusOne)
     form.ListSelect(Item(form.IntList, "total"));
     form.StepExpr->DoClick();
     EXPECT_EQ(Opened.back(), "builder 4 4 " + ref("count") + " + 3");
+}
+
+// A text in any script typed into the builder for a String loop's start
+// shows in the field as typed, and the loop's caption keeps every
+// character of it.
+TEST_F(ForLoopsFrmTest, AStartTypedInAnyScriptShowsAsTypedAndKeepsEveryCharacter)
+{
+    for (const QString& text : AnyScriptTexts()) {
+        if (HasSurrogateUnits(text))
+            continue; // no key types it
+        SCOPED_TRACE(text.toStdString());
+        TfrmForLoops& form = Open();
+        SetModalAnswerer([&text](QWidget& shown) {
+            auto& builder = dynamic_cast<TAssignFrm&>(shown);
+            builder.show();
+            QApplication::setActiveWindow(&builder);
+            QApplication::processEvents();
+            TypeOrPaste(builder.ConstEdit, text, false);
+            builder.ScrollBar1->setFocus(Qt::TabFocusReason);
+            builder.OKBtn->click();
+            builder.hide();
+            return builder.result();
+        });
+        emit form.StringList->itemDoubleClicked(Item(form.StringList, "name"));
+        const QString shown = form.StartExpr->text();
+        EXPECT_TRUE(shown.startsWith("name = ") && shown.contains(text)) << shown.toStdString();
+        // What the dialog gives back as its caption means the same characters.
+        EXPECT_EQ(EscapedToQString(form.StartExpr->GetText()), shown);
+        EXPECT_TRUE(EscapedToQString(form.GetCaption()).startsWith(shown + " To "));
+    }
 }

@@ -14,6 +14,7 @@
 
 #include "flowchart/simpleexpression.h"
 #include "language/javaemit.h"
+#include "language/ptoken.h"
 
 inline std::string JavaOfTokenText(const std::string& code)
 {

@@ -26,6 +26,7 @@
 #include "model/treeutils.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/radiogroup.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/flowchart/codeeditorprobe.h"
 #include "tests/flowchart/dialogtest.h"
@@ -689,4 +690,35 @@ TEST_F(VariablesFrmTest, TheModalWindowTakesTheModelessOnesPlace)
     ASSERT_NE(VariablesWindow(), nullptr);
     EXPECT_EQ(VariablesWindow()->GetLocals(), &Locals);
     EXPECT_EQ(VariablesWindow()->GetGlobals(), nullptr);
+}
+
+// A variable renamed in its list to a name beyond Latin-1 keeps its name,
+// and the box says why, naming the text as typed; a Latin-1 name is taken.
+TEST_F(VariablesFrmTest, ARenameBeyondLatin1IsRefusedAndTheNameKept)
+{
+    TfrmVariables& form = Open();
+    form.PageView->setCurrentIndex(vpCommon);
+    ASSERT_TRUE(Select(form.tvTypes, "Integer"));
+    QListWidgetItem* item = Item(form.lvVars, "count");
+    ASSERT_NE(item, nullptr);
+    form.lvVars->setCurrentItem(item);
+    TSymbol* symbol = Locals.FindByName("count");
+    ASSERT_NE(symbol, nullptr);
+    for (const char* utf8 : {"\xce\x91\xcf\x81\xce\xb9\xce\xb8\xce\xbc\xcf\x8c\xcf\x82", "\xe8\xae\xa1\xe6\x95\xb0",
+                             "\xd8\xb9\xd8\xaf\xd8\xaf"}) {
+        SCOPED_TRACE(utf8);
+        Boxes.clear();
+        const QString typed = QString::fromUtf8(utf8);
+        item->setText(typed);
+        EXPECT_EQ(symbol->GetCaption(), "count");
+        EXPECT_EQ(item->text(), "count");
+        EXPECT_EQ(BoxTexts().size(), 1u);
+        if (BoxTexts().size() != 1)
+            continue;
+        EXPECT_TRUE(EscapedToQString(BoxTexts()[0]).contains("\"" + typed + "\" cannot be used")) << BoxTexts()[0];
+    }
+    Boxes.clear();
+    item->setText(QString::fromUtf8("Z\xc3\xa4hler"));
+    EXPECT_EQ(symbol->GetCaption(), "Z\xe4hler");
+    EXPECT_TRUE(Boxes.empty());
 }

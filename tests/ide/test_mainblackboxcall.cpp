@@ -306,6 +306,48 @@ TEST_F(TMainBlackboxCallTest, ATextInAnyScriptSurvivesSaveReopenBuildAndRunAndPr
     EXPECT_EQ(QString::fromUtf8(output), text + "\n") << FileText(Folder + "/Hello.java");
 }
 
+// A project in a folder named in any script, chosen by the file dialogs:
+// saved there by Build's Save As, opened again through Open, built and run.
+TEST_F(TMainBlackboxCallTest, AProjectInAFolderNamedInAnyScriptSavesOpensBuildsAndRuns)
+{
+    const std::vector<std::string> folders{
+        "\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac",
+        "\xd0\x9f\xd1\x80\xd0\xbe\xd0\xb5\xd0\xba\xd1\x82\xd1\x8b/\xd0\xbc\xd0\xbe\xd0\xb9",
+        "\xe9\xa1\xb9\xe7\x9b\xae \xd9\x85\xd8\xb4\xd8\xb1\xd9\x88\xd8\xb9",
+        "caf\xc3\xa9",
+    };
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        // The file system's own bytes, as the dialogs are given them.
+        Folder = Path(folder);
+        ASSERT_TRUE(Window->CloseProject());
+        MakeHelloWithPrintln();
+        ASSERT_NE(Window->GetProject(), nullptr);
+        Window->Item("Build1")->trigger();
+        EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+        ASSERT_TRUE(fs::exists(Folder + "/Hello.mpj")) << Window->MessageLines().GetText();
+        ASSERT_TRUE(fs::exists(Folder + "/Hello.class")) << Window->MessageLines().GetText();
+        const QString messages = Window->memoInformation->toPlainText();
+        EXPECT_TRUE(messages.contains("Building Complete: " + QString::fromStdString(Folder) + "/Hello"))
+            << messages.toStdString();
+        ASSERT_TRUE(Window->CloseProject());
+        fs::remove(Folder + "/Hello.class");
+
+        Window->Item("LoadApplication1")->trigger();
+        ASSERT_NE(Window->GetProject(), nullptr) << Window->MessageLines().GetText();
+        EXPECT_EQ(Window->GetProject()->GetProjectPath(), Folder + "/Hello.mpj");
+        Window->Item("Build1")->trigger();
+        EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+        ASSERT_TRUE(fs::exists(Folder + "/Hello.class")) << Window->MessageLines().GetText();
+
+        const std::string classPath = Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
+        const auto [output, status] =
+            RunCommand("'" + TestInstallationPath() + "/JRE/bin/java' -cp '" + classPath + "' Hello </dev/null");
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "Hello from Korvex\n");
+    }
+}
+
 TEST_F(TMainBlackboxCallTest, ADistributedProgramRunsFromItsJarWithTheRedistArchivesOnly)
 {
     fs::copy(TestInstallationPath() + "/Redist", Path("inst/Redist"), fs::copy_options::recursive);

@@ -1093,6 +1093,52 @@ TEST_F(TMainInlineBuildTest, AWindowProgramsErrorOutputReachesMessages)
     }
 }
 
+// A text in any script the program writes reaches the user as typed, even
+// when the IDE was started in a locale that cannot hold it: a console
+// program's output in its terminal (a stand-in that keeps what it shows),
+// a window program's error output in Messages.
+TEST_F(TMainInlineBuildTest, AProgramsTextInAnyScriptPrintsAsTypedWhateverTheLocale)
+{
+    const QString text = QString::fromUtf8("\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1, "
+                                           "\xe4\xbd\xa0\xe5\xa5\xbd, \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+    // The program's Java holds the text as escapes, as the generated Java does.
+    const std::string javaText = EscapedFromQString(text);
+    SetEnv("LC_ALL", "C");
+    SetEnv("LANG", "C");
+    const std::string bin = Path("bin");
+    const std::string shown = Path("terminal.txt");
+    std::filesystem::create_directories(bin);
+    // A terminal that runs what it is given and keeps what it would show.
+    WriteText(bin + "/x-terminal-emulator",
+              "#!/bin/sh\nwhile [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\" </dev/null >'" + shown + "' 2>&1\n");
+    std::filesystem::permissions(bin + "/x-terminal-emulator", std::filesystem::perms::owner_all);
+    SetEnv("PATH", bin + ":" + std::getenv("PATH"));
+    struct TCase {
+        std::uint8_t Kind;
+        const char* Stream;
+        const char* Display;
+    };
+    for (const TCase& c : {TCase{akConsoleApplication, "out", ":0"}, TCase{akWindowApplication, "err", ""}}) {
+        SCOPED_TRACE(c.Stream);
+        SetEnv("DISPLAY", c.Display);
+        std::filesystem::remove(shown);
+        MakeProject();
+        Project()->SetKind(c.Kind);
+        AddInlineCode(Run, {std::string("System.") + c.Stream + ".println(\"" + javaText + "\");"});
+        Trigger("Run3");
+        auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+        ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+        ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+        if (c.Kind == akConsoleApplication) {
+            const QString terminal = QString::fromUtf8(FileText(shown));
+            EXPECT_TRUE(terminal.startsWith(text + "\n")) << terminal.toStdString();
+            continue;
+        }
+        const QString messages = Window->memoInformation->toPlainText();
+        EXPECT_TRUE(messages.contains("\n" + text + "\n")) << messages.toStdString();
+    }
+}
+
 // Run runs what the chart shows. A new class output folder (with a blank in
 // its name) makes the next Run build into it, and the run loads its classes
 // from there first: the classes the first build left in the project folder,

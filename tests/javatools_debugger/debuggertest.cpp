@@ -98,15 +98,17 @@ TEST_F(DebuggerTest, TheCommandLineNamesTheAgentAndStartsTheClassPathWithTheClas
         SCOPED_TRACE(target);
         TClassOutputFolder::Set(target);
         const std::vector<std::string> line = debugger->CommandLine();
-        ASSERT_EQ(line.size(), 6u);
+        ASSERT_EQ(line.size(), 8u);
         EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java");
         EXPECT_EQ(line[1], "-Xdebug");
         EXPECT_EQ(line[2], "-XrunRookwatch"); // its port and secret never show in the process list
-        EXPECT_EQ(line[3], "-cp");
-        EXPECT_EQ(line[4].rfind(classes + ":", 0), 0u) << line[4];
-        EXPECT_TRUE(line[4].ends_with(":.")) << line[4];
-        EXPECT_EQ(line[4].find(".:.:"), std::string::npos) << line[4];
-        EXPECT_EQ(line[5], "Hello");
+        EXPECT_EQ(line[3], "-Dsun.stdout.encoding=UTF-8");
+        EXPECT_EQ(line[4], "-Dsun.stderr.encoding=UTF-8");
+        EXPECT_EQ(line[5], "-cp");
+        EXPECT_EQ(line[6].rfind(classes + ":", 0), 0u) << line[6];
+        EXPECT_TRUE(line[6].ends_with(":.")) << line[6];
+        EXPECT_EQ(line[6].find(".:.:"), std::string::npos) << line[6];
+        EXPECT_EQ(line[7], "Hello");
     }
 }
 
@@ -168,12 +170,12 @@ TEST_F(DebuggerTest, AConsoleProgramGetsATerminalOnlyWhenThereIsADisplayAndATerm
         const std::vector<std::string> line = debugger->CommandLine();
         const std::string where = std::string("DISPLAY=") + (c.Display ? c.Display : "(unset)") + " PATH=" + c.Path;
         if (c.Terminal.empty()) {
-            ASSERT_EQ(line.size(), 6u) << where;
+            ASSERT_EQ(line.size(), 8u) << where;
             EXPECT_EQ(line[0], GetJavaVM()->GetJreFolder() + "/bin/java") << where;
         } else {
             // The terminal, titled with the program's name, runs java
             // through the shell that keeps it open.
-            ASSERT_EQ(line.size(), 14u) << where;
+            ASSERT_EQ(line.size(), 16u) << where;
             EXPECT_EQ(line[0], c.Terminal) << where;
             EXPECT_EQ(line[1], "-T") << where;
             EXPECT_EQ(line[2], "Hello") << where;

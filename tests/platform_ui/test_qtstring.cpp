@@ -65,3 +65,38 @@ TEST(QtString, EscapedTextKeepsEveryCharacterAndEveryBackslash)
         all += static_cast<char>(c);
     EXPECT_EQ(EscapedToQString(all), ToQString(all));
 }
+
+// A path is the file system's own bytes (UTF-8), whatever its script, and
+// a message shows it as those characters.
+TEST(QtString, PathsAreTheFileSystemsBytesAndShowAsTheirCharacters)
+{
+    const char* paths[] = {
+        "/tmp/\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/Hello.mpj",
+        "/home/\u0430\u043d\u044f/\u043f\u0440\u043e\u0435\u043a\u0442",
+        "/srv/\u9879\u76ee \u0645\u0634\u0631\u0648\u0639",
+        "/tmp/caf\u00e9",
+        "/tmp/plain",
+    };
+    for (const char* utf8 : paths) {
+        SCOPED_TRACE(utf8);
+        const QString path = QString::fromUtf8(utf8);
+        EXPECT_EQ(PathFromQString(path), utf8);
+        EXPECT_EQ(PathToQString(utf8), path);
+        EXPECT_EQ(EscapedToQString(PathForMessage(utf8)), path);
+    }
+}
+
+// A typed name that fits Latin-1 is taken; one beyond it is refused by a
+// text that shows it as typed.
+TEST(QtString, ANameBeyondLatin1IsRefusedNamingItAsTyped)
+{
+    for (const char* fits : {"", "Caf\u00e9 Cr\u00e8me", "x_1"})
+        EXPECT_EQ(BeyondLatin1Refusal(QString::fromUtf8(fits)), "") << fits;
+    for (const char* beyond : {"\u03a9mega", "\u4f60\u597d", "\u0645\u0631\u062d\u0628\u0627", "a\U0001D11E"}) {
+        SCOPED_TRACE(beyond);
+        const QString typed = QString::fromUtf8(beyond);
+        const std::string refusal = BeyondLatin1Refusal(typed, "title");
+        EXPECT_TRUE(EscapedToQString(refusal).startsWith("The title \"" + typed + "\" cannot be used"))
+            << EscapedToQString(refusal).toStdString();
+    }
+}

@@ -225,6 +225,9 @@ public class VDTTY {
         List<String> arguments = new ArrayList<>();
         arguments.add(System.getProperty("java.home") + File.separator + "bin" + File.separator + "java");
         arguments.add("-agentlib:jdwp=transport=dt_socket,server=n,suspend=y,address=127.0.0.1:" + port);
+        // Its text goes out as UTF-8 whatever the locale: any script prints as typed.
+        arguments.add("-Dsun.stdout.encoding=UTF-8");
+        arguments.add("-Dsun.stderr.encoding=UTF-8");
         arguments.add("-cp");
         arguments.add(classPath);
         String rest = command;
