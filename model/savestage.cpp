@@ -88,6 +88,18 @@ void WriteRecordFile(const std::string& path, const std::string& contents, const
         RaiseRecordError(record, projectPath, error, made);
 }
 
+// The token appears at its name whole or not at all: a kill while it is
+// made leaves it under the name that holds it, which proves the folder the
+// save's as well.
+void WriteToken(const std::string& folder, const std::string& token, const std::string& journal,
+                const std::string& projectPath)
+{
+    const std::string making = folder + "/" + TokenMakingName(token);
+    WriteRecordFile(making, token, journal, projectPath, "token");
+    if (::rename(making.c_str(), (folder + "/" + TokenName).c_str()) != 0)
+        RaiseRecordError(journal, projectPath, errno, false);
+}
+
 // The first record of a save appears whole or not at all: written into an
 // unnamed file, then linked in at its name. A kill while it is written
 // leaves no empty or half journal in the way of every later save. Where
@@ -162,7 +174,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         RaiseCannotCreate(ProjectPath, error);
     }
     try {
-        WriteRecordFile(Folder + "/" + TokenName, Token, JournalPath, ProjectPath, "token");
+        WriteToken(Folder, Token, JournalPath, ProjectPath);
         // Held while the save runs: a recovery that finds its token locked
         // leaves the save alone, also when the project's lock file was
         // replaced under it.
@@ -222,7 +234,7 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
     using namespace SaveStaging;
     const std::vector<std::string> entries = EntriesOf(stage);
     const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
-        return name != TokenName && name != CommitName;
+        return !IsTokenName(name) && name != CommitName;
     });
     if (!holdsFiles)
         return false;
