@@ -84,14 +84,39 @@ std::string RandomTag()
     return text;
 }
 
-bool IsStageName(const std::string& name)
+// prefix followed by digits lower-case hex digits, as RandomTag gives them.
+bool IsTagged(const std::string& name, const std::string& prefix, std::size_t digits)
 {
-    if (name.size() != StagePrefix.size() + 16 || name.compare(0, StagePrefix.size(), StagePrefix) != 0)
+    if (name.size() != prefix.size() + digits || name.compare(0, prefix.size(), prefix) != 0)
         return false;
-    for (std::size_t i = StagePrefix.size(); i < name.size(); ++i)
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
             return false;
     return true;
+}
+
+bool IsStageName(const std::string& name) { return IsTagged(name, StagePrefix, 16); }
+
+std::string TokenMakingName(const std::string& token) { return std::string(TokenName) + "." + token; }
+
+bool IsTokenName(const std::string& name)
+{
+    return name == TokenName || IsTagged(name, std::string(TokenName) + ".", 32);
+}
+
+void RemoveTokenLast(const std::vector<std::string>& entries, const std::function<void(const std::string&)>& remove)
+{
+    for (const bool token : {false, true})
+        for (const std::string& name : entries)
+            if (IsTokenName(name) == token)
+                remove(name);
+}
+
+bool HoldsToken(const TFolder& stage, const std::string& token)
+{
+    return stage && !token.empty() &&
+           (ReadPlain(stage.Get(), TokenName, false) == token ||
+            KindAt(stage, TokenMakingName(token)) == TKind::Plain);
 }
 
 bool IsBareName(const std::string& name)
@@ -184,10 +209,7 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder)
         if (KindAt(stage, name) == TKind::Plain && ::unlinkat(stage.Get(), name.c_str(), 0) == 0)
             removed.push_back(stage.Show(name));
     };
-    for (const std::string& name : EntriesOf(stage))
-        if (name != TokenName)
-            remove(name);
-    remove(TokenName);
+    RemoveTokenLast(EntriesOf(stage), remove);
     RemoveEmptyFolder(AT_FDCWD, folder);
     return removed;
 }

@@ -4,6 +4,7 @@
 // Used by the lock, the record, the stage and recovery alike.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <string>
 #include <sys/types.h>
@@ -86,6 +87,17 @@ TFolder OpenSubfolder(const TFolder& folder, const std::string& name);
 
 enum class TKind { Missing, Plain, Other };
 TKind KindAt(const TFolder& folder, const std::string& name);
+
+// The token is made under a name that holds it, and renamed to TokenName
+// once whole: a kill never leaves a token cut short at its name, and the
+// folder proves itself the save's by either name.
+std::string TokenMakingName(const std::string& token);
+// TokenName, or a name TokenMakingName gives.
+bool IsTokenName(const std::string& name);
+bool HoldsToken(const TFolder& stage, const std::string& token);
+// Each entry of a save's folder given to remove, its token last: a folder
+// cut short in its clearing still proves itself the save's.
+void RemoveTokenLast(const std::vector<std::string>& entries, const std::function<void(const std::string&)>& remove);
 // Whether path is folder itself, with every link on the way followed as the
 // system follows it.
 bool IsSameFolder(const std::string& path, const TFolder& folder);

@@ -191,7 +191,7 @@ TRecord Salvage(const std::string& text)
 
 bool TStagedNames::Holds(const std::string& name) const
 {
-    if (name == SaveFiles::CommitName || name == SaveFiles::TokenName || IsKeptName(name) || Named.count(name))
+    if (name == SaveFiles::CommitName || SaveFiles::IsTokenName(name) || IsKeptName(name) || Named.count(name))
         return true;
     // A temporary's name begins with its target's (a long one's
     // beginning), which is all of the target the naming depends on: the
@@ -214,12 +214,7 @@ TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TF
             ::unlinkat(stage.Get(), name.c_str(), 0) == 0)
             cleared.Removed.push_back(stage.Show(name));
     };
-    // The token goes last: a folder cut short in its clearing still proves
-    // itself that save's.
-    for (const std::string& name : EntriesOf(stage))
-        if (name != TokenName)
-            remove(name);
-    remove(TokenName);
+    RemoveTokenLast(EntriesOf(stage), remove);
     if (!RemoveEmptyFolder(project.Get(), stageName))
         cleared.Left = EntriesOf(stage);
     return cleared;
@@ -227,8 +222,7 @@ TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TF
 
 bool IsProvenStage(const TRecord& record, const SaveFiles::TFolder& stage)
 {
-    return stage && !record.Token.empty() &&
-           ReadPlain(stage.Get(), SaveFiles::TokenName, false) == record.Token;
+    return SaveFiles::HoldsToken(stage, record.Token);
 }
 
 std::string RecordText(const std::string& stage, const std::string& token, const std::string& linkTargetTemporary,

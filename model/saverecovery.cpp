@@ -100,8 +100,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
                                   : Ignored(journalPath, why);
         }
     }
-    plan.StageProven = plan.Version >= 4 && places.Stage && !plan.Token.empty() &&
-                       ReadPlain(places.Stage.Get(), TokenName, false) == plan.Token;
+    plan.StageProven = plan.Version >= 4 && HoldsToken(places.Stage, plan.Token);
     if (const std::string running = plan.StageProven ? WhySaveMayRun(places.Stage, projectPath) : std::string();
         !running.empty())
         throw Exception("The project " + projectPath + " cannot be used now: " + SProjectBusy + " (" + running +

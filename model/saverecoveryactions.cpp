@@ -375,7 +375,7 @@ std::string StagesBeside(const TPlaces& places)
         const TFolder stage = OpenSubfolder(places.Project, name);
         std::vector<std::string> files;
         for (const std::string& entry : EntriesOf(stage))
-            if (entry != TokenName && entry != CommitName)
+            if (!IsTokenName(entry) && entry != CommitName)
                 files.push_back(entry);
         if (files.empty())
             continue;

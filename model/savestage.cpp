@@ -60,14 +60,17 @@ int WriteSynced(int fd, const std::string& contents)
 }
 
 // A new file made exclusively, written and made durable; 0, or the errno of
-// the failure, with made telling whether it was made.
-int MakeNewFile(const std::string& path, const std::string& contents, bool* made)
+// the failure, with made telling whether it was made. The step, when
+// given, is passed once it is made and before it holds anything.
+int MakeNewFile(const std::string& path, const std::string& contents, bool* made, const char* step = nullptr)
 {
     *made = false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     *made = true;
+    if (step)
+        Step(step);
     int error = WriteSynced(fd, contents);
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -78,11 +81,23 @@ int MakeNewFile(const std::string& path, const std::string& contents, bool* made
 
 // A part of the save's record (journal, token) made as a new file.
 void WriteRecordFile(const std::string& path, const std::string& contents, const std::string& record,
-                     const std::string& projectPath)
+                     const std::string& projectPath, const char* step = nullptr)
 {
     bool made = false;
-    if (const int error = MakeNewFile(path, contents, &made); error != 0)
+    if (const int error = MakeNewFile(path, contents, &made, step); error != 0)
         RaiseRecordError(record, projectPath, error, made);
+}
+
+// The token appears at its name whole or not at all: a kill while it is
+// made leaves it under the name that holds it, which proves the folder the
+// save's as well.
+void WriteToken(const std::string& folder, const std::string& token, const std::string& journal,
+                const std::string& projectPath)
+{
+    const std::string making = folder + "/" + TokenMakingName(token);
+    WriteRecordFile(making, token, journal, projectPath, "token");
+    if (::rename(making.c_str(), (folder + "/" + TokenName).c_str()) != 0)
+        RaiseRecordError(journal, projectPath, errno, false);
 }
 
 // The first record of a save appears whole or not at all: written into an
@@ -159,7 +174,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         RaiseCannotCreate(ProjectPath, error);
     }
     try {
-        WriteRecordFile(Folder + "/" + TokenName, Token, JournalPath, ProjectPath);
+        WriteToken(Folder, Token, JournalPath, ProjectPath);
         // Held while the save runs: a recovery that finds its token locked
         // leaves the save alone, also when the project's lock file was
         // replaced under it.
@@ -219,7 +234,7 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
     using namespace SaveStaging;
     const std::vector<std::string> entries = EntriesOf(stage);
     const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
-        return name != TokenName && name != CommitName;
+        return !IsTokenName(name) && name != CommitName;
     });
     if (!holdsFiles)
         return false;

@@ -1689,7 +1689,7 @@ void KillASaveAtStep(TMosApplication& project, int step, const char* name)
 }
 
 // The project's save stopped right past its commit, then killed there.
-void KillASaveRightPastItsCommit(TMosApplication& project) { KillASaveAtStep(project, 4, "committed"); }
+void KillASaveRightPastItsCommit(TMosApplication& project) { KillASaveAtStep(project, 5, "committed"); }
 
 // A save stopped at each of its steps holds the project: another process's
 // save and open wait, then are refused saying that another Korvex is saving
@@ -2091,7 +2091,7 @@ TEST_F(ProjectTest, ASaveKilledAfterSomeMovesWithItsOtherFilesDamagedOpensAsOneS
         oldProjectFile = old.at("Demo.mpj");
         // Stopped after its third move (begun, journal, folder, written,
         // committed, then a step per move), and killed there.
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 8, "moved"));
         row.Damage(StageFolderIn(Folder), TSaveJournal::PathFor(Folder + "/Demo.mpj"));
 
         Project = std::make_unique<TMosApplication>();
@@ -2338,7 +2338,7 @@ TEST_F(ProjectTest, AnotherUserWhoMayReadTheProjectOpensItOnlyWhenNoSaveIsUnderW
         fs::permissions(lockFile, row.LockMode);
         EXPECT_EQ(openedAsAnotherUser(), 0) << "no save under way";
         DescribeAll(project, "new");
-        const TStoppedSave save = SaveStoppedAtStep(project, 3);
+        const TStoppedSave save = SaveStoppedAtStep(project, 4);
         ASSERT_EQ(save.Step, "written");
         int status = 0;
         ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
@@ -2402,7 +2402,7 @@ TEST_F(ProjectTest, ALockFileReplacedWhileASaveHoldsItLeavesThatSaveAlone)
     namespace fs = std::filesystem;
     const TLockPatience patience(std::chrono::milliseconds(100));
     const std::string path = Folder + "/Demo.mpj";
-    for (const int step : {3, 4}) {
+    for (const int step : {4, 5}) {
         TMosApplication& project = NewConsoleApplication("Demo");
         project.CreateUnit("Unit0", true);
         SaveOldDescribeNew(project);
@@ -2589,12 +2589,12 @@ TEST_F(ProjectTest, AFileTheUserChangedBeforeAnInterruptedSaveMovedItIsKeptAndTh
     namespace fs = std::filesystem;
     const struct {
         const char* File;
-        int Step; // 4: right past the commit; 7: after three moves
+        int Step; // 5: right past the commit; 8: after three moves
         bool ByRename;
     } rows[] = {
-        {"Unit5.kxc", 4, false}, {"Unit5.kxc", 4, true},  {"Form1.kxm", 4, false}, {"Form1.kxm", 4, true},
-        {"Unit0.ilc", 4, false}, {"Unit0.ilc", 4, true},  {"Source.java", 4, false}, {"Source.java", 4, true},
-        {"Unit5.kxc", 7, false}, {"Unit5.kxc", 7, true},
+        {"Unit5.kxc", 5, false}, {"Unit5.kxc", 5, true},  {"Form1.kxm", 5, false}, {"Form1.kxm", 5, true},
+        {"Unit0.ilc", 5, false}, {"Unit0.ilc", 5, true},  {"Source.java", 5, false}, {"Source.java", 5, true},
+        {"Unit5.kxc", 8, false}, {"Unit5.kxc", 8, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.File) + " at step " + std::to_string(row.Step) +
@@ -2603,7 +2603,7 @@ TEST_F(ProjectTest, AFileTheUserChangedBeforeAnInterruptedSaveMovedItIsKeptAndTh
         fs::create_directories(Folder);
         const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
         const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, row.Step, row.Step == 4 ? "committed" : "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, row.Step, row.Step == 5 ? "committed" : "moved"));
         const std::string staged = StageFolderIn(Folder) + "/" + row.File;
         ASSERT_TRUE(fs::exists(staged)) << "the save moved it already";
         const std::string theSaves = ReadWhole(staged);
@@ -2651,7 +2651,7 @@ TEST_F(ProjectTest, AFileTheUserChangedAfterAnInterruptedSaveMovedItIsKeptAndThe
         const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
         // Killed after five moves: the resource file, Source's two files,
         // then the main unit's inline code and unit file.
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 9, "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 10, "moved"));
         const std::string stage = StageFolderIn(Folder);
         ASSERT_FALSE(fs::exists(stage + "/Demo.kxc")) << "the save has not moved it yet";
         ASSERT_FALSE(fs::exists(stage + "/Source.kxc")) << "the save has not moved it yet";
@@ -2707,7 +2707,7 @@ TEST_F(ProjectTest, ARecordSetAsideWithFilesOfItsSaveInPlaceSaysTheProjectIsNotW
         SCOPED_TRACE(row.What);
         TMosApplication& project = NewDemoInAnEmptyFolder();
         SaveOldDescribeNew(project);
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 8, "moved"));
         const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
         std::string text = ReadWhole(journal);
         ASSERT_NO_FATAL_FAILURE(row.Damage(text));
@@ -2965,7 +2965,7 @@ TEST_F(ProjectTest, AFileTheOpenCannotReadOrALinksTargetChangedSinceIsTheUsersAn
         ASSERT_NE(ReadWhole(outside + "/Real.mpj"), users);
         project.CreateUnit("Fresh", true);
         DescribeAll(project, "new");
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 5, "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 6, "moved"));
         EditAsAUser(outside + "/Real.mpj", users, false);
 
         Project = std::make_unique<TMosApplication>();
@@ -3018,7 +3018,7 @@ TEST_F(ProjectTest, TheNextSaveKeepsWhatAnInterruptedSaveLeftBesideTheProjectAnd
 {
     namespace fs = std::filesystem;
     const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
-    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 9, "moved"));
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 10, "moved"));
     const std::string stage = StageFolderIn(Folder);
     std::set<std::string> left;
     for (const auto& [name, bytes] : FolderState(stage))
@@ -3069,7 +3069,7 @@ TEST_F(ProjectTest, ARecordDamagedAtItsStartOrEmptyNeverOpensAsASilentMix)
         SCOPED_TRACE(row.What);
         TMosApplication& project = NewDemoInAnEmptyFolder();
         SaveOldDescribeNew(project);
-        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 7, "moved"));
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 8, "moved"));
         const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
         WriteWhole(journal, row.Damage(ReadWhole(journal)));
         const std::string stage = StageFolderIn(Folder);
@@ -3293,9 +3293,10 @@ TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
 }
 
 // The note says what happened in the order it happened: the record before
-// the files, a save killed before its commit says its own files were not
-// kept, and one killed while clearing its own files says it was already
-// in place and names every leftover removed, its kept copies too.
+// the files, a save killed before its commit (also while it made its
+// token) says its own files were not kept, and one killed while clearing
+// its own files says it was already in place and names every leftover
+// removed, its kept copies too.
 TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftovers)
 {
     const std::string journal = TSaveJournal::PathFor(Folder + "/Demo.mpj");
@@ -3307,6 +3308,8 @@ TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftov
         std::vector<std::string> Said; // in the stage folder when it begins with "/"
         const char* Unsaid;
     } rows[] = {
+        {"killed while making its token", "token", false, SSaveUndone,
+         {"That save's own files were not kept: ", "/.token."}, "may be no save's folder"},
         {"killed before its commit", "written", false, SSaveUndone,
          {"That save's own files were not kept: ", "/Unit0.kxc", "/.token"}, "The files that save had made"},
         {"killed after every move", "moved", false, SSaveCompleted,
@@ -3407,7 +3410,7 @@ TEST_F(ExfatProjectTest, SavesKilledAtEachStepOrDamagedOpenWholeAndLeaveNothingB
 
     const std::map<std::string, std::string> old = ProjectFiles(Folder, "Demo.mpj");
     DescribeAll(*Project, "new");
-    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 7, "moved"));
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 8, "moved"));
     const std::string stage = StageFolderIn(Folder);
     WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
     EXPECT_EQ(Reloaded(), generation) << Project->GetLoadNote();
@@ -4338,7 +4341,7 @@ TEST_F(ProjectTest, ARunningSaveOfAProcessWhoseLocksFailIsNeverTakenBack)
 {
     const TLockPatience patience(std::chrono::milliseconds(100));
     const std::string path = Folder + "/Demo.mpj";
-    for (const int step : {3, 4}) {
+    for (const int step : {4, 5}) {
         TMosApplication& project = NewConsoleApplication("Demo");
         project.CreateUnit("Unit0", true);
         SaveOldDescribeNew(project);
