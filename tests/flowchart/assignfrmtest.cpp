@@ -821,10 +821,7 @@ TEST_F(AssignFrmTest, ACharacterBoxTakesOneCharacterOrRefusesTheTextNamingIt)
     std::vector<std::string> taken;
     std::vector<std::u16string> held;
     for (const TCharacterCase& c : cases) {
-        for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogateUnits(c.Typed))
-                continue;
-            SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
+        ForEachWayOfEntering(c.Typed, [&](const bool pasted) {
             Boxes.clear();
             TAssignFrm& form = Open(tcCharacter);
             TypeOrPaste(form.ConstEdit, c.Typed, pasted);
@@ -836,14 +833,14 @@ TEST_F(AssignFrmTest, ACharacterBoxTakesOneCharacterOrRefusesTheTextNamingIt)
                 EXPECT_TRUE(EscapedToQString(Boxes[0].Text).startsWith(c.Typed + " is "))
                     << EscapedToQString(Boxes[0].Text).toStdString();
                 EXPECT_EQ(Code(), "") << "nothing added";
-                continue;
+                return;
             }
             EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
             ASSERT_EQ(form.ExprView->GetCount(), 1);
             EXPECT_EQ(EscapedToQString(Captions()[0]), c.Typed) << "shown as typed";
             taken.push_back(JavaOfTokenText(Code()));
             held.push_back(c.Held);
-        }
+        });
     }
     EXPECT_EQ(JavaTextsOf("char", taken), held);
 }
@@ -857,10 +854,7 @@ TEST_F(AssignFrmTest, ATextInAnyScriptReachesJavaAndShowsAsTyped)
     std::vector<std::string> written;
     std::vector<std::u16string> typed;
     for (const QString& text : texts) {
-        for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogateUnits(text))
-                continue;
-            SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
+        ForEachWayOfEntering(text, [&](const bool pasted) {
             TAssignFrm& form = Open(tcString);
             TypeOrPaste(form.ConstEdit, text, pasted);
             Leave();
@@ -868,7 +862,7 @@ TEST_F(AssignFrmTest, ATextInAnyScriptReachesJavaAndShowsAsTyped)
             EXPECT_EQ(EscapedToQString(Captions()[0]), text) << "shown as typed";
             written.push_back(JavaOfTokenText(Code()));
             typed.push_back(text.toStdU16String());
-        }
+        });
     }
     EXPECT_EQ(JavaTextsOf("String", written), typed);
 }

@@ -781,10 +781,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
     std::vector<std::string> taken;
     std::vector<std::u16string> held;
     for (const TCharacterCase& c : cases) {
-        for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogateUnits(c.Typed))
-                continue;
-            SCOPED_TRACE(c.Typed.toStdString() + (pasted ? " pasted" : " typed"));
+        ForEachWayOfEntering(c.Typed, [&](const bool pasted) {
             Boxes.clear();
             TfrmParams& form = OpenShown("acme.Store", "three");
             TypeOrPaste(Edit(2), c.Typed, pasted);
@@ -800,7 +797,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
                 // Typed again, the row holds no character: no call is made of it.
                 TypeOrPaste(Edit(2), c.Typed, true);
                 EXPECT_FALSE(form.OKBtn->isEnabled());
-                continue;
+                return;
             }
             EXPECT_TRUE(Boxes.empty()) << Boxes[0].Text;
             form.OKBtnClick();
@@ -809,7 +806,7 @@ TEST_F(ParamsFrmTest, ACharacterRowTakesOneCharacterOrRefusesTheTextNamingIt)
                 << EscapedToQString(form.CallDisplayText).toStdString();
             taken.push_back(JavaOfTokenText(Code(2)));
             held.push_back(c.Held);
-        }
+        });
     }
     EXPECT_EQ(JavaTextsOf("char", taken), held);
 }
@@ -823,10 +820,7 @@ TEST_F(ParamsFrmTest, AStringRowInAnyScriptReachesJavaAndShowsAsTyped)
     std::vector<std::string> written;
     std::vector<std::u16string> typed;
     for (const QString& text : texts) {
-        for (const bool pasted : {false, true}) {
-            if (!pasted && HasSurrogateUnits(text))
-                continue;
-            SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
+        ForEachWayOfEntering(text, [&](const bool pasted) {
             TfrmParams& form = OpenShown("acme.Store", "three");
             TypeOrPaste(Edit(1), text, pasted);
             Edit(2)->setText("x");
@@ -839,7 +833,7 @@ TEST_F(ParamsFrmTest, AStringRowInAnyScriptReachesJavaAndShowsAsTyped)
             TfrmParams& again = Open("acme.Store", "three");
             again.SetByteCode(call);
             EXPECT_EQ(Edit(1)->text(), text) << "edited again, the row shows it as typed";
-        }
+        });
     }
     EXPECT_EQ(JavaTextsOf("String", written), typed);
 }

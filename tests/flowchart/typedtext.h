@@ -2,6 +2,7 @@
 // A text put into a box as a user does, typed key by key or pasted, and
 // the Java the project's writer makes of the token text it gives: shared
 // by the tests of the dialogs that take a Character or a text in any script.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -26,6 +27,19 @@ inline std::string JavaOfTokenText(const std::string& code)
 inline bool HasSurrogateUnits(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// Each way a user puts text into a box, typed (where it has keys) and
+// pasted, named in the failures of what enter checks.
+template <typename Enter>
+void ForEachWayOfEntering(const QString& text, Enter enter)
+{
+    for (const bool pasted : {false, true}) {
+        if (!pasted && HasSurrogateUnits(text))
+            continue;
+        SCOPED_TRACE(text.toStdString() + (pasted ? " pasted" : " typed"));
+        enter(pasted);
+    }
 }
 
 inline void TypeOrPaste(QLineEdit* edit, const QString& text, bool pasted)
