@@ -1,8 +1,11 @@
 #include "language/scanner.h"
 
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 #include "language/parsearena.h"
+#include "platform/rtl/unicodetext.h"
 
 namespace {
 
@@ -113,28 +116,11 @@ std::size_t TTokenScanner::IdentifierLength() const
 // of items, a character literal exactly one; an item is a character other
 // than the quote, backslash and newline, or a backslash and any character
 // but a newline.
-namespace {
-
-// The length of the escape at a backslash: Java's unicode escape (a
-// character beyond Latin-1, one char) or the backslash and the next one.
-std::size_t UnicodeEscapeAt(const char* s)
-{
-    std::size_t i = 1;
-    while (s[i] == 'u')
-        ++i;
-    if (i == 1)
-        return 2;
-    for (std::size_t k = i; k < i + 4; ++k)
-        if (!std::isxdigit(static_cast<unsigned char>(s[k])))
-            return 2;
-    return i + 4;
-}
-
-} // namespace
-
 std::size_t TTokenScanner::QuotedLength(char quote, bool single) const
 {
     const char* s = Text + Pos;
+    // No literal goes past its line, nor does an escape.
+    const std::string_view line(s, std::strcspn(s, "\n"));
     std::size_t n = 1;
     int items = 0;
     for (;;) {
@@ -148,7 +134,10 @@ std::size_t TTokenScanner::QuotedLength(char quote, bool single) const
         if (c == '\\') {
             if (s[n + 1] == '\0' || s[n + 1] == '\n')
                 return 0;
-            n += UnicodeEscapeAt(s + n);
+            // Java's unicode escape is one character, a character beyond
+            // Latin-1; otherwise the backslash and the next one.
+            const std::size_t escape = UnicodeEscapeAt(line, n);
+            n += escape ? escape : 2;
         } else {
             ++n;
         }

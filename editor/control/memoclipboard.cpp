@@ -8,6 +8,7 @@
 
 #include "editor/control/syntaxmemo.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/unicodetext.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -119,9 +120,7 @@ void TCustomSyntaxMemo::DoPasteSelection()
     FChangeReasons |= crText | crSelection;
     std::string text;
     try {
-        // 8-bit text: characters beyond Latin-1 arrive as '?'.
-        const QByteArray bytes = source.toLatin1();
-        text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        text = Utf16ToJavaSource(source.toStdU16String());
     } catch (const std::bad_alloc&) {
         throw Exception(SMMemoStr(SM_NO_BUFFER_MEMORY));
     }
@@ -147,6 +146,8 @@ void TCustomSyntaxMemo::DoPasteSelection()
         }
     } restore{*this, redraw};
     ProcessTextFormat(text, types);
+    if (source[0].unicode() > 0xFF && text.compare(0, 2, "\\u") == 0)
+        KeepFirstEscapeRead(text);
     TMemoryStream stream;
     stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
     stream.SetPosition(0);

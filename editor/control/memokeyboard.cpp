@@ -11,6 +11,7 @@
 #include "editor/engine/edstream.h"
 #include "editor/engine/shortcuttext.h"
 #include "editor/control/syntaxmemo.h"
+#include "platform/rtl/unicodetext.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -88,20 +89,28 @@ void TCustomSyntaxMemo::keyPressEvent(QKeyEvent* e)
         if (scan != -1)
             key = static_cast<std::uint16_t>(scan & 0xFF);
     }
+    const bool beyondLatin1 =
+        std::any_of(text.begin(), text.end(), [](const QChar c) { return c.unicode() > 0xFF; });
     std::string typed;
-    if (text.size() > 1) {
+    if (beyondLatin1) {
+        // typed below, as escapes
+    } else if (text.size() > 1) {
         for (const QChar c : text)
             if (c.unicode() >= 32 && c.unicode() <= 0xFF && c.unicode() != 127)
                 typed += static_cast<char>(c.unicode());
     } else if (const char c = KeyCharOf(*e)) {
         typed = c;
     }
-    if (key == 0 && typed.empty()) {
+    if (key == 0 && typed.empty() && !beyondLatin1) {
         DefaultKeyPress(e);
         return;
     }
     if (key != 0)
         KeyDown(key, ShiftStateFromQt(e->modifiers()));
+    else
+        FKeyHandled = false; // no key-down answered this time
+    if (beyondLatin1)
+        TypeCharacters(text);
     for (char c : typed)
         KeyPress(c);
     e->accept();
@@ -110,13 +119,52 @@ void TCustomSyntaxMemo::keyPressEvent(QKeyEvent* e)
 // Committed input-method text is typed as key presses.
 void TCustomSyntaxMemo::inputMethodEvent(QInputMethodEvent* e)
 {
-    for (const QChar c : e->commitString()) {
-        if (c.unicode() < 32 || c.unicode() > 0xFF || c.unicode() == 127)
+    FKeyHandled = false; // a key handled before is not this text
+    TypeCharacters(e->commitString());
+    e->accept();
+}
+
+// Latin-1 characters are key presses; a run of characters beyond it is
+// typed at once as their Java escapes (a pair of them outside the basic
+// plane), so the document stays 8-bit and the program means the characters.
+void TCustomSyntaxMemo::TypeCharacters(const QString& text)
+{
+    std::u16string beyond;
+    const auto typeBeyond = [&] {
+        if (!beyond.empty())
+            TypeEscapes(Utf16ToJavaSource(beyond));
+        beyond.clear();
+    };
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit > 0xFF) {
+            beyond += unit;
             continue;
-        char ch = static_cast<char>(c.unicode());
+        }
+        typeBeyond();
+        if (unit < 32 || unit == 127)
+            continue;
+        char ch = static_cast<char>(unit);
         KeyPress(ch);
     }
-    e->accept();
+    typeBeyond();
+}
+
+// What a key press of a printable character does, for several bytes that
+// stand for one character.
+void TCustomSyntaxMemo::TypeEscapes(const std::string& escapes)
+{
+    if (!isEnabled() || !(focusPolicy() & Qt::TabFocus))
+        return;
+    if (!FKeyHandled) {
+        FChangeReasons |= crTyped;
+        TypeText(escapes);
+    }
+    FKeyHandled = false;
+    CaretInView(FSelection.End);
+    UpdateScrollBars();
+    DoChange();
+    PaintChanged();
 }
 
 void TCustomSyntaxMemo::KeyDown(std::uint16_t& key, TShiftState shift)
@@ -237,6 +285,41 @@ void TCustomSyntaxMemo::TypeChar(char c)
     }
     TChRange again = FSelection;
     Perform(SMM_SELECTION, SMM_SET, reinterpret_cast<LPARAM>(&again));
+}
+
+// Java source entered that begins with a character's escape, right after an
+// odd run of backslashes, would not be read as that character: the last
+// backslash goes in again as its escape, \u005C, with the text.
+void TCustomSyntaxMemo::KeepFirstEscapeRead(std::string& text)
+{
+    const std::int32_t start = std::min(FSelection.Start, FSelection.End);
+    std::int32_t run = 0;
+    while (start - run > 0 && CharAt(start - run - 1) == '\\')
+        ++run;
+    if (run % 2 == 0)
+        return;
+    SelectQuietly(TChRange{start - 1, std::max(FSelection.Start, FSelection.End)});
+    text.insert(0, "\\u005C");
+}
+
+// Text without a line break typed as one character: in overwrite mode it
+// takes the place of the character at the caret.
+void TCustomSyntaxMemo::TypeText(std::string text)
+{
+    if (ReadOnly)
+        return;
+    UndoTransBegin(utTyping);
+    struct TEnd {
+        TCustomSyntaxMemo& Memo;
+        ~TEnd() { Memo.UndoTransEnd(utTyping); }
+    } end{*this};
+    FChangeReasons |= crSelection | crTyped | crText;
+    if (!FInsertMode && FSelection.Start == FSelection.End) {
+        if (FSelection.End < FTextStore->GetNumChars() && CharAt(FSelection.End) != '\r')
+            SelectQuietly(TChRange{FSelection.End, FSelection.End + 1});
+    }
+    KeepFirstEscapeRead(text);
+    Perform(SMM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TCustomSyntaxMemo::TabToColumn()

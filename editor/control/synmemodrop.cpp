@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "editor/engine/smsettings.h"
+#include "platform/rtl/unicodetext.h"
 
 const char* const MimeFileNames = "text/uri-list";
 const char* const MimeUnicodeText = "text/plain;charset=utf-8";
@@ -24,6 +25,11 @@ std::string Latin1FromUtf8(const QByteArray& bytes)
         out += u <= 0xFF ? static_cast<char>(u) : '?';
     }
     return out;
+}
+
+std::string JavaSourceFromUtf8(const QByteArray& bytes)
+{
+    return Utf16ToJavaSource(QString::fromUtf8(bytes).toStdU16String());
 }
 
 namespace {
@@ -49,9 +55,9 @@ bool ReadKind(const QMimeData* data, TSourceType kind, TDropObj& drop, std::stri
     auto list = std::make_unique<TStringList>();
     std::string text;
     switch (kind) {
-    case stHTML: text = CutAtNul(Latin1FromUtf8(data->data(MimeHTML))); break;
-    case stText: text = CutAtNul(Latin1FromUtf8(data->data(MimeText))); break;
-    case stUnicode: text = CutAtNul(Latin1FromUtf8(data->data(MimeUnicodeText))); break;
+    case stHTML: text = CutAtNul(JavaSourceFromUtf8(data->data(MimeHTML))); break;
+    case stText: text = CutAtNul(JavaSourceFromUtf8(data->data(MimeText))); break;
+    case stUnicode: text = CutAtNul(JavaSourceFromUtf8(data->data(MimeUnicodeText))); break;
     case stFileNames: {
         for (const QUrl& url : data->urls()) {
             const QString name = url.isLocalFile() ? url.toLocalFile() : url.toString();

@@ -127,3 +127,6 @@ public:
 
 // Text at the widget boundary: UTF-8 in, the program's 8-bit text out.
 std::string Latin1FromUtf8(const QByteArray& bytes);
+// Dropped text as the editor holds Java: characters beyond Latin-1 become
+// Java's unicode escapes.
+std::string JavaSourceFromUtf8(const QByteArray& bytes);

@@ -979,6 +979,10 @@ private:
 
     // Keyboard.
     void TypeChar(char c);
+    void TypeText(std::string text);
+    void KeepFirstEscapeRead(std::string& text);
+    void TypeCharacters(const QString& text);
+    void TypeEscapes(const std::string& escapes);
     void TabToColumn();
     void CheckBookmarkIndex(int index) const;
     TLine* FindBookmarkLine(int index, std::int32_t& lineNo) const;

@@ -4,10 +4,10 @@
 
 namespace {
 
-// The length of the escape at the text's position (its backslash taken as
-// eligible), 0 when none starts there: one or more u, then 4 hex digits.
+// The length of the escape at the text's position with its backslash taken
+// as eligible, 0 when none starts there: one or more u, then 4 hex digits.
 template <class Text>
-std::size_t UnicodeEscapeLength(const Text& text, std::size_t at)
+std::size_t EligibleEscapeLength(const Text& text, std::size_t at)
 {
     if (at >= text.size() || text[at] != '\\')
         return 0;
@@ -32,13 +32,21 @@ void AppendUnicodeEscape(std::string& out, char16_t unit)
 
 } // namespace
 
+std::size_t UnicodeEscapeAt(std::string_view text, std::size_t at)
+{
+    std::size_t before = 0;
+    while (before < at && text[at - before - 1] == '\\')
+        ++before;
+    return before % 2 == 0 ? EligibleEscapeLength(text, at) : 0;
+}
+
 std::u16string EscapedToUtf16(const std::string& text)
 {
     std::u16string out;
     out.reserve(text.size());
     std::size_t backslashes = 0; // raw ones right before this position
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = backslashes % 2 == 0 ? UnicodeEscapeLength(text, i) : 0;
+        const std::size_t length = backslashes % 2 == 0 ? EligibleEscapeLength(text, i) : 0;
         if (length) {
             char16_t unit = 0;
             for (std::size_t k = i + length - 4; k < i + length; ++k)
@@ -70,13 +78,34 @@ std::string Utf16ToEscaped(const std::u16string& text)
         // A backslash that Java would read as starting an escape, or whose
         // raw self would make the next escape's backslash an escaped one.
         const bool next = i + 1 < text.size() && text[i + 1] > 0xFF;
-        if (c == '\\' && backslashes % 2 == 0 && (next || UnicodeEscapeLength(text, i))) {
+        if (c == '\\' && backslashes % 2 == 0 && (next || EligibleEscapeLength(text, i))) {
             AppendUnicodeEscape(out, c);
             backslashes = 0;
             continue;
         }
         backslashes = c == '\\' ? backslashes + 1 : 0;
         out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string Utf16ToJavaSource(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t backslashes = 0; // raw ones written right before this position
+    for (const char16_t c : text) {
+        if (c <= 0xFF) {
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (backslashes % 2 != 0) {
+            out.pop_back();
+            AppendUnicodeEscape(out, u'\\');
+        }
+        AppendUnicodeEscape(out, c);
+        backslashes = 0;
     }
     return out;
 }

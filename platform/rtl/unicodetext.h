@@ -6,9 +6,21 @@
 // older versions read, and the Java written from them means those
 // characters. A typed backslash that would start an escape is held as
 // \u005c, so it stays a backslash.
+#include <cstddef>
 #include <string>
+#include <string_view>
+
+// The length of the unicode escape that begins at the text's position, 0
+// where none does: a backslash after an even run of backslashes, one or
+// more 'u' and four hex digits.
+std::size_t UnicodeEscapeAt(std::string_view text, std::size_t at);
 
 // The UTF-16 characters the text means.
 std::u16string EscapedToUtf16(const std::string& text);
 // The text that means these characters: Latin-1 as bytes, the rest escaped.
 std::string Utf16ToEscaped(const std::u16string& text);
+// Java source for the 8-bit text: the characters beyond Latin-1 escaped, the
+// rest as it is, so an escape written in the source stays Java's escape.
+// Only a backslash that would keep the next escape from being read is
+// written as \u005c.
+std::string Utf16ToJavaSource(const std::u16string& text);

@@ -281,8 +281,8 @@ TEST_F(TMemoClipboard, PasteTakesPlainTextAndNormalisesItsLineEnds)
     Clipboard().setText(QString::fromUtf8("one\r\ntwo\nthree é €"));
     Memo->SetSelStart(1);
     Memo->PasteFromClipboard();
-    EXPECT_EQ(Text(), "[one\rtwo\rthree \xe9 ?]");
-    EXPECT_EQ(Selection(), (TChRange{18, 18}));
+    EXPECT_EQ(Text(), "[one\rtwo\rthree \xe9 \\u20AC]"); // Java's escape of the euro
+    EXPECT_EQ(Selection(), (TChRange{23, 23}));
     EXPECT_TRUE(Memo->GetModified());
     Memo->DoUndo();
     EXPECT_EQ(Text(), "[]");

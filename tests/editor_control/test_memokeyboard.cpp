@@ -3,10 +3,14 @@
 // by rows through the caret control.
 #include "editor/control/codetemplates.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QListWidget>
 
 #include "lexhelp.h"
 #include "memoinput.h"
+#include "platform/rtl/unicodetext.h"
 
 namespace {
 
@@ -41,6 +45,98 @@ TEST_F(TMemoTyping, OverwriteReplacesInTheMiddleAndInsertsAtALineEnd)
     EXPECT_EQ(Text(), "aycx\rd");
     Memo->ExecuteCommand(caUNDO, 0, false);
     EXPECT_EQ(Text(), "abcx\rd") << "the overwritten character comes back";
+}
+
+// A character beyond Latin-1 goes in as Java's unicode escape (a pair of
+// them outside the basic plane), however it was entered: typed on a key,
+// committed by an input method or pasted. The document stays 8-bit text
+// and Java reads the characters entered.
+TEST_F(TMemoTyping, EveryCharacterEnteredIsKeptAsJavaReadsIt)
+{
+    enum TWay { Keys, InputMethod, Paste };
+    const auto enter = [this](TWay way, const QString& text) {
+        if (way == Paste) {
+            QGuiApplication::clipboard()->setText(text);
+            Memo->PasteFromClipboard();
+            return;
+        }
+        if (way == InputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(Memo, &commit);
+            return;
+        }
+        // One key per character, as a keyboard of its script sends it.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            const QString character = text.mid(i, pair ? 2 : 1);
+            const QChar first = character[0];
+            const auto key = first.unicode() <= 0xFF || pair ? Qt::Key_unknown : static_cast<Qt::Key>(first.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Click, Memo, key, character, Qt::NoModifier);
+            i += pair ? 1 : 0;
+        }
+    };
+    const struct {
+        const char* Entered; // UTF-8
+        std::string Held;
+        const char* JavaReads = nullptr; // the characters entered, unless this
+    } cases[] = {
+        {"\"\u20ac\"", "\"\\u20AC\""},
+        {"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1", "\\u039A\\u03B1\\u03BB\\u03B7\\u03BC\\u03AD\\u03C1\\u03B1"},
+        {"\u4f60\u597d", "\\u4F60\\u597D"},
+        {"\u0645\u0631\u062d\u0628\u0627", "\\u0645\\u0631\\u062D\\u0628\\u0627"},
+        {"a\U0001F600b", "a\\uD83D\\uDE00b"},
+        {"caf\u00e9 \\u0022", "caf\xe9 \\u0022", "caf\u00e9 \""}, // Java's own escape, as typed
+        {"\\\u20ac \\\\\u20ac", "\\u005C\\u20AC \\\\\\u20AC"},
+    };
+    for (const TWay way : {Keys, InputMethod, Paste}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(way) + ": " + c.Entered);
+            Put("[]");
+            Select(1, 1);
+            enter(way, QString::fromUtf8(c.Entered));
+            EXPECT_EQ(Text(), "[" + c.Held + "]");
+            EXPECT_EQ(Selection(), (TChRange{1 + static_cast<std::int32_t>(c.Held.size()), 1 + static_cast<std::int32_t>(c.Held.size())}));
+            const QString reads = QString::fromUtf8(c.JavaReads ? c.JavaReads : c.Entered);
+            EXPECT_TRUE(EscapedToUtf16(Text()) == u"[" + reads.toStdU16String() + u"]");
+        }
+    }
+}
+
+// An escape typed stands for its one character: in overwrite mode it takes
+// one character's place, and undo brings that character back. Typed right
+// after a backslash, the backslash is kept as its escape so the character
+// is still read.
+TEST_F(TMemoTyping, ACharacterTypedAsItsEscapeIsOneCharacter)
+{
+    Put("a\\bc");
+    Select(2, 2);
+    QTest::sendKeyEvent(QTest::Click, Memo, static_cast<Qt::Key>(0x3A9), QString(QChar(0x3A9)), Qt::NoModifier);
+    EXPECT_EQ(Text(), "a\\u005C\\u03A9bc");
+    Memo->ExecuteCommand(caUNDO, 0, false);
+    EXPECT_EQ(Text(), "a\\bc");
+
+    Key(Qt::Key_Insert);
+    ASSERT_FALSE(Memo->GetInsMode());
+    Select(3, 3);
+    QTest::sendKeyEvent(QTest::Click, Memo, static_cast<Qt::Key>(0x3A9), QString(QChar(0x3A9)), Qt::NoModifier);
+    EXPECT_EQ(Text(), "a\\b\\u03A9");
+    Select(1, 1);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\u20ac"));
+    QApplication::sendEvent(Memo, &commit);
+    EXPECT_EQ(Text(), "a\\u20ACb\\u03A9");
+    Memo->ExecuteCommand(caUNDO, 0, false);
+    EXPECT_EQ(Text(), "a\\b\\u03A9") << "the overwritten character comes back";
+
+    Key(Qt::Key_Insert);
+    Put("\\");
+    Select(1, 1);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u20ac\\"));
+    Memo->PasteFromClipboard();
+    EXPECT_EQ(Text(), "\\u005C\\u20AC\\");
+    Memo->DoUndo();
+    EXPECT_EQ(Text(), "\\");
 }
 
 TEST_F(TMemoTyping, AutoIndent)

@@ -139,7 +139,7 @@ TEST_F(DropTest, HtmlIsPreferredAndIgnoreReadsNothing)
     Editor.OnDataDrop = [](TSourceTypes& offered) { offered &= ~(SourceBit(stHTML) | SourceBit(stText)); };
     DragAndDrop(data, {0, 0});
     ASSERT_EQ(Drops.size(), 2u);
-    EXPECT_EQ(Drops[1].first, "caf\xe9 ?"); // the program's 8-bit text
+    EXPECT_EQ(Drops[1].first, "caf\xe9 \\u20AC"); // Java's 8-bit text of the characters
     // ... or ask for nothing at all.
     Editor.OnDataDrop = [](TSourceTypes& offered) { offered |= SourceBit(stIgnore); };
     DragAndDrop(data, {0, 0});

@@ -85,6 +85,12 @@ TEST(TokenScanner, CutsTextsAsTheLexicalRulesSay)
           {tokPlus, ""},
           {tokMinus, ""}}},
         {"_a1 B_2", {{tokIdentifier, "_a1"}, {tokIdentifier, "B_2"}}},
+        // A unicode escape is one character where Java reads one.
+        {"'\\u03A9' '\\uuuu03a9'", {{tokChar, "'\\u03A9'"}, {tokChar, "'\\uuuu03a9'"}}},
+        {"\"\\\\u0041\"", {{tokString, "\"\\\\u0041\""}}},
+        {"'\\\\u0041'", {{tokIdentifier, "u0041"}}},
+        {"'\\\\\\u03A9'", {{tokIdentifier, "u03A9"}}},
+        {"'\\u03G9'", {{tokIdentifier, "u03G9"}}},
     };
     for (const TScanCase& c : cases)
         EXPECT_EQ(Scan(c.Text), c.Expected) << "text: " << c.Text;
