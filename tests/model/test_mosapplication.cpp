@@ -5307,7 +5307,8 @@ TEST_F(ProjectTest, AnOpensMarkHoldsASaveOnlyWhileItsMakerIsAProvenOpenAndForABo
 // What a save or an open finds beside the lock folder at the names of its
 // own leftovers, but did not make (empty folders, old ones never named, a
 // file "owner" that holds no record of the lock), stays as it is; what it
-// made itself and whose maker is gone goes.
+// made itself and whose maker is gone goes, also a folder killed while it
+// was made or removed, proven by the owner file beside it.
 TEST_F(ProjectTest, LeftoversNamedLikeTheLocksButNotProvenItsOwnStay)
 {
     namespace fs = std::filesystem;
@@ -5315,23 +5316,35 @@ TEST_F(ProjectTest, LeftoversNamedLikeTheLocksButNotProvenItsOwnStay)
     project.WriteToFile();
     const std::string path = Folder + "/Demo.mpj";
     const std::string base = TLockFolder::PathIn(Folder);
+    const std::string gone = OwnerRecord(FreeProcessNumber());
     const struct {
         const char* Name;
-        std::string Owner; // "(none)": no owner file
+        std::string Owner; // "(none)": no owner file; "(no folder)": not even the folder
+        std::string Beside; // the file "<name>.owner" beside it; none when empty
         bool Removed;
     } rows[] = {
-        {".gone-empty", "(none)", false},
-        {".stale-empty", "(none)", false},
-        {".new-old", "(none)", false},
-        {".open-old", "(none)", false},
-        {".new-notes", "my notes\n", false},
-        {".open-notes", "my notes\n", false},
-        {".gone-notes", "my notes\n", false},
-        {".stale-notes", "", false},
-        {".gone-ours", OwnerRecord(FreeProcessNumber()), true},
+        {".gone-empty", "(none)", "", false},
+        {".stale-empty", "(none)", "", false},
+        {".new-old", "(none)", "", false},
+        {".open-old", "(none)", "", false},
+        {".new-notes", "my notes\n", "", false},
+        {".open-notes", "my notes\n", "", false},
+        {".gone-notes", "my notes\n", "", false},
+        {".stale-notes", "", "", false},
+        {".open-notes-beside", "(none)", "my notes\n", false},
+        {".gone-notes-only", "(no folder)", "my notes\n", false},
+        {".gone-ours", gone, "", true},
+        // Killed while it was made or removed: its owner file beside it.
+        {".new-killed", "(none)", gone, true},
+        {".stale-killed", "(no folder)", gone, true},
+        {".gone-its-maker-lives", "(none)", OwnerRecord(::getpid()), false},
     };
     const auto plant = [&] {
         for (const auto& row : rows) {
+            if (!row.Beside.empty())
+                WriteWhole(base + row.Name + ".owner", row.Beside);
+            if (row.Owner == "(no folder)")
+                continue;
             fs::create_directories(base + row.Name);
             if (row.Owner != "(none)")
                 WriteWhole(base + row.Name + "/owner", row.Owner);
@@ -5343,7 +5356,8 @@ TEST_F(ProjectTest, LeftoversNamedLikeTheLocksButNotProvenItsOwnStay)
         plant();
         std::map<std::string, std::map<std::string, std::string>> before;
         for (const auto& row : rows)
-            before[row.Name] = TreeState(base + row.Name);
+            if (row.Owner != "(no folder)")
+                before[row.Name] = TreeState(base + row.Name);
         if (save) {
             project.GetFlags().Set(apModified);
             project.WriteToFile();
@@ -5351,13 +5365,23 @@ TEST_F(ProjectTest, LeftoversNamedLikeTheLocksButNotProvenItsOwnStay)
             ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
         }
         for (const auto& row : rows) {
-            EXPECT_EQ(fs::exists(base + row.Name), !row.Removed) << row.Name;
-            if (!row.Removed && fs::exists(base + row.Name)) {
-                EXPECT_EQ(TreeState(base + row.Name), before[row.Name]) << row.Name;
+            if (row.Owner != "(no folder)") {
+                EXPECT_EQ(fs::exists(base + row.Name), !row.Removed) << row.Name;
+                if (!row.Removed && fs::exists(base + row.Name)) {
+                    EXPECT_EQ(TreeState(base + row.Name), before[row.Name]) << row.Name;
+                }
+            }
+            if (!row.Beside.empty()) {
+                EXPECT_EQ(fs::exists(base + row.Name + ".owner"), !row.Removed) << row.Name;
+                if (!row.Removed && fs::exists(base + row.Name + ".owner")) {
+                    EXPECT_EQ(ReadWhole(base + row.Name + ".owner"), row.Beside) << row.Name;
+                }
             }
         }
-        for (const auto& row : rows)
+        for (const auto& row : rows) {
             fs::remove_all(base + row.Name);
+            fs::remove(base + row.Name + ".owner");
+        }
     }
 }
 
