@@ -23,12 +23,15 @@
 namespace {
 
 const char* const LockOwnerName = "owner";
+// Beside a folder being made or removed, its owner file: the proof of it
+// while the folder holds none.
+const std::string OwnerBesideSuffix(".owner");
 const std::string LockClaimPrefix("claim-");
 constexpr std::size_t MaxOwnerSize = 4096;
 constexpr int MaxLockClaims = 64;
-// A folder made aside that never got its owner's record: its maker ended
-// before it wrote one, or it would have long since.
-constexpr std::time_t UnnamedAsideAge = 60;
+// The longest an open waits and reads, for which a save gives way to its
+// mark.
+constexpr std::time_t OpenMarkBound = 60;
 
 // A lock folder this process holds: by one thread, as often as it asked.
 struct TLockFolderHold {
@@ -86,7 +89,7 @@ const std::string& LockBootId()
 
 // This computer's identity, which a copied system image or a container
 // may share with another only where its maker failed to make it anew.
-const std::string& LockMachineId()
+const std::string& SystemMachineId()
 {
     static const std::string machine = [] {
         const std::string id = FirstWordOf("/etc/machine-id");
@@ -94,6 +97,14 @@ const std::string& LockMachineId()
     }();
     return machine;
 }
+
+std::optional<std::string>& MachineIdGiven()
+{
+    static std::optional<std::string> given;
+    return given;
+}
+
+const std::string& LockMachineId() { return MachineIdGiven() ? *MachineIdGiven() : SystemMachineId(); }
 
 // "pid:[4026531836]": process numbers mean one process only within it.
 std::string PidSpaceOf(pid_t pid)
@@ -181,14 +192,16 @@ void ParseOwner(TLockFolder::TOwner& owner)
             fields >> owner.Since;
         else if (key == "work")
             std::getline(fields >> std::ws, owner.Work);
+        else if (key == "project")
+            fields >> owner.Project;
         else if (key == "locked")
             owner.Locked = true;
     }
 }
 
-// What the owner file of the folder held open as dirFd says of its holder;
-// fd, when given, keeps that file open.
-TLockFolder::TOwner ReadOwnerAt(int dirFd, TFileDescriptor* fd = nullptr)
+// What the owner file of the folder held open as dirFd (or its file name
+// there) says of its holder; fd, when given, keeps that file open.
+TLockFolder::TOwner ReadOwnerAt(int dirFd, TFileDescriptor* fd = nullptr, const std::string& name = LockOwnerName)
 {
     TLockFolder::TOwner owner;
     struct stat folder {};
@@ -199,7 +212,12 @@ TLockFolder::TOwner ReadOwnerAt(int dirFd, TFileDescriptor* fd = nullptr)
     owner.Dev = folder.st_dev;
     owner.Ino = folder.st_ino;
     owner.Since = folder.st_mtime;
-    TFileDescriptor file(::openat(dirFd, LockOwnerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor file(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (file.Valid() && (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        file.Close();
+        errno = EISDIR; // nobody's record
+    }
     if (!file.Valid()) {
         owner.Error = errno;
         return owner;
@@ -240,11 +258,13 @@ std::string NoFolderAt(const std::string& path)
     return "a device";
 }
 
+// Only by proof: the machine ids where both are known, else the running
+// boot (a boot id is this kernel's alone); a host name is anyone's.
 bool IsThisComputer(const TLockFolder::TOwner& owner)
 {
-    if (!owner.Machine.empty())
-        return !LockMachineId().empty() && owner.Machine == LockMachineId();
-    return owner.Host == LockHostName(); // an owner file of the earlier form
+    if (!owner.Machine.empty() && !LockMachineId().empty())
+        return owner.Machine == LockMachineId();
+    return !owner.Boot.empty() && owner.Boot == LockBootId();
 }
 
 enum class TLockLife { Alive, Gone, Unknown };
@@ -284,22 +304,52 @@ TLockLife LifeOfFolder(int dirFd, TLockFolder::TOwner& owner)
     return LifeOf(owner, ownerFd);
 }
 
-// Only what a lock folder holds: its owner file and its claims (each a
-// folder with its owner file), then the folder once that leaves it empty.
-// Every descriptor of it is closed first: a file system in user space
-// keeps an open file that is removed under a hidden name.
-void RemoveLockFolderAt(int dirFd, const std::string& name)
+// The owner file of the folder folderFd moved out to outer in dirFd, never
+// over anything there.
+bool MoveOwnerOut(int folderFd, int dirFd, const std::string& outer)
 {
+    if (::renameat2(folderFd, LockOwnerName, dirFd, outer.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {}; // a file system without that flag: only onto nothing
+    if (::fstatat(dirFd, outer.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return ::renameat(folderFd, LockOwnerName, dirFd, outer.c_str()) == 0;
+}
+
+// Only what a lock folder holds: its claims (each a folder with its owner
+// file, or that file moved out beside it), then its owner file, moved out
+// beside it so that a kill before the folder is gone leaves the proof of
+// it, then the folder once that leaves it empty, then that file; the file
+// there already (ownerBeside) goes with it too. Every descriptor of it is
+// closed first: a file system in user space keeps an open file that is
+// removed under a hidden name.
+void RemoveLockFolderAt(int dirFd, const std::string& name, bool ownerBeside = false)
+{
+    const std::string outer = name + OwnerBesideSuffix;
+    bool moved = false;
     {
         const SaveFiles::TFolder folder(OpenFolderAt(dirFd, name).Release(), name);
+        if (!folder)
+            return;
         for (const std::string& entry : SaveFiles::EntriesOf(folder)) {
-            if (entry == LockOwnerName && ::unlinkat(folder.Get(), entry.c_str(), 0) == 0)
-                PassLockFolderStep("owner removed");
-            else if (entry.compare(0, LockClaimPrefix.size(), LockClaimPrefix) == 0)
+            if (entry.compare(0, LockClaimPrefix.size(), LockClaimPrefix) != 0)
+                continue;
+            struct stat st {};
+            if (::fstatat(folder.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode))
                 RemoveLockFolderAt(folder.Get(), entry);
+            else if (S_ISREG(st.st_mode) && SaveFiles::EndsWith(entry, OwnerBesideSuffix))
+                ::unlinkat(folder.Get(), entry.c_str(), 0);
         }
+        moved = MoveOwnerOut(folder.Get(), dirFd, outer);
+        if (moved || ::unlinkat(folder.Get(), LockOwnerName, 0) == 0)
+            PassLockFolderStep("owner removed");
     }
-    SaveFiles::RemoveEmptyFolder(dirFd, name);
+    if (SaveFiles::RemoveEmptyFolder(dirFd, name) && (moved || ownerBeside))
+        ::unlinkat(dirFd, outer.c_str(), 0);
 }
 
 // A lock folder or a claim, made and held.
@@ -312,49 +362,71 @@ struct TLockRecordFolder {
 
 enum class TLockMade { Made, Taken, InTheWay, Refused };
 
-// Makes name in the folder dirFd: aside as "<name>.new-<token>" with its
-// owner file (record, locked where locks work), both of mode, then renamed
-// to name, which succeeds for one alone.
+// The owner file of a folder about to be made as aside in dirFd: beside
+// it, "<aside>.owner", with record (locked where locks work), of mode;
+// invalid, errno telling why, where it cannot be written whole.
+TFileDescriptor WriteOwnerBeside(int dirFd, const std::string& aside, const std::string& record, mode_t mode,
+                                 std::string& text)
+{
+    const std::string outer = aside + OwnerBesideSuffix;
+    TFileDescriptor ownerFd(::openat(dirFd, outer.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!ownerFd.Valid())
+        return ownerFd;
+    ::fchmod(ownerFd.Get(), (mode & 0644) | 0600);
+    // Where this process's locks fail, its start time tells instead.
+    const bool locked = SaveFiles::LockFirstByte(ownerFd.Get(), F_WRLCK, F_OFD_SETLK) == 0;
+    text = record + (locked ? "locked\n" : "");
+    if (::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+        return ownerFd;
+    const int error = errno == 0 ? ENOSPC : errno;
+    ownerFd.Close();
+    ::unlinkat(dirFd, outer.c_str(), 0);
+    errno = error;
+    return ownerFd;
+}
+
+// Makes name in the folder dirFd: aside as "<name>.new-<token>", its owner
+// file (record) written beside it first and moved in, both of mode, then
+// renamed to name, which succeeds for one alone.
 TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string& record, mode_t mode,
                            TLockRecordFolder& made, int& error)
 {
     const std::string aside = name + ".new-" + NewLockToken();
-    if (::mkdirat(dirFd, aside.c_str(), 0700) != 0) {
+    const std::string outer = aside + OwnerBesideSuffix;
+    std::string text;
+    errno = 0;
+    TFileDescriptor ownerFd = WriteOwnerBeside(dirFd, aside, record, mode, text);
+    if (!ownerFd.Valid()) {
         error = errno;
         return TLockMade::Refused;
     }
-    TFileDescriptor folder = OpenFolderAt(dirFd, aside);
+    TFileDescriptor folder;
+    if (::mkdirat(dirFd, aside.c_str(), 0700) == 0)
+        folder = OpenFolderAt(dirFd, aside);
     // Its maker's umask aside: whoever may write the project folder may
     // judge and remove it.
     if (folder.Valid())
         ::fchmod(folder.Get(), mode);
-    TFileDescriptor ownerFd(folder.Valid() ? ::openat(folder.Get(), LockOwnerName,
-                                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                                           : -1);
-    if (ownerFd.Valid())
-        ::fchmod(ownerFd.Get(), (mode & 0644) | 0600);
-    // Where this process's locks fail, its start time tells instead.
-    const bool locked = ownerFd.Valid() && SaveFiles::LockFirstByte(ownerFd.Get(), F_WRLCK, F_OFD_SETLK) == 0;
-    const std::string text = record + (locked ? "locked\n" : "");
-    const bool written =
-        ownerFd.Valid() && ::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    error = errno;
-    if (written) {
-        PassLockFolderStep("made aside");
-        if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
-            made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
-            return TLockMade::Made;
-        }
+    if (!folder.Valid() || ::renameat(dirFd, outer.c_str(), folder.Get(), LockOwnerName) != 0) {
         error = errno;
+        ownerFd.Close();
+        folder.Close();
+        SaveFiles::RemoveEmptyFolder(dirFd, aside);
+        ::unlinkat(dirFd, outer.c_str(), 0);
+        return TLockMade::Refused;
     }
+    PassLockFolderStep("made aside");
+    if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
+        made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
+        return TLockMade::Made;
+    }
+    error = errno;
     ownerFd.Close();
     folder.Close();
     // Renamed as a release's is before it is emptied: one emptied by a
     // process killed midway is then no folder still being made.
     const std::string dropped = name + ".gone-" + NewLockToken();
     RemoveLockFolderAt(dirFd, ::renameat(dirFd, aside.c_str(), dirFd, dropped.c_str()) == 0 ? dropped : aside);
-    if (!written)
-        return TLockMade::Refused;
     if (error == EEXIST || error == ENOTEMPTY)
         return TLockMade::Taken;
     return error == ENOTDIR ? TLockMade::InTheWay : TLockMade::Refused;
@@ -456,10 +528,21 @@ TLockLife LifeOfMover(int dirFd, bool made, TLockFolder::TOwner& mover)
 // Beside a lock folder: an open's mark, judged by its own owner file.
 const char* const OpenMarkInfix = ".open-";
 
-// Folders made aside beside path by a process that is gone: ".new-" (made,
-// never renamed into place; also one whose maker never wrote its record,
-// after a while), an open's mark (".open-", judged the same way),
-// ".stale-" and ".gone-" (moved aside, never removed).
+// Whether the file name in dirFd is an owner file this protocol wrote, of
+// a process proven gone.
+bool IsRecordOfTheGone(int dirFd, const std::string& name)
+{
+    TFileDescriptor fd;
+    const TLockFolder::TOwner owner = ReadOwnerAt(dirFd, &fd, name);
+    return owner.Named() && LifeOf(owner, fd) == TLockLife::Gone;
+}
+
+// Folders made aside beside path by a process that is gone, proven the
+// lock's own by an owner file this protocol wrote: ".new-" (made, never
+// renamed into place), an open's mark (".open-", judged the same way),
+// ".stale-" and ".gone-" (moved aside, never removed); one killed while it
+// was made or removed by the owner file beside it. Anything else at such a
+// name is someone else's and stays.
 void RemoveAsidesOfTheGone(const std::string& path)
 {
     const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(path));
@@ -471,19 +554,26 @@ void RemoveAsidesOfTheGone(const std::string& path)
         const bool made = startsWith(name, base + ".new-") || startsWith(name, base + OpenMarkInfix);
         if (!made && !startsWith(name, base + ".stale-") && !startsWith(name, base + ".gone-"))
             continue;
+        if (SaveFiles::EndsWith(name, OwnerBesideSuffix)) {
+            // Its folder removed, or never made, before it was.
+            const std::string folderName = name.substr(0, name.size() - OwnerBesideSuffix.size());
+            struct stat st {};
+            if (::fstatat(parent.Get(), folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+                IsRecordOfTheGone(parent.Get(), name))
+                ::unlinkat(parent.Get(), name.c_str(), 0);
+            continue;
+        }
         TFileDescriptor folder = OpenFolderAt(parent.Get(), name);
         if (!folder.Valid())
             continue;
+        const TLockFolder::TOwner own = ReadOwnerAt(folder.Get());
         TLockFolder::TOwner mover;
-        const TLockLife life = LifeOfMover(folder.Get(), made, mover);
-        const bool unnamed = made && !mover.Named() && std::time(nullptr) - mover.Since > UnnamedAsideAge;
-        // Emptied by a process killed while it removed it: nothing is ever
-        // made in a folder at such a name, only in one made aside (".new-").
-        const bool emptied = name.find(".new-") == std::string::npos &&
-                             SaveFiles::EntriesOf(SaveFiles::TFolder(::dup(folder.Get()), name)).empty();
+        const bool gone = own.Named() && LifeOfMover(folder.Get(), made, mover) == TLockLife::Gone;
+        const bool goneBeside =
+            !own.Named() && own.Error == ENOENT && IsRecordOfTheGone(parent.Get(), name + OwnerBesideSuffix);
         folder.Close();
-        if (life == TLockLife::Gone || unnamed || emptied)
-            RemoveLockFolderAt(parent.Get(), name);
+        if (gone || goneBeside)
+            RemoveLockFolderAt(parent.Get(), name, goneBeside);
     }
 }
 
@@ -494,6 +584,55 @@ std::string TimeText(std::time_t when)
     ::localtime_r(&when, &local);
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
+}
+
+// The key of a lock folder this process holds: its folder by device and
+// inode, so that every spelling of the folder's path names one.
+std::string HeldKeyOf(const std::string& path)
+{
+    const std::string folder = SaveFiles::FolderOf(path);
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return path;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + SaveFiles::NameOf(path);
+}
+
+// "process 123 of this computer, saving /p/Demo.mpj"
+std::string OwnerShown(const TLockFolder::TOwner& owner)
+{
+    if (!owner.Named()) {
+        if (owner.Error == ENOENT)
+            return "an owner it does not name (it holds no owner file)";
+        if (owner.Error != 0)
+            return std::string("an owner that cannot be read (its owner file: ") + std::strerror(owner.Error) + ")";
+        return "an owner it does not name (its owner file holds no record Korvex wrote)";
+    }
+    std::string computer = "this computer";
+    if (!IsThisComputer(owner)) {
+        if (owner.Host != LockHostName())
+            computer = "the computer " + owner.Host;
+        else if (owner.Machine.empty() || LockMachineId().empty())
+            computer = "a computer named " + owner.Host + " that Korvex cannot tell from this one (" +
+                       (owner.Machine.empty() ? "its owner file records no machine id" : "this one has no machine id") +
+                       ", and not this boot)";
+        else
+            computer = "another computer named " + owner.Host + " (machine id " + owner.Machine + ")";
+    } else if (!owner.PidSpace.empty() && owner.PidSpace != OwnPidSpace()) {
+        computer += " (in another process-number space, such as a container's)";
+    }
+    return "process " + std::to_string(owner.Pid) + " of " + computer + (owner.Work.empty() ? "" : ", " + owner.Work);
+}
+
+// When a folder of owner is safe to remove; what is what it does there.
+std::string WhenSafeToRemove(const TLockFolder::TOwner& owner, const std::string& what)
+{
+    if (!owner.Named())
+        return "once no Korvex on any computer is " + what;
+    if (!IsThisComputer(owner))
+        return "once no Korvex on the computer " + owner.Host + " is " + what + " (Korvex closed there, or that "
+               "computer started again since)";
+    return "once process " + std::to_string(owner.Pid) + " of this computer is no Korvex " + what + " (that Korvex "
+           "closed)";
 }
 
 } // namespace
@@ -534,21 +673,59 @@ TLockFolder::TOwner TLockFolder::OwnerOf(pid_t pid)
 // "<host> <pid> <token>" (all an owner file held once), then a line each:
 // "started <ticks> <boot id>", "machine <machine id> <pid space>" (where
 // the machine id is known), "since <seconds since 1970>", "work <what>",
-// and "locked" where the owner holds the byte-range lock on its file.
+// "project <device>:<inode>/<name>" (where the work is a project's: its
+// folder's, and its file's name), and "locked" where the owner holds the byte-range lock on its
+// file.
 std::string TLockFolder::RecordOf(const TOwner& owner)
 {
     return owner.Host + " " + std::to_string(owner.Pid) + " " + owner.Token + "\nstarted " +
            std::to_string(owner.Started) + " " + owner.Boot + "\n" +
            (owner.Machine.empty() ? "" : "machine " + owner.Machine + " " + owner.PidSpace + "\n") + "since " +
-           std::to_string(owner.Since) + "\nwork " + OneLine(owner.Work) + "\n" + (owner.Locked ? "locked\n" : "");
+           std::to_string(owner.Since) + "\nwork " + OneLine(owner.Work) + "\n" +
+           (owner.Project.empty() ? "" : "project " + owner.Project + "\n") + (owner.Locked ? "locked\n" : "");
+}
+
+// Its folder's device and inode with its name: neither a save, which
+// replaces the project file, nor a tool that replaces the lock file
+// changes it.
+std::string TLockFolder::ProjectIdOf(const std::string& projectPath)
+{
+    const std::string folder = SaveFiles::FolderOf(projectPath);
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + SaveFiles::NameOf(projectPath);
+}
+
+bool TLockFolder::TOwner::Does(const std::string& verb, const std::string& projectPath) const
+{
+    const std::string start = verb + " ";
+    if (Work.compare(0, start.size(), start) != 0)
+        return false;
+    const std::string project = Project.empty() ? std::string() : ProjectIdOf(projectPath);
+    return project.empty() ? Work == start + projectPath : Project == project;
+}
+
+// A lock folder (held open as folderFd) whose holder is proven gone, taken
+// over and removed.
+static void RemoveLockFolderOfTheGone(const std::string& path, int folderFd)
+{
+    TLockFolder::TOwner me = TLockFolder::OwnerOf(::getpid());
+    me.Work = "removing " + path;
+    TLockRecordFolder claim;
+    TLockBlock block;
+    TFileDescriptor none;
+    if (ClaimLockFolder(folderFd, TLockFolder::RecordOf(me), LockFolderMode(SaveFiles::FolderOf(path)), claim, block))
+        MoveAsideClaimed(path, folderFd, ".stale-", claim, none);
 }
 
 TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::string& work,
-                                       std::chrono::steady_clock::time_point deadline)
+                                       std::chrono::steady_clock::time_point deadline, const std::string& projectPath)
 {
+    HeldKey = HeldKeyOf(path);
     {
         const std::lock_guard guard(LockFoldersHeldHereLock());
-        const auto held = LockFoldersHeldHere().find(path);
+        const auto held = LockFoldersHeldHere().find(HeldKey);
         if (held != LockFoldersHeldHere().end() && held->second.Pid != ::getpid())
             LockFoldersHeldHere().erase(held); // a forked child's copy of its parent's
         else if (held != LockFoldersHeldHere().end() && held->second.Thread == std::this_thread::get_id()) {
@@ -561,6 +738,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::strin
     Path = path;
     TOwner me = OwnerOf(::getpid());
     me.Work = work;
+    me.Project = projectPath.empty() ? std::string() : ProjectIdOf(projectPath);
     const std::string record = RecordOf(me);
     const mode_t mode = LockFolderMode(SaveFiles::FolderOf(path));
     RemoveAsidesOfTheGone(path);
@@ -574,7 +752,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::strin
         switch (MakeRecordFolder(parent.Get(), name, record, mode, made, error)) {
         case TLockMade::Made: {
             const std::lock_guard guard(LockFoldersHeldHereLock());
-            LockFoldersHeldHere()[path] = TLockFolderHold{std::this_thread::get_id(), ::getpid(), 1,
+            LockFoldersHeldHere()[HeldKey] = TLockFolderHold{std::this_thread::get_id(), ::getpid(), 1,
                                                           std::move(made.Folder), std::move(made.OwnerFd)};
             return Result = lfTaken;
         }
@@ -631,6 +809,8 @@ TLockFolder::TResult TLockFolder::Look(const std::string& path)
     // An empty folder is no lock folder: the next save replaces it.
     const bool empty =
         seen.Error == ENOENT && SaveFiles::EntriesOf(SaveFiles::TFolder(::dup(folder.Get()), path)).empty();
+    if (life == TLockLife::Gone)
+        RemoveLockFolderOfTheGone(path, folder.Get());
     if (life == TLockLife::Gone || empty)
         return Result = lfRefused;
     Holder = seen;
@@ -650,7 +830,7 @@ void TLockFolder::Release()
         return;
     Result = lfRefused;
     const std::lock_guard guard(LockFoldersHeldHereLock());
-    const auto held = LockFoldersHeldHere().find(Path);
+    const auto held = LockFoldersHeldHere().find(HeldKey);
     if (held == LockFoldersHeldHere().end() || held->second.Pid != ::getpid() || --held->second.Count > 0)
         return;
     TLockFolderHold hold = std::move(held->second);
@@ -678,7 +858,7 @@ bool TLockFolder::IsHeldElsewhere(const std::string& path)
     TOwner seen;
     const TLockLife life = folder.Valid() ? LifeOfFolder(folder.Get(), seen) : TLockLife::Unknown;
     const std::lock_guard guard(LockFoldersHeldHereLock());
-    const auto held = LockFoldersHeldHere().find(path);
+    const auto held = LockFoldersHeldHere().find(HeldKeyOf(path));
     struct stat ours {};
     const bool mine = held != LockFoldersHeldHere().end() && held->second.Pid == ::getpid() &&
                       ::fstat(held->second.Folder.Get(), &ours) == 0 && ours.st_dev == seen.Dev &&
@@ -686,41 +866,9 @@ bool TLockFolder::IsHeldElsewhere(const std::string& path)
     return !mine && life != TLockLife::Gone;
 }
 
-// "process 123 of this computer, saving /p/Demo.mpj"
-std::string TLockFolder::HolderShown() const
-{
-    if (!Holder.Named()) {
-        if (Holder.Error == ENOENT)
-            return "an owner it does not name (it holds no owner file)";
-        if (Holder.Error != 0)
-            return std::string("an owner that cannot be read (its owner file: ") + std::strerror(Holder.Error) + ")";
-        return "an owner it does not name (its owner file holds no record Korvex wrote)";
-    }
-    std::string computer = "this computer";
-    if (!IsThisComputer(Holder))
-        computer = Holder.Host == LockHostName()
-                       ? "another computer named " + Holder.Host + " (machine id " + Holder.Machine + ")"
-                       : "the computer " + Holder.Host;
-    else if (!Holder.PidSpace.empty() && Holder.PidSpace != OwnPidSpace())
-        computer += " (in another process-number space, such as a container's)";
-    return "process " + std::to_string(Holder.Pid) + " of " + computer +
-           (Holder.Work.empty() ? "" : ", " + Holder.Work);
-}
-
-std::string TLockFolder::WhenSafe() const
-{
-    if (!Holder.Named())
-        return "once no Korvex on any computer is saving a project of that folder";
-    if (!IsThisComputer(Holder))
-        return "once no Korvex on the computer " + Holder.Host + " is saving a project of that folder (Korvex closed "
-               "there, or that computer started again since)";
-    return "once process " + std::to_string(Holder.Pid) + " of this computer is no Korvex saving there (that Korvex "
-           "closed)";
-}
-
 std::string TLockFolder::HeldText() const
 {
-    return "the lock folder " + Path + ", held since " + TimeText(Holder.Since) + " by " + HolderShown();
+    return "the lock folder " + Path + ", held since " + TimeText(Holder.Since) + " by " + OwnerShown(Holder);
 }
 
 std::string TLockFolder::InTheWayText() const
@@ -732,7 +880,7 @@ std::string TLockFolder::InTheWayText() const
 std::string TLockFolder::SaveRefusal(const std::string& projectPath) const
 {
     const std::string project = projectPath.empty() ? "The project" : "The project " + projectPath;
-    if (Result == lfBusy && Holder.Work == "saving " + projectPath)
+    if (Result == lfBusy && Holder.Does("saving", projectPath))
         return SaveBusyText("another Korvex", "this project (" + projectPath + "; " + HeldText() + ")");
     if (Result == lfBusy)
         return project + " cannot be saved now: another Korvex holds " + HeldText() + ". Nothing was written; try "
@@ -743,7 +891,7 @@ std::string TLockFolder::SaveRefusal(const std::string& projectPath) const
                "may), then save again, or save the project with Save As into another folder.";
     return project + " cannot be saved now: Korvex cannot tell whether the owner of " + HeldText() +
            ", still saves in the folder " + SaveFiles::FolderOf(Path) + ". Nothing was written. It is safe to remove " +
-           Path + " " + WhenSafe() + "; then save again, or save the project with Save As into another folder.";
+           Path + " " + WhenSafeToRemove(Holder, "saving a project of that folder") + "; then save again, or save the project with Save As into another folder.";
 }
 
 std::string TLockFolder::OpenNote(const std::string& projectPath) const
@@ -754,7 +902,7 @@ std::string TLockFolder::OpenNote(const std::string& projectPath) const
                "now. Remove " + Path + " (its owner may), then save.";
     return "The project " + projectPath + " was opened to read: Korvex cannot tell whether the owner of " +
            HeldText() + ", still saves in that folder, so the project cannot be saved there now. It is safe to "
-           "remove " + Path + " " + WhenSafe() + ".";
+           "remove " + Path + " " + WhenSafeToRemove(Holder, "saving a project of that folder") + ".";
 }
 
 TOpenMark::TOpenMark(const std::string& lockFolder, const std::string& projectPath)
@@ -765,6 +913,7 @@ TOpenMark::TOpenMark(const std::string& lockFolder, const std::string& projectPa
         return;
     TLockFolder::TOwner me = TLockFolder::OwnerOf(::getpid());
     me.Work = "opening " + projectPath;
+    me.Project = TLockFolder::ProjectIdOf(projectPath);
     const std::string name = SaveFiles::NameOf(lockFolder) + OpenMarkInfix + NewLockToken();
     TLockRecordFolder made;
     int error = 0;
@@ -786,25 +935,41 @@ TOpenMark::~TOpenMark()
         RemoveLockFolderAt(parent.Get(), Name);
 }
 
-bool TOpenMark::IsMarked(const std::string& lockFolder, const std::string& projectPath)
+std::optional<TOpenMark::TSeen> TOpenMark::MarkOf(const std::string& lockFolder, const std::string& projectPath)
 {
-    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(SaveFiles::FolderOf(lockFolder));
+    const std::string folder = SaveFiles::FolderOf(lockFolder);
+    const SaveFiles::TFolder parent = SaveFiles::OpenFolder(folder);
     const std::string start = SaveFiles::NameOf(lockFolder) + OpenMarkInfix;
+    const std::time_t now = std::time(nullptr);
     for (const std::string& name : SaveFiles::EntriesOf(parent)) {
         if (name.compare(0, start.size(), start) != 0)
             continue;
         const TFileDescriptor mark = OpenFolderAt(parent.Get(), name);
         TLockFolder::TOwner maker;
-        const TLockLife life = mark.Valid() ? LifeOfFolder(mark.Get(), maker) : TLockLife::Gone;
-        if (maker.Work != "opening " + projectPath)
+        if (!mark.Valid() || LifeOfFolder(mark.Get(), maker) != TLockLife::Alive || !maker.Does("opening", projectPath))
             continue;
-        // One that cannot be proven gone is waited for no longer than an
-        // open waits and reads: its read is checked all the same.
-        if (life == TLockLife::Alive ||
-            (life == TLockLife::Unknown && std::time(nullptr) - maker.Since < UnnamedAsideAge))
-            return true;
+        // Its time by this computer's clock: a "since" ahead of it proves
+        // nothing, and no open takes longer than the bound.
+        if (maker.Since <= now && now - maker.Since < OpenMarkBound)
+            return TSeen{AddBackSlashL(folder.empty() ? "." : folder) + name, maker};
     }
-    return false;
+    return std::nullopt;
+}
+
+std::string TOpenMark::GaveWayText(const std::string& projectPath, const TSeen& seen)
+{
+    return "The project " + projectPath + " cannot be saved now: another Korvex is opening it to read (its mark " +
+           seen.Path + ", made " + TimeText(seen.Maker.Since) + " by " + OwnerShown(seen.Maker) +
+           "). Nothing was written; try again when it has read the project. Saves no longer wait for that mark from " +
+           TimeText(seen.Maker.Since + OpenMarkBound) + " on. It is safe to remove " + seen.Path + " " +
+           WhenSafeToRemove(seen.Maker, "opening that project") + ".";
+}
+
+std::optional<std::string> SetLockMachineId(std::optional<std::string> id)
+{
+    std::optional<std::string> before = std::move(MachineIdGiven());
+    MachineIdGiven() = std::move(id);
+    return before;
 }
 
 TFolderSaveTurn::TFolderSaveTurn(const std::string& folder, std::chrono::steady_clock::time_point deadline)

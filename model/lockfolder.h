@@ -12,13 +12,17 @@
 // whoever may write there may judge and remove them. The owner file records
 // the holder's host, process, a random token, the process's start time and
 // boot, its computer (machine id) and process-number space, since when it is
-// held and what for; where the holder's locks work it also holds a
-// byte-range lock on that file while it lives.
+// held and what for (with the project's folder by device and inode and
+// the file's name, so that every spelling of the project's path names one
+// project); where the
+// holder's locks work it also holds a byte-range lock on that file while it
+// lives.
 //
 // Whether a holder lives: its owner file locked, as seen by a process whose
-// locks work, proves it alive. A holder of another computer (by its machine
-// id; by its host name for owner files without one) is never proven gone
-// here. One of this computer is gone when its recorded lock is free, when it
+// locks work, proves it alive. A holder is of this computer only by proof:
+// its machine id this computer's, or (where either has none) its boot this
+// computer's running one; a host name proves nothing. One of another
+// computer, or that cannot be told from one, is never proven gone here. One of this computer is gone when its recorded lock is free, when it
 // ran in an earlier boot, or (in this process-number space) when its number
 // is free, a zombie's, or a process's that started at another time. Every
 // other holder cannot be proven gone: a save waits for it, then is refused
@@ -35,9 +39,12 @@
 // the claimed one while its claim lives: it is moved aside (never put back)
 // once it is proven at the name, then removed. The holder keeps its
 // byte-range lock until its folder is aside. Folders aside whose mover is
-// gone are removed by the next take. A process holds it once for each
-// thread as often as it asks (the project's lock and the folder's both take
-// it).
+// gone are removed by the next take or look; nothing is removed for its
+// name alone: a folder aside goes only with an owner file this protocol
+// wrote (its own, or moved out beside it as "<name>.owner" while it is made
+// or removed, so that a kill in between leaves the proof). A process holds
+// it once for each thread as often as it asks, through any spelling of its
+// folder (the project's lock and the folder's both take it).
 //
 // TFolderSaveTurn: one save at a time among the projects of a folder, held
 // from the check of what other project files list until the save is in
@@ -46,6 +53,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -80,10 +88,14 @@ public:
         std::string PidSpace; // its process-number space, as /proc/<pid>/ns/pid names it
         std::time_t Since = 0; // recorded, else the folder's time
         std::string Work; // "saving <project file>", "opening <project file>"
+        std::string Project; // "<device>:<inode>/<name>": that project's folder, and its file's name
         bool Locked = false; // it held a byte-range lock on its owner file
         dev_t Dev = 0; // the lock folder's
         ino_t Ino = 0;
         bool Named() const { return Host.size() && Pid > 0 && Token.size(); }
+        // Whether its work is what (verb: "saving", "opening") of the
+        // project at projectPath, however either spelled its path.
+        bool Does(const std::string& verb, const std::string& projectPath) const;
     };
 
     TLockFolder() = default;
@@ -99,13 +111,20 @@ public:
     // The owner file's text that records owner.
     static std::string RecordOf(const TOwner& owner);
 
+    // The project's identity in owner files: its folder's device and inode
+    // and its file's name; empty where its folder cannot be seen.
+    static std::string ProjectIdOf(const std::string& projectPath);
+
     // Waits until the deadline while its holder lives or cannot be proven
-    // gone. work tells others what this process holds it for.
-    TResult Take(const std::string& path, const std::string& work, std::chrono::steady_clock::time_point deadline);
+    // gone. work tells others what this process holds it for, of the
+    // project at projectPath where it is one project's.
+    TResult Take(const std::string& path, const std::string& work, std::chrono::steady_clock::time_point deadline,
+                 const std::string& projectPath = {});
     // Lets go of it, as the destructor does, where it was taken.
     void Release();
-    // Without waiting or taking it: whether a lock folder stands at path
-    // whose holder cannot be proven gone (GetHolder, OpenNote and
+    // Without waiting or taking it (one whose holder is proven gone is
+    // removed): whether a lock folder stands at path whose holder cannot be
+    // proven gone (GetHolder, OpenNote and
     // SaveRefusal then tell of it), or something that is no folder
     // (InTheWayText tells of it). Any other result says nothing stands there
     // in the way.
@@ -130,10 +149,8 @@ public:
     static bool IsHeldElsewhere(const std::string& path);
 
 private:
-    std::string HolderShown() const;
-    std::string WhenSafe() const;
-
     std::string Path;
+    std::string HeldKey; // the held folder's, by its folder's device and inode
     TResult Result = lfRefused; // held when lfTaken
     TOwner Holder;
     std::string InTheWay; // after lfInTheWay: "a plain file", "a link", ...
@@ -148,6 +165,12 @@ private:
 // Tests stop a process there.
 void SetLockFolderStepHook(std::function<void(const char* step)> hook);
 
+// The machine id owner files are made and judged with (this computer's,
+// from /etc/machine-id, by default); a test stands for a computer that has
+// none with an empty one, and gives back the default with none. Gives the
+// one given before.
+std::optional<std::string> SetLockMachineId(std::optional<std::string> id);
+
 // TOpenMark: an open's mark beside the lock folder, held while the open
 // waits for a save of its project and while it reads: ".korvex-lock.open-
 // <token>", made as a lock folder is, with its maker's owner file ("work
@@ -156,8 +179,12 @@ void SetLockFolderStepHook(std::function<void(const char* step)> hook);
 // to an open that waits on the byte-range lock: the open, marked, then
 // waits while the lock folder's holder saves the project, so that no save
 // of the project begins while it reads, whatever locks either process can
-// take. Saves of other projects of the folder never wait for it. The next
-// take or look removes a mark whose maker is gone.
+// take. Saves of other projects of the folder never wait for it. A mark is
+// a promise that ends: a save gives way only to one whose maker is proven
+// alive, made within the time an open takes by this computer's clock (a
+// "since" ahead of it proves nothing), and goes on past any other; the
+// open's read is checked all the same. The next take or look removes a
+// mark whose maker is gone.
 class TOpenMark {
 public:
     // None where it cannot be made (a folder this user may not write).
@@ -166,9 +193,16 @@ public:
     TOpenMark(const TOpenMark&) = delete;
     TOpenMark& operator=(const TOpenMark&) = delete;
 
-    // Whether a mark of an open of projectPath stands beside lockFolder
-    // whose maker lives, or cannot be proven gone and marked it lately.
-    static bool IsMarked(const std::string& lockFolder, const std::string& projectPath);
+    // A mark of an open of projectPath beside lockFolder that a save gives
+    // way to, and its maker as its owner file says.
+    struct TSeen {
+        std::string Path;
+        TLockFolder::TOwner Maker;
+    };
+    static std::optional<TSeen> MarkOf(const std::string& lockFolder, const std::string& projectPath);
+    // The refusal of a save of projectPath that gave way to the open that
+    // made seen for as long as it waits.
+    static std::string GaveWayText(const std::string& projectPath, const TSeen& seen);
 
 private:
     std::string Folder;

@@ -239,7 +239,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     if (use == luOpen)
         WaitForSaveOf(lockFolder, projectPath); // said while the user waits
     const TLockFolder::TResult taken = use == luSave ? TakeFolderForSave(lockFolder, projectPath)
-                                                     : Folder.Take(lockFolder, "opening " + projectPath, Deadline);
+                                                     : Folder.Take(lockFolder, "opening " + projectPath, Deadline, projectPath);
     if (taken == TLockFolder::lfInTheWay) {
         // Nobody's lock: the byte-range lock alone, where there is one.
         Held = byteLockHeld;
@@ -260,7 +260,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
         throw Exception(Folder.SaveRefusal(projectPath));
     // A save of this project that lives: what it has written so far is no
     // project to read.
-    if (taken == TLockFolder::lfBusy && Folder.GetHolder().Work == "saving " + projectPath)
+    if (taken == TLockFolder::lfBusy && Folder.GetHolder().Does("saving", projectPath))
         throw Exception(OpenBusyText(projectPath, Folder.HeldText()));
     Stranded = taken == TLockFolder::lfStranded;
     if (Stranded)
@@ -279,18 +279,20 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
 
 // The lock folder for a save, once no open of the project is marked, as
 // seen before it is taken and again once it is held; given way to until
-// the deadline, then refused as the byte-range lock refuses.
+// the deadline, then refused saying that an open reads the project.
 TLockFolder::TResult TProjectLock::TakeFolderForSave(const std::string& lockFolder, const std::string& projectPath)
 {
     for (;;) {
-        if (!TOpenMark::IsMarked(lockFolder, projectPath)) {
-            const TLockFolder::TResult taken = Folder.Take(lockFolder, "saving " + projectPath, Deadline);
-            if (taken != TLockFolder::lfTaken || !TOpenMark::IsMarked(lockFolder, projectPath))
+        std::optional<TOpenMark::TSeen> mark = TOpenMark::MarkOf(lockFolder, projectPath);
+        if (!mark) {
+            const TLockFolder::TResult taken =
+                Folder.Take(lockFolder, "saving " + projectPath, Deadline, projectPath);
+            if (taken != TLockFolder::lfTaken || !(mark = TOpenMark::MarkOf(lockFolder, projectPath)))
                 return taken;
             Folder.Release();
         }
         if (std::chrono::steady_clock::now() >= Deadline)
-            throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
+            throw Exception(TOpenMark::GaveWayText(projectPath, *mark));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -305,8 +307,8 @@ void TProjectLock::WaitForSaveOf(const std::string& lockFolder, const std::strin
         TLockFolder seen;
         if (seen.Look(lockFolder) != TLockFolder::lfBusy)
             return;
-        const std::string& work = seen.GetHolder().Work;
-        if (work != "saving " + projectPath && work != "opening " + projectPath)
+        const TLockFolder::TOwner& holder = seen.GetHolder();
+        if (!holder.Does("saving", projectPath) && !holder.Does("opening", projectPath))
             return;
         if (std::chrono::steady_clock::now() >= Deadline)
             throw Exception(OpenBusyText(projectPath, seen.HeldText()));

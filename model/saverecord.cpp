@@ -191,7 +191,8 @@ TRecord Salvage(const std::string& text)
 
 bool TStagedNames::Holds(const std::string& name) const
 {
-    if (name == SaveFiles::CommitName || SaveFiles::IsTokenName(name) || IsKeptName(name) || Named.count(name))
+    if (name == SaveFiles::CommitName || name == SaveFiles::TokenName ||
+        (!Token.empty() && name == SaveFiles::TokenMakingName(Token)) || IsKeptName(name) || Named.count(name))
         return true;
     // A temporary's name begins with its target's (a long one's
     // beginning), which is all of the target the naming depends on: the

@@ -76,11 +76,15 @@ std::string RecordText(const std::string& stage, const std::string& token, const
 // entries, a record hundreds of thousands.
 class TStagedNames {
 public:
-    explicit TStagedNames(std::set<std::string> named) : Named(std::move(named)) {}
+    // token: the save's own, whose files alone are its token's.
+    TStagedNames(std::set<std::string> named, std::string token) : Named(std::move(named)), Token(std::move(token))
+    {
+    }
     bool Holds(const std::string& name) const;
 
 private:
     std::set<std::string> Named;
+    std::string Token;
 };
 
 // What clearing a save's folder did.

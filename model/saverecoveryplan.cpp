@@ -429,12 +429,12 @@ std::vector<std::string> FilesInPlace(const TPlan& plan, const TPlaces& places)
 SaveRecord::TStagedNames StagedNamesOf(const TPlan& plan, const TPlaces& places, const TOwnFiles& own)
 {
     if (plan.Version >= 3)
-        return SaveRecord::TStagedNames({plan.Files.begin(), plan.Files.end()});
+        return SaveRecord::TStagedNames({plan.Files.begin(), plan.Files.end()}, plan.Token);
     std::set<std::string> named = own.Units;
     named.insert(own.Titles.begin(), own.Titles.end());
     if (!places.ProjectName.empty())
         named.insert(places.ProjectName);
-    return SaveRecord::TStagedNames(std::move(named));
+    return SaveRecord::TStagedNames(std::move(named), plan.Token);
 }
 
 std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey& survey)

@@ -223,7 +223,7 @@ void TSaveStage::ReplaceLeftJournal()
         if (IsProvenStage(left, stage) && HandOver(project, stage, left.Stage))
             return;
         if (IsProvenStage(left, stage))
-            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}));
+            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}, left.Token));
     }
     ::unlink(JournalPath.c_str());
 }

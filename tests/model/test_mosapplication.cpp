@@ -4471,8 +4471,10 @@ TEST_F(ProjectTest, ALockFolderIsReleasedOnlyByTheProcessThatHoldsIt)
 
 // A lock folder left behind: one whose holder is proven gone (its process
 // of this host ended, or the number now belongs to a process that started
-// at another time or boot) is taken over and the save goes through, as is
-// an empty folder at its name (no lock folder is ever empty). Any
+// at another time or boot) is removed by the open that finds it and taken
+// over by a save, as is an empty folder at its name (no lock folder is ever
+// empty). A host name alone never makes an owner this computer's: one
+// without a machine id of another boot may be another computer's. Any
 // other never keeps the project from opening (a note names it), and the
 // save is refused naming the lock folder, its owner as recorded, since
 // when, and when it is safe to remove it, leaving it as it is.
@@ -4496,7 +4498,8 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
         std::string Said; // empty: taken over
     } rows[] = {
         {"gone", OwnerRecord(FreeProcessNumber()), ""},
-        {"gone, recorded before start times", host + " " + gone + " t\n", ""},
+        {"gone, recorded before start times and machine ids", host + " " + gone + " t\n",
+         "by process " + gone + " of a computer named " + host + " that Korvex cannot tell from this one"},
         {"number used again", OwnerRecord(parent, [](auto& owner) { owner.Started = 1; }), ""},
         {"an earlier boot", OwnerRecord(parent, [](auto& owner) { owner.Boot = "0-0"; }), ""},
         {"this process's own number, started at another time",
@@ -4508,8 +4511,12 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
         {"another process-number space of this computer",
          OwnerRecord(parent, [](auto& owner) { owner.PidSpace = "pid:[1]", owner.Started = 1; }),
          "by process " + live + " of this computer (in another process-number space"},
-        {"live, start not recorded", host + " " + live + " t\n", "by process " + live + " of this computer"},
-        {"process 1", host + " 1 t\n", "by process 1 of this computer"},
+        {"this computer's name without a machine id, another boot",
+         OwnerRecord(parent, [](auto& owner) { owner.Machine.clear(), owner.Boot = "0-0"; }),
+         "by process " + live + " of a computer named " + host + " that Korvex cannot tell from this one"},
+        {"live, start not recorded", OwnerRecord(parent, [](auto& owner) { owner.Started = 0; }),
+         "by process " + live + " of this computer"},
+        {"process 1", OwnerRecord(1, [](auto& owner) { owner.Started = 0; }), "by process 1 of this computer"},
         {"another host", "elsewhere.example 77 t\nwork saving " + path + "\n",
          "by process 77 of the computer elsewhere.example, saving " + path},
         {"an empty folder", "(empty)", ""},
@@ -4532,6 +4539,9 @@ TEST_F(ProjectTest, ALockFolderLeftBehindIsTakenOverOnlyWhenItsHolderIsProvenGon
         ASSERT_TRUE(Project->LoadFromFile(path, nullptr)) << "kept from opening";
         if (row.Said.empty()) {
             EXPECT_EQ(Project->GetLoadNote(), "");
+            if (row.Owner != "(empty)") {
+                EXPECT_FALSE(fs::exists(lockFolder)) << "left by the open";
+            }
         } else {
             EXPECT_NE(Project->GetLoadNote().find(lockFolder), std::string::npos) << Project->GetLoadNote();
             EXPECT_NE(Project->GetLoadNote().find(row.Said), std::string::npos) << Project->GetLoadNote();
@@ -5128,5 +5138,400 @@ TEST_F(ProjectTest, ALockFileThisUserMayNotWriteIsNamedInWords)
         EXPECT_NE(said.find(lockFile + " " + row.Said), std::string::npos) << said;
         EXPECT_NE(said.find("Save As into another folder"), std::string::npos) << said;
         EXPECT_EQ(said.find("Bad file descriptor"), std::string::npos) << said;
+    }
+}
+
+namespace {
+
+// The process's working folder while it lives, put back however the test
+// leaves.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::string& folder) : Before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~TWorkingFolder() { std::filesystem::current_path(Before); }
+    TWorkingFolder(const TWorkingFolder&) = delete;
+    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path Before;
+};
+
+} // namespace
+
+// Opens that spell the project's path otherwise than the saver (relative
+// to the working folder, through a linked folder, or with "x/.."), while
+// another process saves it again and again with its byte-range locks
+// failing: none is refused and each reads one whole generation.
+TEST_F(ProjectTest, OpensSpellingTheProjectsPathOtherwiseThanItsSaverAreNeverRefused)
+{
+    namespace fs = std::filesystem;
+    const std::string path = SavedFirstOfSixUnits();
+    fs::create_directory_symlink(Folder, Path("linked"));
+    fs::create_directories(Path("x"));
+    const struct {
+        const char* Case;
+        std::string Spelled;
+        bool OpenerLocks;
+    } rows[] = {
+        {"relative", "project/Demo.mpj", false},
+        {"relative, the opener's locks working", "project/Demo.mpj", true},
+        {"a linked folder", "linked/Demo.mpj", false},
+        {"x/..", "x/../project/Demo.mpj", false},
+    };
+    const TWorkingFolder working(Path(""));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        int said = -1;
+        TChildProcess saver(SaveInALoop(path, [] { SetByteLockCall(NoLocks); }, &said));
+        ASSERT_GT(saver.Get(), 0);
+        std::optional<TNoByteLocks> noLocks;
+        if (!row.OpenerLocks)
+            noLocks.emplace();
+        int refused = 0;
+        for (int open = 0; open < 20; ++open) {
+            ASSERT_TRUE(NextLine(said, open % 2 ? "saved" : "begin")) << "the save loop saves nothing";
+            try {
+                TMosApplication opened;
+                opened.LoadFromFile(row.Spelled, nullptr);
+                EXPECT_NE(GenerationOf(opened), "a mix");
+            } catch (const Exception& e) {
+                ++refused;
+                std::cout << e.GetMessage() << "\n";
+            }
+        }
+        saver.End();
+        ::close(said);
+        EXPECT_EQ(refused, 0) << "of 20";
+        noLocks.reset();
+        ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+    }
+}
+
+// Within one process, a lock folder taken through one spelling of its
+// folder is the one held through another: taken again, not waited for.
+TEST_F(ProjectTest, ALockFolderHeldThroughOneSpellingOfItsFolderIsHeldThroughAnother)
+{
+    std::filesystem::create_directory_symlink(Folder, Path("linked"));
+    TLockFolder first, second;
+    const auto now = std::chrono::steady_clock::now();
+    ASSERT_EQ(first.Take(TLockFolder::PathIn(Folder), "saving here", now), TLockFolder::lfTaken);
+    EXPECT_EQ(second.Take(TLockFolder::PathIn(Path("linked")), "saving here", now), TLockFolder::lfTaken);
+    second.Release();
+    EXPECT_TRUE(std::filesystem::exists(TLockFolder::PathIn(Folder))) << "let go while the first still held it";
+    first.Release();
+    EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+}
+
+// An open's mark ".korvex-lock.open-<x>" of the project: a save gives way
+// to one whose maker is a live open of it (a real mark of another process),
+// and then is refused saying that an open reads it, naming the mark, its
+// maker and when it is safe to remove; it never waits for one whose maker
+// cannot be proven alive (an unrelated live process or process 1 without a
+// recorded start, a "since" ahead of this computer's clock) or that has
+// stood past the bound an open takes, which stay; a mark whose maker is
+// gone is removed.
+TEST_F(ProjectTest, AnOpensMarkHoldsASaveOnlyWhileItsMakerIsAProvenOpenAndForABoundedTime)
+{
+    namespace fs = std::filesystem;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    const std::string host = TLockFolder::OwnerOf(::getpid()).Host;
+    const pid_t parent = ::getppid();
+    const std::string live = std::to_string(parent);
+    const std::time_t now = std::time(nullptr);
+    const auto opening = [&](TLockFolder::TOwner& owner) { owner.Work = "opening " + path; };
+    const pid_t opener = HoldInAChild([&] {
+        static std::optional<TOpenMark> mark;
+        mark.emplace(lockFolder, path);
+        return true;
+    });
+    ASSERT_GT(opener, 0);
+    TChildProcess openerProcess(opener);
+    std::string realMark;
+    for (const std::string& left : LockFolderLeftovers(Folder))
+        realMark = left;
+    ASSERT_EQ(realMark.rfind(".korvex-lock.open-", 0), 0u) << realMark;
+    const struct {
+        const char* Case;
+        std::string Owner; // empty: the real mark of the child
+        const char* State; // "held", "saved" (the mark stays), "removed"
+    } rows[] = {
+        {"a live open of it", "", "held"},
+        {"a live unrelated process, start not recorded", host + " " + live + " t\nwork opening " + path + "\n",
+         "saved"},
+        {"process 1", host + " 1 t\nwork opening " + path + "\n", "saved"},
+        {"a since ahead of this clock",
+         OwnerRecord(parent, [&](auto& owner) { opening(owner), owner.Since = now + 3600; }), "saved"},
+        {"a live maker past the bound",
+         OwnerRecord(parent, [&](auto& owner) { opening(owner), owner.Since = now - 3600; }), "saved"},
+        {"a gone maker", OwnerRecord(FreeProcessNumber(), opening), "removed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        std::string mark = Folder + "/" + realMark;
+        if (!row.Owner.empty()) {
+            openerProcess.End();
+            mark = lockFolder + ".open-planted";
+            fs::create_directory(mark);
+            WriteWhole(mark + "/owner", row.Owner);
+        }
+        project.GetFlags().Set(apModified);
+        std::string said = "saved";
+        try {
+            project.WriteToFile();
+        } catch (const Exception& e) {
+            said = e.GetMessage();
+        }
+        if (std::string(row.State) == "held") {
+            EXPECT_NE(said.find("opening it to read"), std::string::npos) << said;
+            EXPECT_NE(said.find(mark), std::string::npos) << said;
+            EXPECT_NE(said.find("by process " + std::to_string(opener) + " of this computer, opening " + path),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find("It is safe to remove " + mark + " once"), std::string::npos) << said;
+            EXPECT_EQ(said.find(SProjectBusy), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "saved");
+        }
+        EXPECT_EQ(fs::exists(mark), std::string(row.State) != "removed") << mark;
+        fs::remove_all(mark);
+    }
+}
+
+// What a save or an open finds beside the lock folder at the names of its
+// own leftovers, but did not make (empty folders, old ones never named, a
+// file "owner" that holds no record of the lock), stays as it is; what it
+// made itself and whose maker is gone goes, also a folder killed while it
+// was made or removed, proven by the owner file beside it.
+TEST_F(ProjectTest, LeftoversNamedLikeTheLocksButNotProvenItsOwnStay)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string base = TLockFolder::PathIn(Folder);
+    const std::string gone = OwnerRecord(FreeProcessNumber());
+    const struct {
+        const char* Name;
+        std::string Owner; // "(none)": no owner file; "(no folder)": not even the folder
+        std::string Beside; // the file "<name>.owner" beside it; none when empty
+        bool Removed;
+    } rows[] = {
+        {".gone-empty", "(none)", "", false},
+        {".stale-empty", "(none)", "", false},
+        {".new-old", "(none)", "", false},
+        {".open-old", "(none)", "", false},
+        {".new-notes", "my notes\n", "", false},
+        {".open-notes", "my notes\n", "", false},
+        {".gone-notes", "my notes\n", "", false},
+        {".stale-notes", "", "", false},
+        {".open-notes-beside", "(none)", "my notes\n", false},
+        {".gone-notes-only", "(no folder)", "my notes\n", false},
+        {".gone-ours", gone, "", true},
+        // Killed while it was made or removed: its owner file beside it.
+        {".new-killed", "(none)", gone, true},
+        {".stale-killed", "(no folder)", gone, true},
+        {".gone-its-maker-lives", "(none)", OwnerRecord(::getpid()), false},
+    };
+    const auto plant = [&] {
+        for (const auto& row : rows) {
+            if (!row.Beside.empty())
+                WriteWhole(base + row.Name + ".owner", row.Beside);
+            if (row.Owner == "(no folder)")
+                continue;
+            fs::create_directories(base + row.Name);
+            if (row.Owner != "(none)")
+                WriteWhole(base + row.Name + "/owner", row.Owner);
+            fs::last_write_time(base + row.Name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+        }
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "a save" : "an open");
+        plant();
+        std::map<std::string, std::map<std::string, std::string>> before;
+        for (const auto& row : rows)
+            if (row.Owner != "(no folder)")
+                before[row.Name] = TreeState(base + row.Name);
+        if (save) {
+            project.GetFlags().Set(apModified);
+            project.WriteToFile();
+        } else {
+            ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+        }
+        for (const auto& row : rows) {
+            if (row.Owner != "(no folder)") {
+                EXPECT_EQ(fs::exists(base + row.Name), !row.Removed) << row.Name;
+                if (!row.Removed && fs::exists(base + row.Name)) {
+                    EXPECT_EQ(TreeState(base + row.Name), before[row.Name]) << row.Name;
+                }
+            }
+            if (!row.Beside.empty()) {
+                EXPECT_EQ(fs::exists(base + row.Name + ".owner"), !row.Removed) << row.Name;
+                if (!row.Removed && fs::exists(base + row.Name + ".owner")) {
+                    EXPECT_EQ(ReadWhole(base + row.Name + ".owner"), row.Beside) << row.Name;
+                }
+            }
+        }
+        for (const auto& row : rows) {
+            fs::remove_all(base + row.Name);
+            fs::remove(base + row.Name + ".owner");
+        }
+    }
+}
+
+// Another user's empty folders at those names in a folder open to everyone
+// stay when this user saves there.
+TEST_F(ProjectTest, AnotherUsersFoldersNamedLikeTheLocksLeftoversStayInAFolderOpenToAll)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string base = TLockFolder::PathIn(Folder);
+    fs::permissions(Folder, fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(Folder))
+        fs::permissions(entry.path(), fs::perms::all);
+    for (const char* name : {".gone-mine", ".stale-mine"})
+        fs::create_directory(base + name);
+    const std::string said = SaidAsAnotherUser(Folder, [&] {
+        try {
+            project.GetFlags().Set(apModified);
+            project.WriteToFile();
+            return std::string("saved");
+        } catch (const Exception& e) {
+            return e.GetMessage();
+        }
+    });
+    EXPECT_EQ(said, "saved");
+    for (const char* name : {".gone-mine", ".stale-mine"})
+        EXPECT_TRUE(fs::is_directory(base + name)) << name;
+}
+
+// A lock folder whose holder is proven gone is removed by the open that
+// finds it, not only by the next save; one whose holder lives stays.
+TEST_F(ProjectTest, AnOpenRemovesTheLockFolderOfAHolderProvenGone)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    for (const bool locksFail : {false, true}) {
+        SCOPED_TRACE(locksFail ? "no byte-range locks" : "byte-range locks");
+        std::optional<TNoByteLocks> noLocks;
+        if (locksFail)
+            noLocks.emplace();
+        TChildProcess holder(HoldLockFolderInAChild(lockFolder));
+        ASSERT_GT(holder.Get(), 0);
+        ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+        EXPECT_TRUE(fs::exists(lockFolder)) << "removed while its holder lived";
+        holder.End();
+        ASSERT_TRUE(TMosApplication().LoadFromFile(path, nullptr));
+        EXPECT_TRUE(LockFolderLeftovers(Folder).empty()) << LockFolderLeftovers(Folder).front();
+    }
+}
+
+// A save killed before its commit is undone by the next open, which removes
+// from its folder only that save's own token, never another file of a
+// token's name (one the user put there), which stays and is named.
+TEST_F(ProjectTest, ARecoveryRemovesOnlyItsSavesOwnTokenFromItsFolder)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    std::string step;
+    for (int at = 0; at < 12 && step != "written"; ++at) {
+        step = KillASaveIfItReachesStep(project, at);
+        if (step != "written" && !step.empty()) {
+            ASSERT_TRUE(TMosApplication().LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        }
+    }
+    ASSERT_EQ(step, "written");
+    std::string stage;
+    for (const auto& entry : fs::directory_iterator(Folder))
+        if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+            stage = entry.path().string();
+    ASSERT_FALSE(stage.empty());
+    const std::string users = stage + "/.token.0123456789abcdef0123456789abcdef";
+    WriteWhole(users, "the user's");
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "old");
+    ASSERT_TRUE(fs::exists(users)) << Project->GetLoadNote();
+    EXPECT_EQ(ReadWhole(users), "the user's");
+    EXPECT_NE(Project->GetLoadNote().find(stage), std::string::npos) << Project->GetLoadNote();
+}
+
+namespace {
+
+// The machine id the lock judges with while it lives, put back however the
+// test leaves.
+class TLockMachineId {
+public:
+    explicit TLockMachineId(std::string id) : Before(SetLockMachineId(std::move(id))) {}
+    ~TLockMachineId() { SetLockMachineId(Before); }
+    TLockMachineId(const TLockMachineId&) = delete;
+    TLockMachineId& operator=(const TLockMachineId&) = delete;
+
+private:
+    std::optional<std::string> Before;
+};
+
+} // namespace
+
+// On a computer without a machine id, owner files record none: a holder of
+// this boot is still judged (taken over once its process is gone), and one
+// of another boot, which may be another computer of this host name, is
+// never taken over.
+TEST_F(ProjectTest, OnAComputerWithoutAMachineIdOnlyTheBootProvesAHolderThisComputers)
+{
+    namespace fs = std::filesystem;
+    const TLockPatience patience(std::chrono::milliseconds(100));
+    const TLockMachineId none("");
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.WriteToFile();
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    const pid_t parent = ::getppid();
+    const std::string live = std::to_string(parent);
+    const std::string host = TLockFolder::OwnerOf(::getpid()).Host;
+    const struct {
+        const char* Case;
+        std::string Owner;
+        std::string Said; // empty: taken over
+    } rows[] = {
+        {"gone, this boot", OwnerRecord(FreeProcessNumber()), ""},
+        {"live, this boot", OwnerRecord(parent), "held since 20"},
+        {"another boot", OwnerRecord(parent, [](auto& owner) { owner.Boot = "0-0"; }),
+         "by process " + live + " of a computer named " + host + " that Korvex cannot tell from this one"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        ASSERT_EQ(row.Owner.find("\nmachine "), std::string::npos) << row.Owner;
+        fs::create_directory(lockFolder);
+        WriteWhole(lockFolder + "/owner", row.Owner);
+        project.GetFlags().Set(apModified);
+        std::string said = "saved";
+        try {
+            project.WriteToFile();
+        } catch (const Exception& e) {
+            said = e.GetMessage();
+        }
+        if (row.Said.empty()) {
+            EXPECT_EQ(said, "saved");
+            EXPECT_FALSE(fs::exists(lockFolder));
+        } else {
+            EXPECT_NE(said.find(lockFolder), std::string::npos) << said;
+            EXPECT_NE(said.find(row.Said), std::string::npos) << said;
+            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), row.Owner);
+        }
+        fs::remove_all(lockFolder);
     }
 }
