@@ -6,7 +6,9 @@
 // rates are compared. The bench waits for a stop the way the IDE's event
 // loop does, blocked until a message comes. Then the debugged process's
 // resident size over the cycles, and the IDE side's processor time while
-// the program runs free, which must stay near nothing. Checks every stop: a
+// the program runs free, which must stay near nothing. jdb runs the program
+// with the command line the debugger builds for it, its agent's switches
+// left out. Checks every stop: a
 // round trip stops at the loop body with the loop counter one higher than
 // before, a step at the loop's head or body with the counter at most one
 // higher; the checks are not timed.
@@ -76,10 +78,40 @@ long ResidentKilobytes(pid_t pid)
     return -1;
 }
 
-// jdb on the compiled program, driven through its standard input.
+// jdb's command line for the program the debugger starts with ours: the
+// same machine, switches, class path and class, without what loads our agent
+// (jdb brings its own) and without a terminal around it. Empty when ours
+// names no java.
+std::vector<std::string> JdbCommandLine(const std::vector<std::string>& ours)
+{
+    const auto java = std::find_if(ours.begin(), ours.end(), [](const std::string& word) {
+        return word.ends_with("/bin/java");
+    });
+    if (java == ours.end())
+        return {};
+    std::vector<std::string> words = {java->substr(0, java->size() - 4) + "jdb"};
+    for (auto word = java + 1; word != ours.end(); ++word) {
+        if (*word == "-Xdebug" || word->starts_with("-Xrun") || word->starts_with("-agent"))
+            continue;
+        // jdb hands -classpath to the program's machine; it knows no -cp.
+        words.push_back(*word == "-cp" ? "-classpath" : *word);
+    }
+    return words;
+}
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+// jdb on the compiled program, driven through its standard input, in the
+// folder where the debugger runs the program.
 class Jdb {
 public:
-    explicit Jdb(const std::string& classPath)
+    Jdb(std::vector<std::string> words, const std::string& folder)
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -91,7 +123,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> words = {Installation + "/JRE/bin/jdb", "-classpath", classPath, "Hello"};
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
@@ -302,7 +334,6 @@ int main(int argc, char** argv)
     if (!checks.Check(awaitStop(1), "the first stop did not come") || wrongStop("the first stop"))
         return checks.ExitCode();
     const long rssBefore = ResidentKilobytes(debugger->GetProcess());
-    const std::string classPath = debugger->CommandLine()[4];
 
     // Ours: a block of round trips, or of steps; stops per second, or -1.
     const auto roundTrips = [&](int count) -> double {
@@ -337,10 +368,15 @@ int main(int argc, char** argv)
     };
 
     // jdb on the same program, stopped at the same breakpoint.
-    Jdb jdb(classPath);
+    const std::vector<std::string> jdbLine = JdbCommandLine(debugger->CommandLine());
+    if (!checks.Check(!jdbLine.empty(), "the debugger's command line names no java: " +
+                                            Joined(debugger->CommandLine())))
+        return checks.ExitCode();
+    std::printf("jdb: %s\n", Joined(jdbLine).c_str());
+    Jdb jdb(jdbLine, debugger->ProgramFolder());
     jdb.Say("stop at Hello:" + std::to_string(line));
     jdb.Say("run");
-    if (!checks.Check(jdb.AwaitStop("Breakpoint hit"), "jdb did not stop at the breakpoint"))
+    if (!checks.Check(jdb.AwaitStop("Breakpoint hit"), "jdb did not stop at the breakpoint; it said:\n" + jdb.Text()))
         return checks.ExitCode();
     const auto jdbRate = [&](const std::string& command, const std::string& event, int count) -> double {
         const TClock::time_point begin = TClock::now();
