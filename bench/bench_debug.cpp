@@ -13,6 +13,8 @@
 // before, a step at the loop's head or body with the counter at most one
 // higher; the checks are not timed.
 //   bench_debug [cycles [blocks]]   (default 1000 cycles in 10 blocks)
+//   bench_debug --smoke              10 cycles in one block; the processor
+//                                    time of the free run is shown, not checked
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -152,7 +154,8 @@ public:
         // A jdb that went away shows as a timeout in Await.
         [[maybe_unused]] const ssize_t written = ::write(Input, text.data(), text.size());
     }
-    // Reads until the text has appeared once more; false after 10 s.
+    // Reads until the text has appeared once more; false when jdb ended or
+    // stayed silent past the hang limit.
     bool Await(const std::string& text)
     {
         const TClock::time_point start = TClock::now();
@@ -162,7 +165,7 @@ public:
                 Scan = at + text.size();
                 return true;
             }
-            if (SecondsSince(start) > 10)
+            if (SecondsSince(start) > bench::HangSeconds)
                 return false;
             pollfd ready{Output, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0)
@@ -192,8 +195,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int cycles = smoke ? 10 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int blocks = smoke ? 1 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-debug";
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "registry");
@@ -268,7 +272,7 @@ int main(int argc, char** argv)
         return 0;
     });
     // Blocked in an event loop until the stop's message has been handled,
-    // as the IDE waits; false after 10 s.
+    // as the IDE waits; false when none came before the hang limit.
     const auto awaitStop = [&](int count) {
         if (stops >= count)
             return true;
@@ -276,7 +280,7 @@ int main(int argc, char** argv)
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        limit.start(10000);
+        limit.start(static_cast<int>(bench::HangSeconds * 1000));
         wanted = count;
         waiting = &loop;
         loop.exec();
@@ -420,8 +424,8 @@ int main(int argc, char** argv)
         idleCpu = bench::ProcessCpuSeconds() - cpu;
         ran = checks.Check(stops == before, "the program stopped at a cleared breakpoint") &&
               checks.Check(::kill(debugger->GetProcess(), 0) == 0, "the program ended before its second was up") &&
-              checks.Check(idleCpu < 0.05, "the IDE side took " + std::to_string(idleCpu * 1000) +
-                                               " ms of processor time in a second of the program running free");
+              (smoke || checks.Check(idleCpu < 0.05, "the IDE side took " + std::to_string(idleCpu * 1000) +
+                                                         " ms of processor time in a second of the program running free"));
     }
     debugger->ProgramReset();
     UnregisterWindow(hwnd);
