@@ -38,8 +38,6 @@
 #include "platform/rtl/processheap.h"
 #include "platform/rtl/stream.h"
 
-using namespace benchproject;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -346,7 +344,7 @@ int main(int argc, char** argv)
         TMosApplication project;
         project.SetTitle("Bench");
         project.SetKind(akConsoleApplication);
-        Fill(project, units);
+        benchproject::Fill(project, units);
         nodes = NodeCount(project);
         project.SetProjectPath((folder / "Bench.mpj").string());
         // A first round unmeasured: the copies exist afterwards, as the
