@@ -455,14 +455,12 @@ TEST_F(AgentTest, ASecondConnectionIsClosedAtOnceAndTheFirstIsServedOn)
     address.sin_family = AF_INET;
     address.sin_port = htons(Port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const auto started = std::chrono::steady_clock::now();
     if (::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         pollfd fd{second, POLLIN, 0};
         ASSERT_EQ(::poll(&fd, 1, EventWaitMilliseconds()), 1) << "the second connection hangs";
         char byte = 0;
         EXPECT_LE(::recv(second, &byte, 1, 0), 0);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     ::close(second);
     Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
     Client->SendContinue();

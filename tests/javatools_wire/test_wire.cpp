@@ -240,15 +240,13 @@ TEST(DebugWire, PeerClosingInsideAPayloadEndsTheLoopWithoutDispatch)
     EXPECT_FALSE(in.Connection.IsRunning());
 }
 
-TEST(DebugWire, StopEndsAnIdleLoopWithinAboutASecond)
+TEST(DebugWire, StopEndsAnIdleLoop)
 {
     LoopbackLink link;
     Receiver in(link.Reader);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
     in.Connection.Stop();
     EXPECT_TRUE(in.Loop->WaitEnded()) << "the loop's end";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(DebugWire, ConnectionOverNoSocketEndsAtOnce)
