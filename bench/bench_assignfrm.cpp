@@ -2,8 +2,10 @@
 // a tenth of them of project classes whose members are objects of further
 // classes (customers with addresses and accounts that point back to their
 // owners), offscreen. Prints the filling time per target type; the progress
-// form stays hidden for fillings under one second.
-//   bench_assignfrm [symbols per table]
+// form stays hidden for fillings under one second. Checks that with no
+// target type each tree holds every symbol of its table, and that a Boolean
+// target leaves exactly the Boolean ones.
+//   bench_assignfrm [--smoke] [symbols per table]
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfair.h"
 #include "bench/benchregistry.h"
 #include "flowchart/assignfrm.h"
 #include "flowchart/chartservices.h"
@@ -52,6 +55,15 @@ std::unique_ptr<TMosUnit> MakeClass(const std::string& name, const TMembers& obj
     return unit;
 }
 
+// Of Fill's symbols, the Boolean ones.
+int BooleansOf(int count)
+{
+    int booleans = 0;
+    for (int i = 0; i < count; ++i)
+        booleans += i % 10 > 1 && i % 3 == 0;
+    return booleans;
+}
+
 void Fill(TSymbolTable& table, int count, std::uint8_t scope, const std::vector<std::string>& classes)
 {
     for (int i = 0; i < count; ++i) {
@@ -69,12 +81,14 @@ void Fill(TSymbolTable& table, int count, std::uint8_t scope, const std::vector<
 
 int main(int argc, char** argv)
 {
-    const int symbols = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int symbols = smoke ? 20 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const std::filesystem::path scratch = MakeBenchScratch("korvex-bench-assignfrm");
     QApplication app(argc, argv);
     CreateOptions();
     GetOptions()->ClassPath = (scratch / "classes").string();
     InstallChartServices();
+    bench::TChecks checks;
     {
         TClassRegistry registry(nullptr);
         TBenchProvider provider;
@@ -100,7 +114,7 @@ int main(int argc, char** argv)
                                          {"Integer", tcInteger},
                                          {"Boolean", tcBoolean}}) {
             TAssignFrm form(nullptr, &globals, &locals, amAssign, code, "", false);
-            const int rounds = 5;
+            const int rounds = smoke ? 1 : 5;
             double best = 1e9;
             for (int i = 0; i < rounds; ++i) {
                 const TClock::time_point start = TClock::now();
@@ -111,11 +125,22 @@ int main(int argc, char** argv)
                               form.FuncTree->Items().GetCount();
             std::printf("  target %-8s %8.1f ms (best of %d), %d tree nodes, %s the 1000 ms of the progress form\n",
                         name, best, rounds, nodes, best < 1000 ? "under" : "OVER");
+            const int locals = form.LocalView->Items().GetCount();
+            const int globals = form.GlobalView->Items().GetCount();
+            if (code == tcNone)
+                checks.Check(locals >= symbols && globals >= symbols,
+                             "with no target type the trees hold " + std::to_string(locals) + " locals and " +
+                                 std::to_string(globals) + " globals of " + std::to_string(symbols) + " each");
+            if (code == tcBoolean)
+                checks.Check(locals == BooleansOf(symbols) && globals == BooleansOf(symbols),
+                             "for a Boolean target the trees hold " + std::to_string(locals) + " locals and " +
+                                 std::to_string(globals) + " globals, not the " +
+                                 std::to_string(BooleansOf(symbols)) + " Boolean ones each");
         }
         SetMainWindowProvider(nullptr);
     }
     RemoveChartServices();
     DestroyOptions();
     std::filesystem::remove_all(scratch);
-    return 0;
+    return checks.ExitCode();
 }

@@ -2,7 +2,7 @@
 // one line drawn straight onto the canvas, and wrapped text through the
 // shared work bitmap. Prints the time per cell and how often the work
 // bitmap got a new size (it must not grow per cell).
-//   bench_celltext [cells]
+//   bench_celltext [--smoke] [cells]
 #include <QApplication>
 #include <QImage>
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchfair.h"
 #include "foundation/vclgraphics.h"
 
 namespace {
@@ -52,9 +53,10 @@ TResult Run(int cells, bool wordWrap)
 
 int main(int argc, char** argv)
 {
+    const bool smoke = bench::TakeSmoke(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int cells = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int cells = smoke ? 100 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     bool ok = true;
     for (const bool wrap : {false, true}) {
         const TResult r = Run(cells, wrap);

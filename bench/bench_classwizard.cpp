@@ -2,7 +2,7 @@
 // in 100 packages (and 50 project classes): the wizard copies the registry's
 // tree three times (packages, ancestors, types), so its making is printed
 // beside one plain copy of that tree, as a ratio.
-//   bench_classwizard [classes] [packages]
+//   bench_classwizard [--smoke] [classes] [packages]
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ide/classwizard.h"
+#include "bench/benchfair.h"
 #include "bench/benchregistry.h"
 #include "model/classregistry.h"
 #include "model/mainaccessors.h"
@@ -40,8 +41,9 @@ double Best(int rounds, F&& step)
 
 int main(int argc, char** argv)
 {
-    const int classes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
-    const int packages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int classes = smoke ? 50 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int packages = smoke ? 5 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     const std::filesystem::path scratch = MakeBenchScratch("korvex-bench-classwizard");
     QApplication app(argc, argv);
     CreateOptions();
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
         }
         std::printf("registry of %d classes in %d packages made in %.0f ms\n", classes, packages, MsSince(made));
 
-        const int rounds = 5;
+        const int rounds = smoke ? 1 : 5;
         int copied = 0;
         const double plain = Best(rounds, [&] {
             TTreeNodes copy;

@@ -3,7 +3,7 @@
 // meets first), then warm compiles and javac processes alternating, the
 // same number of each, medians compared. Every compile must succeed without
 // messages and leave its class file.
-//   bench_compile [runs]   (default 7)
+//   bench_compile [--smoke] [runs]   (default 7; --smoke: 1)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +76,8 @@ void DefaultEnv(const char* name, const std::string& value)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int runs = smoke ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::string scratch = (std::filesystem::temp_directory_path() / "korvex-bench-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) {
         std::perror("mkdtemp");

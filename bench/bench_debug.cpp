@@ -6,11 +6,15 @@
 // rates are compared. The bench waits for a stop the way the IDE's event
 // loop does, blocked until a message comes. Then the debugged process's
 // resident size over the cycles, and the IDE side's processor time while
-// the program runs free, which must stay near nothing. Checks every stop: a
+// the program runs free, which must stay near nothing. jdb runs the program
+// with the command line the debugger builds for it, its agent's switches
+// left out. Checks every stop: a
 // round trip stops at the loop body with the loop counter one higher than
 // before, a step at the loop's head or body with the counter at most one
 // higher; the checks are not timed.
 //   bench_debug [cycles [blocks]]   (default 1000 cycles in 10 blocks)
+//   bench_debug --smoke              10 cycles in one block; the processor
+//                                    time of the free run is shown, not checked
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -76,10 +80,40 @@ long ResidentKilobytes(pid_t pid)
     return -1;
 }
 
-// jdb on the compiled program, driven through its standard input.
+// jdb's command line for the program the debugger starts with ours: the
+// same machine, switches, class path and class, without what loads our agent
+// (jdb brings its own) and without a terminal around it. Empty when ours
+// names no java.
+std::vector<std::string> JdbCommandLine(const std::vector<std::string>& ours)
+{
+    const auto java = std::find_if(ours.begin(), ours.end(), [](const std::string& word) {
+        return word.ends_with("/bin/java");
+    });
+    if (java == ours.end())
+        return {};
+    std::vector<std::string> words = {java->substr(0, java->size() - 4) + "jdb"};
+    for (auto word = java + 1; word != ours.end(); ++word) {
+        if (*word == "-Xdebug" || word->starts_with("-Xrun") || word->starts_with("-agent"))
+            continue;
+        // jdb hands -classpath to the program's machine; it knows no -cp.
+        words.push_back(*word == "-cp" ? "-classpath" : *word);
+    }
+    return words;
+}
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+// jdb on the compiled program, driven through its standard input, in the
+// folder where the debugger runs the program.
 class Jdb {
 public:
-    explicit Jdb(const std::string& classPath)
+    Jdb(std::vector<std::string> words, const std::string& folder)
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -91,7 +125,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> words = {Installation + "/JRE/bin/jdb", "-classpath", classPath, "Hello"};
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
@@ -120,7 +154,8 @@ public:
         // A jdb that went away shows as a timeout in Await.
         [[maybe_unused]] const ssize_t written = ::write(Input, text.data(), text.size());
     }
-    // Reads until the text has appeared once more; false after 10 s.
+    // Reads until the text has appeared once more; false when jdb ended or
+    // stayed silent past the hang limit.
     bool Await(const std::string& text)
     {
         const TClock::time_point start = TClock::now();
@@ -130,7 +165,7 @@ public:
                 Scan = at + text.size();
                 return true;
             }
-            if (SecondsSince(start) > 10)
+            if (SecondsSince(start) > bench::HangSeconds)
                 return false;
             pollfd ready{Output, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0)
@@ -160,8 +195,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int cycles = smoke ? 10 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int blocks = smoke ? 1 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-debug";
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "registry");
@@ -236,7 +272,7 @@ int main(int argc, char** argv)
         return 0;
     });
     // Blocked in an event loop until the stop's message has been handled,
-    // as the IDE waits; false after 10 s.
+    // as the IDE waits; false when none came before the hang limit.
     const auto awaitStop = [&](int count) {
         if (stops >= count)
             return true;
@@ -244,7 +280,7 @@ int main(int argc, char** argv)
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        limit.start(10000);
+        limit.start(static_cast<int>(bench::HangSeconds * 1000));
         wanted = count;
         waiting = &loop;
         loop.exec();
@@ -302,7 +338,6 @@ int main(int argc, char** argv)
     if (!checks.Check(awaitStop(1), "the first stop did not come") || wrongStop("the first stop"))
         return checks.ExitCode();
     const long rssBefore = ResidentKilobytes(debugger->GetProcess());
-    const std::string classPath = debugger->CommandLine()[4];
 
     // Ours: a block of round trips, or of steps; stops per second, or -1.
     const auto roundTrips = [&](int count) -> double {
@@ -337,10 +372,15 @@ int main(int argc, char** argv)
     };
 
     // jdb on the same program, stopped at the same breakpoint.
-    Jdb jdb(classPath);
+    const std::vector<std::string> jdbLine = JdbCommandLine(debugger->CommandLine());
+    if (!checks.Check(!jdbLine.empty(), "the debugger's command line names no java: " +
+                                            Joined(debugger->CommandLine())))
+        return checks.ExitCode();
+    std::printf("jdb: %s\n", Joined(jdbLine).c_str());
+    Jdb jdb(jdbLine, debugger->ProgramFolder());
     jdb.Say("stop at Hello:" + std::to_string(line));
     jdb.Say("run");
-    if (!checks.Check(jdb.AwaitStop("Breakpoint hit"), "jdb did not stop at the breakpoint"))
+    if (!checks.Check(jdb.AwaitStop("Breakpoint hit"), "jdb did not stop at the breakpoint; it said:\n" + jdb.Text()))
         return checks.ExitCode();
     const auto jdbRate = [&](const std::string& command, const std::string& event, int count) -> double {
         const TClock::time_point begin = TClock::now();
@@ -384,8 +424,8 @@ int main(int argc, char** argv)
         idleCpu = bench::ProcessCpuSeconds() - cpu;
         ran = checks.Check(stops == before, "the program stopped at a cleared breakpoint") &&
               checks.Check(::kill(debugger->GetProcess(), 0) == 0, "the program ended before its second was up") &&
-              checks.Check(idleCpu < 0.05, "the IDE side took " + std::to_string(idleCpu * 1000) +
-                                               " ms of processor time in a second of the program running free");
+              (smoke || checks.Check(idleCpu < 0.05, "the IDE side took " + std::to_string(idleCpu * 1000) +
+                                                         " ms of processor time in a second of the program running free"));
     }
     debugger->ProgramReset();
     UnregisterWindow(hwnd);

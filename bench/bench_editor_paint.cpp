@@ -14,6 +14,7 @@
 // the text as typed (and undone), that the re-highlighting ends, and that
 // the styles after an opened comment equal a full parse of the text.
 //   bench_editor_paint [keystrokes [blocks]]   (default 200 keys in 10 blocks)
+//   bench_editor_paint --smoke                  one block of a key, at 100 and 2,000 lines
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -221,7 +222,7 @@ private:
     {
         TCatchUp catchUp;
         const auto start = TClock::now();
-        const auto until = start + std::chrono::seconds(20);
+        const auto until = start + std::chrono::duration<double>(bench::HangSeconds);
         while (!Memo->ParseDone() && TClock::now() < until) {
             const auto turn = TClock::now();
             QApplication::processEvents();
@@ -320,10 +321,11 @@ std::string Difference(const std::vector<std::string>& a, const std::vector<std:
 
 int main(int argc, char** argv)
 {
+    const bool smoke = bench::TakeSmoke(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const int keys = smoke ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int blocks = smoke ? 1 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     RegisterJavaParserResource();
     TSyntaxMemoParser parser(nullptr);
     parser.SetName("JavaParser");
@@ -339,12 +341,12 @@ int main(int argc, char** argv)
         {"opening a comment", true, false, FieldLine, 4, "/*", 10},
         {"opening a comment, no closer below", false, false, FieldLine, 4, "/*", 10},
     };
-    const int small = 1000;
-    const int large = 100000;
+    const int small = smoke ? 100 : 1000;
+    const int large = smoke ? 2000 : 100000;
     std::printf("One keystroke (key event, replacement, re-highlighting, notification, repaint), %d keys each\n",
                 keys);
     bench::PrintMachine(blocks);
-    std::printf("%-36s %12s %12s  %s\n", "", "1,000 lines", "100,000", "ratio 100,000 / 1,000 lines");
+    std::printf("%-36s %6d lines %12d  ratio %d / %d lines\n", "", small, large, large, small);
     bool allMet = true;
     for (const TContext& context : contexts) {
         const auto text = [&](int lines) {
@@ -369,8 +371,8 @@ int main(int argc, char** argv)
             continue;
         const int relexed = many.Relexed(context.Keys);
         const bench::TSpread ratio = pairs.Ratio();
-        std::printf("%-36s %9.1f us %9.1f us  %s; %d records re-lexed at 100,000\n", context.Name,
-                    pairs.AnchorMedian(), pairs.OursMedian(), bench::Format(ratio).c_str(), relexed);
+        std::printf("%-36s %9.1f us %9.1f us  %s; %d records re-lexed at %d\n", context.Name,
+                    pairs.AnchorMedian(), pairs.OursMedian(), bench::Format(ratio).c_str(), relexed, large);
         allMet = allMet && pairs.OursMedian() <= 2 * pairs.AnchorMedian();
         if (context.WholeComment)
             checks.Check(many.StyleAt(many.Lines() / 2, 4) == 3 && many.StyleAt(many.Lines() - 1, 1) == 3,
@@ -378,10 +380,10 @@ int main(int argc, char** argv)
         if (std::string(context.Keys) == "/*") {
             // Once the editor has caught up, its styles are a full parse's.
             const TCatchUp catchUp = many.TypeAndKeep(context.Keys);
-            if (!checks.Check(catchUp.Done, std::string(context.Name) + ": the re-highlighting did not end in 20 s"))
+            if (!checks.Check(catchUp.Done, std::string(context.Name) + ": the re-highlighting did not end"))
                 continue;
-            std::printf("%-36s full re-highlighting at 100,000 lines: %.1f ms in %d idle turns, longest turn %.1f ms\n",
-                        "", catchUp.TotalMs, catchUp.Turns, catchUp.LongestTurnMs);
+            std::printf("%-36s full re-highlighting at %d lines: %.1f ms in %d idle turns, longest turn %.1f ms\n",
+                        "", large, catchUp.TotalMs, catchUp.Turns, catchUp.LongestTurnMs);
             TBench fresh(parser, many.Text());
             const std::string difference = Difference(many.Styles(), fresh.Styles());
             checks.Check(difference.empty(),

@@ -8,7 +8,7 @@
 // End: below every other element, in Start's column, inside the control,
 // lower after the inserts and back in its place after the deletes and the
 // edits.
-//   bench_flowchart
+//   bench_flowchart [--smoke]   (--smoke: the 100-element chart alone)
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfair.h"
 #include "flowchart/chartservices.h"
 #include "flowchart/flowchartmodel.h"
 #include "flowchart/vdflowchart.h"
@@ -270,13 +271,15 @@ double Ratio(double value, double base) { return base > 0 ? value / base : 0; }
 
 int main(int argc, char** argv)
 {
+    const bool smoke = bench::TakeSmoke(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallChartServices();
     Run(20); // warms the fonts and pictures up
     std::vector<TFigures> runs;
     for (int elements : {100, 2000, 10000})
-        runs.push_back(Run(elements));
+        if (!smoke || elements == 100)
+            runs.push_back(Run(elements));
     const TFigures& base = runs.front();
     for (const TFigures& f : runs) {
         std::printf("%6zu nodes (%dx%d px), control %.1f MB:\n", f.Nodes, f.Width, f.Height, f.ControlMb);

@@ -9,7 +9,7 @@
 // its source, that every run writes the same bytes and that javac accepts
 // them; with a reference folder, that the sources equal the ones kept there
 // (an empty folder receives them).
-//   bench_generate [units [runs [reference-folder]]]   (default 200 units, 7 runs)
+//   bench_generate [--smoke] [units [runs [reference-folder]]]   (default 200 units, 7 runs; --smoke: 2, 1)
 //   bench_generate --first units                      one first build; prints its figures
 #include <spawn.h>
 #include <sys/resource.h>
@@ -327,8 +327,9 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--first")
         return FirstBuild(std::max(2, std::atoi(argv[2])));
-    const int units = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int units = smoke ? 2 : argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+    const int runs = smoke ? 1 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvex-bench-generate";
     SetUpScratch(scratch);
     bench::TChecks checks;

@@ -1,6 +1,7 @@
 // Loading an inline-code file of 1 MB of empty pages (131,072 of them) and
 // one of 1 MB of one-line pages; prints the time and the memory each load
 // kept (aim: well under a second and under 50 MB), and checks the pages.
+//   bench_inlinecode [--smoke]   (--smoke: 8 KB files)
 #include <QApplication>
 #include <chrono>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchfair.h"
 #include "flowchart/inlinecodecache.h"
 #include "platform/rtl/stringlist.h"
 
@@ -74,12 +76,14 @@ bool Run(const char* what, const std::filesystem::path& folder, std::int32_t cou
 
 int main(int argc, char** argv)
 {
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const std::int32_t bytes = smoke ? 1 << 13 : 1 << 20;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const auto folder = std::filesystem::temp_directory_path() / ("korvex-bench-ilc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    bool right = Run("empty pages", folder, (1 << 20) / 8, 0);
-    right = Run("one-line pages", folder, (1 << 20) / 15, 1) && right;
+    bool right = Run("empty pages", folder, bytes / 8, 0);
+    right = Run("one-line pages", folder, bytes / 15, 1) && right;
     std::filesystem::remove_all(folder);
     return right ? 0 : 1;
 }

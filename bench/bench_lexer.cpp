@@ -1,6 +1,7 @@
 // Lexing speed of the Java tables over real Java, beside pygmentize (and
 // source-highlight when installed) on the same file.
 //   bench_lexer [megabytes [source [runs]]]   the bench (10 MB, 5 runs by default)
+//   bench_lexer --smoke [source]                 once, on 64 KB
 //   bench_lexer --count file                   lexes a file, prints its token count
 //   bench_lexer --classes file                 prints each token's class and text
 //
@@ -447,9 +448,12 @@ int main(int argc, char** argv)
         LoadJavaTables(parser);
         return CheckSample(parser, argv[2], {}).empty() ? 0 : 1;
     }
-    const double wanted = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const TSource source = ChooseSource(argc > 2 ? argv[2] : "", static_cast<size_t>(wanted * 1024 * 1024));
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const double wanted = smoke ? 1.0 / 16 : argc > 1 ? std::atof(argv[1]) : 10.0;
+    const int sourceAt = smoke ? 1 : 2;
+    const TSource source =
+        ChooseSource(argc > sourceAt ? argv[sourceAt] : "", static_cast<size_t>(wanted * 1024 * 1024));
+    const int runs = smoke ? 1 : argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const double megabytes = static_cast<double>(source.Text.size()) / (1024 * 1024);
     bench::TChecks checks;
 

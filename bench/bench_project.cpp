@@ -12,7 +12,7 @@
 // once; they must load every unit and chart node saved and read every byte.
 // Then loads a symbol table of 2,000 symbols of one name, whose clashes are
 // repaired (goal: under 50 ms).
-//   bench_project [units [rounds]]   (default 150 units, 7 rounds)
+//   bench_project [--smoke] [units [rounds]]   (default 150 units, 7 rounds; --smoke: 1, 1)
 //   bench_project --first-load FILE | --first-read FOLDER   one process
 #include <algorithm>
 #include <chrono>
@@ -37,8 +37,6 @@
 #include "model/symboltable.h"
 #include "platform/rtl/processheap.h"
 #include "platform/rtl/stream.h"
-
-using namespace benchproject;
 
 namespace {
 
@@ -326,8 +324,9 @@ int main(int argc, char** argv)
         return FirstLoadChild(argv[2]);
     if (argc > 2 && std::string(argv[1]) == "--first-read")
         return FirstReadChild(argv[2]);
-    const int units = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int units = smoke ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+    const int rounds = smoke ? 1 : argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const auto base = std::filesystem::temp_directory_path() / ("korvex-bench-project-" + std::to_string(::getpid()));
     const auto folder = base / "project";
     const auto copies = base / "copies";
@@ -345,7 +344,7 @@ int main(int argc, char** argv)
         TMosApplication project;
         project.SetTitle("Bench");
         project.SetKind(akConsoleApplication);
-        Fill(project, units);
+        benchproject::Fill(project, units);
         nodes = NodeCount(project);
         project.SetProjectPath((folder / "Bench.mpj").string());
         // A first round unmeasured: the copies exist afterwards, as the
@@ -382,6 +381,6 @@ int main(int argc, char** argv)
                 firstLoad.OursMedian() / loadWall.OursMedian());
     PrintRatio("load, CPU", loadCpu, "plain read, CPU", LoadCpuGoal);
     PrintRatio("save + load", saveLoad, "copy written as the save writes", SaveLoadGoal);
-    ClashRepair(2000, checks);
+    ClashRepair(smoke ? 50 : 2000, checks);
     return checks.ExitCode();
 }

@@ -3,7 +3,7 @@
 // folder of 3,000 temporary files, undone by the next open. Prints the time
 // for N and for N/2: recovery's cost grows with the entries, so the two
 // differ about as N does (goal: the larger under a second).
-//   bench_savejournal [entries]   (default 200,000)
+//   bench_savejournal [--smoke] [entries]   (default 200,000)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchfair.h"
 #include "model/folderprojects.h"
 #include "model/savejournal.h"
 
@@ -46,9 +47,9 @@ std::string Plant(const fs::path& folder, int entries, int folderFiles)
     return project.string();
 }
 
-double Recovered(const fs::path& folder, int entries)
+double Recovered(const fs::path& folder, int entries, int folderFiles)
 {
-    const std::string project = Plant(folder, entries, 3000);
+    const std::string project = Plant(folder, entries, folderFiles);
     const auto start = std::chrono::steady_clock::now();
     const std::string note = TSaveJournal::Recover(project, ProjectNamesOf);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -63,13 +64,15 @@ double Recovered(const fs::path& folder, int entries)
 
 int main(int argc, char** argv)
 {
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int entries = smoke ? 1000 : argc > 1 ? std::max(2, std::atoi(argv[1])) : 200000;
+    const int folderFiles = smoke ? 30 : 3000;
     const fs::path folder = fs::temp_directory_path() / ("korvex-bench-journal-" + std::to_string(::getpid()));
-    const double half = Recovered(folder, entries / 2);
-    const double whole = Recovered(folder, entries);
+    const double half = Recovered(folder, entries / 2, folderFiles);
+    const double whole = Recovered(folder, entries, folderFiles);
     fs::remove_all(folder);
-    std::printf("recovery of %d entries, 3000 files in its folder: %.3f s\n", entries / 2, half);
-    std::printf("recovery of %d entries, 3000 files in its folder: %.3f s (%.2f times)\n", entries, whole,
+    std::printf("recovery of %d entries, %d files in its folder: %.3f s\n", entries / 2, folderFiles, half);
+    std::printf("recovery of %d entries, %d files in its folder: %.3f s (%.2f times)\n", entries, folderFiles, whole,
                 half > 0 ? whole / half : 0.0);
     return 0;
 }

@@ -13,7 +13,7 @@
 // Checks that every process reached its idle window and reported its peak,
 // that the minimal window's peak is below the IDE's, and that the project
 // opened is the one saved (its units and chart nodes).
-//   bench_startup [runs]      (default 5)
+//   bench_startup [--smoke] [runs]      (default 5; --smoke: 1, a project of 3 units)
 //   bench_startup --ide [project]   one process; prints its figures
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -160,7 +160,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--ide")
         return IdeChild(argc, argv, argc > 2);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int runs = smoke ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path scratch = fs::temp_directory_path() / ("korvex-bench-startup-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
     for (const char* dir : {"registry", "hklm", "drive-c", "project"})
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
         TMosApplication project;
         project.SetTitle("Bench");
         project.SetKind(akConsoleApplication);
-        benchproject::Fill(project, Units);
+        benchproject::Fill(project, smoke ? 3 : Units);
         project.SetProjectPath(projectFile);
         project.WriteToFile();
         units = project.GetUnits().size();

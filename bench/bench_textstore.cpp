@@ -3,12 +3,14 @@
 // the cost per operation. An edit should cost about the same at either size.
 // The text after undoing everything must be the original text, line count
 // included; a difference is printed and the bench fails.
+//   bench_textstore [--smoke]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "benchfair.h"
 #include "editor/engine/textstore.h"
 
 namespace {
@@ -95,10 +97,11 @@ bool Run(int lines, int operations)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const int operations = 20000;
-    const bool small = Run(1000, operations);
-    const bool large = Run(100000, operations);
+    const bool smoke = bench::TakeSmoke(argc, argv);
+    const int operations = smoke ? 200 : 20000;
+    const bool small = Run(smoke ? 100 : 1000, operations);
+    const bool large = Run(smoke ? 1000 : 100000, operations);
     return small && large ? 0 : 1;
 }

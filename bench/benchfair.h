@@ -18,6 +18,24 @@
 
 namespace bench {
 
+// How long a bench waits for what must come (a stop, the end of a
+// re-highlighting) before it calls it a hang: a loaded machine stays far
+// under it, and the figures say how long it took.
+constexpr double HangSeconds = 300;
+
+// "--smoke" first: the run CI makes, once at the smallest size, where the
+// checks count and the figures mean nothing. It is taken out of the
+// arguments, so that the rest reads them as before.
+inline bool TakeSmoke(int& argc, char** argv)
+{
+    if (argc < 2 || std::string(argv[1]) != "--smoke")
+        return false;
+    for (int i = 1; i < argc; ++i)
+        argv[i] = argv[i + 1];
+    --argc;
+    return true;
+}
+
 inline double Median(std::vector<double> values)
 {
     if (values.empty())

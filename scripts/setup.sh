@@ -122,13 +122,14 @@ korvex_build() {
     # and doubled the processor time of a compile.
     export CCACHE_DEPEND=true
     # CI's clone is built to run the tests once and thrown away: no debug
-    # information, no benchmarks, no compiler cache (its machine starts with
-    # an empty one and keeps none: every compile would be a miss written for
-    # nobody). Elsewhere a build keeps what it was configured with (debug
+    # information, no compiler cache (its machine starts with an empty one
+    # and keeps none: every compile would be a miss written for nobody). The
+    # benchmarks are built, each run once as a test, so one that breaks
+    # fails CI. Elsewhere a build keeps what it was configured with (debug
     # information, benchmarks and ccache by default).
     local ci=()
     if [ "${CI:-}" = true ]; then
-        ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=OFF -DKORVEX_COMPILER_CACHE=OFF)
+        ci=(-DKORVEX_DEBUG_INFO=OFF -DKORVEX_BENCHES=ON -DKORVEX_COMPILER_CACHE=OFF)
     fi
     if ! cmake -S "$KORVEX_ROOT" -B "$KORVEX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@" >/dev/null; then
         echo "setup: configuring $KORVEX_BUILD failed (cmake's messages are above)" >&2

@@ -15,15 +15,13 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Serves the event loop until the condition holds (what names it).
 template <class F>
 ::testing::AssertionResult WaitFor(std::string_view what, F condition)
 {
     return WaitUntil(what, condition, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
 }
 
@@ -32,7 +30,7 @@ void Serve(std::chrono::milliseconds span)
     const auto end = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -67,9 +65,9 @@ protected:
     // No tick comes any more once the timer stopped (one already queued may).
     void ExpectSilent()
     {
-        Serve(20ms);
+        Serve(std::chrono::milliseconds(20));
         const int before = MainTicks + ThreadTicks;
-        Serve(50ms);
+        Serve(std::chrono::milliseconds(50));
         EXPECT_EQ(MainTicks + ThreadTicks, before);
     }
 
@@ -86,7 +84,7 @@ TEST_F(TRxTimerTest, SyncEventChoosesTheThreadOfTheTicks)
     EXPECT_EQ(ThreadTicks, 0);
 
     Timer->SetSyncEvent(false);
-    Serve(10ms);
+    Serve(std::chrono::milliseconds(10));
     const int main = MainTicks;
     ASSERT_TRUE(WaitFor("three ticks on the timer's thread", [this] { return ThreadTicks >= 3; }));
     EXPECT_LE(MainTicks, main + 1); // at most the one already handed over
@@ -131,7 +129,7 @@ TEST_F(TRxTimerTest, SwitchingThreadedMovesTheTicksAndIdlesTheThread)
     Timer->SetThreaded(false);
     EXPECT_FALSE(Timer->ThreadRunning());
     EXPECT_TRUE(Timer->WindowTimerActive());
-    Serve(10ms);
+    Serve(std::chrono::milliseconds(10));
     const int onThread = ThreadTicks;
     ASSERT_TRUE(WaitFor("three ticks on the main thread", [this] { return MainTicks >= 3; }));
     EXPECT_EQ(ThreadTicks, onThread);
@@ -162,7 +160,7 @@ TEST_F(TRxTimerTest, RaisingHandlersReachOnExceptionAndTheTimerGoesOn)
         ASSERT_TRUE(WaitFor("three errors", [&] { return Errors.size() >= 3; }));
         EXPECT_EQ(Errors[0], "Tick failed");
         Timer->SetOnTimer(nullptr);
-        Serve(20ms);
+        Serve(std::chrono::milliseconds(20));
         EXPECT_LE(Errors.size(), static_cast<size_t>(ticks + 1) / 2);
     }
 }
@@ -177,7 +175,7 @@ TEST_F(TRxTimerTest, HandlerReplacedWhileTheThreadRuns)
         Timer->SetOnTimer([&](TObject*) { ++b; });
         if (i % 3 == 0)
             Timer->SetOnTimer(nullptr);
-        std::this_thread::sleep_for(100us);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     Timer->SetOnTimer([&](TObject*) { ++b; });
     EXPECT_TRUE(WaitFor("a tick of the new handler", [&] { return b > 0; }));
@@ -208,7 +206,7 @@ TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
                     gone = true;
                     return;
                 }
-                std::this_thread::sleep_for(200us);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             });
             switch (s) {
             case Sleeping:
@@ -218,7 +216,7 @@ TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
                     std::this_thread::yield();
                 break;
             case TickWaitingForMain:
-                std::this_thread::sleep_for(2ms); // the tick is queued, the main thread busy
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the tick is queued, the main thread busy
                 break;
             case HandlerDestroysTimer:
             case WindowHandlerDestroysTimer:
@@ -227,7 +225,7 @@ TEST_F(TRxTimerTest, DestroyedTimersNeverFireAfterwards)
             }
             timer.reset();
             gone = true;
-            Serve(2ms);
+            Serve(std::chrono::milliseconds(2));
         }
     EXPECT_EQ(late, 0);
     EXPECT_TRUE(Errors.empty());

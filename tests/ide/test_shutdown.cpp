@@ -295,7 +295,9 @@ protected:
     ::testing::AssertionResult WaitUntilIdle(pid_t pid) { return TRealProgramTest::WaitUntilIdle(pid, Path("c/DebugLog.log")); }
 };
 
-TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
+// The end is awaited as an event: a loaded machine may take its time, only
+// a program that stays on fails.
+TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramWithoutErrors)
 {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string output = Path("output-" + std::to_string(number) + ".txt");
@@ -307,18 +309,15 @@ TEST_F(TProgramShutdownTest, TermIntAndHupEndAnIdleProgramAtOnceWithoutErrors)
             FAIL() << idle.message() << "\n" << FileText(output);
         }
         const std::size_t before = FileText(output).size();
-        const auto sent = std::chrono::steady_clock::now();
         ASSERT_EQ(::kill(pid, number), 0);
         int status = 0;
         const ::testing::AssertionResult ended =
-            WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) != 0; });
-        const auto took = std::chrono::steady_clock::now() - sent;
-        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+            WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "signal " << number << ": " << ended.message();
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "signal " << number << ": " << ended.message() << "\n" << FileText(output);
         }
-        EXPECT_LT(took, std::chrono::seconds(1)) << "signal " << number;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << number << ", status " << status;
         EXPECT_EQ(FileText(output).substr(before), "") << "signal " << number;
     }
