@@ -113,7 +113,7 @@ std::string ReadAsOnDisk(const std::string& journalShown, const std::string& why
                        ", so that save could be neither completed nor taken back here: nothing was changed, and the "
                        "project is opened as it is on disk, to be read.";
     if (inPlace.empty())
-        note += " It is as it was before that save.";
+        note += " The project is as it was before that save.";
     else if (whole)
         note += " Every file of that save is in place.";
     else

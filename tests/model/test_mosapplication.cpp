@@ -5305,7 +5305,7 @@ TEST_F(ProjectTest, AProjectWithAnInterruptedSaveOpensFromAPlaceItsUserCannotWri
     const auto expectReadAsItIs = [&](const std::string& said, const std::string& folder, const char* why) {
         EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
         EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
-        EXPECT_NE(said.find("It is as it was before that save."), std::string::npos) << said;
+        EXPECT_NE(said.find("The project is as it was before that save."), std::string::npos) << said;
         EXPECT_NE(said.find(why), std::string::npos) << said;
         EXPECT_NE(said.find("open the project where its folder can be written"), std::string::npos) << said;
         EXPECT_EQ(said.find(SProjectBusy), std::string::npos) << said;
