@@ -34,10 +34,27 @@ bool IsNoRoom(const std::string& cause)
            cause.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
+// The name of the first file of folder a text quotes; empty for none.
+std::string FirstQuotedIn(const std::string& text, const std::string& folder)
+{
+    const std::string from = "\"" + folder + "/";
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = at + from.size();
+    const std::size_t end = text.find('"', begin);
+    const std::string name = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    return SaveFiles::IsBareName(name) ? name : std::string();
+}
+
 std::string NoRoom(const std::string& projectPath, const std::string& cause)
 {
     const int error = cause.find(std::strerror(EDQUOT)) != std::string::npos ? EDQUOT : ENOSPC;
-    return "There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error) + ".";
+    const std::string said = "There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error);
+    const std::string file = FirstQuotedIn(cause, SaveFiles::FolderOf(projectPath));
+    if (file.empty() || cause.rfind("There is no room", 0) == 0)
+        return said + ".";
+    return said + " while writing its new " + SaveFiles::ShortenedForDisplay(file) + ".";
 }
 
 std::string TakenOver(const std::string& projectPath, bool completed)

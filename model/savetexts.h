@@ -12,7 +12,8 @@ namespace SaveTexts {
 // Whether a cause is a disk without room (or a quota used up).
 bool IsNoRoom(const std::string& cause);
 // A save refused for want of room, whichever file the room ran out on: it
-// is the project's save that did not fit.
+// is the project's save that did not fit; the file it ran out on (a path
+// the cause quotes) is named by its name alone, as the save's new file.
 std::string NoRoom(const std::string& projectPath, const std::string& cause);
 // The project file's save, which another Korvex took over past its commit
 // (its files moved into place, or back, by that one).

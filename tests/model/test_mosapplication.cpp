@@ -3426,6 +3426,13 @@ void ExpectNoRoomSaidOfAProjectFile(const std::string& said, const std::string& 
         named += isOwn(name);
     }
     EXPECT_GT(named, 0) << "names no file of the project: " << said;
+    // The file the room ran out on, where it is said, by its name alone.
+    const std::string writing = " while writing its new ";
+    if (const std::size_t at = said.find(writing); at != std::string::npos) {
+        const std::size_t from = at + writing.size();
+        const std::string name = said.substr(from, said.find(". ", from) - from);
+        EXPECT_TRUE(isOwn(name)) << "names " << name << ": " << said;
+    }
     for (const char* saves : {".korvex-save-", ".kept-", ".token", ".journal"})
         EXPECT_EQ(said.find(saves), std::string::npos) << said;
 }
