@@ -28,6 +28,7 @@
 #include "model/savebatch.h"
 #include "model/savefiles.h"
 #include "model/savejournal.h"
+#include "model/savetexts.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -457,18 +458,22 @@ std::string WithoutStageFolders(std::string text)
 
 // Said of a save that replaced no file, lest a write error read as a
 // damaged file of the project; a refusal that says the project cannot be
-// saved says it already. One refused writing says where it can be saved.
-void SayNotSaved(Exception& e, const std::string& folder, bool begun)
+// saved says it already. A disk without room is said of the project,
+// whichever file it ran out on. One refused writing says where it can be
+// saved, once.
+void SayNotSaved(Exception& e, const std::string& projectPath, bool begun)
 {
     std::string said = WithoutStageFolders(e.GetMessage());
-    const bool refused = IsRefusedWriting(said, folder);
+    if (SaveTexts::IsNoRoom(said)) {
+        e.SetMessage(SaveTexts::NoRoom(projectPath, said) + " " + SSaveNotMade);
+        return;
+    }
+    const bool refused = IsRefusedWriting(said, SaveFiles::FolderOf(projectPath));
     const bool toSay = (begun || refused) && said.find(SSaveNotMade) == std::string::npos &&
                        (refused || said.rfind("The project cannot be saved", 0) != 0);
     if (toSay)
         said += std::string(!said.empty() && said.back() == '.' ? " " : ". ") + SSaveNotMade;
-    if (refused)
-        said += std::string(" ") + SSaveElsewhere;
-    e.SetMessage(said);
+    e.SetMessage(refused ? SaveTexts::WithSaveAs(said) : said);
 }
 
 // A read without the whole lock (the lock folder, which only an open that
@@ -566,7 +571,7 @@ bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
         WriteStaged(*stage);
     } catch (Exception& e) {
         if (!stage || !stage->IsCommitted())
-            SayNotSaved(e, GetProjectFolder(), staging);
+            SayNotSaved(e, ProjectPath, staging);
         throw;
     }
     Flags.Reset(apModified);
@@ -674,7 +679,8 @@ void TMosApplication::SaveForm(TMosUnit* unit, TSaveStage& stage)
     try {
         designers->SaveCurrentForm(designer, staged, unit->GetName());
     } catch (const Exception& e) {
-        throw EFCreateError("Cannot write the form file " + formFile + ": " + e.GetMessage());
+        throw EFCreateError("Cannot write the form file " + formFile + ": " +
+                            SaveTexts::WithoutJavaClasses(e.GetMessage()));
     }
     std::string bytes;
     if (designers->GetFormFileBytes(designer, unit->GetName(), &bytes))
@@ -723,11 +729,15 @@ bool TMosApplication::LoadFromFile(const std::string& path, TStringList* filesRe
         unlocked.emplace(path, lock.IsStranded());
         LoadNote = lock.GetNote();
         // Nothing there can be written: the recovery only says what it found.
-        if (unlocked->IsPending() && !lock.IsStranded())
-            LoadNote = JoinedNotes(TSaveJournal::Recover(path, ProjectNamesOf), unlocked->ReadOnlyNote());
-        else if (unlocked->IsPending())
+        if (unlocked->IsPending() && !lock.IsStranded()) {
+            const std::string found = TSaveJournal::Recover(path, ProjectNamesOf);
+            // Said once: a note that advises already says it all.
+            const bool advised = found.find("Save As") != std::string::npos;
+            LoadNote = advised ? found : JoinedNotes(found, unlocked->ReadOnlyNote());
+        } else if (unlocked->IsPending()) {
             LoadNote = JoinedNotes(LoadNote, "A save of it left its record " + TSaveJournal::PathFor(path) +
                                                  " or is under way: the project is opened as it is on disk.");
+        }
     }
     TMemoryStream data;
     try {

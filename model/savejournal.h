@@ -39,7 +39,8 @@
 // one recorded. One that cannot go forward goes back: the kept files are
 // renamed back over the files it moved (a file that replaced none returns
 // to its folder), then its folder and journal go; where it cannot, nothing
-// moves and the note names the files of that save in place. A target that
+// moves and the note names the files of that save in place; so too where
+// the project's folder cannot be written, whichever way it would go. A target that
 // holds neither the file the save replaces nor its own is the user's,
 // changed since: it is never replaced, the save goes the way that leaves
 // it beside the files it was changed with (back for an old file, forward
@@ -65,7 +66,8 @@
 // checks (a record and the folders' files judged into a plan) in
 // saverecoveryplan.h, its actions (a plan carried out, and its note) in
 // saverecoveryactions.h, Recover itself in saverecovery.cpp; what they
-// share (names, folders held open, fingerprints) in savefiles.h.
+// share (names, folders held open, fingerprints) in savefiles.h; what they
+// tell the user in savetexts.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -92,6 +94,7 @@ inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".j
 
 namespace SaveRecord {
 struct TKept;
+struct TEntry;
 }
 namespace SaveFiles {
 class TFolder;
@@ -149,6 +152,8 @@ private:
     bool Keep(const std::string& target, const std::string& name);
     // The file at target kept, named in kept, when there is one.
     void KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept);
+    [[noreturn]] void RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::vector<SaveRecord::TEntry>& moves,
+                                      int error) const;
 
     std::string ProjectPath;
     std::string ProjectTarget; // the file the project file's link names, or the project file

@@ -14,23 +14,9 @@
 #include "model/saverecord.h"
 #include "model/saverecoveryactions.h"
 #include "model/saverecoveryplan.h"
+#include "model/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
-
-const char* const SSaveCompleted =
-    "The last save of this project was interrupted after all its files were written; the save has been completed.";
-const char* const SSaveJournalIgnored =
-    "A record of an interrupted save was found beside this project, but it was ignored and no file was moved or "
-    "removed:";
-const char* const SSaveJournalForeign = "A file that is no record of a save has the name of one beside this project:";
-const char* const SSaveJournalCutShort =
-    "The last save of this project was interrupted after all its files were written, but its record is cut short:";
-const char* const SSaveNotCompleted =
-    "The last save of this project was interrupted after all its files were written, but it could not be "
-    "completed.";
-const char* const SSaveUndone =
-    "The last save of this project was interrupted before it was complete; the project is loaded as it was before "
-    "that save.";
 
 namespace SaveRecovery {
 
@@ -87,6 +73,9 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     std::string problem = Resolve(record, places, &plan);
     if (!problem.empty())
         return Ignored(journalPath, problem) + SetAsideInPlace(record, places);
+    // Nobody reading where it cannot write can complete or undo a save:
+    // it is said as it is on disk.
+    const std::string unwritable = SaveTexts::WhyUnwritable(places.Project.Get(), places.Project.Path());
     if (IsStageName(plan.Stage)) {
         places.Stage = OpenSubfolder(places.Project, plan.Stage);
         const int error = errno;
@@ -94,6 +83,8 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
         // A folder of another user's save that this one may not enter.
         if (!places.Stage && ::fstatat(places.Project.Get(), plan.Stage.c_str(), &stage, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(stage.st_mode)) {
+            if (!unwritable.empty())
+                return ReadAsOnDisk(plan, places, ShortenedForDisplay(journalPath), unwritable);
             const std::string why = "its save's folder " + places.Project.Show(plan.Stage) + " cannot be opened (" +
                                     std::strerror(error) + ")";
             return plan.Committed ? NotCompleted(ShortenedForDisplay(journalPath), why, FilesInPlace(plan, places))
@@ -116,6 +107,8 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
             plan.Committed ? FilesInPlace(plan, places) : std::vector<std::string>{};
         return Ignored(journalPath, problem) + (inPlace.empty() ? "" : Mixed(inPlace));
     }
+    if (!unwritable.empty())
+        return ReadAsOnDisk(plan, places, ShortenedForDisplay(journalPath), unwritable);
     if (plan.Committed) {
         const TSurvey survey = Survey(plan, places, namesOf);
         if (std::find(survey.States.begin(), survey.States.end(), TState::Users) != survey.States.end() ||

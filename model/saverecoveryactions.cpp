@@ -6,13 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "model/savetexts.h"
+
 namespace SaveRecovery {
 
-std::string Mixed(const std::vector<std::string>& inPlace)
-{
-    return " The project is not whole: it holds files of that save (" + SaveFiles::Listed(inPlace) +
-           ") beside files of the save before it.";
-}
+std::string Mixed(const std::vector<std::string>& inPlace) { return " " + SaveTexts::NotWhole(inPlace); }
 
 struct TDone {
     std::vector<std::string> Moved;
@@ -57,12 +55,12 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     if (!done.Removed.empty())
         note += (plan.Committed ? " That save's own leftover files were removed: "
                                 : " That save's own files were not kept: ") +
-                Listed(done.Removed) + ".";
+                SaveTexts::FilesOfASave(done.Removed) + ".";
     if (places.Stage && done.Unproven)
         note += " Its folder " + places.Stage.Path() +
                 " does not hold that save's token, so it may be no save's folder, and was left as it is.";
     else if (places.Stage && !done.Left.empty())
-        note += " Its folder " + places.Stage.Path() + " holds other files (" + Listed(done.Left) +
+        note += " Its folder " + places.Stage.Path() + " holds other files (" + SaveTexts::FilesOfASave(done.Left) +
                 ") and was left as it is.";
     if (!plan.Committed && !plan.LinkTargetTemporary.empty() && places.Linked &&
         KindAt(places.Linked, plan.LinkTargetTemporary) != TKind::Missing)
@@ -298,6 +296,18 @@ std::string AroundChanges(const TPlan& plan, const TPlaces& places, const TSurve
                         FilesInPlace(plan, places), changes);
 }
 
+std::string ReadAsOnDisk(const TPlan& plan, const TPlaces& places, const std::string& journalShown,
+                         const std::string& why)
+{
+    if (!plan.Committed)
+        return SaveTexts::ReadAsOnDisk(journalShown, why, false, {}, false);
+    const std::vector<std::string> inPlace = FilesInPlace(plan, places);
+    const auto changing = std::count_if(plan.Moves.begin(), plan.Moves.end(),
+                                        [&](const TMove& move) { return ChangesItsTarget(move, plan); });
+    return SaveTexts::ReadAsOnDisk(journalShown, why, true, inPlace,
+                                   static_cast<std::size_t>(changing) == inPlace.size());
+}
+
 std::string Ignored(const std::string& journalPath, const std::string& why)
 {
     return std::string(SSaveJournalIgnored) + " " + SaveFiles::ShortenedForDisplay(journalPath) + ": " + why + ".";
@@ -311,7 +321,8 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
                        "that save and the one before.";
     const std::vector<std::string> left = EntriesOf(places.Stage);
     if (!left.empty())
-        note += " That save's files are still in its folder " + places.Stage.Path() + ": " + Listed(left) + ".";
+        note += " That save's files are still in its folder " + places.Stage.Path() + ": " +
+                SaveTexts::FilesOfASave(left) + ".";
     else if (!plan.Stage.empty())
         note += " Its folder " + places.Project.Show(plan.Stage) + " holds none of them.";
     if (const std::vector<std::string> inPlace = FilesInPlace(plan, places); !inPlace.empty())

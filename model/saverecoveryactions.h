@@ -48,6 +48,11 @@ std::string Complete(const TPlan& plan, const TPlaces& places, const TOwnFiles& 
 std::string AroundChanges(const TPlan& plan, const TPlaces& places, const TSurvey& survey, const TOwnFiles& own,
                           const std::string& journalShown);
 
+// A save found where this user cannot write (why says so): nothing is
+// moved or removed, and the note says which save the files on disk are.
+std::string ReadAsOnDisk(const TPlan& plan, const TPlaces& places, const std::string& journalShown,
+                         const std::string& why);
+
 // A record set aside, saying why.
 std::string Ignored(const std::string& journalPath, const std::string& why);
 

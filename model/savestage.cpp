@@ -10,11 +10,9 @@
 #include "foundation/fileutilpaths.h"
 #include "model/savefiles.h"
 #include "model/saverecord.h"
+#include "model/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
-
-const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
-const char* const SSaveElsewhere = "Save As can write the project into another folder.";
 
 namespace SaveStaging {
 
@@ -328,6 +326,20 @@ void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept
         kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
 }
 
+// A file of the save gone from its folder past the commit was moved by
+// another Korvex that took this save over (judging it gone); it completed
+// the save when every file is where this one would have moved it.
+void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::vector<SaveRecord::TEntry>& moves,
+                                 int error) const
+{
+    if (error != ENOENT || SaveStaging::IsPlainFile(failed.Staged))
+        SaveFiles::RaiseCannotCreate(failed.Target, error);
+    const bool completed = std::all_of(moves.begin(), moves.end(), [](const SaveRecord::TEntry& move) {
+        return FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
+    });
+    throw EFCreateError(SaveTexts::TakenOver(ProjectPath, completed));
+}
+
 void TSaveStage::Commit()
 {
     using namespace SaveStaging;
@@ -393,7 +405,7 @@ void TSaveStage::Commit()
     // Every file written is moved now: one that is gone fails the save.
     for (const TEntry& move : moves) {
         if (::rename(move.Staged.c_str(), move.Target.c_str()) != 0)
-            RaiseCannotCreate(move.Target, errno);
+            RaiseMoveFailed(move, moves, errno);
         Step("moved");
     }
     for (const std::string& drop : Drops) {

@@ -20,13 +20,17 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 
 #include "controls/rxchecklistbox.h"
@@ -72,6 +76,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/treeview.h"
 #include "tests/childprocess.h"
+#include "tests/fulldisk.h"
 #include "tests/waitfor.h"
 #include "foundation/inifiles.h"
 #include "manualtext.h"
@@ -882,6 +887,61 @@ TEST_F(TMainProjectTest, SaveRefusesANameTooLongForAFileBeforeAnyFileIsReplaced)
         << Boxes[0].Text;
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(Project()->IsModified());
+}
+
+// Save on a small disk filled but for a few levels of room: each save is
+// written, or refused in one box that says there is no room to save the
+// project, naming the project file (never a file it could not make or
+// write, nor a Java exception), with every file as it was.
+TEST_F(TMainProjectTest, SaveOnANearlyFullDiskSaysThereIsNoRoomForTheProject)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const std::string disk = Path("small");
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(disk.c_str(), [](const char* at) {
+        if (::umount2(at, 0) != 0)
+            ::umount2(at, MNT_DETACH);
+    });
+    fs::create_directories(disk + "/project");
+    SaveAsPath = disk + "/project/Greeter.mpj";
+    NewConsole("Greeter");
+    for (int i = 0; i < 6; ++i)
+        Project()->CreateUnit("Unit" + std::to_string(i), true);
+    AnswerFilesOnly();
+    Window->Item("SaveApplication1")->trigger();
+    Settle();
+    ASSERT_FALSE(Project()->IsModified());
+    int saved = 0, refused = 0;
+    for (const off_t room : {0, 4096, 12288, 24576, 40960, 65536, 98304, 163840, 262144, 524288}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        ASSERT_NO_FATAL_FAILURE(FillLeavingRoom(disk + "/filler", room));
+        const std::map<std::string, std::string> before = FilesIn(disk + "/project");
+        for (TMosUnit* unit : Project()->GetUnits())
+            unit->SetDescription(std::string(6000, static_cast<char>('a' + saved + refused)));
+        Project()->GetFlags().Set(apModified);
+        Boxes.clear();
+        Window->Item("SaveApplication1")->trigger();
+        Settle();
+        fs::remove(disk + "/filler");
+        if (Boxes.empty()) {
+            ++saved;
+            EXPECT_FALSE(Project()->IsModified());
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(Boxes.size(), 1u);
+        const std::string& said = Boxes[0].Text;
+        EXPECT_EQ(said.rfind("There is no room on the disk to save \"" + SaveAsPath + "\".", 0), 0u) << said;
+        for (const char* unsaid : {"Cannot create", "Stream write error", "java.", ".korvex-save-"})
+            EXPECT_EQ(said.find(unsaid), std::string::npos) << unsaid << ": " << said;
+        EXPECT_EQ(FilesIn(disk + "/project"), before);
+        EXPECT_TRUE(Project()->IsModified());
+    }
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // A save cut short leaves its folder and journal as a kill leaves them: the

@@ -953,18 +953,22 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
         // A save undone has its files removed and named, 20 at most and
-        // then how many more; a save completed moved them into place.
+        // then how many more; a save completed moved them into place. Its
+        // working files (its token, its kept copies of the files it
+        // replaces) are removed too, and never named.
         const bool undone = note.rfind(SSaveUndone, 0) == 0;
         std::size_t removed = 0, named = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            // Its kept copies too: a kill after the save kept the files it
-            // replaces, before its commit, leaves them among its files.
-            if (undone && file.find("/.korvex-save-") != std::string::npos) {
+            const std::string name = std::filesystem::path(file).filename().string();
+            const bool working = name.rfind(".token", 0) == 0 || name.rfind(".kept-", 0) == 0;
+            if (undone && file.find("/.korvex-save-") != std::string::npos && !working) {
                 ++removed;
                 named += note.find(file) != std::string::npos;
             }
         }
+        for (const char* working : {"/.token", "/.kept-"})
+            EXPECT_EQ(note.find(working), std::string::npos) << working << ": " << note;
         EXPECT_EQ(named, std::min<std::size_t>(removed, 20)) << note;
         if (removed > 20) {
             EXPECT_NE(note.find(" and " + std::to_string(removed - 20) + " more"), std::string::npos) << note;
@@ -2394,6 +2398,144 @@ TEST_F(ProjectTest, AProjectInAFolderItsUserMayNotWriteOpensWithASavePending)
     }
 }
 
+// Where an interrupted save killed after some moves would go back (its next
+// new file damaged) or forward, but its folder cannot be written (another
+// user in a copy made 555/444, a read-only mount), the project opens as it
+// is on disk: files of both saves, which the note says, with the cause,
+// that nothing was changed and Save As, named once; nothing on disk
+// changes. Where the folder can be written again, the save goes that way.
+TEST_F(ProjectTest, AReadOnlyPlaceOpensAnInterruptedSaveAsItIsOnDiskSayingItIsAMix)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    const auto opened = [](const std::string& path) -> std::string {
+        TMosApplication other;
+        try {
+            other.LoadFromFile(path, nullptr);
+            return GenerationOf(other) + "\n" + other.GetLoadNote();
+        } catch (const Exception& e) {
+            return "refused: " + e.GetMessage();
+        }
+    };
+    const auto setModes = [](const std::string& folder, fs::perms folders, fs::perms files) {
+        fs::permissions(folder, folders);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            fs::permissions(entry.path(), entry.is_directory() ? folders : files);
+    };
+    const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const fs::perms readOnlyFile = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* What;
+        bool Mounted;
+        const char* Cause;
+        bool Back; // its next new file damaged
+    } rows[] = {
+        {"another user in a copy made 555/444, going back", false, "cannot be written by this user", true},
+        {"another user in a copy made 555/444, going forward", false, "cannot be written by this user", false},
+        {"a read-only mount, going back", true, "is on a file system mounted read-only", true},
+        {"a read-only mount, going forward", true, "is on a file system mounted read-only", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        TMosApplication& project = NewDemoInAnEmptyFolder();
+        SaveOldDescribeNew(project);
+        ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(project, 8, "moved"));
+        const std::string stage = StageFolderIn(Folder);
+        if (row.Back)
+            WriteWhole(stage + "/Unit5.kxc", ReadWhole(stage + "/Unit5.kxc") + "x");
+        const std::map<std::string, std::string> before = TreeState(Folder);
+        std::string place = Folder;
+        std::string said;
+        if (row.Mounted) {
+            place = Path("readonly");
+            fs::create_directories(place);
+            if (std::system(("mount --bind '" + Folder + "' '" + place + "' && mount -o remount,bind,ro '" + place +
+                             "' 2>/dev/null")
+                                .c_str()) != 0) {
+                std::system(("umount '" + place + "' 2>/dev/null").c_str());
+                GTEST_SKIP() << "no read-only bind mount here";
+            }
+            said = opened(place + "/Demo.mpj");
+            EXPECT_EQ(std::system(("umount '" + place + "'").c_str()), 0);
+        } else {
+            const fs::perms folderWas = fs::status(Folder).permissions();
+            setModes(Folder, readOnlyFolder, readOnlyFile);
+            said = SaidAsAnotherUser(Folder, [&] { return opened(Folder + "/Demo.mpj"); });
+            setModes(Folder, folderWas, readOnlyFile | fs::perms::owner_write);
+        }
+        // Two units moved into place before the kill: a mix, and said so.
+        EXPECT_EQ(said.rfind("a mix\n", 0), 0u) << said;
+        EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
+        EXPECT_NE(said.find(row.Cause), std::string::npos) << said;
+        EXPECT_NE(said.find("nothing was changed"), std::string::npos) << said;
+        EXPECT_NE(said.find("The project is not whole"), std::string::npos) << said;
+        for (const char* moved : {"/Demo Constants.kxc", "/Demo.kxc"})
+            EXPECT_NE(said.find(place + moved), std::string::npos) << moved << ": " << said;
+        const std::size_t saveAs = said.find("Save As");
+        EXPECT_NE(saveAs, std::string::npos) << said;
+        EXPECT_EQ(said.find("Save As", saveAs + 1), std::string::npos) << "advised twice: " << said;
+        for (const char* unsaid : {"Cannot create", "failed (", ".token", ".kept-"})
+            EXPECT_EQ(said.find(unsaid), std::string::npos) << unsaid << ": " << said;
+        EXPECT_EQ(TreeState(Folder), before);
+        // Its owner, where it can write, takes the save back or completes it.
+        Project = std::make_unique<TMosApplication>();
+        ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(GenerationOf(*Project), row.Back ? "old" : "new");
+        EXPECT_EQ(Project->GetLoadNote().rfind(row.Back ? SSaveNotCompleted : SSaveCompleted, 0), 0u)
+            << Project->GetLoadNote();
+    }
+}
+
+// Another user's save refused in a folder it may not write, whose files it
+// may (so the refusal is the lock's: its lock file only readable to it, or
+// a lock folder it cannot make), says why and advises Save As once, never
+// twice; and changes nothing.
+TEST_F(ProjectTest, AnotherUsersSaveRefusedWritingAdvisesSaveAsOnce)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNotAsAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string path = Folder + "/Demo.mpj";
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    for (const auto& entry : fs::directory_iterator(Folder))
+        if (entry.is_regular_file())
+            fs::permissions(entry.path(), everyone);
+    const struct {
+        const char* What;
+        fs::perms LockMode;
+    } rows[] = {
+        {"its lock file only readable to it", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read},
+        {"its lock file writable to it, no lock folder made", everyone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::permissions(TProjectLock::PathFor(path), row.LockMode);
+        const std::map<std::string, std::string> before = TreeState(Folder);
+        const std::string said = SaidAsAnotherUser(Folder, [&] {
+            TMosApplication other;
+            try {
+                other.LoadFromFile(path, nullptr);
+                DescribeAll(other, "theirs");
+                other.WriteToFile();
+                return std::string("saved");
+            } catch (const Exception& e) {
+                return e.GetMessage();
+            }
+        });
+        const std::size_t saveAs = said.find("Save As");
+        EXPECT_NE(saveAs, std::string::npos) << said;
+        EXPECT_EQ(said.find("Save As", saveAs + 1), std::string::npos) << "advised twice: " << said;
+        EXPECT_EQ(TreeState(Folder), before);
+    }
+}
+
 // A lock file removed and made again while a save holds it (as a sync tool
 // may) does not let another process's open undo or complete that live
 // save: the open is refused, and the save, let go on, succeeds.
@@ -2470,6 +2612,26 @@ private:
     static std::string Bytes(CPanelcraft* designer) { return "form " + TUnitForms::UnitOf(designer)->GetDescription(); }
 };
 
+// Writes its form file as the window designer does, and fails as it does:
+// the Java exception's text beside the file.
+class TJavaLikeForms : public TDescriptionForms {
+public:
+    void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile, const std::string& name) override
+    {
+        std::string bytes;
+        GetFormFileBytes(designer, name, &bytes);
+        const int fd = ::open(formFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                             ::fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written)
+            throw EFCreateError("Cannot create file \"" + formFile + "\". java.io.IOException: " +
+                                std::strerror(error));
+    }
+};
+
 // A unit's Java source and form file are checked at the commit like every
 // other file a save writes: one gone from the save's folder, or a form file
 // that is not the bytes its designer wrote, fails the save naming it, and
@@ -2522,6 +2684,45 @@ TEST_F(ProjectTest, AJavaSourceOrAFormFileASaveWroteThatIsGoneOrCutShortAtItsCom
         SetSaveStepHook({});
         EXPECT_EQ(FolderState(Folder), saved);
     }
+}
+
+// A form file its designer refuses to write, as the window designer does
+// (with a Java exception's text), fails the save naming the form file and
+// the cause in the system's words, with every file as it was.
+TEST_F(ProjectTest, AFormFileItsDesignerCannotWriteIsNamedWithItsCauseInPlainWords)
+{
+    class TRefusingForms : public TDescriptionForms {
+    public:
+        void SaveCurrentForm(CPanelcraft*, const std::string& formFile, const std::string&) override
+        {
+            throw EFCreateError("Cannot create file \"" + formFile + "\". java.io.FileNotFoundException: " +
+                                std::strerror(EACCES));
+        }
+    };
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TDescriptionForms forms; // outlive the project, which the fixture frees
+    static TRefusingForms refusing;
+    SetFormDesignerService(&forms);
+    TMosApplication& project = NewConsoleApplication("Demo");
+    TMosUnit* form = project.CreateUnit("FrmDemo", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    DescribeAll(project, "old");
+    project.WriteToFile();
+    const std::map<std::string, std::string> saved = FolderState(Folder);
+    SetFormDesignerService(&refusing);
+    DescribeAll(project, "new");
+    try {
+        project.WriteToFile();
+        ADD_FAILURE() << "the save reported success";
+    } catch (const Exception& e) {
+        const std::string& said = e.GetMessage();
+        EXPECT_NE(said.find(Folder + "/FrmDemo.kxm"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::strerror(EACCES)), std::string::npos) << said;
+        for (const char* unsaid : {"java.", "Exception", ".korvex-save-"})
+            EXPECT_EQ(said.find(unsaid), std::string::npos) << unsaid << ": " << said;
+    }
+    EXPECT_EQ(FolderState(Folder), saved);
 }
 
 // The project's own files, without the copies recovery keeps beside a file
@@ -3203,6 +3404,11 @@ void ExpectNoRoomSaidOfAProjectFile(const std::string& said, const std::string& 
 {
     EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
     EXPECT_NE(said.find(SSaveNotMade), std::string::npos) << said;
+    // Whichever file the room ran out on, the cause is the disk's, said
+    // of the project, never as a file that could not be made or written.
+    EXPECT_EQ(said.rfind("There is no room on the disk to save \"" + folder + "/Demo.mpj\".", 0), 0u) << said;
+    for (const char* unsaid : {"Cannot create", "Stream write error", "java.", "Exception"})
+        EXPECT_EQ(said.find(unsaid), std::string::npos) << unsaid << ": " << said;
     const auto isOwn = [](const std::string& name) {
         return name == "Demo.mpj" || name == "Demo.res" ||
                std::any_of(std::begin(UnitFileExtensions), std::end(UnitFileExtensions), [&](const char* extension) {
@@ -3220,6 +3426,13 @@ void ExpectNoRoomSaidOfAProjectFile(const std::string& said, const std::string& 
         named += isOwn(name);
     }
     EXPECT_GT(named, 0) << "names no file of the project: " << said;
+    // The file the room ran out on, where it is said, by its name alone.
+    const std::string writing = " while writing its new ";
+    if (const std::size_t at = said.find(writing); at != std::string::npos) {
+        const std::size_t from = at + writing.size();
+        const std::string name = said.substr(from, said.find(". ", from) - from);
+        EXPECT_TRUE(isOwn(name)) << "names " << name << ": " << said;
+    }
     for (const char* saves : {".korvex-save-", ".kept-", ".token", ".journal"})
         EXPECT_EQ(said.find(saves), std::string::npos) << said;
 }
@@ -3283,9 +3496,15 @@ TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
     });
     Folder = disk + "/project";
     fs::create_directories(Folder);
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TJavaLikeForms forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
     TMosApplication& project = SavedWithInlineCode("Demo");
     for (int i = 1; i < 6; ++i)
         project.CreateUnit("Unit" + std::to_string(i), true);
+    TMosUnit* form = project.CreateUnit("FrmDemo", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
     DescribeAll(project, std::string(6000, 'a'));
     project.WriteToFile();
     SaveLeavingRooms(project, Folder, disk + "/filler",
@@ -3309,11 +3528,13 @@ TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftov
         const char* Unsaid;
     } rows[] = {
         {"killed while making its token", "token", false, SSaveUndone,
-         {"That save's own files were not kept: ", "/.token."}, "may be no save's folder"},
+         {"That save's own files were not kept: its working file."}, "may be no save's folder"},
         {"killed before its commit", "written", false, SSaveUndone,
-         {"That save's own files were not kept: ", "/Unit0.kxc", "/.token"}, "The files that save had made"},
+         {"That save's own files were not kept: ", "/Unit0.kxc", "and its working file."},
+         "The files that save had made"},
         {"killed after every move", "moved", false, SSaveCompleted,
-         {"Its files were all in place already", "/.kept-0", "/.token"}, "The files that save had made"},
+         {"Its files were all in place already", "That save's own leftover files were removed: its "},
+         "The files that save had made"},
         {"killed past its commit, a file of it damaged", "committed", true,
          std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new file ", {}, ": these files"},
     };
@@ -3336,6 +3557,9 @@ TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftov
         for (const std::string& said : row.Said)
             EXPECT_NE(note.find(said[0] == '/' ? stage + said : said), std::string::npos) << said << ": " << note;
         EXPECT_EQ(note.find(row.Unsaid), std::string::npos) << note;
+        // The save's own working files are counted, never listed.
+        for (const char* own : {".token", ".kept-"})
+            EXPECT_EQ(note.find(own), std::string::npos) << own << ": " << note;
         EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
     }
 }
@@ -4367,6 +4591,61 @@ TEST_F(ProjectTest, ARunningSaveOfAProcessWhoseLocksFailIsNeverTakenBack)
     }
 }
 
+// A save that another Korvex took over past its commit and completed (its
+// locks failing, so no token is locked, and its lock folder moved away as
+// a take-over that misjudged its holder gone does) fails saying so and
+// naming the project, never as a file that could not be made.
+TEST_F(ProjectTest, ASaveAnotherKorvexTookOverSaysSoNamingTheProject)
+{
+    const std::string path = Folder + "/Demo.mpj";
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    SaveOldDescribeNew(project);
+    int told[2], said[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        ::close(said[0]);
+        SetByteLockCall(NoLocks);
+        SetSaveStepHook(StopAtStepHook(5, told[1]));
+        std::string message = "saved";
+        try {
+            project.WriteToFile();
+        } catch (const Exception& e) {
+            message = e.GetMessage();
+        }
+        ::_exit(::write(said[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 2);
+    }
+    ::close(told[1]);
+    ::close(said[1]);
+    const std::string step = ReadAll(told[0]);
+    ::close(told[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    if (step == "committed") {
+        std::filesystem::rename(TLockFolder::PathIn(Folder), Path("taken"));
+        TMosApplication other;
+        EXPECT_TRUE(other.LoadFromFile(path, nullptr));
+        EXPECT_EQ(other.GetLoadNote().rfind(SSaveCompleted, 0), 0u) << other.GetLoadNote();
+    }
+    ::kill(child, SIGCONT);
+    const std::string message = ReadAll(said[0]);
+    ::close(said[0]);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(step, "committed");
+    EXPECT_NE(message.find("Another Korvex took this save of \"" + path + "\" over and completed it"),
+              std::string::npos)
+        << message;
+    for (const std::string& unsaid : {std::string("Cannot create"), std::string(std::strerror(ENOENT))})
+        EXPECT_EQ(message.find(unsaid), std::string::npos) << unsaid << ": " << message;
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(path, nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "new");
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
 namespace {
 
 // A number no process has: the system gives numbers below pid_max.
@@ -5014,7 +5293,8 @@ TEST_F(ProjectTest, AnOpenWaitsOnlyForASaveOfItsOwnProjectAndSaysSo)
 // A project with an interrupted save, in a place this user cannot write (a
 // copy in a folder of mode 555 with files of mode 444, opened by another
 // user; a read-only mount), opens as it is on disk with a note that the
-// save was found and needs a writable folder to be completed, never saying
+// save was found, that the files on disk are the save before it, and that
+// it needs a writable folder to be completed, never saying
 // that another Korvex is saving it.
 TEST_F(ProjectTest, AProjectWithAnInterruptedSaveOpensFromAPlaceItsUserCannotWrite)
 {
@@ -5041,7 +5321,8 @@ TEST_F(ProjectTest, AProjectWithAnInterruptedSaveOpensFromAPlaceItsUserCannotWri
     };
     const auto expectReadAsItIs = [&](const std::string& said, const std::string& folder, const char* why) {
         EXPECT_EQ(said.rfind("old\n", 0), 0u) << said;
-        EXPECT_NE(said.find("An interrupted save of it was found"), std::string::npos) << said;
+        EXPECT_NE(said.find(SSaveNotCompleted), std::string::npos) << said;
+        EXPECT_NE(said.find("The project is as it was before that save."), std::string::npos) << said;
         EXPECT_NE(said.find(why), std::string::npos) << said;
         EXPECT_NE(said.find("open the project where its folder can be written"), std::string::npos) << said;
         EXPECT_EQ(said.find(SProjectBusy), std::string::npos) << said;

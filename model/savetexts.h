@@ -1,0 +1,45 @@
+#pragma once
+// What a project save and its recovery tell the user, gathered: each cause
+// as it is, said of the project file it concerns, and what the user may do,
+// said once. The save's own working files (its token, its copies of the
+// files it replaces, its record) are no files the user knows: counted,
+// never listed.
+#include <string>
+#include <vector>
+
+namespace SaveTexts {
+
+// Whether a cause is a disk without room (or a quota used up).
+bool IsNoRoom(const std::string& cause);
+// A save refused for want of room, whichever file the room ran out on: it
+// is the project's save that did not fit; the file it ran out on (a path
+// the cause quotes) is named by its name alone, as the save's new file.
+std::string NoRoom(const std::string& projectPath, const std::string& cause);
+// The project file's save, which another Korvex took over past its commit
+// (its files moved into place, or back, by that one).
+std::string TakenOver(const std::string& projectPath, bool completed);
+// A cause as the user reads it: without the class names of Java
+// exceptions a designer's text carries ("java.io.IOException: ").
+std::string WithoutJavaClasses(const std::string& cause);
+// said with the advice to save elsewhere, unless it gives it already.
+std::string WithSaveAs(const std::string& said);
+
+// A file of a save's own folder that only the save itself reads.
+bool IsWorkingFile(const std::string& name);
+// Files of a save's folder (paths) for a note: those the user knows by
+// name listed, the save's working files counted; empty for none.
+std::string FilesOfASave(const std::vector<std::string>& files);
+
+// Why a folder (held open) cannot be written, as the user can act on it;
+// empty when it can.
+std::string WhyUnwritable(int folderFd, const std::string& shown);
+// Files of that save in place beside files of the save before it.
+std::string NotWhole(const std::vector<std::string>& inPlace);
+// What an open says of an interrupted save it found in a place it cannot
+// write, where it changed nothing: committed tells whether that save had
+// begun moving its files into place; inPlace, its files in place, and
+// whole, whether those are all of them.
+std::string ReadAsOnDisk(const std::string& journalShown, const std::string& why, bool committed,
+                         const std::vector<std::string>& inPlace, bool whole);
+
+} // namespace SaveTexts
