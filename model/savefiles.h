@@ -110,6 +110,15 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder);
 // removed while open may linger there a moment).
 bool RemoveEmptyFolder(int dirFd, const std::string& name);
 
+// "<file> (interrupted save)", and for n past 1 "<file> (interrupted save
+// n)": where what an interrupted save leaves that is no longer part of the
+// project is kept, under a name no unit, title or project ever claims.
+std::string InterruptedSaveName(const std::string& file, int n);
+// The entry name in project moved to the first free InterruptedSaveName of
+// projectFile, never over anything; that name, or empty (errno telling
+// why) when it could not be moved.
+std::string MoveAsideAsInterrupted(const TFolder& project, const std::string& name, const std::string& projectFile);
+
 // A copy of fromDir's plain file name made as toDir's new file copyName
 // (never over a file there), synced and read back as print; false, with
 // nothing left at copyName, otherwise, errno telling why.

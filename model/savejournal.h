@@ -47,7 +47,9 @@
 // for one of that save's) or nowhere, and that save's own version is
 // copied beside it as "<name> (interrupted save)". One that was not
 // committed has the files it names removed from its save's folder when
-// that holds its token, the token last. A record set aside (damaged, or
+// that holds its token, the token last. What such a folder holds that is
+// not its save's is kept: the folder leaves the project with it, renamed
+// "<project file> (interrupted save)". A record set aside (damaged, or
 // naming what is not the project's) says which files of its save are in
 // place. An empty save's folder that no record names goes. A live save's folder (its token locked)
 // is left alone: Recover raises that another Korvex is saving the project.
@@ -93,6 +95,7 @@ using TProjectNamesReader = std::function<TProjectNames(const std::string& proje
 inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
 
 namespace SaveRecord {
+struct TCleared;
 struct TKept;
 struct TEntry;
 }
@@ -148,6 +151,8 @@ private:
     };
     void ReplaceLeftJournal();
     bool HandOver(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage, const std::string& stageName);
+    void KeepWhatIsNotItsOwn(const SaveFiles::TFolder& project, const std::string& stageName,
+                             const SaveRecord::TCleared& cleared);
     void RemoveFolder();
     bool Keep(const std::string& target, const std::string& name);
     // The file at target kept, named in kept, when there is one.

@@ -17,6 +17,7 @@ struct TDone {
     std::vector<std::string> Dropped;
     std::vector<std::string> Removed;
     std::vector<std::string> Left; // what the save's folder still holds
+    std::string Aside; // where the folder was set aside with what it still holds, as shown
     bool Unproven = false; // the folder did not hold the save's token
 };
 
@@ -37,6 +38,17 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
         SaveRecord::ClearStageFolder(places.Project, places.Stage, plan.Stage, StagedNamesOf(plan, places, own));
     done->Removed.insert(done->Removed.end(), cleared.Removed.begin(), cleared.Removed.end());
     done->Left = std::move(cleared.Left);
+    if (done->Left.empty())
+        return;
+    // What is left is not that save's: it is kept, and the folder, no
+    // longer the save's, leaves the project with it.
+    const std::string projectFile =
+        places.JournalName.substr(0, places.JournalName.size() - std::string(".journal").size());
+    const std::string aside = SaveFiles::MoveAsideAsInterrupted(places.Project, plan.Stage, projectFile);
+    if (aside.empty())
+        return;
+    ::fsync(places.Project.Get());
+    done->Aside = places.Project.Show(aside);
 }
 
 void RemoveJournal(const TPlaces& places)
@@ -59,6 +71,9 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     if (places.Stage && done.Unproven)
         note += " Its folder " + places.Stage.Path() +
                 " does not hold that save's token, so it may be no save's folder, and was left as it is.";
+    else if (places.Stage && !done.Aside.empty())
+        note += " Its folder held what is not that save's (" + Listed(done.Left) + "), which was kept: the folder " +
+                "was set aside as " + done.Aside + ", no longer part of the project.";
     else if (places.Stage && !done.Left.empty())
         note += " Its folder " + places.Stage.Path() + " holds other files (" + SaveTexts::FilesOfASave(done.Left) +
                 ") and was left as it is.";
@@ -240,8 +255,7 @@ std::string KeepBeside(const TMove& move, const TPlan& plan, const TPlaces& plac
         return {};
     // However often a save of it is cut short, each version gets a name.
     for (int n = 1; n <= 100000; ++n) {
-        const std::string copy =
-            move.Target + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+        const std::string copy = InterruptedSaveName(move.Target, n);
         const TKind there = KindAt(to, copy);
         if (there == TKind::Plain && FingerprintOf(to.Get(), copy, false) == move.Print)
             return to.Show(copy);

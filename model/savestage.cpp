@@ -221,7 +221,9 @@ void TSaveStage::ReplaceLeftJournal()
         if (IsProvenStage(left, stage) && HandOver(project, stage, left.Stage))
             return;
         if (IsProvenStage(left, stage))
-            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}, left.Token));
+            KeepWhatIsNotItsOwn(
+                project, left.Stage,
+                ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}, left.Token)));
     }
     ::unlink(JournalPath.c_str());
 }
@@ -237,23 +239,33 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
     if (!holdsFiles)
         return false;
     const std::string journal = NameOf(JournalPath);
-    for (int n = 1; n <= 100000; ++n) {
-        const std::string aside =
-            NameOf(ProjectPath) + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
-        if (KindAt(project, aside) != TKind::Missing)
-            continue;
-        if (::renameat(project.Get(), stageName.c_str(), project.Get(), aside.c_str()) != 0)
-            RaiseCannotCreate(project.Show(stageName), errno);
-        const TFolder kept = OpenSubfolder(project, aside);
-        if (!kept || ::renameat(project.Get(), journal.c_str(), kept.Get(), journal.c_str()) != 0)
-            RaiseCannotCreate(project.Show(journal), errno);
-        ::fsync(project.Get());
-        Note = "The interrupted save that could not be completed was not cleared: its record and its files "
-               "(among them the files of the project as they were before it, as \"" + KeptPrefix +
-               "<n>\") were kept in " + project.Show(aside) + ", which is no longer part of the project.";
-        return true;
-    }
-    return false;
+    const std::string aside = MoveAsideAsInterrupted(project, stageName, NameOf(ProjectPath));
+    if (aside.empty())
+        RaiseCannotCreate(project.Show(stageName), errno);
+    const TFolder kept = OpenSubfolder(project, aside);
+    if (!kept || ::renameat(project.Get(), journal.c_str(), kept.Get(), journal.c_str()) != 0)
+        RaiseCannotCreate(project.Show(journal), errno);
+    ::fsync(project.Get());
+    Note = "The interrupted save that could not be completed was not cleared: its record and its files "
+           "(among them the files of the project as they were before it, as \"" + KeptPrefix +
+           "<n>\") were kept in " + project.Show(aside) + ", which is no longer part of the project.";
+    return true;
+}
+
+// What the folder of a save holds besides its own files is nobody's to
+// remove: the folder, its own files gone, is set aside with it.
+void TSaveStage::KeepWhatIsNotItsOwn(const SaveFiles::TFolder& project, const std::string& stageName,
+                                     const SaveRecord::TCleared& cleared)
+{
+    using namespace SaveStaging;
+    if (cleared.Left.empty())
+        return;
+    const std::string aside = MoveAsideAsInterrupted(project, stageName, NameOf(ProjectPath));
+    if (aside.empty())
+        return;
+    ::fsync(project.Get());
+    Note = "The folder of an interrupted save held what is not that save's (" + Listed(cleared.Left) +
+           "); it was kept as " + project.Show(aside) + ", which is no longer part of the project.";
 }
 
 TSaveStage::~TSaveStage()
