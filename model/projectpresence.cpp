@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 namespace {
 

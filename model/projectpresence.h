@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/filedescriptor.h"
 
 class TProjectPresence {

@@ -29,13 +29,13 @@
 
 #include "model/codedebug.h"
 #include "model/formcachebase.h"
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
@@ -5017,7 +5017,7 @@ enum class TLockFolderWork { Take, Open };
 
 // A child process that does work on the lock folder at lockFolder (of the
 // project at path), its byte-range locks failing with locksFail; it stops
-// itself (SIGSTOP) at its step'th step (model/lockfolder.h) and says that
+// itself (SIGSTOP) at its step'th step (model/save/lockfolder.h) and says that
 // step's name into *told, or says nothing where its work ended before.
 pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& path, TLockFolderWork work,
                            bool locksFail, int step, int* told)

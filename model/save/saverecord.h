@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/savefiles.h"
-#include "model/savejournal.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
 
 namespace SaveRecord {
 

@@ -1,4 +1,4 @@
-#include "model/lockfolder.h"
+#include "model/save/lockfolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "foundation/ststrl.h"
-#include "model/projectlock.h"
-#include "model/savefiles.h"
+#include "model/save/projectlock.h"
+#include "model/save/savefiles.h"
 #include "platform/rtl/exception.h"
 
 namespace {

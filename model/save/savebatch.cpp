@@ -1,10 +1,10 @@
-#include "model/savebatch.h"
+#include "model/save/savebatch.h"
 
 #include <cstdio>
 #include <unistd.h>
 
 #include "foundation/orderedwork.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/stream.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "model/saverecoveryplan.h"
+#include "model/save/saverecoveryplan.h"
 
 #include <algorithm>
 #include <fcntl.h>
 
 #include "foundation/ststrl.h"
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveRecovery {

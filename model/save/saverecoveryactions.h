@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/saverecoveryplan.h"
+#include "model/save/saverecoveryplan.h"
 
 namespace SaveRecovery {
 

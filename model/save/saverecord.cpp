@@ -1,10 +1,10 @@
-#include "model/saverecord.h"
+#include "model/save/saverecord.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/savefiles.h"
+#include "model/save/savefiles.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveRecord {

@@ -1,4 +1,4 @@
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "model/savefiles.h"
-#include "model/savejournal.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/exception.h"
 
 const char* const SProjectBusy = "another Korvex is saving this project";

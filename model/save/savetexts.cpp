@@ -1,4 +1,4 @@
-#include "model/savetexts.h"
+#include "model/save/savetexts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/savefiles.h"
-#include "model/savejournal.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
 
 const char* const SSaveNotMade = "The project was not saved: every file of it on disk is as it was before this save.";
 const char* const SSaveElsewhere = "Save As can write the project into another folder.";

@@ -1,6 +1,6 @@
 #pragma once
 // A project's lock: the byte-range lock on "<project file>.lock" and the
-// folder's lock folder (model/lockfolder.h). savejournal.h tells the
+// folder's lock folder (model/save/lockfolder.h). savejournal.h tells the
 // protocol it keeps.
 #include <chrono>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "model/lockfolder.h"
+#include "model/save/lockfolder.h"
 #include "platform/rtl/filedescriptor.h"
 
 // One byte of a project's lock file, for locks of the open file

@@ -1,4 +1,4 @@
-#include "model/savefiles.h"
+#include "model/save/savefiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/fileutilpaths.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 

@@ -1,4 +1,4 @@
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,12 +9,12 @@
 
 #include "foundation/fileutilpaths.h"
 #include "foundation/ststrl.h"
-#include "model/folderprojects.h"
-#include "model/savefiles.h"
-#include "model/saverecord.h"
-#include "model/saverecoveryactions.h"
-#include "model/saverecoveryplan.h"
-#include "model/savetexts.h"
+#include "model/save/folderprojects.h"
+#include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
+#include "model/save/saverecoveryactions.h"
+#include "model/save/saverecoveryplan.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model/folderprojects.h"
-#include "model/savefiles.h"
-#include "model/savejournal.h"
-#include "model/saverecord.h"
+#include "model/save/folderprojects.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
+#include "model/save/saverecord.h"
 
 namespace SaveRecovery {
 

@@ -1,4 +1,4 @@
-#include "model/saverecoveryactions.h"
+#include "model/save/saverecoveryactions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/savetexts.h"
+#include "model/save/savetexts.h"
 
 namespace SaveRecovery {
 

@@ -1,4 +1,4 @@
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "foundation/fileutilpaths.h"
-#include "model/savefiles.h"
-#include "model/saverecord.h"
-#include "model/savetexts.h"
+#include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 

@@ -79,8 +79,8 @@
 #include <string>
 #include <vector>
 
-#include "model/projectlock.h"
-#include "model/savefiles.h"
+#include "model/save/projectlock.h"
+#include "model/save/savefiles.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
