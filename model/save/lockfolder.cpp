@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "foundation/ststrl.h"
-#include "model/save/projectlock.h"
+#include "model/save/bytelocks.h"
 #include "model/save/savefiles.h"
+#include "model/save/savesteps.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -61,17 +62,7 @@ std::string LockHostName()
     return name;
 }
 
-std::function<void(const char*)>& LockFolderStepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void PassLockFolderStep(const char* step)
-{
-    if (LockFolderStepHook())
-        LockFolderStepHook()(step);
-}
+void PassLockFolderStep(const char* step) { SaveSteps::Pass(SaveSteps::TKind::LockFolder, step); }
 
 std::string FirstWordOf(const std::string& path)
 {
@@ -278,7 +269,7 @@ TLockLife LifeOf(const TLockFolder::TOwner& owner, const TFileDescriptor& ownerF
     if (!owner.Named())
         return TLockLife::Unknown;
     bool asked = false;
-    if (SaveFiles::IsByteLockedElsewhere(ownerFd.Get(), 0, &asked))
+    if (ByteLocks::IsByteLockedElsewhere(ownerFd.Get(), 0, &asked))
         return TLockLife::Alive;
     if (!IsThisComputer(owner))
         return TLockLife::Unknown; // its lock may be one this computer does not see
@@ -360,7 +351,9 @@ struct TLockRecordFolder {
     std::string Text; // what its owner file says
 };
 
-enum class TLockMade { Made, Taken, InTheWay, Refused };
+// Who holds a folder made at its name: this process (it made it), or
+// another that made it first.
+enum class TLockMade { HeldHere, HeldElsewhere, InTheWay, Refused };
 
 // The owner file of a folder about to be made as aside in dirFd: beside
 // it, "<aside>.owner", with record (locked where locks work), of mode;
@@ -374,7 +367,7 @@ TFileDescriptor WriteOwnerBeside(int dirFd, const std::string& aside, const std:
         return ownerFd;
     ::fchmod(ownerFd.Get(), (mode & 0644) | 0600);
     // Where this process's locks fail, its start time tells instead.
-    const bool locked = SaveFiles::LockFirstByte(ownerFd.Get(), F_WRLCK, F_OFD_SETLK) == 0;
+    const bool locked = ByteLocks::LockFirstByte(ownerFd.Get(), F_WRLCK, F_OFD_SETLK) == 0;
     text = record + (locked ? "locked\n" : "");
     if (::write(ownerFd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()))
         return ownerFd;
@@ -418,7 +411,7 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
     PassLockFolderStep("made aside");
     if (::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0) {
         made = TLockRecordFolder{name, std::move(folder), std::move(ownerFd), text};
-        return TLockMade::Made;
+        return TLockMade::HeldHere;
     }
     error = errno;
     ownerFd.Close();
@@ -428,7 +421,7 @@ TLockMade MakeRecordFolder(int dirFd, const std::string& name, const std::string
     const std::string dropped = name + ".gone-" + NewLockToken();
     RemoveLockFolderAt(dirFd, ::renameat(dirFd, aside.c_str(), dirFd, dropped.c_str()) == 0 ? dropped : aside);
     if (error == EEXIST || error == ENOTEMPTY)
-        return TLockMade::Taken;
+        return TLockMade::HeldElsewhere;
     return error == ENOTDIR ? TLockMade::InTheWay : TLockMade::Refused;
 }
 
@@ -458,9 +451,9 @@ bool ClaimLockFolder(int folderFd, const std::string& record, mode_t mode, TLock
     for (int n = 1; n <= MaxLockClaims; ++n) {
         const std::string name = LockClaimPrefix + std::to_string(n);
         switch (MakeRecordFolder(folderFd, name, record, mode, claim, block.Error)) {
-        case TLockMade::Made:
+        case TLockMade::HeldHere:
             return true;
-        case TLockMade::Taken:
+        case TLockMade::HeldElsewhere:
             break;
         default:
             return false;
@@ -750,7 +743,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::strin
         int error = 0;
         TLockRecordFolder made;
         switch (MakeRecordFolder(parent.Get(), name, record, mode, made, error)) {
-        case TLockMade::Made: {
+        case TLockMade::HeldHere: {
             const std::lock_guard guard(LockFoldersHeldHereLock());
             LockFoldersHeldHere()[HeldKey] = TLockFolderHold{std::this_thread::get_id(), ::getpid(), 1,
                                                           std::move(made.Folder), std::move(made.OwnerFd)};
@@ -760,7 +753,7 @@ TLockFolder::TResult TLockFolder::Take(const std::string& path, const std::strin
             errno = error;
             return Result = lfRefused;
         case TLockMade::InTheWay:
-        case TLockMade::Taken:
+        case TLockMade::HeldElsewhere:
             break;
         }
         InTheWay = NoFolderAt(path);
@@ -817,7 +810,10 @@ TLockFolder::TResult TLockFolder::Look(const std::string& path)
     return Result = life == TLockLife::Alive ? lfBusy : lfStranded;
 }
 
-void SetLockFolderStepHook(std::function<void(const char* step)> hook) { LockFolderStepHook() = std::move(hook); }
+void SetLockFolderStepHook(std::function<void(const char* step)> hook)
+{
+    SaveSteps::SetHook(SaveSteps::TKind::LockFolder, std::move(hook));
+}
 
 // The holder claims its own folder, moves it aside proven, and only then
 // lets go of its byte-range lock; one not at its name any more (removed
@@ -918,7 +914,7 @@ TOpenMark::TOpenMark(const std::string& lockFolder, const std::string& projectPa
     TLockRecordFolder made;
     int error = 0;
     if (MakeRecordFolder(parent.Get(), name, TLockFolder::RecordOf(me), LockFolderMode(Folder), made, error) !=
-        TLockMade::Made)
+        TLockMade::HeldHere)
         return;
     Name = name;
     FolderFd = std::move(made.Folder);

@@ -20,14 +20,6 @@ const char* const SProjectBusy = "another Korvex is saving this project";
 
 namespace {
 
-int PlainByteLock(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
-
-TByteLockCall& ByteLockCall()
-{
-    static TByteLockCall call = PlainByteLock;
-    return call;
-}
-
 std::atomic<long long> PatienceMs{3000};
 
 std::function<void(const std::string&)>& LockWaitNotice()
@@ -37,33 +29,6 @@ std::function<void(const std::string&)>& LockWaitNotice()
 }
 
 } // namespace
-
-struct flock LockFileByte(short type, off_t at)
-{
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = at;
-    range.l_len = 1;
-    return range;
-}
-
-int SaveFiles::CallByteLock(int fd, int command, struct flock* range) { return ByteLockCall()(fd, command, range); }
-
-int SaveFiles::LockFirstByte(int fd, short type, int command)
-{
-    struct flock lock = LockFileByte(type, 0);
-    return CallByteLock(fd, command, &lock);
-}
-
-bool SaveFiles::IsByteLockedElsewhere(int fd, off_t at, bool* asked)
-{
-    struct flock lock = LockFileByte(F_WRLCK, at);
-    const bool answered = fd >= 0 && CallByteLock(fd, F_OFD_GETLK, &lock) == 0;
-    if (asked)
-        *asked = answered;
-    return answered && lock.l_type != F_UNLCK;
-}
 
 namespace {
 
@@ -339,11 +304,11 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
     const auto unmark = [&] {
         struct flock mark = LockFileByte(F_UNLCK, OpenWaitsByte);
         if (marked)
-            SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark);
+            ByteLocks::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark);
     };
     for (;;) {
-        const bool openWaits = ForSave && SaveFiles::IsByteLockedElsewhere(Fd.Get(), OpenWaitsByte);
-        if (!openWaits && SaveFiles::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) == 0)
+        const bool openWaits = ForSave && ByteLocks::IsByteLockedElsewhere(Fd.Get(), OpenWaitsByte);
+        if (!openWaits && ByteLocks::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) == 0)
             break;
         if (!openWaits && errno == EINTR)
             continue;
@@ -357,18 +322,13 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
         }
         if (!ForSave && !marked) {
             struct flock mark = LockFileByte(F_RDLCK, OpenWaitsByte);
-            marked = SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
+            marked = ByteLocks::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
         }
         SayWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unmark();
     return tkTaken;
-}
-
-void SetByteLockCall(TByteLockCall call)
-{
-    ByteLockCall() = call ? std::move(call) : PlainByteLock;
 }
 
 void TProjectLock::SetWaitNotice(std::function<void(const std::string& text)> notice)

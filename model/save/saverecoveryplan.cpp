@@ -474,7 +474,7 @@ std::string WhySaveMayRun(const SaveFiles::TFolder& stage, const std::string& pr
     using namespace SaveFiles;
     const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct flock lock = LockFileByte(F_WRLCK, 0);
-    if (fd.Valid() && CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+    if (fd.Valid() && ByteLocks::CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
         return "its lock file was replaced while that save held it";
     const std::string lockFolder = TLockFolder::PathIn(FolderOf(projectPath));
     if (TLockFolder::IsHeldElsewhere(lockFolder))

@@ -10,27 +10,16 @@
 #include "foundation/fileutilpaths.h"
 #include "model/save/savefiles.h"
 #include "model/save/saverecord.h"
+#include "model/save/savesteps.h"
 #include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveStaging {
 
-using namespace SaveFiles;
-using namespace SaveRecord;
 namespace fs = std::filesystem;
 
-std::function<void(const char*)>& StepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void Step(const char* step)
-{
-    if (StepHook())
-        StepHook()(step);
-}
+void Step(const char* step) { SaveSteps::Pass(SaveSteps::TKind::Save, step); }
 
 // Writes and syncs fd; 0, or the errno of the failure.
 int WriteSynced(int fd, const std::string& contents)
@@ -54,7 +43,7 @@ int WriteSynced(int fd, const std::string& contents)
         throw EWriteError("There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error));
     if (made)
         RaiseWriteError(record, error);
-    RaiseCannotCreate(record, error);
+    SaveFiles::RaiseCannotCreate(record, error);
 }
 
 // A new file made exclusively, written and made durable; 0, or the errno of
@@ -92,9 +81,9 @@ void WriteRecordFile(const std::string& path, const std::string& contents, const
 void WriteToken(const std::string& folder, const std::string& token, const std::string& journal,
                 const std::string& projectPath)
 {
-    const std::string making = folder + "/" + TokenMakingName(token);
+    const std::string making = folder + "/" + SaveFiles::TokenMakingName(token);
     WriteRecordFile(making, token, journal, projectPath, "token");
-    if (::rename(making.c_str(), (folder + "/" + TokenName).c_str()) != 0)
+    if (::rename(making.c_str(), (folder + "/" + SaveFiles::TokenName).c_str()) != 0)
         RaiseRecordError(journal, projectPath, errno, false);
 }
 
@@ -104,7 +93,7 @@ void WriteToken(const std::string& folder, const std::string& token, const std::
 // the file system has no unnamed files, it is written in place.
 void WriteJournalWhole(const std::string& path, const std::string& contents, const std::string& projectPath)
 {
-    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+    const std::string folder = SaveFiles::FolderOf(path).empty() ? "." : SaveFiles::FolderOf(path);
     TFileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         return WriteRecordFile(path, contents, path, projectPath);
@@ -120,7 +109,7 @@ void WriteJournalWhole(const std::string& path, const std::string& contents, con
         RaiseRecordError(path, projectPath, writeError, true);
     if (linked)
         return;
-    if (linkError == ENOENT && IsFolder(folder))
+    if (linkError == ENOENT && SaveFiles::IsFolder(folder))
         return WriteRecordFile(path, contents, path, projectPath); // no /proc to link from
     RaiseRecordError(path, projectPath, linkError, false);
 }
@@ -130,6 +119,8 @@ void WriteJournalWhole(const std::string& path, const std::string& contents, con
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     bool made = false;
     const int error = MakeNewFile(path, contents, &made);
     if (error != 0 && made)
@@ -143,6 +134,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
       JournalPath(TSaveJournal::PathFor(projectPath))
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     Step("begun");
     ReplaceLeftJournal();
     // A name taken is tried again; any other trouble with the folder (not
@@ -178,7 +171,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         // replaced under it.
         TokenFd.Reset(::open((Folder + "/" + TokenName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (TokenFd.Valid())
-            LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
+            ByteLocks::LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
     } catch (const Exception&) {
         RemoveFolder();
         ::unlink(JournalPath.c_str());
@@ -196,6 +189,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
 void TSaveStage::ReplaceLeftJournal()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     struct stat st {};
     if (::lstat(JournalPath.c_str(), &st) != 0)
         return;
@@ -232,6 +227,8 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
                           const std::string& stageName)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const std::vector<std::string> entries = EntriesOf(stage);
     const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
         return !IsTokenName(name) && name != CommitName;
@@ -258,6 +255,8 @@ void TSaveStage::KeepWhatIsNotItsOwn(const SaveFiles::TFolder& project, const st
                                      const SaveRecord::TCleared& cleared)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     if (cleared.Left.empty())
         return;
     const std::string aside = MoveAsideAsInterrupted(project, stageName, NameOf(ProjectPath));
@@ -279,6 +278,8 @@ TSaveStage::~TSaveStage()
 void TSaveStage::RemoveFolder()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     // Closed first: a file system in user space keeps a removed file that
     // is open, and with it the folder.
     TokenFd.Close();
@@ -288,6 +289,8 @@ void TSaveStage::RemoveFolder()
 std::string TSaveStage::PathFor(const std::string& target)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const bool project = target == ProjectPath;
     const std::string final = project ? ProjectTarget : target;
     for (const TMove& move : Moves)
@@ -313,6 +316,8 @@ void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& 
 bool TSaveStage::Keep(const std::string& target, const std::string& name)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     if (!IsPlainFile(target))
         return false;
     const std::string kept = Folder + "/" + name;
@@ -333,6 +338,8 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
 void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const std::string name = KeptPrefix + std::to_string(kept->size());
     if (Keep(target, name))
         kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
@@ -344,7 +351,7 @@ void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept
 void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::vector<SaveRecord::TEntry>& moves,
                                  int error) const
 {
-    if (error != ENOENT || SaveStaging::IsPlainFile(failed.Staged))
+    if (error != ENOENT || SaveFiles::IsPlainFile(failed.Staged))
         SaveFiles::RaiseCannotCreate(failed.Target, error);
     const bool completed = std::all_of(moves.begin(), moves.end(), [](const SaveRecord::TEntry& move) {
         return FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
@@ -355,6 +362,8 @@ void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::ve
 void TSaveStage::Commit()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     Step("written");
     std::vector<TEntry> moves;
     TCommitted record;
@@ -437,4 +446,7 @@ void TSaveStage::Commit()
     Step("done");
 }
 
-void SetSaveStepHook(std::function<void(const char* step)> hook) { SaveStaging::StepHook() = std::move(hook); }
+void SetSaveStepHook(std::function<void(const char* step)> hook)
+{
+    SaveSteps::SetHook(SaveSteps::TKind::Save, std::move(hook));
+}
