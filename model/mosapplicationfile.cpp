@@ -684,7 +684,7 @@ void TMosApplication::SaveForm(TMosUnit* unit, TSaveStage& stage)
     }
     std::string bytes;
     if (designers->GetFormFileBytes(designer, unit->GetName(), &bytes))
-        stage.MarkWritten(staged, FingerprintOfBytes(bytes));
+        stage.MarkWritten(staged, SaveFiles::FingerprintOfBytes(bytes));
     else if (std::filesystem::exists(std::filesystem::symlink_status(staged)))
         stage.MarkWritten(staged);
 }

@@ -59,7 +59,7 @@ public:
 private:
     struct TKnown {
         TStamp Stamp;
-        TFileFingerprint Print;
+        SaveFiles::TFileFingerprint Print;
     };
     std::map<std::string, TKnown> Files;
 };

@@ -80,7 +80,7 @@ void TSaveBatch::CommitStaged()
     if (!failed) {
         try {
             for (const TFileSave& file : Files)
-                Stage->MarkWritten(file.Staged, FingerprintOfBytes(file.Contents));
+                Stage->MarkWritten(file.Staged, SaveFiles::FingerprintOfBytes(file.Contents));
             Stage->Commit();
             return;
         } catch (...) {

@@ -300,7 +300,6 @@ bool CopyProven(int fromDir, const std::string& name, int toDir, const std::stri
     return false;
 }
 
-} // namespace SaveFiles
 
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
 {
@@ -379,3 +378,5 @@ TFileFingerprint FingerprintOfBytes(const std::string& bytes)
     sum.Add(bytes.data(), bytes.size());
     return sum.Print();
 }
+
+} // namespace SaveFiles

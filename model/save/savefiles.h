@@ -12,6 +12,8 @@
 
 #include "platform/rtl/filedescriptor.h"
 
+namespace SaveFiles {
+
 // The bytes of a regular file in the folder, no larger than a project file
 // gets, never waiting on a pipe at the name; empty for anything else.
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink);
@@ -28,7 +30,6 @@ TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLi
 // The fingerprint of bytes about to be written.
 TFileFingerprint FingerprintOfBytes(const std::string& bytes);
 
-namespace SaveFiles {
 
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
 constexpr std::int64_t MaxProjectFileSize = std::int64_t{16} << 20;

@@ -124,7 +124,7 @@ public:
     // The file at staged (as PathFor gave it) was written, given its bytes'
     // fingerprint when known; any other one PathFor gave and that is not
     // there had nothing to write.
-    void MarkWritten(const std::string& staged, const TFileFingerprint& given = {});
+    void MarkWritten(const std::string& staged, const SaveFiles::TFileFingerprint& given = {});
     // Every file written: each file it replaces is kept in the folder, the
     // journal names the moves and the kept files, the files are moved, the
     // folder and the journal go. A file marked written that is gone before
@@ -170,7 +170,7 @@ private:
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
-    std::map<std::string, TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
+    std::map<std::string, SaveFiles::TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
     bool Committed = false;
     std::string Note;
 };

@@ -53,7 +53,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     if (st.st_size > MaxJournalSize)
         return Ignored(journalPath, "it is damaged: larger than any record a save writes");
     TRecord record;
-    const std::string text = ReadPlain(places.Project.Get(), places.JournalName, false);
+    const std::string text = SaveFiles::ReadPlain(places.Project.Get(), places.JournalName, false);
     try {
         record = Parse(text);
     } catch (const TNotARecord& e) {

@@ -155,7 +155,7 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
         // The new project file beside the link's target is that save's
         // alone, and goes with its other files.
         if (!moved && move.Route == TRoute::BesideLinkTarget && places.Linked &&
-            FingerprintOf(places.Linked.Get(), move.Staged, false) == move.Print)
+            SaveFiles::FingerprintOf(places.Linked.Get(), move.Staged, false) == move.Print)
             ::unlinkat(places.Linked.Get(), move.Staged.c_str(), 0);
     }
     ::fsync(places.Project.Get());
@@ -251,13 +251,13 @@ std::string KeepBeside(const TMove& move, const TPlan& plan, const TPlaces& plac
     const TFolder& from = FromFolder(move, places);
     const TFolder& to = ToFolder(move, places);
     const bool proven = move.Route == TRoute::FromStage ? plan.StageProven : move.Route == TRoute::BesideLinkTarget;
-    if (!proven || !from || !to || FingerprintOf(from.Get(), move.Staged, false) != move.Print)
+    if (!proven || !from || !to || SaveFiles::FingerprintOf(from.Get(), move.Staged, false) != move.Print)
         return {};
     // However often a save of it is cut short, each version gets a name.
     for (int n = 1; n <= 100000; ++n) {
         const std::string copy = InterruptedSaveName(move.Target, n);
         const TKind there = KindAt(to, copy);
-        if (there == TKind::Plain && FingerprintOf(to.Get(), copy, false) == move.Print)
+        if (there == TKind::Plain && SaveFiles::FingerprintOf(to.Get(), copy, false) == move.Print)
             return to.Show(copy);
         if (there == TKind::Missing)
             return CopyProven(from.Get(), move.Staged, to.Get(), copy, move.Print) ? to.Show(copy) : std::string();
@@ -350,7 +350,7 @@ std::string SetAsideInPlace(const SaveRecord::TRecord& record, const TPlaces& pl
     for (const SaveRecord::TEntry& move : record.Moves) {
         const bool linked = !record.LinkTargetTemporary.empty() && move.Staged == record.LinkTargetTemporary;
         if (linked || !SaveFiles::IsBareName(move.Target) || !move.Print.Known() ||
-            FingerprintOf(places.Project.Get(), move.Target, false) != move.Print)
+            SaveFiles::FingerprintOf(places.Project.Get(), move.Target, false) != move.Print)
             continue;
         const bool unchanged = std::any_of(record.Kept.begin(), record.Kept.end(), [&](const SaveRecord::TKept& kept) {
             return kept.Target == move.Target && kept.Print == move.Print;
@@ -380,7 +380,7 @@ void RemoveEmptyStages(const TPlaces& places)
         if (!EndsWith(name, ".journal"))
             continue;
         try {
-            named.insert(Parse(ReadPlain(places.Project.Get(), name, false)).Stage);
+            named.insert(Parse(SaveFiles::ReadPlain(places.Project.Get(), name, false)).Stage);
         } catch (const TNotARecord&) {
         } catch (const TDamaged&) {
         }
@@ -427,7 +427,7 @@ std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
                                                    ", which that save had moved into place, has been removed since") +
                            " No file was moved or removed.";
         const SaveRecord::TKept* kept = KeptFor(move, plan);
-        if (kept && FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
+        if (kept && SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
             note += " The project file of the save before it is kept as " + places.Stage.Show(kept->Name) +
                     ": to put it back, copy that file to " + shown +
                     " and open the project again, which then takes that save back.";

@@ -197,7 +197,7 @@ void TSaveStage::ReplaceLeftJournal()
     bool ours = false;
     TRecord left;
     if (S_ISREG(st.st_mode) && st.st_size <= MaxJournalSize) {
-        const std::string text = ReadPlain(AT_FDCWD, JournalPath, false);
+        const std::string text = SaveFiles::ReadPlain(AT_FDCWD, JournalPath, false);
         try {
             left = Parse(text);
             ours = true;
@@ -306,7 +306,7 @@ std::string TSaveStage::PathFor(const std::string& target)
 
 void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
 
-void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& given)
+void TSaveStage::MarkWritten(const std::string& staged, const SaveFiles::TFileFingerprint& given)
 {
     Written[staged] = given;
 }
@@ -328,7 +328,7 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
     if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
         RaiseCannotCreate(target, error);
     // A file system without hard links keeps a copy, proven the same.
-    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, FingerprintOf(AT_FDCWD, target, false)))
+    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, SaveFiles::FingerprintOf(AT_FDCWD, target, false)))
         return true;
     if (errno != EIO)
         RaiseCannotCreate(target, errno);
@@ -342,7 +342,7 @@ void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept
     using namespace SaveRecord;
     const std::string name = KeptPrefix + std::to_string(kept->size());
     if (Keep(target, name))
-        kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
+        kept->push_back({NameOf(target), name, SaveFiles::FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
 }
 
 // A file of the save gone from its folder past the commit was moved by
@@ -354,7 +354,7 @@ void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::ve
     if (error != ENOENT || SaveFiles::IsPlainFile(failed.Staged))
         SaveFiles::RaiseCannotCreate(failed.Target, error);
     const bool completed = std::all_of(moves.begin(), moves.end(), [](const SaveRecord::TEntry& move) {
-        return FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
+        return SaveFiles::FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
     });
     throw EFCreateError(SaveTexts::TakenOver(ProjectPath, completed));
 }
@@ -390,7 +390,7 @@ void TSaveStage::Commit()
         }
         // What the file must be for a recovery to move it; a file that is
         // not what its writer gave (cut short) is never moved into place.
-        const TFileFingerprint print = FingerprintOf(AT_FDCWD, move.Staged, false);
+        const SaveFiles::TFileFingerprint print = SaveFiles::FingerprintOf(AT_FDCWD, move.Staged, false);
         if (!print.Known())
             RaiseCannotCreate(move.Target, errno);
         if (written != Written.end() && written->second.Known() && written->second != print)
@@ -401,7 +401,7 @@ void TSaveStage::Commit()
         // The file it replaces stays until the save is done; the one
         // beside the link's target is known by its size and checksum.
         if (move.Staged == LinkTargetTemporary)
-            record.LinkTargetPrior = FingerprintOf(AT_FDCWD, move.Target, false);
+            record.LinkTargetPrior = SaveFiles::FingerprintOf(AT_FDCWD, move.Target, false);
         else
             KeepAs(move.Target, &record.Kept);
         moves.push_back({move.Staged, move.Target, print});
