@@ -17,6 +17,7 @@
 #include "model/classregistry.h"
 #include "model/filedialogsettings.h"
 #include "model/save/folderprojects.h"
+#include "model/save/foldersaveturn.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
 #include "model/inlinecodestore.h"

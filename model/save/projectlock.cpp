@@ -14,6 +14,7 @@
 
 #include "model/save/savefiles.h"
 #include "model/save/savejournal.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 
 const char* const SProjectBusy = "another Korvex is saving this project";
@@ -173,7 +174,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
                         "." + LockFileRemedy);
     }
     if (use == luSave)
-        throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
+        throw Exception(SaveTexts::SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
     throw Exception(OpenBusyText(projectPath, ""));
 }
 
@@ -191,7 +192,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     const std::string lockFolder = TLockFolder::PathIn(folder);
     if (use == luOpen && !SaveFiles::Exists(TSaveJournal::PathFor(projectPath))) {
         // Marked, so that no save of the project begins while it reads,
-        // whatever locks the saver takes (model/lockfolder.h).
+        // whatever locks the saver takes (model/save/lockfolder.h).
         ReadChecked = true;
         Mark.emplace(lockFolder, projectPath);
         WaitForSaveOf(lockFolder, projectPath);
@@ -239,7 +240,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     errno = error;
     if (Held || use == luOpen)
         return;
-    throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
+    throw Exception(SaveTexts::NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
 }
 
 // The lock folder for a save, once no open of the project is marked, as

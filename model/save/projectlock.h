@@ -10,6 +10,7 @@
 
 #include "model/save/bytelocks.h"
 #include "model/save/lockfolder.h"
+#include "model/save/openmark.h"
 #include "platform/rtl/filedescriptor.h"
 
 class TProjectLock {

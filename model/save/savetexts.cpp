@@ -138,4 +138,131 @@ std::string ReadAsOnDisk(const std::string& journalShown, const std::string& why
     return note + remedy;
 }
 
+namespace {
+
+std::string TimeText(std::time_t when)
+{
+    struct tm local {};
+    char text[64] = {};
+    ::localtime_r(&when, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+// "process 123 of this computer, saving /p/Demo.mpj"
+std::string OwnerShown(const TLockOwner& owner)
+{
+    if (!owner.Named()) {
+        if (owner.Error == ENOENT)
+            return "an owner it does not name (it holds no owner file)";
+        if (owner.Error != 0)
+            return std::string("an owner that cannot be read (its owner file: ") + std::strerror(owner.Error) + ")";
+        return "an owner it does not name (its owner file holds no record Korvex wrote)";
+    }
+    std::string computer = "this computer";
+    if (!LockOwners::IsThisComputer(owner)) {
+        if (owner.Host != LockOwners::LockHostName())
+            computer = "the computer " + owner.Host;
+        else if (owner.Machine.empty() || LockOwners::LockMachineId().empty())
+            computer = "a computer named " + owner.Host + " that Korvex cannot tell from this one (" +
+                       (owner.Machine.empty() ? "its owner file records no machine id" : "this one has no machine id") +
+                       ", and not this boot)";
+        else
+            computer = "another computer named " + owner.Host + " (machine id " + owner.Machine + ")";
+    } else if (!owner.PidSpace.empty() && owner.PidSpace != LockOwners::OwnPidSpace()) {
+        computer += " (in another process-number space, such as a container's)";
+    }
+    return "process " + std::to_string(owner.Pid) + " of " + computer + (owner.Work.empty() ? "" : ", " + owner.Work);
+}
+
+// When a folder of owner is safe to remove; what is what it does there.
+std::string WhenSafeToRemove(const TLockOwner& owner, const std::string& what)
+{
+    if (!owner.Named())
+        return "once no Korvex on any computer is " + what;
+    if (!LockOwners::IsThisComputer(owner))
+        return "once no Korvex on the computer " + owner.Host + " is " + what + " (Korvex closed there, or that "
+               "computer started again since)";
+    return "once process " + std::to_string(owner.Pid) + " of this computer is no Korvex " + what + " (that Korvex "
+           "closed)";
+}
+
+std::string SaveBusyText(const std::string& who, const std::string& what)
+{
+    return "The project cannot be saved now: " + who + " is saving " + what +
+           ". Nothing was written; try again when that save has finished.";
+}
+
+std::string NoLockFolderText(const std::string& folder, const std::string& lockFolder, int error)
+{
+    return "The project cannot be saved: " + folder + " takes no byte-range locks, and Korvex cannot make its lock "
+           "folder " + lockFolder + " there (" + std::strerror(error) +
+           "), so it cannot keep two saves from running at once. Nothing was written; save the project with Save "
+           "As into a folder on this computer.";
+}
+
+
+std::string InTheWayWithoutByteLocks(const std::string& folder, const std::string& inTheWay)
+{
+    return "The project cannot be saved: the folder " + folder + " takes no byte-range locks, and " + inTheWay +
+           " Nothing was written; remove it, then save again.";
+}
+
+std::string LockFolderHeld(const std::string& path, const TLockOwner& holder)
+{
+    return "the lock folder " + path + ", held since " + TimeText(holder.Since) + " by " + OwnerShown(holder);
+}
+
+std::string LockFolderInTheWay(const std::string& path, const std::string& what)
+{
+    return path + " is " + what + ", not a lock folder Korvex made: no Korvex is saving there because of it, "
+           "and it can be removed.";
+}
+
+std::string LockFolderSaveRefusal(const std::string& projectPath, const std::string& path, const TLockOwner& holder,
+                                  bool alive, int removeError)
+{
+    const std::string project = projectPath.empty() ? "The project" : "The project " + projectPath;
+    const std::string held = LockFolderHeld(path, holder);
+    if (alive && holder.Does("saving", projectPath))
+        return SaveBusyText("another Korvex", "this project (" + projectPath + "; " + held + ")");
+    if (alive)
+        return project + " cannot be saved now: another Korvex holds " + held +
+               ". Nothing was written; try again when it has finished.";
+    if (removeError != 0)
+        return project + " cannot be saved now: " + held + ", has ended, and this user cannot remove that folder (" +
+               std::strerror(removeError) + "). Nothing was written; remove " + path +
+               " (its owner may), then save again, or save the project with Save As into another folder.";
+    return project + " cannot be saved now: Korvex cannot tell whether the owner of " + held +
+           ", still saves in the folder " + SaveFiles::FolderOf(path) + ". Nothing was written. It is safe to remove " +
+           path + " " + WhenSafeToRemove(holder, "saving a project of that folder") +
+           "; then save again, or save the project with Save As into another folder.";
+}
+
+std::string LockFolderOpenNote(const std::string& projectPath, const std::string& path, const TLockOwner& holder,
+                               int removeError)
+{
+    const std::string held = LockFolderHeld(path, holder);
+    if (removeError != 0)
+        return "The project " + projectPath + " was opened to read: " + held +
+               ", has ended, and this user cannot remove that folder (" + std::strerror(removeError) +
+               "), so the project cannot be saved there now. Remove " + path + " (its owner may), then save.";
+    return "The project " + projectPath + " was opened to read: Korvex cannot tell whether the owner of " + held +
+           ", still saves in that folder, so the project cannot be saved there now. It is safe to remove " + path +
+           " " + WhenSafeToRemove(holder, "saving a project of that folder") + ".";
+}
+
+
+std::string OpenMarkGaveWay(const std::string& projectPath, const std::string& markPath, const TLockOwner& maker,
+                            std::time_t waitsUntil)
+{
+    return "The project " + projectPath + " cannot be saved now: another Korvex is opening it to read (its mark " +
+           markPath + ", made " + TimeText(maker.Since) + " by " + OwnerShown(maker) +
+           "). Nothing was written; try again when it has read the project. Saves no longer wait for that mark from " +
+           TimeText(waitsUntil) + " on. It is safe to remove " + markPath + " " +
+           WhenSafeToRemove(maker, "opening that project") + ".";
+}
+
 } // namespace SaveTexts
