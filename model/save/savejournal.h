@@ -63,13 +63,18 @@
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
 //
-// Where each part lives: the lock in projectlock.h and lockfolder.h, the
+// Where each part lives (docs/save.md tells the same for a newcomer): the
+// lock in projectlock.h (the project's byte-range lock, over bytelocks.h)
+// and lockfolder.h (the folder's lock folder), whose owners are judged in
+// lockowner.h, whose folders are made, claimed and moved in lockrecords.h
+// and cleared after the killed in lockasides.h; the open's mark in
+// openmark.h; one save at a time per folder in foldersaveturn.h; the
 // record's format in saverecord.h, the stage in savestage.cpp; recovery's
 // checks (a record and the folders' files judged into a plan) in
 // saverecoveryplan.h, its actions (a plan carried out, and its note) in
 // saverecoveryactions.h, Recover itself in saverecovery.cpp; what they
 // share (names, folders held open, fingerprints) in savefiles.h; what they
-// tell the user in savetexts.h.
+// tell the user in savetexts.h; the steps tests stop at in savesteps.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
