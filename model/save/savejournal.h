@@ -86,6 +86,7 @@
 
 #include "model/save/projectlock.h"
 #include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -98,15 +99,6 @@ using TProjectNamesReader = std::function<TProjectNames(const std::string& proje
 
 // The files a unit may have in the project folder: "<unit name><extension>".
 inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
-
-namespace SaveRecord {
-struct TCleared;
-struct TKept;
-struct TEntry;
-}
-namespace SaveFiles {
-class TFolder;
-}
 
 class TSaveStage {
 public:

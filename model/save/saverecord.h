@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/save/savefiles.h"
-#include "model/save/savejournal.h"
 
 namespace SaveRecord {
 

@@ -37,6 +37,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     using namespace SaveFiles;
     using namespace SaveRecord;
     using namespace SaveRecovery;
+    using namespace RecoveryActions;
     const std::string journalPath = PathFor(projectPath);
     TPlaces places = PlacesOf(projectPath);
     struct stat st {};

@@ -8,7 +8,11 @@
 
 #include "model/save/savetexts.h"
 
-namespace SaveRecovery {
+namespace RecoveryActions {
+
+using SaveRecovery::TMove;
+using SaveRecovery::TRoute;
+using SaveRecovery::TState;
 
 std::string Mixed(const std::vector<std::string>& inPlace) { return " " + SaveTexts::NotWhole(inPlace); }
 
@@ -436,4 +440,4 @@ std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
     return {};
 }
 
-} // namespace SaveRecovery
+} // namespace RecoveryActions
