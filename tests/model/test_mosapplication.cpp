@@ -3249,6 +3249,47 @@ TEST_F(ProjectTest, TheNextSaveKeepsWhatAnInterruptedSaveLeftBesideTheProjectAnd
     EXPECT_EQ(Project->GetLoadNote(), "");
 }
 
+// A record recovery could not act on, whose folder holds its token and,
+// besides, only what is not that save's (a folder of the user's at a
+// token's name): the next save removes the token and sets the folder aside
+// with the rest, out of the project, saying where; no save's folder stays
+// behind at its name.
+TEST_F(ProjectTest, TheNextSaveSetsAsideWhatALeftSavesFolderHoldsBesidesItsOwn)
+{
+    namespace fs = std::filesystem;
+    const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 10, "moved"));
+    const std::string stage = StageFolderIn(Folder);
+    EditAsAUser(Folder + "/Demo.kxc", edited.at("Demo.kxc"), false); // moved by that save
+    EditAsAUser(Folder + "/Unit5.kxc", edited.at("Unit5.kxc"), false); // not moved yet
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    ASSERT_TRUE(fs::exists(TSaveJournal::PathFor(Folder + "/Demo.mpj")));
+    for (const auto& entry : fs::directory_iterator(stage))
+        if (entry.path().filename() != ".token")
+            fs::remove(entry.path());
+    const std::string users = ".token.0123456789abcdef0123456789abcdef";
+    fs::create_directory(stage + "/" + users);
+    WriteWhole(stage + "/" + users + "/notes", "the user's");
+
+    DescribeAll(*Project, "newer");
+    ASSERT_NO_THROW(Project->WriteToFile());
+    const std::string note = Project->TakeSaveNote();
+    const std::string aside = Folder + "/Demo.mpj (interrupted save)";
+    EXPECT_NE(note.find(aside), std::string::npos) << note;
+    EXPECT_FALSE(fs::exists(stage)) << note;
+    ASSERT_TRUE(fs::is_directory(aside)) << note;
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(aside))
+        kept.insert(entry.path().filename().string());
+    EXPECT_EQ(kept, std::set<std::string>{users});
+    EXPECT_EQ(ReadWhole(aside + "/" + users + "/notes"), "the user's");
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "newer");
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
 // A record whose first bytes are damaged, or that is empty, beside a save's
 // folder never opens as a silent mix: a record still proven by its folder's
 // token says the project is not whole, naming the files of that save in
