@@ -201,7 +201,7 @@ bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosP
 }
 
 void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit);
+                               TMosUnit* unit, bool chartNarrows = true);
 
 // A value for a place of a Java number type: a number as that type's
 // literal, anything else cast unless it is plainly of that type already,
@@ -217,7 +217,8 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
     }
     const TNumberPlace place(type);
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
-    RefuseCallResultsNotTaken(node, type, procedure, unit);
+    // Java passes no result narrowed: javac refuses p_byte(r_int()).
+    RefuseCallResultsNotTaken(node, type, procedure, unit, false);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
@@ -256,9 +257,9 @@ void CollectLevelTerms(const P_SimpleExpression* node, std::vector<const P_Primi
 // where the value goes (a long into an int, a double into a float, a
 // java.lang.Long into an int) stops the build, since casting it would run
 // another value than the method gave. The chart's own numbers narrow as
-// its assignments do.
+// its assignments do, where chartNarrows.
 void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit)
+                               TMosUnit* unit, bool chartNarrows)
 {
     if (place.empty() || HasEmitRefusal())
         return;
@@ -269,7 +270,7 @@ void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::strin
             term->GetAlternative() != P_PrimitiveTerm::ProcedureCall)
             continue;
         const std::string type = SymbolJavaType(CalledResult(term, procedure, unit));
-        if (type.empty() || JavaTakes(type, place) || ChartNarrows(type, place))
+        if (type.empty() || JavaTakes(type, place) || (chartNarrows && ChartNarrows(type, place)))
             continue;
         TNumberRange range;
         const std::string takes = JavaTypeRange(place, range) ? ": " + RangeText(range) + "." : ".";
@@ -295,8 +296,16 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
     if (LoneNumber(argument))
         return box;
     // A box of the parameter's own class goes in as it is, null included.
-    if (ExpressionJavaType(argument, procedure, unit) == GetSymbolMosType(parameter).ClassName)
+    const std::string given = ExpressionJavaType(argument, procedure, unit);
+    const std::string& boxClass = GetSymbolMosType(parameter).ClassName;
+    if (given == boxClass)
         return {};
+    // Text or another object is no number: Java would not take it either.
+    if (IsReferenceType(given) && given != "null" && UnboxedType(given) == given) {
+        RefuseEmit(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(given) +
+                   ", which a " + boxClass + " does not take.");
+        return {};
+    }
     const std::string from = ValueJavaType(argument, procedure, unit);
     if (from.empty())
         return {};
@@ -305,7 +314,7 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
     TNumberRange range;
     JavaTypeRange(box, range);
     RefuseEmit(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(from) +
-           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole: " + RangeText(range) + ".");
+           ", which a " + boxClass + " cannot hold whole: " + RangeText(range) + ".");
     return {};
 }
 
@@ -316,9 +325,13 @@ bool IsTextParameter(const TSymbol* parameter)
 
 bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 
+// A box holds a number, a character or a truth value, which a String
+// parameter takes only as its text.
 bool IsObjectType(const TMosType& type)
 {
-    return type.IsArray || type.TypeCode == tcClass || type.TypeCode == tcString;
+    if (type.IsArray || type.TypeCode == tcString)
+        return true;
+    return type.TypeCode == tcClass && UnboxedType(type.ClassName) == type.ClassName;
 }
 
 bool IsObjectTerm(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
