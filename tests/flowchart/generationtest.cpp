@@ -1886,3 +1886,110 @@ TEST_F(GenerationTest, TheManualsLoopAndComparisonsBuiltInTheirDialogsRunAsJava)
     EXPECT_EQ(BuildAndRun(), expected);
 }
 
+// A Character loop steps by the number its step shows, typed into the step
+// builder's box after the operator (c - 1 subtracts one, not the digit's
+// character), as Java's loop of the same words does.
+TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "c", scLocal, tcCharacter, "Character");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    RunEnd = EndOf(Run_);
+    // The step built anew, the one proposed deleted first.
+    const auto step = [](std::vector<std::string> keys) -> TDialogSteps::TStep {
+        return [keys](QWidget& shown) {
+            auto& form = dynamic_cast<TAssignFrm&>(shown);
+            form.ExprView->SetPos(0);
+            while (form.ExprView->GetCount() > 0)
+                form.DeleteToken();
+            return BuilderStep("c", keys)(shown);
+        };
+    };
+    struct TCase {
+        std::string From;
+        TCmpOp While;
+        std::string To;
+        std::vector<std::string> Step;
+        std::string Caption;
+        std::string Java;
+    };
+    const std::vector<TCase> cases{
+        {"z", coGreaterOrEqual, "w", {"-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
+         "for (char c = 'z'; c >= 'w'; c = (char)(c - 1))"},
+        {"a", coLessOrEqual, "g", {"+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
+         "for (char c = 'a'; c <= 'g'; c = (char)(c + 2))"},
+        {"a", coLessOrEqual, "k", {"+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
+         "for (char c = 'a'; c <= 'k'; c = (char)(c + 5))"},
+        {"0", coLess, "9", {"+", "3"}, "c = 0 To c Is Less Than 9 By c = c + 3",
+         "for (char c = '0'; c < '9'; c = (char)(c + 3))"},
+    };
+    std::string java;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+        TDialogSteps steps({BuilderStep("", {c.From}), ComparisonStep(c.While), BuilderStep("c", {}),
+                            BuilderStep("", {c.To}), step(c.Step)});
+        loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
+        loop.EndExprButtonClick();
+        loop.StepExpr->DoClick();
+        loop.OKBtnClick();
+        ASSERT_EQ(loop.result(), mrOk) << loop.GetCaption();
+        EXPECT_EQ(loop.GetCaption(), c.Caption);
+        VDFlowNodeModel* block = Block(chart, RunEnd, veRepeatForCount, loop.LoopByteCode, "");
+        Say(chart, BlockEnd(block), "\"c \"+{c}", "");
+        java += "        " + c.Java + " System.out.println(\"c \" + c);\n";
+    }
+    const std::string expected = RunExpected(java);
+    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n");
+    EXPECT_EQ(BuildAndRun(), expected);
+}
+
+// A comparison with an Integer side is written as a double, so the side
+// takes every decimal a double takes, typed into its builder's number box,
+// also those beyond a Float's range.
+TEST_F(GenerationTest, AnIntegerSideTakesTheDecimalsADoubleTakes)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    RunEnd = EndOf(Run_);
+    Put(chart, RunEnd, "({i}=7)", "");
+    struct TCase {
+        std::vector<std::string> Left; // after i
+        TCmpOp Op;
+        std::string Right;
+        std::string Java;
+    };
+    const std::vector<TCase> cases{
+        {{}, coLess, "1E39", "i < 1E39"},
+        {{}, coGreater, "1E-50", "i > 1E-50"},
+        {{}, coLess, "3.4028236E38", "i < 3.4028236E38"},
+        {{"*", "1E-50"}, coGreater, "0", "i * 1E-50 > 0"},
+        {{"*", "1E39"}, coEqual, "7E39", "i * 1E39 == 7E39"},
+        {{}, coGreater, "1.7976931348623157E308", "i > 1.7976931348623157E308"},
+    };
+    std::string java = "        int i = 7;\n";
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const TCase& c = cases[k];
+        const std::string label = "side" + std::to_string(k);
+        SCOPED_TRACE(c.Java);
+        TIfExprFrm condition(nullptr, Main->GetSymbols(), Run_->GetLocals(), amDecision);
+        TDialogSteps steps({BuilderStep("i", c.Left), BuilderStep("", {c.Right})});
+        TExprGroup* row = condition.GetRow(0).Group;
+        condition.EditOperand(row, epLeft);
+        row->SetCompareOp(c.Op);
+        condition.EditOperand(row, epRight);
+        condition.OKBtnClick();
+        ASSERT_EQ(condition.result(), mrOk) << condition.GetRow(0).LeftByteCode << " / "
+                                            << condition.GetRow(0).RightByteCode;
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", condition.ResultByteCode, RunEnd);
+        Say(chart, choice->GetNext(), "\"" + label + " yes\"", "");
+        Say(chart, choice->GetBranch()->GetNext(), "\"" + label + " no\"", "");
+        java += "        System.out.println(" + c.Java + " ? \"" + label + " yes\" : \"" + label + " no\");\n";
+    }
+    EXPECT_EQ(BuildAndRun(), RunExpected(java));
+}
