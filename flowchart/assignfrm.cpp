@@ -927,11 +927,21 @@ void TAssignFrm::ConstEditExit()
 {
     const std::string text = EscapedFromQString(ConstEdit->text());
     std::string literal;
-    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && IsWholeNumber(Trim(text)) &&
-        ArithmeticBesideCursor()) {
+    const std::string typed = Trim(text);
+    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && !typed.empty() &&
+        NumberTextRefusal(typed).empty() && ArithmeticBesideCursor()) {
         // An amount of a Character loop's step: c - 1 subtracts one, as the
-        // chart reads it, not the digit's character.
-        literal = TypedNumberText(Trim(text));
+        // chart reads it, not the digit's character. Java adds an int.
+        TNumberRange range;
+        JavaNumberRange(tcInteger, range);
+        range.TypeName = "a Character's step";
+        if (const std::string refusal = NumberBoxRefusal(typed, range); !refusal.empty()) {
+            ConstEdit->clear();
+            if (QApplication::focusWidget() != CancelBtn)
+                ShowError(refusal);
+            return;
+        }
+        literal = TypedNumberText(typed);
     } else if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray) {
         if (const std::string refusal = CharacterBoxRefusal(text); !refusal.empty()) {
             ConstEdit->clear();

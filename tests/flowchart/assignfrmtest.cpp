@@ -642,7 +642,12 @@ TEST_F(AssignFrmTest, ACharacterStepTakesTheNumberItShows)
         {"+", "a", "+ 'a'", ""},
         {"", "1", "'1'", ""},
         {"", "12", "", "12" + notOne},
-        {"-", "1.5", "-", "1.5" + notOne},
+        {"+", "-1", "+ -1", ""},
+        {"-", "1.5", "-", "1.5 is a decimal number, which a Character's step does not take: it takes whole numbers "
+                          "from -2147483648 to 2147483647, written with digits only."},
+        {"+", "3000000000", "+",
+         "3000000000 is out of range for a Character's step: it takes whole numbers from -2147483648 to 2147483647."},
+        {"-", "1,5", "-", "1,5" + notOne},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Operator + " " + c.Typed);
