@@ -297,7 +297,7 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return box;
     // A box of the parameter's own class goes in as it is, null included.
     const std::string given = ExpressionJavaType(argument, procedure, unit);
-    const std::string& boxClass = GetSymbolMosType(parameter).ClassName;
+    const std::string boxClass = GetSymbolMosType(parameter).ClassName;
     if (given == boxClass)
         return {};
     // Text or another object is no number: Java would not take it either.
