@@ -25,6 +25,7 @@
 #include "model/symboltable.h"
 #include "model/symbolutils.h"
 #include "model/unithandover.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
@@ -64,38 +65,6 @@ std::unique_ptr<TMosUnit> NewJavaUnit(const std::string& name, const std::string
     for (int bit : {ufInProject, ufJavaSource, ufShownOnPage, ufJavaOnCodePage})
         unit->GetFlags().Set(bit);
     return unit;
-}
-
-// The variables of the other units (their members and their procedures'
-// locals) whose class is the unit's: the code that uses it.
-std::vector<std::string> UsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
-{
-    const auto ofUnit = [&unit](const TSymbol* symbol) {
-        const std::string className = GetSymbolMosType(symbol).ClassName;
-        return className == unit.GetName() || (!unit.GetClassName().empty() && className == unit.GetClassName());
-    };
-    std::vector<std::string> users;
-    for (const TMosUnit* other : project.GetUnits()) {
-        if (other == &unit)
-            continue;
-        for (const auto& [id, symbol] : other->GetSymbols()->GetSymbolList()) {
-            if (!ofUnit(symbol))
-                continue;
-            if (other->IsMainUnit() && symbol->GetName() == "MainForm")
-                users.push_back("the program's main form, which " + other->GetName() + "'s Run creates");
-            else
-                users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName());
-        }
-        for (const TMosProcedure* procedure : other->GetProcedures()) {
-            if (!procedure->GetLocals() || procedure->GetLocals()->IsView())
-                continue;
-            for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
-                if (ofUnit(symbol))
-                    users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName() + "." +
-                                    procedure->GetCaption());
-        }
-    }
-    return users;
 }
 
 std::string UnitUsersQuestion(const std::string& name, const std::vector<std::string>& users)
