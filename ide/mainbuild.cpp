@@ -225,6 +225,9 @@ void TfrmMain::BuildProject()
     // The build's lines and the compiler's errors are read there.
     ShowPanelTab(Components, StatusTabs, 1);
     AddMessage("Building: " + project->GetTitle());
+    // What an earlier build made is not what the project now holds: a
+    // build that fails leaves nothing to distribute.
+    Item("Distribute1")->setEnabled(false);
     if (!BuildMayStart())
         return;
     progress.show();

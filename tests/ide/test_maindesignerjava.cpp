@@ -2641,6 +2641,7 @@ TEST_F(TTwoFormsTest, AFormUsedOnlyByInlineJavaAsksFirstAndTheBuildNeverUsesItsL
     EXPECT_NE(Window->MessageLines().GetText().find(refusal), std::string::npos) << Window->MessageLines().GetText();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, refusal);
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled()) << "no JAR of the classes an earlier build left";
 
     SetInlineCodeText(*Code, "_label1.setText(\"Hi\");");
     Window->Build1Click();
