@@ -58,6 +58,7 @@
 #include "model/peers.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/unitusers.h"
 #include "model/symbolutils.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/sysutils.h"
@@ -348,18 +349,23 @@ std::string RenameInWords(const std::string& words, const std::string& code, con
 // "#id" after a dot is a member of another class).
 bool ChartUses(const VDProcFlowChartModel& chart, std::int32_t id)
 {
-    const std::string reference = "#" + std::to_string(id);
-    for (const VDFlowNodeModel* node : chart.GetNodes()) {
-        const std::string& code = node->ByteCode;
-        for (std::size_t at = code.find(reference); at != std::string::npos; at = code.find(reference, at + 1)) {
-            const std::size_t end = at + reference.size();
-            const bool member = at > 0 && code[at - 1] == '.';
-            const bool longer = end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]));
-            if (!member && !longer)
-                return true;
-        }
-    }
+    for (const VDFlowNodeModel* node : chart.GetNodes())
+        if (ByteCodeUsesSymbol(node->ByteCode, id))
+            return true;
     return false;
+}
+
+// The charts of the unit whose elements use its own symbol of that id.
+std::vector<std::string> ChartUsers(const TMosUnit& unit, std::int32_t id)
+{
+    std::vector<std::string> users;
+    for (TMosProcedure* procedure : unit.GetProcedures()) {
+        TMosProcedurePeerBase* peer = procedure->GetPeer();
+        const VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
+        if (chart && ChartUses(*chart, id))
+            users.push_back("the chart of " + unit.GetName() + "." + procedure->GetCaption());
+    }
+    return users;
 }
 
 // The elements that call or read a renamed control read its new name.
@@ -930,6 +936,10 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
     // Copied: the grid's records (and their texts) are freed when it is filled again.
     const std::string before = oldName;
     const std::string trimmed = Trim(newName);
+    if (!MayRenameForm(before, trimmed)) {
+        FillPropertyGridFromDesigner();
+        return;
+    }
     std::string refusal;
     if (trimmed.empty())
         refusal = EmptyNameText;
@@ -952,6 +962,20 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
     }
     // The grid's records hold the name they were filled with.
     FillPropertyGridFromDesigner();
+}
+
+bool TfrmMain::MayRenameForm(const std::string& oldName, const std::string& newName)
+{
+    TMosUnit* unit = FDesigner ? FDesigner->GetUnit() : nullptr;
+    if (!unit || !FProject || oldName != unit->GetName() || newName == oldName || newName.empty())
+        return true;
+    // The variables of its class follow a rename; Java text does not.
+    const std::vector<std::string> users =
+        InlineJavaUsersInProject(*FProject, SanitizeIdentifier(oldName), JavaNameFinder(), unit);
+    if (users.empty())
+        return true;
+    return AskYesNo(UsedByText(oldName, users) + ". Renamed, the program no longer builds where it is used. Rename " +
+                    oldName + " to " + newName + "?") == mrYes;
 }
 
 void TfrmMain::PropertyGridCellDblClick(int col, int row)
@@ -1380,6 +1404,33 @@ void TfrmMain::OnFormChanged(TMessage& message)
 {
     if (message.LParam)
         SelectFormUnit(ParamText(message.LParam));
+}
+
+void TfrmMain::OnIsControlKept(TMessage& message)
+{
+    message.Result = 0;
+    try {
+        SyncDesignerForm();
+        TMosUnit* unit = LiveDesigner() ? FDesigner->GetUnit() : nullptr;
+        if (!unit || !message.LParam)
+            return;
+        const std::string name = ParamText(message.LParam);
+        const std::string javaName = CaptionToIdentifier(name);
+        std::vector<std::string> users;
+        if (const TSymbol* symbol = unit->GetSymbols()->FindByName(javaName))
+            users = ChartUsers(*unit, symbol->GetId());
+        const std::vector<std::string> inJava = InlineJavaUsers(*unit, javaName, JavaNameFinder());
+        users.insert(users.end(), inJava.begin(), inJava.end());
+        if (users.empty())
+            return;
+        const std::string question = UsedByText(name, users) +
+                                     ". Deleted, the program no longer builds where it is used. Delete " + name + "?";
+        message.Result = AskYesNo(question) == mrYes ? 0 : 1;
+    } catch (const std::exception& e) {
+        // Nothing is taken away on a question that could not be asked.
+        TheDebugLog().Log(std::string("Main OnIsControlKept: ") + e.what());
+        message.Result = 1;
+    }
 }
 
 void TfrmMain::OnDeleteControl(TMessage& message)

@@ -53,6 +53,7 @@ void TfrmMain::Dispatch(TMessage& message)
     case MsgCreateNewForm: OnCreateNewForm(message); return;
     case MsgFormChanged: OnFormChanged(message); return;
     case MsgDeleteControl: OnDeleteControl(message); return;
+    case MsgIsControlKept: OnIsControlKept(message); return;
     case MsgEditorStateChanged: OnEditorStateChanged(); return;
     case MsgUpdateSymbolNameTable: OnUpdateSymbolNameTable(message); return;
     case MsgDebugBreakpoint: OnDebugBreakpoint(message); return;

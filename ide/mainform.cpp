@@ -211,6 +211,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
         ShowStatusLine(text);
         StatusBar1->repaint();
     });
+    SetJavaNameFinder(JavaNameFinder());
     frmMain = this;
 }
 
@@ -222,6 +223,7 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) {
         frmMain = nullptr;
         TProjectLock::SetWaitNotice({});
+        SetJavaNameFinder({});
     }
     FormDestroy();
 }

@@ -16,6 +16,7 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/form.h"
@@ -279,6 +280,12 @@ private:
     void RemoveUnit2Click();
     void RemoveUnit1Click();
     void RemoveProcedure1Click();
+    // Asks whether the unit goes when something uses it (or, for the tree's
+    // popup, always); true for Yes or when nothing was asked.
+    bool MayRemoveUnit(const TMosUnit& unit, bool askAlways);
+    void RemoveUnitAsked(TMosUnit* unit, bool askAlways);
+    // Where a Java text names a name, by the code editor's Java lexer.
+    TJavaNameLines JavaNameFinder() const;
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
@@ -315,6 +322,8 @@ private:
     void NewConsoleApplication1Click();
     void NewJavaApplet1Click();
     void AddMainFormCalls(TMosProcedure* run, const std::string& formName);
+    // The main unit's elements that call the main form, once it is gone.
+    void RemoveMainFormCalls();
     void CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress);
     void ApplicationProperties1Click();
     void EditAppletProperties();
@@ -530,6 +539,10 @@ private:
     void OnCreateNewForm(TMessage& message);
     void OnFormChanged(TMessage& message);
     void OnDeleteControl(TMessage& message);
+    // Before a control is deleted: asks when the program uses it; 1 keeps it.
+    void OnIsControlKept(TMessage& message);
+    // Asks before a form is renamed that other units' inline Java names.
+    bool MayRenameForm(const std::string& oldName, const std::string& newName);
 
     // Build commands: Build, Compile Unit, Generate Java and View Source,
     // Distribute and the Run menu (mainbuild.cpp).
@@ -554,6 +567,10 @@ private:
     void AttachBuildCommands();
     bool EnsureProjectFolder();
     void BuildProject();
+    // Refuses (saying why on the Messages page and in a box) a program
+    // without its main form or one that uses a unit the project no longer
+    // holds.
+    bool BuildMayStart();
     // The debugger of the main unit's class; none after a failed build.
     void MakeDebugger(TMosUnit* main);
     void DebugCommand(void (VDCodeDebug::*command)());

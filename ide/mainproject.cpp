@@ -16,7 +16,9 @@
 
 #include "controls/rxspinedit.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/flowchartmodel.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
@@ -39,6 +41,7 @@
 #include "model/projectpresence.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tempfile.h"
@@ -647,6 +650,40 @@ void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)
     chart->setSelected(chart->GetChartEndNode());
     chart->InsertMethodCall("", "Main Form.Initialize()", symbol + initialize->GetReference() + "()", veMethodCall, 0);
     chart->InsertMethodCall("", "Main Form.Show()", symbol + show->GetReference() + "()", veMethodCall, 0);
+}
+
+void TfrmMain::RemoveMainFormCalls()
+{
+    TMosUnit* main = FProject ? FProject->GetMainUnit() : nullptr;
+    const TSymbol* symbol = main ? main->GetSymbols()->FindByName(MainFormName) : nullptr;
+    if (!symbol)
+        return;
+    for (TMosProcedure* run : main->GetProcedures()) {
+        if (!run->GetPeer() || !run->GetPeer()->GetChartModel())
+            continue;
+        const auto calls = [&] {
+            std::vector<VDFlowNodeModel*> found;
+            for (VDFlowNodeModel* node : run->GetPeer()->GetChartModel()->GetNodes())
+                if (ByteCodeUsesSymbol(node->ByteCode, symbol->GetId()))
+                    found.push_back(node);
+            return found;
+        };
+        if (calls().empty())
+            continue;
+        if (!ChartOf(run))
+            OpenProcedurePage(run);
+        VDFlowChart* chart = ChartOf(run);
+        if (!chart)
+            continue;
+        // Each call is one element: deleted alone, nothing asks.
+        for (VDFlowNodeModel* call : calls())
+            for (VDFlowNode* node : chart->GetFlowNodes())
+                if (node->GetModel() == call) {
+                    chart->setSelected(node);
+                    chart->DeleteElement();
+                    break;
+                }
+    }
 }
 
 void TfrmMain::CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress)

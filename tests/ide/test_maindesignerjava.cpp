@@ -30,7 +30,10 @@
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
 #include "flowchart/vdflownode.h"
+#include "model/peers.h"
 #include "inlinecodetext.h"
 #include "manualtext.h"
 #include "model/treeutils.h"
@@ -580,9 +583,9 @@ TEST_F(TNewWindowApplicationTest, RemovingTheMainFormAsksFirstNamingWhatUsesIt)
         SetDialogAnswerer({});
         ASSERT_FALSE(asked.empty()) << answer;
         EXPECT_EQ(asked.size(), answer == mrNo ? 1u : 2u) << answer;
-        EXPECT_EQ(asked[0].Text, "FrmHello is used by the program's main form, which Hello's Run creates and the "
-                                 "variable other of Hello.Run. Removed, the program no longer builds where it is "
-                                 "used. Remove Unit: FrmHello?");
+        EXPECT_EQ(asked[0].Text, "FrmHello is the program's main form, which Hello's Run creates: removed, the "
+                                 "program has no main form and does not build. It is also used by the variable "
+                                 "other of Hello.Run. Remove Unit: FrmHello?");
         EXPECT_EQ(project.FindUnit("FrmHello") != nullptr, answer == mrNo) << answer;
     }
 }
@@ -2485,4 +2488,292 @@ TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
         return control.rfind("label1 ", 0) == 0 && control.size() > text.size() &&
                control.substr(control.size() - text.size()) == text;
     })) << ::testing::PrintToString(shown);
+}
+
+namespace {
+
+// Two forms, FrmHello's button click handler holding inline Java that uses
+// FrmHello's label and the second form.
+class TTwoFormsTest : public TDesignedApplicationTest {
+protected:
+    void SetUp() override
+    {
+        TDesignedApplicationTest::SetUp();
+        if (IsSkipped())
+            return;
+        InstallInlineCodeCache();
+        NewHello();
+        Button = Place("javax.swing.JButton", 20, 20);
+        Label = Place("javax.swing.JLabel", 20, 90);
+        ASSERT_NE(Label, nullptr);
+        Hello = Window->GetDesigner();
+        Window->Item("NewForm1")->trigger();
+        Settle();
+        ASSERT_NE(Window->GetDesigner(), Hello);
+        ASSERT_NE(Window->GetDesigner()->GetUnit(), nullptr);
+        SecondName = Window->GetDesigner()->GetUnit()->GetName();
+        ASSERT_EQ(SecondName, "VDForm Hello 0");
+        ClickInFormWindow(*Hello, "FrmHello", Button);
+        ASSERT_EQ(Window->GetDesigner(), Hello);
+        Code = InlineJavaInHandler(HandlerJava);
+        ASSERT_NE(Code, nullptr);
+    }
+    void TearDown() override
+    {
+        for (const jobject held : {Button, Label})
+            if (held)
+                Env()->DeleteGlobalRef(held);
+        TDesignedApplicationTest::TearDown();
+    }
+    bool IsSkipped() const { return ::testing::Test::IsSkipped(); }
+    // Inline Java at the end of the button's click handler, whose page opens.
+    VDInlineCode* InlineJavaInHandler(const std::string& text)
+    {
+        Select(Button);
+        int row = -1;
+        for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
+            if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
+                row = i;
+        if (row < 0)
+            return nullptr;
+        Window->EventGridGridButtonPress(row);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        if (!chart)
+            return nullptr;
+        chart->setSelected(chart->GetChartEndNode());
+        TMosUnit* unit = Window->GetProject()->FindUnit("FrmHello");
+        const std::size_t before = unit->GetInlineCodes().size();
+        Window->Item("InlineJava")->trigger();
+        if (unit->GetInlineCodes().size() == before)
+            return nullptr;
+        VDInlineCode* code = unit->GetInlineCodes().back().get();
+        SetInlineCodeText(*code, text);
+        return code;
+    }
+    // File > Remove Unit from Project of the unit, the question answered
+    // so (a save question after it, No); the questions asked.
+    std::vector<std::string> RemoveUnitAnswering(const std::string& name, int answer)
+    {
+        ModalAnswer = [&name](QWidget& form) {
+            auto* dialog = dynamic_cast<TVDUnitSelect*>(&form);
+            if (!dialog)
+                return int(mrCancel);
+            for (int i = 0; i < dialog->UnitList->Items().GetCount(); ++i)
+                if (dialog->UnitList->Items().Get(i) == name)
+                    dialog->UnitList->SetItemIndex(i);
+            return int(mrOk);
+        };
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return asked.size() == 1 ? answer : int(mrNo);
+        });
+        Window->Item("RemoveUnit2")->trigger();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        ModalAnswer = {};
+        return asked;
+    }
+    bool BuiltCompletely() const
+    {
+        return Window->MessageLines().GetText().find("Building Complete") != std::string::npos;
+    }
+    // The program's lines when run by the probe from the class path given.
+    std::vector<std::string> RunProgramFrom(const std::string& classPath, const std::string& click)
+    {
+        const std::string probe = Path("probe");
+        std::filesystem::create_directories(probe);
+        WriteFile(probe + "/Probe.java", ProbeSource);
+        const std::string bin = "'" + TestInstallationPath() + "/JRE/bin/";
+        const auto [compiled, status] = RunCommand(bin + "javac' -d '" + probe + "' '" + probe + "/Probe.java'");
+        EXPECT_EQ(status, 0) << compiled;
+        const auto [output, ran] =
+            RunCommand(bin + "java' -Dkorvex.test.waitMs=" + std::to_string(EventWaitMilliseconds()) + " -cp '" +
+                       probe + ":" + classPath + ":" + TestInstallationPath() +
+                       "/classes/VardaneBlackboxes.jar' Probe Hello " + click + " 2>&1");
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static constexpr const char* HandlerJava = "_label1.setText(\"Hi\");\nVDForm_Hello_0 second = null;";
+    jobject Button = nullptr;
+    jobject Label = nullptr;
+    CPanelcraft* Hello = nullptr;
+    std::string SecondName;
+    VDInlineCode* Code = nullptr;
+};
+
+} // namespace
+
+// A form that only a handler's inline Java uses is removed after a question
+// that names that use; No keeps it. Removed, its old files stay in the
+// project folder, yet the build refuses, naming the unit and the line that
+// uses it; without that use it builds, and the IDE's classes and the
+// distributed JAR run alike.
+TEST_F(TTwoFormsTest, AFormUsedOnlyByInlineJavaAsksFirstAndTheBuildNeverUsesItsLeftFiles)
+{
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+
+    const std::string question = "VDForm Hello 0 is used by the inline Java of FrmHello.button1_actionPerformed, "
+                                 "line 2. Removed, the program no longer builds where it is used. Remove Unit: "
+                                 "VDForm Hello 0?";
+    EXPECT_EQ(RemoveUnitAnswering(SecondName, mrNo), std::vector<std::string>{question});
+    ASSERT_NE(Window->GetProject()->FindUnit(SecondName), nullptr);
+    const std::vector<std::string> asked = RemoveUnitAnswering(SecondName, mrYes);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], question);
+    ASSERT_EQ(Window->GetProject()->FindUnit(SecondName), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.java")) << "the user's files are kept";
+    EXPECT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string refusal = "The program uses VDForm_Hello_0, which is not in the project: the inline Java of "
+                                "FrmHello.button1_actionPerformed, line 2.";
+    EXPECT_FALSE(BuiltCompletely()) << Window->MessageLines().GetText();
+    EXPECT_NE(Window->MessageLines().GetText().find(refusal), std::string::npos) << Window->MessageLines().GetText();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, refusal);
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled()) << "no JAR of the classes an earlier build left";
+
+    SetInlineCodeText(*Code, "_label1.setText(\"Hi\");");
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    const std::string jar = Path("dist") + "/Hello.jar";
+    std::filesystem::create_directories(Path("dist"));
+    SetFileDialogAnswerer([&jar](TFileDialogRequest& request) {
+        request.Files = {jar};
+        return true;
+    });
+    Window->Item("Distribute1")->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_TRUE(std::filesystem::exists(jar));
+    const auto shows = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("label1 ", 0) == 0 && line.ends_with(" Hi");
+        });
+    };
+    const std::vector<std::string> fromFolder = RunProgramFrom(Folder, "button1");
+    EXPECT_TRUE(shows(fromFolder)) << ::testing::PrintToString(fromFolder);
+    const std::vector<std::string> fromJar = RunProgramFrom(jar, "button1");
+    EXPECT_TRUE(shows(fromJar)) << ::testing::PrintToString(fromJar);
+}
+
+// javac is the oracle: the program's Java as the last build wrote it still
+// names the removed form, whose ".java" and ".class" lie in the project
+// folder; compiled as the build compiles it, javac does not find it.
+TEST_F(TTwoFormsTest, TheCompilerDoesNotFindARemovedFormsFilesLeftInTheFolder)
+{
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    ASSERT_FALSE(RemoveUnitAnswering(SecondName, mrYes).empty());
+    ASSERT_EQ(Window->GetProject()->FindUnit(SecondName), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.java"));
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+    ASSERT_NE(FileText(Folder + "FrmHello.java").find("VDForm_Hello_0 second"), std::string::npos);
+
+    EXPECT_FALSE(Window->CompileUnit(Window->GetProject()->FindUnit("FrmHello")));
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_NE(messages.find("FrmHello.java"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("cannot find symbol"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("VDForm_Hello_0"), std::string::npos) << messages;
+}
+
+// Delete on a control that the handler's inline Java uses asks first,
+// naming the use; No keeps the control on its form and in the unit.
+TEST_F(TTwoFormsTest, DeletingAControlThatInlineJavaUsesAsksFirst)
+{
+    Select(Label);
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        Select(Label);
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
+        env->DeleteLocalRef(cls);
+        Settle();
+        SetDialogAnswerer({});
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 1. Deleted, "
+                            "the program no longer builds where it is used. Delete label1?");
+        const jobject still = FormComponent("label1");
+        EXPECT_EQ(still != nullptr, answer == mrNo) << answer;
+        if (still)
+            Env()->DeleteGlobalRef(still);
+        EXPECT_EQ(Window->GetProject()->FindUnit("FrmHello")->GetSymbols()->FindByName(CaptionToIdentifier("label1")) !=
+                      nullptr,
+                  answer == mrNo)
+            << answer;
+    }
+}
+
+// The main form removed (asked, Yes): the question says it is the main
+// form, and the build refuses saying the program has none, never with
+// the compiler's words about generated code.
+TEST_F(TTwoFormsTest, RemovingTheMainFormSaysSoAndTheBuildRefusesWithoutIt)
+{
+    SetInlineCodeText(*Code, "int unused = 0;");
+    const std::vector<std::string> asked = RemoveUnitAnswering("FrmHello", mrYes);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "FrmHello is the program's main form, which Hello's Run creates: removed, the program has "
+                        "no main form and does not build. Remove Unit: FrmHello?");
+    ASSERT_EQ(Window->GetProject()->FindUnit("FrmHello"), nullptr);
+    const auto runShows = [this] {
+        std::vector<std::string> shown;
+        for (TMosProcedure* procedure : Window->GetProject()->GetMainUnit()->GetProcedures())
+            if (procedure->GetCaption() == "Run" && procedure->GetPeer() && procedure->GetPeer()->GetChartModel())
+                for (const VDFlowNodeModel* node : procedure->GetPeer()->GetChartModel()->GetNodes())
+                    shown.push_back(node->Description);
+        return shown;
+    };
+    const std::vector<std::string> run = runShows();
+    EXPECT_TRUE(std::none_of(run.begin(), run.end(), [](const std::string& text) {
+        return text.find("Main Form") != std::string::npos;
+    })) << ::testing::PrintToString(run);
+    EXPECT_EQ(run.size(), 2u) << "Start and End stay: " << ::testing::PrintToString(run);
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find("The program has no main form: FrmHello, which Hello's Run creates, is not in the "
+                            "project."),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("UNKNOWN"), std::string::npos) << messages;
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// A form that another form's inline Java names is renamed only after a
+// question that names the use; No keeps its name.
+TEST_F(TTwoFormsTest, RenamingAFormThatInlineJavaUsesAsksFirst)
+{
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(Window->GetProject()->FindUnit(SecondName));
+    ASSERT_NE(second, nullptr);
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        ClickInFormWindow(*second, Window->GetProject()->FindUnit(SecondName) ? SecondName : "Greeter", nullptr);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        TypeProperty("name", "Greeter");
+        SetDialogAnswerer({});
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "VDForm Hello 0 is used by the inline Java of FrmHello.button1_actionPerformed, line 2. "
+                            "Renamed, the program no longer builds where it is used. Rename VDForm Hello 0 to "
+                            "Greeter?");
+        EXPECT_EQ(Window->GetProject()->FindUnit(SecondName) != nullptr, answer == mrNo) << answer;
+        EXPECT_EQ(Window->GetProject()->FindUnit("Greeter") != nullptr, answer == mrYes) << answer;
+    }
 }
