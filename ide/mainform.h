@@ -465,6 +465,9 @@ public:
     void FormsMenuPopup();
     QMenu* GetFormsDropDown() const { return FFormsDropDown; }
     void tbNewFormClick();
+    // The form's window shown and in front (also after the user closed it),
+    // the grids on the form; false when the unit has no form of the project.
+    bool EditForm(TMosUnit* unit);
     // Component Palette > Add Component and Add Package (maincomponents.cpp).
     void AddaComponent1Click();
     void AddPackage1Click();
@@ -502,10 +505,12 @@ private:
     void BuildDesignerGrids();
     void FreeDesigners();
     void FillGridsFromDesigner();
+    void ShowGridsForm();
     void FillPropertyGridFromDesigner();
     void FillEventGridFromDesigner();
     // A name the designer refuses shows why, and the grid shows the old one.
     void RenameDesignerSelection(const std::string& oldName, const std::string& newName);
+    std::string DesignerRenameRefusal(const std::string& before, const std::string& newName);
     // A value the designer would not take is reported, and the grid shows
     // the one kept.
     void RefuseValue(const std::string& name, const std::string& text, const std::string& kept);
@@ -605,6 +610,9 @@ private:
     std::unique_ptr<TStringList, TRecordsFree> FPropertyList;
     std::unique_ptr<TStringList, TRecordsFree> FEventList;
     QLabel* FPaletteNote = nullptr;
+    // Above each grid: the form whose control or whole the grid shows.
+    QLabel* FPropertyGridForm = nullptr;
+    QLabel* FEventGridForm = nullptr;
     QMenu* FFormsDropDown = nullptr;
     unsigned long FPaletteWnd = 0;        // X window of the designer's palette
     unsigned long FPropertyEditorWnd = 0; // X window of the editor this search found
