@@ -2280,6 +2280,51 @@ TEST_F(TDesignerOnADesktopTest, ExitAfterASizesEditorLeavesNoWindowThatKeepsTheP
 // nothing and its form comes back exactly as saved. The window manager's
 // frame and the IDE's placing of the form's window beside its panels are
 // no change of the form.
+// The user closes the form's window with its X, as the window manager
+// asks Java to: Forms > Edit Form brings it back, and after a second close
+// so does a double click on the form in the project tree.
+TEST_F(TDesignerOnADesktopTest, AFormWindowClosedByItsXComesBackByEditFormAndByTheProjectTree)
+{
+    QRect shown;
+    ASSERT_NO_FATAL_FAILURE(ShowHelloSettled(shown));
+    const auto closeByItsX = [] {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        ASSERT_EQ(frames.size(), 1u);
+        CloseAsWindowManager(frames.front());
+        ASSERT_TRUE(WaitForEvent("the form's window closed", [] { return FindJavaFrames("Hello").empty(); }));
+        Settle();
+    };
+    // Shown, and what the user sees at its middle, above the main window.
+    const auto expectBack = [this](const char* how) {
+        std::vector<unsigned long> frames;
+        EXPECT_TRUE(WaitForEvent(how, [&] {
+            frames = FindJavaFrames("Hello");
+            TJavaWindowRect rect;
+            return frames.size() == 1 && JavaWindowRect(frames.front(), rect) &&
+                   ShowsAt(frames.front(), rect.Left + rect.Width / 2, rect.Top + rect.Height / 2);
+        })) << frames.size() << " form windows shown";
+        EXPECT_EQ(Window->PropertyGridValue("name"), "FrmHello");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(closeByItsX());
+    QAction* item = Window->Menu("EditForm1")->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    expectBack("the form's window back by Edit Form");
+
+    ASSERT_NO_FATAL_FAILURE(closeByItsX());
+    Window->Item("ProjectView1")->trigger();
+    Settle();
+    TTreeNode* formNode = nullptr;
+    for (TTreeNode* node : Window->AppView->Items().GetNodes())
+        if (node->GetText() == "FrmHello" && node->GetParent() && !node->GetParent()->GetParent())
+            formNode = node;
+    ASSERT_NE(formNode, nullptr);
+    Window->AppView->SetSelected(formNode);
+    Window->AppViewDblClick();
+    expectBack("the form's window back by a double click in the project tree");
+}
+
 TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 {
     Window->showMaximized();
