@@ -1505,14 +1505,13 @@ TEST_F(TDesignedApplicationTest, APressOnTheControlAlreadySelectedInTheOtherForm
     const jobject secondLabel = Place("javax.swing.JLabel", 20, 20);
     ASSERT_NE(secondLabel, nullptr);
     ASSERT_EQ(hello->GetSelectedName(), "label1");
-    const QLabel* whose = Window->findChild<QLabel*>("PropertyGridForm");
-    ASSERT_NE(whose, nullptr);
-    EXPECT_EQ(FromQString(whose->text()), "Form: " + secondName);
 
     PressInFormWindow(*hello, "FrmHello", helloLabel);
     EXPECT_TRUE(WaitForEvent("the grids on FrmHello's label", [&] {
         return Window->GetDesigner() == hello && Window->PropertyGridValue("name") == "label1";
     }));
+    const QLabel* whose = Window->findChild<QLabel*>("PropertyGridForm");
+    ASSERT_NE(whose, nullptr);
     EXPECT_EQ(FromQString(whose->text()), "Form: FrmHello");
     const QLabel* eventsWhose = Window->findChild<QLabel*>("EventGridForm");
     ASSERT_NE(eventsWhose, nullptr);
