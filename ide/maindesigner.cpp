@@ -1003,7 +1003,7 @@ std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std
         return DesignerNameRefusal(trimmed, holder + " has it", before);
     const int result = FDesigner->RenameSelection(newName);
     if (result == NameTaken)
-        return DesignerNameRefusal(trimmed, (holder.empty() ? "a control of the form" : holder) + " has it", before);
+        return DesignerNameRefusal(trimmed, (holder.empty() ? "another control of the form" : holder) + " has it", before);
     if (result == CPanelcraft::FormNameRefused)
         return FormNameRefusal(newName);
     return {};

@@ -109,7 +109,9 @@ public:
     void SetProject(std::unique_ptr<TMosApplication> project);
     // False when the user keeps the project (Cancel, or a save that did
     // not happen); afterwards there is none.
-    bool CloseProject();
+    // Also takes the project's lines from Messages unless the window is
+    // closing (nobody reads them then, and they tell how it ended).
+    bool CloseProject(bool keepMessages = false);
     // Ends the program as File > Exit does, without the save question (a
     // termination signal).
     void CloseWithoutAsking();

@@ -294,7 +294,7 @@ void TfrmMain::EnableProjectCommands(bool on)
         button->setEnabled(on && run && run->isEnabled());
 }
 
-bool TfrmMain::CloseProject()
+bool TfrmMain::CloseProject(bool keepMessages)
 {
     if (FBuilding)
         return false;
@@ -311,6 +311,8 @@ bool TfrmMain::CloseProject()
             return false;
     }
     SetProject(nullptr);
+    if (keepMessages)
+        return true;
     if (FMessageLines->GetCount() == projectsLines)
         FMessageLines->Clear();
     for (int i = 0; i < projectsLines; ++i)

@@ -2622,8 +2622,8 @@ TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAnd
     Boxes.clear();
     TypeProperty("name", "button1");
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Error! The variable name selected is already in use in this context.  Please choose a "
-                             "new variable name.");
+    EXPECT_EQ(Boxes[0].Text,
+              "\"button1\" cannot be the name: the control button1 of the form FrmHello has it. label1 keeps its name.");
     EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
     EXPECT_EQ(text(), written);
 
