@@ -516,6 +516,12 @@ void TfrmMain::BuildDesignerGrids()
     FEventGridForm = new QLabel(EventView); // owned by the page
     FEventGridForm->setObjectName("EventGridForm");
     static_cast<QVBoxLayout*>(EventView->layout())->insertWidget(0, FEventGridForm);
+    // One line each; the grids take the rest of their pages.
+    for (QLabel* line : {FPropertyGridForm, FEventGridForm}) {
+        line->setContentsMargins(3, 2, 3, 2);
+        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    static_cast<QVBoxLayout*>(EventView->layout())->setStretchFactor(EventGrid, 1);
     ShowGridsForm();
     PropertyGrid->ShowHeader("Property", "Value");
     EventGrid->ShowHeader("Event", "Handler");
