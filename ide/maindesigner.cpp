@@ -73,10 +73,7 @@ namespace {
 constexpr const char* NoDesignerText = "The window designer is not installed.";
 constexpr const char* PaletteOwnWindowText = "The component palette is shown in its own window.";
 constexpr const char* PaletteEmbeddedProperty = "Korvex.palette.embedded";
-constexpr const char* NameInUseText =
-    "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
 constexpr const char* EmptyNameText = "You must enter a name";
-constexpr const char* InvalidNameText = " is an Invalid Name.";
 constexpr const char* FormCreationError = "Form creation error: ";
 constexpr const char* NoFormUnitText =
     "Form creation error: no form unit was made (no free form name, or the form class is not in the class registry).";
@@ -395,27 +392,46 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
     }
 }
 
-// The lines of a text cut at its line breaks.
-// A control is a member of its form's class: the code generated for a
-// procedure of the unit cannot tell it from a local, parameter or method
-// of the same Java name (the unit's own members the symbol table refuses).
-bool DesignerNameTakenInProcedures(const TMosUnit* unit, const std::string& caption)
+// What holds a name a control of the form cannot take, in the user's words
+// (empty when nothing does). A control is a member of its form's class: the
+// code generated for a procedure of the unit cannot tell it from a local,
+// a parameter or a method of the same Java name, nor from another member.
+std::string DesignerNameHolder(const TMosUnit* unit, const std::string& caption, bool members)
 {
     if (!unit)
-        return false;
+        return {};
     const std::string identifier = CaptionToIdentifier(caption);
+    const auto named = [&](const TSymbol& symbol) {
+        return symbol.GetName() == identifier || symbol.GetCaption() == caption;
+    };
+    if (const TSymbolTable* table = members ? unit->GetSymbols() : nullptr)
+        for (const auto& [id, symbol] : table->GetSymbolList())
+            if (named(*symbol))
+                return symbol->GetTypeCode() == tcClass && symbol->GetScope() == scPublic
+                           ? "the control " + symbol->GetCaption() + " of the form " + unit->GetName()
+                           : "the variable " + symbol->GetCaption() + " of the unit " + unit->GetName();
     for (TMosProcedure* procedure : unit->GetProcedures()) {
         if (procedure->GetName() == identifier || procedure->GetCaption() == caption)
-            return true;
+            return "the procedure " + procedure->GetCaption() + " of the unit " + unit->GetName();
         if (!procedure->GetLocals())
             continue;
         for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
-            if (symbol->GetName() == identifier || symbol->GetCaption() == caption)
-                return true;
+            if (named(*symbol))
+                return (symbol->GetScope() == scParameter ? "a parameter of the procedure "
+                                                          : "a local variable of the procedure ") +
+                       procedure->GetCaption();
     }
-    return false;
+    return {};
 }
 
+// The box for a name a control or a form cannot take: what holds it, and
+// that the old name stays.
+std::string DesignerNameRefusal(const std::string& typed, const std::string& why, const std::string& kept)
+{
+    return "\"" + typed + "\" cannot be the name: " + why + ". " + kept + " keeps its name.";
+}
+
+// The lines of a text cut at its line breaks.
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -499,6 +515,20 @@ void TfrmMain::BuildDesignerGrids()
     // reached no property, and the value typed beside it was dropped.
     PropertyGrid->SetCanEdit1(false);
     EventGrid->SetCanEdit1(false);
+    // Two forms' controls may have the same name: the grids say whose they are.
+    FPropertyGridForm = new QLabel(Parameters); // owned by the page
+    FPropertyGridForm->setObjectName("PropertyGridForm");
+    static_cast<QVBoxLayout*>(Parameters->layout())->insertWidget(0, FPropertyGridForm);
+    FEventGridForm = new QLabel(EventView); // owned by the page
+    FEventGridForm->setObjectName("EventGridForm");
+    static_cast<QVBoxLayout*>(EventView->layout())->insertWidget(0, FEventGridForm);
+    // One line each; the grids take the rest of their pages.
+    for (QLabel* line : {FPropertyGridForm, FEventGridForm}) {
+        line->setContentsMargins(3, 2, 3, 2);
+        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    static_cast<QVBoxLayout*>(EventView->layout())->setStretchFactor(EventGrid, 1);
+    ShowGridsForm();
     PropertyGrid->ShowHeader("Property", "Value");
     EventGrid->ShowHeader("Event", "Handler");
     PropertyGrid->OnCellChanged = [this](TObject*, int col, int row) { PropertyGridCellChanged(col, row); };
@@ -596,6 +626,8 @@ void TfrmMain::FreeDesigners()
         PropertyGrid->SetRowCount(0);
     if (EventGrid)
         EventGrid->SetRowCount(0);
+    if (PropertyGrid)
+        ShowGridsForm();
     FPropertyList.reset();
     FEventList.reset();
     FDefaultDesigner.reset();
@@ -804,6 +836,7 @@ void TfrmMain::FillEventGrid(TStringList* list)
         if (TMosProcedure* handler = FDesigner->GetSelectedEventHandler(name, ParameterTypesOf(info)))
             EventGrid->SetCellStr(1, i, handler->GetCaption());
     }
+    EventGrid->FitNames();
 }
 
 void TfrmMain::FillPropertyGridFromDesigner()
@@ -817,6 +850,7 @@ void TfrmMain::FillPropertyGridFromDesigner()
     // The grid points at the new records now.
     FPropertyList = std::move(properties);
     PropertyGrid->update();
+    ShowGridsForm();
 }
 
 void TfrmMain::FillEventGridFromDesigner()
@@ -834,6 +868,18 @@ void TfrmMain::FillGridsFromDesigner()
 {
     FillPropertyGridFromDesigner();
     FillEventGridFromDesigner();
+}
+
+void TfrmMain::ShowGridsForm()
+{
+    const TMosUnit* unit = FDesigner && PropertyGrid->GetRowCount() > 0 ? FDesigner->GetUnit() : nullptr;
+    const QString text = unit ? ToQString("Form: " + unit->GetName()) : QString();
+    for (QLabel* label : {FPropertyGridForm, FEventGridForm}) {
+        if (!label)
+            continue;
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
 }
 
 // Following the designer's form ---------------------------------------------
@@ -935,24 +981,13 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
 {
     // Copied: the grid's records (and their texts) are freed when it is filled again.
     const std::string before = oldName;
-    const std::string trimmed = Trim(newName);
-    if (!MayRenameForm(before, trimmed)) {
+    if (!MayRenameForm(before, Trim(newName))) {
         FillPropertyGridFromDesigner();
         return;
     }
-    std::string refusal;
-    if (trimmed.empty())
-        refusal = EmptyNameText;
-    else if (IsJavaReservedWord(trimmed))
-        refusal = trimmed + InvalidNameText;
-    else if (trimmed != Trim(before) && DesignerNameTakenInProcedures(FDesigner->GetUnit(), trimmed))
-        refusal = NameInUseText;
-    else if (const int renamed = FDesigner->RenameSelection(newName); renamed == NameTaken)
-        refusal = NameInUseText;
-    else if (renamed == CPanelcraft::FormNameRefused)
-        refusal = FormNameRefusal(newName);
+    const std::string refusal = DesignerRenameRefusal(before, newName);
     if (!refusal.empty()) {
-        ShowErrorAbort(refusal);
+        ShowError(refusal);
         FillPropertyGridFromDesigner();
         return;
     }
@@ -976,6 +1011,32 @@ bool TfrmMain::MayRenameForm(const std::string& oldName, const std::string& newN
         return true;
     return AskYesNo(UsedByText(oldName, users) + ". Renamed, the program no longer builds where it is used. Rename " +
                     oldName + " to " + newName + "?") == mrYes;
+}
+
+// Renames the designer's selection unless the name is refused; the refusal
+// says what holds the name.
+std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std::string& newName)
+{
+    const std::string trimmed = Trim(newName);
+    if (trimmed.empty())
+        return EmptyNameText;
+    if (IsJavaReservedWord(trimmed))
+        return DesignerNameRefusal(trimmed, "it is a Java word", before);
+    const TMosUnit* unit = FDesigner->GetUnit();
+    const bool renamed = trimmed != Trim(before);
+    // The form is its class: its members' names are no clash for it.
+    const bool form = unit && unit->GetName() == before;
+    // The controls' names are the designer's to refuse: it may hold one the
+    // unit's table has not seen yet.
+    const std::string holder = renamed ? DesignerNameHolder(unit, trimmed, !form) : std::string();
+    if (!holder.empty() && holder.rfind("the control ", 0) != 0)
+        return DesignerNameRefusal(trimmed, holder + " has it", before);
+    const int result = FDesigner->RenameSelection(newName);
+    if (result == NameTaken)
+        return DesignerNameRefusal(trimmed, (holder.empty() ? "another control of the form" : holder) + " has it", before);
+    if (result == CPanelcraft::FormNameRefused)
+        return FormNameRefusal(newName);
+    return {};
 }
 
 void TfrmMain::PropertyGridCellDblClick(int col, int row)
@@ -1271,21 +1332,26 @@ void TfrmMain::FormsMenuPopup()
 
 void TfrmMain::FormMenuItemClick(QAction* item)
 {
-    if (!item)
-        return;
+    if (item)
+        EditForm(static_cast<TMosUnit*>(item->property("Tag").value<void*>()));
+}
+
+bool TfrmMain::EditForm(TMosUnit* unit)
+{
     SyncDesignerForm();
-    auto* unit = static_cast<TMosUnit*>(item->property("Tag").value<void*>());
     VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
-    // The item may outlive its form.
+    // A menu item may outlive its form.
     if (!unit || !cache || !FProject->ContainsUnit(unit))
-        return;
+        return false;
     CPanelcraft* designer = cache->GetDesigner(unit);
     if (!designer)
-        return;
+        return false;
     FDesigner = designer;
+    // Also a window the user closed comes back.
     FDesigner->SetFormActive(unit->GetName());
     FillGridsFromDesigner();
     KeepFormsAbove(PropertyGridValue("title"), true);
+    return true;
 }
 
 void TfrmMain::ApplyLookAndFeel()

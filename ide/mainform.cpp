@@ -369,7 +369,7 @@ bool TfrmMain::FormCloseQuery()
     // project's question keeps it too.
     if (TClassWizard* wizard = ClassWizard(); wizard && !FSkipSaveQuestion && !wizard->MayDropUnit())
         return false;
-    return CloseProject();
+    return CloseProject(true);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

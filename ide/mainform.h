@@ -110,7 +110,9 @@ public:
     void SetProject(std::unique_ptr<TMosApplication> project);
     // False when the user keeps the project (Cancel, or a save that did
     // not happen); afterwards there is none.
-    bool CloseProject();
+    // Also takes the project's lines from Messages unless the window is
+    // closing (nobody reads them then, and they tell how it ended).
+    bool CloseProject(bool keepMessages = false);
     // Ends the program as File > Exit does, without the save question (a
     // termination signal).
     void CloseWithoutAsking();
@@ -474,6 +476,9 @@ public:
     void FormsMenuPopup();
     QMenu* GetFormsDropDown() const { return FFormsDropDown; }
     void tbNewFormClick();
+    // The form's window shown and in front (also after the user closed it),
+    // the grids on the form; false when the unit has no form of the project.
+    bool EditForm(TMosUnit* unit);
     // Component Palette > Add Component and Add Package (maincomponents.cpp).
     void AddaComponent1Click();
     void AddPackage1Click();
@@ -511,10 +516,12 @@ private:
     void BuildDesignerGrids();
     void FreeDesigners();
     void FillGridsFromDesigner();
+    void ShowGridsForm();
     void FillPropertyGridFromDesigner();
     void FillEventGridFromDesigner();
     // A name the designer refuses shows why, and the grid shows the old one.
     void RenameDesignerSelection(const std::string& oldName, const std::string& newName);
+    std::string DesignerRenameRefusal(const std::string& before, const std::string& newName);
     // A value the designer would not take is reported, and the grid shows
     // the one kept.
     void RefuseValue(const std::string& name, const std::string& text, const std::string& kept);
@@ -622,6 +629,9 @@ private:
     std::unique_ptr<TStringList, TRecordsFree> FPropertyList;
     std::unique_ptr<TStringList, TRecordsFree> FEventList;
     QLabel* FPaletteNote = nullptr;
+    // Above each grid: the form whose control or whole the grid shows.
+    QLabel* FPropertyGridForm = nullptr;
+    QLabel* FEventGridForm = nullptr;
     QMenu* FFormsDropDown = nullptr;
     unsigned long FPaletteWnd = 0;        // X window of the designer's palette
     unsigned long FPropertyEditorWnd = 0; // X window of the editor this search found

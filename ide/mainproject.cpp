@@ -262,6 +262,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FDesigner = FDefaultDesigner.get();
     PropertyGrid->SetRowCount(0);
     EventGrid->SetRowCount(0);
+    ShowGridsForm();
     FPropertyList.reset();
     FEventList.reset();
     FSelectedUnit = nullptr;
@@ -296,12 +297,15 @@ void TfrmMain::EnableProjectCommands(bool on)
         button->setEnabled(on && run && run->isEnabled());
 }
 
-bool TfrmMain::CloseProject()
+bool TfrmMain::CloseProject(bool keepMessages)
 {
     if (FBuilding)
         return false;
     if (!FProject)
         return true;
+    // The project's messages (its build's errors) name files and lines of a
+    // project no longer shown; what closing it says stays.
+    const int projectsLines = FMessageLines->GetCount();
     if (FProject->IsModified() && !FSkipSaveQuestion) {
         const int answer = ConfirmDialog(SaveBeforeClosing);
         if (answer == mrCancel || answer == mrNone)
@@ -310,6 +314,12 @@ bool TfrmMain::CloseProject()
             return false;
     }
     SetProject(nullptr);
+    if (keepMessages)
+        return true;
+    if (FMessageLines->GetCount() == projectsLines)
+        FMessageLines->Clear();
+    for (int i = 0; i < projectsLines; ++i)
+        FMessageLines->Delete(0);
     return true;
 }
 
