@@ -425,3 +425,63 @@ TEST_F(TProgramOnXTest, RecentFilesOffersAProjectSavedBeforeACrash)
     PressKeyOnScreen(XK_Return);
     EXPECT_TRUE(WaitForWindow(second, "Korvex: hello")) << "the project was not offered, or not opened";
 }
+
+// SIGTERM and SIGHUP with unsaved work, under a modal window or none: the
+// work is kept in the program's own folder before it ends, the projects
+// folder stays as it was, and the next start says so and opens the kept
+// copy on request.
+TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartOffersIt)
+{
+    const std::string recovery = Path("home/.local/share/korvex/recovery");
+    const auto keptCopies = [&](const std::string& fileName) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(recovery, error))
+            if (entry.path().filename() == fileName)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    int round = 0;
+    for (const int number : {SIGTERM, SIGHUP}) {
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE("signal " + std::to_string(number) + (modal ? " under a modal window" : ""));
+            const std::string name = "kept" + std::to_string(round++);
+            const pid_t pid = StartShown();
+            ASSERT_GT(pid, 0);
+            // File > New > Console Application, named in its box: unsaved.
+            ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
+            ASSERT_TRUE(FocusWindow(pid, "New Console Application"));
+            TypeOnScreen(name);
+            PressKeyOnScreen(XK_Return);
+            ASSERT_TRUE(WaitUntil("the input box gone", [&] { return !ShownWindowTitled(pid, "New Console Application"); }));
+            ASSERT_TRUE(FocusWindow(pid, "Korvex: " + name));
+            if (modal) {
+                PressKeysOnScreen({XK_Alt_L, XK_f});
+                PressKeyOnScreen(XK_s);
+                ASSERT_TRUE(WaitForWindow(pid, "Save Current Application As"));
+            }
+            ASSERT_EQ(::kill(pid, number), 0);
+            int status = 0;
+            EXPECT_TRUE(WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+            std::erase(Started, pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "the unsaved project kept";
+            EXPECT_TRUE(std::filesystem::is_empty(Projects)) << "nothing written into the projects folder";
+            // Out of the way of the next round's start, back for the last start.
+            std::filesystem::rename(recovery, Path("aside-" + name));
+        }
+    }
+    for (int i = 0; i < round; ++i)
+        for (const auto& entry : std::filesystem::directory_iterator(Path("aside-kept" + std::to_string(i)))) {
+            std::filesystem::create_directories(recovery);
+            std::filesystem::rename(entry.path(), recovery + "/" + entry.path().filename().string());
+        }
+
+    // The next start asks about the oldest first; Yes opens its copy.
+    const pid_t next = StartShown();
+    ASSERT_GT(next, 0);
+    ASSERT_TRUE(FocusWindow(next, "Confirm")) << "the kept work was not offered";
+    PressKeyOnScreen(XK_Return);
+    EXPECT_TRUE(WaitForWindow(next, "Korvex: kept0")) << "the kept copy was not opened";
+    EXPECT_TRUE(std::filesystem::is_empty(Projects));
+}
