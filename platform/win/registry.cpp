@@ -776,7 +776,8 @@ LONG TRegistryStore::RegUpdateValues(HKEY key, const char* subKey, const TRegVal
     const bool mayCreate = (base.Access & KEY_CREATE_SUB_KEY) != 0;
     if (const LONG denied = CheckMachineWrite(ref, KEY_SET_VALUE); denied != ERROR_SUCCESS)
         return denied;
-    const std::size_t fixed = ref.Path.size() - sub.size();
+    // A loaded hive's name is not part of the path below it.
+    const std::size_t fixed = ref.Path.size() > sub.size() ? ref.Path.size() - sub.size() : 0;
     const LONG r = ref.Hive->Modify([&](TRegKey& root) {
         const std::vector<std::string> prefix(ref.Path.begin(), ref.Path.begin() + static_cast<long>(fixed));
         TRegKey* k = root.Find(prefix);
