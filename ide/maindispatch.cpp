@@ -115,6 +115,8 @@ void TfrmMain::OnStartup(TMessage&)
     // Told once the window is up: the registry is made behind the splash.
     for (const std::string& refused : FClassRegistry->GetRefusedIndexes())
         ShowError(refused);
+    if (OfferRecoveredWork())
+        return;
     if (count >= 1) {
         AddMessage("Loading " + ParamStr(1));
         OpenProject(ParamStr(1));

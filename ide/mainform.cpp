@@ -461,8 +461,7 @@ void TfrmMain::LoadPlatformOptions()
 
 void TfrmMain::LoadHistory()
 {
-    // A list this window could not write is newer than the stored one.
-    if (!FHistoryUnwritten && KorvexKeyExists()) {
+    if (KorvexKeyExists()) {
         try {
             TRegIniFile ini(KorvexKey, OptionsRootKey());
             HistoryList->LoadFromRegistry(ini, HistorySection);
@@ -470,19 +469,32 @@ void TfrmMain::LoadHistory()
             TheDebugLog().Log(std::string("Recent files not read: ") + e.what());
         }
     }
+    // What this window could not write yet is newer than the stored list.
+    for (const std::string& path : FHistoryUnwritten) {
+        HistoryList->Remove(path);
+        HistoryList->Add(path, 0);
+    }
     HistoryList->UpdateRecentMenu();
     Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
 }
 
+// Only this window's own additions go into the stored list, as it is under
+// the store's lock: what other windows listed meanwhile stays.
 void TfrmMain::SaveHistory()
 {
+    if (FHistoryUnwritten.empty())
+        return;
     try {
         TRegIniFile ini(KorvexKey, OptionsRootKey());
-        HistoryList->SaveToRegistry(ini, HistorySection);
-        FHistoryUnwritten = false;
+        HistoryList->UpdateRegistry(ini, HistorySection, [this](TRecentStrings& list) {
+            for (const std::string& path : FHistoryUnwritten) {
+                list.Remove(path);
+                list.Add(path);
+            }
+        });
+        FHistoryUnwritten.clear();
         SettingsWritten();
     } catch (const std::exception& e) {
-        FHistoryUnwritten = true;
         TheDebugLog().Log(std::string("Recent files not saved: ") + e.what());
         ReportSettingsWriteFailure(e.what());
     }

@@ -116,6 +116,15 @@ public:
     // Ends the program as File > Exit does, without the save question (a
     // termination signal).
     void CloseWithoutAsking();
+    // Where nobody can be asked: the project, when it has unsaved changes,
+    // written as it is into a recovery folder of the program's own (once;
+    // the project itself stays as it is). False when there was unsaved work
+    // that could not be kept.
+    bool KeepUnsavedWork();
+    // The desktop session ends: with a question allowed, asked as File >
+    // Exit asks (false: the user keeps the program, the session stops);
+    // else the unsaved work is kept.
+    bool CommitSessionData(bool mayAsk);
 
     // The page Help > Live Updates opens: the build's KORVEX_UPDATE_PAGE;
     // empty disables the item. Read when the window is made.
@@ -261,6 +270,7 @@ public:
     void UpdateTitle();
     void EnableProjectCommands(bool on);
     void AddRecentProject(const std::string& path);
+    bool OfferRecoveredWork();
     void LoadProjectWithDialog();
 
     // Unit and procedure commands (mainunits.cpp).
@@ -617,8 +627,10 @@ private:
     VDFlowChart* FCurrentChart = nullptr;
     std::string FProjectsFolder;
     bool FShowStartup = false;
-    // The recent-files list holds what its last write could not keep.
-    bool FHistoryUnwritten = false;
+    // The projects this window put on the recent-files list that are not
+    // written yet, oldest first: all a write of this window changes there.
+    std::vector<std::string> FHistoryUnwritten;
+    bool FUnsavedKept = false; // a recovery copy was written for this run
     bool FGridUpdating = false;
     CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
     std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up

@@ -23,6 +23,7 @@
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
+#include "ide/recovery.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
@@ -253,6 +254,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
         // The tree's nodes point at the freed units.
         RefreshProjectTree();
     }
+    FUnsavedKept = false;
     FCurrentUnit = nullptr;
     FCurrentProcedure = nullptr;
     FCurrentChart = nullptr;
@@ -342,6 +344,46 @@ void TfrmMain::CloseWithoutAsking()
         QTimer::singleShot(BuildEndLookMs, this, [this] { CloseWithoutAsking(); });
 }
 
+bool TfrmMain::KeepUnsavedWork()
+{
+    if (!FProject || FUnsavedKept || !FProject->IsModified())
+        return true;
+    try {
+        const TRecoveredProject kept = KeepUnsavedProject(*FProject);
+        FUnsavedKept = true;
+        TheDebugLog().Log("Unsaved project kept in " + kept.Folder);
+        return true;
+    } catch (const std::exception& e) {
+        TheDebugLog().Log(std::string("Unsaved project not kept: ") + e.what());
+        return false;
+    }
+}
+
+bool TfrmMain::CommitSessionData(bool mayAsk)
+{
+    if (!mayAsk)
+        return KeepUnsavedWork();
+    return FormCloseQuery();
+}
+
+// What an earlier run kept of unsaved work, said once; true when a kept
+// copy was opened.
+bool TfrmMain::OfferRecoveredWork()
+{
+    bool opened = false;
+    for (const TRecoveredProject& kept : UnofferedRecoveries()) {
+        AddMessage("Unsaved changes kept: " + kept.Folder);
+        try {
+            MarkOffered(kept);
+        } catch (const std::exception& e) {
+            TheDebugLog().Log(std::string("Recovery record not updated: ") + e.what());
+        }
+        if (!opened && AskYesNo(RecoveryQuestion(kept)) == mrYes)
+            opened = OpenProject(kept.ProjectFile);
+    }
+    return opened;
+}
+
 bool TfrmMain::SaveBeforeClose()
 {
     try {
@@ -412,16 +454,17 @@ void TfrmMain::SaveApplicationAs1Click()
     }
 }
 
-// Written at once, over what another window listed meanwhile: a crash
-// keeps it, and a second window offers it.
+// Written at once into what other windows listed meanwhile: a crash keeps
+// it, and a second window offers it.
 void TfrmMain::AddRecentProject(const std::string& path)
 {
-    LoadHistory();
-    HistoryList->Remove(path);
-    HistoryList->Add(path, 0);
-    HistoryList->UpdateRecentMenu();
-    Item("RecentFiles1")->setEnabled(true);
+    std::erase(FHistoryUnwritten, path);
+    FHistoryUnwritten.push_back(path);
     SaveHistory();
+    if (!FHistoryUnwritten.empty())
+        LoadHistory(); // not written: shown all the same
+    HistoryList->UpdateRecentMenu();
+    Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
 }
 
 // Opening -------------------------------------------------------------------
