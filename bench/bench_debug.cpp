@@ -216,7 +216,8 @@ int main(int argc, char** argv)
     InstallChartServices();
     InstallJavaGeneration();
 
-    // Run: for i = 0 .. forever-ish: total = total + i.
+    // Run: for i = 0 while i == i, that is until reset: total = total + i. A
+    // bounded loop could end within the second the program runs free.
     TMosApplication project;
     project.SetTitle("Hello");
     project.SetKind(akConsoleApplication);
@@ -228,7 +229,7 @@ int main(int argc, char** argv)
     VDProcFlowChartModel* chart = run->GetPeer()->GetChartModel();
     chart->CreateStartAndEnd("");
     VDFlowNodeModel* end = chart->GetFirstNode()->GetNext();
-    VDFlowNodeModel* loop = chart->InsertBlock("block", i + "=0;" + i + "<2000000000;" + i + "=" + i + "+1", end, 0,
+    VDFlowNodeModel* loop = chart->InsertBlock("block", i + "=0;" + i + "==" + i + ";" + i + "=" + i + "+1", end, 0,
                                                veRepeatForCount);
     VDFlowNodeModel* body = loop->GetNext();
     while (body && body->Kind != BlockEndKind(loop->Kind))

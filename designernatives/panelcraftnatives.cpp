@@ -211,6 +211,20 @@ KORVEX_PANELCRAFT_NATIVE(void, DeleteControl)(JNIEnv* env, jobject, jstring name
     }
 }
 
+KORVEX_PANELCRAFT_NATIVE(jboolean, IsControlKept)(JNIEnv* env, jobject, jstring name)
+{
+    if (!name)
+        return JNI_FALSE;
+    try {
+        const TUtfChars chars(env, name);
+        if (!chars.Get())
+            return JNI_FALSE;
+        return (Send(MsgIsControlKept, 0, chars.Param()) & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE;
+    } catch (...) {
+        return JNI_FALSE;
+    }
+}
+
 KORVEX_PANELCRAFT_NATIVE(void, RemoveCurrentControl)(JNIEnv* env, jobject, jobject control)
 {
     if (!control)

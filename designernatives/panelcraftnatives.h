@@ -19,6 +19,7 @@ KORVEX_PANELCRAFT_NATIVE(void, AddNewControl)(JNIEnv* env, jobject self, jobject
                                               jstring type);
 KORVEX_PANELCRAFT_NATIVE(jboolean, IsNameUsed)(JNIEnv* env, jobject self, jstring name);
 KORVEX_PANELCRAFT_NATIVE(void, DeleteControl)(JNIEnv* env, jobject self, jstring name);
+KORVEX_PANELCRAFT_NATIVE(jboolean, IsControlKept)(JNIEnv* env, jobject self, jstring name);
 KORVEX_PANELCRAFT_NATIVE(void, RemoveCurrentControl)(JNIEnv* env, jobject self, jobject control);
 KORVEX_PANELCRAFT_NATIVE(jlong, SetPropertyEditorResult)(JNIEnv* env, jobject self, jstring property,
                                                          jstring value);

@@ -888,7 +888,11 @@ void TAssignFrm::ConstNumExit()
     const std::string typed = Trim(EscapedFromQString(ConstNum->text()));
     // A library parameter's Java type holds more than its type code tells.
     const TMosType offered = OfferedType();
-    const std::string javaType = offered == TargetType ? TargetJavaType : std::string();
+    // A whole side of a comparison takes decimals as the double Java
+    // compares it in.
+    const std::string javaType = !(offered == ResultType) ? std::string("double")
+                                 : offered == TargetType  ? TargetJavaType
+                                                          : std::string();
     TNumberRange range;
     const std::string refusal = offered.IsArray || !JavaNumberRange(offered.TypeCode, range, javaType)
                                     ? std::string()
@@ -923,7 +927,22 @@ void TAssignFrm::ConstEditExit()
 {
     const std::string text = EscapedFromQString(ConstEdit->text());
     std::string literal;
-    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray) {
+    const std::string typed = Trim(text);
+    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && !typed.empty() &&
+        NumberTextRefusal(typed).empty() && ArithmeticBesideCursor()) {
+        // An amount of a Character loop's step: c - 1 subtracts one, as the
+        // chart reads it, not the digit's character. Java adds an int.
+        TNumberRange range;
+        JavaNumberRange(tcInteger, range);
+        range.TypeName = "a Character's step";
+        if (const std::string refusal = NumberBoxRefusal(typed, range); !refusal.empty()) {
+            ConstEdit->clear();
+            if (QApplication::focusWidget() != CancelBtn)
+                ShowError(refusal);
+            return;
+        }
+        literal = TypedNumberText(typed);
+    } else if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray) {
         if (const std::string refusal = CharacterBoxRefusal(text); !refusal.empty()) {
             ConstEdit->clear();
             // Leaving for Cancel drops the whole expression: nothing to refuse.
@@ -943,7 +962,7 @@ void TAssignFrm::ConstEditExit()
     ConstEdit->clear();
 }
 
-bool TAssignFrm::RefusedBesideAValue(const std::string& typed)
+std::size_t TAssignFrm::CursorIndex() const
 {
     // A value is put in before the strip's cursor.
     const SymList& tokens = ExprView->GetTokens();
@@ -952,6 +971,23 @@ bool TAssignFrm::RefusedBesideAValue(const std::string& typed)
     for (std::size_t k = 0; k < tokens.size(); ++k)
         if (tokens[k].get() == cursor)
             at = k;
+    return at;
+}
+
+bool TAssignFrm::ArithmeticBesideCursor() const
+{
+    const SymList& tokens = ExprView->GetTokens();
+    const std::size_t at = CursorIndex();
+    const auto arithmetic = [](const SymObject& token) {
+        return token.ByteCode.size() == 1 && std::string_view("+-*/%").find(token.ByteCode[0]) != std::string_view::npos;
+    };
+    return (at > 0 && arithmetic(*tokens[at - 1])) || (at < tokens.size() && arithmetic(*tokens[at]));
+}
+
+bool TAssignFrm::RefusedBesideAValue(const std::string& typed)
+{
+    const SymList& tokens = ExprView->GetTokens();
+    const std::size_t at = CursorIndex();
     const auto isOneOf = [](const std::string& code, const char* set) {
         return code.size() == 1 && std::string_view(set).find(code[0]) != std::string_view::npos;
     };

@@ -160,6 +160,10 @@ private:
     // A typed value beside another with no operator between them: the
     // reason is shown and true returned.
     bool RefusedBesideAValue(const std::string& typed);
+    // Where the strip's cursor stands among its tokens.
+    std::size_t CursorIndex() const;
+    // Whether +, -, *, / or MOD stands next to the strip's cursor.
+    bool ArithmeticBesideCursor() const;
     void AddTerm(const std::string& text);
     void UpdateValueRow();
     void UpdateScrollBar();

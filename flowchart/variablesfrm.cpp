@@ -41,6 +41,7 @@
 #include "model/symbolutils.h"
 #include "model/tempclassregistry.h"
 #include "model/treeutils.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -570,7 +571,15 @@ void TfrmVariables::DeleteVariable()
     TSymbol* symbol = GetSelectedSymbol();
     if (!symbol || !IsSymbolUnused(symbol))
         return;
-    if (MessageDlg("Are you sure you wish to remove this symbol?", mtConfirmation, mbOK | mbCancel) != mrOk)
+    std::string question = "Are you sure you wish to remove this symbol?";
+    // The charts' uses keep a symbol already; inline Java says nothing of its own.
+    if (const TMosApplication* project = GetCurrentApp()) {
+        const std::vector<std::string> users = InlineJavaUsersOfSymbol(*project, *symbol, GetJavaNameFinder());
+        if (!users.empty())
+            question = UsedByText(symbol->GetCaption(), users) +
+                       ". Removed, the program no longer builds where it is used. " + question;
+    }
+    if (MessageDlg(question, mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     // The symbol may have gone while the question was open.
     if (TSymbolTable* owner = symbol == GetSelectedSymbol() ? symbol->GetOwner() : nullptr)

@@ -216,6 +216,12 @@ void TRegIniFile::EraseSection(const std::string& section)
         throw ERegIniFileException(Format("Failed to delete key '%s'", {section}));
 }
 
+void TRegIniFile::UpdateSection(const std::string& section, const TRegValuesChange& change)
+{
+    if (RegUpdateValues(Root, SectionPath(section).c_str(), change) != ERROR_SUCCESS)
+        throw ERegIniFileException(Format("Failed to set data for '%s'", {section}));
+}
+
 void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident)
 {
     TKeyHandle key;

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/persistent.h"
+#include "platform/win/registry.h"
 #include "platform/win/win32.h"
 
 class TStrings;
@@ -76,6 +77,9 @@ public:
     void ReadSection(const std::string& section, TStrings& strings) const override;
     // Removes the section's sub key with everything below it.
     void EraseSection(const std::string& section) override;
+    // The section's values changed as a whole in one write of the store
+    // (see RegUpdateValues); the section is made when missing.
+    void UpdateSection(const std::string& section, const TRegValuesChange& change);
     void DeleteKey(const std::string& section, const std::string& ident) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "foundation/inifiles.h"
 #include "foundation/maxmin.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/ui/qtstring.h"
 
 namespace {
@@ -332,6 +333,93 @@ void TMRUManager::InternalSave(TObject* iniFile, const std::string& section)
         DoWriteItem(iniFile, section, i, Strings->Get(i), GetUserData(i));
 }
 
+namespace {
+
+std::string ValueText(const TRegValue& value)
+{
+    if (value.Type != REG_SZ && value.Type != REG_EXPAND_SZ)
+        return {};
+    const std::string text(value.Data.begin(), value.Data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+TRegValue TextValue(const std::string& name, const std::string& text)
+{
+    TRegValue value{name, REG_SZ, std::vector<BYTE>(text.begin(), text.end())};
+    value.Data.push_back(0);
+    return value;
+}
+
+// "Item_<n>" or "User_<n>": the values a list's items are stored in.
+bool IsItemValueName(const std::string& name)
+{
+    const std::string upper = RegNameKey(name);
+    if (upper.rfind("ITEM_", 0) != 0 && upper.rfind("USER_", 0) != 0)
+        return false;
+    const std::string digits = upper.substr(5);
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const TRegValue* FindValueNamed(const std::vector<TRegValue>& values, const std::string& name)
+{
+    const std::string key = RegNameKey(name);
+    for (const TRegValue& value : values)
+        if (RegNameKey(value.Name) == key)
+            return &value;
+    return nullptr;
+}
+
+// The items as the default reading takes them: oldest index first, each on top.
+void ReadItems(const std::vector<TRegValue>& values, TRecentStrings& list)
+{
+    const TRecentMode mode = list.GetMode();
+    list.SetMode(rmInsert);
+    for (int index = list.GetMaxSize() - 1; index >= 0; --index) {
+        const TRegValue* item = FindValueNamed(values, Format("Item_%d", {index}));
+        const std::string name = item ? ValueText(*item) : std::string();
+        if (name.empty())
+            continue;
+        const TRegValue* user = FindValueNamed(values, Format("User_%d", {index}));
+        list.AddObject(name, AsObject(user ? StrToIntDef(ValueText(*user), 0) : 0));
+    }
+    list.SetMode(mode);
+}
+
+void WriteItems(const TRecentStrings& list, std::vector<TRegValue>& values)
+{
+    std::erase_if(values, [](const TRegValue& value) { return IsItemValueName(value.Name); });
+    for (int i = 0; i < list.GetCount(); ++i) {
+        values.push_back(TextValue(Format("Item_%d", {i}), list.Get(i)));
+        if (const std::int32_t user = AsUserData(list.GetObject(i)); user != 0)
+            values.push_back(TextValue(Format("User_%d", {i}), std::to_string(user)));
+    }
+}
+
+} // namespace
+
+void TMRUManager::UpdateRegistry(TRegIniFile& ini, const std::string& section,
+                                 const std::function<void(TRecentStrings& list)>& change)
+{
+    TRecentStrings result;
+    ini.UpdateSection(section, [&](std::vector<TRegValue>& values) {
+        result.Clear();
+        result.SetMaxSize(GetCapacity());
+        result.SetMode(GetMode());
+        ReadItems(values, result);
+        change(result);
+        WriteItems(result, values);
+        return true;
+    });
+    Strings->BeginUpdate();
+    struct TEnd {
+        TRecentStrings& List;
+        ~TEnd() { List.EndUpdate(); }
+    } end{*Strings};
+    Strings->Clear();
+    for (int i = 0; i < result.GetCount(); ++i)
+        Strings->InsertObject(i, result.Get(i), result.GetObject(i));
+}
+
 void TMRUManager::LoadFromRegistry(TRegIniFile& ini, const std::string& section)
 {
     InternalLoad(&ini, section);
@@ -344,7 +432,20 @@ void TMRUManager::LoadFromIni(TIniFile& ini, const std::string& section)
 
 void TMRUManager::SaveToRegistry(TRegIniFile& ini, const std::string& section)
 {
-    InternalSave(&ini, section);
+    // A handler of its own writes item by item; the default list goes in
+    // one write, so that no reader or kill finds it half written.
+    if (OnWriteItem) {
+        InternalSave(&ini, section);
+        return;
+    }
+    TRecentStrings own;
+    own.SetMaxSize(GetCapacity());
+    for (int i = 0; i < Strings->GetCount(); ++i)
+        own.InsertObject(i, Strings->Get(i), Strings->GetObject(i));
+    ini.UpdateSection(section, [&](std::vector<TRegValue>& values) {
+        WriteItems(own, values);
+        return true;
+    });
 }
 
 void TMRUManager::SaveToIni(TIniFile& ini, const std::string& section)

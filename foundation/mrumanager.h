@@ -73,6 +73,12 @@ public:
     void LoadFromIni(TIniFile& ini, const std::string& section);
     void SaveToRegistry(TRegIniFile& ini, const std::string& section);
     void SaveToIni(TIniFile& ini, const std::string& section);
+    // The list as the section holds it now (read under the store's lock),
+    // changed by change, written back whole in one write and then held
+    // here: what other writers stored meanwhile is kept. change may run
+    // more than once. Raises ERegIniFileException when it is not written.
+    void UpdateRegistry(TRegIniFile& ini, const std::string& section,
+                        const std::function<void(TRecentStrings& list)>& change);
 
     TRecentStrings& GetStrings() { return *Strings; }
     std::int32_t GetUserData(int index) const;

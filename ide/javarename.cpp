@@ -1,5 +1,7 @@
 #include "ide/javarename.h"
 
+#include <algorithm>
+
 #include "editor/engine/edstream.h"
 #include "editor/engine/syntaxmemoparser.h"
 #include "editor/engine/textstore.h"
@@ -74,6 +76,25 @@ struct TJavaRenameKinds {
     int Dot;
 };
 
+// Calls found with the place of each token that names the name as its own.
+template <typename TFound>
+bool FindOwnJavaName(TSyntaxMemoParser& javaParser, const std::string& text, const std::string& name, TFound found)
+{
+    const TJavaRenameKinds kinds(javaParser);
+    int previous = kinds.WhiteSpace;
+    int beforePrevious = kinds.WhiteSpace;
+    const auto take = [&](std::size_t at, std::size_t count, int value) {
+        if (value == kinds.Identifier && count == name.size() && text.compare(at, count, name) == 0 &&
+            kinds.StandsAsItsOwn(previous, beforePrevious))
+            found(at);
+        if (kinds.IsSignificant(value)) {
+            beforePrevious = previous;
+            previous = value;
+        }
+    };
+    return LexJavaText(javaParser, text, take);
+}
+
 } // namespace
 
 std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const std::string& text,
@@ -81,25 +102,31 @@ std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const s
 {
     if (oldName.empty() || oldName == newName || text.find(oldName) == std::string::npos)
         return text;
-    const TJavaRenameKinds kinds(javaParser);
     std::string result;
     std::size_t copied = 0;
-    int previous = kinds.WhiteSpace;
-    int beforePrevious = kinds.WhiteSpace;
-    const auto take = [&](std::size_t at, std::size_t count, int value) {
-        if (value == kinds.Identifier && count == oldName.size() && text.compare(at, count, oldName) == 0 &&
-            kinds.StandsAsItsOwn(previous, beforePrevious)) {
-            result.append(text, copied, at - copied);
-            result += newName;
-            copied = at + count;
-        }
-        if (kinds.IsSignificant(value)) {
-            beforePrevious = previous;
-            previous = value;
-        }
+    const auto found = [&](std::size_t at) {
+        result.append(text, copied, at - copied);
+        result += newName;
+        copied = at + oldName.size();
     };
-    if (!LexJavaText(javaParser, text, take))
+    if (!FindOwnJavaName(javaParser, text, oldName, found))
         return std::nullopt;
     result.append(text, copied, std::string::npos);
     return result;
+}
+
+std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, const std::string& text,
+                                              const std::string& name)
+{
+    std::vector<int> lines;
+    if (name.empty() || text.find(name) == std::string::npos)
+        return lines;
+    const auto found = [&](std::size_t at) {
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
+    };
+    if (!FindOwnJavaName(javaParser, text, name, found))
+        return std::nullopt;
+    return lines;
 }

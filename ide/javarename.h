@@ -5,6 +5,7 @@
 // another object ("other._a"; "this._a" is the name itself).
 #include <optional>
 #include <string>
+#include <vector>
 
 class TSyntaxMemoParser;
 
@@ -12,3 +13,8 @@ class TSyntaxMemoParser;
 // before a line feed): the caller says the name was left there.
 std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const std::string& text,
                                           const std::string& oldName, const std::string& newName);
+
+// The lines (from 1) where the text names the name as its own, in the same
+// sense; none when the text cannot be lexed place for place.
+std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, const std::string& text,
+                                              const std::string& name);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "flowchart/displaypages.h"
 #include "flowchart/vdsyntaxmemo.h"
@@ -28,6 +29,7 @@
 #include "model/javaservices.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
+#include "model/unitusers.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -69,6 +71,33 @@ void CreateResourceFile(const std::string& path)
 {
     { TFileStream created(path, fmCreate); }
     GetJavaServices().SetSystemProperty("Korvex.res.file", path);
+}
+
+// The Java names of the classes whose files ("X.java" in the project
+// folder, "X.class" in the class folder) lie there although no unit of the
+// project is that class: left by a unit since removed, or put there by hand.
+std::vector<std::string> AbsentUnitNames(const TMosApplication& project)
+{
+    std::set<std::string> held;
+    for (const TMosUnit* unit : project.GetUnits()) {
+        held.insert(SanitizeIdentifier(unit->GetName()));
+        const std::string& className = unit->GetClassName();
+        held.insert(className.substr(className.rfind('.') + 1));
+    }
+    std::set<std::string> absent;
+    const auto look = [&](const std::string& folder, const char* extension) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::filesystem::path& path = entry.path();
+            const std::string stem = path.stem().string();
+            if (path.extension() == extension && stem.find('$') == std::string::npos && !held.contains(stem) &&
+                entry.is_regular_file(error))
+                absent.insert(stem);
+        }
+    };
+    look(project.GetProjectFolder(), ".java");
+    look(ClassOutputFolder(project.GetProjectFolder()), ".class");
+    return {absent.begin(), absent.end()};
 }
 
 // The compiler failed when it did not run or reported an error; warnings
@@ -196,6 +225,11 @@ void TfrmMain::BuildProject()
     // The build's lines and the compiler's errors are read there.
     ShowPanelTab(Components, StatusTabs, 1);
     AddMessage("Building: " + project->GetTitle());
+    // What an earlier build made is not what the project now holds: a
+    // build that fails leaves nothing to distribute.
+    Item("Distribute1")->setEnabled(false);
+    if (!BuildMayStart())
+        return;
     progress.show();
     // Generation replaces the unit peers that a running program's receive
     // thread reads: the run ends first.
@@ -226,6 +260,24 @@ void TfrmMain::BuildProject()
         return;
     AddMessage("Building Complete: " + PathForMessage(folder) + project->GetTitle());
     Item("Distribute1")->setEnabled(IsPiecePresent(TIdePiece::Redistributable));
+}
+
+bool TfrmMain::BuildMayStart()
+{
+    std::vector<std::string> refusals = UsesOfAbsentUnits(*FProject, AbsentUnitNames(*FProject), JavaNameFinder());
+    if (const std::string noMainForm = MissingMainFormText(*FProject); !noMainForm.empty())
+        refusals.insert(refusals.begin(), noMainForm);
+    if (refusals.empty())
+        return true;
+    std::string text;
+    for (const std::string& refusal : refusals) {
+        AddMessage(refusal);
+        text += (text.empty() ? "" : "\n") + refusal;
+    }
+    AddMessage("The program was not built.");
+    MakeDebugger(nullptr);
+    ShowError(text);
+    return false;
 }
 
 void TfrmMain::MakeDebugger(TMosUnit* main)

@@ -58,6 +58,7 @@
 #include "model/peers.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/unitusers.h"
 #include "model/symbolutils.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/sysutils.h"
@@ -72,10 +73,7 @@ namespace {
 constexpr const char* NoDesignerText = "The window designer is not installed.";
 constexpr const char* PaletteOwnWindowText = "The component palette is shown in its own window.";
 constexpr const char* PaletteEmbeddedProperty = "Korvex.palette.embedded";
-constexpr const char* NameInUseText =
-    "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
 constexpr const char* EmptyNameText = "You must enter a name";
-constexpr const char* InvalidNameText = " is an Invalid Name.";
 constexpr const char* FormCreationError = "Form creation error: ";
 constexpr const char* NoFormUnitText =
     "Form creation error: no form unit was made (no free form name, or the form class is not in the class registry).";
@@ -348,18 +346,23 @@ std::string RenameInWords(const std::string& words, const std::string& code, con
 // "#id" after a dot is a member of another class).
 bool ChartUses(const VDProcFlowChartModel& chart, std::int32_t id)
 {
-    const std::string reference = "#" + std::to_string(id);
-    for (const VDFlowNodeModel* node : chart.GetNodes()) {
-        const std::string& code = node->ByteCode;
-        for (std::size_t at = code.find(reference); at != std::string::npos; at = code.find(reference, at + 1)) {
-            const std::size_t end = at + reference.size();
-            const bool member = at > 0 && code[at - 1] == '.';
-            const bool longer = end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]));
-            if (!member && !longer)
-                return true;
-        }
-    }
+    for (const VDFlowNodeModel* node : chart.GetNodes())
+        if (ByteCodeUsesSymbol(node->ByteCode, id))
+            return true;
     return false;
+}
+
+// The charts of the unit whose elements use its own symbol of that id.
+std::vector<std::string> ChartUsers(const TMosUnit& unit, std::int32_t id)
+{
+    std::vector<std::string> users;
+    for (TMosProcedure* procedure : unit.GetProcedures()) {
+        TMosProcedurePeerBase* peer = procedure->GetPeer();
+        const VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
+        if (chart && ChartUses(*chart, id))
+            users.push_back("the chart of " + unit.GetName() + "." + procedure->GetCaption());
+    }
+    return users;
 }
 
 // The elements that call or read a renamed control read its new name.
@@ -389,27 +392,46 @@ void RenameInCharts(TMosUnit& unit, const std::string& oldName, const std::strin
     }
 }
 
-// The lines of a text cut at its line breaks.
-// A control is a member of its form's class: the code generated for a
-// procedure of the unit cannot tell it from a local, parameter or method
-// of the same Java name (the unit's own members the symbol table refuses).
-bool DesignerNameTakenInProcedures(const TMosUnit* unit, const std::string& caption)
+// What holds a name a control of the form cannot take, in the user's words
+// (empty when nothing does). A control is a member of its form's class: the
+// code generated for a procedure of the unit cannot tell it from a local,
+// a parameter or a method of the same Java name, nor from another member.
+std::string DesignerNameHolder(const TMosUnit* unit, const std::string& caption, bool members)
 {
     if (!unit)
-        return false;
+        return {};
     const std::string identifier = CaptionToIdentifier(caption);
+    const auto named = [&](const TSymbol& symbol) {
+        return symbol.GetName() == identifier || symbol.GetCaption() == caption;
+    };
+    if (const TSymbolTable* table = members ? unit->GetSymbols() : nullptr)
+        for (const auto& [id, symbol] : table->GetSymbolList())
+            if (named(*symbol))
+                return symbol->GetTypeCode() == tcClass && symbol->GetScope() == scPublic
+                           ? "the control " + symbol->GetCaption() + " of the form " + unit->GetName()
+                           : "the variable " + symbol->GetCaption() + " of the unit " + unit->GetName();
     for (TMosProcedure* procedure : unit->GetProcedures()) {
         if (procedure->GetName() == identifier || procedure->GetCaption() == caption)
-            return true;
+            return "the procedure " + procedure->GetCaption() + " of the unit " + unit->GetName();
         if (!procedure->GetLocals())
             continue;
         for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
-            if (symbol->GetName() == identifier || symbol->GetCaption() == caption)
-                return true;
+            if (named(*symbol))
+                return (symbol->GetScope() == scParameter ? "a parameter of the procedure "
+                                                          : "a local variable of the procedure ") +
+                       procedure->GetCaption();
     }
-    return false;
+    return {};
 }
 
+// The box for a name a control or a form cannot take: what holds it, and
+// that the old name stays.
+std::string DesignerNameRefusal(const std::string& typed, const std::string& why, const std::string& kept)
+{
+    return "\"" + typed + "\" cannot be the name: " + why + ". " + kept + " keeps its name.";
+}
+
+// The lines of a text cut at its line breaks.
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -493,6 +515,20 @@ void TfrmMain::BuildDesignerGrids()
     // reached no property, and the value typed beside it was dropped.
     PropertyGrid->SetCanEdit1(false);
     EventGrid->SetCanEdit1(false);
+    // Two forms' controls may have the same name: the grids say whose they are.
+    FPropertyGridForm = new QLabel(Parameters); // owned by the page
+    FPropertyGridForm->setObjectName("PropertyGridForm");
+    static_cast<QVBoxLayout*>(Parameters->layout())->insertWidget(0, FPropertyGridForm);
+    FEventGridForm = new QLabel(EventView); // owned by the page
+    FEventGridForm->setObjectName("EventGridForm");
+    static_cast<QVBoxLayout*>(EventView->layout())->insertWidget(0, FEventGridForm);
+    // One line each; the grids take the rest of their pages.
+    for (QLabel* line : {FPropertyGridForm, FEventGridForm}) {
+        line->setContentsMargins(3, 2, 3, 2);
+        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    static_cast<QVBoxLayout*>(EventView->layout())->setStretchFactor(EventGrid, 1);
+    ShowGridsForm();
     PropertyGrid->ShowHeader("Property", "Value");
     EventGrid->ShowHeader("Event", "Handler");
     PropertyGrid->OnCellChanged = [this](TObject*, int col, int row) { PropertyGridCellChanged(col, row); };
@@ -590,6 +626,8 @@ void TfrmMain::FreeDesigners()
         PropertyGrid->SetRowCount(0);
     if (EventGrid)
         EventGrid->SetRowCount(0);
+    if (PropertyGrid)
+        ShowGridsForm();
     FPropertyList.reset();
     FEventList.reset();
     FDefaultDesigner.reset();
@@ -798,6 +836,7 @@ void TfrmMain::FillEventGrid(TStringList* list)
         if (TMosProcedure* handler = FDesigner->GetSelectedEventHandler(name, ParameterTypesOf(info)))
             EventGrid->SetCellStr(1, i, handler->GetCaption());
     }
+    EventGrid->FitNames();
 }
 
 void TfrmMain::FillPropertyGridFromDesigner()
@@ -811,6 +850,7 @@ void TfrmMain::FillPropertyGridFromDesigner()
     // The grid points at the new records now.
     FPropertyList = std::move(properties);
     PropertyGrid->update();
+    ShowGridsForm();
 }
 
 void TfrmMain::FillEventGridFromDesigner()
@@ -828,6 +868,18 @@ void TfrmMain::FillGridsFromDesigner()
 {
     FillPropertyGridFromDesigner();
     FillEventGridFromDesigner();
+}
+
+void TfrmMain::ShowGridsForm()
+{
+    const TMosUnit* unit = FDesigner && PropertyGrid->GetRowCount() > 0 ? FDesigner->GetUnit() : nullptr;
+    const QString text = unit ? ToQString("Form: " + unit->GetName()) : QString();
+    for (QLabel* label : {FPropertyGridForm, FEventGridForm}) {
+        if (!label)
+            continue;
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
 }
 
 // Following the designer's form ---------------------------------------------
@@ -929,20 +981,13 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
 {
     // Copied: the grid's records (and their texts) are freed when it is filled again.
     const std::string before = oldName;
-    const std::string trimmed = Trim(newName);
-    std::string refusal;
-    if (trimmed.empty())
-        refusal = EmptyNameText;
-    else if (IsJavaReservedWord(trimmed))
-        refusal = trimmed + InvalidNameText;
-    else if (trimmed != Trim(before) && DesignerNameTakenInProcedures(FDesigner->GetUnit(), trimmed))
-        refusal = NameInUseText;
-    else if (const int renamed = FDesigner->RenameSelection(newName); renamed == NameTaken)
-        refusal = NameInUseText;
-    else if (renamed == CPanelcraft::FormNameRefused)
-        refusal = FormNameRefusal(newName);
+    if (!MayRenameForm(before, Trim(newName))) {
+        FillPropertyGridFromDesigner();
+        return;
+    }
+    const std::string refusal = DesignerRenameRefusal(before, newName);
     if (!refusal.empty()) {
-        ShowErrorAbort(refusal);
+        ShowError(refusal);
         FillPropertyGridFromDesigner();
         return;
     }
@@ -952,6 +997,46 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
     }
     // The grid's records hold the name they were filled with.
     FillPropertyGridFromDesigner();
+}
+
+bool TfrmMain::MayRenameForm(const std::string& oldName, const std::string& newName)
+{
+    TMosUnit* unit = FDesigner ? FDesigner->GetUnit() : nullptr;
+    if (!unit || !FProject || oldName != unit->GetName() || newName == oldName || newName.empty())
+        return true;
+    // The variables of its class follow a rename; Java text does not.
+    const std::vector<std::string> users =
+        InlineJavaUsersInProject(*FProject, SanitizeIdentifier(oldName), JavaNameFinder(), unit);
+    if (users.empty())
+        return true;
+    return AskYesNo(UsedByText(oldName, users) + ". Renamed, the program no longer builds where it is used. Rename " +
+                    oldName + " to " + newName + "?") == mrYes;
+}
+
+// Renames the designer's selection unless the name is refused; the refusal
+// says what holds the name.
+std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std::string& newName)
+{
+    const std::string trimmed = Trim(newName);
+    if (trimmed.empty())
+        return EmptyNameText;
+    if (IsJavaReservedWord(trimmed))
+        return DesignerNameRefusal(trimmed, "it is a Java word", before);
+    const TMosUnit* unit = FDesigner->GetUnit();
+    const bool renamed = trimmed != Trim(before);
+    // The form is its class: its members' names are no clash for it.
+    const bool form = unit && unit->GetName() == before;
+    // The controls' names are the designer's to refuse: it may hold one the
+    // unit's table has not seen yet.
+    const std::string holder = renamed ? DesignerNameHolder(unit, trimmed, !form) : std::string();
+    if (!holder.empty() && holder.rfind("the control ", 0) != 0)
+        return DesignerNameRefusal(trimmed, holder + " has it", before);
+    const int result = FDesigner->RenameSelection(newName);
+    if (result == NameTaken)
+        return DesignerNameRefusal(trimmed, (holder.empty() ? "another control of the form" : holder) + " has it", before);
+    if (result == CPanelcraft::FormNameRefused)
+        return FormNameRefusal(newName);
+    return {};
 }
 
 void TfrmMain::PropertyGridCellDblClick(int col, int row)
@@ -1247,21 +1332,26 @@ void TfrmMain::FormsMenuPopup()
 
 void TfrmMain::FormMenuItemClick(QAction* item)
 {
-    if (!item)
-        return;
+    if (item)
+        EditForm(static_cast<TMosUnit*>(item->property("Tag").value<void*>()));
+}
+
+bool TfrmMain::EditForm(TMosUnit* unit)
+{
     SyncDesignerForm();
-    auto* unit = static_cast<TMosUnit*>(item->property("Tag").value<void*>());
     VDFormCacheBase* cache = FProject ? FProject->GetFormCache() : nullptr;
-    // The item may outlive its form.
+    // A menu item may outlive its form.
     if (!unit || !cache || !FProject->ContainsUnit(unit))
-        return;
+        return false;
     CPanelcraft* designer = cache->GetDesigner(unit);
     if (!designer)
-        return;
+        return false;
     FDesigner = designer;
+    // Also a window the user closed comes back.
     FDesigner->SetFormActive(unit->GetName());
     FillGridsFromDesigner();
     KeepFormsAbove(PropertyGridValue("title"), true);
+    return true;
 }
 
 void TfrmMain::ApplyLookAndFeel()
@@ -1380,6 +1470,33 @@ void TfrmMain::OnFormChanged(TMessage& message)
 {
     if (message.LParam)
         SelectFormUnit(ParamText(message.LParam));
+}
+
+void TfrmMain::OnIsControlKept(TMessage& message)
+{
+    message.Result = 0;
+    try {
+        SyncDesignerForm();
+        TMosUnit* unit = LiveDesigner() ? FDesigner->GetUnit() : nullptr;
+        if (!unit || !message.LParam)
+            return;
+        const std::string name = ParamText(message.LParam);
+        const std::string javaName = CaptionToIdentifier(name);
+        std::vector<std::string> users;
+        if (const TSymbol* symbol = unit->GetSymbols()->FindByName(javaName))
+            users = ChartUsers(*unit, symbol->GetId());
+        const std::vector<std::string> inJava = InlineJavaUsers(*unit, javaName, JavaNameFinder());
+        users.insert(users.end(), inJava.begin(), inJava.end());
+        if (users.empty())
+            return;
+        const std::string question = UsedByText(name, users) +
+                                     ". Deleted, the program no longer builds where it is used. Delete " + name + "?";
+        message.Result = AskYesNo(question) == mrYes ? 0 : 1;
+    } catch (const std::exception& e) {
+        // Nothing is taken away on a question that could not be asked.
+        TheDebugLog().Log(std::string("Main OnIsControlKept: ") + e.what());
+        message.Result = 1;
+    }
 }
 
 void TfrmMain::OnDeleteControl(TMessage& message)

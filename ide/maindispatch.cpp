@@ -53,6 +53,7 @@ void TfrmMain::Dispatch(TMessage& message)
     case MsgCreateNewForm: OnCreateNewForm(message); return;
     case MsgFormChanged: OnFormChanged(message); return;
     case MsgDeleteControl: OnDeleteControl(message); return;
+    case MsgIsControlKept: OnIsControlKept(message); return;
     case MsgEditorStateChanged: OnEditorStateChanged(); return;
     case MsgUpdateSymbolNameTable: OnUpdateSymbolNameTable(message); return;
     case MsgDebugBreakpoint: OnDebugBreakpoint(message); return;
@@ -114,6 +115,8 @@ void TfrmMain::OnStartup(TMessage&)
     // Told once the window is up: the registry is made behind the splash.
     for (const std::string& refused : FClassRegistry->GetRefusedIndexes())
         ShowError(refused);
+    if (OfferRecoveredWork())
+        return;
     if (count >= 1) {
         AddMessage("Loading " + ParamStr(1));
         OpenProject(ParamStr(1));

@@ -211,6 +211,7 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
         ShowStatusLine(text);
         StatusBar1->repaint();
     });
+    SetJavaNameFinder(JavaNameFinder());
     frmMain = this;
 }
 
@@ -222,6 +223,7 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) {
         frmMain = nullptr;
         TProjectLock::SetWaitNotice({});
+        SetJavaNameFinder({});
     }
     FormDestroy();
 }
@@ -367,7 +369,7 @@ bool TfrmMain::FormCloseQuery()
     // project's question keeps it too.
     if (TClassWizard* wizard = ClassWizard(); wizard && !FSkipSaveQuestion && !wizard->MayDropUnit())
         return false;
-    return CloseProject();
+    return CloseProject(true);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -459,8 +461,7 @@ void TfrmMain::LoadPlatformOptions()
 
 void TfrmMain::LoadHistory()
 {
-    // A list this window could not write is newer than the stored one.
-    if (!FHistoryUnwritten && KorvexKeyExists()) {
+    if (KorvexKeyExists()) {
         try {
             TRegIniFile ini(KorvexKey, OptionsRootKey());
             HistoryList->LoadFromRegistry(ini, HistorySection);
@@ -468,19 +469,32 @@ void TfrmMain::LoadHistory()
             TheDebugLog().Log(std::string("Recent files not read: ") + e.what());
         }
     }
+    // What this window could not write yet is newer than the stored list.
+    for (const std::string& path : FHistoryUnwritten) {
+        HistoryList->Remove(path);
+        HistoryList->Add(path, 0);
+    }
     HistoryList->UpdateRecentMenu();
     Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
 }
 
+// Only this window's own additions go into the stored list, as it is under
+// the store's lock: what other windows listed meanwhile stays.
 void TfrmMain::SaveHistory()
 {
+    if (FHistoryUnwritten.empty())
+        return;
     try {
         TRegIniFile ini(KorvexKey, OptionsRootKey());
-        HistoryList->SaveToRegistry(ini, HistorySection);
-        FHistoryUnwritten = false;
+        HistoryList->UpdateRegistry(ini, HistorySection, [this](TRecentStrings& list) {
+            for (const std::string& path : FHistoryUnwritten) {
+                list.Remove(path);
+                list.Add(path);
+            }
+        });
+        FHistoryUnwritten.clear();
         SettingsWritten();
     } catch (const std::exception& e) {
-        FHistoryUnwritten = true;
         TheDebugLog().Log(std::string("Recent files not saved: ") + e.what());
         ReportSettingsWriteFailure(e.what());
     }

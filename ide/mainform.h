@@ -16,6 +16,7 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/form.h"
@@ -109,10 +110,21 @@ public:
     void SetProject(std::unique_ptr<TMosApplication> project);
     // False when the user keeps the project (Cancel, or a save that did
     // not happen); afterwards there is none.
-    bool CloseProject();
+    // Also takes the project's lines from Messages unless the window is
+    // closing (nobody reads them then, and they tell how it ended).
+    bool CloseProject(bool keepMessages = false);
     // Ends the program as File > Exit does, without the save question (a
     // termination signal).
     void CloseWithoutAsking();
+    // Where nobody can be asked: the project, when it has unsaved changes,
+    // written as it is into a recovery folder of the program's own (once;
+    // the project itself stays as it is). False when there was unsaved work
+    // that could not be kept.
+    bool KeepUnsavedWork();
+    // The desktop session ends: with a question allowed, asked as File >
+    // Exit asks (false: the user keeps the program, the session stops);
+    // else the unsaved work is kept.
+    bool CommitSessionData(bool mayAsk);
 
     // The page Help > Live Updates opens: the build's KORVEX_UPDATE_PAGE;
     // empty disables the item. Read when the window is made.
@@ -258,6 +270,7 @@ public:
     void UpdateTitle();
     void EnableProjectCommands(bool on);
     void AddRecentProject(const std::string& path);
+    bool OfferRecoveredWork();
     void LoadProjectWithDialog();
 
     // Unit and procedure commands (mainunits.cpp).
@@ -279,6 +292,12 @@ private:
     void RemoveUnit2Click();
     void RemoveUnit1Click();
     void RemoveProcedure1Click();
+    // Asks whether the unit goes when something uses it (or, for the tree's
+    // popup, always); true for Yes or when nothing was asked.
+    bool MayRemoveUnit(const TMosUnit& unit, bool askAlways);
+    void RemoveUnitAsked(TMosUnit* unit, bool askAlways);
+    // Where a Java text names a name, by the code editor's Java lexer.
+    TJavaNameLines JavaNameFinder() const;
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
@@ -315,6 +334,8 @@ private:
     void NewConsoleApplication1Click();
     void NewJavaApplet1Click();
     void AddMainFormCalls(TMosProcedure* run, const std::string& formName);
+    // The main unit's elements that call the main form, once it is gone.
+    void RemoveMainFormCalls();
     void CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress);
     void ApplicationProperties1Click();
     void EditAppletProperties();
@@ -465,6 +486,9 @@ public:
     void FormsMenuPopup();
     QMenu* GetFormsDropDown() const { return FFormsDropDown; }
     void tbNewFormClick();
+    // The form's window shown and in front (also after the user closed it),
+    // the grids on the form; false when the unit has no form of the project.
+    bool EditForm(TMosUnit* unit);
     // Component Palette > Add Component and Add Package (maincomponents.cpp).
     void AddaComponent1Click();
     void AddPackage1Click();
@@ -502,10 +526,12 @@ private:
     void BuildDesignerGrids();
     void FreeDesigners();
     void FillGridsFromDesigner();
+    void ShowGridsForm();
     void FillPropertyGridFromDesigner();
     void FillEventGridFromDesigner();
     // A name the designer refuses shows why, and the grid shows the old one.
     void RenameDesignerSelection(const std::string& oldName, const std::string& newName);
+    std::string DesignerRenameRefusal(const std::string& before, const std::string& newName);
     // A value the designer would not take is reported, and the grid shows
     // the one kept.
     void RefuseValue(const std::string& name, const std::string& text, const std::string& kept);
@@ -530,6 +556,10 @@ private:
     void OnCreateNewForm(TMessage& message);
     void OnFormChanged(TMessage& message);
     void OnDeleteControl(TMessage& message);
+    // Before a control is deleted: asks when the program uses it; 1 keeps it.
+    void OnIsControlKept(TMessage& message);
+    // Asks before a form is renamed that other units' inline Java names.
+    bool MayRenameForm(const std::string& oldName, const std::string& newName);
 
     // Build commands: Build, Compile Unit, Generate Java and View Source,
     // Distribute and the Run menu (mainbuild.cpp).
@@ -554,6 +584,10 @@ private:
     void AttachBuildCommands();
     bool EnsureProjectFolder();
     void BuildProject();
+    // Refuses (saying why on the Messages page and in a box) a program
+    // without its main form or one that uses a unit the project no longer
+    // holds.
+    bool BuildMayStart();
     // The debugger of the main unit's class; none after a failed build.
     void MakeDebugger(TMosUnit* main);
     void DebugCommand(void (VDCodeDebug::*command)());
@@ -593,8 +627,10 @@ private:
     VDFlowChart* FCurrentChart = nullptr;
     std::string FProjectsFolder;
     bool FShowStartup = false;
-    // The recent-files list holds what its last write could not keep.
-    bool FHistoryUnwritten = false;
+    // The projects this window put on the recent-files list that are not
+    // written yet, oldest first: all a write of this window changes there.
+    std::vector<std::string> FHistoryUnwritten;
+    bool FUnsavedKept = false; // a recovery copy was written for this run
     bool FGridUpdating = false;
     CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
     std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up
@@ -605,6 +641,9 @@ private:
     std::unique_ptr<TStringList, TRecordsFree> FPropertyList;
     std::unique_ptr<TStringList, TRecordsFree> FEventList;
     QLabel* FPaletteNote = nullptr;
+    // Above each grid: the form whose control or whole the grid shows.
+    QLabel* FPropertyGridForm = nullptr;
+    QLabel* FEventGridForm = nullptr;
     QMenu* FFormsDropDown = nullptr;
     unsigned long FPaletteWnd = 0;        // X window of the designer's palette
     unsigned long FPropertyEditorWnd = 0; // X window of the editor this search found

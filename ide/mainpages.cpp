@@ -448,6 +448,8 @@ void TfrmMain::AppViewDblClick()
     }
     if (FSelectedUnit && FSelectedUnit->GetFlags().Test(ufJavaSource))
         OpenJavaSourcePage(FSelectedUnit);
+    else if (FSelectedUnit && FSelectedUnit->GetFlags().Test(ufFormUnit))
+        EditForm(FSelectedUnit);
 }
 
 // Editing commands ----------------------------------------------------------

@@ -16,11 +16,14 @@
 
 #include "controls/rxspinedit.h"
 #include "flowchart/flownodemodel.h"
+#include "flowchart/flowchartmodel.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
+#include "ide/recovery.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
@@ -39,6 +42,7 @@
 #include "model/projectpresence.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tempfile.h"
@@ -250,6 +254,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
         // The tree's nodes point at the freed units.
         RefreshProjectTree();
     }
+    FUnsavedKept = false;
     FCurrentUnit = nullptr;
     FCurrentProcedure = nullptr;
     FCurrentChart = nullptr;
@@ -259,6 +264,7 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FDesigner = FDefaultDesigner.get();
     PropertyGrid->SetRowCount(0);
     EventGrid->SetRowCount(0);
+    ShowGridsForm();
     FPropertyList.reset();
     FEventList.reset();
     FSelectedUnit = nullptr;
@@ -293,12 +299,15 @@ void TfrmMain::EnableProjectCommands(bool on)
         button->setEnabled(on && run && run->isEnabled());
 }
 
-bool TfrmMain::CloseProject()
+bool TfrmMain::CloseProject(bool keepMessages)
 {
     if (FBuilding)
         return false;
     if (!FProject)
         return true;
+    // The project's messages (its build's errors) name files and lines of a
+    // project no longer shown; what closing it says stays.
+    const int projectsLines = FMessageLines->GetCount();
     if (FProject->IsModified() && !FSkipSaveQuestion) {
         const int answer = ConfirmDialog(SaveBeforeClosing);
         if (answer == mrCancel || answer == mrNone)
@@ -307,6 +316,12 @@ bool TfrmMain::CloseProject()
             return false;
     }
     SetProject(nullptr);
+    if (keepMessages)
+        return true;
+    if (FMessageLines->GetCount() == projectsLines)
+        FMessageLines->Clear();
+    for (int i = 0; i < projectsLines; ++i)
+        FMessageLines->Delete(0);
     return true;
 }
 
@@ -327,6 +342,46 @@ void TfrmMain::CloseWithoutAsking()
     // window closes once it is over.
     if (!closed && FBuilding)
         QTimer::singleShot(BuildEndLookMs, this, [this] { CloseWithoutAsking(); });
+}
+
+bool TfrmMain::KeepUnsavedWork()
+{
+    if (!FProject || FUnsavedKept || !FProject->IsModified())
+        return true;
+    try {
+        const TRecoveredProject kept = KeepUnsavedProject(*FProject);
+        FUnsavedKept = true;
+        TheDebugLog().Log("Unsaved project kept in " + kept.Folder);
+        return true;
+    } catch (const std::exception& e) {
+        TheDebugLog().Log(std::string("Unsaved project not kept: ") + e.what());
+        return false;
+    }
+}
+
+bool TfrmMain::CommitSessionData(bool mayAsk)
+{
+    if (!mayAsk)
+        return KeepUnsavedWork();
+    return FormCloseQuery();
+}
+
+// What an earlier run kept of unsaved work, said once; true when a kept
+// copy was opened.
+bool TfrmMain::OfferRecoveredWork()
+{
+    bool opened = false;
+    for (const TRecoveredProject& kept : UnofferedRecoveries()) {
+        AddMessage("Unsaved changes kept: " + kept.Folder);
+        try {
+            MarkOffered(kept);
+        } catch (const std::exception& e) {
+            TheDebugLog().Log(std::string("Recovery record not updated: ") + e.what());
+        }
+        if (!opened && AskYesNo(RecoveryQuestion(kept)) == mrYes)
+            opened = OpenProject(kept.ProjectFile);
+    }
+    return opened;
 }
 
 bool TfrmMain::SaveBeforeClose()
@@ -399,16 +454,17 @@ void TfrmMain::SaveApplicationAs1Click()
     }
 }
 
-// Written at once, over what another window listed meanwhile: a crash
-// keeps it, and a second window offers it.
+// Written at once into what other windows listed meanwhile: a crash keeps
+// it, and a second window offers it.
 void TfrmMain::AddRecentProject(const std::string& path)
 {
-    LoadHistory();
-    HistoryList->Remove(path);
-    HistoryList->Add(path, 0);
-    HistoryList->UpdateRecentMenu();
-    Item("RecentFiles1")->setEnabled(true);
+    std::erase(FHistoryUnwritten, path);
+    FHistoryUnwritten.push_back(path);
     SaveHistory();
+    if (!FHistoryUnwritten.empty())
+        LoadHistory(); // not written: shown all the same
+    HistoryList->UpdateRecentMenu();
+    Item("RecentFiles1")->setEnabled(HistoryList->GetStrings().GetCount() > 0);
 }
 
 // Opening -------------------------------------------------------------------
@@ -647,6 +703,40 @@ void TfrmMain::AddMainFormCalls(TMosProcedure* run, const std::string& formName)
     chart->setSelected(chart->GetChartEndNode());
     chart->InsertMethodCall("", "Main Form.Initialize()", symbol + initialize->GetReference() + "()", veMethodCall, 0);
     chart->InsertMethodCall("", "Main Form.Show()", symbol + show->GetReference() + "()", veMethodCall, 0);
+}
+
+void TfrmMain::RemoveMainFormCalls()
+{
+    TMosUnit* main = FProject ? FProject->GetMainUnit() : nullptr;
+    const TSymbol* symbol = main ? main->GetSymbols()->FindByName(MainFormName) : nullptr;
+    if (!symbol)
+        return;
+    for (TMosProcedure* run : main->GetProcedures()) {
+        if (!run->GetPeer() || !run->GetPeer()->GetChartModel())
+            continue;
+        const auto calls = [&] {
+            std::vector<VDFlowNodeModel*> found;
+            for (VDFlowNodeModel* node : run->GetPeer()->GetChartModel()->GetNodes())
+                if (ByteCodeUsesSymbol(node->ByteCode, symbol->GetId()))
+                    found.push_back(node);
+            return found;
+        };
+        if (calls().empty())
+            continue;
+        if (!ChartOf(run))
+            OpenProcedurePage(run);
+        VDFlowChart* chart = ChartOf(run);
+        if (!chart)
+            continue;
+        // Each call is one element: deleted alone, nothing asks.
+        for (VDFlowNodeModel* call : calls())
+            for (VDFlowNode* node : chart->GetFlowNodes())
+                if (node->GetModel() == call) {
+                    chart->setSelected(node);
+                    chart->DeleteElement();
+                    break;
+                }
+    }
 }
 
 void TfrmMain::CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& dialog, TfrmLoading& progress)

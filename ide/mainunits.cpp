@@ -9,6 +9,7 @@
 #include "flowchart/vdsyntaxmemo.h"
 #include "foundation/ststrl.h"
 #include "ide/frmmethods.h"
+#include "ide/javarename.h"
 #include "ide/mainform.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
@@ -25,6 +26,7 @@
 #include "model/symboltable.h"
 #include "model/symbolutils.h"
 #include "model/unithandover.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/application.h"
@@ -64,46 +66,6 @@ std::unique_ptr<TMosUnit> NewJavaUnit(const std::string& name, const std::string
     for (int bit : {ufInProject, ufJavaSource, ufShownOnPage, ufJavaOnCodePage})
         unit->GetFlags().Set(bit);
     return unit;
-}
-
-// The variables of the other units (their members and their procedures'
-// locals) whose class is the unit's: the code that uses it.
-std::vector<std::string> UsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
-{
-    const auto ofUnit = [&unit](const TSymbol* symbol) {
-        const std::string className = GetSymbolMosType(symbol).ClassName;
-        return className == unit.GetName() || (!unit.GetClassName().empty() && className == unit.GetClassName());
-    };
-    std::vector<std::string> users;
-    for (const TMosUnit* other : project.GetUnits()) {
-        if (other == &unit)
-            continue;
-        for (const auto& [id, symbol] : other->GetSymbols()->GetSymbolList()) {
-            if (!ofUnit(symbol))
-                continue;
-            if (other->IsMainUnit() && symbol->GetName() == "MainForm")
-                users.push_back("the program's main form, which " + other->GetName() + "'s Run creates");
-            else
-                users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName());
-        }
-        for (const TMosProcedure* procedure : other->GetProcedures()) {
-            if (!procedure->GetLocals() || procedure->GetLocals()->IsView())
-                continue;
-            for (const auto& [id, symbol] : procedure->GetLocals()->GetSymbolList())
-                if (ofUnit(symbol))
-                    users.push_back("the variable " + symbol->GetCaption() + " of " + other->GetName() + "." +
-                                    procedure->GetCaption());
-        }
-    }
-    return users;
-}
-
-std::string UnitUsersQuestion(const std::string& name, const std::vector<std::string>& users)
-{
-    std::string text = name + " is used by";
-    for (std::size_t i = 0; i < users.size(); ++i)
-        text += (i == 0 ? " " : i + 1 == users.size() ? " and " : ", ") + users[i];
-    return text + ". Removed, the program no longer builds where it is used. Remove Unit: " + name + "?";
 }
 
 // Gives the dialog its filter back however the run ends.
@@ -336,6 +298,33 @@ void TfrmMain::AddUnit1Click() { AddUnitFromDialog(*LoadUnitDialog, false); }
 
 // ------------------------------------------------------------ removing
 
+TJavaNameLines TfrmMain::JavaNameFinder() const
+{
+    TSyntaxMemoParser* parser = JavaParser;
+    return [parser](const std::string& text, const std::string& name) -> std::optional<std::vector<int>> {
+        if (!parser)
+            return std::nullopt;
+        return JavaNameLines(*parser, text, name);
+    };
+}
+
+bool TfrmMain::MayRemoveUnit(const TMosUnit& unit, bool askAlways)
+{
+    const std::string name = unit.GetName();
+    const std::vector<std::string> users = AllUsersOfUnit(*FProject, unit, JavaNameFinder());
+    const TMosUnit* creator = MainFormCreator(*FProject, unit);
+    if (users.empty() && !creator)
+        return !askAlways || ConfirmDialog("Remove Unit: " + name) == mrYes;
+    std::string text = UsedByText(name, users) + ". Removed, the program no longer builds where it is used. ";
+    if (creator) {
+        text = name + " is the program's main form, which " + creator->GetName() +
+               "'s Run creates: removed, the program has no main form and does not build. ";
+        if (!users.empty())
+            text += "It is also used by " + UsersText(users) + ". ";
+    }
+    return AskYesNo(text + "Remove Unit: " + name + "?") == mrYes;
+}
+
 void TfrmMain::RemoveUnit2Click()
 {
     if (!FProject)
@@ -346,34 +335,41 @@ void TfrmMain::RemoveUnit2Click()
     const int index = dialog.UnitList->GetItemIndex();
     if (index < 0)
         return;
-    TMosUnit* unit = FProject->FindUnit(dialog.UnitList->Items().Get(index));
-    if (!unit)
-        return;
-    const std::vector<std::string> users = UsersOfUnit(*FProject, *unit);
-    if (users.empty() || AskYesNo(UnitUsersQuestion(unit->GetName(), users)) == mrYes)
-        FProject->RemoveUnit(unit);
+    if (TMosUnit* unit = FProject->FindUnit(dialog.UnitList->Items().Get(index)))
+        RemoveUnitAsked(unit, false);
 }
 
 void TfrmMain::RemoveUnit1Click()
 {
-    if (!FProject || !FSelectedUnit)
+    if (FProject && FSelectedUnit)
+        RemoveUnitAsked(FSelectedUnit, true);
+}
+
+void TfrmMain::RemoveUnitAsked(TMosUnit* unit, bool askAlways)
+{
+    if (!MayRemoveUnit(*unit, askAlways))
         return;
-    const std::vector<std::string> users = UsersOfUnit(*FProject, *FSelectedUnit);
-    if (!users.empty()) {
-        if (AskYesNo(UnitUsersQuestion(FSelectedUnit->GetName(), users)) == mrYes)
-            FProject->RemoveUnit(FSelectedUnit);
-        return;
-    }
-    if (ConfirmDialog("Remove Unit: " + FSelectedUnit->GetName()) == mrYes)
-        FProject->RemoveUnit(FSelectedUnit);
+    const bool mainForm = MainFormCreator(*FProject, *unit) != nullptr;
+    // The Run chart shows no call of a form the project no longer holds.
+    if (FProject->RemoveUnit(unit) && mainForm)
+        RemoveMainFormCalls();
 }
 
 void TfrmMain::RemoveProcedure1Click()
 {
     if (!FSelectedProcedure || !IsProcedureUnused(FSelectedProcedure))
         return;
-    if (TMosUnit* unit = FSelectedProcedure->GetUnit())
-        unit->RemoveProcedure(FSelectedProcedure);
+    TMosUnit* unit = FSelectedProcedure->GetUnit();
+    if (!unit)
+        return;
+    const std::vector<std::string> users =
+        InlineJavaUsers(*unit, SanitizeIdentifier(FSelectedProcedure->GetName()), JavaNameFinder());
+    if (!users.empty() &&
+        AskYesNo(UsedByText(FSelectedProcedure->GetCaption(), users) +
+                 ". Removed, the program no longer builds where it is used. Remove Procedure: " +
+                 FSelectedProcedure->GetCaption() + "?") != mrYes)
+        return;
+    unit->RemoveProcedure(FSelectedProcedure);
 }
 
 // ------------------------------------------------------------ procedures

@@ -1,5 +1,6 @@
 #include "ide/parametergrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QStandardItemModel>
@@ -145,6 +146,7 @@ void TParameterGrid::BuildParts()
     ::SetAlign(*Splitter, alRight);
     Splitter->SetControl(RightGrid);
     Splitter->OnMoved = [this](TObject*) {
+        NamesSharedByUser = true;
         RightGrid->SetColWidths(0, RightGrid->width());
         if (InnerPanel->width() > 0)
             ValueShare = static_cast<double>(RightGrid->width()) / InnerPanel->width();
@@ -208,7 +210,7 @@ void TParameterGrid::SetupGrid(TRxDrawGrid& grid, int col)
     }
     grid.OnSelectCell = [this](TObject*, int, int, bool& canSelect) {
         canSelect = true;
-        PostMessage(Handle(), WM_OPENVALUEEDITOR, 0, 0);
+        PostMessage(Handle(), WM_OPENVALUEEDITOR, Filling, 0);
     };
     grid.OnEditButtonClick = [this](TObject*) {
         if (OnGridButtonPress)
@@ -319,6 +321,7 @@ void TParameterGrid::Clear()
 {
     CloseEditors();
     DestroyCells();
+    ++Filling;
 }
 
 // ---- properties
@@ -334,6 +337,9 @@ void TParameterGrid::SetRowCount(int count)
     RowCount = count;
     InitializeCells();
     UpdateScrollBar();
+    // A selection the new rows moved, or a click on a row of the old ones,
+    // opens no editor on what the owner fills in now.
+    ++Filling;
 }
 
 void TParameterGrid::SetRowHeight(int height)
@@ -388,10 +394,34 @@ void TParameterGrid::HeaderMoved(int namesWidth)
     const int minimum = Splitter->GetMinSize();
     if (room <= 2 * minimum)
         return;
+    NamesSharedByUser = true;
     // The names' section reaches to the values: it holds the bar.
     const int values = std::clamp(InnerPanel->width() - namesWidth, minimum, room - minimum);
     RightGrid->resize(values, RightGrid->height());
     ValueShare = static_cast<double>(values) / InnerPanel->width();
+}
+
+// The values' part of a panel so wide: their share, less what the longest
+// name needs while the values keep a third.
+int TParameterGrid::ValuesWidthFor(int width) const
+{
+    const int values = static_cast<int>(ValueShare * width + 0.5);
+    if (NamesSharedByUser || NamesWanted <= 0)
+        return values;
+    const int room = width - Splitter->width() - NamesWanted;
+    return room >= values ? values : std::max(room, width / 3);
+}
+
+void TParameterGrid::FitNames()
+{
+    const QFontMetrics metrics(LeftGrid->font());
+    int widest = 0;
+    for (const TGridCell& cell : Cells[0])
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(cell.Text)));
+    // The cell's text starts 2 pixels in; a grid line and a little air after it.
+    NamesWanted = widest > 0 ? widest + 8 : 0;
+    if (InnerPanel->width() > 0)
+        RightGrid->resize(ValuesWidthFor(InnerPanel->width()), RightGrid->height());
 }
 
 // The header's line stays over the bar between the grids.
@@ -429,11 +459,12 @@ void TParameterGrid::CloseEditors()
 
 // ---- messages
 
-LRESULT TParameterGrid::Dispatch(UINT msg, WPARAM, LPARAM)
+LRESULT TParameterGrid::Dispatch(UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_OPENVALUEEDITOR:
-        OpenValueEditor();
+        if (wParam == Filling)
+            OpenValueEditor();
         break;
     case WM_CREATE:
         LeftGrid->setFocus();
@@ -474,7 +505,7 @@ bool TParameterGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == InnerPanel && event->type() == QEvent::Resize && RightGrid) {
         const auto* resize = static_cast<QResizeEvent*>(event);
         if (resize->size().width() != resize->oldSize().width())
-            RightGrid->resize(static_cast<int>(ValueShare * resize->size().width() + 0.5), RightGrid->height());
+            RightGrid->resize(ValuesWidthFor(resize->size().width()), RightGrid->height());
         return false;
     }
     for (TRxDrawGrid* grid : {LeftGrid, RightGrid}) {

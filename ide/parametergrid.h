@@ -98,6 +98,9 @@ public:
     void SetRow(int row);
     // Frees the cells; no cell operation does anything until SetRowCount.
     void Clear();
+    // The names column widens to show the longest name whole, as far as the
+    // values keep a third of the width; unless the user shared the width.
+    void FitNames();
 
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     HWND Handle() const { return Registration.Handle(); }
@@ -146,6 +149,7 @@ private:
     void ScrollBarChange(int position);
     void HeaderMoved(int namesWidth);
     void FollowWithHeader();
+    int ValuesWidthFor(int width) const;
 
     TGridSplitter* Splitter = nullptr;
     TRxDrawGrid* RightGrid = nullptr;
@@ -156,6 +160,8 @@ private:
     bool FollowingHeader = false;
     // The value column's part of the grids' width, which the splitter sets.
     double ValueShare = 0.5;
+    int NamesWanted = 0; // what FitNames found the longest name needs
+    bool NamesSharedByUser = false;
     bool CanEdit1 = true;
     bool CanEdit2 = true;
     std::int32_t RowCount = 10;
@@ -163,5 +169,6 @@ private:
     std::array<std::vector<TGridCell>, 2> Cells;
     bool Created = false;
     bool DiscardingEdit = false; // an editor closed by the grid itself writes nothing back
+    WPARAM Filling = 0;          // counts the grid's fillings: a pending editor opens only in its own
     TWindowRegistration Registration;
 };

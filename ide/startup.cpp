@@ -1,6 +1,7 @@
 #include "ide/startup.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QStringList>
 #include <memory>
 
@@ -120,11 +121,28 @@ int KorvexMain(int argc, char** argv)
     // events) ends the program instead of its loop.
     TfrmMain* shown = nullptr;
     bool ending = false;
+    // Nobody is asked at a signal: the unsaved work is kept first, here on
+    // the main thread, before the windows go.
     const TShutdownSignals endingSignals([&] {
         ending = true;
-        if (shown)
-            shown->CloseWithoutAsking();
+        if (!shown)
+            return;
+        shown->KeepUnsavedWork();
+        shown->CloseWithoutAsking();
     });
+    // The desktop's session ends: asked as File > Exit asks where the
+    // session allows a question, else the unsaved work is kept.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&](QSessionManager& manager) {
+                         if (!shown)
+                             return;
+                         const bool mayAsk = manager.allowsInteraction();
+                         const bool go = shown->CommitSessionData(mayAsk);
+                         if (mayAsk)
+                             manager.release();
+                         if (!go)
+                             manager.cancel();
+                     });
     try {
         TProcessObjects objects;
         SetApplicationTitle("Korvex");

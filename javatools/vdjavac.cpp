@@ -2,23 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "foundation/ststrl.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/mainaccessors.h"
+#include "model/identifiers.h"
 #include "model/mosapplication.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
-
-// Without an open project the compiler writes into the current directory.
-std::string CurrentProjectFolder()
-{
-    const TMosApplication* app = GetCurrentApp();
-    return app ? app->GetProjectFolder() : std::string();
-}
 
 // The elements of a String[] as the program's text.
 void AppendTexts(JNIEnv* env, jobjectArray array, TStringList* messages)
@@ -85,7 +80,7 @@ std::string ClassOutputFolder(const std::string& projectFolder)
 std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
                                               const std::string& projectFolder,
                                               const std::string& classPathAddition,
-                                              const std::string& sourceFile)
+                                              const std::vector<std::string>& sourceFiles)
 {
     std::vector<std::string> arguments{"-classpath", vmClassPath + classPathAddition};
     arguments.push_back(switches.UseDebugger ? "-g" : "-g:none");
@@ -95,8 +90,55 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
         arguments.push_back("-O");
     arguments.push_back("-d");
     arguments.push_back(ClassOutputFolder(switches.TargetDir, projectFolder));
-    arguments.push_back(sourceFile);
+    arguments.insert(arguments.end(), sourceFiles.begin(), sourceFiles.end());
     return arguments;
+}
+
+std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
+                                              const std::string& projectFolder,
+                                              const std::string& classPathAddition,
+                                              const std::string& sourceFile)
+{
+    return CompilerArgumentList(switches, vmClassPath, projectFolder, classPathAddition,
+                                std::vector<std::string>{sourceFile});
+}
+
+std::string ClassPathWithout(const std::string& classPath, const std::vector<std::string>& folders)
+{
+    const auto bare = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    std::string result;
+    std::size_t start = 0;
+    while (start < classPath.size()) {
+        const std::size_t end = std::min(classPath.find(':', start), classPath.size());
+        const std::string entry = classPath.substr(start, end - start);
+        const bool left = std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return !folder.empty() && bare(entry) == bare(folder);
+        });
+        // An empty entry would be the machine's "user.dir", which is not
+        // the current directory that the IDE changes.
+        if (!entry.empty() && !left)
+            result += (result.empty() ? "" : ":") + entry;
+        start = end + 1;
+    }
+    return result;
+}
+
+std::vector<std::string> ProjectJavaFiles(const TMosApplication& project, const std::string& sourceFile)
+{
+    std::vector<std::string> files{sourceFile};
+    const std::string folder = AddBackSlashL(project.GetProjectFolder());
+    const std::unique_ptr<TStringList> units = project.GetUnitNames();
+    std::error_code error;
+    for (int i = 0; i < units->GetCount(); ++i) {
+        const std::string file = folder + SanitizeIdentifier(units->Get(i)) + ".java";
+        if (file != sourceFile && std::filesystem::is_regular_file(file, error))
+            files.push_back(file);
+    }
+    return files;
 }
 
 std::string AbsoluteClassPath(const std::string& classPath, const std::string& currentFolder)
@@ -124,10 +166,21 @@ jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAdd
 {
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
-    const std::string classPath = GetJavaVM()->GetClassPathOption();
+    const std::string machine = GetJavaVM()->GetClassPathOption();
+    std::string classPath = (error ? machine : AbsoluteClassPath(machine, current)) + classPathAddition;
+    std::vector<std::string> sources{sourceFile};
+    const TMosApplication* project = GetCurrentApp();
+    const std::string folder = project ? project->GetProjectFolder() : std::string();
+    // A unit of the project is compiled with every other unit the project
+    // holds, named one by one, and nothing is read from the project's
+    // folders: the files a unit no longer in the project left there must
+    // not make a program build (and run) that uses that unit.
+    if (!folder.empty() && AddBackSlashL(JustPathnameL(sourceFile)) == AddBackSlashL(folder)) {
+        sources = ProjectJavaFiles(*project, sourceFile);
+        classPath = ClassPathWithout(classPath, {folder, ClassOutputFolder(folder)});
+    }
     const auto arguments =
-        CompilerArgumentList(TCompilerSwitches::FromOptions(), error ? classPath : AbsoluteClassPath(classPath, current),
-                             CurrentProjectFolder(), classPathAddition, sourceFile);
+        CompilerArgumentList(TCompilerSwitches::FromOptions(), classPath, folder, "", sources);
     // Every argument is a path or an ASCII switch.
     return PathsToJStringArray(env, arguments);
 }

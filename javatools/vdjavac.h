@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class TMosApplication;
 class TStringList;
 
 // The compiler options of the settings ("Compiler" key) with their defaults.
@@ -35,6 +36,21 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
                                               const std::string& projectFolder,
                                               const std::string& classPathAddition,
                                               const std::string& sourceFile);
+
+// The same for several source files.
+std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches, const std::string& vmClassPath,
+                                              const std::string& projectFolder,
+                                              const std::string& classPathAddition,
+                                              const std::vector<std::string>& sourceFiles);
+
+// The class path without its empty entries and those naming one of the
+// folders (with or without a closing '/'), joined by ':' with none at the
+// end (an empty entry is a folder to Java).
+std::string ClassPathWithout(const std::string& classPath, const std::vector<std::string>& folders);
+
+// The source file first, then the Java file of every other unit the
+// project holds that lies in the project folder.
+std::vector<std::string> ProjectJavaFiles(const TMosApplication& project, const std::string& sourceFile);
 
 // The class path with its relative entries made absolute against the
 // folder: the machine's "user.dir" stays where the program started while

@@ -1,7 +1,11 @@
 #include "language/javaemit.h"
 
 #include "language/displaytext.h"
+#include "language/exprshape.h"
+#include "language/javaconstructor.h"
 #include "language/javaliteral.h"
+#include "language/javaplace.h"
+#include "language/javatypes.h"
 #include "language/pstatement.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
@@ -12,42 +16,11 @@
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 
-#include <algorithm>
-#include <tuple>
-#include <utility>
-
 namespace {
-
-// What the statement being written holds for its numbers: the Java type of
-// the place its expression is written for ("" where numbers stay as
-// written). A Float's decimals are floats; a whole number beyond int in a
-// value for an int or narrower place would wrap when cast back. The first
-// typed value that its place cannot hold is kept for the builder, which
-// then stops at the element. Per thread: units are written side by side.
-thread_local std::string PlaceType;
-thread_local std::string FirstRefusal;
-
-// The place's type for what is written while it lives.
-class TNumberPlace {
-public:
-    explicit TNumberPlace(std::string type) : Saved(std::exchange(PlaceType, std::move(type))) {}
-    ~TNumberPlace() { PlaceType = std::move(Saved); }
-    TNumberPlace(const TNumberPlace&) = delete;
-    TNumberPlace& operator=(const TNumberPlace&) = delete;
-
-private:
-    std::string Saved;
-};
 
 bool IsIntOrNarrower(const std::string& javaType)
 {
     return javaType == "int" || javaType == "short" || javaType == "byte" || javaType == "char";
-}
-
-void Refuse(const std::string& reason)
-{
-    if (FirstRefusal.empty())
-        FirstRefusal = reason;
 }
 
 // Records the refusal of a typed number that the Java type cannot hold;
@@ -58,22 +31,8 @@ bool RefuseUnlessHeld(const std::string& number, const std::string& javaType)
     if (!JavaTypeRange(javaType, range))
         return true;
     const std::string refusal = NumberRangeRefusal(number, range);
-    Refuse(refusal);
+    RefuseEmit(refusal);
     return refusal.empty();
-}
-
-TSymbolTable* LocalsOf(TMosProcedure* procedure) { return procedure ? procedure->GetLocals() : nullptr; }
-TSymbolTable* GlobalsOf(TMosUnit* unit) { return unit ? unit->GetSymbols() : nullptr; }
-
-// The joined lists of an operand list from the whole down its left side,
-// walked without recursion: long chains stay shallow.
-template <class List>
-std::vector<const List*> LeftSpine(const List* node)
-{
-    std::vector<const List*> chain;
-    for (const List* at = node; at; at = at->IsJoined() ? at->GetLeft() : nullptr)
-        chain.push_back(at);
-    return chain;
 }
 
 // Left operands, the operator with a blank on each side, the last operand.
@@ -102,20 +61,6 @@ std::string OperandListToJava(const List* node, std::string (*operand)(const Ope
     return text;
 }
 
-bool IsJoinedExpression(const P_SimpleExpression* node)
-{
-    return node && node->GetOperands() && node->GetOperands()->IsJoined();
-}
-
-// One operand of no operator at all: a term that Java cannot split.
-bool IsSingleTerm(const P_SimpleExpression* node)
-{
-    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
-    const P_AddTerm* sums = bools && !bools->IsJoined() ? bools->GetOperand() : nullptr;
-    const P_MultTerm* products = sums && !sums->IsJoined() ? sums->GetOperand() : nullptr;
-    return products && !products->IsJoined();
-}
-
 // An operand of a comparison: Java binds "&" and "|" looser than the
 // comparison, the tree tighter.
 std::string ComparedOperandToJava(const P_SimpleExpression* node, const std::string& text)
@@ -132,50 +77,6 @@ std::string PostfixOperandToJava(const P_PrimitiveTerm* node, TMosProcedure* pro
     const bool negative = node && node->GetAlternative() == P_PrimitiveTerm::Constant && !text.empty() &&
                           text[0] == '-';
     return negative ? "(" + text + ")" : text;
-}
-
-// The single primitive term of an expression, or null.
-const P_PrimitiveTerm* SingleTermOf(const P_SimpleExpression* node)
-{
-    if (!IsSingleTerm(node))
-        return nullptr;
-    const P_ArrayTerm* term = node->GetOperands()->GetOperand()->GetOperand()->GetOperand();
-    return term && term->GetAlternative() == P_ArrayTerm::Plain ? term->GetTerm() : nullptr;
-}
-
-// The number a term is, or null.
-const P_Constant* NumberOf(const P_PrimitiveTerm* term)
-{
-    const P_Constant* constant =
-        term && term->GetAlternative() == P_PrimitiveTerm::Constant ? term->GetConstant() : nullptr;
-    return constant && constant->GetConstantKind() == ckNumber ? constant : nullptr;
-}
-
-// The number an expression is alone, also in brackets, or null.
-const P_Constant* LoneNumber(const P_SimpleExpression* node)
-{
-    const P_PrimitiveTerm* term = SingleTermOf(node);
-    while (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
-        term = SingleTermOf(term->GetExpression());
-    return NumberOf(term);
-}
-
-// The result of a lone call of one of the unit's procedures or of a
-// registered method, or null.
-const TSymbol* CalledResult(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
-{
-    if (term->GetAlternative() == P_PrimitiveTerm::ProcedureCall) {
-        const TMosProcedure* called = unit ? unit->FindProcedure(term->GetProcedureCall()->GetId()) : nullptr;
-        return called ? called->GetResult() : nullptr;
-    }
-    if (term->GetAlternative() != P_PrimitiveTerm::MethodCall)
-        return nullptr;
-    const P_MethodCall* call = term->GetMethodCall();
-    const TSymbol* target = ResolveSymbol(call->GetTarget(), LocalsOf(procedure), GlobalsOf(unit));
-    const TMethodInfo* method = target && call->GetCall()
-                                    ? FindRegisteredMethod(GetSymbolMosType(target).ClassName, call->GetCall()->GetId())
-                                    : nullptr;
-    return method ? method->GetResult() : nullptr;
 }
 
 // The type of an operand: that of a lone call's result, else that of its
@@ -276,21 +177,6 @@ std::string JoinedConditionToJava(const P_BooleanExpression* node, TMosProcedure
     return l + op + r;
 }
 
-// The Java type a value put into a variable of the type code is cast to:
-// a number type's, or "char" for a Character.
-std::string AssignedJavaType(std::uint8_t typeCode, const std::string& javaType = {})
-{
-    return typeCode == tcCharacter ? std::string("char") : JavaNumberType(typeCode, javaType);
-}
-
-// The Java number type of a symbol's value ("char" for a Character), "" for
-// none or an array.
-std::string JavaNumberTypeOf(const TSymbol* symbol)
-{
-    return symbol && !symbol->IsArray() ? AssignedJavaType(symbol->GetTypeCode(), symbol->GetThirdText())
-                                        : std::string();
-}
-
 // Whether the expression is a single term already of the Java type: a
 // variable, a call or a cast.
 bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosProcedure* procedure, TMosUnit* unit)
@@ -315,7 +201,7 @@ bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosP
 }
 
 void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit);
+                               TMosUnit* unit, bool chartNarrows = true);
 
 // A value for a place of a Java number type: a number as that type's
 // literal, anything else cast unless it is plainly of that type already,
@@ -331,221 +217,11 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
     }
     const TNumberPlace place(type);
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
-    RefuseCallResultsNotTaken(node, type, procedure, unit);
+    // Java passes no result narrowed: javac refuses p_byte(r_int()).
+    RefuseCallResultsNotTaken(node, type, procedure, unit, false);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
-}
-
-// The parameters of a procedure's locals or of a method record, in order.
-std::vector<const TSymbol*> ParametersOf(const TSymbolTable* table)
-{
-    std::vector<const TSymbol*> parameters;
-    if (!table)
-        return parameters;
-    for (const auto& [id, symbol] : table->GetSymbolList())
-        if (symbol->GetScope() == scParameter)
-            parameters.push_back(symbol);
-    return parameters;
-}
-
-// The primitive type a java.lang number class boxes, "" for another class.
-std::string BoxedType(const std::string& className)
-{
-    static const std::pair<const char*, const char*> boxes[] = {
-        {"java.lang.Byte", "byte"},   {"java.lang.Short", "short"}, {"java.lang.Integer", "int"},
-        {"java.lang.Long", "long"},   {"java.lang.Float", "float"}, {"java.lang.Double", "double"}};
-    for (const auto& [box, type] : boxes)
-        if (className == box)
-            return type;
-    return {};
-}
-
-// Java widens a number only up this list; a char as a short, but not to
-// a short.
-int WideningRank(const std::string& javaType)
-{
-    static const char* const order[] = {"byte", "short", "int", "long", "float", "double"};
-    if (javaType == "char")
-        return 1;
-    for (int k = 0; k < 6; ++k)
-        if (javaType == order[k])
-            return k;
-    return -1;
-}
-
-bool Widens(const std::string& from, const std::string& to)
-{
-    return from == to || (to != "char" && WideningRank(from) >= 0 && WideningRank(to) > WideningRank(from));
-}
-
-// Java's own types of values, as the written Java has them: a primitive's
-// name, a class's full name, "[]" after an array's, "null" for null, ""
-// where it is not known.
-const char* const JavaStringType = "java.lang.String";
-
-bool IsJavaPrimitive(const std::string& type) { return type == "boolean" || WideningRank(type) >= 0; }
-
-// The primitive a box holds, else the type itself.
-std::string UnboxedType(const std::string& type)
-{
-    if (type == "java.lang.Character")
-        return "char";
-    if (type == "java.lang.Boolean")
-        return "boolean";
-    const std::string boxed = BoxedType(type);
-    return boxed.empty() ? type : boxed;
-}
-
-std::string BoxOf(const std::string& primitive)
-{
-    static const std::pair<const char*, const char*> boxes[] = {
-        {"byte", "java.lang.Byte"},   {"short", "java.lang.Short"},   {"int", "java.lang.Integer"},
-        {"long", "java.lang.Long"},   {"float", "java.lang.Float"},   {"double", "java.lang.Double"},
-        {"char", "java.lang.Character"}, {"boolean", "java.lang.Boolean"}};
-    for (const auto& [type, box] : boxes)
-        if (primitive == type)
-            return box;
-    return {};
-}
-
-std::string SymbolJavaType(const TSymbol* symbol)
-{
-    if (!symbol)
-        return {};
-    if (symbol->GetName() == "null" && symbol->IsBuiltIn())
-        return "null";
-    const TMosType type = GetSymbolMosType(symbol);
-    std::string name;
-    if (type.TypeCode == tcBoolean)
-        name = "boolean";
-    else if (type.TypeCode == tcClass)
-        name = type.ClassName;
-    else
-        name = AssignedJavaType(type.TypeCode, symbol->GetThirdText());
-    return name.empty() || !type.IsArray ? name : name + "[]";
-}
-
-// The type Java reads a number of token text as: int, long where int
-// cannot hold it, a decimal as double (float where a Float is computed,
-// which writes it so).
-std::string NumberJavaType(const std::string& text)
-{
-    if (!IsWholeNumber(text))
-        return PlaceType == "float" ? "float" : "double";
-    const std::string written = NumberToJava(text);
-    if (written.find('.') != std::string::npos)
-        return "double";
-    return written.back() == 'L' ? "long" : "int";
-}
-
-std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
-
-std::string TermJavaType(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
-{
-    if (!term)
-        return {};
-    switch (term->GetAlternative()) {
-    case P_PrimitiveTerm::Parenthesised:
-        return ExpressionJavaType(term->GetExpression(), procedure, unit);
-    case P_PrimitiveTerm::Cast:
-        return term->GetCast()->GetTypeName();
-    case P_PrimitiveTerm::CompoundVariable:
-        return SymbolJavaType(ResolveSymbol(term->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit)));
-    case P_PrimitiveTerm::MethodCall:
-    case P_PrimitiveTerm::ProcedureCall:
-        return SymbolJavaType(CalledResult(term, procedure, unit));
-    case P_PrimitiveTerm::Constant: {
-        const P_Constant* constant = term->GetConstant();
-        if (constant->GetConstantKind() == ckCharacter)
-            return "char";
-        return constant->GetConstantKind() == ckString ? JavaStringType : NumberJavaType(constant->GetText());
-    }
-    default:
-        return {};
-    }
-}
-
-std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
-{
-    if (!node)
-        return {};
-    if (node->GetAlternative() == P_ArrayTerm::Plain)
-        return TermJavaType(node->GetTerm(), procedure, unit);
-    const std::string array = ArrayTermJavaType(node->GetArray(), procedure, unit);
-    const bool isArray = array.size() > 2 && array.compare(array.size() - 2, 2, "[]") == 0;
-    return isArray ? array.substr(0, array.size() - 2) : std::string();
-}
-
-// The type of a binary operation: a sum with text is text, "&" and "|" of
-// truth values a truth value, numbers Java's binary promotion.
-std::string OperationJavaType(const std::string& left, const std::string& op, const std::string& right)
-{
-    if (op == "+" && (left == JavaStringType || right == JavaStringType))
-        return JavaStringType;
-    const std::string l = UnboxedType(left);
-    const std::string r = UnboxedType(right);
-    if (l == "boolean" && r == "boolean" && (op == "&" || op == "|"))
-        return "boolean";
-    if (l == "boolean" || r == "boolean" || WideningRank(l) < 0 || WideningRank(r) < 0)
-        return {};
-    static const char* const promoted[] = {"int", "int", "int", "long", "float", "double"};
-    return promoted[std::max(WideningRank(l), WideningRank(r))];
-}
-
-template <class List, class Operand>
-std::string ListJavaType(const List* node, std::string (*operand)(const Operand*, TMosProcedure*, TMosUnit*),
-                         TMosProcedure* procedure, TMosUnit* unit)
-{
-    if (!node)
-        return {};
-    if (!node->IsJoined())
-        return operand(node->GetOperand(), procedure, unit);
-    const std::vector<const List*> chain = LeftSpine(node);
-    std::string type = operand(chain.back()->GetOperand(), procedure, unit);
-    for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at)
-        type = OperationJavaType(type, OperatorToJava((*at)->GetOperator()), operand((*at)->GetRight(), procedure, unit));
-    return type;
-}
-
-std::string MultTermJavaType(const P_MultTerm* node, TMosProcedure* procedure, TMosUnit* unit)
-{
-    return ListJavaType(node, &ArrayTermJavaType, procedure, unit);
-}
-
-std::string AddTermJavaType(const P_AddTerm* node, TMosProcedure* procedure, TMosUnit* unit)
-{
-    return ListJavaType(node, &MultTermJavaType, procedure, unit);
-}
-
-std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
-{
-    return node ? ListJavaType(node->GetOperands(), &AddTermJavaType, procedure, unit) : std::string();
-}
-
-// The Java type of an argument's value where it is a number or a
-// Character, a box's own for a box; "" for another value and for one of
-// no known type.
-std::string ValueJavaType(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit)
-{
-    const std::string type = UnboxedType(ExpressionJavaType(argument, procedure, unit));
-    return WideningRank(type) >= 0 ? type : std::string();
-}
-
-// Whether Java puts a value of the type where the primitive goes, as an
-// assignment does: the same type, a widening, a box's value unboxed.
-bool JavaTakes(const std::string& type, const std::string& place)
-{
-    const std::string value = UnboxedType(type);
-    return value == place || (value != "boolean" && Widens(value, place));
-}
-
-// The chart's own numbers narrow into each other where its value goes:
-// a Short takes an Integer's sum as Java's compound assignment does.
-bool ChartNarrows(const std::string& type, const std::string& place)
-{
-    const auto chartNumber = [](const std::string& t) { return t != "long" && t != "double" && WideningRank(t) >= 0; };
-    return chartNumber(type) && chartNumber(place);
 }
 
 // A type in words, as the chart names it: "an Integer (long)", "a
@@ -581,9 +257,9 @@ void CollectLevelTerms(const P_SimpleExpression* node, std::vector<const P_Primi
 // where the value goes (a long into an int, a double into a float, a
 // java.lang.Long into an int) stops the build, since casting it would run
 // another value than the method gave. The chart's own numbers narrow as
-// its assignments do.
+// its assignments do, where chartNarrows.
 void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit)
+                               TMosUnit* unit, bool chartNarrows)
 {
     if (place.empty() || HasEmitRefusal())
         return;
@@ -594,12 +270,12 @@ void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::strin
             term->GetAlternative() != P_PrimitiveTerm::ProcedureCall)
             continue;
         const std::string type = SymbolJavaType(CalledResult(term, procedure, unit));
-        if (type.empty() || JavaTakes(type, place) || ChartNarrows(type, place))
+        if (type.empty() || JavaTakes(type, place) || (chartNarrows && ChartNarrows(type, place)))
             continue;
         TNumberRange range;
         const std::string takes = JavaTypeRange(place, range) ? ": " + RangeText(range) + "." : ".";
         const bool number = WideningRank(UnboxedType(type)) >= 0;
-        Refuse(TokenToDisplayText(term, LocalsOf(procedure), GlobalsOf(unit)) + " gives " + TypeWords(type) +
+        RefuseEmit(TokenToDisplayText(term, LocalsOf(procedure), GlobalsOf(unit)) + " gives " + TypeWords(type) +
                ", which " + TypeWords(place) + (number ? " cannot hold whole" : " does not take") + takes);
         return;
     }
@@ -620,8 +296,16 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
     if (LoneNumber(argument))
         return box;
     // A box of the parameter's own class goes in as it is, null included.
-    if (ExpressionJavaType(argument, procedure, unit) == GetSymbolMosType(parameter).ClassName)
+    const std::string given = ExpressionJavaType(argument, procedure, unit);
+    const std::string boxClass = GetSymbolMosType(parameter).ClassName;
+    if (given == boxClass)
         return {};
+    // Text or another object is no number: Java would not take it either.
+    if (IsReferenceType(given) && given != "null" && UnboxedType(given) == given) {
+        RefuseEmit(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(given) +
+                   ", which a " + boxClass + " does not take.");
+        return {};
+    }
     const std::string from = ValueJavaType(argument, procedure, unit);
     if (from.empty())
         return {};
@@ -629,8 +313,8 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return box;
     TNumberRange range;
     JavaTypeRange(box, range);
-    Refuse(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(from) +
-           ", which a " + GetSymbolMosType(parameter).ClassName + " cannot hold whole: " + RangeText(range) + ".");
+    RefuseEmit(TokenToDisplayText(argument, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(from) +
+           ", which a " + boxClass + " cannot hold whole: " + RangeText(range) + ".");
     return {};
 }
 
@@ -641,9 +325,13 @@ bool IsTextParameter(const TSymbol* parameter)
 
 bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 
+// A box holds a number, a character or a truth value, which a String
+// parameter takes only as its text.
 bool IsObjectType(const TMosType& type)
 {
-    return type.IsArray || type.TypeCode == tcClass || type.TypeCode == tcString;
+    if (type.IsArray || type.TypeCode == tcString)
+        return true;
+    return type.TypeCode == tcClass && UnboxedType(type.ClassName) == type.ClassName;
 }
 
 bool IsObjectTerm(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -716,206 +404,6 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
             text += SimpleExpressionToJava(argument, procedure, unit);
     }
     return text;
-}
-
-// How an argument reaches a parameter, as Java chooses among constructors:
-// by its own conversions without boxing, then with boxing, and then by the
-// conversions the build writes for what the chart means (a number into
-// the range of its parameter, a cast among the chart's numbers, a boxed
-// number's primitive, then a text). Beyond them an argument does not
-// reach: a number out of its parameter's range nearly, anything else not.
-enum TReach : int { ReachStrict, ReachBoxing, ReachNumber, ReachText, ReachOutOfRange, ReachNone };
-
-bool IsReferenceType(const std::string& type) { return !type.empty() && !IsJavaPrimitive(type); }
-
-bool IsArrayType(const std::string& type) { return type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0; }
-
-// Whether a value of the reference type is one of the wanted type: Java's
-// subtyping, the boxes' and String's supertypes included.
-bool ReferenceIsA(const std::string& type, const std::string& wanted)
-{
-    if (type == wanted || type == "null" || wanted == "java.lang.Object")
-        return true;
-    if (IsArrayType(type) || IsArrayType(wanted))
-        return false;
-    const bool box = !BoxedType(type).empty();
-    if (wanted == "java.lang.Number")
-        return box;
-    if (wanted == "java.io.Serializable" || wanted == "java.lang.Comparable")
-        return box || type == JavaStringType || type == "java.lang.Character" || type == "java.lang.Boolean";
-    if (wanted == "java.lang.CharSequence")
-        return type == JavaStringType;
-    return RegisteredClassIsA(type, wanted);
-}
-
-// Java's "more specific" of two parameter types: a subtype, a primitive
-// that widens to the other.
-bool IsSubtype(const std::string& type, const std::string& other)
-{
-    if (type == other)
-        return true;
-    if (IsJavaPrimitive(type) && IsJavaPrimitive(other))
-        return type != "boolean" && other != "boolean" && Widens(type, other);
-    return IsReferenceType(type) && IsReferenceType(other) && ReferenceIsA(type, other);
-}
-
-TReach NumberReach(const P_Constant* number, const std::string& wanted)
-{
-    const std::string& text = number->GetText();
-    const std::string own = NumberJavaType(text);
-    if (IsJavaPrimitive(wanted) && wanted != "boolean" && Widens(own, wanted))
-        return ReachStrict;
-    if (IsReferenceType(wanted) && ReferenceIsA(BoxOf(own), wanted))
-        return ReachBoxing;
-    if (wanted == JavaStringType)
-        return ReachText;
-    const std::string primitive = UnboxedType(wanted);
-    TNumberRange range;
-    if (!JavaTypeRange(primitive, range))
-        return ReachNone;
-    if (NumberRangeRefusal(text, range).empty())
-        return ReachNumber;
-    return range.Whole && !IsWholeNumber(text) ? ReachNone : ReachOutOfRange;
-}
-
-TReach ValueReach(const std::string& given, const std::string& wanted)
-{
-    if (given == wanted)
-        return ReachStrict;
-    if (IsJavaPrimitive(given) && IsJavaPrimitive(wanted)) {
-        if (given == "boolean" || wanted == "boolean")
-            return ReachNone;
-        return Widens(given, wanted) ? ReachStrict : ChartNarrows(given, wanted) ? ReachNumber : ReachNone;
-    }
-    if (IsJavaPrimitive(given)) {
-        if (ReferenceIsA(BoxOf(given), wanted))
-            return ReachBoxing;
-        const std::string box = BoxedType(wanted);
-        if (!box.empty() && given != "boolean" && Widens(given, box))
-            return ReachNumber;
-        return wanted == JavaStringType ? ReachText : ReachNone;
-    }
-    if (IsJavaPrimitive(wanted)) {
-        const std::string value = UnboxedType(given);
-        return value != given && value != "boolean" && Widens(value, wanted) ? ReachBoxing : ReachNone;
-    }
-    if (ReferenceIsA(given, wanted))
-        return ReachStrict;
-    // A class the registry does not describe may still be one: javac knows.
-    return !IsArrayType(given) && !FindRegisteredClass(given) ? ReachText : ReachNone;
-}
-
-TReach ArgumentReach(const P_SimpleExpression* argument, const TSymbol* parameter, TMosProcedure* procedure,
-                     TMosUnit* unit)
-{
-    const std::string wanted = SymbolJavaType(parameter);
-    if (wanted.empty())
-        return ReachStrict;
-    if (const P_Constant* number = LoneNumber(argument))
-        return NumberReach(number, wanted);
-    // A value of no known type is left to javac, where nothing else fits.
-    const std::string given = ExpressionJavaType(argument, procedure, unit);
-    return given.empty() ? ReachText : ValueReach(given, wanted);
-}
-
-struct TConstructorFit {
-    const TMethodInfo* Method = nullptr;
-    std::vector<std::string> Types; // of its parameters
-    TReach Reach = ReachStrict;      // of its farthest argument
-    int Missed = 0;                  // arguments that do not reach
-    int OutOfRange = 0;
-};
-
-// Whether the constructor is at least as specific as the other: each of
-// its parameter types a subtype of the other's.
-bool AtLeastAsSpecific(const TConstructorFit& one, const TConstructorFit& other)
-{
-    for (std::size_t k = 0; k < one.Types.size(); ++k)
-        if (!IsSubtype(one.Types[k], other.Types[k]))
-            return false;
-    return true;
-}
-
-std::string ParameterTypesText(const TConstructorFit& fit)
-{
-    std::string text = "(";
-    for (const std::string& type : fit.Types)
-        text += (text.size() > 1 ? ", " : "") + type;
-    return text + ")";
-}
-
-// The one of the fits more specific than every other; several alike that
-// Java itself would choose between are refused, as javac refuses them,
-// else the first is taken.
-const TMethodInfo* MostSpecific(const std::vector<TConstructorFit>& fits, const std::string& className,
-                                const std::string& shownArguments)
-{
-    for (const TConstructorFit& fit : fits) {
-        const bool most = std::all_of(fits.begin(), fits.end(), [&](const TConstructorFit& other) {
-            return &other == &fit || AtLeastAsSpecific(fit, other);
-        });
-        if (most)
-            return fit.Method;
-    }
-    if (fits.front().Reach > ReachBoxing)
-        return fits.front().Method;
-    std::string alike;
-    for (const TConstructorFit& fit : fits)
-        alike += (alike.empty() ? "" : " and ") + ParameterTypesText(fit);
-    Refuse("(" + shownArguments + ") fits the constructors " + alike + " of " + className +
-           " alike, and none of them is more specific: Java would not know which to call.");
-    return fits.front().Method;
-}
-
-// The constructor a stored constructor call was chosen for: its record
-// keeps only the arguments, so the one Java picks for them (the most
-// specific of those that take them in the first way any does), whatever
-// the order the constructors were registered in. Where none takes them,
-// the one they miss least, so that the refusal names the place that holds
-// an argument nearly.
-const TMethodInfo* ConstructorFor(const P_Parameters* arguments, const std::string& className,
-                                  TMosProcedure* procedure, TMosUnit* unit)
-{
-    std::vector<const P_SimpleExpression*> given;
-    if (arguments && arguments->GetAlternative() != P_Parameters::Empty)
-        for (const P_NonEmptyParameters* at = arguments->GetList(); at; at = at->GetRest())
-            given.push_back(at->GetArgument());
-    const TClassInfo* info = FindRegisteredClass(className);
-    if (!info)
-        return nullptr;
-    std::vector<TConstructorFit> fits;
-    for (const auto& method : info->GetMethods()) {
-        if (!method->GetFlags().Test(pfConstructor))
-            continue;
-        const std::vector<const TSymbol*> parameters = ParametersOf(method->GetParameters());
-        if (parameters.size() != given.size())
-            continue;
-        TConstructorFit fit;
-        fit.Method = method.get();
-        for (std::size_t k = 0; k < given.size(); ++k) {
-            const TReach reach = ArgumentReach(given[k], parameters[k], procedure, unit);
-            fit.Types.push_back(SymbolJavaType(parameters[k]));
-            fit.Reach = std::max(fit.Reach, reach);
-            fit.Missed += reach == ReachNone;
-            fit.OutOfRange += reach == ReachOutOfRange;
-        }
-        fits.push_back(std::move(fit));
-    }
-    if (fits.empty())
-        return nullptr;
-    const TReach first = std::min_element(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
-                             return a.Reach < b.Reach;
-                         })->Reach;
-    if (first >= ReachOutOfRange)
-        return std::min_element(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
-                   return std::tie(a.Missed, a.OutOfRange) < std::tie(b.Missed, b.OutOfRange);
-               })->Method;
-    std::vector<TConstructorFit> taking;
-    for (TConstructorFit& fit : fits)
-        if (fit.Reach == first)
-            taking.push_back(std::move(fit));
-    const std::string shown = arguments ? TokenToDisplayText(arguments, LocalsOf(procedure), GlobalsOf(unit)) : "";
-    return MostSpecific(taking, className, shown);
 }
 
 TSymbol* SubjectSymbol(const P_SwitchStatement* node, TMosProcedure* procedure, TMosUnit* unit)
@@ -1197,23 +685,19 @@ std::string ConstantToJava(const P_Constant* node)
         return node->GetText();
     const std::string& text = node->GetText();
     if (IsWholeNumber(text)) {
-        if (IsIntOrNarrower(PlaceType))
+        if (IsIntOrNarrower(NumberPlaceType()))
             RefuseUnlessHeld(text, "int");
         return NumberToJava(text);
     }
     // A decimal where a Float is computed is a float, rounded once; where a
     // whole number is computed Java refuses it, or would drop its decimals
     // once cast.
-    if (PlaceType == "float" && RefuseUnlessHeld(text, PlaceType))
-        return NumberToJavaType(text, PlaceType);
-    if (IsIntOrNarrower(PlaceType) || PlaceType == "long")
-        RefuseUnlessHeld(text, PlaceType);
+    if (NumberPlaceType() == "float" && RefuseUnlessHeld(text, NumberPlaceType()))
+        return NumberToJavaType(text, NumberPlaceType());
+    if (IsIntOrNarrower(NumberPlaceType()) || NumberPlaceType() == "long")
+        RefuseUnlessHeld(text, NumberPlaceType());
     return NumberToJava(text);
 }
-
-std::string TakeEmitRefusal() { return std::exchange(FirstRefusal, std::string()); }
-
-bool HasEmitRefusal() { return !FirstRefusal.empty(); }
 
 std::string ParametersToJava(const P_Parameters* node, TMosProcedure* procedure, TMosUnit* unit)
 {

@@ -7,6 +7,8 @@
 // once. Parentheses keep the tree's grouping where Java's precedence
 // differs. What does not resolve is written as "UNKNOWN_SYMBOL" or
 // "UNKNOWN_METHOD" and left to the Java compiler.
+#include "language/javaplace.h"
+
 #include <string>
 #include <vector>
 
@@ -57,12 +59,6 @@ std::string VariableToJava(const P_Variable* node, TMosProcedure* procedure, TMo
 std::string ProcedureCallToJava(const P_ProcedureCall* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string MethodCallToJava(const P_MethodCall* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string ConstantToJava(const P_Constant* node);
-// The first typed value, since the last call on this thread, that its place
-// cannot hold, with the range it takes ("200 is out of range for a Byte:
-// ..."); "" for none. Java would refuse it or run another number than the
-// chart shows, so the builder stops at the element that holds it.
-std::string TakeEmitRefusal();
-bool HasEmitRefusal();
 std::string ParametersToJava(const P_Parameters* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string NonEmptyParametersToJava(const P_NonEmptyParameters* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string CallArgumentsToJava(const P_Call* node, TMosProcedure* procedure, TMosUnit* unit);

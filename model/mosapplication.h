@@ -156,6 +156,10 @@ public:
     bool SaveAs(const std::string& defaultFolder);
     // Writes the unit and form files, then replaces the project file whole.
     void WriteToFile();
+    // The project as it is written as a whole into projectFile's folder by
+    // the save's own code, as Save As would, but the project keeps its
+    // file, its unsaved marks and everything it knows of its own files.
+    void WriteCopy(const std::string& projectFile);
     // A file that is not a project file, a damaged one, or one that names a
     // unit outside the project folder raises EProjectFileError; a damaged
     // unit file raises its own error.

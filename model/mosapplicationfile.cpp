@@ -25,6 +25,7 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
+#include "model/projectpresence.h"
 #include "model/projectseams.h"
 #include "model/save/savebatch.h"
 #include "model/save/savefiles.h"
@@ -542,6 +543,38 @@ void TMosApplication::WriteToFile()
 {
     SaveNote.clear();
     WriteLocked({});
+}
+
+void TMosApplication::WriteCopy(const std::string& projectFile)
+{
+    // Everything a save changes in memory, put back once the copy is written.
+    std::vector<std::pair<TFlag*, TFlag>> marks{{&Flags, Flags}};
+    for (TMosUnit* unit : Units) {
+        marks.emplace_back(&unit->GetFlags(), unit->GetFlags());
+        for (TMosProcedure* procedure : unit->GetProcedures())
+            marks.emplace_back(&procedure->GetFlags(), procedure->GetFlags());
+    }
+    const std::string previous = std::exchange(ProjectPath, projectFile);
+    TProjectDiskState known = std::exchange(Disk, {});
+    std::unique_ptr<TProjectPresence> presence = std::move(Presence);
+    std::string presencePath = std::exchange(PresencePath, {});
+    const std::size_t storedTexts = StoredTexts;
+    const auto putBack = [&] {
+        ProjectPath = previous;
+        Disk = std::move(known);
+        Presence = std::move(presence);
+        PresencePath = std::move(presencePath);
+        StoredTexts = storedTexts;
+        for (auto& [flags, before] : marks)
+            *flags = before;
+    };
+    try {
+        WriteToFile();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
 }
 
 bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)

@@ -24,6 +24,8 @@ constexpr UINT MsgFormChanged = WM_USER + 3011;                  // 4035
 constexpr UINT MsgUpdateSymbolNameTable = WM_USER + 3012;        // 4036
 constexpr UINT MsgCurrentFormResized = WM_USER + 3013;           // 4037
 constexpr UINT MsgDeleteControl = WM_USER + 3014;                // 4038
+// Asked before a control is deleted; LParam: its name; 1 keeps it.
+constexpr UINT MsgIsControlKept = WM_USER + 3015;                // 4039
 
 // From the debuggers.
 constexpr UINT MsgDebugBreakpoint = WM_USER + 5000;    // 6024

@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <dirent.h>
 #include <filesystem>
+#include <string_view>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "platform/rtl/stream.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/win/fixedpath.h"
 #include "platform/win/dirlock.h"
 
@@ -41,6 +45,7 @@ public:
         std::lock_guard guard(Lock);
         if (Unloaded)
             return ERROR_KEY_DELETED;
+        SweepOnce();
         bool reloaded = false;
         if (const LONG r = Refresh(reloaded); r != ERROR_SUCCESS)
             return r;
@@ -68,6 +73,11 @@ private:
 
     LONG Refresh(bool& reloaded);
     LONG Save(const TRegKey& root);
+    // The temporary files of writers that died midway, once per hive
+    // object: the first look at the hive in a process clears them.
+    void SweepOnce();
+
+    bool Swept = false;
 
     std::unique_ptr<TRegKey> Root = std::make_unique<TRegKey>();
     bool Loaded = false;
@@ -234,14 +244,93 @@ LONG CopyName(const std::string& text, char* buffer, DWORD* size)
     return ERROR_SUCCESS;
 }
 
+std::function<void(const char*)>& WriteStepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void WriteStep(const char* step)
+{
+    if (WriteStepHook())
+        WriteStepHook()(step);
+}
+
+// The rename made durable: without it a power cut may bring the old hive back.
+bool SyncDirectory(const std::string& dir)
+{
+    TFileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
+}
+
+// The whole image under a temporary name, synced, renamed over the hive and
+// the folder synced: a reader or a kill sees the old file or the new one.
 LONG SaveImage(const std::string& fileName, const std::string& bytes)
 {
+    const std::string dir = std::filesystem::path(fileName).parent_path().string();
+    std::string target;
+    std::string staged;
     try {
-        SaveFileAtomically(fileName, bytes);
+        staged = StageFileAtomically(fileName, bytes, TLinkAtName::Replace, &target);
     } catch (const Exception&) {
-        return WriteFailure(std::filesystem::path(fileName).parent_path().string());
+        return WriteFailure(dir);
     }
+    WriteStep("staged");
+    if (::rename(staged.c_str(), target.c_str()) != 0) {
+        ::unlink(staged.c_str());
+        return WriteFailure(dir);
+    }
+    WriteStep("renamed");
+    if (!SyncDirectory(dir))
+        return ERROR_WRITE_FAULT;
+    WriteStep("synced");
     return ERROR_SUCCESS;
+}
+
+// What a hive write leaves when killed: nothing yet, or the start of an image.
+bool LooksLikeHiveStart(int fd)
+{
+    static constexpr char Magic[] = "KORVEXRG";
+    std::string head;
+    ReadAt(fd, head, sizeof Magic - 1);
+    return std::string_view(Magic, head.size()) == head;
+}
+
+bool ProcessGone(long pid)
+{
+    return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A temporary file of fileName's writer that died: named as its writer names
+// it, made by this user, the start of a hive image, and its writer's process
+// gone. Checked and removed as one file (device and inode), under the
+// folder's lock, so no live writer's file is touched.
+void RemoveIfAbandoned(const std::string& dir, const std::string& name, const std::string& hiveName)
+{
+    long pid = 0;
+    if (!TTemporaryFile::IsMadeFor(name, hiveName, &pid) || !ProcessGone(pid))
+        return;
+    const std::string path = dir + "/" + name;
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || !LooksLikeHiveStart(file.Get()))
+        return;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
+}
+
+std::vector<std::string> TemporaryNamesFor(const std::string& dir, const std::string& hiveName)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (TTemporaryFile::IsMadeFor(name, hiveName))
+            names.push_back(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -282,6 +371,24 @@ LONG THive::Refresh(bool& reloaded)
     return ERROR_SUCCESS;
 }
 
+void THive::SweepOnce()
+{
+    if (Swept)
+        return;
+    Swept = true;
+    const std::string dir = Directory();
+    const std::string hiveName = std::filesystem::path(FileName).filename().string();
+    const std::vector<std::string> names = TemporaryNamesFor(dir, hiveName);
+    if (names.empty())
+        return;
+    // Every writer of the store writes under this lock: none is midway now.
+    TDirectoryLock dirLock(dir);
+    if (!dirLock.Held())
+        return;
+    for (const std::string& name : names)
+        RemoveIfAbandoned(dir, name, hiveName);
+}
+
 LONG THive::Save(const TRegKey& root)
 {
     const std::uint64_t generation = Generation + 1;
@@ -301,6 +408,7 @@ template <class F> LONG THive::Modify(F&& fn)
     std::lock_guard guard(Lock);
     if (Unloaded)
         return ERROR_KEY_DELETED;
+    SweepOnce();
     bool reloaded = false;
     if (const LONG r = Refresh(reloaded); r != ERROR_SUCCESS)
         return r;
@@ -314,6 +422,7 @@ template <class F> LONG THive::Modify(F&& fn)
     TDirectoryLock dirLock(dir);
     if (!dirLock.Held())
         return ERROR_ACCESS_DENIED;
+    WriteStep("locked");
     if (const LONG r = Refresh(reloaded); r != ERROR_SUCCESS)
         return r;
     if (reloaded) {
@@ -652,6 +761,51 @@ LONG TRegistryStore::RegDeleteValue(HKEY key, const char* valueName)
         k->Touch();
         return ERROR_SUCCESS;
     });
+}
+
+LONG TRegistryStore::RegUpdateValues(HKEY key, const char* subKey, const TRegValuesChange& change)
+{
+    constexpr LONG NothingToWrite = -1;
+    TRegKeyRef base;
+    if (const LONG r = ResolveWithAccess(key, KEY_SET_VALUE, base); r != ERROR_SUCCESS)
+        return r;
+    std::vector<std::string> sub;
+    if (!SplitKeyPath(subKey, sub) || !change)
+        return ERROR_INVALID_PARAMETER;
+    const TRegKeyRef ref = Locate(base, sub);
+    const bool mayCreate = (base.Access & KEY_CREATE_SUB_KEY) != 0;
+    if (const LONG denied = CheckMachineWrite(ref, KEY_SET_VALUE); denied != ERROR_SUCCESS)
+        return denied;
+    // A loaded hive's name is not part of the path below it.
+    const std::size_t fixed = ref.Path.size() > sub.size() ? ref.Path.size() - sub.size() : 0;
+    const LONG r = ref.Hive->Modify([&](TRegKey& root) {
+        const std::vector<std::string> prefix(ref.Path.begin(), ref.Path.begin() + static_cast<long>(fixed));
+        TRegKey* k = root.Find(prefix);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        for (std::size_t i = fixed; i < ref.Path.size(); ++i) {
+            TRegKey* next = k->FindSubKey(ref.Path[i]);
+            if (!next && !mayCreate)
+                return ERROR_FILE_NOT_FOUND;
+            if (!next) {
+                k->Touch();
+                next = &k->AddSubKey(ref.Path[i]);
+            }
+            k = next;
+        }
+        std::vector<TRegValue> values = k->Values();
+        if (!change(values))
+            return NothingToWrite;
+        while (!k->Values().empty()) {
+            const std::string name = k->Values().front().Name;
+            k->DeleteValue(name);
+        }
+        for (TRegValue& value : values)
+            k->SetValue(value.Name, value.Type, std::move(value.Data));
+        k->Touch();
+        return ERROR_SUCCESS;
+    });
+    return r == NothingToWrite ? ERROR_SUCCESS : r;
 }
 
 LONG TRegistryStore::RegDeleteKey(HKEY key, const char* subKey)
@@ -994,6 +1148,16 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, 
 LONG RegDeleteValue(HKEY key, const char* valueName) { return DefaultRegistryStore().RegDeleteValue(key, valueName); }
 
 LONG RegDeleteKey(HKEY key, const char* subKey) { return DefaultRegistryStore().RegDeleteKey(key, subKey); }
+
+LONG RegUpdateValues(HKEY key, const char* subKey, const TRegValuesChange& change)
+{
+    return DefaultRegistryStore().RegUpdateValues(key, subKey, change);
+}
+
+void SetHiveWriteStepHook(std::function<void(const char* step)> hook)
+{
+    WriteStepHook() = std::move(hook);
+}
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* className,
                   DWORD* classSize, FILETIME* lastWriteTime)

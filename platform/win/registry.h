@@ -7,21 +7,30 @@
 // Every change goes through a temporary file that replaces the hive file,
 // under a lock on its directory, after re-reading the file when another store
 // object or process changed it. A damaged hive file raises ERegistryError from
-// whatever call touches it and is never overwritten.
+// whatever call touches it and is never overwritten. The temporary file of
+// a writer that died midway is removed when a process first looks at the
+// hive, once it proves to be that writer's (see registry.cpp).
 //
 // Opening a key of HKEY_LOCAL_MACHINE for writing (KEY_SET_VALUE or
 // KEY_CREATE_SUB_KEY, or any RegCreateKeyEx) succeeds only when its hive
 // file's directory exists or can be made and a file can be created in it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/win/regkey.h"
 #include "platform/win/win32.h"
 
 class THive;
 struct TRegKeyRef;
+
+// Changes a key's values (in their order) as a whole; false leaves the key
+// as it is. It sees the values as the file holds them under the store's
+// lock, and may run twice when another writer got in first.
+using TRegValuesChange = std::function<bool(std::vector<TRegValue>& values)>;
 
 // One view of the hive files. Each store object keeps its own copy of each
 // hive it has read and re-reads a file that changed on disk. Key handles work
@@ -48,6 +57,12 @@ public:
     LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD dataSize);
     LONG RegDeleteValue(HKEY key, const char* valueName);
+    // Reads, changes and writes the values of key\\subKey in one write of the
+    // hive, under the store's lock, so that no reader or kill sees half of
+    // the change and no other writer's change in between is lost. The key
+    // (and the missing keys on its way) is made when the handle may create
+    // sub keys, else ERROR_FILE_NOT_FOUND.
+    LONG RegUpdateValues(HKEY key, const char* subKey, const TRegValuesChange& change);
     // Refuses a key that has sub keys (ERROR_ACCESS_DENIED); its values go with it.
     LONG RegDeleteKey(HKEY key, const char* subKey);
     // Sub keys enumerate in name order; sizes count characters without the NUL.
@@ -111,6 +126,10 @@ struct THiveWriteProbe {
 // Tries each step with a file of its own, which it removes again.
 THiveWriteProbe ProbeHiveDirectory(const std::string& directory);
 
+// Called at each step of a hive write ("locked", "staged", "renamed",
+// "synced"), on the writer's thread; tests stop a writer there.
+void SetHiveWriteStepHook(std::function<void(const char* step)> hook);
+
 // The same calls on the process's store.
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, const char* className, DWORD options,
@@ -120,6 +139,7 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* ty
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValue(HKEY key, const char* valueName);
 LONG RegDeleteKey(HKEY key, const char* subKey);
+LONG RegUpdateValues(HKEY key, const char* subKey, const TRegValuesChange& change);
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* className,
                   DWORD* classSize, FILETIME* lastWriteTime);
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type, BYTE* data,

@@ -157,6 +157,10 @@ LRESULT TStandInMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case MsgDeleteControl:
         r.Text = reinterpret_cast<const char*>(lParam);
         break;
+    case MsgIsControlKept:
+        r.Text = reinterpret_cast<const char*>(lParam);
+        result = KeptControls.count(r.Text) ? 1 : 0;
+        break;
     default:
         break;
     }

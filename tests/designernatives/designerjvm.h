@@ -46,6 +46,7 @@ public:
     std::vector<TRecorded> Messages() const;
     void Clear();
     std::set<std::string> UsedNames;   // what 4029 with wParam 0 answers true for
+    std::set<std::string> KeptControls; // what 4039 answers true for: the user said No
     const char* EventAnswer = nullptr; // what 4033 answers
 
 private:

@@ -190,6 +190,18 @@ TEST_F(DesignerNatives, EachNativeSendsOrPostsItsMessage)
                  t.Env()->CallBooleanMethod(self, t.Method("IsNameUsed", "(Ljava/lang/String;)Z"), nullptr));
          },
          "0", false, false, 0, "", "", ""},
+        {"IsControlKept asks with the name",
+         [&](DesignerNatives& t) {
+             return std::to_string(t.Env()->CallBooleanMethod(self, t.Method("IsControlKept", "(Ljava/lang/String;)Z"),
+                                                              t.Str("label1")));
+         },
+         "0", true, false, MsgIsControlKept, "label1", "", ""},
+        {"IsControlKept of null sends nothing",
+         [&](DesignerNatives& t) {
+             return std::to_string(
+                 t.Env()->CallBooleanMethod(self, t.Method("IsControlKept", "(Ljava/lang/String;)Z"), nullptr));
+         },
+         "0", false, false, 0, "", "", ""},
         {"DeleteControl sends the name",
          callVoid("DeleteControl", "(Ljava/lang/String;)V", str(awkward.c_str())), "void", true, false,
          MsgDeleteControl, awkward, "", ""},
@@ -447,6 +459,10 @@ TEST_F(DesignerNatives, ActionsAndLoadingReachTheMainWindowInOrder)
     const jobject button = env->CallObjectMethod(designer, place, Str("javax.swing.JButton"), 5, 5);
     env->CallObjectMethod(designer, place, Str("javax.swing.JLabel"), 5, 40);
     env->CallVoidMethod(designer, Method("select", "(Ljava/awt/Component;)V"), button);
+    // The IDE asks before the control goes: kept, nothing is removed.
+    Main.KeptControls = {"button2"};
+    env->CallVoidMethod(designer, Method("deleteSelection", "()V"));
+    Main.KeptControls.clear();
     env->CallVoidMethod(designer, Method("deleteSelection", "()V"));
     Delivered(); // the IDE handles the removal before the user's next action
     env->CallVoidMethod(designer, place, Str("javax.swing.JButton"), 5, 70);
@@ -459,6 +475,7 @@ TEST_F(DesignerNatives, ActionsAndLoadingReachTheMainWindowInOrder)
         "4029 button2",                          // free
         "4029 button2 javax.swing.JButton",      // added
         "4029 label1", "4029 label1 javax.swing.JLabel",
+        "4039 button2", "4039 button2",          // asked twice: kept, then let go
         "4029 button1",                          // still taken in the unit
         "4029 button2", "4029 button2 javax.swing.JButton", // free again after the removal
         "4025", "4025", "4025", "4030 button2", "4025", "4025",
@@ -466,12 +483,13 @@ TEST_F(DesignerNatives, ActionsAndLoadingReachTheMainWindowInOrder)
     // Sends arrive at once, posts when the loop runs: compare each kind in order.
     std::vector<std::string> sent;
     std::vector<std::string> posted;
+    const auto isSent = [](const std::string& s) { return s.rfind("4029", 0) == 0 || s.rfind("4039", 0) == 0; };
     for (const std::string& s : seen)
-        (s.rfind("4029", 0) == 0 ? sent : posted).push_back(s);
+        (isSent(s) ? sent : posted).push_back(s);
     std::vector<std::string> expectedSent;
     std::vector<std::string> expectedPosted;
     for (const std::string& s : expected)
-        (s.rfind("4029", 0) == 0 ? expectedSent : expectedPosted).push_back(s);
+        (isSent(s) ? expectedSent : expectedPosted).push_back(s);
     EXPECT_EQ(sent, expectedSent);
     EXPECT_EQ(posted, expectedPosted);
     for (const TRecorded& r : got)

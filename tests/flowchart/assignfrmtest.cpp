@@ -621,6 +621,49 @@ TEST_F(AssignFrmTest, ValueBoxesAsATable)
     }
 }
 
+// In a Character loop's builder the box takes a whole number typed next to
+// an arithmetic operator as that number (c - 1 steps back one), never as
+// the digit's character; elsewhere it takes one character or refuses the
+// text with the reason.
+TEST_F(AssignFrmTest, ACharacterStepTakesTheNumberItShows)
+{
+    const std::string notOne = " is not one character: a Character takes exactly one character, or an escape "
+                               "such as \\n for a line break or \\t for a tab.";
+    struct TCase {
+        std::string Operator; // typed before the value, "" for none
+        std::string Typed;
+        std::string Code;     // the strip after
+        std::string Refusal;  // "" when taken
+    };
+    const std::vector<TCase> cases{
+        {"-", "1", "- 1", ""},
+        {"+", "2", "+ 2", ""},
+        {"+", "12", "+ 12", ""},
+        {"+", "a", "+ 'a'", ""},
+        {"", "1", "'1'", ""},
+        {"", "12", "", "12" + notOne},
+        {"+", "-1", "+ -1", ""},
+        {"-", "1.5", "-", "1.5 is a decimal number, which a Character's step does not take: it takes whole numbers "
+                          "from -2147483648 to 2147483647, written with digits only."},
+        {"+", "3000000000", "+",
+         "3000000000 is out of range for a Character's step: it takes whole numbers from -2147483648 to 2147483647."},
+        {"-", "1,5", "-", "1,5" + notOne},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Operator + " " + c.Typed);
+        Boxes.clear();
+        TAssignFrm& form = Open(tcCharacter, "", false, amForLoop);
+        Leave();
+        if (!c.Operator.empty())
+            form.OperatorClick(c.Operator[0]);
+        form.ConstEdit->setFocus(Qt::TabFocusReason);
+        form.ConstEdit->setText(QString::fromStdString(c.Typed));
+        Leave();
+        EXPECT_EQ(Code(), c.Code);
+        EXPECT_EQ(BoxTexts(), c.Refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Refusal});
+    }
+}
+
 // A number the program's type cannot hold is refused as the value box is
 // left, with an error naming the range; the strip keeps what it held and
 // the box goes back to 0. The edges of each range are taken, a decimal

@@ -97,6 +97,21 @@ public class Nums {
     public Long rBoxLong() { return 3000000000L; }
     public Double rBoxDouble() { return 1.5; }
     public Integer rBoxInt() { return 7; }
+    public void pByte(byte v) { System.out.println("byte " + v); }
+    public void pShort(short v) { System.out.println("short " + v); }
+    public void pChar(char v) { System.out.println("char " + v); }
+    public void pInt(int v) { System.out.println("int " + v); }
+    public void text(String v) { System.out.println("String " + v); }
+    public void text(Object v) { System.out.println("Object " + v); }
+    public int rInt() { return 70000; }
+    public float rFloat() { return 2.5f; }
+    public char rChar() { return 'z'; }
+    public short rShort() { return 300; }
+    public String rStr() { return "12"; }
+    public Short rBoxShort() { return 300; }
+    public Character rBoxChar() { return 'z'; }
+    public Float rBoxFloat() { return 2.5f; }
+    public Long rNoLong() { return null; }
 }
 )";
 
@@ -1392,6 +1407,109 @@ TEST_F(GenerationTest, AMethodsResultIsJudgedByItsOwnType)
                                                                   "        System.out.println(\"Long \" + (long) 7);\n"));
 }
 
+// A call a chart holds (an older version's, or edited outside the dialogs)
+// reaches its parameter as Java reads it: a result Java would not pass
+// to a narrower parameter stops the build at its element, as javac refuses
+// the plain call; a String never reaches a number parameter; a boxed or
+// primitive result reaches a String parameter of the library or of the
+// program as its text.
+TEST_F(GenerationTest, ACallsResultReachesItsParameterAsJavaPassesIt)
+{
+    UseNums({{"pByte", "Byte", ""},
+             {"pShort", "Short", ""},
+             {"pChar", "Character", ""},
+             {"pInt", "Integer", ""},
+             {"text", "String", ""},
+             {"boxed", "java.lang.Long", ""},
+             {"boxedInt", "java.lang.Integer", ""}},
+            {{"rInt", "Integer", ""},
+             {"rFloat", "Float", ""},
+             {"rChar", "Character", ""},
+             {"rShort", "Short", ""},
+             {"rStr", "String", ""},
+             {"rBoxLong", "java.lang.Long", ""},
+             {"rBoxDouble", "java.lang.Double", ""},
+             {"rBoxInt", "java.lang.Integer", ""},
+             {"rBoxShort", "java.lang.Short", ""},
+             {"rBoxChar", "java.lang.Character", ""},
+             {"rBoxFloat", "java.lang.Float", ""},
+             {"rNoLong", "java.lang.Long", ""}});
+    const auto call = [this](const std::string& method, const std::string& result) {
+        return NumsMethod(method) + "(" + NumsMethod(result) + "())";
+    };
+    Member("i", scPrivate, tcInteger, "Integer");
+    const std::int32_t showByte = Printer("showByte", "byte", tcByte, "Byte")->GetId();
+    References["showByte"] = "$" + std::to_string(showByte);
+    const std::int32_t showText = Printer("showText", "String", tcString, "String")->GetId();
+    References["showText"] = "$" + std::to_string(showText);
+
+    const std::string byteRange = "it takes whole numbers from -128 to 127.";
+    const std::string shortRange = "it takes whole numbers from -32768 to 32767.";
+    const std::string intRange = "it takes whole numbers from -2147483648 to 2147483647.";
+    const std::vector<TStop> cases{
+        {veMethodCall, call("pByte", "rInt"), "nums.pByte (nums.rInt ())",
+         "nums.rInt () gives an Integer (int), which a Byte (byte) cannot hold whole: " + byteRange},
+        {veMethodCall, call("pByte", "rShort"), "nums.pByte (nums.rShort ())",
+         "nums.rShort () gives a Short (short), which a Byte (byte) cannot hold whole: " + byteRange},
+        {veMethodCall, call("pByte", "rChar"), "", "nums.rChar () gives a Character (char), which a Byte (byte)"},
+        {veMethodCall, call("pShort", "rInt"), "",
+         "nums.rInt () gives an Integer (int), which a Short (short) cannot hold whole: " + shortRange},
+        {veMethodCall, call("pShort", "rChar"), "", "nums.rChar () gives a Character (char), which a Short (short)"},
+        {veMethodCall, call("pChar", "rInt"), "", "nums.rInt () gives an Integer (int), which a Character (char)"},
+        {veMethodCall, call("pChar", "rShort"), "", "nums.rShort () gives a Short (short), which a Character (char)"},
+        {veMethodCall, call("pInt", "rFloat"), "nums.pInt (nums.rFloat ())",
+         "nums.rFloat () gives a Decimal Number (float), which an Integer (int) cannot hold whole: " + intRange},
+        {veMethodCall, call("pByte", "rBoxShort"), "", "nums.rBoxShort () gives a java.lang.Short, which a Byte"},
+        {veProcedureCall, "{showByte}(" + NumsMethod("rInt") + "())", "showByte (nums.rInt ())",
+         "nums.rInt () gives an Integer (int), which a Byte (byte) cannot hold whole: " + byteRange, showByte},
+        {veMethodCall, NumsMethod("pByte") + "({i}+" + NumsMethod("rInt") + "())", "",
+         "nums.rInt () gives an Integer (int), which a Byte (byte) cannot hold whole"},
+        {veMethodCall, call("pInt", "rStr"), "nums.pInt (nums.rStr ())",
+         "nums.rStr () gives a java.lang.String, which an Integer (int) does not take: " + intRange},
+        {veMethodCall, call("boxed", "rStr"), "nums.boxed (nums.rStr ())",
+         "nums.rStr () is a java.lang.String, which a java.lang.Long does not take."},
+        {veMethodCall, call("boxedInt", "rStr"), "",
+         "nums.rStr () is a java.lang.String, which a java.lang.Integer does not take."},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({i})");
+
+    // What Java takes: widenings, and every number or box into a String
+    // parameter as its text, null as "null".
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    const std::vector<std::pair<std::string, std::string>> taken{
+        {"pInt", "rChar"},     {"pInt", "rShort"},    {"text", "rInt"},      {"text", "rFloat"},
+        {"text", "rChar"},     {"text", "rBoxLong"},  {"text", "rBoxDouble"}, {"text", "rBoxInt"},
+        {"text", "rBoxShort"}, {"text", "rBoxChar"},  {"text", "rBoxFloat"}, {"text", "rNoLong"},
+        {"text", "rStr"}};
+    for (const auto& [method, result] : taken)
+        chart->InsertElement("Call", "call", end, 0, veMethodCall, T(call(method, result)));
+    for (const std::string result : {"rBoxLong", "rBoxChar", "rInt", "rNoLong"})
+        chart->InsertElement("Call", "call", end, showText, veProcedureCall,
+                             T("{showText}(" + NumsMethod(result) + "())"));
+    const std::string expected = RunExpected(R"(
+        System.out.println("int " + (int) 'z');
+        System.out.println("int " + (short) 300);
+        System.out.println("String " + 70000);
+        System.out.println("String " + 2.5f);
+        System.out.println("String " + 'z');
+        System.out.println("String " + 3000000000L);
+        System.out.println("String " + 1.5);
+        System.out.println("String " + 7);
+        System.out.println("String " + 300);
+        System.out.println("String " + 'z');
+        System.out.println("String " + 2.5f);
+        System.out.println("String " + null);
+        System.out.println("String " + "12");
+        System.out.println("String " + 3000000000L);
+        System.out.println("String " + 'z');
+        System.out.println("String " + 70000);
+        System.out.println("String " + null);
+)");
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), expected);
+}
+
 // A decimal anywhere in a value for a whole-number place stops the build
 // at its element, as a lone decimal does, since Java would refuse it or
 // the cast back would drop its decimals.
@@ -1766,4 +1884,112 @@ TEST_F(GenerationTest, TheManualsLoopAndComparisonsBuiltInTheirDialogsRunAsJava)
 )");
     EXPECT_EQ(expected, "c a\nc b\nc c\nc d\nmanual no\nturned no\nless no\ntwo yes\n");
     EXPECT_EQ(BuildAndRun(), expected);
+}
+
+// A Character loop steps by the number its step shows, typed into the step
+// builder's box after the operator (c - 1 subtracts one, not the digit's
+// character), as Java's loop of the same words does.
+TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "c", scLocal, tcCharacter, "Character");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    RunEnd = EndOf(Run_);
+    // The step built anew, the one proposed deleted first.
+    const auto step = [](std::vector<std::string> keys) -> TDialogSteps::TStep {
+        return [keys](QWidget& shown) {
+            auto& form = dynamic_cast<TAssignFrm&>(shown);
+            form.ExprView->SetPos(0);
+            while (form.ExprView->GetCount() > 0)
+                form.DeleteToken();
+            return BuilderStep("c", keys)(shown);
+        };
+    };
+    struct TCase {
+        std::string From;
+        TCmpOp While;
+        std::string To;
+        std::vector<std::string> Step;
+        std::string Caption;
+        std::string Java;
+    };
+    const std::vector<TCase> cases{
+        {"z", coGreaterOrEqual, "w", {"-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
+         "for (char c = 'z'; c >= 'w'; c = (char)(c - 1))"},
+        {"a", coLessOrEqual, "g", {"+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
+         "for (char c = 'a'; c <= 'g'; c = (char)(c + 2))"},
+        {"a", coLessOrEqual, "k", {"+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
+         "for (char c = 'a'; c <= 'k'; c = (char)(c + 5))"},
+        {"0", coLess, "9", {"+", "3"}, "c = 0 To c Is Less Than 9 By c = c + 3",
+         "for (char c = '0'; c < '9'; c = (char)(c + 3))"},
+    };
+    std::string java;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+        TDialogSteps steps({BuilderStep("", {c.From}), ComparisonStep(c.While), BuilderStep("c", {}),
+                            BuilderStep("", {c.To}), step(c.Step)});
+        loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
+        loop.EndExprButtonClick();
+        loop.StepExpr->DoClick();
+        loop.OKBtnClick();
+        ASSERT_EQ(loop.result(), mrOk) << loop.GetCaption();
+        EXPECT_EQ(loop.GetCaption(), c.Caption);
+        VDFlowNodeModel* block = Block(chart, RunEnd, veRepeatForCount, loop.LoopByteCode, "");
+        Say(chart, BlockEnd(block), "\"c \"+{c}", "");
+        java += "        " + c.Java + " System.out.println(\"c \" + c);\n";
+    }
+    const std::string expected = RunExpected(java);
+    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n");
+    EXPECT_EQ(BuildAndRun(), expected);
+}
+
+// A comparison with an Integer side is written as a double, so the side
+// takes every decimal a double takes, typed into its builder's number box,
+// also those beyond a Float's range.
+TEST_F(GenerationTest, AnIntegerSideTakesTheDecimalsADoubleTakes)
+{
+    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Local(Run_, "i", scLocal, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    chart->CreateStartAndEnd("");
+    RunEnd = EndOf(Run_);
+    Put(chart, RunEnd, "({i}=7)", "");
+    struct TCase {
+        std::vector<std::string> Left; // after i
+        TCmpOp Op;
+        std::string Right;
+        std::string Java;
+    };
+    const std::vector<TCase> cases{
+        {{}, coLess, "1E39", "i < 1E39"},
+        {{}, coGreater, "1E-50", "i > 1E-50"},
+        {{}, coLess, "3.4028236E38", "i < 3.4028236E38"},
+        {{"*", "1E-50"}, coGreater, "0", "i * 1E-50 > 0"},
+        {{"*", "1E39"}, coEqual, "7E39", "i * 1E39 == 7E39"},
+        {{}, coGreater, "1.7976931348623157E308", "i > 1.7976931348623157E308"},
+    };
+    std::string java = "        int i = 7;\n";
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const TCase& c = cases[k];
+        const std::string label = "side" + std::to_string(k);
+        SCOPED_TRACE(c.Java);
+        TIfExprFrm condition(nullptr, Main->GetSymbols(), Run_->GetLocals(), amDecision);
+        TDialogSteps steps({BuilderStep("i", c.Left), BuilderStep("", {c.Right})});
+        TExprGroup* row = condition.GetRow(0).Group;
+        condition.EditOperand(row, epLeft);
+        row->SetCompareOp(c.Op);
+        condition.EditOperand(row, epRight);
+        condition.OKBtnClick();
+        ASSERT_EQ(condition.result(), mrOk) << condition.GetRow(0).LeftByteCode << " / "
+                                            << condition.GetRow(0).RightByteCode;
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", condition.ResultByteCode, RunEnd);
+        Say(chart, choice->GetNext(), "\"" + label + " yes\"", "");
+        Say(chart, choice->GetBranch()->GetNext(), "\"" + label + " no\"", "");
+        java += "        System.out.println(" + c.Java + " ? \"" + label + " yes\" : \"" + label + " no\");\n";
+    }
+    EXPECT_EQ(BuildAndRun(), RunExpected(java));
 }

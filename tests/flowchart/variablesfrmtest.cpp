@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <map>
+#include <optional>
 
 #include "controls/rxspinedit.h"
 #include "flowchart/charthooks.h"
@@ -24,7 +26,13 @@
 #include "model/objectmanager.h"
 #include "model/tempclassregistry.h"
 #include "model/treeutils.h"
+#include "model/unitusers.h"
+#include "model/inlinecodestore.h"
+#include "model/inlinecode.h"
+#include "model/mosunit.h"
+#include "model/mosprocedure.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
@@ -404,6 +412,64 @@ TEST_F(VariablesFrmTest, DoubleClickAndEnterInATypeTreeAdd)
 }
 
 // ------------------------------------------------------------ deleting and cleaning up
+
+namespace {
+
+// Inline-code pages kept in memory.
+class TPageStore : public TInlineCodeStore {
+public:
+    int AddPage(const TStrings& lines) override
+    {
+        Pages[++Count].Assign(lines);
+        return Count;
+    }
+    VDSyntaxMemo* GetMemo(int) override { return nullptr; }
+    TStrings* GetLines(int id) override { return Pages.contains(id) ? &Pages[id] : nullptr; }
+    int SaveToFile(const std::string&) override { return 1; }
+    void LoadFromFile(const std::string&, TStringList*) override {}
+
+private:
+    int Count = 0;
+    std::map<int, TStringList> Pages;
+};
+
+} // namespace
+
+// A variable that only a procedure's inline Java uses is deleted after a
+// question that names that use; Cancel keeps it.
+TEST_F(VariablesFrmTest, DeletingAVariableThatInlineJavaUsesNamesTheUse)
+{
+    SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<TPageStore>(); });
+    SetJavaNameFinder([](const std::string& text, const std::string& name) -> std::optional<std::vector<int>> {
+        return text.find(name + " ") == std::string::npos ? std::vector<int>{} : std::vector<int>{1};
+    });
+    struct TRestore {
+        ~TRestore()
+        {
+            SetJavaNameFinder({});
+            SetInlineCodeStoreFactory({});
+        }
+    } restore;
+    TMosApplication project;
+    TMosUnit* shop = project.CreateUnit("Shop", true);
+    TMosProcedure* calc = shop->CreateProcedure("calc", "Calc", false, false, acPublic, nullptr);
+    VDInlineCode* code = shop->NewInlineCodePage(calc);
+    ASSERT_NE(code, nullptr);
+    TStrings* lines = shop->GetInlineCodeLines(code->GetId());
+    lines->Clear();
+    lines->Add(Globals.FindByName("total")->GetName() + " = 1;");
+    Main.App = &project;
+    TfrmVariables& form = Open();
+    form.PageView->setCurrentIndex(vpAll);
+    form.AllVarsListView->setCurrentItem(Item(form.AllVarsListView, "total"));
+    Answer = mrCancel;
+    form.DeleteBtn->click();
+    Main.App = nullptr;
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "total is used by the inline Java of Shop.Calc, line 1. Removed, the program no longer "
+                             "builds where it is used. Are you sure you wish to remove this symbol?");
+    EXPECT_NE(Globals.FindByName("total"), nullptr);
+}
 
 TEST_F(VariablesFrmTest, OnlyAnUnusedSymbolIsDeletedAndOnlyAfterOk)
 {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/qtstring.h"
+#include "platform/win/registry.h"
 #include "settingstest.h"
 
 namespace {
@@ -155,6 +158,100 @@ TEST_F(TRecentListTest, RoundTripThroughTheRegistryInANewProcess)
     };
     EXPECT_TRUE(check());
     EXPECT_TRUE(InNewProcess(check));
+}
+
+// A program killed at any step of any settings write while the list
+// changes leaves the list as it was or as it became, never short or empty;
+// the next process's first look removes what the killed write left, and
+// the list reads as it was.
+TEST_F(TRecentListTest, AWriterKilledAtAnyStepLeavesTheStoredListWhole)
+{
+    const auto stored = [] {
+        TRegIniFile reg("Software\\Vardane\\Korvex");
+        TMRUManager mru(nullptr);
+        mru.LoadFromRegistry(reg, "HistoryList");
+        return Names(mru);
+    };
+    const auto store = [](const std::vector<std::string>& names) {
+        TRegIniFile reg("Software\\Vardane\\Korvex");
+        TMRUManager mru(nullptr);
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            mru.Add(*name, 0);
+        mru.SaveToRegistry(reg, "HistoryList");
+    };
+    const std::vector<std::string> before = {"/p/e.kvx", "/p/d.kvx", "/p/c.kvx", "/p/b.kvx", "/p/a.kvx"};
+    std::vector<std::string> after = before;
+    after.insert(after.begin(), "/p/new.kvx");
+    bool killed = true;
+    for (int stop = 1; killed; ++stop) {
+        store(before);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int steps = 0;
+            SetHiveWriteStepHook([&](const char*) {
+                if (++steps == stop)
+                    ::raise(SIGKILL);
+            });
+            TRegIniFile reg("Software\\Vardane\\Korvex");
+            TMRUManager mru(nullptr);
+            mru.LoadFromRegistry(reg, "HistoryList");
+            mru.Add("/p/new.kvx", 0);
+            mru.SaveToRegistry(reg, "HistoryList");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "stop " << stop;
+        const std::vector<std::string> now = stored();
+        EXPECT_TRUE(now == before || now == after) << "killed at step " << stop << ": " << now.size() << " entries";
+        {
+            // What a new process's store does at its first look.
+            TRegistryStore next(Path("reg"));
+            HKEY key = nullptr;
+            EXPECT_EQ(next.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Vardane\\Korvex\\HistoryList", 0, KEY_READ, &key),
+                      ERROR_SUCCESS);
+            next.RegCloseKey(key);
+        }
+        EXPECT_EQ(stored(), now) << "stop " << stop;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Path("reg")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"HKEY_CURRENT_USER.hive"}) << "stop " << stop;
+    }
+    EXPECT_EQ(stored(), after);
+}
+
+// Two writers (two windows) that loaded the list before either wrote:
+// each adds only its own entry to the list as stored then.
+TEST_F(TRecentListTest, AnUpdateKeepsWhatAnotherWriterStoredMeanwhile)
+{
+    TRegIniFile reg("Software\\Vardane\\Korvex");
+    TMRUManager first(nullptr);
+    TMRUManager second(nullptr);
+    first.Add("/p/old.kvx", 7);
+    first.SaveToRegistry(reg, "HistoryList");
+    first.LoadFromRegistry(reg, "HistoryList");
+    second.LoadFromRegistry(reg, "HistoryList");
+    first.UpdateRegistry(reg, "HistoryList", [](TRecentStrings& list) { list.Add("/p/first.kvx"); });
+    ASSERT_TRUE(InNewProcess([] {
+        TRegIniFile other("Software\\Vardane\\Korvex");
+        TMRUManager third(nullptr);
+        third.UpdateRegistry(other, "HistoryList", [](TRecentStrings& list) { list.Add("/p/third.kvx"); });
+        return true;
+    }));
+    second.UpdateRegistry(reg, "HistoryList", [](TRecentStrings& list) { list.Add("/p/second.kvx"); });
+    const std::vector<std::string> all = {"/p/second.kvx", "/p/third.kvx", "/p/first.kvx", "/p/old.kvx"};
+    EXPECT_EQ(Names(second), all);
+    TMRUManager fresh(nullptr);
+    fresh.LoadFromRegistry(reg, "HistoryList");
+    EXPECT_EQ(Names(fresh), all);
+    EXPECT_EQ(fresh.GetUserData(3), 7) << "the user values stay with their entries";
+    // Bounded by the writer's capacity, the oldest going first.
+    second.SetCapacity(2);
+    second.UpdateRegistry(reg, "HistoryList", [](TRecentStrings& list) { list.Add("/p/first.kvx"); });
+    fresh.LoadFromRegistry(reg, "HistoryList");
+    EXPECT_EQ(Names(fresh), (std::vector<std::string>{"/p/first.kvx", "/p/second.kvx"}));
 }
 
 TEST_F(TRecentListTest, LoadingReadsOnlyUpToTheCapacity)

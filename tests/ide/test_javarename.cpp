@@ -66,3 +66,27 @@ TEST_F(TJavaRenameTest, ATextTheLexerCannotPlaceIsNotRenamed)
 }
 
 } // namespace
+
+// The uses a removal names: the lines where the name stands as its own,
+// as the rename would change them; a text the lexer cannot place is no
+// answer at all, never "unused".
+TEST_F(TJavaRenameTest, TheLinesThatNameTheNameAreFoundAsTheRenameFindsThem)
+{
+    using TLines = std::vector<int>;
+    const struct {
+        const char* Text;
+        TLines Lines;
+    } cases[] = {
+        {"VDForm_Greeter_0 second = new VDForm_Greeter_0();", {1}},
+        {"int a;\nx = new VDForm_Greeter_0();\nint b;\nVDForm_Greeter_0 c = null;", {2, 4}},
+        {"s = \"VDForm_Greeter_0\"; // VDForm_Greeter_0\n/* VDForm_Greeter_0 */", {}},
+        {"other.VDForm_Greeter_0 = 1; VDForm_Greeter_0x = 2; x$VDForm_Greeter_0 = 3;", {}},
+        {"this.VDForm_Greeter_0.show();", {1}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(JavaNameLines(Parser, c.Text, "VDForm_Greeter_0"), std::optional<TLines>(c.Lines));
+    }
+    EXPECT_EQ(JavaNameLines(Parser, "a(VDForm_Greeter_0);\r\nb();", "VDForm_Greeter_0"), std::nullopt);
+}

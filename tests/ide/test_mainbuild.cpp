@@ -363,6 +363,25 @@ TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
     EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
 }
 
+// A closed project's build errors name files and lines no longer shown:
+// closing it takes them from Messages.
+TEST_F(TMainCompileTest, ClosingTheProjectTakesItsBuildErrorsFromMessages)
+{
+    MakeProject(true, "({i}=\"text\")");
+    Trigger("Build1");
+    const auto errors = [this] {
+        int count = 0;
+        for (const std::string& line : Lines())
+            count += line.find(": error: ") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(errors(), 0) << Window->MessageLines().GetText();
+    Trigger("CloseApplication1");
+    ASSERT_EQ(Window->GetProject(), nullptr);
+    EXPECT_EQ(errors(), 0) << Window->MessageLines().GetText();
+    EXPECT_TRUE(Lines().empty()) << Window->MessageLines().GetText();
+}
+
 TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly)
 {
     MakeProject();

@@ -446,9 +446,8 @@ TEST_F(TMainDesignerTest, NameRenamesTheSelectionAndATakenNameSaysSoAndTheGridSh
     designer.RenameAnswer = 255;
     Edit(0, "taken");
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text,
-              "Error! The variable name selected is already in use in this context.  Please choose a new variable "
-              "name.");
+    EXPECT_EQ(Boxes[0].Text, "\"taken\" cannot be the name: another control of the form has it. button1 keeps its name.");
+    EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbOK));
     // The script's designer keeps its name: the grid shows that, not the refused one.
     EXPECT_EQ(Window->PropertyGrid->GetCellStr(1, 0), "button1");
 }

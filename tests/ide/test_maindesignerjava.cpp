@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -30,7 +31,10 @@
 #include "flowchart/insertprocfrm.h"
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflowchart.h"
+#include "flowchart/flowchartmodel.h"
+#include "flowchart/flownodemodel.h"
 #include "flowchart/vdflownode.h"
+#include "model/peers.h"
 #include "inlinecodetext.h"
 #include "manualtext.h"
 #include "model/treeutils.h"
@@ -580,9 +584,9 @@ TEST_F(TNewWindowApplicationTest, RemovingTheMainFormAsksFirstNamingWhatUsesIt)
         SetDialogAnswerer({});
         ASSERT_FALSE(asked.empty()) << answer;
         EXPECT_EQ(asked.size(), answer == mrNo ? 1u : 2u) << answer;
-        EXPECT_EQ(asked[0].Text, "FrmHello is used by the program's main form, which Hello's Run creates and the "
-                                 "variable other of Hello.Run. Removed, the program no longer builds where it is "
-                                 "used. Remove Unit: FrmHello?");
+        EXPECT_EQ(asked[0].Text, "FrmHello is the program's main form, which Hello's Run creates: removed, the "
+                                 "program has no main form and does not build. It is also used by the variable "
+                                 "other of Hello.Run. Remove Unit: FrmHello?");
         EXPECT_EQ(project.FindUnit("FrmHello") != nullptr, answer == mrNo) << answer;
     }
 }
@@ -727,7 +731,7 @@ namespace {
 
 // A small Java class run with the built program: it starts the program's
 // main class, waits for its window, clicks the button named by its first
-// argument (when given) and prints each control of the window's content
+// argument (when given; as many times as the second says) and prints each control of the window's content
 // pane as "name x y width height text".
 const char* const ProbeSource = R"(import java.awt.*;
 import javax.swing.*;
@@ -740,7 +744,7 @@ public class Probe {
             for (Frame f : Frame.getFrames())
                 if (f instanceof JFrame && f.isShowing()) {
                     JFrame frame = (JFrame) f;
-                    if (args.length > 1)
+                    for (int i = 0; args.length > 1 && i < (args.length > 2 ? Integer.parseInt(args[2]) : 1); i++)
                         SwingUtilities.invokeAndWait(() -> click(frame, args[1]));
                     SwingUtilities.invokeAndWait(() -> dump(frame));
                     System.exit(0);
@@ -766,6 +770,8 @@ public class Probe {
                         : c instanceof JLabel ? ((JLabel) c).getText() : "";
             Rectangle r = c.getBounds();
             System.out.println(c.getName() + " " + r.x + " " + r.y + " " + r.width + " " + r.height + " " + text);
+            Dimension p = c.getPreferredSize();
+            System.out.println("preferred " + c.getName() + " " + p.width + " " + p.height);
         }
     }
 }
@@ -890,6 +896,66 @@ protected:
         ASSERT_FALSE(env->ExceptionCheck());
         Settle();
     }
+    // The user's press and release of the left button in a form's window,
+    // as Java's event queue hands them to its glass pane: at the middle of
+    // the control, or (null) in the form's empty lower right corner.
+    void PressInFormWindow(CPanelcraft& designer, const std::string& formName, jobject component)
+    {
+        JNIEnv* env = Env();
+        const TJniLocalFrame locals(env);
+        const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
+        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            env->NewStringUTF(formName.c_str()));
+        ASSERT_NE(form, nullptr) << formName;
+        const jclass formClass = env->GetObjectClass(form);
+        const jfieldID overlayField = env->GetFieldID(formClass, "overlay", "LvardaneBlackboxes/panelcraft/DesignOverlay;");
+        jobject overlay = nullptr;
+        ASSERT_TRUE(WaitForEvent("the form's window", [&] {
+            overlay = env->GetObjectField(form, overlayField);
+            return overlay != nullptr;
+        }));
+        const jobject surface = env->GetObjectField(form, env->GetFieldID(formClass, "surface", "Ljavax/swing/JPanel;"));
+        const TControlPlace at = PlaceOf(component ? component : surface);
+        const int x = component ? at.Left + at.Width / 2 : at.Width - 3;
+        const int y = component ? at.Top + at.Height / 2 : at.Height - 3;
+        const jclass swing = env->FindClass("javax/swing/SwingUtilities");
+        const jobject point = env->CallStaticObjectMethod(
+            swing, env->GetStaticMethodID(swing, "convertPoint", "(Ljava/awt/Component;IILjava/awt/Component;)Ljava/awt/Point;"),
+            surface, x, y, overlay);
+        const jclass pointClass = env->GetObjectClass(point);
+        const jint px = env->GetIntField(point, env->GetFieldID(pointClass, "x", "I"));
+        const jint py = env->GetIntField(point, env->GetFieldID(pointClass, "y", "I"));
+        const jclass toolkitClass = env->FindClass("java/awt/Toolkit");
+        const jobject toolkit = env->CallStaticObjectMethod(
+            toolkitClass, env->GetStaticMethodID(toolkitClass, "getDefaultToolkit", "()Ljava/awt/Toolkit;"));
+        const jobject queue = CallJavaObject(toolkit, "getSystemEventQueue", "()Ljava/awt/EventQueue;");
+        const jclass queueClass = env->GetObjectClass(queue);
+        const jmethodID post = env->GetMethodID(queueClass, "postEvent", "(Ljava/awt/AWTEvent;)V");
+        const jclass mouseClass = env->FindClass("java/awt/event/MouseEvent");
+        const jmethodID make = env->GetMethodID(mouseClass, "<init>", "(Ljava/awt/Component;IJIIIIZI)V");
+        constexpr jint Pressed = 501;
+        constexpr jint Released = 502;
+        constexpr jint Button1Down = 1 << 10;
+        for (const auto& [id, modifiers] : {std::pair{Pressed, Button1Down}, std::pair{Released, jint(0)}}) {
+            const jobject event = env->NewObject(mouseClass, make, overlay, id, jlong(0), modifiers, px, py, jint(1),
+                                                 JNI_FALSE, jint(1));
+            env->CallVoidMethod(queue, post, event);
+        }
+        ASSERT_FALSE(env->ExceptionCheck());
+    }
+    // The component of that name on the form of the designer (a global
+    // reference), null when none.
+    jobject ComponentOnForm(CPanelcraft& designer, const std::string& formName, const char* name)
+    {
+        const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
+        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF(formName.c_str()));
+        if (!form)
+            return nullptr;
+        const jobject found =
+            CallJavaObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
+        return found ? Env()->NewGlobalRef(found) : nullptr;
+    }
     int PropertyRow(const std::string& name) const
     {
         for (int row = 0; row < Window->PropertyGrid->GetRowCount(); ++row)
@@ -988,7 +1054,7 @@ protected:
         return code;
     }
     // The built program run with the probe on this test's display: its lines.
-    std::vector<std::string> RunProgram(const std::string& click = {})
+    std::vector<std::string> RunProgram(const std::string& click = {}, int clicks = 1)
     {
         const std::string probe = Path("probe");
         std::filesystem::create_directories(probe);
@@ -999,7 +1065,8 @@ protected:
         const std::string classPath =
             probe + ":" + Folder + ":" + TestInstallationPath() + "/classes/VardaneBlackboxes.jar";
         const auto [output, ran] = RunCommand(bin + "java' -Dkorvex.test.waitMs=" + std::to_string(EventWaitMilliseconds()) +
-                                              " -cp '" + classPath + "' Probe Hello " + click);
+                                              " -cp '" + classPath + "' Probe Hello " + click +
+                                              (click.empty() ? "" : " " + std::to_string(clicks)));
         EXPECT_EQ(ran, 0) << output;
         std::vector<std::string> lines;
         std::istringstream in(output);
@@ -1290,10 +1357,10 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
     const std::pair<std::string, std::string> refused[] = {
         {"", "You must enter a name"},
         {"  ", "You must enter a name"},
-        {"class", "class is an Invalid Name."},
-        {"true", "true is an Invalid Name."},
-        {"button1", "Error! The variable name selected is already in use in this context.  Please choose a new "
-                    "variable name."},
+        {"class", "\"class\" cannot be the name: it is a Java word. label1 keeps its name."},
+        {"true", "\"true\" cannot be the name: it is a Java word. label1 keeps its name."},
+        {"button1", "\"button1\" cannot be the name: the control button1 of the form FrmHello has it. label1 keeps "
+                    "its name."},
     };
     for (const auto& [name, error] : refused) {
         SCOPED_TRACE("'" + name + "'");
@@ -1302,6 +1369,7 @@ TEST_F(TDesignedApplicationTest, ARefusedNameSaysWhyAndKeepsTheOldOneAndARenameR
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Text, error);
         EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbOK)) << "a refusal is read, not aborted";
         EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
         EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "label1");
         EXPECT_EQ(callText().rfind("label1.", 0), 0u) << callText();
@@ -1341,20 +1409,30 @@ TEST_F(TDesignedApplicationTest, ANameALocalAParameterOrAProcedureOfTheUnitHasIs
     auto local = std::make_unique<TSymbol>(CaptionToIdentifier("clickCount"), true, false, false, scLocal, "int",
                                            tcInteger, "clickCount");
     ASSERT_TRUE(handler->GetLocals()->AddSymbol(local));
+    auto global = std::make_unique<TSymbol>(CaptionToIdentifier("total"), true, false, false, scGlobal, "int",
+                                            tcInteger, "total");
+    ASSERT_TRUE(handler->GetUnit()->GetSymbols()->AddSymbol(global));
     std::string parameter;
     for (const auto& [id, symbol] : handler->GetLocals()->GetSymbolList())
         if (symbol->GetScope() == scParameter)
             parameter = symbol->GetCaption();
     ASSERT_FALSE(parameter.empty()) << "the handler has its event's parameter";
     Select(label);
-    const std::string taken =
-        "Error! The variable name selected is already in use in this context.  Please choose a new variable name.";
-    for (const std::string& name : {std::string("clickCount"), parameter, handler->GetCaption(), std::string("Initialize")}) {
+    const std::string kept = " has it. label1 keeps its name.";
+    const std::pair<std::string, std::string> refused[] = {
+        {"clickCount", "a local variable of the procedure " + handler->GetCaption()},
+        {parameter, "a parameter of the procedure " + handler->GetCaption()},
+        {handler->GetCaption(), "the procedure " + handler->GetCaption() + " of the unit FrmHello"},
+        {"Initialize", "the procedure Initialize of the unit FrmHello"},
+        {"total", "the variable total of the unit FrmHello"},
+    };
+    for (const auto& [name, holder] : refused) {
         SCOPED_TRACE(name);
         Boxes.clear();
         TypeProperty("name", name);
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, taken);
+        EXPECT_EQ(Boxes[0].Text, "\"" + name + "\" cannot be the name: " + holder + kept);
+        EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbOK));
         EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
         EXPECT_EQ(Window->GetDesigner()->GetSelectedName(), "label1");
     }
@@ -1409,6 +1487,112 @@ TEST_F(TDesignedApplicationTest, TheGridShowsAndEditsWhatWasClickedInEitherForms
     for (const jobject held : {helloLabel, secondLabel, renamed})
         if (held)
             Env()->DeleteGlobalRef(held);
+}
+
+// Two forms each keep a selected control. A press on the control already
+// selected in its form's window, while the grids show the other form,
+// brings the grids to it and says so above them; a name typed then renames
+// that form's control, not the other form's.
+TEST_F(TDesignedApplicationTest, APressOnTheControlAlreadySelectedInTheOtherFormsWindowIsWhatTheGridsEdit)
+{
+    NewHello();
+    const jobject helloLabel = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(helloLabel, nullptr);
+    CPanelcraft* hello = Window->GetDesigner();
+    Window->Item("NewForm1")->trigger();
+    Settle();
+    CPanelcraft* second = Window->GetDesigner();
+    ASSERT_NE(second, hello);
+    ASSERT_NE(second->GetUnit(), nullptr);
+    const std::string secondName = second->GetUnit()->GetName();
+    const jobject secondLabel = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(secondLabel, nullptr);
+    ASSERT_EQ(hello->GetSelectedName(), "label1");
+
+    PressInFormWindow(*hello, "FrmHello", helloLabel);
+    EXPECT_TRUE(WaitForEvent("the grids on FrmHello's label", [&] {
+        return Window->GetDesigner() == hello && Window->PropertyGridValue("name") == "label1";
+    }));
+    const QLabel* whose = Window->findChild<QLabel*>("PropertyGridForm");
+    ASSERT_NE(whose, nullptr);
+    EXPECT_EQ(FromQString(whose->text()), "Form: FrmHello");
+    const QLabel* eventsWhose = Window->findChild<QLabel*>("EventGridForm");
+    ASSERT_NE(eventsWhose, nullptr);
+    EXPECT_EQ(FromQString(eventsWhose->text()), "Form: FrmHello");
+    Boxes.clear();
+    TypeProperty("name", "greeting");
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    std::vector<jobject> held{helloLabel, secondLabel};
+    held.push_back(ComponentOnForm(*hello, "FrmHello", "greeting"));
+    EXPECT_NE(held.back(), nullptr) << "FrmHello's label is renamed";
+    held.push_back(ComponentOnForm(*second, secondName, "label1"));
+    EXPECT_NE(held.back(), nullptr) << "the second form's label keeps its name";
+
+    // A press on the second form's empty place: its whole is what the grids show.
+    PressInFormWindow(*second, secondName, nullptr);
+    EXPECT_TRUE(WaitForEvent("the grids on the second form", [&] {
+        return Window->GetDesigner() == second && Window->PropertyGridValue("name") == secondName;
+    }));
+    EXPECT_EQ(FromQString(whose->text()), "Form: " + secondName);
+    for (const jobject object : held)
+        if (object)
+            Env()->DeleteGlobalRef(object);
+}
+
+// The user was editing a value far down a control's rows (its width) and
+// then clicks the form: the grid shows the form's properties with none of
+// them in an editor.
+TEST_F(TDesignedApplicationTest, AFormSelectedWhileAControlsValueIsEditedShowsNoValueInAnEditor)
+{
+    Window->show();
+    NewHello();
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    Env()->DeleteGlobalRef(label);
+    const int row = PropertyRow("width");
+    ASSERT_GE(row, 0);
+    TRxDrawGrid* values = Window->PropertyGrid->GetRightGrid();
+    const auto editing = [values] { return values->InplaceEditor() && values->InplaceEditor()->isVisible(); };
+    Window->Item("Properties1")->trigger();
+    Settle();
+    // The user goes to the width's value in the main window, whose editor opens.
+    Window->raise();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get(), EventWaitMilliseconds()));
+    values->SetRow(row);
+    ASSERT_TRUE(WaitForEvent("the width's editor", editing));
+
+    PressInFormWindow(*Window->GetDesigner(), "FrmHello", nullptr);
+    ASSERT_TRUE(WaitForEvent("the grid on the form", [this] { return Window->PropertyGridValue("name") == "FrmHello"; }));
+    Settle();
+    EXPECT_FALSE(editing()) << "row " << values->GetRow() << " of " << Window->PropertyGrid->GetRowCount()
+                            << " is in an editor";
+}
+
+// Every event of a selected button shows its name whole in the Events
+// grid, however long ("inputMethodTextChanged"), while the handlers keep
+// room.
+TEST_F(TDesignedApplicationTest, TheEventGridShowsEveryEventNameWhole)
+{
+    Window->show();
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    ASSERT_NE(button, nullptr);
+    Env()->DeleteGlobalRef(button);
+    Window->Item("Events1")->trigger();
+    Settle();
+    TParameterGrid* grid = Window->EventGrid;
+    ASSERT_GT(grid->GetRowCount(), 10);
+    TRxDrawGrid* names = grid->GetLeftGrid();
+    const QFontMetrics metrics(names->font());
+    std::string widest;
+    for (int row = 0; row < grid->GetRowCount(); ++row)
+        if (metrics.horizontalAdvance(ToQString(grid->GetCellStr(0, row))) > metrics.horizontalAdvance(ToQString(widest)))
+            widest = grid->GetCellStr(0, row);
+    // The text starts 2 pixels into its cell.
+    EXPECT_GE(names->GetColWidths(0), metrics.horizontalAdvance(ToQString(widest)) + 2)
+        << widest << " in a column " << names->GetColWidths(0) << " wide";
+    EXPECT_GT(grid->GetRightGrid()->width(), 40) << "the handlers keep room";
 }
 
 // A property's name is not edited: a double click on it opens no editor,
@@ -2098,6 +2282,51 @@ TEST_F(TDesignerOnADesktopTest, ExitAfterASizesEditorLeavesNoWindowThatKeepsTheP
 // nothing and its form comes back exactly as saved. The window manager's
 // frame and the IDE's placing of the form's window beside its panels are
 // no change of the form.
+// The user closes the form's window with its X, as the window manager
+// asks Java to: Forms > Edit Form brings it back, and after a second close
+// so does a double click on the form in the project tree.
+TEST_F(TDesignerOnADesktopTest, AFormWindowClosedByItsXComesBackByEditFormAndByTheProjectTree)
+{
+    QRect shown;
+    ASSERT_NO_FATAL_FAILURE(ShowHelloSettled(shown));
+    const auto closeByItsX = [] {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        ASSERT_EQ(frames.size(), 1u);
+        CloseAsWindowManager(frames.front());
+        ASSERT_TRUE(WaitForEvent("the form's window closed", [] { return FindJavaFrames("Hello").empty(); }));
+        Settle();
+    };
+    // Shown, and what the user sees at its middle, above the main window.
+    const auto expectBack = [this](const char* how) {
+        std::vector<unsigned long> frames;
+        EXPECT_TRUE(WaitForEvent(how, [&] {
+            frames = FindJavaFrames("Hello");
+            TJavaWindowRect rect;
+            return frames.size() == 1 && JavaWindowRect(frames.front(), rect) &&
+                   ShowsAt(frames.front(), rect.Left + rect.Width / 2, rect.Top + rect.Height / 2);
+        })) << frames.size() << " form windows shown";
+        EXPECT_EQ(Window->PropertyGridValue("name"), "FrmHello");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(closeByItsX());
+    QAction* item = Window->Menu("EditForm1")->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    expectBack("the form's window back by Edit Form");
+
+    ASSERT_NO_FATAL_FAILURE(closeByItsX());
+    Window->Item("ProjectView1")->trigger();
+    Settle();
+    TTreeNode* formNode = nullptr;
+    for (TTreeNode* node : Window->AppView->Items().GetNodes())
+        if (node->GetText() == "FrmHello" && node->GetParent() && !node->GetParent()->GetParent())
+            formNode = node;
+    ASSERT_NE(formNode, nullptr);
+    Window->AppView->SetSelected(formNode);
+    Window->AppViewDblClick();
+    expectBack("the form's window back by a double click in the project tree");
+}
+
 TEST_F(TDesignerOnADesktopTest, AFormComesBackAsSavedAndOpeningItIsNoEdit)
 {
     Window->showMaximized();
@@ -2396,8 +2625,8 @@ TEST_F(TDesignedApplicationTest, ARenamedControlIsRenamedInTheFormsInlineJavaAnd
     Boxes.clear();
     TypeProperty("name", "button1");
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Error! The variable name selected is already in use in this context.  Please choose a "
-                             "new variable name.");
+    EXPECT_EQ(Boxes[0].Text,
+              "\"button1\" cannot be the name: the control button1 of the form FrmHello has it. label1 keeps its name.");
     EXPECT_EQ(Window->PropertyGridValue("name"), "label1");
     EXPECT_EQ(text(), written);
 
@@ -2463,6 +2692,107 @@ TEST_F(TDesignedApplicationTest, ARenameTheInlineJavaCannotTakeIsLeftThereSaying
 // The manual's inline Java for a form's control, taken from the page into
 // the form's Initialize chart: it builds, and the program's label shows
 // the text it sets.
+// A label left at the size the designer gave its caption shows whole the
+// text the program gives it later (the inline Java of the form's
+// Initialize): in the running program it is as wide as that text needs.
+// One the user sized keeps the size given.
+TEST_F(TDesignedApplicationTest, ALabelAtItsPlacedSizeShowsTheTextTheProgramSetsWhole)
+{
+    InstallInlineCodeCache();
+    NewHello();
+    const jobject placed = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(placed, nullptr);
+    const jobject sized = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(sized, nullptr);
+    TypeProperty("width", "40");
+    Env()->DeleteGlobalRef(placed);
+    Env()->DeleteGlobalRef(sized);
+    ASSERT_NE(InlineJavaInInitialize("_label1.setText(\"Hello Ada\"); _label2.setText(\"Hello Ada\");"), nullptr);
+
+    Window->Build1Click();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+        << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+    const std::vector<std::string> shown = RunProgram();
+    // "name x y width height text" and "preferred name width height".
+    const auto widths = [&](const std::string& name) {
+        std::pair<int, int> actualAndPreferred{-1, -1};
+        for (const std::string& line : shown) {
+            std::istringstream in(line);
+            std::string first;
+            int x = 0;
+            int y = 0;
+            int width = 0;
+            in >> first;
+            if (first == name && (in >> x >> y >> width))
+                actualAndPreferred.first = width;
+            else if (first == "preferred" && (in >> first) && first == name && (in >> width))
+                actualAndPreferred.second = width;
+        }
+        return actualAndPreferred;
+    };
+    const auto [labelWidth, labelNeeds] = widths("label1");
+    ASSERT_GT(labelNeeds, 0) << ::testing::PrintToString(shown);
+    EXPECT_GE(labelWidth, labelNeeds) << "\"Hello Ada\" is cut off\n" << ::testing::PrintToString(shown);
+    EXPECT_EQ(widths("label2").first, 40) << ::testing::PrintToString(shown);
+}
+
+// The variables page's click counter, in a button's click handler: with a
+// Local of the handler the label shows 1 after three clicks, with a
+// Global of the form 3, as the page says.
+TEST_F(TDesignedApplicationTest, ACounterLocalToTheHandlerStartsAgainAndAGlobalOneCountsAsTheVariablesPageSays)
+{
+    const std::string page = std::regex_replace(HelpSource("pages/UserManual/variables.html"), std::regex("\\s+"), " ");
+    std::smatch code;
+    ASSERT_TRUE(std::regex_search(page, code, std::regex("<code>(_clicks = _clicks \\+ 1;[^<]*)</code>")))
+        << "the page shows the counter";
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(page, said, std::regex("shows (\\d+) after every click with a Local <i>clicks</i> "
+                                                         "of the handler, and ([\\d, ]+) with a Global one")));
+    const std::string afterThree = said[2].str().substr(said[2].str().rfind(' ') + 1);
+    InstallInlineCodeCache();
+    NewHello();
+    const jobject button = Place("javax.swing.JButton", 20, 20);
+    const jobject label = Place("javax.swing.JLabel", 20, 90);
+    ASSERT_NE(label, nullptr);
+    Select(button);
+    int row = -1;
+    for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
+        if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
+            row = i;
+    ASSERT_GE(row, 0);
+    Window->EventGridGridButtonPress(row);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    ASSERT_NE(chart, nullptr);
+    TMosProcedure* handler = chart->getProcedure();
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_FALSE(handler->GetUnit()->GetInlineCodes().empty());
+    SetInlineCodeText(*handler->GetUnit()->GetInlineCodes().back(), DecodedHtml(code[1].str()));
+    const auto clicks = [](std::uint8_t scope) {
+        return std::make_unique<TSymbol>(CaptionToIdentifier("clicks"), true, false, false, scope, "Integer",
+                                         tcInteger, "clicks");
+    };
+    const auto labelAfterThreeClicks = [this] {
+        Window->Build1Click();
+        EXPECT_TRUE(std::filesystem::exists(Folder + "FrmHello.class"))
+            << Window->MessageLines().GetText() << FileText(Folder + "FrmHello.java");
+        for (const std::string& line : RunProgram("button1", 3))
+            if (line.rfind("label1 ", 0) == 0)
+                return line.substr(line.rfind(' ') + 1);
+        return std::string("(no label)");
+    };
+    auto local = clicks(scLocal);
+    TSymbol* held = local.get();
+    ASSERT_TRUE(handler->GetLocals()->AddSymbol(local));
+    EXPECT_EQ(labelAfterThreeClicks(), said[1].str()) << FileText(Folder + "FrmHello.java");
+    handler->GetLocals()->RemoveSymbol(held);
+    auto global = clicks(scPublic);
+    ASSERT_TRUE(handler->GetUnit()->GetSymbols()->AddSymbol(global));
+    EXPECT_EQ(labelAfterThreeClicks(), afterThree) << FileText(Folder + "FrmHello.java");
+    Env()->DeleteGlobalRef(button);
+    Env()->DeleteGlobalRef(label);
+}
+
 TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
 {
     const std::string page = std::regex_replace(HelpSource("pages/UserManual/windows.html"), std::regex("\\s+"), " ");
@@ -2485,4 +2815,292 @@ TEST_F(TDesignedApplicationTest, InlineJavaAsTheWindowsPageWritesItSetsTheLabel)
         return control.rfind("label1 ", 0) == 0 && control.size() > text.size() &&
                control.substr(control.size() - text.size()) == text;
     })) << ::testing::PrintToString(shown);
+}
+
+namespace {
+
+// Two forms, FrmHello's button click handler holding inline Java that uses
+// FrmHello's label and the second form.
+class TTwoFormsTest : public TDesignedApplicationTest {
+protected:
+    void SetUp() override
+    {
+        TDesignedApplicationTest::SetUp();
+        if (IsSkipped())
+            return;
+        InstallInlineCodeCache();
+        NewHello();
+        Button = Place("javax.swing.JButton", 20, 20);
+        Label = Place("javax.swing.JLabel", 20, 90);
+        ASSERT_NE(Label, nullptr);
+        Hello = Window->GetDesigner();
+        Window->Item("NewForm1")->trigger();
+        Settle();
+        ASSERT_NE(Window->GetDesigner(), Hello);
+        ASSERT_NE(Window->GetDesigner()->GetUnit(), nullptr);
+        SecondName = Window->GetDesigner()->GetUnit()->GetName();
+        ASSERT_EQ(SecondName, "VDForm Hello 0");
+        ClickInFormWindow(*Hello, "FrmHello", Button);
+        ASSERT_EQ(Window->GetDesigner(), Hello);
+        Code = InlineJavaInHandler(HandlerJava);
+        ASSERT_NE(Code, nullptr);
+    }
+    void TearDown() override
+    {
+        for (const jobject held : {Button, Label})
+            if (held)
+                Env()->DeleteGlobalRef(held);
+        TDesignedApplicationTest::TearDown();
+    }
+    bool IsSkipped() const { return ::testing::Test::IsSkipped(); }
+    // Inline Java at the end of the button's click handler, whose page opens.
+    VDInlineCode* InlineJavaInHandler(const std::string& text)
+    {
+        Select(Button);
+        int row = -1;
+        for (int i = 0; i < Window->EventGrid->GetRowCount(); ++i)
+            if (Window->EventGrid->GetCellStr(0, i) == "actionPerformed")
+                row = i;
+        if (row < 0)
+            return nullptr;
+        Window->EventGridGridButtonPress(row);
+        VDFlowChart* chart = Window->GetCurrentChart();
+        if (!chart)
+            return nullptr;
+        chart->setSelected(chart->GetChartEndNode());
+        TMosUnit* unit = Window->GetProject()->FindUnit("FrmHello");
+        const std::size_t before = unit->GetInlineCodes().size();
+        Window->Item("InlineJava")->trigger();
+        if (unit->GetInlineCodes().size() == before)
+            return nullptr;
+        VDInlineCode* code = unit->GetInlineCodes().back().get();
+        SetInlineCodeText(*code, text);
+        return code;
+    }
+    // File > Remove Unit from Project of the unit, the question answered
+    // so (a save question after it, No); the questions asked.
+    std::vector<std::string> RemoveUnitAnswering(const std::string& name, int answer)
+    {
+        ModalAnswer = [&name](QWidget& form) {
+            auto* dialog = dynamic_cast<TVDUnitSelect*>(&form);
+            if (!dialog)
+                return int(mrCancel);
+            for (int i = 0; i < dialog->UnitList->Items().GetCount(); ++i)
+                if (dialog->UnitList->Items().Get(i) == name)
+                    dialog->UnitList->SetItemIndex(i);
+            return int(mrOk);
+        };
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return asked.size() == 1 ? answer : int(mrNo);
+        });
+        Window->Item("RemoveUnit2")->trigger();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        ModalAnswer = {};
+        return asked;
+    }
+    bool BuiltCompletely() const
+    {
+        return Window->MessageLines().GetText().find("Building Complete") != std::string::npos;
+    }
+    // The program's lines when run by the probe from the class path given.
+    std::vector<std::string> RunProgramFrom(const std::string& classPath, const std::string& click)
+    {
+        const std::string probe = Path("probe");
+        std::filesystem::create_directories(probe);
+        WriteFile(probe + "/Probe.java", ProbeSource);
+        const std::string bin = "'" + TestInstallationPath() + "/JRE/bin/";
+        const auto [compiled, status] = RunCommand(bin + "javac' -d '" + probe + "' '" + probe + "/Probe.java'");
+        EXPECT_EQ(status, 0) << compiled;
+        const auto [output, ran] =
+            RunCommand(bin + "java' -Dkorvex.test.waitMs=" + std::to_string(EventWaitMilliseconds()) + " -cp '" +
+                       probe + ":" + classPath + ":" + TestInstallationPath() +
+                       "/classes/VardaneBlackboxes.jar' Probe Hello " + click + " 2>&1");
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static constexpr const char* HandlerJava = "_label1.setText(\"Hi\");\nVDForm_Hello_0 second = null;";
+    jobject Button = nullptr;
+    jobject Label = nullptr;
+    CPanelcraft* Hello = nullptr;
+    std::string SecondName;
+    VDInlineCode* Code = nullptr;
+};
+
+} // namespace
+
+// A form that only a handler's inline Java uses is removed after a question
+// that names that use; No keeps it. Removed, its old files stay in the
+// project folder, yet the build refuses, naming the unit and the line that
+// uses it; without that use it builds, and the IDE's classes and the
+// distributed JAR run alike.
+TEST_F(TTwoFormsTest, AFormUsedOnlyByInlineJavaAsksFirstAndTheBuildNeverUsesItsLeftFiles)
+{
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+
+    const std::string question = "VDForm Hello 0 is used by the inline Java of FrmHello.button1_actionPerformed, "
+                                 "line 2. Removed, the program no longer builds where it is used. Remove Unit: "
+                                 "VDForm Hello 0?";
+    EXPECT_EQ(RemoveUnitAnswering(SecondName, mrNo), std::vector<std::string>{question});
+    ASSERT_NE(Window->GetProject()->FindUnit(SecondName), nullptr);
+    const std::vector<std::string> asked = RemoveUnitAnswering(SecondName, mrYes);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], question);
+    ASSERT_EQ(Window->GetProject()->FindUnit(SecondName), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.java")) << "the user's files are kept";
+    EXPECT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string refusal = "The program uses VDForm_Hello_0, which is not in the project: the inline Java of "
+                                "FrmHello.button1_actionPerformed, line 2.";
+    EXPECT_FALSE(BuiltCompletely()) << Window->MessageLines().GetText();
+    EXPECT_NE(Window->MessageLines().GetText().find(refusal), std::string::npos) << Window->MessageLines().GetText();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, refusal);
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled()) << "no JAR of the classes an earlier build left";
+
+    SetInlineCodeText(*Code, "_label1.setText(\"Hi\");");
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    const std::string jar = Path("dist") + "/Hello.jar";
+    std::filesystem::create_directories(Path("dist"));
+    SetFileDialogAnswerer([&jar](TFileDialogRequest& request) {
+        request.Files = {jar};
+        return true;
+    });
+    Window->Item("Distribute1")->trigger();
+    SetFileDialogAnswerer({});
+    ASSERT_TRUE(std::filesystem::exists(jar));
+    const auto shows = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("label1 ", 0) == 0 && line.ends_with(" Hi");
+        });
+    };
+    const std::vector<std::string> fromFolder = RunProgramFrom(Folder, "button1");
+    EXPECT_TRUE(shows(fromFolder)) << ::testing::PrintToString(fromFolder);
+    const std::vector<std::string> fromJar = RunProgramFrom(jar, "button1");
+    EXPECT_TRUE(shows(fromJar)) << ::testing::PrintToString(fromJar);
+}
+
+// javac is the oracle: the program's Java as the last build wrote it still
+// names the removed form, whose ".java" and ".class" lie in the project
+// folder; compiled as the build compiles it, javac does not find it.
+TEST_F(TTwoFormsTest, TheCompilerDoesNotFindARemovedFormsFilesLeftInTheFolder)
+{
+    Window->Build1Click();
+    ASSERT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    ASSERT_FALSE(RemoveUnitAnswering(SecondName, mrYes).empty());
+    ASSERT_EQ(Window->GetProject()->FindUnit(SecondName), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.java"));
+    ASSERT_TRUE(std::filesystem::exists(Folder + "VDForm_Hello_0.class"));
+    ASSERT_NE(FileText(Folder + "FrmHello.java").find("VDForm_Hello_0 second"), std::string::npos);
+
+    EXPECT_FALSE(Window->CompileUnit(Window->GetProject()->FindUnit("FrmHello")));
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_NE(messages.find("FrmHello.java"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("cannot find symbol"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("VDForm_Hello_0"), std::string::npos) << messages;
+}
+
+// Delete on a control that the handler's inline Java uses asks first,
+// naming the use; No keeps the control on its form and in the unit.
+TEST_F(TTwoFormsTest, DeletingAControlThatInlineJavaUsesAsksFirst)
+{
+    Select(Label);
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        Select(Label);
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
+        env->DeleteLocalRef(cls);
+        Settle();
+        SetDialogAnswerer({});
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 1. Deleted, "
+                            "the program no longer builds where it is used. Delete label1?");
+        const jobject still = FormComponent("label1");
+        EXPECT_EQ(still != nullptr, answer == mrNo) << answer;
+        if (still)
+            Env()->DeleteGlobalRef(still);
+        EXPECT_EQ(Window->GetProject()->FindUnit("FrmHello")->GetSymbols()->FindByName(CaptionToIdentifier("label1")) !=
+                      nullptr,
+                  answer == mrNo)
+            << answer;
+    }
+}
+
+// The main form removed (asked, Yes): the question says it is the main
+// form, and the build refuses saying the program has none, never with
+// the compiler's words about generated code.
+TEST_F(TTwoFormsTest, RemovingTheMainFormSaysSoAndTheBuildRefusesWithoutIt)
+{
+    SetInlineCodeText(*Code, "int unused = 0;");
+    const std::vector<std::string> asked = RemoveUnitAnswering("FrmHello", mrYes);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "FrmHello is the program's main form, which Hello's Run creates: removed, the program has "
+                        "no main form and does not build. Remove Unit: FrmHello?");
+    ASSERT_EQ(Window->GetProject()->FindUnit("FrmHello"), nullptr);
+    const auto runShows = [this] {
+        std::vector<std::string> shown;
+        for (TMosProcedure* procedure : Window->GetProject()->GetMainUnit()->GetProcedures())
+            if (procedure->GetCaption() == "Run" && procedure->GetPeer() && procedure->GetPeer()->GetChartModel())
+                for (const VDFlowNodeModel* node : procedure->GetPeer()->GetChartModel()->GetNodes())
+                    shown.push_back(node->Description);
+        return shown;
+    };
+    const std::vector<std::string> run = runShows();
+    EXPECT_TRUE(std::none_of(run.begin(), run.end(), [](const std::string& text) {
+        return text.find("Main Form") != std::string::npos;
+    })) << ::testing::PrintToString(run);
+    EXPECT_EQ(run.size(), 2u) << "Start and End stay: " << ::testing::PrintToString(run);
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find("The program has no main form: FrmHello, which Hello's Run creates, is not in the "
+                            "project."),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("UNKNOWN"), std::string::npos) << messages;
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// A form that another form's inline Java names is renamed only after a
+// question that names the use; No keeps its name.
+TEST_F(TTwoFormsTest, RenamingAFormThatInlineJavaUsesAsksFirst)
+{
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(Window->GetProject()->FindUnit(SecondName));
+    ASSERT_NE(second, nullptr);
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        ClickInFormWindow(*second, Window->GetProject()->FindUnit(SecondName) ? SecondName : "Greeter", nullptr);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        TypeProperty("name", "Greeter");
+        SetDialogAnswerer({});
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "VDForm Hello 0 is used by the inline Java of FrmHello.button1_actionPerformed, line 2. "
+                            "Renamed, the program no longer builds where it is used. Rename VDForm Hello 0 to "
+                            "Greeter?");
+        EXPECT_EQ(Window->GetProject()->FindUnit(SecondName) != nullptr, answer == mrNo) << answer;
+        EXPECT_EQ(Window->GetProject()->FindUnit("Greeter") != nullptr, answer == mrYes) << answer;
+    }
 }

@@ -428,8 +428,9 @@ TEST_F(TMainFormTest, RecentFilesSurviveTheWindowAndEnableTheirMenu)
     {
         TfrmMain& w = Make();
         EXPECT_FALSE(w.Item("RecentFiles1")->isEnabled());
-        w.HistoryList->Add("/p/one.mpj", 0);
-        w.HistoryList->Add("/p/two.mpj", 0);
+        // As an opening or a save puts them there.
+        w.AddRecentProject("/p/one.mpj");
+        w.AddRecentProject("/p/two.mpj");
         Window.reset();
     }
     TfrmMain& w = Make();

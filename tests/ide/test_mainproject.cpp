@@ -53,6 +53,7 @@
 #include "foundation/ststrl.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
+#include "ide/recovery.h"
 #include "ide/startup.h"
 #include "ide/vdunitselect.h"
 #include "javatools/vdjavavm.h"
@@ -1528,7 +1529,120 @@ TEST_F(TMainProjectTest, ASecondWindowOffersTheProjectsTheFirstOpenedWhileItRuns
     EXPECT_FALSE(second.Menu("RecentFiles1")->actions().isEmpty());
 }
 
-// A project opened is on the stored list at once, before the window ends
+// Two windows, the second made before the first saves a new project: the
+// project stays on the stored list whichever window closes first, the
+// other still open or not.
+TEST_F(TMainProjectTest, AWindowClosingKeepsWhatAnotherWindowPutOnRecentFiles)
+{
+    const auto storedItem = [](int index) {
+        return TRegIniFile("Software\\Vardane\\Korvex", OptionsRootKey())
+            .ReadString("HistoryList", "Item_" + std::to_string(index), "");
+    };
+    for (const bool secondClosesFirst : {true, false}) {
+        SCOPED_TRACE(secondClosesFirst ? "the second window closes first" : "the first window closes first");
+        TRegIniFile("Software\\Vardane\\Korvex", OptionsRootKey()).EraseSection("HistoryList");
+        auto second = std::make_unique<TfrmMain>();
+        const std::string saved = SavedConsole(secondClosesFirst ? "SavedA" : "SavedB");
+        if (secondClosesFirst) {
+            second.reset();
+            EXPECT_EQ(storedItem(0), saved) << "the first window still open";
+            Window.reset();
+        } else {
+            Window.reset();
+            second.reset();
+        }
+        EXPECT_EQ(storedItem(0), saved);
+        EXPECT_EQ(storedItem(1), "");
+        Make();
+    }
+    // Both windows add: most recent first.
+    const std::string first = storedItem(0);
+    auto second = std::make_unique<TfrmMain>();
+    const std::string saved = SavedConsole("SavedC");
+    AnswerOpenDialog(first);
+    second->Item("LoadApplication1")->trigger();
+    ASSERT_NE(second->GetProject(), nullptr);
+    Window.reset();
+    second.reset();
+    EXPECT_EQ(storedItem(0), first);
+    EXPECT_EQ(storedItem(1), saved);
+    Make();
+}
+
+// The desktop's session ends where nobody may be asked: the project as the
+// window holds it is kept in the program's own folder, while its files,
+// name, unsaved mark and recent list stay as they were; the next start
+// says so once and opens the copy on request.
+TEST_F(TMainProjectTest, AnEndedSessionKeepsUnsavedWorkAsideAndTheNextStartOffersIt)
+{
+    const std::string path = SavedConsole("Kept");
+    const auto folderFiles = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(Path("work")))
+            files[entry.path().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "";
+        return files;
+    };
+    const std::map<std::string, std::string> before = folderFiles();
+    Project()->GetMainUnit()->SetDescription("edited after the save");
+    Project()->MarkModified();
+    Boxes.clear();
+    EXPECT_TRUE(Window->CommitSessionData(false));
+    EXPECT_TRUE(Boxes.empty()) << "nobody asked";
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(folderFiles(), before);
+    EXPECT_EQ(TRegIniFile("Software\\Vardane\\Korvex", OptionsRootKey()).ReadString("HistoryList", "Item_0", ""),
+              path);
+    const std::vector<TRecoveredProject> kept = UnofferedRecoveries();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Original, path);
+    EXPECT_EQ(kept[0].ProjectFile.rfind(Path("data/korvex/recovery/"), 0), 0u) << kept[0].ProjectFile;
+    {
+        TMosApplication copy;
+        ASSERT_TRUE(copy.LoadFromFile(kept[0].ProjectFile, nullptr));
+        EXPECT_EQ(copy.GetMainUnit()->GetDescription(), "edited after the save");
+    }
+
+    // The next start.
+    Window.reset();
+    BoxAnswer = mrYes;
+    Boxes.clear();
+    Make();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    for (const std::string& told : {path, kept[0].Folder, kept[0].When})
+        EXPECT_NE(Boxes[0].Text.find(told), std::string::npos) << told << " in " << Boxes[0].Text;
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetProjectPath(), kept[0].ProjectFile);
+    EXPECT_EQ(Project()->GetMainUnit()->GetDescription(), "edited after the save");
+    EXPECT_EQ(folderFiles(), before);
+    // Said once.
+    Window.reset();
+    Boxes.clear();
+    Make();
+    Settle();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Project(), nullptr);
+}
+
+// Where the session allows a question it is the one File > Exit asks;
+// Cancel keeps the program (the session stops), nothing is kept aside.
+TEST_F(TMainProjectTest, AnEndingSessionThatAllowsAQuestionAsksAsExitAsks)
+{
+    NewConsole("Asked").MarkModified();
+    BoxAnswer = mrCancel;
+    Boxes.clear();
+    EXPECT_FALSE(Window->CommitSessionData(true));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Save the current project before closing?");
+    EXPECT_NE(Project(), nullptr);
+    BoxAnswer = mrNo;
+    EXPECT_TRUE(Window->CommitSessionData(true));
+    EXPECT_EQ(Project(), nullptr);
+    EXPECT_TRUE(UnofferedRecoveries().empty());
+}
+
+// A project opened is on the stored list at once, before the window ends// A project opened is on the stored list at once, before the window ends
 // (which a crash never lets it do): what a program started again reads.
 TEST_F(TMainProjectTest, AProjectOpenedIsOnTheStoredRecentListBeforeTheWindowEnds)
 {

@@ -11,7 +11,10 @@
 #include <fstream>
 
 #include "controls/rxchecklistbox.h"
+#include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
+#include "model/inlinecode.h"
+#include "model/inlinecodestore.h"
 #include "ide/frmmethods.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
@@ -589,6 +592,41 @@ TEST_F(TMainUnitsTest, RemoveProcedureClosesItsPageAndEditProcedureOpensIt)
     EXPECT_EQ(Shop->GetProcedures().size(), 2u);
     const std::vector<std::string> tree = TreeTexts();
     EXPECT_EQ(std::find(tree.begin(), tree.end(), " Print"), tree.end());
+}
+
+// A procedure that its unit's inline Java calls goes only after a question
+// that names the call; No keeps it.
+TEST_F(TMainUnitsTest, RemovingAProcedureThatInlineJavaCallsAsksFirst)
+{
+    InstallInlineCodeCache();
+    struct TRestore {
+        ~TRestore() { SetInlineCodeStoreFactory({}); }
+    } restore;
+    TMosUnit* till = AddUnit("Till");
+    TMosProcedure* open = till->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
+    TMosProcedure* sell = till->CreateProcedure("sell", "Sell", false, false, acPublic, nullptr);
+    VDInlineCode* code = till->NewInlineCodePage(sell);
+    ASSERT_NE(code, nullptr);
+    TStrings* lines = till->GetInlineCodeLines(code->GetId());
+    ASSERT_NE(lines, nullptr);
+    lines->Clear();
+    lines->Add("String s = \"open()\"; // open();");
+    lines->Add("open();");
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        PopupOn(open);
+        ASSERT_TRUE(Enabled("RemoveProcedure1"));
+        Window->Item("RemoveProcedure1")->trigger();
+        SetDialogAnswerer({});
+        EXPECT_EQ(asked, std::vector<std::string>{"Open is used by the inline Java of Till.Sell, line 2. Removed, the "
+                                                  "program no longer builds where it is used. Remove Procedure: Open?"});
+        const auto& left = till->GetProcedures();
+        EXPECT_EQ(std::find(left.begin(), left.end(), open) != left.end(), answer == mrNo) << answer;
+    }
 }
 
 // ------------------------------------------------------------ new procedures

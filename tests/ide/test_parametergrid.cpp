@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -381,6 +382,51 @@ TEST_F(TParameterGridTest, AWiderGridKeepsTheValuesShare)
     EXPECT_EQ(splitter->geometry().right() + 1, values->x());
 }
 
+// Names longer than half the grid (an event's) are shown whole as far as
+// the values keep a third of the width; shorter names give the values
+// their share back, and a share the user dragged stays.
+TEST_F(TParameterGridTest, FittedNamesShowWholeAndTheValuesKeepAThird)
+{
+    ShowHost();
+    Grid->resize(290, Grid->height());
+    Settle();
+    TRxDrawGrid* names = Grid->GetLeftGrid();
+    TRxDrawGrid* values = Grid->GetRightGrid();
+    const QFontMetrics metrics(names->font());
+    const auto fill = [&](const std::string& name) {
+        Grid->SetRowCount(3);
+        Grid->SetCellStr(0, 0, "text");
+        Grid->SetCellStr(0, 1, name);
+        Grid->SetCellStr(0, 2, "x");
+        Grid->FitNames();
+        Settle();
+    };
+    const int half = values->width();
+    const std::string longName = "inputMethodTextChanged";
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(longName)) + 2, names->width())
+        << "the name does not fit half of the grid";
+    fill(longName);
+    EXPECT_GE(names->GetColWidths(0), metrics.horizontalAdvance(QString::fromStdString(longName)) + 4);
+    EXPECT_EQ(names->GetColWidths(0), names->width());
+    EXPECT_EQ(values->GetColWidths(0), values->width());
+    EXPECT_GE(values->width(), (names->width() + values->width()) / 3 - 1);
+
+    const std::string tooLong(80, 'w');
+    fill(tooLong);
+    EXPECT_NEAR(values->width(), (names->width() + values->width() + 2) / 3, 2) << "the values keep a third";
+    fill("short");
+    EXPECT_EQ(values->width(), half) << "short names leave the values their share";
+
+    TGridSplitter* splitter = Grid->GetSplitter();
+    const QPoint at(1, 10);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, at);
+    QTest::mouseMove(splitter, at - QPoint(20, 0));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->mapFromGlobal(values->mapToGlobal(QPoint(-1, 10))));
+    const int dragged = values->width();
+    fill(longName);
+    EXPECT_EQ(values->width(), dragged) << "the user's share stays";
+}
+
 TEST_F(TParameterGridTest, ScrollBarAndWheelMoveBothGrids)
 {
     ShowHost();
@@ -520,6 +566,37 @@ TEST_F(TParameterGridTest, NewRowCountDoesNotTakeOverWhatAnOpenEditorHeld)
     EXPECT_FALSE(ValueEditorOpen());
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(Grid->GetCellStr(1, row), "");
+    EXPECT_TRUE(Changed.empty());
+}
+
+// The grid filled anew (another control or the form selected) has no
+// value editor open, whatever row the user was on or had just clicked.
+TEST_F(TParameterGridTest, AGridFilledAnewOpensNoValueEditor)
+{
+    ShowHost();
+    struct TCase {
+        int Row;
+        int NewCount;
+        bool EditorShown; // else the click's editor is still to come
+    };
+    for (const TCase& c : {TCase{8, 5, true}, TCase{2, 12, true}, TCase{3, 10, false}, TCase{7, 4, false}}) {
+        SCOPED_TRACE(std::to_string(c.Row) + " to " + std::to_string(c.NewCount) + " rows");
+        Grid->SetRowCount(10);
+        Settle();
+        if (c.EditorShown) {
+            ASSERT_NO_FATAL_FAILURE(OpenValueEditor(c.Row));
+        } else {
+            Click(Grid->GetRightGrid(), c.Row);
+        }
+        Grid->SetRowCount(c.NewCount);
+        for (int row = 0; row < c.NewCount; ++row)
+            Grid->SetCellStr(1, row, "new" + std::to_string(row));
+        Settle();
+        EXPECT_FALSE(ValueEditorOpen());
+    }
+    // The next click on a value opens its editor as before.
+    OpenValueEditor(1);
+    EXPECT_EQ(EditorText(), "new1");
     EXPECT_TRUE(Changed.empty());
 }
 

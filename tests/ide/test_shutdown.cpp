@@ -19,6 +19,7 @@
 
 #include "ide/classwizard.h"
 #include "ide/shutdownsignals.h"
+#include "foundation/inifiles.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "tests/ide/mainformtest.h"
@@ -369,6 +370,51 @@ protected:
         Kill(pid);
         std::erase(Started, pid);
     }
+    // File > New > Console Application, named in its box, then File > Save
+    // Application with the dialog's proposal: a folder of the project's own.
+    ::testing::AssertionResult SaveNewProject(pid_t pid, const std::string& name)
+    {
+        if (!PressKeysOnScreen({XK_Control_L, XK_j}) || !FocusWindow(pid, "New Console Application"))
+            return ::testing::AssertionFailure() << "no New Console Application box";
+        TypeOnScreen(name);
+        PressKeyOnScreen(XK_Return);
+        if (!WaitUntil("the input box gone", [&] { return !ShownWindowTitled(pid, "New Console Application"); }) ||
+            !FocusWindow(pid, "Korvex: " + name))
+            return ::testing::AssertionFailure() << "no project " << name;
+        PressKeysOnScreen({XK_Alt_L, XK_f});
+        PressKeyOnScreen(XK_s);
+        if (!FocusWindow(pid, "Save Current Application As"))
+            return ::testing::AssertionFailure() << "no save dialog";
+        PressKeyOnScreen(XK_Return);
+        const std::string path = Projects + "/" + name + "/" + name + ".mpj";
+        if (!WaitUntil("the project saved", [&] { return std::filesystem::exists(path); }))
+            return ::testing::AssertionFailure() << "not saved";
+        // The save's handler is over once the program is idle.
+        return WaitUntilStill(pid);
+    }
+    // Ended as a desktop ends it, and gone.
+    ::testing::AssertionResult Terminate(pid_t pid)
+    {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::testing::AssertionResult ended =
+            WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (ended)
+            std::erase(Started, pid);
+        return ended;
+    }
+    // The recent-files list as the settings hold it, newest first.
+    static std::vector<std::string> StoredRecentFiles()
+    {
+        std::vector<std::string> items;
+        const TRegIniFile stored("Software\\Vardane\\Korvex", OptionsRootKey());
+        for (int i = 0;; ++i) {
+            const std::string item = stored.ReadString("HistoryList", "Item_" + std::to_string(i), "");
+            if (item.empty())
+                return items;
+            items.push_back(item);
+        }
+    }
     static ::testing::AssertionResult WaitForWindow(pid_t pid, const std::string& title)
     {
         return WaitUntil("a window titled " + title, [&] { return ShownWindowTitled(pid, title) != 0; });
@@ -423,4 +469,93 @@ TEST_F(TProgramOnXTest, RecentFilesOffersAProjectSavedBeforeACrash)
     PressKeyOnScreen(XK_f);
     PressKeyOnScreen(XK_Return);
     EXPECT_TRUE(WaitForWindow(second, "Korvex: hello")) << "the project was not offered, or not opened";
+}
+
+// SIGTERM and SIGHUP with unsaved work, under a modal window or none: the
+// work is kept in the program's own folder before it ends, the projects
+// folder stays as it was, and the next start says so and opens the kept
+// copy on request.
+TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartOffersIt)
+{
+    const std::string recovery = Path("home/.local/share/korvex/recovery");
+    const auto keptCopies = [&](const std::string& fileName) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(recovery, error))
+            if (entry.path().filename() == fileName)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    int round = 0;
+    for (const int number : {SIGTERM, SIGHUP}) {
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE("signal " + std::to_string(number) + (modal ? " under a modal window" : ""));
+            const std::string name = "kept" + std::to_string(round++);
+            const pid_t pid = StartShown();
+            ASSERT_GT(pid, 0);
+            // File > New > Console Application, named in its box: unsaved.
+            ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
+            ASSERT_TRUE(FocusWindow(pid, "New Console Application"));
+            TypeOnScreen(name);
+            PressKeyOnScreen(XK_Return);
+            ASSERT_TRUE(WaitUntil("the input box gone", [&] { return !ShownWindowTitled(pid, "New Console Application"); }));
+            ASSERT_TRUE(FocusWindow(pid, "Korvex: " + name));
+            if (modal) {
+                PressKeysOnScreen({XK_Alt_L, XK_f});
+                PressKeyOnScreen(XK_s);
+                ASSERT_TRUE(WaitForWindow(pid, "Save Current Application As"));
+            }
+            ASSERT_EQ(::kill(pid, number), 0);
+            int status = 0;
+            EXPECT_TRUE(WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+            std::erase(Started, pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "the unsaved project kept";
+            EXPECT_TRUE(std::filesystem::is_empty(Projects)) << "nothing written into the projects folder";
+            // Out of the way of the next round's start, back for the last start.
+            std::error_code error;
+            std::filesystem::rename(recovery, Path("aside-" + name), error);
+        }
+    }
+    std::error_code error;
+    for (int i = 0; i < round; ++i)
+        for (const auto& entry : std::filesystem::directory_iterator(Path("aside-kept" + std::to_string(i)), error)) {
+            std::filesystem::create_directories(recovery);
+            std::filesystem::rename(entry.path(), recovery + "/" + entry.path().filename().string());
+        }
+
+    // The next start asks about the oldest first; Yes opens its copy.
+    const pid_t next = StartShown();
+    ASSERT_GT(next, 0);
+    ASSERT_TRUE(FocusWindow(next, "Confirm")) << "the kept work was not offered";
+    PressKeyOnScreen(XK_Return);
+    EXPECT_TRUE(WaitForWindow(next, "Korvex: kept0")) << "the kept copy was not opened";
+    EXPECT_TRUE(std::filesystem::is_empty(Projects));
+}
+
+// Two programs, the second started before the first saves a new project:
+// whichever ends first, the other still running or not, the stored list
+// keeps the project; a later save's project goes on top of it.
+TEST_F(TProgramOnXTest, ClosingOneProgramKeepsWhatAnotherPutOnRecentFiles)
+{
+    for (const bool secondClosesFirst : {true, false}) {
+        SCOPED_TRACE(secondClosesFirst ? "the second program ends first" : "the first program ends first");
+        const std::string name = secondClosesFirst ? "alpha" : "beta";
+        const pid_t second = StartShown();
+        ASSERT_GT(second, 0);
+        const pid_t first = StartShown();
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(SaveNewProject(first, name));
+        const std::string saved = Projects + "/" + name + "/" + name + ".mpj";
+        ASSERT_FALSE(StoredRecentFiles().empty());
+        EXPECT_EQ(StoredRecentFiles()[0], saved);
+        ASSERT_TRUE(Terminate(secondClosesFirst ? second : first));
+        ASSERT_FALSE(StoredRecentFiles().empty());
+        EXPECT_EQ(StoredRecentFiles()[0], saved) << "the other program still running";
+        ASSERT_TRUE(Terminate(secondClosesFirst ? first : second));
+        ASSERT_FALSE(StoredRecentFiles().empty());
+        EXPECT_EQ(StoredRecentFiles()[0], saved);
+    }
+    const std::vector<std::string> both = {Projects + "/beta/beta.mpj", Projects + "/alpha/alpha.mpj"};
+    EXPECT_EQ(StoredRecentFiles(), both);
 }

@@ -11,6 +11,9 @@
 #include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
 #include "javatoolstest.h"
+#include "model/mainaccessors.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/classoutputfolder.h"
@@ -212,6 +215,43 @@ TEST_F(CompileAndJarTest, OwnedToolsGoWithTheirOwner)
     auto* tool = new VDJarTool(&owner, Project + "/owned.jar");
     EXPECT_TRUE(tool->IsOpen());
     EXPECT_EQ(owner.GetComponentCount(), 1);
+}
+
+// A unit of the open project compiles with the units the project holds,
+// and never with what a unit no longer in it left in the project folder:
+// with its ".java" and ".class" still there, javac does not find it.
+TEST_F(CompileAndJarTest, AProjectsUnitCompilesOnlyWithTheUnitsTheProjectHolds)
+{
+    struct TProjectWindow : TMainWindowProvider {
+        TMosApplication* Project = nullptr;
+        TMosApplication* GetCurrentApp() override { return Project; }
+    } window;
+    SetMainWindowProvider(&window);
+    struct TRemove {
+        ~TRemove() { SetMainWindowProvider(nullptr); }
+    } remove;
+    GetOptions()->TargetDir = "";
+    TMosApplication project;
+    project.SetProjectPath(Project + "/Demo.mpj");
+    window.Project = &project;
+    for (const char* name : {"Demo", "Helper"})
+        project.AddUnit(std::make_unique<TMosUnit>(name, name, false, ukFlowchart, "java.lang.Object"));
+
+    TStringList held;
+    ASSERT_EQ(Compile(Project + "/Demo.java", held), 0);
+    EXPECT_EQ(held.GetCount(), 0) << held.GetText();
+    ASSERT_TRUE(std::filesystem::exists(Project + "/Helper.class"));
+    EXPECT_EQ(RunProgram({Java(), "-Dfile.encoding=UTF-8", "-cp", Project, "Demo"}).Output,
+              "Total f\xc3\xbcr Demo: 6\n");
+
+    TMosUnit* helper = project.FindUnit("Helper");
+    helper->SetModified(false); // nothing to save: no question
+    ASSERT_TRUE(project.RemoveUnit(helper));
+    TStringList gone;
+    ASSERT_EQ(Compile(Project + "/Demo.java", gone), 0);
+    const std::string text = gone.GetText();
+    EXPECT_NE(text.find(Project + "/Demo.java:20: error: cannot find symbol"), std::string::npos) << text;
+    EXPECT_NE(text.find("Helper"), std::string::npos) << text;
 }
 
 } // namespace

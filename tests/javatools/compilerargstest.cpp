@@ -87,3 +87,20 @@ TEST(CompilerArgumentsTest, RelativeClassPathEntriesFollowTheCurrentFolder)
 }
 
 } // namespace
+
+// The project's own folders leave a compile's class path, however they are
+// spelled, and so do empty entries, which Java would read as a folder.
+TEST(CompilerArgumentsTest, TheProjectsFoldersLeaveTheClassPath)
+{
+    const struct {
+        const char* Path;
+        const char* Expected;
+    } cases[] = {
+        {"/k/a.jar:/work/demo:/k/b.jar:", "/k/a.jar:/k/b.jar"},
+        {"/work/demo/:/k/a.jar::/work/demo/classes", "/k/a.jar"},
+        {"/work/demo2:/work/demo/x.jar", "/work/demo2:/work/demo/x.jar"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassPathWithout(c.Path, {"/work/demo/", "/work/demo/classes/"}), c.Expected) << c.Path;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +325,98 @@ TEST_F(Registry, WritesLeaveOnlyTheHiveFiles)
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"}));
+}
+
+// What a writer killed midway left beside the hive goes at a process's
+// first look at it, and the hive reads as it was; a file that is not proven
+// such a leftover (its writer alive, another content, another hive's name,
+// a link) stays.
+TEST_F(Registry, AKilledWritersTemporaryGoesAtTheFirstLookAndNothingElse)
+{
+    WriteSamples("Software\\Korvex");
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const auto plant = [&](const std::string& name, const std::string& text) {
+        std::ofstream(Dir / name, std::ios::binary) << text;
+    };
+    const std::string hiveStart = "KORVEXRG\x01\0\0\0";
+    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".0123456789abcdef", hiveStart);
+    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".00000000000000ff", "");
+    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".00000000000000aa", "KORV");
+    const std::vector<std::string> kept = {
+        "HKEY_CURRENT_USER.hive.tmp1.0123456789abcdef",                // its writer (init) alive
+        "HKEY_CURRENT_USER.hive.tmp" + dead + ".1111111111111111",     // not a hive's start
+        "HKEY_USERS.hive.tmp" + dead + ".0123456789abcdef",            // another hive's
+        "HKEY_CURRENT_USER.hive.tmp" + dead + ".012345678",            // not the naming
+        "HKEY_CURRENT_USER.hive.tmp" + dead + ".2222222222222222",     // a link
+    };
+    plant(kept[0], hiveStart);
+    plant(kept[1], "notes of the user");
+    plant(kept[2], hiveStart);
+    plant(kept[3], hiveStart);
+    plant("target", hiveStart);
+    std::filesystem::create_symlink(Dir / "target", Dir / kept[4]);
+
+    TRegistryStore fresh(Dir.Name());
+    EXPECT_EQ(CountWrongSamples("Software\\Korvex", &fresh), 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.Name()))
+        files.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = kept;
+    expected.push_back("HKEY_CURRENT_USER.hive");
+    expected.push_back("target");
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+// The values of a key replaced as a whole: one write, read back in the
+// given order, the key made on the way; a change that declines writes
+// nothing.
+TEST_F(Registry, UpdateValuesReplacesAKeysValuesInOneWrite)
+{
+    WriteSamples("Software\\Korvex\\List");
+    std::vector<std::string> steps;
+    SetHiveWriteStepHook([&](const char* step) { steps.emplace_back(step); });
+    const LONG r = RegUpdateValues(HKEY_CURRENT_USER, "Software\\Korvex\\List", [](std::vector<TRegValue>& values) {
+        EXPECT_EQ(values.size(), SampleValues().size()) << "the values as stored";
+        values = {{"Item_1", REG_SZ, Bytes(std::string("b\0", 2))}, {"Item_0", REG_SZ, Bytes(std::string("a\0", 2))}};
+        return true;
+    });
+    EXPECT_EQ(r, ERROR_SUCCESS);
+    EXPECT_EQ(steps, (std::vector<std::string>{"locked", "staged", "renamed", "synced"}));
+    steps.clear();
+    EXPECT_EQ(RegUpdateValues(HKEY_CURRENT_USER, "Software\\Korvex\\New\\Key",
+                              [](std::vector<TRegValue>& values) {
+                                  values.push_back({"x", REG_DWORD, Dword(3)});
+                                  return true;
+                              }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegUpdateValues(HKEY_CURRENT_USER, "Software\\Korvex\\List", [](std::vector<TRegValue>&) { return false; }),
+              ERROR_SUCCESS);
+    SetHiveWriteStepHook({});
+    EXPECT_EQ(steps.size(), 4u) << "one write for the new key, none for the declined change";
+
+    TRegistryStore fresh(Dir.Name());
+    TKey list;
+    ASSERT_EQ(fresh.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex\\List", 0, KEY_READ, list.Out()), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (fresh.RegEnumValue(list, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, size);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Item_1", "Item_0"}));
+    TKey made;
+    EXPECT_EQ(fresh.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex\\New\\Key", 0, KEY_READ, made.Out()), ERROR_SUCCESS);
+    TKey readOnly;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex", 0, KEY_READ, readOnly.Out()), ERROR_SUCCESS);
+    EXPECT_EQ(RegUpdateValues(readOnly, "List", [](std::vector<TRegValue>&) { return true; }), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(Registry, HiveFileLayoutIsFixed)

@@ -85,6 +85,26 @@ public class Form extends JFrame {
         super.show();
     }
 
+    /**
+     * A control the designer left at the size of its caption grows with
+     * the text, font or icon the program gives it later, so that what it
+     * shows stays whole (a form lays nothing out). It never shrinks below
+     * the size it was laid out with.
+     */
+    public static void growsWithText(java.awt.Component control) {
+        java.beans.PropertyChangeListener grow = event -> {
+            Dimension preferred = control.getPreferredSize();
+            int width = Math.max(control.getWidth(), preferred.width);
+            int height = Math.max(control.getHeight(), preferred.height);
+            if (width == control.getWidth() && height == control.getHeight())
+                return;
+            control.setSize(width, height);
+            control.repaint();
+        };
+        for (String property : new String[] {"text", "font", "icon"})
+            control.addPropertyChangeListener(property, grow);
+    }
+
     private void placeAt(int position) {
         if (position <= CENTERED || position > BOTTOM_RIGHT || GraphicsEnvironment.isHeadless()) {
             setLocationRelativeTo(null);

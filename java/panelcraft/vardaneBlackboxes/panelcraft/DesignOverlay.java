@@ -143,8 +143,9 @@ final class DesignOverlay extends JComponent {
         }
         handle = handleAt(e.getPoint());
         Component target = handle >= 0 ? host.selected(form) : controlAt(p);
-        if (target != host.selected(form) || target == null)
-            host.select(form, target);
+        // Also when the target is this form's selection already: the IDE's
+        // grids may show another form's, and a click brings them here.
+        host.select(form, target);
         dragging = target;
         start = e.getLocationOnScreen();
         startBounds = target == null ? null : target.getBounds();

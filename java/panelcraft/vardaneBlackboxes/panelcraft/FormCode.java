@@ -45,6 +45,11 @@ final class FormCode {
                     // an unreadable property keeps its default
                 }
             }
+            // A label at the size the designer gave its caption is that
+            // size for no reason of the user's: a text the program sets
+            // later would show cut off.
+            if (c instanceof javax.swing.JLabel && c.getSize().equals(Panelcraft.initialSize(c)))
+                out.add("vardaneBlackboxes.windowsAndDialogBoxes.Form.growsWithText(" + name + ");");
             out.add("getContentPane().add(" + name + ");");
             Map<String, String> handlers = form.handlers.get(c.getName());
             if (handlers != null && !handlers.isEmpty())

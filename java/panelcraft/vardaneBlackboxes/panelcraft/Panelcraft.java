@@ -77,6 +77,7 @@ public class Panelcraft implements DesignOverlay.Host {
     native void AddNewControl(Object control, String name, String type);
     native boolean IsNameUsed(String name);
     native void DeleteControl(String name);
+    native boolean IsControlKept(String name);
     native void RemoveCurrentControl(Object control);
     native long SetPropertyEditorResult(String property, String value);
     native String IsEventHandled(String event);
@@ -762,6 +763,14 @@ public class Panelcraft implements DesignOverlay.Host {
             if (!(selection instanceof Component) || currentForm == null)
                 return;
             removed = (Component) selection;
+        }
+        // The IDE asks first when the program uses the control; no native
+        // is called under the lock.
+        if (libraryLoaded && IsControlKept(removed.getName()))
+            return;
+        synchronized (lock) {
+            if (selection != removed || currentForm == null)
+                return;
             currentForm.surface.remove(removed);
             currentForm.surface.repaint(removed.getBounds());
             repaintOverlay(currentForm);

@@ -1,0 +1,164 @@
+// What uses a unit, a control or a procedure, in the user's words: the
+// variables of its class, the main unit's Run and the inline Java of every
+// unit, by the lines a Java name finder gives.
+#include "modeltest.h"
+
+#include <cctype>
+#include <optional>
+
+#include "memorystore.h"
+#include "model/identifiers.h"
+#include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
+#include "model/symboltable.h"
+#include "model/unitusers.h"
+
+namespace {
+
+// Whole words, line by line; a carriage return makes a text unreadable,
+// as it does for the IDE's lexer.
+std::optional<std::vector<int>> WordLines(const std::string& text, const std::string& name)
+{
+    if (text.find('\r') != std::string::npos)
+        return std::nullopt;
+    const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    std::vector<int> lines;
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n')
+            ++line;
+        const bool starts = text.compare(at, name.size(), name) == 0 && (at == 0 || !part(text[at - 1])) &&
+                            (at + name.size() == text.size() || !part(text[at + name.size()]));
+        if (starts && (lines.empty() || lines.back() != line))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class TUnitUsersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<MemoryStore>(); });
+        Project = std::make_unique<TMosApplication>();
+        Project->SetTitle("Hello");
+        TMosProcedure* run = nullptr;
+        Main = Project->CreateMainUnit("Hello", run);
+        Form = Project->CreateUnit("FrmHello", true);
+        Second = Project->CreateUnit("VDForm Hello 0", true);
+        Click = Form->CreateProcedure("button1_actionPerformed", "button1_actionPerformed", false, false, acPublic,
+                                      nullptr);
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        SetInlineCodeStoreFactory({});
+    }
+    // An inline Java block of the procedure with the lines.
+    void InlineJava(TMosUnit& unit, TMosProcedure* procedure, const std::vector<std::string>& lines)
+    {
+        VDInlineCode* code = unit.NewInlineCodePage(procedure);
+        ASSERT_NE(code, nullptr);
+        TStrings* text = unit.GetInlineCodeLines(code->GetId());
+        text->Clear();
+        for (const std::string& line : lines)
+            text->Add(line);
+    }
+    void AddVariable(TSymbolTable& table, const std::string& caption, const std::string& className)
+    {
+        auto symbol = std::make_unique<TSymbol>(CaptionToIdentifier(caption), true, false, false, scLocal, className,
+                                                tcClass, caption);
+        ASSERT_TRUE(table.AddSymbol(symbol));
+    }
+    void MakeMainForm(const std::string& className)
+    {
+        auto symbol = std::make_unique<TSymbol>("MainForm", false, false, false, 2, className, tcClass, "Main Form");
+        ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol));
+    }
+
+    std::unique_ptr<TMosApplication> Project;
+    TMosUnit* Main = nullptr;
+    TMosUnit* Form = nullptr;
+    TMosUnit* Second = nullptr;
+    TMosProcedure* Click = nullptr;
+};
+
+// A form used only from another form's inline Java is used; its own
+// inline Java or a longer name are no use of it.
+TEST_F(TUnitUsersTest, InlineJavaOfOtherUnitsThatNamesTheClassUsesIt)
+{
+    InlineJava(*Form, Click, {"int a = 1;", "VDForm_Hello_0 second = new VDForm_Hello_0();", "VDForm_Hello_01 x;"});
+    InlineJava(*Second, nullptr, {"VDForm_Hello_0 me = this;"});
+    EXPECT_EQ(AllUsersOfUnit(*Project, *Second, WordLines),
+              (std::vector<std::string>{"the inline Java of FrmHello.button1_actionPerformed, line 2"}));
+    EXPECT_TRUE(AllUsersOfUnit(*Project, *Form, WordLines).empty());
+
+    // Several lines, and a block the finder cannot read, which may use it.
+    InlineJava(*Main, nullptr, {"VDForm_Hello_0 a = null;\r", "VDForm_Hello_0 b = null;"});
+    InlineJava(*Form, Click, {"x = new VDForm_Hello_0();", "", "y = new VDForm_Hello_0();"});
+    EXPECT_EQ(AllUsersOfUnit(*Project, *Second, WordLines),
+              (std::vector<std::string>{"the inline Java of Hello, which could not be read to tell",
+                                        "the inline Java of FrmHello.button1_actionPerformed, line 2",
+                                        "the inline Java of FrmHello.button1_actionPerformed, lines 1 and 3"}));
+}
+
+TEST_F(TUnitUsersTest, VariablesOfTheClassUseItButTheMainFormIsSaidApart)
+{
+    MakeMainForm("FrmHello");
+    AddVariable(*Click->GetLocals(), "other", "VDForm Hello 0");
+    AddVariable(*Main->GetSymbols(), "window", "FrmHello");
+    EXPECT_EQ(UsersOfUnit(*Project, *Second),
+              (std::vector<std::string>{"the variable other of FrmHello.button1_actionPerformed"}));
+    EXPECT_EQ(UsersOfUnit(*Project, *Form), (std::vector<std::string>{"the variable window of Hello"}));
+    EXPECT_EQ(MainFormCreator(*Project, *Form), Main);
+    EXPECT_EQ(MainFormCreator(*Project, *Second), nullptr);
+    EXPECT_EQ(UsedByText("FrmHello", {"a", "b", "c"}), "FrmHello is used by a, b and c");
+}
+
+// With its main form gone the program is refused by name; a program with a
+// main form, or one that has none to have, is not.
+TEST_F(TUnitUsersTest, AProgramWhoseMainFormIsNotInTheProjectSaysSo)
+{
+    EXPECT_EQ(MissingMainFormText(*Project), "");
+    MakeMainForm("FrmHello");
+    EXPECT_EQ(MissingMainFormText(*Project), "");
+    Form->SetModified(false);
+    ASSERT_TRUE(Project->RemoveUnit(Form));
+    EXPECT_EQ(MissingMainFormText(*Project),
+              "The program has no main form: FrmHello, which Hello's Run creates, is not in the project.");
+}
+
+// A class the project no longer holds, named by a variable or inline Java,
+// is refused with each use; one nothing names is not.
+TEST_F(TUnitUsersTest, UsesOfAClassNoLongerInTheProjectAreNamed)
+{
+    InlineJava(*Form, Click, {"VDForm_Gone_0 g = new VDForm_Gone_0();"});
+    AddVariable(*Main->GetSymbols(), "gone", "VDForm Gone 0");
+    EXPECT_EQ(UsesOfAbsentUnits(*Project, {"Unused", "VDForm_Gone_0"}, WordLines),
+              (std::vector<std::string>{"The program uses VDForm_Gone_0, which is not in the project: the variable "
+                                        "gone of Hello and the inline Java of FrmHello.button1_actionPerformed, "
+                                        "line 1."}));
+    EXPECT_TRUE(UsesOfAbsentUnits(*Project, {"Unused"}, WordLines).empty());
+}
+
+// A local is named only by its own procedure's inline Java, a member by
+// its unit's, never by another unit's that has a name of its own.
+TEST_F(TUnitUsersTest, AVariablesInlineJavaIsWhereItIsSeen)
+{
+    TMosProcedure* other = Form->CreateProcedure("other", "Other", false, false, acPublic, nullptr);
+    AddVariable(*Click->GetLocals(), "count", "java.lang.Object");
+    AddVariable(*Form->GetSymbols(), "total", "java.lang.Object");
+    InlineJava(*Form, Click, {"_count = null;", "_total = null;"});
+    InlineJava(*Form, other, {"Object _count = null;", "_total = _count;"});
+    InlineJava(*Main, nullptr, {"Object _total = null;"});
+    const TSymbol& count = *Click->GetLocals()->FindByName(CaptionToIdentifier("count"));
+    const TSymbol& total = *Form->GetSymbols()->FindByName(CaptionToIdentifier("total"));
+    EXPECT_EQ(InlineJavaUsersOfSymbol(*Project, count, WordLines),
+              (std::vector<std::string>{"the inline Java of FrmHello.button1_actionPerformed, line 1"}));
+    EXPECT_EQ(InlineJavaUsersOfSymbol(*Project, total, WordLines),
+              (std::vector<std::string>{"the inline Java of FrmHello.button1_actionPerformed, line 2",
+                                        "the inline Java of FrmHello.Other, line 2"}));
+}
+
+} // namespace
