@@ -379,7 +379,7 @@ bool TfrmMain::OfferRecoveredWork()
             TheDebugLog().Log(std::string("Recovery record not updated: ") + e.what());
         }
         if (!opened && AskYesNo(RecoveryQuestion(kept)) == mrYes)
-            opened = OpenProject(kept.ProjectFile);
+            opened = OpenProject(kept.CopyFile);
     }
     return opened;
 }

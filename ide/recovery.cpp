@@ -47,6 +47,16 @@ std::string MakeEntryFolder(std::time_t at)
     throw Exception("Cannot make a folder for the unsaved project in " + RecoveryFolder() + ".");
 }
 
+// A plain file of that name in the folder itself, never through a link: a
+// record is input, and what it names is taken only inside its folder.
+bool IsPlainFileIn(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+    struct stat info {};
+    return ::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 } // namespace
 
 std::string RecoveryFolder()
@@ -65,17 +75,18 @@ TRecoveredProject KeepUnsavedProject(TMosApplication& project)
     const std::time_t now = std::time(nullptr);
     TRecoveredProject kept;
     kept.Folder = MakeEntryFolder(now);
-    kept.Original = project.GetProjectPath();
+    kept.ProjectPath = project.GetProjectPath();
     kept.Title = project.GetTitle();
     kept.When = LocalTimeText(now);
     const std::string fileName =
-        kept.Original.empty() ? ForceExtensionL(kept.Title.empty() ? "Untitled" : kept.Title, "mpj")
-                              : JustFilenameL(kept.Original);
-    kept.ProjectFile = kept.Folder + "/" + fileName;
-    project.WriteCopy(kept.ProjectFile);
+        kept.ProjectPath.empty() ? ForceExtensionL(kept.Title.empty() ? "Untitled" : kept.Title, "mpj")
+                              : JustFilenameL(kept.ProjectPath);
+    kept.CopyFile = kept.Folder + "/" + fileName;
+    project.WriteCopy(kept.CopyFile);
     TIniFile record(kept.Folder + "/" + RecordName);
-    record.WriteString(RecordSection, "Project", kept.ProjectFile);
-    record.WriteString(RecordSection, "Original", kept.Original);
+    // Its name only: a record is read back inside its own folder.
+    record.WriteString(RecordSection, "Copy", fileName);
+    record.WriteString(RecordSection, "ProjectPath", kept.ProjectPath);
     record.WriteString(RecordSection, "Title", kept.Title);
     record.WriteString(RecordSection, "When", kept.When);
     return kept;
@@ -86,20 +97,23 @@ std::vector<TRecoveredProject> UnofferedRecoveries()
     std::vector<TRecoveredProject> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(RecoveryFolder(), error)) {
-        const std::string recordFile = entry.path().string() + "/" + RecordName;
-        if (!entry.is_directory(error) || !std::filesystem::is_regular_file(recordFile, error))
+        const std::string folder = entry.path().string();
+        if (entry.is_symlink(error) || !entry.is_directory(error) || !IsPlainFileIn(folder, RecordName))
             continue;
+        const std::string recordFile = folder + "/" + RecordName;
         const TIniFile record(recordFile);
         if (record.ReadBool(RecordSection, "Offered", false))
             continue;
         TRecoveredProject kept;
-        kept.Folder = entry.path().string();
-        kept.ProjectFile = record.ReadString(RecordSection, "Project", "");
-        kept.Original = record.ReadString(RecordSection, "Original", "");
+        kept.Folder = folder;
+        const std::string copyName = record.ReadString(RecordSection, "Copy", "");
+        if (!IsPlainFileIn(folder, copyName))
+            continue;
+        kept.CopyFile = folder + "/" + copyName;
+        kept.ProjectPath = record.ReadString(RecordSection, "ProjectPath", "");
         kept.Title = record.ReadString(RecordSection, "Title", "");
         kept.When = record.ReadString(RecordSection, "When", "");
-        if (!kept.ProjectFile.empty())
-            found.push_back(std::move(kept));
+        found.push_back(std::move(kept));
     }
     std::sort(found.begin(), found.end(),
               [](const TRecoveredProject& a, const TRecoveredProject& b) { return a.When < b.When; });
@@ -113,9 +127,9 @@ void MarkOffered(const TRecoveredProject& recovered)
 
 std::string RecoveryQuestion(const TRecoveredProject& recovered)
 {
-    const std::string what = recovered.Original.empty()
+    const std::string what = recovered.ProjectPath.empty()
                                  ? "The new project " + recovered.Title + " (never saved)"
-                                 : "The project " + recovered.Original;
+                                 : "The project " + recovered.ProjectPath;
     return what + " had unsaved changes when Korvex was ended on " + recovered.When +
            ". They were kept in " + recovered.Folder + "; the project itself was not changed.\n\n"
            "Open the kept copy now?";

@@ -11,8 +11,8 @@ class TMosApplication;
 // One kept project: where its copy is, what it was, when it was kept.
 struct TRecoveredProject {
     std::string Folder;      // the copy's own folder
-    std::string ProjectFile; // the copy's project file
-    std::string Original;    // the project's own file; empty for one never saved
+    std::string CopyFile;    // the copy's project file, in Folder
+    std::string ProjectPath; // the project's own file; empty for one never saved
     std::string Title;
     std::string When;        // local time, "2026-12-17 03:30:00"
 };

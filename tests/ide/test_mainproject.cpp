@@ -1595,11 +1595,11 @@ TEST_F(TMainProjectTest, AnEndedSessionKeepsUnsavedWorkAsideAndTheNextStartOffer
               path);
     const std::vector<TRecoveredProject> kept = UnofferedRecoveries();
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].Original, path);
-    EXPECT_EQ(kept[0].ProjectFile.rfind(Path("data/korvex/recovery/"), 0), 0u) << kept[0].ProjectFile;
+    EXPECT_EQ(kept[0].ProjectPath, path);
+    EXPECT_EQ(kept[0].CopyFile.rfind(Path("data/korvex/recovery/"), 0), 0u) << kept[0].CopyFile;
     {
         TMosApplication copy;
-        ASSERT_TRUE(copy.LoadFromFile(kept[0].ProjectFile, nullptr));
+        ASSERT_TRUE(copy.LoadFromFile(kept[0].CopyFile, nullptr));
         EXPECT_EQ(copy.GetMainUnit()->GetDescription(), "edited after the save");
     }
 
@@ -1613,7 +1613,7 @@ TEST_F(TMainProjectTest, AnEndedSessionKeepsUnsavedWorkAsideAndTheNextStartOffer
     for (const std::string& told : {path, kept[0].Folder, kept[0].When})
         EXPECT_NE(Boxes[0].Text.find(told), std::string::npos) << told << " in " << Boxes[0].Text;
     ASSERT_NE(Project(), nullptr);
-    EXPECT_EQ(Project()->GetProjectPath(), kept[0].ProjectFile);
+    EXPECT_EQ(Project()->GetProjectPath(), kept[0].CopyFile);
     EXPECT_EQ(Project()->GetMainUnit()->GetDescription(), "edited after the save");
     EXPECT_EQ(folderFiles(), before);
     // Said once.
@@ -1642,7 +1642,29 @@ TEST_F(TMainProjectTest, AnEndingSessionThatAllowsAQuestionAsksAsExitAsks)
     EXPECT_TRUE(UnofferedRecoveries().empty());
 }
 
-// A project opened is on the stored list at once, before the window ends// A project opened is on the stored list at once, before the window ends
+// A kept copy's record is input: what it names is offered only as a plain
+// file inside the record's own folder, never a path elsewhere or a link.
+TEST_F(TMainProjectTest, AKeptCopysRecordIsOfferedOnlyForAPlainFileInItsOwnFolder)
+{
+    const std::string elsewhere = SavedConsole("Elsewhere");
+    const auto plant = [&](const std::string& name, const std::string& copy) {
+        const std::string folder = RecoveryFolder() + "/" + name;
+        fs::create_directories(folder);
+        WriteText(folder + "/recovered.ini", "[Recovered]\nCopy=" + copy + "\nTitle=T\nWhen=2026-12-17 03:00:00\n");
+        return folder;
+    };
+    plant("path", elsewhere);
+    plant("parent", "../path/Elsewhere.mpj");
+    plant("missing", "Kept.mpj");
+    fs::create_symlink(elsewhere, plant("link", "Kept.mpj") + "/Kept.mpj");
+    const std::string plain = plant("plain", "Kept.mpj");
+    fs::copy_file(elsewhere, plain + "/Kept.mpj");
+    const std::vector<TRecoveredProject> kept = UnofferedRecoveries();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].CopyFile, plain + "/Kept.mpj");
+}
+
+// A project opened is on the stored list at once, before the window ends
 // (which a crash never lets it do): what a program started again reads.
 TEST_F(TMainProjectTest, AProjectOpenedIsOnTheStoredRecentListBeforeTheWindowEnds)
 {
