@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "benchfair.h"
-#include "model/folderprojects.h"
-#include "model/savejournal.h"
+#include "model/save/folderprojects.h"
+#include "model/save/savejournal.h"
 
 namespace {
 

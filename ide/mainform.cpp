@@ -41,7 +41,7 @@
 #include "model/classregistry.h"
 #include "model/iconlist.h"
 #include "model/mosapplication.h"
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 #include "model/splash.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"

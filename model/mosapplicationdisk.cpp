@@ -7,7 +7,7 @@
 #include <set>
 
 #include "foundation/ststrl.h"
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "platform/ui/dialogs.h"

@@ -16,7 +16,8 @@
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/filedialogsettings.h"
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
+#include "model/save/foldersaveturn.h"
 #include "model/formcachebase.h"
 #include "model/identifiers.h"
 #include "model/inlinecodestore.h"
@@ -26,10 +27,10 @@
 #include "model/mosprocedure.h"
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
-#include "model/savebatch.h"
-#include "model/savefiles.h"
-#include "model/savejournal.h"
-#include "model/savetexts.h"
+#include "model/save/savebatch.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
+#include "model/save/savetexts.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
@@ -717,7 +718,7 @@ void TMosApplication::SaveForm(TMosUnit* unit, TSaveStage& stage)
     }
     std::string bytes;
     if (designers->GetFormFileBytes(designer, unit->GetName(), &bytes))
-        stage.MarkWritten(staged, FingerprintOfBytes(bytes));
+        stage.MarkWritten(staged, SaveFiles::FingerprintOfBytes(bytes));
     else if (std::filesystem::exists(std::filesystem::symlink_status(staged)))
         stage.MarkWritten(staged);
 }

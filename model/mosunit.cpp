@@ -15,7 +15,7 @@
 #include "model/mosprocedure.h"
 #include "model/objectmanager.h"
 #include "model/peers.h"
-#include "model/savebatch.h"
+#include "model/save/savebatch.h"
 #include "model/scratchstream.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stream.h"

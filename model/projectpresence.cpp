@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TProjectDiskState::TStamp StampOf(const std::string& file)
 
 // Of the bytes; unknown for anything but a regular file (a pipe planted
 // at the name is never waited on).
-TFileFingerprint ContentOf(const std::string& file) { return FingerprintOf(AT_FDCWD, file, true); }
+SaveFiles::TFileFingerprint ContentOf(const std::string& file) { return SaveFiles::FingerprintOf(AT_FDCWD, file, true); }
 
 } // namespace
 
@@ -78,7 +78,7 @@ bool TProjectDiskState::WasOwn(const std::string& file) const
 void TProjectDiskState::Adopt(const std::string& file)
 {
     const TStamp stamp = StampOf(file);
-    Files[file] = {stamp, stamp.Exists ? ContentOf(file) : TFileFingerprint{}};
+    Files[file] = {stamp, stamp.Exists ? ContentOf(file) : SaveFiles::TFileFingerprint{}};
 }
 
 void TProjectDiskState::AdoptAll(const TProjectDiskState& seen)

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/filedescriptor.h"
 
 class TProjectPresence {
@@ -59,7 +59,7 @@ public:
 private:
     struct TKnown {
         TStamp Stamp;
-        TFileFingerprint Print;
+        SaveFiles::TFileFingerprint Print;
     };
     std::map<std::string, TKnown> Files;
 };

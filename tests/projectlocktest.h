@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 // The lock's patience while it lives, put back however the test leaves.
 class TLockPatience {

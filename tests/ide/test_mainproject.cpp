@@ -68,7 +68,7 @@
 #include "model/newapplication.h"
 #include "model/peers.h"
 #include "model/projectpresence.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "model/treeutils.h"

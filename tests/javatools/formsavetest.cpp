@@ -26,7 +26,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/projectseams.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/filesizelimit.h"
 #include "tests/fulldisk.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
 #include "model/iconlist.h"
 #include "model/mosapplication.h"
 #include "registrytest.h"

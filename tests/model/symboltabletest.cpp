@@ -11,14 +11,14 @@
 
 namespace {
 
-std::unique_ptr<TSymbol> Var(const std::string& name, std::uint8_t scope = scLocal, std::uint8_t code = tcInteger)
+std::unique_ptr<TSymbol> ScopedVar(const std::string& name, std::uint8_t scope = scLocal, std::uint8_t code = tcInteger)
 {
     return std::make_unique<TSymbol>(name, true, false, false, scope, "", code, name);
 }
 
 void Add(TSymbolTable& t, const std::string& name, std::uint8_t scope = scLocal)
 {
-    auto s = Var(name, scope);
+    auto s = ScopedVar(name, scope);
     ASSERT_TRUE(t.AddSymbol(s)) << name;
 }
 
@@ -60,7 +60,7 @@ TEST_F(SymbolTableTest, NamesAreCaseSensitiveAndRefusedNamesUseUpIds)
     TSymbolTable t;
     Add(t, "a");
     Add(t, "A");
-    auto again = Var("a");
+    auto again = ScopedVar("a");
     TSymbol* raw = again.get();
     EXPECT_FALSE(t.AddSymbol(again));
     EXPECT_EQ(again.get(), raw); // still the caller's
@@ -81,9 +81,9 @@ TEST_F(SymbolTableTest, RenamedSymbolIsFoundByItsNewNameOnly)
     EXPECT_EQ(t.FindByName("goButton"), symbol);
     EXPECT_EQ(symbol->GetId(), 1);
     EXPECT_EQ(t.FindByName("okButton"), nullptr);
-    auto reuse = Var("okButton");
+    auto reuse = ScopedVar("okButton");
     EXPECT_TRUE(t.AddSymbol(reuse)) << "the old name is free again";
-    auto clash = Var("goButton");
+    auto clash = ScopedVar("goButton");
     EXPECT_FALSE(t.AddSymbol(clash)) << "the new name is taken";
     EXPECT_FALSE(t.RenameSymbol(symbol, "cancelButton"));
     EXPECT_EQ(symbol->GetName(), "goButton");
@@ -164,7 +164,7 @@ TEST_F(SymbolTableTest, NextIdAfterLoadIsHighestPlusTwo)
     auto s = Stored({{"x", 4}, {"y", 9}});
     TSymbolTable t;
     t.LoadFromStream(s.get(), false, false);
-    auto z = Var("z");
+    auto z = ScopedVar("z");
     ASSERT_TRUE(t.AddSymbol(z));
     EXPECT_EQ(t.FindByName("z")->GetId(), 11);
 }

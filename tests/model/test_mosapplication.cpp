@@ -29,13 +29,13 @@
 
 #include "model/codedebug.h"
 #include "model/formcachebase.h"
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
 #include "model/mosapplication.h"
 #include "model/objectmanager.h"
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
@@ -3249,6 +3249,47 @@ TEST_F(ProjectTest, TheNextSaveKeepsWhatAnInterruptedSaveLeftBesideTheProjectAnd
     EXPECT_EQ(Project->GetLoadNote(), "");
 }
 
+// A record recovery could not act on, whose folder holds its token and,
+// besides, only what is not that save's (a folder of the user's at a
+// token's name): the next save removes the token and sets the folder aside
+// with the rest, out of the project, saying where; no save's folder stays
+// behind at its name.
+TEST_F(ProjectTest, TheNextSaveSetsAsideWhatALeftSavesFolderHoldsBesidesItsOwn)
+{
+    namespace fs = std::filesystem;
+    const std::map<std::string, std::string> edited = SavedEditedOldDescribedNew();
+    ASSERT_NO_FATAL_FAILURE(KillASaveAtStep(*Project, 10, "moved"));
+    const std::string stage = StageFolderIn(Folder);
+    EditAsAUser(Folder + "/Demo.kxc", edited.at("Demo.kxc"), false); // moved by that save
+    EditAsAUser(Folder + "/Unit5.kxc", edited.at("Unit5.kxc"), false); // not moved yet
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    ASSERT_TRUE(fs::exists(TSaveJournal::PathFor(Folder + "/Demo.mpj")));
+    for (const auto& entry : fs::directory_iterator(stage))
+        if (entry.path().filename() != ".token")
+            fs::remove(entry.path());
+    const std::string users = ".token.0123456789abcdef0123456789abcdef";
+    fs::create_directory(stage + "/" + users);
+    WriteWhole(stage + "/" + users + "/notes", "the user's");
+
+    DescribeAll(*Project, "newer");
+    ASSERT_NO_THROW(Project->WriteToFile());
+    const std::string note = Project->TakeSaveNote();
+    const std::string aside = Folder + "/Demo.mpj (interrupted save)";
+    EXPECT_NE(note.find(aside), std::string::npos) << note;
+    EXPECT_FALSE(fs::exists(stage)) << note;
+    ASSERT_TRUE(fs::is_directory(aside)) << note;
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(aside))
+        kept.insert(entry.path().filename().string());
+    EXPECT_EQ(kept, std::set<std::string>{users});
+    EXPECT_EQ(ReadWhole(aside + "/" + users + "/notes"), "the user's");
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "newer");
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
 // A record whose first bytes are damaged, or that is empty, beside a save's
 // folder never opens as a silent mix: a record still proven by its folder's
 // token says the project is not whole, naming the files of that save in
@@ -5017,7 +5058,7 @@ enum class TLockFolderWork { Take, Open };
 
 // A child process that does work on the lock folder at lockFolder (of the
 // project at path), its byte-range locks failing with locksFail; it stops
-// itself (SIGSTOP) at its step'th step (model/lockfolder.h) and says that
+// itself (SIGSTOP) at its step'th step (model/save/lockfolder.h) and says that
 // step's name into *told, or says nothing where its work ended before.
 pid_t StopAtLockFolderStep(const std::string& lockFolder, const std::string& path, TLockFolderWork work,
                            bool locksFail, int step, int* told)
@@ -5741,14 +5782,98 @@ TEST_F(ProjectTest, ARecoveryRemovesOnlyItsSavesOwnTokenFromItsFolder)
         if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
             stage = entry.path().string();
     ASSERT_FALSE(stage.empty());
-    const std::string users = stage + "/.token.0123456789abcdef0123456789abcdef";
-    WriteWhole(users, "the user's");
+    const std::string name = ".token.0123456789abcdef0123456789abcdef";
+    WriteWhole(stage + "/" + name, "the user's");
     Project = std::make_unique<TMosApplication>();
     ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
     EXPECT_EQ(GenerationOf(*Project), "old");
-    ASSERT_TRUE(fs::exists(users)) << Project->GetLoadNote();
-    EXPECT_EQ(ReadWhole(users), "the user's");
-    EXPECT_NE(Project->GetLoadNote().find(stage), std::string::npos) << Project->GetLoadNote();
+    // Kept with the folder, which leaves the project with it.
+    const std::string aside = Folder + "/Demo.mpj (interrupted save)";
+    ASSERT_TRUE(fs::exists(aside + "/" + name)) << Project->GetLoadNote();
+    EXPECT_EQ(ReadWhole(aside + "/" + name), "the user's");
+    EXPECT_NE(Project->GetLoadNote().find(aside), std::string::npos) << Project->GetLoadNote();
+}
+
+// The save's folder killed before or past its commit, or empty when the
+// save got to neither.
+std::string FolderOfAKilledSave(TMosApplication& project, const std::string& path, bool pastCommit)
+{
+    namespace fs = std::filesystem;
+    if (pastCommit) {
+        KillASaveRightPastItsCommit(project);
+    } else {
+        std::string step;
+        for (int at = 0; at < 12 && step != "written"; ++at) {
+            step = KillASaveIfItReachesStep(project, at);
+            if (step != "written" && !step.empty())
+                TMosApplication().LoadFromFile(path, nullptr);
+        }
+        if (step != "written")
+            return {};
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        if (entry.path().filename().string().rfind(".korvex-save-", 0) == 0)
+            return entry.path().string();
+    return {};
+}
+
+// What the folder of an interrupted save holds that is not that save's own
+// (a folder or a link at its token's name, a user's file) is kept: the next
+// open clears the save's own files, then sets the folder aside with what is
+// left, out of the project, and says where. The save's folder is never left
+// behind at its name for every later open.
+TEST_F(ProjectTest, WhatASavesFolderHoldsBesidesItsOwnIsSetAsideWithTheFolder)
+{
+    namespace fs = std::filesystem;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    project.CreateUnit("Unit0", true);
+    const std::string tokenName = ".token.0123456789abcdef0123456789abcdef";
+    const auto folderWithAFile = [](const std::string& at) {
+        fs::create_directory(at);
+        WriteWhole(at + "/notes", "the user's");
+    };
+    const auto linkElsewhere = [](const std::string& at) { fs::create_symlink("/nonexistent/elsewhere", at); };
+    const auto usersFile = [](const std::string& at) { WriteWhole(at, "the user's"); };
+    const auto folderKept = [](const std::string& at) { return ReadWhole(at + "/notes") == "the user's"; };
+    const auto linkKept = [](const std::string& at) {
+        return fs::is_symlink(at) && fs::read_symlink(at) == "/nonexistent/elsewhere";
+    };
+    const auto fileKept = [](const std::string& at) { return ReadWhole(at) == "the user's"; };
+    const struct {
+        const char* Case;
+        bool PastCommit;
+        std::string Name;
+        std::function<void(const std::string&)> Plant;
+        std::function<bool(const std::string&)> Kept;
+    } rows[] = {
+        {"a folder at a token's name, before the commit", false, tokenName, folderWithAFile, folderKept},
+        {"a folder at a token's name, past the commit", true, tokenName, folderWithAFile, folderKept},
+        {"a link at a token's name, before the commit", false, tokenName, linkElsewhere, linkKept},
+        {"a user's file, past the commit", true, "notes.txt", usersFile, fileKept},
+    };
+    const std::string aside = Folder + "/Demo.mpj (interrupted save)";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        SaveOldDescribeNew(project);
+        const std::string stage = FolderOfAKilledSave(project, Folder + "/Demo.mpj", row.PastCommit);
+        ASSERT_FALSE(stage.empty());
+        row.Plant(stage + "/" + row.Name);
+        TMosApplication opened;
+        ASSERT_TRUE(opened.LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        const std::string note = opened.GetLoadNote();
+        EXPECT_EQ(GenerationOf(opened), row.PastCommit ? "new" : "old");
+        EXPECT_FALSE(fs::exists(stage)) << note;
+        EXPECT_TRUE(row.Kept(aside + "/" + row.Name)) << note;
+        EXPECT_NE(note.find(aside), std::string::npos) << note;
+        std::set<std::string> held;
+        for (const auto& entry : fs::directory_iterator(aside))
+            held.insert(entry.path().filename().string());
+        EXPECT_EQ(held, std::set<std::string>{row.Name}) << "the save's own files went with it";
+        TMosApplication again;
+        ASSERT_TRUE(again.LoadFromFile(Folder + "/Demo.mpj", nullptr));
+        EXPECT_EQ(again.GetLoadNote(), "");
+        fs::remove_all(aside);
+    }
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,21 +12,14 @@
 #include <thread>
 #include <unistd.h>
 
-#include "model/savefiles.h"
-#include "model/savejournal.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 
 const char* const SProjectBusy = "another Korvex is saving this project";
 
 namespace {
-
-int PlainByteLock(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
-
-TByteLockCall& ByteLockCall()
-{
-    static TByteLockCall call = PlainByteLock;
-    return call;
-}
 
 std::atomic<long long> PatienceMs{3000};
 
@@ -37,33 +30,6 @@ std::function<void(const std::string&)>& LockWaitNotice()
 }
 
 } // namespace
-
-struct flock LockFileByte(short type, off_t at)
-{
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = at;
-    range.l_len = 1;
-    return range;
-}
-
-int SaveFiles::CallByteLock(int fd, int command, struct flock* range) { return ByteLockCall()(fd, command, range); }
-
-int SaveFiles::LockFirstByte(int fd, short type, int command)
-{
-    struct flock lock = LockFileByte(type, 0);
-    return CallByteLock(fd, command, &lock);
-}
-
-bool SaveFiles::IsByteLockedElsewhere(int fd, off_t at, bool* asked)
-{
-    struct flock lock = LockFileByte(F_WRLCK, at);
-    const bool answered = fd >= 0 && CallByteLock(fd, F_OFD_GETLK, &lock) == 0;
-    if (asked)
-        *asked = answered;
-    return answered && lock.l_type != F_UNLCK;
-}
 
 namespace {
 
@@ -208,7 +174,7 @@ TProjectLock::TProjectLock(const std::string& projectPath, TUse use)
                         "." + LockFileRemedy);
     }
     if (use == luSave)
-        throw Exception(SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
+        throw Exception(SaveTexts::SaveBusyText("another Korvex", "this project (" + projectPath + ")"));
     throw Exception(OpenBusyText(projectPath, ""));
 }
 
@@ -226,7 +192,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     const std::string lockFolder = TLockFolder::PathIn(folder);
     if (use == luOpen && !SaveFiles::Exists(TSaveJournal::PathFor(projectPath))) {
         // Marked, so that no save of the project begins while it reads,
-        // whatever locks the saver takes (model/lockfolder.h).
+        // whatever locks the saver takes (model/save/lockfolder.h).
         ReadChecked = true;
         Mark.emplace(lockFolder, projectPath);
         WaitForSaveOf(lockFolder, projectPath);
@@ -274,7 +240,7 @@ void TProjectLock::TakeFolder(const std::string& projectPath, TUse use, bool byt
     errno = error;
     if (Held || use == luOpen)
         return;
-    throw Exception(NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
+    throw Exception(SaveTexts::NoLockFolderText("the folder of " + projectPath, lockFolder, errno));
 }
 
 // The lock folder for a save, once no open of the project is marked, as
@@ -339,11 +305,11 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
     const auto unmark = [&] {
         struct flock mark = LockFileByte(F_UNLCK, OpenWaitsByte);
         if (marked)
-            SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark);
+            ByteLocks::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark);
     };
     for (;;) {
-        const bool openWaits = ForSave && SaveFiles::IsByteLockedElsewhere(Fd.Get(), OpenWaitsByte);
-        if (!openWaits && SaveFiles::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) == 0)
+        const bool openWaits = ForSave && ByteLocks::IsByteLockedElsewhere(Fd.Get(), OpenWaitsByte);
+        if (!openWaits && ByteLocks::LockFirstByte(Fd.Get(), exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK) == 0)
             break;
         if (!openWaits && errno == EINTR)
             continue;
@@ -357,18 +323,13 @@ TProjectLock::TTake TProjectLock::Take(bool exclusive, std::chrono::steady_clock
         }
         if (!ForSave && !marked) {
             struct flock mark = LockFileByte(F_RDLCK, OpenWaitsByte);
-            marked = SaveFiles::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
+            marked = ByteLocks::CallByteLock(Fd.Get(), F_OFD_SETLK, &mark) == 0;
         }
         SayWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unmark();
     return tkTaken;
-}
-
-void SetByteLockCall(TByteLockCall call)
-{
-    ByteLockCall() = call ? std::move(call) : PlainByteLock;
 }
 
 void TProjectLock::SetWaitNotice(std::function<void(const std::string& text)> notice)

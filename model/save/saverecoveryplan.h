@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model/folderprojects.h"
-#include "model/savefiles.h"
-#include "model/savejournal.h"
-#include "model/saverecord.h"
+#include "model/save/folderprojects.h"
+#include "model/save/savefiles.h"
+#include "model/save/savejournal.h"
+#include "model/save/saverecord.h"
 
 namespace SaveRecovery {
 
@@ -34,7 +34,7 @@ struct TMove {
     TRoute Route = TRoute::FromStage;
     std::string Staged;
     std::string Target;
-    TFileFingerprint Print;
+    SaveFiles::TFileFingerprint Print;
 };
 
 // A record in bare names, each to be taken in the folder its route names.
@@ -50,7 +50,7 @@ struct TPlan {
     std::vector<TMove> Moves;
     std::vector<SaveRecord::TKept> Kept; // the replaced (5) and dropped (6) files kept in the save's folder
     std::vector<std::string> Drops;
-    TFileFingerprint LinkTargetPrior; // the link's target before the save (6)
+    SaveFiles::TFileFingerprint LinkTargetPrior; // the link's target before the save (6)
 };
 
 // The files of the project's own units and title, as its project file and

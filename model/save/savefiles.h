@@ -12,6 +12,8 @@
 
 #include "platform/rtl/filedescriptor.h"
 
+namespace SaveFiles {
+
 // The bytes of a regular file in the folder, no larger than a project file
 // gets, never waiting on a pipe at the name; empty for anything else.
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink);
@@ -28,7 +30,6 @@ TFileFingerprint FingerprintOf(int dirFd, const std::string& name, bool followLi
 // The fingerprint of bytes about to be written.
 TFileFingerprint FingerprintOfBytes(const std::string& bytes);
 
-namespace SaveFiles {
 
 constexpr std::int64_t MaxJournalSize = std::int64_t{4} << 20;
 constexpr std::int64_t MaxProjectFileSize = std::int64_t{16} << 20;
@@ -109,6 +110,15 @@ std::vector<std::string> RemoveStageFolder(const std::string& folder);
 // The folder name in dirFd removed, when it is empty or soon is (a file
 // removed while open may linger there a moment).
 bool RemoveEmptyFolder(int dirFd, const std::string& name);
+
+// "<file> (interrupted save)", and for n past 1 "<file> (interrupted save
+// n)": where what an interrupted save leaves that is no longer part of the
+// project is kept, under a name no unit, title or project ever claims.
+std::string InterruptedSaveName(const std::string& file, int n);
+// The entry name in project moved to the first free InterruptedSaveName of
+// projectFile, never over anything; that name, or empty (errno telling
+// why) when it could not be moved.
+std::string MoveAsideAsInterrupted(const TFolder& project, const std::string& name, const std::string& projectFile);
 
 // A copy of fromDir's plain file name made as toDir's new file copyName
 // (never over a file there), synced and read back as print; false, with

@@ -1,10 +1,10 @@
-#include "model/saverecoveryplan.h"
+#include "model/save/saverecoveryplan.h"
 
 #include <algorithm>
 #include <fcntl.h>
 
 #include "foundation/ststrl.h"
-#include "model/projectlock.h"
+#include "model/save/projectlock.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveRecovery {
@@ -135,21 +135,21 @@ TOwnFiles OwnFilesOf(const std::string& projectPath, const TPlan& plan, const TP
                      const TProjectNamesReader& namesOf)
 {
     TOwnFiles own;
-    own.Add(namesOf(ReadPlain(AT_FDCWD, projectPath, true)));
+    own.Add(namesOf(SaveFiles::ReadPlain(AT_FDCWD, projectPath, true)));
     for (const TMove& move : plan.Moves) {
         switch (move.Route) {
         case TRoute::FromStage:
             if (places.Stage && !places.ProjectName.empty() && move.Target == places.ProjectName &&
                 move.Staged == places.ProjectName)
-                own.Add(namesOf(ReadPlain(places.Stage.Get(), move.Staged, false)));
+                own.Add(namesOf(SaveFiles::ReadPlain(places.Stage.Get(), move.Staged, false)));
             break;
         case TRoute::WithinProject:
             if (!places.ProjectName.empty() && move.Target == places.ProjectName)
-                own.Add(namesOf(ReadPlain(places.Project.Get(), move.Staged, false)));
+                own.Add(namesOf(SaveFiles::ReadPlain(places.Project.Get(), move.Staged, false)));
             break;
         case TRoute::BesideLinkTarget:
             if (places.Linked && move.Target == places.LinkedName && move.Staged == plan.LinkTargetTemporary)
-                own.Add(namesOf(ReadPlain(places.Linked.Get(), move.Staged, false)));
+                own.Add(namesOf(SaveFiles::ReadPlain(places.Linked.Get(), move.Staged, false)));
             break;
         }
     }
@@ -200,7 +200,7 @@ std::string MoveProblem(const TMove& move, const TPlan& plan, const TPlaces& pla
         // it, is that save's own, also when no project file names it any
         // more (its new project file removed since).
         const bool provenInPlace = plan.Version >= 6 && plan.StageProven && move.Print.Known() &&
-                                   FingerprintOf(places.Project.Get(), move.Target, false) == move.Print;
+                                   SaveFiles::FingerprintOf(places.Project.Get(), move.Target, false) == move.Print;
         const bool ours = move.Target == places.ProjectName || own.Units.count(move.Target) > 0 ||
                           own.Titles.count(move.Target) > 0 || provenInPlace;
         if (!ours)
@@ -308,7 +308,7 @@ bool IsUsers(const TMove& move, const TPlan& plan, const TPlaces& places)
     const TFolder& to = ToFolder(move, places);
     if (!told || !to || KindAt(to, move.Target) == TKind::Missing)
         return false; // none there: nothing of the user's to lose
-    const TFileFingerprint found = FingerprintOf(to.Get(), move.Target, false);
+    const SaveFiles::TFileFingerprint found = SaveFiles::FingerprintOf(to.Get(), move.Target, false);
     if (!found.Known())
         return true;
     if (found == move.Print)
@@ -334,7 +334,7 @@ bool IsDropProven(const std::string& drop, const TPlan& plan, const TPlaces& pla
     if (plan.Version < 6)
         return true;
     const SaveRecord::TKept* kept = KeptForDrop(drop, plan);
-    return kept && FingerprintOf(places.Project.Get(), drop, false) == kept->Print;
+    return kept && SaveFiles::FingerprintOf(places.Project.Get(), drop, false) == kept->Print;
 }
 
 // A staged file as the user knows it, also when its folder is gone.
@@ -350,7 +350,7 @@ std::string StagedShown(const TMove& move, const TPlan& plan, const TPlaces& pla
 bool InPlace(const TMove& move, const TPlaces& places)
 {
     const SaveFiles::TFolder& to = ToFolder(move, places);
-    return move.Print.Known() && to && FingerprintOf(to.Get(), move.Target, false) == move.Print;
+    return move.Print.Known() && to && SaveFiles::FingerprintOf(to.Get(), move.Target, false) == move.Print;
 }
 
 // Why a new file the committed save left cannot be moved into place; empty
@@ -363,7 +363,7 @@ std::string PendingProblem(const TMove& move, const TPlan& plan, const TPlaces& 
     if (plan.Version < 4) {
         if (!MovesProjectFile(move, places))
             return {};
-        const TProjectNames names = namesOf(ReadPlain(from.Get(), move.Staged, false));
+        const TProjectNames names = namesOf(SaveFiles::ReadPlain(from.Get(), move.Staged, false));
         if (names.Units.empty() && names.Title.empty())
             return "its new project file " + from.Show(move.Staged) + " is not a project file";
         return {};
@@ -371,7 +371,7 @@ std::string PendingProblem(const TMove& move, const TPlan& plan, const TPlaces& 
     if (move.Route == TRoute::FromStage && !plan.StageProven)
         return "its save's folder " + places.Project.Show(plan.Stage) +
                " does not hold that save's token, so it is not that save's folder";
-    const TFileFingerprint found = FingerprintOf(from.Get(), move.Staged, false);
+    const SaveFiles::TFileFingerprint found = SaveFiles::FingerprintOf(from.Get(), move.Staged, false);
     if (found.Size != move.Print.Size)
         return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
                " bytes where that save wrote " + std::to_string(move.Print.Size);
@@ -455,14 +455,14 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
         // Needed for a file moved, or one whose place a going back cut
         // short left empty.
         const bool needed = kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing);
-        if (needed && FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
+        if (needed && SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
                    places.Stage.Show(kept->Name) + " as its record describes it";
     }
     for (const std::string& drop : plan.Drops) {
         const SaveRecord::TKept* kept = KeptForDrop(drop, plan);
         if (kept && KindAt(places.Project, drop) == TKind::Missing &&
-            FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
+            SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it dropped at " + places.Project.Show(drop) + " is not kept in " +
                    places.Stage.Show(kept->Name) + " as its record describes it";
     }
@@ -474,7 +474,7 @@ std::string WhySaveMayRun(const SaveFiles::TFolder& stage, const std::string& pr
     using namespace SaveFiles;
     const TFileDescriptor fd(::openat(stage.Get(), TokenName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct flock lock = LockFileByte(F_WRLCK, 0);
-    if (fd.Valid() && CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+    if (fd.Valid() && ByteLocks::CallByteLock(fd.Get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
         return "its lock file was replaced while that save held it";
     const std::string lockFolder = TLockFolder::PathIn(FolderOf(projectPath));
     if (TLockFolder::IsHeldElsewhere(lockFolder))

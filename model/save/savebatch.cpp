@@ -1,10 +1,10 @@
-#include "model/savebatch.h"
+#include "model/save/savebatch.h"
 
 #include <cstdio>
 #include <unistd.h>
 
 #include "foundation/orderedwork.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/stream.h"
 
 namespace {
@@ -80,7 +80,7 @@ void TSaveBatch::CommitStaged()
     if (!failed) {
         try {
             for (const TFileSave& file : Files)
-                Stage->MarkWritten(file.Staged, FingerprintOfBytes(file.Contents));
+                Stage->MarkWritten(file.Staged, SaveFiles::FingerprintOfBytes(file.Contents));
             Stage->Commit();
             return;
         } catch (...) {

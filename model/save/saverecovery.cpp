@@ -1,4 +1,4 @@
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,12 +9,12 @@
 
 #include "foundation/fileutilpaths.h"
 #include "foundation/ststrl.h"
-#include "model/folderprojects.h"
-#include "model/savefiles.h"
-#include "model/saverecord.h"
-#include "model/saverecoveryactions.h"
-#include "model/saverecoveryplan.h"
-#include "model/savetexts.h"
+#include "model/save/folderprojects.h"
+#include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
+#include "model/save/saverecoveryactions.h"
+#include "model/save/saverecoveryplan.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 
@@ -37,6 +37,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     using namespace SaveFiles;
     using namespace SaveRecord;
     using namespace SaveRecovery;
+    using namespace RecoveryActions;
     const std::string journalPath = PathFor(projectPath);
     TPlaces places = PlacesOf(projectPath);
     struct stat st {};
@@ -53,7 +54,7 @@ std::string TSaveJournal::Recover(const std::string& projectPath, const TProject
     if (st.st_size > MaxJournalSize)
         return Ignored(journalPath, "it is damaged: larger than any record a save writes");
     TRecord record;
-    const std::string text = ReadPlain(places.Project.Get(), places.JournalName, false);
+    const std::string text = SaveFiles::ReadPlain(places.Project.Get(), places.JournalName, false);
     try {
         record = Parse(text);
     } catch (const TNotARecord& e) {

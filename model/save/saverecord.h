@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/savefiles.h"
-#include "model/savejournal.h"
+#include "model/save/savefiles.h"
 
 namespace SaveRecord {
 
@@ -15,14 +14,14 @@ namespace SaveRecord {
 struct TEntry {
     std::string Staged;
     std::string Target;
-    TFileFingerprint Print;
+    SaveFiles::TFileFingerprint Print;
 };
 
 // The file a move replaces, kept in the save's folder under Name.
 struct TKept {
     std::string Target;
     std::string Name;
-    TFileFingerprint Print;
+    SaveFiles::TFileFingerprint Print;
 };
 
 bool IsKeptName(const std::string& name);
@@ -42,7 +41,7 @@ struct TRecord {
     std::vector<std::string> Drops;
     // What the file the project file links to was before the save (6 and
     // later): the move beside it replaces only that, or its own.
-    TFileFingerprint LinkTargetPrior;
+    SaveFiles::TFileFingerprint LinkTargetPrior;
 };
 
 // Raised by Parse: not one of our records at all, or one we cannot read.
@@ -63,7 +62,7 @@ struct TCommitted {
     std::vector<TEntry> Moves;
     std::vector<TKept> Kept;
     std::vector<std::string> Drops;
-    TFileFingerprint LinkTargetPrior;
+    SaveFiles::TFileFingerprint LinkTargetPrior;
 };
 
 // The record of the newest form; without a commit, the record before it.

@@ -1,4 +1,4 @@
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,29 +8,18 @@
 #include <unistd.h>
 
 #include "foundation/fileutilpaths.h"
-#include "model/savefiles.h"
-#include "model/saverecord.h"
-#include "model/savetexts.h"
+#include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
+#include "model/save/savesteps.h"
+#include "model/save/savetexts.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveStaging {
 
-using namespace SaveFiles;
-using namespace SaveRecord;
 namespace fs = std::filesystem;
 
-std::function<void(const char*)>& StepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void Step(const char* step)
-{
-    if (StepHook())
-        StepHook()(step);
-}
+void Step(const char* step) { SaveSteps::Pass(SaveSteps::TKind::Save, step); }
 
 // Writes and syncs fd; 0, or the errno of the failure.
 int WriteSynced(int fd, const std::string& contents)
@@ -54,7 +43,7 @@ int WriteSynced(int fd, const std::string& contents)
         throw EWriteError("There is no room on the disk to save \"" + projectPath + "\". " + std::strerror(error));
     if (made)
         RaiseWriteError(record, error);
-    RaiseCannotCreate(record, error);
+    SaveFiles::RaiseCannotCreate(record, error);
 }
 
 // A new file made exclusively, written and made durable; 0, or the errno of
@@ -92,9 +81,9 @@ void WriteRecordFile(const std::string& path, const std::string& contents, const
 void WriteToken(const std::string& folder, const std::string& token, const std::string& journal,
                 const std::string& projectPath)
 {
-    const std::string making = folder + "/" + TokenMakingName(token);
+    const std::string making = folder + "/" + SaveFiles::TokenMakingName(token);
     WriteRecordFile(making, token, journal, projectPath, "token");
-    if (::rename(making.c_str(), (folder + "/" + TokenName).c_str()) != 0)
+    if (::rename(making.c_str(), (folder + "/" + SaveFiles::TokenName).c_str()) != 0)
         RaiseRecordError(journal, projectPath, errno, false);
 }
 
@@ -104,7 +93,7 @@ void WriteToken(const std::string& folder, const std::string& token, const std::
 // the file system has no unnamed files, it is written in place.
 void WriteJournalWhole(const std::string& path, const std::string& contents, const std::string& projectPath)
 {
-    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+    const std::string folder = SaveFiles::FolderOf(path).empty() ? "." : SaveFiles::FolderOf(path);
     TFileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd.Valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         return WriteRecordFile(path, contents, path, projectPath);
@@ -120,7 +109,7 @@ void WriteJournalWhole(const std::string& path, const std::string& contents, con
         RaiseRecordError(path, projectPath, writeError, true);
     if (linked)
         return;
-    if (linkError == ENOENT && IsFolder(folder))
+    if (linkError == ENOENT && SaveFiles::IsFolder(folder))
         return WriteRecordFile(path, contents, path, projectPath); // no /proc to link from
     RaiseRecordError(path, projectPath, linkError, false);
 }
@@ -130,6 +119,8 @@ void WriteJournalWhole(const std::string& path, const std::string& contents, con
 void TSaveStage::WriteNewFile(const std::string& path, const std::string& contents, const std::string& shown)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     bool made = false;
     const int error = MakeNewFile(path, contents, &made);
     if (error != 0 && made)
@@ -143,6 +134,8 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
       JournalPath(TSaveJournal::PathFor(projectPath))
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     Step("begun");
     ReplaceLeftJournal();
     // A name taken is tried again; any other trouble with the folder (not
@@ -178,7 +171,7 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
         // replaced under it.
         TokenFd.Reset(::open((Folder + "/" + TokenName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (TokenFd.Valid())
-            LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
+            ByteLocks::LockFirstByte(TokenFd.Get(), F_WRLCK, F_OFD_SETLK);
     } catch (const Exception&) {
         RemoveFolder();
         ::unlink(JournalPath.c_str());
@@ -196,13 +189,15 @@ TSaveStage::TSaveStage(const std::string& projectPath, const std::vector<std::st
 void TSaveStage::ReplaceLeftJournal()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     struct stat st {};
     if (::lstat(JournalPath.c_str(), &st) != 0)
         return;
     bool ours = false;
     TRecord left;
     if (S_ISREG(st.st_mode) && st.st_size <= MaxJournalSize) {
-        const std::string text = ReadPlain(AT_FDCWD, JournalPath, false);
+        const std::string text = SaveFiles::ReadPlain(AT_FDCWD, JournalPath, false);
         try {
             left = Parse(text);
             ours = true;
@@ -221,7 +216,9 @@ void TSaveStage::ReplaceLeftJournal()
         if (IsProvenStage(left, stage) && HandOver(project, stage, left.Stage))
             return;
         if (IsProvenStage(left, stage))
-            ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}, left.Token));
+            KeepWhatIsNotItsOwn(
+                project, left.Stage,
+                ClearStageFolder(project, stage, left.Stage, TStagedNames({left.Files.begin(), left.Files.end()}, left.Token)));
     }
     ::unlink(JournalPath.c_str());
 }
@@ -230,6 +227,8 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
                           const std::string& stageName)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const std::vector<std::string> entries = EntriesOf(stage);
     const bool holdsFiles = std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
         return !IsTokenName(name) && name != CommitName;
@@ -237,23 +236,35 @@ bool TSaveStage::HandOver(const SaveFiles::TFolder& project, const SaveFiles::TF
     if (!holdsFiles)
         return false;
     const std::string journal = NameOf(JournalPath);
-    for (int n = 1; n <= 100000; ++n) {
-        const std::string aside =
-            NameOf(ProjectPath) + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
-        if (KindAt(project, aside) != TKind::Missing)
-            continue;
-        if (::renameat(project.Get(), stageName.c_str(), project.Get(), aside.c_str()) != 0)
-            RaiseCannotCreate(project.Show(stageName), errno);
-        const TFolder kept = OpenSubfolder(project, aside);
-        if (!kept || ::renameat(project.Get(), journal.c_str(), kept.Get(), journal.c_str()) != 0)
-            RaiseCannotCreate(project.Show(journal), errno);
-        ::fsync(project.Get());
-        Note = "The interrupted save that could not be completed was not cleared: its record and its files "
-               "(among them the files of the project as they were before it, as \"" + KeptPrefix +
-               "<n>\") were kept in " + project.Show(aside) + ", which is no longer part of the project.";
-        return true;
-    }
-    return false;
+    const std::string aside = MoveAsideAsInterrupted(project, stageName, NameOf(ProjectPath));
+    if (aside.empty())
+        RaiseCannotCreate(project.Show(stageName), errno);
+    const TFolder kept = OpenSubfolder(project, aside);
+    if (!kept || ::renameat(project.Get(), journal.c_str(), kept.Get(), journal.c_str()) != 0)
+        RaiseCannotCreate(project.Show(journal), errno);
+    ::fsync(project.Get());
+    Note = "The interrupted save that could not be completed was not cleared: its record and its files "
+           "(among them the files of the project as they were before it, as \"" + KeptPrefix +
+           "<n>\") were kept in " + project.Show(aside) + ", which is no longer part of the project.";
+    return true;
+}
+
+// What the folder of a save holds besides its own files is nobody's to
+// remove: the folder, its own files gone, is set aside with it.
+void TSaveStage::KeepWhatIsNotItsOwn(const SaveFiles::TFolder& project, const std::string& stageName,
+                                     const SaveRecord::TCleared& cleared)
+{
+    using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
+    if (cleared.Left.empty())
+        return;
+    const std::string aside = MoveAsideAsInterrupted(project, stageName, NameOf(ProjectPath));
+    if (aside.empty())
+        return;
+    ::fsync(project.Get());
+    Note = "The folder of an interrupted save held what is not that save's (" + Listed(cleared.Left) +
+           "); it was kept as " + project.Show(aside) + ", which is no longer part of the project.";
 }
 
 TSaveStage::~TSaveStage()
@@ -267,6 +278,8 @@ TSaveStage::~TSaveStage()
 void TSaveStage::RemoveFolder()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     // Closed first: a file system in user space keeps a removed file that
     // is open, and with it the folder.
     TokenFd.Close();
@@ -276,6 +289,8 @@ void TSaveStage::RemoveFolder()
 std::string TSaveStage::PathFor(const std::string& target)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const bool project = target == ProjectPath;
     const std::string final = project ? ProjectTarget : target;
     for (const TMove& move : Moves)
@@ -291,7 +306,7 @@ std::string TSaveStage::PathFor(const std::string& target)
 
 void TSaveStage::Drop(const std::string& target) { Drops.push_back(target); }
 
-void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& given)
+void TSaveStage::MarkWritten(const std::string& staged, const SaveFiles::TFileFingerprint& given)
 {
     Written[staged] = given;
 }
@@ -301,6 +316,8 @@ void TSaveStage::MarkWritten(const std::string& staged, const TFileFingerprint& 
 bool TSaveStage::Keep(const std::string& target, const std::string& name)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     if (!IsPlainFile(target))
         return false;
     const std::string kept = Folder + "/" + name;
@@ -311,7 +328,7 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
     if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
         RaiseCannotCreate(target, error);
     // A file system without hard links keeps a copy, proven the same.
-    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, FingerprintOf(AT_FDCWD, target, false)))
+    if (CopyProven(AT_FDCWD, target, AT_FDCWD, kept, SaveFiles::FingerprintOf(AT_FDCWD, target, false)))
         return true;
     if (errno != EIO)
         RaiseCannotCreate(target, errno);
@@ -321,9 +338,11 @@ bool TSaveStage::Keep(const std::string& target, const std::string& name)
 void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept>* kept)
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     const std::string name = KeptPrefix + std::to_string(kept->size());
     if (Keep(target, name))
-        kept->push_back({NameOf(target), name, FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
+        kept->push_back({NameOf(target), name, SaveFiles::FingerprintOf(AT_FDCWD, Folder + "/" + name, false)});
 }
 
 // A file of the save gone from its folder past the commit was moved by
@@ -332,10 +351,10 @@ void TSaveStage::KeepAs(const std::string& target, std::vector<SaveRecord::TKept
 void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::vector<SaveRecord::TEntry>& moves,
                                  int error) const
 {
-    if (error != ENOENT || SaveStaging::IsPlainFile(failed.Staged))
+    if (error != ENOENT || SaveFiles::IsPlainFile(failed.Staged))
         SaveFiles::RaiseCannotCreate(failed.Target, error);
     const bool completed = std::all_of(moves.begin(), moves.end(), [](const SaveRecord::TEntry& move) {
-        return FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
+        return SaveFiles::FingerprintOf(AT_FDCWD, move.Target, false) == move.Print;
     });
     throw EFCreateError(SaveTexts::TakenOver(ProjectPath, completed));
 }
@@ -343,6 +362,8 @@ void TSaveStage::RaiseMoveFailed(const SaveRecord::TEntry& failed, const std::ve
 void TSaveStage::Commit()
 {
     using namespace SaveStaging;
+    using namespace SaveFiles;
+    using namespace SaveRecord;
     Step("written");
     std::vector<TEntry> moves;
     TCommitted record;
@@ -369,7 +390,7 @@ void TSaveStage::Commit()
         }
         // What the file must be for a recovery to move it; a file that is
         // not what its writer gave (cut short) is never moved into place.
-        const TFileFingerprint print = FingerprintOf(AT_FDCWD, move.Staged, false);
+        const SaveFiles::TFileFingerprint print = SaveFiles::FingerprintOf(AT_FDCWD, move.Staged, false);
         if (!print.Known())
             RaiseCannotCreate(move.Target, errno);
         if (written != Written.end() && written->second.Known() && written->second != print)
@@ -380,7 +401,7 @@ void TSaveStage::Commit()
         // The file it replaces stays until the save is done; the one
         // beside the link's target is known by its size and checksum.
         if (move.Staged == LinkTargetTemporary)
-            record.LinkTargetPrior = FingerprintOf(AT_FDCWD, move.Target, false);
+            record.LinkTargetPrior = SaveFiles::FingerprintOf(AT_FDCWD, move.Target, false);
         else
             KeepAs(move.Target, &record.Kept);
         moves.push_back({move.Staged, move.Target, print});
@@ -425,4 +446,7 @@ void TSaveStage::Commit()
     Step("done");
 }
 
-void SetSaveStepHook(std::function<void(const char* step)> hook) { SaveStaging::StepHook() = std::move(hook); }
+void SetSaveStepHook(std::function<void(const char* step)> hook)
+{
+    SaveSteps::SetHook(SaveSteps::TKind::Save, std::move(hook));
+}

@@ -1,10 +1,10 @@
-#include "model/saverecord.h"
+#include "model/save/saverecord.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/savefiles.h"
+#include "model/save/savefiles.h"
 #include "platform/rtl/tempfile.h"
 
 namespace SaveRecord {
@@ -93,7 +93,7 @@ TRecord Parse(const std::string& text)
     std::size_t i = 0;
     const auto next = [&]() -> const std::string* { return i < fields.size() ? &fields[i++] : nullptr; };
     const auto print = [&](const std::string* size, const std::string* sum) {
-        const TFileFingerprint read{SaveFiles::ParsedSize(*size), *sum};
+        const SaveFiles::TFileFingerprint read{SaveFiles::ParsedSize(*size), *sum};
         if (!read.Known())
             throw TDamaged{"it holds a size \"" + SaveFiles::ShortenedForDisplay(*size) + "\" no save writes"};
         return read;
@@ -163,7 +163,7 @@ TRecord Salvage(const std::string& text)
     bool whole = false;
     const std::vector<std::string> fields = Fields(text, start + 1, &whole);
     const auto print = [&](std::size_t at) {
-        return TFileFingerprint{SaveFiles::ParsedSize(fields[at]), fields[at + 1]};
+        return SaveFiles::TFileFingerprint{SaveFiles::ParsedSize(fields[at]), fields[at + 1]};
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string& word = fields[i];
@@ -177,7 +177,7 @@ TRecord Salvage(const std::string& text)
             record.Files.push_back(fields[++i]);
         if ((word != "move" && word != "kept") || i + 4 >= fields.size())
             continue;
-        const TFileFingerprint found = print(i + 3);
+        const SaveFiles::TFileFingerprint found = print(i + 3);
         if (!found.Known())
             continue;
         if (word == "move")

@@ -1,4 +1,4 @@
-#include "model/saverecoveryactions.h"
+#include "model/save/saverecoveryactions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,9 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/savetexts.h"
+#include "model/save/savetexts.h"
 
-namespace SaveRecovery {
+namespace RecoveryActions {
+
+using SaveRecovery::TMove;
+using SaveRecovery::TRoute;
+using SaveRecovery::TState;
 
 std::string Mixed(const std::vector<std::string>& inPlace) { return " " + SaveTexts::NotWhole(inPlace); }
 
@@ -17,6 +21,7 @@ struct TDone {
     std::vector<std::string> Dropped;
     std::vector<std::string> Removed;
     std::vector<std::string> Left; // what the save's folder still holds
+    std::string Aside; // where the folder was set aside with what it still holds, as shown
     bool Unproven = false; // the folder did not hold the save's token
 };
 
@@ -37,6 +42,17 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
         SaveRecord::ClearStageFolder(places.Project, places.Stage, plan.Stage, StagedNamesOf(plan, places, own));
     done->Removed.insert(done->Removed.end(), cleared.Removed.begin(), cleared.Removed.end());
     done->Left = std::move(cleared.Left);
+    if (done->Left.empty())
+        return;
+    // What is left is not that save's: it is kept, and the folder, no
+    // longer the save's, leaves the project with it.
+    const std::string projectFile =
+        places.JournalName.substr(0, places.JournalName.size() - std::string(".journal").size());
+    const std::string aside = SaveFiles::MoveAsideAsInterrupted(places.Project, plan.Stage, projectFile);
+    if (aside.empty())
+        return;
+    ::fsync(places.Project.Get());
+    done->Aside = places.Project.Show(aside);
 }
 
 void RemoveJournal(const TPlaces& places)
@@ -59,6 +75,9 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     if (places.Stage && done.Unproven)
         note += " Its folder " + places.Stage.Path() +
                 " does not hold that save's token, so it may be no save's folder, and was left as it is.";
+    else if (places.Stage && !done.Aside.empty())
+        note += " Its folder held what is not that save's (" + Listed(done.Left) + "), which was kept: the folder " +
+                "was set aside as " + done.Aside + ", no longer part of the project.";
     else if (places.Stage && !done.Left.empty())
         note += " Its folder " + places.Stage.Path() + " holds other files (" + SaveTexts::FilesOfASave(done.Left) +
                 ") and was left as it is.";
@@ -140,7 +159,7 @@ std::string GoBack(const TPlan& plan, const TPlaces& places, const TSurvey& surv
         // The new project file beside the link's target is that save's
         // alone, and goes with its other files.
         if (!moved && move.Route == TRoute::BesideLinkTarget && places.Linked &&
-            FingerprintOf(places.Linked.Get(), move.Staged, false) == move.Print)
+            SaveFiles::FingerprintOf(places.Linked.Get(), move.Staged, false) == move.Print)
             ::unlinkat(places.Linked.Get(), move.Staged.c_str(), 0);
     }
     ::fsync(places.Project.Get());
@@ -236,14 +255,13 @@ std::string KeepBeside(const TMove& move, const TPlan& plan, const TPlaces& plac
     const TFolder& from = FromFolder(move, places);
     const TFolder& to = ToFolder(move, places);
     const bool proven = move.Route == TRoute::FromStage ? plan.StageProven : move.Route == TRoute::BesideLinkTarget;
-    if (!proven || !from || !to || FingerprintOf(from.Get(), move.Staged, false) != move.Print)
+    if (!proven || !from || !to || SaveFiles::FingerprintOf(from.Get(), move.Staged, false) != move.Print)
         return {};
     // However often a save of it is cut short, each version gets a name.
     for (int n = 1; n <= 100000; ++n) {
-        const std::string copy =
-            move.Target + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+        const std::string copy = InterruptedSaveName(move.Target, n);
         const TKind there = KindAt(to, copy);
-        if (there == TKind::Plain && FingerprintOf(to.Get(), copy, false) == move.Print)
+        if (there == TKind::Plain && SaveFiles::FingerprintOf(to.Get(), copy, false) == move.Print)
             return to.Show(copy);
         if (there == TKind::Missing)
             return CopyProven(from.Get(), move.Staged, to.Get(), copy, move.Print) ? to.Show(copy) : std::string();
@@ -336,7 +354,7 @@ std::string SetAsideInPlace(const SaveRecord::TRecord& record, const TPlaces& pl
     for (const SaveRecord::TEntry& move : record.Moves) {
         const bool linked = !record.LinkTargetTemporary.empty() && move.Staged == record.LinkTargetTemporary;
         if (linked || !SaveFiles::IsBareName(move.Target) || !move.Print.Known() ||
-            FingerprintOf(places.Project.Get(), move.Target, false) != move.Print)
+            SaveFiles::FingerprintOf(places.Project.Get(), move.Target, false) != move.Print)
             continue;
         const bool unchanged = std::any_of(record.Kept.begin(), record.Kept.end(), [&](const SaveRecord::TKept& kept) {
             return kept.Target == move.Target && kept.Print == move.Print;
@@ -366,7 +384,7 @@ void RemoveEmptyStages(const TPlaces& places)
         if (!EndsWith(name, ".journal"))
             continue;
         try {
-            named.insert(Parse(ReadPlain(places.Project.Get(), name, false)).Stage);
+            named.insert(Parse(SaveFiles::ReadPlain(places.Project.Get(), name, false)).Stage);
         } catch (const TNotARecord&) {
         } catch (const TDamaged&) {
         }
@@ -413,7 +431,7 @@ std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
                                                    ", which that save had moved into place, has been removed since") +
                            " No file was moved or removed.";
         const SaveRecord::TKept* kept = KeptFor(move, plan);
-        if (kept && FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
+        if (kept && SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) == kept->Print)
             note += " The project file of the save before it is kept as " + places.Stage.Show(kept->Name) +
                     ": to put it back, copy that file to " + shown +
                     " and open the project again, which then takes that save back.";
@@ -422,4 +440,4 @@ std::string ProjectFileGone(const TPlan& plan, const TPlaces& places)
     return {};
 }
 
-} // namespace SaveRecovery
+} // namespace RecoveryActions

@@ -47,7 +47,9 @@
 // for one of that save's) or nowhere, and that save's own version is
 // copied beside it as "<name> (interrupted save)". One that was not
 // committed has the files it names removed from its save's folder when
-// that holds its token, the token last. A record set aside (damaged, or
+// that holds its token, the token last. What such a folder holds that is
+// not its save's is kept: the folder leaves the project with it, renamed
+// "<project file> (interrupted save)". A record set aside (damaged, or
 // naming what is not the project's) says which files of its save are in
 // place. An empty save's folder that no record names goes. A live save's folder (its token locked)
 // is left alone: Recover raises that another Korvex is saving the project.
@@ -61,13 +63,18 @@
 // removes nothing and is reported, saying what it names; so does one that
 // would replace or drop a file another project file in the folder lists.
 //
-// Where each part lives: the lock in projectlock.h and lockfolder.h, the
+// Where each part lives (docs/save.md tells the same for a newcomer): the
+// lock in projectlock.h (the project's byte-range lock, over bytelocks.h)
+// and lockfolder.h (the folder's lock folder), whose owners are judged in
+// lockowner.h, whose folders are made, claimed and moved in lockrecords.h
+// and cleared after the killed in lockasides.h; the open's mark in
+// openmark.h; one save at a time per folder in foldersaveturn.h; the
 // record's format in saverecord.h, the stage in savestage.cpp; recovery's
 // checks (a record and the folders' files judged into a plan) in
 // saverecoveryplan.h, its actions (a plan carried out, and its note) in
 // saverecoveryactions.h, Recover itself in saverecovery.cpp; what they
 // share (names, folders held open, fingerprints) in savefiles.h; what they
-// tell the user in savetexts.h.
+// tell the user in savetexts.h; the steps tests stop at in savesteps.h.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -77,8 +84,9 @@
 #include <string>
 #include <vector>
 
-#include "model/projectlock.h"
-#include "model/savefiles.h"
+#include "model/save/projectlock.h"
+#include "model/save/savefiles.h"
+#include "model/save/saverecord.h"
 #include "platform/rtl/filedescriptor.h"
 
 // The names a project file gives its units and its title; both empty for
@@ -91,14 +99,6 @@ using TProjectNamesReader = std::function<TProjectNames(const std::string& proje
 
 // The files a unit may have in the project folder: "<unit name><extension>".
 inline constexpr const char* UnitFileExtensions[] = {".kxc", ".kxm", ".ilc", ".java"};
-
-namespace SaveRecord {
-struct TKept;
-struct TEntry;
-}
-namespace SaveFiles {
-class TFolder;
-}
 
 class TSaveStage {
 public:
@@ -121,7 +121,7 @@ public:
     // The file at staged (as PathFor gave it) was written, given its bytes'
     // fingerprint when known; any other one PathFor gave and that is not
     // there had nothing to write.
-    void MarkWritten(const std::string& staged, const TFileFingerprint& given = {});
+    void MarkWritten(const std::string& staged, const SaveFiles::TFileFingerprint& given = {});
     // Every file written: each file it replaces is kept in the folder, the
     // journal names the moves and the kept files, the files are moved, the
     // folder and the journal go. A file marked written that is gone before
@@ -148,6 +148,8 @@ private:
     };
     void ReplaceLeftJournal();
     bool HandOver(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage, const std::string& stageName);
+    void KeepWhatIsNotItsOwn(const SaveFiles::TFolder& project, const std::string& stageName,
+                             const SaveRecord::TCleared& cleared);
     void RemoveFolder();
     bool Keep(const std::string& target, const std::string& name);
     // The file at target kept, named in kept, when there is one.
@@ -165,7 +167,7 @@ private:
     std::set<std::string> Files; // the names the save may make in its folder
     std::vector<TMove> Moves;
     std::vector<std::string> Drops;
-    std::map<std::string, TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
+    std::map<std::string, SaveFiles::TFileFingerprint> Written; // staged paths, with the fingerprint their writer gave
     bool Committed = false;
     std::string Note;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // A project's lock: the byte-range lock on "<project file>.lock" and the
-// folder's lock folder (model/lockfolder.h). savejournal.h tells the
+// folder's lock folder (model/save/lockfolder.h). savejournal.h tells the
 // protocol it keeps.
 #include <chrono>
 #include <fcntl.h>
@@ -8,14 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "model/lockfolder.h"
+#include "model/save/bytelocks.h"
+#include "model/save/lockfolder.h"
+#include "model/save/openmark.h"
 #include "platform/rtl/filedescriptor.h"
-
-// One byte of a project's lock file, for locks of the open file
-// description: byte 0 is a save's (also of a running save's token), byte 1
-// a window's that has the project open, byte 2 an open's that waits for a
-// save (the next save lets it in first).
-struct flock LockFileByte(short type, off_t at);
 
 class TProjectLock {
 public:
@@ -80,21 +76,5 @@ private:
     bool ReadChecked = false;
     std::chrono::steady_clock::time_point Deadline;
 };
-
-// Every byte-range lock a save or an open asks for goes through this call
-// (fcntl by default); a test answers as a file system without locks does.
-using TByteLockCall = std::function<int(int fd, int command, struct flock* range)>;
-void SetByteLockCall(TByteLockCall call);
-
-namespace SaveFiles {
-// Every byte-range lock goes through the call SetByteLockCall installs.
-int CallByteLock(int fd, int command, struct flock* range);
-// A byte-range lock of the open file description on [0,1) of fd.
-int LockFirstByte(int fd, short type, int command);
-// Whether another open file description holds a lock on byte at of fd;
-// false also where that cannot be asked. asked, when given, tells whether
-// it could.
-bool IsByteLockedElsewhere(int fd, off_t at, bool* asked = nullptr);
-} // namespace SaveFiles
 
 extern const char* const SProjectBusy;

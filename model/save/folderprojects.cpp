@@ -1,4 +1,4 @@
-#include "model/folderprojects.h"
+#include "model/save/folderprojects.h"
 
 #include <fcntl.h>
 #include <strings.h>

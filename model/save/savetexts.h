@@ -4,8 +4,11 @@
 // said once. The save's own working files (its token, its copies of the
 // files it replaces, its record) are no files the user knows: counted,
 // never listed.
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include "model/save/lockowner.h"
 
 namespace SaveTexts {
 
@@ -41,5 +44,36 @@ std::string NotWhole(const std::vector<std::string>& inPlace);
 // whole, whether those are all of them.
 std::string ReadAsOnDisk(const std::string& journalShown, const std::string& why, bool committed,
                          const std::vector<std::string>& inPlace, bool whole);
+
+// The refusal of a save while who (another Korvex, with what is known of
+// it) saves what (the project, or a project of the folder).
+std::string SaveBusyText(const std::string& who, const std::string& what);
+// The refusal of a save where the folder takes no byte-range locks and its
+// lock folder cannot be made either: no save runs unlocked.
+std::string NoLockFolderText(const std::string& folder, const std::string& lockFolder, int error);
+// The refusal of a save where the folder takes no byte-range locks and
+// something that is no lock folder stands at the lock folder's name.
+std::string InTheWayWithoutByteLocks(const std::string& folder, const std::string& inTheWay);
+// "process 123 of this computer, saving /p/Demo.mpj"
+std::string OwnerShown(const TLockOwner& owner);
+// When a folder of owner is safe to remove; what is what it does there.
+std::string WhenSafeToRemove(const TLockOwner& owner, const std::string& what);
+// "the lock folder <path>, held since <when> by <its owner as recorded>".
+std::string LockFolderHeld(const std::string& path, const TLockOwner& holder);
+// What stands at the lock folder's name (what: "a plain file", ...), that
+// no Korvex saves there, and that it can be removed.
+std::string LockFolderInTheWay(const std::string& path, const std::string& what);
+// A save of projectPath (of some project of the folder when empty) refused
+// while the lock folder at path is held by holder, alive or not proven
+// gone; removeError, why a holder proven gone could not be moved aside.
+std::string LockFolderSaveRefusal(const std::string& projectPath, const std::string& path, const TLockOwner& holder,
+                                  bool alive, int removeError);
+// The note of an open that read projectPath without the lock folder.
+std::string LockFolderOpenNote(const std::string& projectPath, const std::string& path, const TLockOwner& holder,
+                               int removeError);
+// A save of projectPath that gave way to an open's mark at markPath, which
+// saves wait for until waitsUntil.
+std::string OpenMarkGaveWay(const std::string& projectPath, const std::string& markPath, const TLockOwner& maker,
+                            std::time_t waitsUntil);
 
 } // namespace SaveTexts

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 
 // File name (a unit's ".kxc", ".kxm", ".ilc" or ".java", a title's ".res",
 // a project file's own name) to the name of the other project file in the

@@ -1,4 +1,4 @@
-#include "model/savefiles.h"
+#include "model/save/savefiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/fileutilpaths.h"
-#include "model/savejournal.h"
+#include "model/save/savejournal.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tempfile.h"
 
@@ -237,6 +237,33 @@ bool RemoveEmptyFolder(int dirFd, const std::string& name)
     }
 }
 
+std::string InterruptedSaveName(const std::string& file, int n)
+{
+    return file + " (interrupted save" + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+}
+
+std::string MoveAsideAsInterrupted(const TFolder& project, const std::string& name, const std::string& projectFile)
+{
+    // However often a save of it is cut short, each gets a name.
+    for (int n = 1; n <= 100000; ++n) {
+        const std::string aside = InterruptedSaveName(projectFile, n);
+        if (::renameat2(project.Get(), name.c_str(), project.Get(), aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return {};
+        // A file system without that flag: only onto nothing.
+        if (KindAt(project, aside) != TKind::Missing)
+            continue;
+        if (::renameat(project.Get(), name.c_str(), project.Get(), aside.c_str()) == 0)
+            return aside;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 bool CopyProven(int fromDir, const std::string& name, int toDir, const std::string& copyName,
                 const TFileFingerprint& print)
 {
@@ -273,7 +300,6 @@ bool CopyProven(int fromDir, const std::string& name, int toDir, const std::stri
     return false;
 }
 
-} // namespace SaveFiles
 
 std::string ReadPlain(int dirFd, const std::string& name, bool followLink)
 {
@@ -352,3 +378,5 @@ TFileFingerprint FingerprintOfBytes(const std::string& bytes)
     sum.Add(bytes.data(), bytes.size());
     return sum.Print();
 }
+
+} // namespace SaveFiles

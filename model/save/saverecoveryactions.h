@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "model/saverecoveryplan.h"
+#include "model/save/saverecoveryplan.h"
 
-namespace SaveRecovery {
+namespace RecoveryActions {
+
+// What recovery's checks (saverecoveryplan.h) give its actions.
+using SaveRecovery::TOwnFiles;
+using SaveRecovery::TPlaces;
+using SaveRecovery::TPlan;
+using SaveRecovery::TSurvey;
 
 // The files the user changed after a save was cut short: as shown, and
 // that save's own copy of each beside it where one could be made.
@@ -79,4 +85,4 @@ std::string StagesBeside(const TPlaces& places);
 // folder, and is named with how to put it back.
 std::string ProjectFileGone(const TPlan& plan, const TPlaces& places);
 
-} // namespace SaveRecovery
+} // namespace RecoveryActions
