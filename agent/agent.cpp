@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <netinet/in.h>
 #include <poll.h>
@@ -57,6 +60,33 @@ private:
     std::_Exit(status);
 }
 
+// Appended piece by piece: GCC 12 warns falsely on the chained operator+.
+std::string Joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (const std::string_view piece : pieces)
+        text.append(piece);
+    return text;
+}
+
+// The user sees the program's terminal (or the IDE's Messages): an agent
+// that ends the program says why first.
+void TellWhy(const std::string& reason)
+{
+    const std::string line = Joined({"Rookwatch: ", reason, "\n"});
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
 } // namespace
 
 int ListenOnFreePort(uint16_t& port)
@@ -80,21 +110,37 @@ int ListenOnFreePort(uint16_t& port)
     return s.Release();
 }
 
-int AcceptDebugger(const std::string& channelFolder)
+int AcceptDebugger(const std::string& channelFolder, std::string& failure)
 {
-    const std::string secret = ReadRunSecret(channelFolder);
-    if (secret.empty())
+    if (channelFolder.empty()) {
+        failure = Joined({"no channel to the IDE: ", RunChannelVariable, " is not set"});
         return -1;
+    }
+    const std::string secret = ReadRunSecret(channelFolder);
+    if (secret.empty()) {
+        failure = Joined({"no secret of the run in ", channelFolder,
+                          ": the folder or its file is missing, or not private to this user"});
+        return -1;
+    }
     uint16_t port = 0;
     // The listener goes with the accept: one IDE is served, and a second
     // connection is refused at once instead of waiting in the listen queue.
     const TFileDescriptor listener(ListenOnFreePort(port));
-    if (listener.Get() < 0 || !PublishRunPort(channelFolder, port))
+    if (listener.Get() < 0) {
+        failure = Joined({"cannot listen on 127.0.0.1: ", std::strerror(errno)});
         return -1;
+    }
+    if (!PublishRunPort(channelFolder, port)) {
+        failure = Joined({"cannot announce its port in ", channelFolder, ": ", std::strerror(errno)});
+        return -1;
+    }
     // Strangers are read together with the IDE: none of them holds it up.
     const int client = AcceptRunClient(listener.Get(), secret, AcceptWait, SecretWait);
-    if (client >= 0)
-        SetNoDelay(client);
+    if (client < 0) {
+        failure = Joined({"the IDE did not connect with the run's secret within ", std::to_string(AcceptWait / 1000), " s"});
+        return -1;
+    }
+    SetNoDelay(client);
     return client;
 }
 
@@ -143,8 +189,11 @@ void VDDebugClient::OnVMInit(jthread)
     vmInitialised = true;
     if (!debugThread ||
         jvmdi->RunDebugThread(static_cast<jthread>(debugThread), AgentDebugThread, connection,
-                              JVMDI_THREAD_NORM_PRIORITY) != JVMDI_ERROR_NONE)
-        EndProcess(env, 1); // nobody could ever serve the IDE
+                              JVMDI_THREAD_NORM_PRIORITY) != JVMDI_ERROR_NONE) {
+        // Nobody could ever serve the IDE.
+        TellWhy("cannot start its debug thread; the program does not run");
+        EndProcess(env, 1);
+    }
 }
 
 extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*)
@@ -155,10 +204,13 @@ extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*)
     JVMDI_Interface* jvmdi = nullptr;
     JvmdiGetInterface(vm, &jvmdi, JVMDI_VERSION_1);
     const char* channel = std::getenv(RunChannelVariable);
-    const int sock = AcceptDebugger(channel ? channel : "");
+    std::string failure;
+    const int sock = AcceptDebugger(channel ? channel : "", failure);
     // Without its IDE the program would run undebugged, or wait for ever.
-    if (sock < 0)
+    if (sock < 0) {
+        TellWhy(Joined({failure, "; the program does not run"}));
         std::_Exit(1);
+    }
     static Immortal<VDDebugConnection> connection;
     static Immortal<VDDebugClient> client;
     VDDebugConnection* link = connection.Make(sock);

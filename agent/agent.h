@@ -28,4 +28,5 @@ int ListenOnFreePort(uint16_t& port);
 // The IDE's connection (TCP_NODELAY set), or -1 when no client opened with
 // the channel's secret within 10 waits of a second. A client without it is
 // closed; the listener is closed once it has served: a second IDE is refused.
-int AcceptDebugger(const std::string& channelFolder);
+// On -1, failure tells why.
+int AcceptDebugger(const std::string& channelFolder, std::string& failure);

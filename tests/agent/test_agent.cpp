@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -147,8 +148,10 @@ protected:
         ASSERT_TRUE(Client->Connected()) << Output();
     }
 
+    // spoil, when given, changes the channel folder (named in the program's
+    // environment unless unnamed) before the program starts.
     void Launch(const std::vector<std::string>& programArguments, const std::string& agentOption,
-                bool withChannel = true)
+                bool withChannel = true, const std::function<void(const std::string&)>& spoil = {})
     {
         std::vector<std::string> arguments = {JdkBin("java").string(), "-Xdebug", agentOption, "-cp",
                                               Classes.string(), "Main"};
@@ -160,6 +163,8 @@ protected:
         ASSERT_TRUE(Channel->Open());
         if (withChannel)
             environment.push_back(std::string(RunChannelVariable) + "=" + Channel->Folder());
+        if (spoil)
+            spoil(Channel->Folder());
         // A sanitizer build's runtime must come first in the java that loads the agent.
         for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
@@ -377,17 +382,41 @@ TEST_F(AgentTest, ClosingTheConnectionEndsTheProgramWithStatusZero)
     EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
 }
 
-// An agent that cannot serve its IDE ends the program unrun, with an error.
+// An agent that cannot serve its IDE ends the program unrun, with an error,
+// and says why on the program's error output: the user sees only that.
 TEST_F(AgentTest, WithoutItsIdeOrItsChannelTheProgramNeverRunsAndEndsWithAnError)
 {
-    for (const bool withChannel : {true, false}) {
-        SCOPED_TRACE(withChannel ? "no IDE" : "no channel");
-        Launch({}, "-XrunRookwatch", withChannel);
+    const auto openToOthers = [](const std::string& folder) {
+        fs::permissions(folder, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    };
+    const auto withoutSecret = [](const std::string& folder) { fs::remove(folder + "/secret"); };
+    const auto secretOpenToOthers = [](const std::string& folder) {
+        fs::permissions(folder + "/secret", fs::perms::others_read, fs::perm_options::add);
+    };
+    const struct {
+        const char* What;
+        bool WithChannel;
+        std::function<void(const std::string&)> Spoil;
+        std::string Why;
+    } cases[] = {
+        {"no IDE", true, {}, "the IDE did not connect"},
+        {"no channel", false, {}, std::string(RunChannelVariable) + " is not set"},
+        {"a channel folder others may enter", true, openToOthers, "not private to this user"},
+        {"a channel without its secret", true, withoutSecret, "not private to this user"},
+        {"a secret others may read", true, secretOpenToOthers, "not private to this user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Launch({}, "-XrunRookwatch", c.WithChannel, c.Spoil);
         // About ten seconds of waiting for the IDE, then the end.
         const auto status = Java->WaitExit();
         ASSERT_TRUE(status.has_value()) << "the program did not end within " << EventWaitSeconds() << " s";
         EXPECT_NE(*status, 0) << Output();
-        EXPECT_EQ(Output().find("total"), std::string::npos) << Output();
+        const std::string output = Output();
+        EXPECT_EQ(output.find("total"), std::string::npos) << output;
+        EXPECT_EQ(output.rfind("Rookwatch: ", 0), 0u) << output;
+        EXPECT_NE(output.find(c.Why), std::string::npos) << output;
+        EXPECT_NE(output.find("the program does not run\n"), std::string::npos) << output;
         Java.reset();
     }
 }

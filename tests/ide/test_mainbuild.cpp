@@ -1132,14 +1132,19 @@ TEST_F(TMainInlineBuildTest, AProgramsTextInAnyScriptPrintsAsTypedWhateverTheLoc
               "#!/bin/sh\nwhile [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\" </dev/null >'" + shown + "' 2>&1\n");
     std::filesystem::permissions(bin + "/x-terminal-emulator", std::filesystem::perms::owner_all);
     SetEnv("PATH", bin + ":" + std::getenv("PATH"));
+    // The terminal is looked for where there is a display. The console case
+    // names a Wayland one, which nothing serves here: DISPLAY stays unset, so
+    // the program's window toolkit reaches no X server. An X display named
+    // here may be another test's Xvfb, and its end would end the program
+    // before it printed.
     struct TCase {
         std::uint8_t Kind;
         const char* Stream;
-        const char* Display;
+        const char* WaylandDisplay;
     };
-    for (const TCase& c : {TCase{akConsoleApplication, "out", ":0"}, TCase{akWindowApplication, "err", ""}}) {
+    for (const TCase& c : {TCase{akConsoleApplication, "out", "korvex-test-0"}, TCase{akWindowApplication, "err", ""}}) {
         SCOPED_TRACE(c.Stream);
-        SetEnv("DISPLAY", c.Display);
+        SetEnv("WAYLAND_DISPLAY", c.WaylandDisplay);
         std::filesystem::remove(shown);
         MakeProject();
         Project()->SetKind(c.Kind);
