@@ -130,8 +130,15 @@ public:
         for (auto& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        // A process group of its own: the program jdb starts is in it too,
+        // and goes with it, whatever jdb does at its end.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&Pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
             Pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -144,7 +151,7 @@ public:
         ::close(Input);
         ::close(Output);
         if (Pid > 0) {
-            ::kill(Pid, SIGKILL);
+            ::kill(-Pid, SIGKILL);
             ::waitpid(Pid, nullptr, 0);
         }
     }
