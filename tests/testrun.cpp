@@ -14,7 +14,10 @@ const bool RunDirectoryInPlace = [] {
     if (!build || !*build)
         return false;
     const std::string dir = std::string(build) + "/testtmp";
-    ::mkdir(dir.c_str(), 0700); // the run's other programs may have made it
+    // The run's other programs may have made it. Made as the run's set-up
+    // makes it, so that the tests run as another user enter it whichever
+    // program came first (closed, they skip).
+    ::mkdir(dir.c_str(), 0755);
     ::setenv("TMPDIR", dir.c_str(), 1);
     ::setenv("TEST_TMPDIR", dir.c_str(), 1);
     // Without a session's runtime folder the product and Qt fall back to /tmp.

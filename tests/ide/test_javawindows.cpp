@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -21,9 +22,24 @@
 
 namespace {
 
+// A window can close between its listing and a look at it (a dialog going
+// away): Xlib's own handler would end the whole test program for that.
+int IgnoreVanishedWindow(Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadDrawable)
+        std::fprintf(stderr, "X error %d of request %d\n", error->error_code, error->request_code);
+    return 0;
+}
+
+Display* OpenDisplay()
+{
+    XSetErrorHandler(IgnoreVanishedWindow);
+    return XOpenDisplay(nullptr);
+}
+
 class TTopWindows {
 public:
-    TTopWindows() : Handle(XOpenDisplay(nullptr)) {}
+    TTopWindows() : Handle(OpenDisplay()) {}
     ~TTopWindows()
     {
         if (Handle)
