@@ -185,7 +185,11 @@ KORVEX_PANELCRAFT_NATIVE(void, AddNewControl)(JNIEnv* env, jobject self, jobject
     }
 }
 
-KORVEX_PANELCRAFT_NATIVE(jboolean, IsNameUsed)(JNIEnv* env, jobject, jstring name)
+namespace {
+
+// A yes-or-no question about a name, answered by the main window in the
+// low byte; no answer, or a name that cannot be read, is no.
+jboolean AskAboutName(JNIEnv* env, jstring name, UINT message)
 {
     if (!name)
         return JNI_FALSE;
@@ -193,10 +197,17 @@ KORVEX_PANELCRAFT_NATIVE(jboolean, IsNameUsed)(JNIEnv* env, jobject, jstring nam
         const TUtfChars chars(env, name);
         if (!chars.Get())
             return JNI_FALSE;
-        return (Send(MsgNewControl, 0, chars.Param()) & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE;
+        return (Send(message, 0, chars.Param()) & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE;
     } catch (...) {
         return JNI_FALSE;
     }
+}
+
+} // namespace
+
+KORVEX_PANELCRAFT_NATIVE(jboolean, IsNameUsed)(JNIEnv* env, jobject, jstring name)
+{
+    return AskAboutName(env, name, MsgNewControl);
 }
 
 KORVEX_PANELCRAFT_NATIVE(void, DeleteControl)(JNIEnv* env, jobject, jstring name)
@@ -213,16 +224,7 @@ KORVEX_PANELCRAFT_NATIVE(void, DeleteControl)(JNIEnv* env, jobject, jstring name
 
 KORVEX_PANELCRAFT_NATIVE(jboolean, IsControlKept)(JNIEnv* env, jobject, jstring name)
 {
-    if (!name)
-        return JNI_FALSE;
-    try {
-        const TUtfChars chars(env, name);
-        if (!chars.Get())
-            return JNI_FALSE;
-        return (Send(MsgIsControlKept, 0, chars.Param()) & 0xFF) != 0 ? JNI_TRUE : JNI_FALSE;
-    } catch (...) {
-        return JNI_FALSE;
-    }
+    return AskAboutName(env, name, MsgIsControlKept);
 }
 
 KORVEX_PANELCRAFT_NATIVE(void, RemoveCurrentControl)(JNIEnv* env, jobject, jobject control)

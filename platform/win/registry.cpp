@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <signal.h>
 #include <sys/file.h>
@@ -536,6 +537,40 @@ std::vector<TSubKeyEntry> SubKeyEntries(const THive& hive, const TRegKey& key, b
     return list;
 }
 
+
+// The part of a located path that the handle stands for; what lies past
+// it is the sub key asked for. A loaded hive's name is not part of the path
+// below it, so the path may be shorter than handle and sub key together.
+std::size_t FixedPartOf(const TRegKeyRef& ref, const std::vector<std::string>& sub)
+{
+    return ref.Path.size() > sub.size() ? ref.Path.size() - sub.size() : 0;
+}
+
+// The key at path below root, walking from its fixed part, which must still
+// exist; a missing sub key is made where made is given (and told of it),
+// else the walk ends with ERROR_FILE_NOT_FOUND.
+TRegKey* WalkToKey(TRegKey& root, const std::vector<std::string>& path, std::size_t fixed,
+                   const std::function<void(TRegKey&)>* made, LONG& status)
+{
+    const std::vector<std::string> prefix(path.begin(), path.begin() + static_cast<long>(fixed));
+    TRegKey* k = root.Find(prefix);
+    status = k ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    for (std::size_t i = fixed; k && i < path.size(); ++i) {
+        TRegKey* next = k->FindSubKey(path[i]);
+        if (!next && !made) {
+            status = ERROR_FILE_NOT_FOUND;
+            return nullptr;
+        }
+        if (!next) {
+            k->Touch();
+            next = &k->AddSubKey(path[i]);
+            (*made)(*next);
+        }
+        k = next;
+    }
+    return k;
+}
+
 } // namespace
 
 // --- the store ---
@@ -662,24 +697,14 @@ LONG TRegistryStore::RegCreateKeyEx(HKEY key, const char* subKey, DWORD, const c
     if (r != ERROR_SUCCESS)
         return r;
     if (!exists) {
-        // The part of the path that the handle stands for must still exist.
-        const std::size_t fixed = ref.Path.size() - sub.size();
+        const std::function<void(TRegKey&)> made = [&](TRegKey& key) {
+            key.ClassName = ValueNameOf(className);
+            key.Touch();
+        };
         r = ref.Hive->Modify([&](TRegKey& root) {
-            const std::vector<std::string> prefix(ref.Path.begin(), ref.Path.begin() + static_cast<long>(fixed));
-            TRegKey* k = root.Find(prefix);
-            if (!k)
-                return ERROR_KEY_DELETED;
-            for (std::size_t i = fixed; i < ref.Path.size(); ++i) {
-                TRegKey* next = k->FindSubKey(ref.Path[i]);
-                if (!next) {
-                    k->Touch();
-                    next = &k->AddSubKey(ref.Path[i]);
-                    next->ClassName = ValueNameOf(className);
-                    next->Touch();
-                }
-                k = next;
-            }
-            return ERROR_SUCCESS;
+            LONG status = ERROR_SUCCESS;
+            WalkToKey(root, ref.Path, FixedPartOf(ref, sub), &made, status);
+            return status;
         });
         if (r != ERROR_SUCCESS)
             return r;
@@ -776,23 +801,12 @@ LONG TRegistryStore::RegUpdateValues(HKEY key, const char* subKey, const TRegVal
     const bool mayCreate = (base.Access & KEY_CREATE_SUB_KEY) != 0;
     if (const LONG denied = CheckMachineWrite(ref, KEY_SET_VALUE); denied != ERROR_SUCCESS)
         return denied;
-    // A loaded hive's name is not part of the path below it.
-    const std::size_t fixed = ref.Path.size() > sub.size() ? ref.Path.size() - sub.size() : 0;
+    const std::function<void(TRegKey&)> made = [](TRegKey&) {};
     const LONG r = ref.Hive->Modify([&](TRegKey& root) {
-        const std::vector<std::string> prefix(ref.Path.begin(), ref.Path.begin() + static_cast<long>(fixed));
-        TRegKey* k = root.Find(prefix);
+        LONG status = ERROR_SUCCESS;
+        TRegKey* k = WalkToKey(root, ref.Path, FixedPartOf(ref, sub), mayCreate ? &made : nullptr, status);
         if (!k)
-            return ERROR_KEY_DELETED;
-        for (std::size_t i = fixed; i < ref.Path.size(); ++i) {
-            TRegKey* next = k->FindSubKey(ref.Path[i]);
-            if (!next && !mayCreate)
-                return ERROR_FILE_NOT_FOUND;
-            if (!next) {
-                k->Touch();
-                next = &k->AddSubKey(ref.Path[i]);
-            }
-            k = next;
-        }
+            return status;
         std::vector<TRegValue> values = k->Values();
         if (!change(values))
             return NothingToWrite;
