@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/ststrl.h"
+#include "foundation/stutils.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/mainaccessors.h"
@@ -103,20 +104,32 @@ std::vector<std::string> CompilerArgumentList(const TCompilerSwitches& switches,
                                 std::vector<std::string>{sourceFile});
 }
 
-std::string ClassPathWithout(const std::string& classPath, const std::vector<std::string>& folders)
+// One folder however its path is spelled (a link, "x/..", a trailing
+// slash); by its text only where it is not there to look at.
+bool SameFolder(const std::string& one, const std::string& other)
 {
+    int missing = 0;
+    if (SameFile(one, other, missing))
+        return true;
+    if (missing == 0)
+        return false;
     const auto bare = [](std::string path) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         return path;
     };
+    return bare(one) == bare(other);
+}
+
+std::string ClassPathWithout(const std::string& classPath, const std::vector<std::string>& folders)
+{
     std::string result;
     std::size_t start = 0;
     while (start < classPath.size()) {
         const std::size_t end = std::min(classPath.find(':', start), classPath.size());
         const std::string entry = classPath.substr(start, end - start);
         const bool left = std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-            return !folder.empty() && bare(entry) == bare(folder);
+            return !folder.empty() && !entry.empty() && SameFolder(entry, folder);
         });
         // An empty entry would be the machine's "user.dir", which is not
         // the current directory that the IDE changes.
@@ -175,7 +188,7 @@ jobjectArray BuildCompilerArguments(JNIEnv* env, const std::string& classPathAdd
     // holds, named one by one, and nothing is read from the project's
     // folders: the files a unit no longer in the project left there must
     // not make a program build (and run) that uses that unit.
-    if (!folder.empty() && AddBackSlashL(JustPathnameL(sourceFile)) == AddBackSlashL(folder)) {
+    if (!folder.empty() && SameFolder(JustPathnameL(sourceFile), folder)) {
         sources = ProjectJavaFiles(*project, sourceFile);
         classPath = ClassPathWithout(classPath, {folder, ClassOutputFolder(folder)});
     }

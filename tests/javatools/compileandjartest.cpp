@@ -252,6 +252,14 @@ TEST_F(CompileAndJarTest, AProjectsUnitCompilesOnlyWithTheUnitsTheProjectHolds)
     const std::string text = gone.GetText();
     EXPECT_NE(text.find(Project + "/Demo.java:20: error: cannot find symbol"), std::string::npos) << text;
     EXPECT_NE(text.find("Helper"), std::string::npos) << text;
+
+    // The same unit reached through a link to the project's folder is the
+    // same unit: the removed one's files are not found that way either.
+    const std::string linked = Project + "-linked";
+    std::filesystem::create_directory_symlink(Project, linked);
+    TStringList throughLink;
+    ASSERT_EQ(Compile(linked + "/Demo.java", throughLink), 0);
+    EXPECT_NE(throughLink.GetText().find("cannot find symbol"), std::string::npos) << throughLink.GetText();
 }
 
 } // namespace
