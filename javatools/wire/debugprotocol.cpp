@@ -53,11 +53,34 @@ bool HasLineFeed(const char* text)
     return std::strchr(text, '\n') != nullptr;
 }
 
+// The commands that are their code alone: a frame that carries more after
+// one of them is no such command (a stray run of their code's byte must not
+// let a program run before its breakpoints are set).
+bool TakesNoFields(unsigned char code)
+{
+    switch (code) {
+    case DBG_CONTINUE:
+    case DBG_STEP_INTO:
+    case DBG_STEP_OVER:
+    case DBG_RESUME:
+    case DBG_STEP:
+    case DBG_GET_VALUE:
+    case DBG_BEGIN_EVAL:
+    case DBG_INDEX_ARRAY:
+    case DBG_STOPPED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void VDDebugProtocol::Dispatch(const char* payload, int length)
 {
     if (!payload || length <= 0)
+        return;
+    if (length > 1 && TakesNoFields(static_cast<unsigned char>(payload[0])))
         return;
     FieldReader fields(payload, length);
     char a[FieldSize];

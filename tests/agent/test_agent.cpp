@@ -355,11 +355,11 @@ TEST_F(AgentTest, StepsIntoAndOutToAnotherClassAreReportedAndTheProgramGoesOn)
 TEST_F(AgentTest, BadFramesAreIgnoredAndTheAgentServesOn)
 {
     Start();
-    const std::string oversized = std::string("\xe8\x03", 2) + std::string(1000, '\x01'); // 1000 bytes of continue
+    const std::string continueRun = std::string("\xe8\x03", 2) + std::string(1000, '\x01'); // a continue carrying more: no command
     Client->SendRaw(std::string("\x01\x00\x04", 3) + std::string("\x01\x00\xc8", 3) + std::string("\x00\x00", 2) +
                     std::string("\x05\x00\x06Main", 7) + std::string("\x06\x00\x0fnine\n", 8) +
                     std::string("\x04\x00\x0d" "abc", 6) + std::string("\xff\x03", 2) + std::string(1023, '\x01') +
-                    oversized);
+                    continueRun);
     // Nothing of that may have let "main" run: the breakpoint is still in time.
     Client->SendSetBreakpoint("Main", "run", "()V", LineOf("CALL"));
     Client->SendSetBreakpoint("NoSuchClass", "run", "()V", 1);

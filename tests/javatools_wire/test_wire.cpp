@@ -182,6 +182,22 @@ TEST(DebugWire, FieldsCutByThePayloadsEndEndThere)
     EXPECT_EQ(in.Protocol.WaitFor(expected.size()), expected);
 }
 
+// A command that is its code alone is that one byte: a frame carrying more
+// after it (a run of a continue's byte) is no command at all.
+TEST(DebugWire, ACommandWithoutFieldsCarryingMoreIsNoCommand)
+{
+    RecordingProtocol protocol;
+    for (const char code : {'\x01', '\x02', '\x03', '\x09', '\x0a', '\x0b', '\x0e', '\x10', '\x13'}) {
+        const std::string frame = std::string(1, code) + std::string(999, code);
+        protocol.Dispatch(frame.data(), static_cast<int>(frame.size()));
+        protocol.Dispatch(frame.data(), 2);
+    }
+    EXPECT_TRUE(protocol.Calls().empty());
+    const char continueFrame = '\x01';
+    protocol.Dispatch(&continueFrame, 1);
+    EXPECT_EQ(protocol.Calls(), (Calls{"Continue"}));
+}
+
 TEST(DebugWire, DispatchNeverReadsPastTheGivenLength)
 {
     RecordingProtocol protocol;
