@@ -981,7 +981,10 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
 {
     // Copied: the grid's records (and their texts) are freed when it is filled again.
     const std::string before = oldName;
-    if (!MayRenameForm(before, Trim(newName))) {
+    // A name refused for itself is refused before anyone is asked about uses.
+    const std::string trimmed = Trim(newName);
+    const bool mayBeAName = !trimmed.empty() && !IsJavaReservedWord(trimmed);
+    if (mayBeAName && !MayRenameForm(before, trimmed)) {
         FillPropertyGridFromDesigner();
         return;
     }
