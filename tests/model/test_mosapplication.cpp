@@ -5230,6 +5230,29 @@ bool NextLine(int said, const std::string& line)
     return false;
 }
 
+// Twenty opens of the project as spelled while the loop that said speaks
+// for saves it, every other one as a save begins: how many were refused
+// (-1 when the loop stopped saving). Each read is one whole generation.
+int RefusedOfTwentyOpens(int said, const std::string& spelled)
+{
+    int refused = 0;
+    for (int open = 0; open < 20; ++open) {
+        if (!NextLine(said, open % 2 ? "saved" : "begin")) {
+            ADD_FAILURE() << "the save loop saves nothing";
+            return -1;
+        }
+        try {
+            TMosApplication opened;
+            opened.LoadFromFile(spelled, nullptr);
+            EXPECT_NE(GenerationOf(opened), "a mix");
+        } catch (const Exception& e) {
+            ++refused;
+            std::cout << e.GetMessage() << "\n";
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 // Opens while another process saves the project again and again, whether
@@ -5259,18 +5282,7 @@ TEST_F(ProjectTest, OpensDuringAnotherProcesssSaveLoopAreNeverRefusedWhateverLoc
         std::optional<TNoByteLocks> noLocks;
         if (!row.OpenerLocks)
             noLocks.emplace();
-        int refused = 0;
-        for (int open = 0; open < 20; ++open) {
-            ASSERT_TRUE(NextLine(said, open % 2 ? "saved" : "begin")) << "the save loop saves nothing";
-            try {
-                TMosApplication opened;
-                opened.LoadFromFile(path, nullptr);
-                EXPECT_NE(GenerationOf(opened), "a mix");
-            } catch (const Exception& e) {
-                ++refused;
-                std::cout << e.GetMessage() << "\n";
-            }
-        }
+        const int refused = RefusedOfTwentyOpens(said, path);
         saver.End();
         ::close(said);
         EXPECT_EQ(refused, 0) << "of 20";
@@ -5512,18 +5524,7 @@ TEST_F(ProjectTest, OpensSpellingTheProjectsPathOtherwiseThanItsSaverAreNeverRef
         std::optional<TNoByteLocks> noLocks;
         if (!row.OpenerLocks)
             noLocks.emplace();
-        int refused = 0;
-        for (int open = 0; open < 20; ++open) {
-            ASSERT_TRUE(NextLine(said, open % 2 ? "saved" : "begin")) << "the save loop saves nothing";
-            try {
-                TMosApplication opened;
-                opened.LoadFromFile(row.Spelled, nullptr);
-                EXPECT_NE(GenerationOf(opened), "a mix");
-            } catch (const Exception& e) {
-                ++refused;
-                std::cout << e.GetMessage() << "\n";
-            }
-        }
+        const int refused = RefusedOfTwentyOpens(said, row.Spelled);
         saver.End();
         ::close(said);
         EXPECT_EQ(refused, 0) << "of 20";
