@@ -57,17 +57,19 @@ bool IsPlainFileIn(const std::string& folder, const std::string& name)
     return ::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A folder of this user's, not through a link: another user's record (a
+// recovery folder in a shared place) is never offered.
+bool IsOwnFolder(const std::string& folder)
+{
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 } // namespace
 
 std::string RecoveryFolder()
 {
-    std::string data = EnvironmentValue("XDG_DATA_HOME");
-    // The standard ignores a relative value.
-    if (data.empty() || data[0] != '/') {
-        const std::string home = EnvironmentValue("HOME");
-        data = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
-    }
-    return data + "/korvex/recovery";
+    return UserDataFolder() + "/recovery";
 }
 
 TRecoveredProject KeepUnsavedProject(TMosApplication& project)
@@ -98,7 +100,7 @@ std::vector<TRecoveredProject> UnofferedRecoveries()
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(RecoveryFolder(), error)) {
         const std::string folder = entry.path().string();
-        if (entry.is_symlink(error) || !entry.is_directory(error) || !IsPlainFileIn(folder, RecordName))
+        if (!IsOwnFolder(folder) || !IsPlainFileIn(folder, RecordName))
             continue;
         const std::string recordFile = folder + "/" + RecordName;
         const TIniFile record(recordFile);

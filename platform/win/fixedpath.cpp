@@ -60,6 +60,15 @@ std::string UserProjectsFolder()
     return (useDocuments ? documents : HomeFolder()) + "/Korvex Projects";
 }
 
+std::string UserDataFolder()
+{
+    std::string data = EnvironmentValue("XDG_DATA_HOME");
+    // The standard ignores a relative value.
+    if (data.empty() || data[0] != '/')
+        data = HomeFolder() + "/.local/share";
+    return data + "/korvex";
+}
+
 std::string UserCacheFolder()
 {
     std::string cache = EnvironmentValue("XDG_CACHE_HOME");

@@ -25,6 +25,9 @@ std::string InstallationDirectory();
 // folder itself, else in the home folder. It is not created here.
 std::string UserProjectsFolder();
 
+// The user's data folder of the program: $XDG_DATA_HOME/korvex, by default
+// ~/.local/share/korvex. It is not created here.
+std::string UserDataFolder();
 // The user's cache folder of the program: $XDG_CACHE_HOME/korvex, by default
 // ~/.cache/korvex. It is not created here.
 std::string UserCacheFolder();
