@@ -407,9 +407,16 @@ void TfrmMain::Distribute1Click()
     TargetJar.SetFileName(SanitizeIdentifier(mainName));
     if (!TargetJar.Execute(this))
         return;
+    std::string page;
     {
         VDRedist redist(nullptr, TargetJar.GetFileName());
         redist.Build();
+        page = redist.GetPagePath();
+    }
+    if (!page.empty()) {
+        ShowMessage(mainName + " is now ready to distribute: its page " + PathForMessage(JustFilenameL(page)) +
+                    " opens it in the applet viewer.  Please consult your manual for notes on deploying applets.");
+        return;
     }
     ShowMessage(mainName + " is now ready to distribute.  Please consult your manual for notes on deploying "
                            "applications.");

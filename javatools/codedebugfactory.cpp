@@ -21,14 +21,18 @@ std::string AppletPageName(const TMosApplication* project)
 
 bool UsesSocketDebugger(const std::string& javaVersion) { return javaVersion.compare("1.3") >= 0; }
 
+std::string AppletTag(const TMosApplication* project, const std::string& archive)
+{
+    const TMosUnit* main = project->GetMainUnit();
+    return "<APPLET CODE=" + SanitizeIdentifier(main ? main->GetName() : std::string()) + ".class " +
+           (archive.empty() ? std::string() : "ARCHIVE=\"" + archive + "\" ") +
+           "CODEBASE=. WIDTH=" + std::to_string(project->GetAppletWidth()) +
+           " HEIGHT=" + std::to_string(project->GetAppletHeight()) + "></APPLET>";
+}
+
 void WriteAppletPage(const TMosApplication* project)
 {
-    const std::string path = project->GetProjectFolder() + AppletPageName(project);
-    const TMosUnit* main = project->GetMainUnit();
-    const std::string text = "<APPLET CODE=" + SanitizeIdentifier(main ? main->GetName() : std::string()) +
-                             ".class CODEBASE=. WIDTH=" + std::to_string(project->GetAppletWidth()) +
-                             " HEIGHT=" + std::to_string(project->GetAppletHeight()) + "></APPLET>";
-    SaveFileAtomically(path, text);
+    SaveFileAtomically(project->GetProjectFolder() + AppletPageName(project), AppletTag(project, {}));
 }
 
 void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,

@@ -19,6 +19,10 @@ void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName,
 void CreateCodeDebug(TMosApplication* project, const std::string& mainClassName, VDCodeDebugMenu* menu,
                      class TStrings* messages = nullptr);
 
+// The APPLET tag of the project's main class at the project's applet size;
+// with an archive (a URL relative to the page), the class comes from it.
+std::string AppletTag(const TMosApplication* project, const std::string& archive);
+
 // Writes "<title>.html" into the project folder; a file that cannot be
 // written raises EFCreateError.
 void WriteAppletPage(const TMosApplication* project);

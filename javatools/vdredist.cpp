@@ -1,17 +1,21 @@
 #include "javatools/vdredist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "foundation/ststrl.h"
 #include "foundation/zipmstr.h"
+#include "javatools/codedebugfactory.h"
 #include "javatools/vdjavac.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
+#include "model/userfolders.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/findfile.h"
+#include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/win/fixedpath.h"
@@ -53,18 +57,68 @@ std::vector<std::string> NestedClassFiles(const std::string& folder, const std::
     return names;
 }
 
+std::string HtmlText(const std::string& text)
+{
+    std::string html;
+    for (const char c : text) {
+        if (c == '&')
+            html += "&amp;";
+        else if (c == '<')
+            html += "&lt;";
+        else if (c == '>')
+            html += "&gt;";
+        else
+            html += c;
+    }
+    return html;
+}
+
+// A file name of the file system's bytes as a relative URL the page can
+// hold whatever its script: every byte but a letter, a digit and "-._~"
+// escaped.
+std::string UrlOfFileName(const std::string& name)
+{
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x80 && std::isalnum(u)) || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += c;
+            continue;
+        }
+        url += '%';
+        url += Hex[u >> 4];
+        url += Hex[u & 15];
+    }
+    return url;
+}
+
+// The page beside the JAR, in the Latin-1 the viewer reads.
+std::string AppletPage(const TMosApplication& project, const std::string& archive)
+{
+    return "<HTML>\r\n<HEAD><TITLE>" + HtmlText(project.GetTitle()) + "</TITLE></HEAD>\r\n<BODY>\r\n" +
+           AppletTag(&project, archive) + "\r\n</BODY>\r\n</HTML>\r\n";
+}
+
 } // namespace
 
 std::string RedistClassPath()
 {
-    const std::string redist = FindPathIgnoringCase(InstallationDirectory() + "/Redist");
-    TStringList names;
-    ListFolderFiles(AddBackSlashL(redist), &names, false, [](const TSearchRec& entry) {
-        return (entry.Attr & faDirectory) == 0 && SameText(JustExtensionL(entry.Name), "jar");
-    });
+    std::vector<std::string> listed;
+    // The user's own archives after the installation's; a name once.
+    for (const std::string& redist :
+         {FindPathIgnoringCase(InstallationDirectory() + "/Redist"), UserRedistFolder()}) {
+        TStringList names;
+        ListFolderFiles(AddBackSlashL(redist), &names, false, [](const TSearchRec& entry) {
+            return (entry.Attr & faDirectory) == 0 && SameText(JustExtensionL(entry.Name), "jar");
+        });
+        for (int i = 0; i < names.GetCount(); ++i)
+            if (std::find(listed.begin(), listed.end(), names.Get(i)) == listed.end())
+                listed.push_back(names.Get(i));
+    }
     std::string line;
-    for (int i = 0; i < names.GetCount(); ++i)
-        line += " " + UrlName(names.Get(i));
+    for (const std::string& name : listed)
+        line += " " + UrlName(name);
     return line;
 }
 
@@ -74,7 +128,11 @@ VDRedist::VDRedist(TComponent* owner, const std::string& archivePath)
     TMosApplication* project = GetCurrentApp();
     if (!project || !project->GetMainUnit())
         throw Exception("There is no project to distribute.");
-    ManifestLines->Add("Main-Class: " + SanitizeIdentifier(project->GetMainUnit()->GetName()));
+    // An applet has no main method: a viewer opens its page.
+    if (project->GetKind() == akApplet)
+        PageText = AppletPage(*project, UrlOfFileName(fs::path(ArchivePath).filename().string()));
+    else
+        ManifestLines->Add("Main-Class: " + SanitizeIdentifier(project->GetMainUnit()->GetName()));
     const std::string folder = MapFixedLocation(ManifestFolder);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -124,6 +182,18 @@ void VDRedist::Build()
     fs::remove(ArchivePath, error);
     RunJar(CommandWords);
     CheckArchive();
+    if (!PageText.empty())
+        SaveFileAtomically(GetPagePath(), PageText);
+}
+
+std::string VDRedist::GetPagePath() const
+{
+    if (PageText.empty())
+        return {};
+    fs::path page = fs::path(ArchivePath).replace_extension(".html");
+    if (page == fs::path(ArchivePath))
+        page += ".html";
+    return page.string();
 }
 
 // A program never built (or built elsewhere) is refused before the tool

@@ -3,7 +3,9 @@
 // runs with "java -jar": the class files of every unit (with their nested
 // classes), the resource file at the archive's root and a manifest naming
 // the main class and the support archives of the installation's "Redist"
-// folder, which are delivered beside it.
+// folder, which are delivered beside it. An applet's manifest names no main
+// class: its page, beside the JAR, names the JAR as the applet's archive
+// for a viewer to open.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@ public:
 
     std::string ClassName() const override { return "VDRedist"; }
 
-    // Writes the manifest, runs the jar tool and checks what it made. A
+    // Writes the manifest, runs the jar tool and checks what it made; for an
+    // applet then writes its page (GetPagePath). A
     // resource file missing from the project folder, or a unit class file
     // missing from the class output folder, raises an error naming it before
     // anything is written; an archive the tool did not make, or made without
@@ -31,6 +34,8 @@ public:
 
     const std::string& GetArchivePath() const { return ArchivePath; }
     const std::string& GetManifestPath() const { return ManifestPath; }
+    // An applet's page: the archive's path with ".html"; empty for a program.
+    std::string GetPagePath() const;
     const TStringList& GetManifestLines() const { return *ManifestLines; }
     // The jar tool's words: "-cfm", the archive, the manifest, then "-C",
     // the project folder and the resource file's name, and "-C", the class
@@ -54,9 +59,11 @@ private:
     std::unique_ptr<TStringList> ManifestLines;
     std::vector<std::string> CommandWords;
     std::vector<TPackedFile> PackedFiles;
+    std::string PageText;
 };
 
 // The names of the "jar" files (any letter case) of the installation's
-// "Redist" folder as "Class-Path:" writes them: relative URLs, a blank as
+// "Redist" folder, then of the user's own (UserRedistFolder), each name once,
+// as "Class-Path:" writes them: relative URLs, a blank as
 // "%20" and "%" as "%25".
 std::string RedistClassPath();

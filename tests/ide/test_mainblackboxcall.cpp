@@ -48,6 +48,7 @@
 #include "ide/envopts.h"
 #include "ide/frmmethods.h"
 #include "ide/frmparameter.h"
+#include "model/newapplet.h"
 #include "flowchart/vdflownode.h"
 #include "javatools/embeddedjavaservices.h"
 #include "javatools/vdjavavm.h"
@@ -405,6 +406,81 @@ TEST_F(TMainBlackboxCallTest, ADistributedProgramRunsFromItsJarWithTheRedistArch
     const auto [output, status] = RunCommand(run);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "Hello from Korvex\nHello from inside\n") << FileText(Folder + "/Hello.java");
+}
+
+// An applet has no main method: Distribute writes its JAR with no main
+// class and, beside it, the page that names the JAR as the applet's
+// archive; on a machine with the JAR, the page and the Redist archives, the
+// viewer of the Redist archive opens the page and runs the applet's init.
+TEST_F(TMainBlackboxCallTest, ADistributedAppletsPageOpensInTheViewerBesideItsJar)
+{
+    fs::copy(TestInstallationPath() + "/Redist", Path("inst/Redist"), fs::copy_options::recursive);
+    fs::create_directories(Folder);
+    const std::function<int(QWidget&)> answer = ModalAnswer;
+    ModalAnswer = [answer](QWidget& form) {
+        auto* applet = dynamic_cast<TfrmNewApplet*>(&form);
+        if (!applet)
+            return answer(form);
+        applet->edAppletName->setText("My Applet");
+        applet->edWidth->SetValue(240);
+        applet->edHeight->SetValue(120);
+        applet->OkBtn->click();
+        return applet->result();
+    };
+    Window->Item("NewJavaApplet1")->trigger();
+    ASSERT_NE(Window->GetProject(), nullptr);
+    TMosUnit* unit = Window->GetProject()->GetMainUnit();
+    TMosProcedure* init = nullptr;
+    for (TMosProcedure* procedure : unit->GetProcedures())
+        init = procedure->GetName() == "init" ? procedure : init;
+    ASSERT_NE(init, nullptr);
+    Window->OpenProcedurePage(init);
+    VDFlowChart* chart = Window->GetCurrentChart();
+    ASSERT_NE(chart, nullptr);
+    chart->setSelected(chart->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    ASSERT_EQ(unit->GetInlineCodes().size(), 1u);
+    // What the viewer shows is beyond a test's eyes: init says it ran, and ends the run.
+    SetInlineCodeText(*unit->GetInlineCodes().front(),
+                      "System.out.println(\"init of \" + getClass().getName() + \" \" + getWidth() + \"x\" + "
+                      "getHeight()); System.exit(0);");
+
+    Window->Item("Build1")->trigger();
+    EXPECT_TRUE(CompilerOutput.empty()) << CompilerOutput.front();
+    ASSERT_TRUE(Window->Item("Distribute1")->isEnabled()) << Window->MessageLines().GetText();
+    JarFolder = Path("dist folder");
+    fs::create_directories(JarFolder);
+    Boxes.clear();
+    Window->Item("Distribute1")->trigger();
+    EXPECT_EQ(JarProposal, Folder + "/My_Applet.jar");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "My Applet is now ready to distribute: its page Hello.html opens it in the applet "
+                             "viewer.  Please consult your manual for notes on deploying applets.");
+
+    const std::string jar = "'" + TestInstallationPath() + "/JRE/bin/jar'";
+    const auto [manifest, unpacked] =
+        RunCommand("cd '" + JarFolder + "' && " + jar + " xf Hello.jar META-INF/MANIFEST.MF && cat META-INF/MANIFEST.MF");
+    EXPECT_EQ(manifest.find("Main-Class"), std::string::npos) << "an applet has no main method: " << manifest;
+    EXPECT_NE(manifest.find("Class-Path: VardaneBlackboxes.jar\r\n"), std::string::npos) << manifest;
+    const std::string page = FileText(JarFolder + "/Hello.html");
+    EXPECT_NE(page.find("<APPLET CODE=My_Applet.class ARCHIVE=\"Hello.jar\" CODEBASE=. WIDTH=240 HEIGHT=120>"),
+              std::string::npos)
+        << page;
+
+    // A fresh machine: the JAR, its page and the Redist archives, the
+    // viewer run as the manual says, with no environment but the display.
+    const std::string fresh = Path("fresh");
+    fs::create_directories(fresh);
+    for (const char* name : {"Hello.jar", "Hello.html"})
+        fs::copy_file(JarFolder + "/" + name, fresh + "/" + name);
+    fs::copy(Path("inst/Redist"), fresh, fs::copy_options::recursive);
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    const auto [output, status] =
+        RunCommand("cd '" + fresh + "' && env -i DISPLAY=\"$DISPLAY\" '" + TestInstallationPath() +
+                   "/JRE/bin/java' -cp VardaneBlackboxes.jar sun.applet.AppletViewer Hello.html </dev/null 2>&1");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "init of My_Applet 240x120\n") << FileText(Folder + "/My_Applet.java");
 }
 
 const char* const ConsoleClassName = "vardaneBlackboxes.programControl.Console";

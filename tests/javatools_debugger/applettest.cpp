@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Debuggers, AppletTest, ::testing::Values("17", "1.2.2")
 TEST(AppletViewer, TheViewerLoadsUnderTheSystemsClassName)
 {
     const auto [output, status] = RunCommand(TestInstallationPath() + "/JRE/bin/java -cp " + TestInstallationPath() +
-                                             "/classes/VardaneTools.jar sun.applet.AppletViewer -Xnosecurity");
+                                             "/Redist/VardaneBlackboxes.jar sun.applet.AppletViewer -Xnosecurity");
     EXPECT_EQ(WEXITSTATUS(status), 2) << output;
     EXPECT_NE(output.find("usage: AppletViewer"), std::string::npos) << output;
 }

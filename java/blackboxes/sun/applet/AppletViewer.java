@@ -12,13 +12,19 @@ import java.net.URL;
 import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 /**
  * Shows the applet of an APPLET page in a frame of the page's size: the
- * applet class is loaded from the page's code base, then init and start
- * run. The security options of older viewers are accepted and ignored.
+ * applet class is loaded from the archives the page names (ARCHIVE, a
+ * comma-separated list relative to the code base), then from the page's
+ * code base, and init and start run. The security options of older viewers
+ * are accepted and ignored. It travels with the blackboxes of the
+ * installation's "Redist" folder, so a distributed applet's page opens with
+ * it on a machine without Korvex.
  */
 @SuppressWarnings("removal")
 public final class AppletViewer {
@@ -52,7 +58,16 @@ public final class AppletViewer {
         URL baseUrl = base.getCanonicalFile().toURI().toURL();
         URL pageUrl = pageFile.toURI().toURL();
         String className = code.endsWith(".class") ? code.substring(0, code.length() - 6) : code;
-        ClassLoader loader = new URLClassLoader(new URL[] {baseUrl}, AppletViewer.class.getClassLoader());
+        List<URL> path = new ArrayList<URL>();
+        String archives = attribute(text, "ARCHIVE", null);
+        if (archives != null) {
+            for (String archive : archives.split(",")) {
+                if (!archive.trim().isEmpty())
+                    path.add(new URL(baseUrl, archive.trim()));
+            }
+        }
+        path.add(baseUrl);
+        ClassLoader loader = new URLClassLoader(path.toArray(new URL[0]), AppletViewer.class.getClassLoader());
         Applet applet = (Applet) loader.loadClass(className.replace('/', '.')).getDeclaredConstructor().newInstance();
         show(applet, className, width, height, baseUrl, pageUrl);
     }
