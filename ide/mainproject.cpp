@@ -620,7 +620,7 @@ void TfrmMain::NewConsoleApplication1Click()
     for (;;) {
         if (!InputQuery("New Console Application", "Application Name", name) || name.empty())
             return;
-        const std::string refusal = UnitNameRefusal("application", name);
+        const std::string refusal = ProgramNameRefusal("application", name);
         if (refusal.empty())
             break;
         ShowError(refusal);

@@ -2,6 +2,7 @@
 #include "model/terminalstatus.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -226,6 +227,35 @@ std::string UnitNameRefusal(const std::string& kind, const std::string& name)
         return {};
     return "The " + kind + " name \"" + ShownUnitName(name) + "\" cannot be used: " + problem +
            ". Its files are named after it in the project folder.";
+}
+
+std::string JavaClassNameProblem(const std::string& name)
+{
+    const std::string identifier = SanitizeIdentifier(name);
+    if (IsJavaReservedWord(identifier))
+        return "it is a Java word";
+    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9')
+        return "a Java name cannot begin with a digit";
+    const auto odd = std::find_if(identifier.begin(), identifier.end(), [](char c) {
+        return !(std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) <= 0x7F) && c != '_';
+    });
+    if (odd == identifier.end())
+        return {};
+    if (static_cast<unsigned char>(*odd) > 0x7F)
+        return std::string("it holds \"") + *odd +
+               "\", a letter beyond ASCII, which the names of the program's class files cannot hold";
+    return std::string("it holds \"") + *odd + "\", which a Java name cannot hold";
+}
+
+std::string ProgramNameRefusal(const std::string& kind, const std::string& name)
+{
+    if (std::string refusal = UnitNameRefusal(kind, name); !refusal.empty())
+        return refusal;
+    const std::string problem = JavaClassNameProblem(name);
+    if (problem.empty())
+        return {};
+    return "The " + kind + " name \"" + ShownUnitName(name) + "\" cannot be used: " + problem +
+           ". Its Java class is named after it.";
 }
 
 bool IsUpperCaseText(const std::string& text)

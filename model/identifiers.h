@@ -61,6 +61,14 @@ std::string ShownUnitName(const std::string& name);
 // cannot be used: <problem>. ..."
 std::string UnitNameRefusal(const std::string& kind, const std::string& name);
 
+// Why the Java class made of a name (SanitizeIdentifier) cannot be: "it is
+// a Java word", a first digit, a letter beyond ASCII or another sign a Java
+// name cannot hold ("."); empty when it can.
+std::string JavaClassNameProblem(const std::string& name);
+// UnitNameRefusal, else the refusal for JavaClassNameProblem: for a name
+// typed for a new program, whose main class and files are named after it.
+std::string ProgramNameRefusal(const std::string& kind, const std::string& name);
+
 // The number a caption's replaced characters make, in 18-bit limbs, least
 // significant first. Each accumulator has its own limbs.
 class IdentifierDigits {

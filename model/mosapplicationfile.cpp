@@ -33,6 +33,7 @@
 #include "model/save/savetexts.h"
 #include "model/symbol.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tempfile.h"
 #include "platform/ui/application.h"
@@ -272,10 +273,14 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
     // A new project gets a folder of its own: projects of one folder could
     // not have units of one name. Made for the dialog to show, and gone
     // again when the project goes elsewhere.
-    const std::string ownFolder = AddBackSlashL(defaultFolder) + Title;
+    // The title is the program's Latin-1 text; a path is the file system's
+    // own bytes (UTF-8), which the dialog reads.
+    const std::string titleInPath = Latin1ToUtf8(Title);
+    const std::string ownFolder = AddBackSlashL(defaultFolder) + titleInPath;
     std::error_code error;
     const bool folderMade = ProjectPath.empty() && std::filesystem::create_directory(ownFolder, error);
-    settings.FileName = ProjectPath.empty() ? AddBackSlashL(ownFolder) + ForceExtensionL(Title, "mpj") : ProjectPath;
+    settings.FileName =
+        ProjectPath.empty() ? AddBackSlashL(ownFolder) + ForceExtensionL(titleInPath, "mpj") : ProjectPath;
     const std::string chosen = RunSaveDialog(GetMainFormWidget(), settings);
     if (folderMade && AddBackSlashL(JustPathnameL(chosen)) != AddBackSlashL(ownFolder))
         std::filesystem::remove(ownFolder, error); // only while empty

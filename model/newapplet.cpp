@@ -45,11 +45,12 @@ TfrmNewApplet::TfrmNewApplet(QWidget* owner)
 
 void TfrmNewApplet::OkBtnClick()
 {
-    // No name makes no applet (the caller stops), as for a console application.
+    // The applet's class and files are named after it: an empty name, or
+    // one Java cannot take, is refused here, saying why.
     const std::string name = FromQString(edAppletName->text());
     std::string refusal = BeyondLatin1Refusal(edAppletName->text());
-    if (refusal.empty() && NameIsNew && !name.empty())
-        refusal = UnitNameRefusal("applet", name);
+    if (refusal.empty() && NameIsNew)
+        refusal = ProgramNameRefusal("applet", name);
     if (!refusal.empty()) {
         ShowError(refusal);
         edAppletName->setFocus();

@@ -1,7 +1,8 @@
 #pragma once
 // The settings of a new applet (and, pre-filled by the caller, the applet's
 // properties): its name and the size of its HTML page's applet. OK refuses
-// a new applet's name that no project can be saved under and keeps the
+// a new applet's name that no project can be saved under or Java cannot
+// take as its class's name (an empty one too), saying why, and keeps the
 // dialog open.
 #include <QDialog>
 

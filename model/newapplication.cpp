@@ -136,7 +136,7 @@ void TfrmNewApplication::BitBtn1Click()
     const std::string name = Trim(FromQString(edApplicationName->text()));
     std::string refusal = BeyondLatin1Refusal(edApplicationName->text());
     if (refusal.empty() && NameIsNew && !name.empty())
-        refusal = UnitNameRefusal("application", name);
+        refusal = ProgramNameRefusal("application", name);
     const std::string titleRefusal = BeyondLatin1Refusal(edTitle->text(), "title");
     if (name.empty()) {
         ShowError("You must enter a Project Name");

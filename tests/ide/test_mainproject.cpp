@@ -621,6 +621,51 @@ TEST_F(TProjectNameTest, ANameNoProjectCanBeSavedUnderIsRefusedInItsDialogAndNot
     EXPECT_EQ(FolderEntries(cwd), cwdBefore);
 }
 
+// A program's class and files are named after it: a name Java cannot take
+// as a class's, or one with a letter beyond ASCII, is refused where it is
+// typed, saying why; an applet with no name too.
+TEST_F(TProjectNameTest, ANameJavaCannotTakeIsRefusedInItsDialogSayingWhy)
+{
+    RegisterFormClass();
+    const struct {
+        const char* Command;
+        const char* Kind;
+        std::string Name; // Latin-1, as typed
+        std::string Said;
+    } cases[] = {
+        {"NewJavaApplet1", "applet", "class", "it is a Java word"},
+        {"NewJavaApplet1", "applet", "null", "it is a Java word"},
+        {"NewJavaApplet1", "applet", "1abc", "a Java name cannot begin with a digit"},
+        {"NewJavaApplet1", "applet", "", "a name is needed"},
+        {"NewJavaApplet1", "applet", "My.Applet", "it holds \".\", which a Java name cannot hold"},
+        {"NewJavaApplet1", "applet", "Gr\xF6\xDF" "e",
+         "it holds \"\xF6\", a letter beyond ASCII, which the names of the program's class files cannot hold"},
+        {"NewApplication1", "application", "class", "it is a Java word"},
+        {"NewApplication1", "application", "9Lives", "a Java name cannot begin with a digit"},
+        {"NewConsoleApplication1", "application", "null", "it is a Java word"},
+        {"NewConsoleApplication1", "application", "Gr\xF6\xDF" "e",
+         "it holds \"\xF6\", a letter beyond ASCII, which the names of the program's class files cannot hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " '" + c.Name + "'");
+        Boxes.clear();
+        EXPECT_TRUE(TypeIntoTheDialog(c.Command, c.Name)) << "the dialog stays open for another name";
+        std::vector<TDialogRequest> errors;
+        std::copy_if(Boxes.begin(), Boxes.end(), std::back_inserter(errors),
+                     [](const TDialogRequest& box) { return !box.IsInput; });
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].Type, mtError);
+        EXPECT_EQ(errors[0].Text, "The " + std::string(c.Kind) + " name \"" + c.Name + "\" cannot be used: " + c.Said +
+                                      (c.Name.empty() ? ". Its files are named after it in the project folder."
+                                                      : ". Its Java class is named after it."));
+        EXPECT_EQ(Project(), nullptr);
+    }
+    // A blank becomes '_' in the class's name: taken.
+    EXPECT_TRUE(TypeIntoTheDialog("NewJavaApplet1", "class", "My Applet"));
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetTitle(), "My Applet");
+}
+
 TEST_F(TProjectNameTest, AGoodNameTypedAfterARefusedOneMakesTheProject)
 {
     RegisterFormClass();
@@ -833,6 +878,32 @@ TEST_F(TMainProjectTest, AFailedFirstSaveNamesTheCauseAndTheNextSaveAsksAgain)
         ASSERT_TRUE(Window->CloseProject());
         BoxAnswer = mrOk;
     }
+}
+
+// A title with letters beyond ASCII (a project made before such names were
+// refused carries one) is proposed whole in the file system's own encoding:
+// the folder Save As makes and proposes is named as the user reads it, and
+// none of other bytes is made.
+TEST_F(TMainProjectTest, SaveAsProposesTheTitlesFolderInTheFileSystemsEncoding)
+{
+    NewConsole("Hello");
+    Project()->SetTitle("Gr\xF6\xDF" "e");
+    std::string proposed;
+    bool folderThere = false;
+    ModalAnswer = [&](QWidget& form) {
+        if (auto* dialog = dynamic_cast<QFileDialog*>(&form)) {
+            proposed = PathFromQString(dialog->selectedFiles().value(0));
+            folderThere = fs::is_directory(fs::path(proposed).parent_path());
+        }
+        return int(mrCancel);
+    };
+    Window->Item("SaveApplicationAs1")->trigger();
+    const std::string inPath = "Gr\xC3\xB6\xC3\x9F" "e";
+    EXPECT_EQ(fs::path(proposed).filename().string(), inPath + ".mpj");
+    EXPECT_EQ(fs::path(proposed).parent_path().filename().string(), inPath);
+    EXPECT_TRUE(folderThere) << proposed;
+    EXPECT_FALSE(fs::exists(fs::path(proposed).parent_path())) << "gone with the cancelled dialog";
+    EXPECT_EQ(Project()->GetProjectPath(), "");
 }
 
 // Save As to a folder that is not there keeps the project where it was.
