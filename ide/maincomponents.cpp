@@ -13,6 +13,7 @@
 #include "javatools/componentwizards.h"
 #include "javatools/panelcraft.h"
 #include "javatools/vdjavavm.h"
+#include "model/userfolders.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tempfile.h"
 #include "platform/ui/dialogs.h"
@@ -34,11 +35,6 @@ constexpr const char* ClassesPackageExists =
 constexpr const char* RedistPackageExists =
     "Error! A Package of components with the selected name already exists.  Please rename the package and copy "
     "into the Korvex\\Redist directory.";
-
-std::string InstallationFolder(const char* name)
-{
-    return FindPathIgnoringCase(InstallationDirectory() + "/" + name);
-}
 
 // "shapes/Circle.class" -> "shapes.Circle", the name the designer loads.
 std::string EntryClassName(std::string entry)
@@ -64,6 +60,8 @@ void CopyPackageInto(const std::string& package, const std::string& folder, cons
     const fs::path source = fs::absolute(package);
     if (SameFolder(source.parent_path(), folder))
         return;
+    std::error_code unmade;
+    fs::create_directories(folder, unmade);
     const fs::path target = fs::path(folder) / source.filename();
     std::error_code missing;
     if (fs::exists(target, missing)) {
@@ -112,11 +110,12 @@ void TfrmMain::AddaComponent1Click()
         InstallBlackboxHeader(header.SavedPath);
 }
 
-// The package goes into the classes and "Redist" folders before its beans
-// reach the palette, whose loader finds classes on the class path only.
+// The package goes into the user's own classes and "Redist" folders (the
+// installation's are only read) before its beans reach the palette, whose
+// loader finds classes on the class path only.
 void TfrmMain::AddPackage1Click()
 {
-    const std::string classes = InstallationFolder("classes");
+    const std::string classes = UserClassesFolder();
     TOpenDialog open;
     open.SetTitle("Select a component package for inclusion");
     open.SetFilter("Component Package|*.jar");
@@ -128,7 +127,7 @@ void TfrmMain::AddPackage1Click()
     if (ShowModal(dialog) != mrOk)
         return;
     CopyPackageInto(package, classes, ClassesPackageExists);
-    CopyPackageInto(package, InstallationFolder("Redist"), RedistPackageExists);
+    CopyPackageInto(package, UserRedistFolder(), RedistPackageExists);
     UpdateMachineClassPath();
     SyncDesignerForm();
     CPanelcraft* designer = LiveDesigner();

@@ -250,6 +250,14 @@ void TVDBBXHeaderWizard::NextBtnClick()
         return;
     }
     if (Step == 0) {
+        // A file that holds no class is refused before the package is
+        // touched, saying why.
+        if (const std::string problem = ClassFileProblem(ClassFilename->GetFileName()); !problem.empty()) {
+            ShowError(problem);
+            if (ClassFilename->isEnabled())
+                ClassFilename->setFocus();
+            return;
+        }
         // A first page that is not left leaves nothing behind.
         try {
             if (Pack)

@@ -24,6 +24,7 @@
 #include "foundation/zipmstr.h"
 #include "javatools/jartool.h"
 #include "javatools/jmftool.h"
+#include "model/userfolders.h"
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stringlist.h"
@@ -86,8 +87,9 @@ QLineEdit* Edit(QWidget* owner, const char* name)
     return edit;
 }
 
-// OK (the default button) then Cancel, on the right.
-std::string ClassesFolder() { return FindPathIgnoringCase(InstallationDirectory() + "/classes"); }
+// The installation's folder is only read: the user's packages go into the
+// user's own classes folder, which is on the class path beside it.
+std::string ClassesFolder() { return UserClassesFolder(); }
 
 } // namespace
 
@@ -202,21 +204,34 @@ void TfrmAddCompWizard::OKBtnClick()
     } catch (const Exception& e) {
         ShowMessage(e.GetMessage());
         return;
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+        return;
     }
     done(mrOk);
 }
 
 void TfrmAddCompWizard::PackComponent()
 {
-    const fs::path classFile = fs::absolute(PathFromQString(CompName->text())).lexically_normal();
+    // Refused before the package is touched: the header wizard that
+    // follows could not describe it.
+    const std::string typed = PathFromQString(CompName->text());
+    if (typed.empty())
+        throw Exception("Name the component's Java class file under \"Component Name\".");
+    const fs::path classFile = fs::absolute(typed).lexically_normal();
+    if (const std::string problem = ClassFileProblem(classFile.string()); !problem.empty())
+        throw Exception(problem);
     std::error_code missing;
-    if (!fs::is_regular_file(classFile, missing))
-        throw Exception("The class file " + PathForMessage(classFile.string()) + " does not exist.");
     const std::string icon = PathFromQString(CompIcon->text());
     if (!icon.empty() && !fs::is_regular_file(icon, missing))
         throw Exception("The icon file " + PathForMessage(icon) + " does not exist.");
     const std::string package = PathFromQString(ePackageName->text());
+    if (package.empty())
+        throw Exception("Name the package the component goes into under \"Package Name:\".");
     if (!fs::exists(package, missing)) {
+        // The user's own classes folder may not be made yet.
+        std::error_code unmade;
+        fs::create_directories(fs::absolute(package, unmade).parent_path(), unmade);
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(AddBackSlashL(folder) + "EmptyZip.jar", package))
@@ -296,6 +311,9 @@ TfrmAddPackage::TfrmAddPackage(QWidget* owner, const std::string& archivePath) :
     for (int i = 0; i < entries->GetCount(); ++i)
         if (SameText(JustExtensionL(entries->Get(i)), "class"))
             AddBean(entries->Get(i));
+    if (BeanList->Items().GetCount() == 0)
+        throw Exception("The component package " + PathForMessage(archivePath) +
+                        " holds no component: it has no Java class file.");
 }
 
 TfrmAddPackage::~TfrmAddPackage() = default;

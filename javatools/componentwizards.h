@@ -75,7 +75,7 @@ class TfrmAddPackage : public QDialog {
 public:
     // Lists the archive's class entries, all checked, on the tab "My
     // Components". An archive that is missing or that the JAR tool cannot
-    // open raises an error naming it.
+    // open, or one with no class entry, raises an error naming it.
     TfrmAddPackage(QWidget* owner, const std::string& archivePath);
     ~TfrmAddPackage() override;
 

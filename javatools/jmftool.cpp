@@ -9,6 +9,7 @@
 
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
+#include "platform/ui/qtstring.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,19 @@ std::string RecordedClassName(const std::string& classFile)
         if (c == '/')
             c = '.';
     return name;
+}
+
+std::string ClassFileProblem(const std::string& classFile)
+{
+    if (classFile.empty())
+        return "No Java class file is named.";
+    std::error_code error;
+    if (!fs::is_regular_file(classFile, error))
+        return "The class file " + PathForMessage(classFile) + " does not exist.";
+    if (RecordedClassName(classFile).empty())
+        return "The file " + PathForMessage(classFile) +
+               " is not a Java class file: choose the \".class\" file the Java compiler made.";
+    return {};
 }
 
 namespace {

@@ -12,6 +12,11 @@ bool RunJMF(const std::string& classPath, const std::string& className, const st
 // ("work.shapes.Circle$Arc"); empty when the file is not a class file.
 std::string RecordedClassName(const std::string& classFile);
 
+// Why the file cannot be taken as a class for a blackbox or a component
+// ("... is not a Java class file", "... does not exist", "no class file is
+// named"), in a sentence naming it; empty when it records a class.
+std::string ClassFileProblem(const std::string& classFile);
+
 // The folder above the package folders of the package the class file
 // records (its own folder for a class without a package); the file
 // system's root when its folder does not end in them.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "model/userfolders.h"
+
 #include "foundation/ststrl.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/jniframe.h"
@@ -120,11 +122,13 @@ JavaHelpLocation::JavaHelpLocation(const std::string& helpFile)
 
 std::string BuildJavaClassPath(const std::string& exeFolder, const JavaHelpLocation& help)
 {
-    const std::string classes = InstallationFolder(exeFolder, "classes");
+    // The user's own packages (added through the wizards) after the
+    // installation's.
     std::string classPath;
-    for (const char* extension : {"jar", "zip"})
-        for (const auto& name : ArchivesOf(classes, extension))
-            classPath += AddBackSlashL(classes) + name + ClassPathSeparator;
+    for (const std::string& classes : {InstallationFolder(exeFolder, "classes"), UserClassesFolder()})
+        for (const char* extension : {"jar", "zip"})
+            for (const auto& name : ArchivesOf(classes, extension))
+                classPath += AddBackSlashL(classes) + name + ClassPathSeparator;
     const std::string helpFolder = AddBackSlashL(HelpFolder(exeFolder));
     if (!help.ProductHelpArchive.empty())
         classPath += helpFolder + help.ProductHelpArchive + ClassPathSeparator;

@@ -30,7 +30,8 @@ public:
 
 // The class path the machine starts with, each entry followed by ':': the
 // classes folder's "*.jar" files, then its "*.zip" files (extension exactly
-// in lower case, by name), then the two product help archives of the help
+// in lower case, by name), the same of the user's own classes folder
+// (UserClassesFolder), then the two product help archives of the help
 // folder, then "." (so it always ends in ".:").
 std::string BuildJavaClassPath(const std::string& exeFolder, const JavaHelpLocation& help);
 

@@ -237,7 +237,9 @@ bool TClassRegistry::ImportPackage(const std::string& path)
         if (zip.GetCount() == 0)
             throw EPackageError("it is not a ZIP archive of classes");
         ReadDescriptor(zip, JustFilenameL(path));
-        const auto units = ExtractClasses(zip, ClassesFolder, changes);
+        std::error_code unmade;
+        std::filesystem::create_directories(OwnFolder, unmade);
+        const auto units = ExtractClasses(zip, OwnFolder, changes);
         for (const auto& unit : units) {
             if (const std::string problem = RegistrationProblem(unit.get()); !problem.empty())
                 throw EPackageError("its class " + unit->GetClassName() + " cannot be registered: " + problem);

@@ -8,6 +8,7 @@
 #include "model/classinfo.h"
 #include "model/interfacelist.h"
 #include "model/mosunit.h"
+#include "model/userfolders.h"
 #include "model/tempclassregistry.h"
 #include "model/treeutils.h"
 #include "model/vdoptions.h"
@@ -56,6 +57,12 @@ TClassRegistry::TClassRegistry(TfrmMain* owner)
         if (Options)
             Options->ClassPath = ClassesFolder;
     }
+    // An installation's classes folder is only read: what the user adds
+    // goes into the user's own data folder, read beside it.
+    OwnFolder = ClassesFolder;
+    std::error_code unresolved;
+    if (std::filesystem::equivalent(ClassesFolder, DefaultClassesFolder(), unresolved))
+        OwnFolder = AddBackSlashL(UserClassesFolder());
     SmallImages->Masked = false;
     LargeImages->Masked = false;
     Tree->Images = SmallImages.get();
@@ -150,7 +157,7 @@ TFileStream* TClassRegistry::RecordFile(TTreeNode* root)
         return nullptr;
     if (rootRecord->RootStream)
         return rootRecord->RootStream.get();
-    const std::string path = FindPathIgnoringCase(ClassesFolder + root->GetText() + ".reg");
+    const std::string path = FindPathIgnoringCase(FolderOf(root) + root->GetText() + ".reg");
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return nullptr;
@@ -321,10 +328,12 @@ TTreeNode* TClassRegistry::AddRoot(const std::string& word)
 {
     // A record file already there (its index lost) is appended to, never
     // emptied: whatever it holds stays.
-    const std::string path = FindPathIgnoringCase(ClassesFolder + word + ".reg");
     std::error_code missing;
+    std::filesystem::create_directories(OwnFolder, missing);
+    const std::string path = FindPathIgnoringCase(OwnFolder + word + ".reg");
     auto stream = std::filesystem::is_regular_file(path, missing) ? std::make_unique<TFileStream>(path, fmOpenReadWrite)
                                                          : std::make_unique<TFileStream>(path, fmCreate);
+    RootFolders[UpperCase(word)] = OwnFolder;
     TClassNodeInfo* record = NewRecord();
     record->Position = npFolder;
     record->Name = record->Text = word;
@@ -432,9 +441,11 @@ bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary, std::string* r
         return refuse("its package could not be made");
     TTreeNode* root = NodeInfo(package)->RootNode;
     TClassNodeInfo* rootRecord = NodeInfo(root);
+    if (const std::string problem = TakeIntoOwnFolder(root); !problem.empty())
+        return refuse(problem);
     TFileStream* stream = RecordFile(root);
     if (!stream)
-        return refuse("the record file " + ClassesFolder + root->GetText() + ".reg cannot be opened");
+        return refuse("the record file " + FolderOf(root) + root->GetText() + ".reg cannot be opened");
     auto info = std::make_unique<TClassInfo>(unit, false);
     const std::int64_t position = stream->Seek(0, soFromEnd);
     info->SetPosition(static_cast<std::int32_t>(position));
@@ -470,6 +481,35 @@ bool TClassRegistry::RegisterUnit(TMosUnit* unit, bool temporary, std::string* r
     IndexClass(className, node);
     ClassInfos[record->Key] = std::move(info);
     return true;
+}
+
+std::string TClassRegistry::FolderOf(TTreeNode* root) const
+{
+    const auto found = RootFolders.find(UpperCase(root->GetText()));
+    return found == RootFolders.end() ? ClassesFolder : found->second;
+}
+
+// A package of the installation gets a copy of its record file in the
+// user's folder, where its index is written too: the records keep their
+// places, and the installation's files stay as they are.
+std::string TClassRegistry::TakeIntoOwnFolder(TTreeNode* root)
+{
+    const std::string folder = FolderOf(root);
+    if (folder == OwnFolder)
+        return {};
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(OwnFolder, error);
+    const std::string target = OwnFolder + root->GetText() + ".reg";
+    if (fs::exists(fs::symlink_status(target, error)))
+        return "the record file " + target + " is in the way of the package's own copy";
+    const std::string source = FindPathIgnoringCase(folder + root->GetText() + ".reg");
+    if (fs::is_regular_file(source, error) && !fs::copy_file(source, target, error))
+        return "the record file " + source + " cannot be copied to " + OwnFolder + ": " + error.message();
+    NodeInfo(root)->RootStream.reset();
+    RootFolders[UpperCase(root->GetText())] = OwnFolder;
+    NodeInfo(root)->Flags.Set(nfChanged);
+    return {};
 }
 
 bool TClassRegistry::UnregisterTemporary(const std::string& className) { return Temp->RemoveClass(className); }

@@ -38,7 +38,10 @@ public:
     // Reads the classes folder ("Class Path" of the options, else the
     // installation's "classes", made when missing): the interface lists and
     // every index file. A damaged index file is left out (and untouched) and
-    // named in the debug log.
+    // named in the debug log. When that folder is the installation's, it is
+    // only read: the packages the user adds or adds classes to are written
+    // to, and read from, the user's own folder (UserClassesFolder), whose
+    // index of a package stands for the installation's.
     explicit TClassRegistry(TfrmMain* owner);
     // Writes the index files of the changed packages; a failure there is
     // written to the debug log (call SaveIndexes first to see it).
@@ -91,6 +94,8 @@ public:
     VDTempClassRegistry* GetTempRegistry() const { return Temp.get(); }
     VDInterfaceList* GetInterfaceList() const { return Interfaces.get(); }
     const std::string& GetClassesFolder() const { return ClassesFolder; }
+    // Where what the user adds is written (with a trailing separator).
+    const std::string& GetOwnFolder() const { return OwnFolder; }
     const TIndexHeader& GetHeader() const { return Header; }
     TfrmMain* GetOwner() const { return Owner; }
     // What the user is told of each index file left out when the registry
@@ -111,6 +116,10 @@ private:
     TClassInfo* FindOwnClass(const std::string& className);
     void IndexClass(const std::string& className, TTreeNode* node);
     bool IsDamagedPackage(const std::string& word) const;
+    // The folder of a top-level package's files.
+    std::string FolderOf(TTreeNode* root) const;
+    // Empty, or why the package's files cannot be moved to the own folder.
+    std::string TakeIntoOwnFolder(TTreeNode* root);
 
     TIndexHeader Header;
     TfrmMain* Owner;
@@ -120,6 +129,8 @@ private:
     std::unique_ptr<TImageList> LargeImages;
     std::map<std::string, std::unique_ptr<TClassInfo>> ClassInfos;
     std::string ClassesFolder;
+    std::string OwnFolder;
+    std::map<std::string, std::string> RootFolders; // upper-case package word -> folder
     std::unique_ptr<VDTempClassRegistry> Temp;
     std::unique_ptr<TStDictionary> ClassIndex;
     std::unique_ptr<VDInterfaceList> Interfaces;

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "foundation/stdict.h"
+#include "foundation/ststrl.h"
 #include "javatools/debuglog/debuglog.h"
 #include "model/classregistry.h"
 #include "model/identifiers.h"
@@ -101,15 +103,35 @@ void TClassRegistry::RefuseIndexFile(const std::filesystem::path& file, const st
                              " are missing, and none can be registered into it.");
 }
 
-void TClassRegistry::LoadIndexes()
+namespace {
+
+std::vector<std::filesystem::path> IndexFilesOf(const std::string& folder)
 {
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ClassesFolder, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (!entry.is_directory(error) && LowerCase(entry.path().extension().string()) == ".idx")
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+// The user's own folder first: a package the user added classes to is read
+// from there, whole, in place of the installation's.
+void TClassRegistry::LoadIndexes()
+{
+    std::vector<std::filesystem::path> files;
+    if (OwnFolder != ClassesFolder)
+        files = IndexFilesOf(OwnFolder);
+    std::set<std::string> own;
+    for (const auto& file : files)
+        own.insert(UpperCase(RootNameOf(file.filename().string())));
+    for (const auto& file : IndexFilesOf(ClassesFolder))
+        if (own.count(UpperCase(RootNameOf(file.filename().string()))) == 0)
+            files.push_back(file);
     for (const auto& file : files) {
         try {
             LoadIndexFile(file.string());
@@ -164,6 +186,7 @@ void TClassRegistry::LoadIndexFile(const std::string& path)
                                   (isClass ? "unit" : "class") + " name");
     }
     Header = header;
+    RootFolders[UpperCase(rootName)] = AddBackSlashL(std::filesystem::path(path).parent_path().string());
     std::vector<TTreeNode*> parents; // by level
     Tree->BeginUpdate();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -195,7 +218,7 @@ void TClassRegistry::SaveIndexes()
 
 void TClassRegistry::WriteIndexFile(TTreeNode* root)
 {
-    const std::string path = ClassesFolder + root->GetText() + ".idx";
+    const std::string path = FolderOf(root) + root->GetText() + ".idx";
     DebugLog& log = TheDebugLog();
     std::error_code missing;
     if (std::filesystem::exists(path, missing)) {

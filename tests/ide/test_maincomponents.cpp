@@ -1,7 +1,8 @@
 // Component Palette > Add Component and Add Package through the main
 // window: the wizards' results reach the designer's palette with dotted
 // class names, the header wizard follows for the component, and a package
-// is copied into the installation's classes and "Redist" folders once.
+// is copied into the user's own classes and "Redist" folders once; the
+// installation's folders are only read.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,9 +10,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sys/mount.h>
 
 #include "controls/rxchecklistbox.h"
 #include "controls/tooledit.h"
@@ -25,6 +31,7 @@
 #include "model/mosunit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
+#include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/javatools/recordingdesigner.h"
 #include "tests/testdir.h"
@@ -93,9 +100,12 @@ protected:
                 OfferedTabs.push_back(wizard->PalleteTabs->itemText(i).toStdString());
             wizard->CompName->setText(QString::fromStdString(ClassFile));
             wizard->CompDesc->setText("A round shape");
-            wizard->ePackageName->setText(QString::fromStdString(
-                ComponentPackage.empty() ? Path("inst/classes/MyComponents.jar") : ComponentPackage));
+            ProposedPackage = PathFromQString(wizard->ePackageName->text());
+            if (!ComponentPackage.empty())
+                wizard->ePackageName->setText(QString::fromStdString(ComponentPackage));
             wizard->OKBtn->click();
+            if (wizard->result() == 0 && CancelARefusedComponent)
+                return int(mrCancel); // the wizard stayed open; the user gives up
             return wizard->result();
         }
         if (auto* header = dynamic_cast<TVDBBXHeaderWizard*>(&form); header && HeaderSteps) {
@@ -146,6 +156,11 @@ protected:
     std::vector<std::string> OfferedTabs;
     std::string ClassFile;
     std::string ComponentPackage; // typed into Add Design Component's package field
+    std::string ProposedPackage;  // what it proposed there
+    bool CancelARefusedComponent = false;
+    // The user's own folders, where what the wizards install goes.
+    std::string OwnClasses() const { return Path("data/korvex/classes"); }
+    std::string OwnRedist() const { return Path("data/korvex/Redist"); }
     std::vector<std::string> HeaderFields;
     bool HeaderFieldsEnabled = true;
     // Drives the header wizard of Tools > Blackbox Header Wizard.
@@ -191,7 +206,8 @@ TEST_F(TMainComponentsTest, AddComponentPacksTheClassPutsItOnThePaletteAndOpensT
                              "components package name. Relative paths are not supported.");
     EXPECT_EQ(OfferedTabs, (std::vector<std::string>{"Swing", "AWT"}));
     EXPECT_EQ(Palette, (std::vector<std::string>{"Samples|shapes.Circle|A round shape"}));
-    const std::string package = Path("inst/classes/MyComponents.jar");
+    const std::string package = OwnClasses() + "/MyComponents.jar";
+    EXPECT_EQ(ProposedPackage, package);
     ASSERT_TRUE(fs::exists(package));
     const auto [listing, listed] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' tf '" + package + "'");
     EXPECT_EQ(listing, "shapes/Circle.class\n");
@@ -216,8 +232,9 @@ TEST_F(TMainComponentsTest, AddPackageCopiesThePackageOnceAndAddsTheCheckedBeans
     ASSERT_EQ(Palette.size(), 1u) << "the first bean is unchecked";
     EXPECT_EQ(Palette[0].substr(0, 13), "Shapes|shapes");
     EXPECT_EQ(Palette[0].back(), '|');
-    EXPECT_TRUE(fs::exists(Path("inst/classes/shapes.jar")));
-    EXPECT_TRUE(fs::exists(Path("inst/Redist/shapes.jar")));
+    EXPECT_TRUE(fs::exists(OwnClasses() + "/shapes.jar"));
+    EXPECT_TRUE(fs::exists(OwnRedist() + "/shapes.jar"));
+    EXPECT_FALSE(fs::exists(Path("inst/classes/shapes.jar")));
     EXPECT_TRUE(Boxes.empty());
 
     // Again: both copies exist, so two error boxes; the beans still go on.
@@ -241,13 +258,14 @@ TEST_F(TMainComponentsTest, AddPackageReplacesALinkAtACopysNameNeverFollowingIt)
         return true;
     });
     fs::create_directories(Path("outside"));
-    fs::create_directories(Path("inst/classes"));
+    fs::create_directories(OwnClasses());
+    fs::create_directories(OwnRedist());
     const struct {
         std::string Copy;
         std::string Victim;
     } links[] = {
-        {Path("inst/classes/shapes.jar"), Path("outside/classes.jar")},
-        {Path("inst/Redist/shapes.jar"), Path("outside/redist.jar")},
+        {OwnClasses() + "/shapes.jar", Path("outside/classes.jar")},
+        {OwnRedist() + "/shapes.jar", Path("outside/redist.jar")},
     };
     for (const auto& link : links)
         fs::create_symlink(link.Victim, link.Copy);
@@ -450,7 +468,7 @@ TEST_F(TMainComponentsTest, HeaderWizardOnAnInstalledClassAsksAndNeverListsItTwi
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "Circle"), 1) << "the Blackbox Manager lists it once";
 
     registry->SaveIndexes();
-    const std::string index = FileText(Path("inst/classes/shapes.idx"));
+    const std::string index = FileText(OwnClasses() + "/shapes.idx");
     std::size_t named = 0;
     // Its tree lists each class as an indented line.
     for (std::size_t at = index.find("\tCircle"); at != std::string::npos; at = index.find("\tCircle", at + 1))
@@ -641,6 +659,139 @@ TEST_F(TMainComponentsTest, HeaderWizardInstallNowSaysWhyTheRegistryRefusesTheCl
     EXPECT_EQ(Boxes[0].Text, "The class Plain of " + header + " cannot be registered: the class Plain has no package.");
     EXPECT_TRUE(fs::exists(header)) << "saved all the same";
     EXPECT_EQ(GetClassRegistry()->FindClass("Plain"), nullptr);
+}
+
+// What a user installs through the wizards goes into the user's own data
+// folder, with the installation's folder mounted read-only: Add Package's
+// copies, Add Component's package, and a class installed by the header
+// wizard into a package of the installation (its records copied, its index
+// written there when the IDE closes). A new window finds the user's class
+// beside the installation's; the installation is as it was.
+TEST_F(TMainComponentsTest, WhatTheWizardsInstallGoesIntoTheUsersFolderAndTheInstallationIsOnlyRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the installation read-only";
+    for (const char* extension : {".idx", ".reg"})
+        fs::copy_file(TestInstallationPath() + "/classes/vardaneBlackboxes" + extension,
+                      Path(std::string("inst/classes/vardaneBlackboxes") + extension));
+    Window.reset();
+    Make();
+    const std::string jar = ShapesJar();
+    ASSERT_FALSE(jar.empty());
+    fs::create_directories(Path("mine/sources"));
+    std::ofstream(Path("mine/sources/Dial.java"))
+        << "package vardaneBlackboxes.mine; public class Dial extends java.awt.Canvas { public void turn() {} }";
+    const auto [compiled, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/javac' -d '" + Path("mine") +
+                                               "' '" + Path("mine/sources/Dial.java") + "'");
+    ASSERT_EQ(status, 0) << compiled;
+    ClassFile = Compile(Path("components"));
+    const auto state = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files[entry.path().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "folder";
+        return files;
+    };
+    const auto before = state(Path("inst"));
+    const std::string inst = Path("inst");
+    ASSERT_EQ(::mount(inst.c_str(), inst.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(inst.c_str(),
+                                                                      [](const char* at) { ::umount2(at, MNT_DETACH); });
+    ASSERT_EQ(::mount(nullptr, inst.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = {jar};
+        return true;
+    });
+    Window->Item("AddPackage1")->trigger();
+    EXPECT_TRUE(fs::exists(OwnClasses() + "/shapes.jar"));
+    EXPECT_TRUE(fs::exists(OwnRedist() + "/shapes.jar"));
+
+    HeaderSteps = {};
+    Window->Item("AddaComponent1")->trigger();
+    EXPECT_EQ(ProposedPackage, OwnClasses() + "/MyComponents.jar");
+    EXPECT_NE(JarEntries(ProposedPackage).find("shapes/Circle.class"), std::string::npos);
+
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(Path("mine/vardaneBlackboxes/mine/Dial.class")));
+        wizard.JavaPackage->setText(QString::fromStdString(Path("work/Mine.jar")));
+        WalkToFinish(wizard);
+        wizard.SaveFilename->setText(QString::fromStdString(Path("work/Dial.cls")));
+        ASSERT_TRUE(wizard.InstallNow->isChecked());
+        wizard.NextBtnClick();
+    };
+    fs::create_directories(Path("work"));
+    Window->Item("BlackboxWizard1")->trigger();
+    for (const TDialogRequest& box : Boxes)
+        EXPECT_EQ(box.Type, mtInformation) << box.Text;
+    EXPECT_NE(GetClassRegistry()->FindClass("vardaneBlackboxes.mine.Dial"), nullptr);
+    Window.reset();
+    EXPECT_TRUE(fs::exists(OwnClasses() + "/vardaneBlackboxes.idx"));
+    EXPECT_TRUE(fs::exists(OwnClasses() + "/vardaneBlackboxes.reg"));
+
+    Make();
+    EXPECT_NE(GetClassRegistry()->FindClass("vardaneBlackboxes.mine.Dial"), nullptr) << "the user's class";
+    EXPECT_NE(GetClassRegistry()->FindClass("vardaneBlackboxes.programControl.Console"), nullptr)
+        << "the installation's classes beside it";
+    EXPECT_EQ(state(Path("inst")), before);
+}
+
+// A file that holds no class is refused where it is named, before anything
+// is written, saying why: by Add Component (its package is not made) and by
+// the header wizard's Next (which stays on its first page). An empty name
+// says what is missing; a package with no class says it has no component.
+TEST_F(TMainComponentsTest, AFileThatIsNoClassIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string notAClass = Path("notes/Circle.class");
+    fs::create_directories(Path("notes"));
+    std::ofstream(notAClass) << "a text, not a class";
+    CancelARefusedComponent = true;
+    for (const std::string& name : {notAClass, std::string()}) {
+        SCOPED_TRACE(name);
+        ClassFile = name;
+        Boxes.clear();
+        Window->Item("AddaComponent1")->trigger();
+        ASSERT_EQ(Boxes.size(), 2u);
+        EXPECT_EQ(Boxes[1].Text, name.empty() ? "Name the component's Java class file under \"Component Name\"."
+                                              : "The file " + notAClass +
+                                                    " is not a Java class file: choose the \".class\" file the Java "
+                                                    "compiler made.");
+        EXPECT_FALSE(fs::exists(ProposedPackage)) << "no package made";
+        EXPECT_TRUE(Palette.empty());
+        EXPECT_TRUE(std::find(Forms.begin(), Forms.end(), "TVDBBXHeaderWizard") == Forms.end());
+    }
+
+    std::vector<std::string> afterNext;
+    HeaderSteps = [&](TVDBBXHeaderWizard& wizard) {
+        wizard.ClassFilename->setText(QString::fromStdString(notAClass));
+        wizard.JavaPackage->setText(QString::fromStdString(Path("work/Mine.jar")));
+        wizard.NextBtnClick();
+        afterNext = {std::to_string(wizard.result()), std::to_string(wizard.Page1->isVisibleTo(&wizard))};
+    };
+    Boxes.clear();
+    Window->Item("BlackboxWizard1")->trigger();
+    EXPECT_EQ(afterNext, (std::vector<std::string>{"0", "1"})) << "still open on its first page";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Text, "The file " + notAClass +
+                                 " is not a Java class file: choose the \".class\" file the Java compiler made.");
+    EXPECT_FALSE(fs::exists(Path("work/Mine.jar")));
+
+    // A package with no class in it.
+    fs::create_directories(Path("empty"));
+    std::ofstream(Path("empty/readme.txt")) << "nothing";
+    const auto [made, status] = RunCommand("'" + TestInstallationPath() + "/JRE/bin/jar' cf '" + Path("empty.jar") +
+                                           "' -C '" + Path("empty") + "' readme.txt");
+    ASSERT_EQ(status, 0) << made;
+    SetFileDialogAnswerer([&](TFileDialogRequest& request) {
+        request.Files = {Path("empty.jar")};
+        return true;
+    });
+    Boxes.clear();
+    Window->Item("AddPackage1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "The component package " + Path("empty.jar") + " holds no component: it has no Java class file.");
+    EXPECT_FALSE(fs::exists(OwnClasses() + "/empty.jar"));
 }
 
 } // namespace
