@@ -45,7 +45,9 @@ bool VDProcedurePage::ShowsProcedure(const TMosProcedure* procedure) const
 VDInlineCodePage::VDInlineCodePage(VDDisplayPageStack* stack, VDInlineCode* code) : VDDisplayPage(stack), Target(code)
 {
     Listener.UserData = this;
-    Listener.Callback = [](void* userData, VDInlineCode*, VDInlineCodeListener*) {
+    // The code may outlive its last element: the page lets go of it.
+    Listener.Callback = [](void* userData, VDInlineCode* code, VDInlineCodeListener* listener) {
+        code->RemoveListener(listener);
         auto* page = static_cast<VDInlineCodePage*>(userData);
         page->Target = nullptr;
         page->RemoveFromHistory();

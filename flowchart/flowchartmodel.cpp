@@ -409,9 +409,34 @@ void VDProcFlowChartModel::DeleteNodes(const TFlowNodeList& nodes, std::set<cons
                 unit->RemoveProcedure(body);
             }
         }
-        if (held(node))
-            RemoveNode(node);
+        if (!held(node))
+            continue;
+        const bool inlineCode = node->Kind == veInlineCode;
+        const std::int32_t page = node->AuxID;
+        RemoveNode(node);
+        if (inlineCode)
+            LetGoOfInlineCode(page);
     }
+}
+
+// The code's page closes and leaves the page history with its last
+// element: typed there, nothing would reach the program. A pasted copy
+// shares the page, and keeps it.
+void VDProcFlowChartModel::LetGoOfInlineCode(std::int32_t page)
+{
+    TMosUnit* unit = GetUnit();
+    VDInlineCode* code = unit ? unit->FindInlineCode(page) : nullptr;
+    if (!code)
+        return;
+    for (TMosProcedure* procedure : unit->GetProcedures()) {
+        const VDProcFlowChartModel* chart = procedure->GetPeer() ? procedure->GetPeer()->GetChartModel() : nullptr;
+        if (!chart)
+            continue;
+        for (const VDFlowNodeModel* node : chart->Nodes)
+            if (node->Kind == veInlineCode && node->AuxID == page)
+                return;
+    }
+    code->NotifyDestroyed();
 }
 
 void VDProcFlowChartModel::ConnectBodies()

@@ -95,8 +95,9 @@ public:
     VDFlowNodeModel* InsertDecision(const std::string& description, const std::string& byteCode,
                                     VDFlowNodeModel* anchor);
     VDFlowNodeModel* InsertInlineCode(const std::string& byteCode, std::int32_t pageId, VDFlowNodeModel* anchor);
-    // Deletes the nodes and the case bodies they own; the caller relinks
-    // the neighbours first.
+    // Deletes the nodes and the case bodies they own, and closes the page
+    // of an inline code no element holds any more; the caller relinks the
+    // neighbours first.
     void DeleteNodes(const TFlowNodeList& nodes);
 
     // The token stream.
@@ -127,6 +128,7 @@ private:
     bool MayInsert(const VDFlowNodeModel* anchor, std::uint8_t kind) const;
     void InsertBefore(VDFlowNodeModel* first, VDFlowNodeModel* last, VDFlowNodeModel* anchor);
     void DeleteNodes(const TFlowNodeList& nodes, std::set<const TMosProcedure*>& deleting);
+    void LetGoOfInlineCode(std::int32_t page);
     VDProcFlowChartModel* CaseBodyChart(const VDFlowNodeModel* caseNode) const;
     void EmitBlock(VDFlowNodeModel*& cursor, std::vector<std::uint8_t>& stream, std::set<std::int32_t>& emitted);
     void EmitRange(VDFlowNodeModel*& cursor, std::uint8_t endKind, std::vector<std::uint8_t>& stream,

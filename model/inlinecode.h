@@ -33,6 +33,8 @@ public:
     // A listener may remove itself from its callback, with the record it is handed.
     void AddListener(VDInlineCodeListener* listener) { Listeners.Add(listener); }
     void RemoveListener(VDInlineCodeListener* listener) { Listeners.Remove(listener); }
+    // When it goes, and when its last element leaves the chart: its pages
+    // close.
     void NotifyDestroyed();
 
 private:

@@ -271,6 +271,62 @@ TEST_F(TMainPagesTest, InsertInlineJavaAddsTheNodeBeforeTheSelectionAndOpensItsP
     EXPECT_EQ(Window->CodeEditorOfPage(Window->ActivePage()), code->GetSyntaxMemo());
 }
 
+// The page of a deleted inline element closes with it, by every route to
+// Delete, and Back no longer offers it: typed there, nothing would reach the
+// program. A pasted copy shares the page, which stays while one holds it.
+TEST_F(TMainPagesTest, DeletingAnInlineElementClosesItsPage)
+{
+    InstallInlineCodeCache();
+    TMosUnit* till = AddUnit("Till");
+    SetInlineCodeStoreFactory({});
+    Calc = till->CreateProcedure("open", "Open", false, false, acPublic, nullptr);
+    const auto inlineNode = [this](int nth) -> VDFlowNode* {
+        for (VDFlowNode* node : Chart()->GetFlowNodes())
+            if (node->GetKind() == veInlineCode && nth-- == 0)
+                return node;
+        return nullptr;
+    };
+    for (const char* route : {"Delete1", "tbDelete", "Cut1"}) {
+        SCOPED_TRACE(route);
+        Window->OpenProcedurePage(Calc);
+        Chart()->setSelected(Chart()->GetChartEndNode());
+        Window->Item("InlineJava")->trigger();
+        ASSERT_EQ(ActiveCaption().rfind("Till.Inline Code: ", 0), 0u);
+        const std::string page = ActiveCaption();
+        Window->OpenProcedurePage(Calc);
+        ASSERT_NE(inlineNode(0), nullptr);
+        Chart()->setSelected(inlineNode(0));
+        Window->Item(route)->trigger();
+        EXPECT_EQ(inlineNode(0), nullptr);
+        EXPECT_EQ(Captions(), std::vector<std::string>{"Till.Open"});
+        // Back leads to no page of it.
+        while (Enabled("tbBack")) {
+            Window->Item("tbBack")->trigger();
+            EXPECT_NE(ActiveCaption(), page);
+        }
+    }
+
+    // Copied and pasted: deleting the first leaves the page to the copy.
+    Window->OpenProcedurePage(Calc);
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Window->Item("InlineJava")->trigger();
+    const std::string page = ActiveCaption();
+    Window->OpenProcedurePage(Calc);
+    Chart()->setSelected(inlineNode(0));
+    Window->Item("Copy1")->trigger();
+    Chart()->setSelected(Chart()->GetChartEndNode());
+    Window->Item("Paste1")->trigger();
+    ASSERT_NE(inlineNode(1), nullptr);
+    Window->OpenInlineCodePage(till->FindInlineCode(inlineNode(1)->GetModel()->AuxID));
+    Window->OpenProcedurePage(Calc);
+    Chart()->setSelected(inlineNode(0));
+    Window->Item("Delete1")->trigger();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Till.Open", page}));
+    Chart()->setSelected(inlineNode(0));
+    Window->Item("Delete1")->trigger();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Till.Open"});
+}
+
 TEST_F(TMainPagesTest, ProjectTreeShowsUnitsAndProceduresInOrder)
 {
     TMosUnit* alpha = AddUnit("Alpha");
