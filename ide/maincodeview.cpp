@@ -28,6 +28,7 @@
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/qtstring.h"
+#include "platform/win/messages.h"
 
 namespace {
 
@@ -386,10 +387,9 @@ void TfrmMain::Replace1Click()
     VDSyntaxMemo* editor = CodeEditorOfPage(ActivePage());
     if (!editor)
         return;
-    std::string replaceWith;
-    std::int32_t position = 0;
-    const bool found = editor->FindReplace(editor->GetSelText(), "", 0, replaceWith, position);
-    Item("FindNext1")->setEnabled(found);
+    // The editor's own find and replace, searching for the selected text.
+    editor->Perform(SMM_REPLACE, 0, 0);
+    Item("FindNext1")->setEnabled(!editor->GetLastFind().empty());
 }
 
 void TfrmMain::GoTo1Click()

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "editor/control/syntaxmemostrings.h"
 
@@ -23,6 +24,7 @@
 #include "model/inlinecodestore.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
+#include "platform/ui/finddialog.h"
 #include "platform/ui/printer.h"
 #include "tests/editor_control/javaink.h"
 #include "tests/ide/mainpagestest.h"
@@ -346,16 +348,51 @@ TEST_F(TJavaSourcePageTest, FindAndReplaceSearchForTheSelectedText)
     Window->Item("FindNext1")->trigger();
     EXPECT_EQ(editor->GetSelStart(), nextLine);
     EXPECT_EQ(editor->GetSelText(), "int");
-    // Replace looks for the selection further on, replacing nothing.
+    // Replace opens the editor's find and replace for the selection.
     Window->Item("Replace1")->trigger();
-    EXPECT_EQ(editor->GetSelStart(), 2 * nextLine);
+    ASSERT_NE(editor->GetReplaceDialog(), nullptr);
+    EXPECT_TRUE(editor->GetReplaceDialog()->isVisible());
+    EXPECT_EQ(editor->GetReplaceDialog()->GetFindText(), "int");
     EXPECT_TRUE(Enabled("FindNext1"));
-    Window->Item("Replace1")->trigger();
-    EXPECT_FALSE(Enabled("FindNext1")) << "no third match";
+    editor->GetReplaceDialog()->CloseDialog();
     EXPECT_EQ(EditorText(editor), "int a;\nint b;\nint c;\n");
     // Another page kind leaves nothing to find next.
     Window->OpenProcedurePage(Calc);
     EXPECT_FALSE(Enabled("FindNext1"));
+}
+
+// On every code page, Edit > Replace runs the editor's find and replace:
+// its dialog opens on the selected text and replaces in that page's text.
+TEST_F(TJavaSourcePageTest, ReplaceRunsTheEditorsFindAndReplaceOnEveryCodePage)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> pages{
+        {"Java source", [this] { Window->OpenJavaSourcePage(Src); }},
+        {"inline code", [this] { Window->OpenInlineCodePage(Code); }},
+        {"generated Java", [this] { AddGeneratedJavaPage(); }},
+    };
+    for (const auto& [kind, open] : pages) {
+        SCOPED_TRACE(kind);
+        open();
+        VDSyntaxMemo* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        TStringList lines;
+        for (const char* line : {"int a;", "int b;", "int c;"})
+            lines.Add(line);
+        editor->SetLines(lines);
+        editor->SetSelStart(0);
+        editor->SetSelLength(3);
+        ASSERT_TRUE(Enabled("Replace1"));
+        Window->Item("Replace1")->trigger();
+        TReplaceDialog* dialog = editor->GetReplaceDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->GetFindText(), "int");
+        dialog->SetReplaceText("long");
+        dialog->ReplaceAllButton()->click();
+        EXPECT_EQ(EditorText(editor), "int a;\nlong b;\nlong c;\n") << "replaced after the selection";
+        dialog->CloseDialog();
+        Window->ClosePage(Window->ActivePage());
+    }
 }
 
 TEST_F(TJavaSourcePageTest, SaveJavaFileLeavesTheUnitFilterInEveryCase)
