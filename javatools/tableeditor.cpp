@@ -218,6 +218,7 @@ void TfrmTableEditorMain::Connect()
     On(stGrdFieldTable, &QTreeWidget::currentItemChanged, this,
        [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentFieldChanged(current, previous); });
     On(txtFldFieldName, &QLineEdit::textEdited, this, [this](const QString&) { txtFldFieldNameChange(); });
+    On(txtFldFieldName, &QLineEdit::editingFinished, this, [this] { FieldNameEditFinished(); });
     On(trVwType->selectionModel(), &QItemSelectionModel::currentChanged, this,
        [this](const QModelIndex& to, const QModelIndex& from) {
            QStandardItemModel* model = trVwType->Items().GetModel();
@@ -256,7 +257,7 @@ void TfrmTableEditorMain::mIOpenClick()
 
 void TfrmTableEditorMain::mISaveClick()
 {
-    if (!TableNameEntered())
+    if (!TableNameEntered() || !FieldNameTaken())
         return;
     if (FileName.empty()) {
         mISaveAsClick();
@@ -267,7 +268,7 @@ void TfrmTableEditorMain::mISaveClick()
 
 void TfrmTableEditorMain::mISaveAsClick()
 {
-    if (!TableNameEntered())
+    if (!TableNameEntered() || !FieldNameTaken())
         return;
     SaveDialog->SetFileName(Text(txtFldTableName->text()) + ".def");
     if (!SaveDialog->Execute(this))
@@ -275,6 +276,18 @@ void TfrmTableEditorMain::mISaveAsClick()
     FileName = ForceExtensionL(SaveDialog->GetFileName(), "def");
     ShowFileCaption();
     SaveDefinition();
+}
+
+// A field whose name is refused is saved under its former name only once
+// the user has seen why: this save stops.
+bool TfrmTableEditorMain::FieldNameTaken()
+{
+    QTreeWidgetItem* item = stGrdFieldTable->currentItem();
+    if (!item || TakeFieldName(item))
+        return true;
+    txtFldFieldName->setFocus();
+    txtFldFieldName->selectAll();
+    return false;
 }
 
 void TfrmTableEditorMain::mIExitClick() { close(); }
@@ -406,13 +419,43 @@ void TfrmTableEditorMain::FieldSelected(QTreeWidgetItem* item)
 
 void TfrmTableEditorMain::FieldDeselected(QTreeWidgetItem* item)
 {
-    const std::string name = Text(item->text(NameColumn));
-    if (name.empty() || FieldsNamed(name) >= 2) {
-        item->setText(NameColumn, ToQString(RememberedFieldName));
+    if (!TakeFieldName(item))
         return;
-    }
+    const std::string name = Text(item->text(NameColumn));
     if (name != RememberedFieldName)
         RenameFieldInKeys(RememberedFieldName, name);
+}
+
+// An empty name, or one another field has, is refused as the edit is left:
+// the field gets its former name back and the user is told why.
+bool TfrmTableEditorMain::TakeFieldName(QTreeWidgetItem* item)
+{
+    const std::string name = Text(item->text(NameColumn));
+    std::string refusal;
+    if (name.empty())
+        refusal = "A field needs a name: the field keeps its name \"" + RememberedFieldName + "\".";
+    else if (FieldsNamed(name) >= 2)
+        refusal = "The field name \"" + name + "\" cannot be used: another field has it. The field keeps its name \"" +
+                  RememberedFieldName + "\".";
+    if (refusal.empty())
+        return true;
+    item->setText(NameColumn, ToQString(RememberedFieldName));
+    if (stGrdFieldTable->currentItem() == item)
+        txtFldFieldName->setText(ToQString(RememberedFieldName));
+    ShowErrorAbort(refusal);
+    return false;
+}
+
+void TfrmTableEditorMain::FieldNameEditFinished()
+{
+    QTreeWidgetItem* item = stGrdFieldTable->currentItem();
+    if (!item || !TakeFieldName(item))
+        return;
+    const std::string name = Text(item->text(NameColumn));
+    if (name == RememberedFieldName)
+        return;
+    RenameFieldInKeys(RememberedFieldName, name);
+    RememberedFieldName = name;
 }
 
 void TfrmTableEditorMain::TypeSelectionChanging(TTreeNode* to, TTreeNode* from)

@@ -118,6 +118,9 @@ private:
 
     void FieldSelected(QTreeWidgetItem* item);
     void FieldDeselected(QTreeWidgetItem* item);
+    bool TakeFieldName(QTreeWidgetItem* item);
+    void FieldNameEditFinished();
+    bool FieldNameTaken();
     void CurrentFieldChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void KeyPageChanged();
     void KeyEntryClicked(QListWidgetItem* entry);

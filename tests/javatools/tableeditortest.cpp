@@ -282,11 +282,57 @@ TEST_F(TableEditor, AFieldNameThatIsEmptyOrTakenGetsItsNameBackOnDeselection)
         Make();
         Editor->AddFieldButton->click();
         Editor->AddFieldButton->click();
+        Boxes.clear();
         TypeFieldName(c.Typed);
         EXPECT_EQ(FieldNames(*Editor)[1], c.Typed); // the list follows the edit at once
         SelectField(0);
         EXPECT_EQ(FieldNames(*Editor), (std::vector<std::string>{"New column", c.Kept}));
+        EXPECT_EQ(Boxes.size(), std::string(c.Typed) == c.Kept ? 0u : 1u) << "a name given back says why";
     }
+}
+
+// A field's name that another field has, or none, is refused where it is
+// typed: leaving the edit gives the field its former name back and says
+// why; Save says so too and writes nothing until the name is mended.
+TEST_F(TableEditor, AFieldNameAnotherFieldHasIsRefusedWhereTypedSayingWhy)
+{
+    Make();
+    Editor->txtFldTableName->setText("Stock");
+    AddField("Id");
+    Q_EMIT Editor->txtFldFieldName->editingFinished();
+    AddField("Name");
+    Q_EMIT Editor->txtFldFieldName->editingFinished();
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    TypeFieldName("Id");
+    Q_EMIT Editor->txtFldFieldName->editingFinished();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The field name \"Id\" cannot be used: another field has it. The "
+                                                   "field keeps its name \"Name\"."});
+    EXPECT_EQ(FieldNames(*Editor), (std::vector<std::string>{"Id", "Name"}));
+    EXPECT_EQ(Editor->txtFldFieldName->text(), "Name");
+
+    Boxes.clear();
+    TypeFieldName("");
+    Q_EMIT Editor->txtFldFieldName->editingFinished();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"A field needs a name: the field keeps its name \"Name\"."});
+    EXPECT_EQ(FieldNames(*Editor), (std::vector<std::string>{"Id", "Name"}));
+
+    // Save with the clash still in the edit: refused before anything is asked or written.
+    Boxes.clear();
+    TypeFieldName("Id");
+    const std::string file = Folder + "/stock.def";
+    Answers = {file};
+    Editor->SaveButton->click();
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(FileRequests.empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(FieldNames(*Editor), (std::vector<std::string>{"Id", "Name"}));
+
+    Boxes.clear();
+    TypeFieldName("Price");
+    Editor->SaveButton->click();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(FieldNames(*Editor), (std::vector<std::string>{"Id", "Price"}));
 }
 
 TEST_F(TableEditor, ARenamedKeyFieldIsFollowedInEveryKeyAtItsPlace)
