@@ -465,7 +465,7 @@ private:
     void OnStartRemoteConsole(TMessage& message);
     void OnDatabaseDesignerClosed(TMessage& message);
 
-    // The window designer (maindesigner.cpp).
+    // The window designer (maindesigner*.cpp).
 public:
     // The designer whose form the grids show, and the one made at start-up
     // (null without an installed designer factory).
