@@ -29,7 +29,9 @@
 #include "foundation/stbase.h"
 #include "foundation/stconst.h"
 #include "language/displaytext.h"
+#include "language/exprshape.h"
 #include "language/javaliteral.h"
+#include "language/javatypes.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
 #include "model/classnodeinfo.h"
@@ -340,7 +342,28 @@ void TAssignFrm::SetResultType(std::uint8_t typeCode, const std::string& classNa
     ResultType = wanted;
     UpdateValueRow();
     FillSymbolTrees();
+    ExplainNothingOffered();
     UpdateOperatorButtons();
+}
+
+// A parameter that no variable or function here can be passed to says so
+// where they would be listed, rather than showing empty lists.
+void TAssignFrm::ExplainNothingOffered()
+{
+    const TMosType offered = OfferedType();
+    if (Mode != amParameter || IsFree() || !MethodObjs.empty() ||
+        std::any_of(NodeData.begin(), NodeData.end(), [](const auto& data) { return data->Selectable; }))
+        return;
+    TNumberRange range;
+    const std::string type = !offered.IsArray && JavaNumberRange(offered.TypeCode, range, TargetJavaType)
+                                 ? range.TypeName
+                             : offered.TypeCode == tcCharacter && !offered.IsArray ? std::string("a Character")
+                                                                                   : std::string("this");
+    const std::string reason = "No variable or function here gives a value that Java passes to " + type +
+                               " parameter: Java passes only its own type or a narrower one, never a value "
+                               "narrowed. Type a value instead.";
+    for (TTreeView* view : {LocalView, GlobalView})
+        view->Items().AddChildObject(nullptr, reason, nullptr);
 }
 
 TMosType TAssignFrm::OfferedType() const
@@ -492,8 +515,7 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
 {
     const TMosType type = GetSymbolMosType(symbol);
     const TMosType offered = OfferedType();
-    const bool selectable = IsFree() || ConvertsToText(symbol) ||
-                            IsAssignmentCompatible(symbol, offered.TypeCode, offered.ClassName, offered.IsArray);
+    const bool selectable = IsFree() || ConvertsToText(symbol) || Offers(symbol, offered);
     const bool isClass = type.TypeCode == tcClass;
     if (!selectable && !isClass)
         return;
@@ -507,7 +529,7 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
             const TSymbol* result = method->GetResult();
             if (!result)
                 continue;
-            if (!IsFree() && !IsAssignmentCompatible(result, offered.TypeCode, offered.ClassName, offered.IsArray))
+            if (!IsFree() && !Offers(result, offered))
                 continue;
             MethodObjs.push_back(std::make_unique<TMethodObj>(TMethodObj{method.get()}));
             FuncTree->Items().AddChildObject(object, method->GetCaption(), MethodObjs.back().get());
@@ -532,6 +554,24 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
     }
     if (isClass && !selectable && !node->HasChildren())
         view->Items().Delete(node);
+}
+
+// A parameter of a number type or a Character is passed what Java passes
+// it: its own type, a narrower number widened, a box's value (a Character
+// into an Integer, a java.lang.Integer into an Integer), never a value
+// narrowed, which the build would refuse.
+bool TAssignFrm::Offers(const TSymbol* value, const TMosType& offered) const
+{
+    const std::string place = Mode == amParameter && offered == TargetType && !offered.IsArray
+                                  ? AssignedJavaType(offered.TypeCode, TargetJavaType)
+                                  : std::string();
+    if (place.empty())
+        return IsAssignmentCompatible(value, offered.TypeCode, offered.ClassName, offered.IsArray);
+    // An array is picked for one of its elements.
+    std::string type = SymbolJavaType(value);
+    if (value->IsArray())
+        type.resize(type.size() - 2);
+    return value->GetName() != "null" && JavaTakes(type, place);
 }
 
 void TAssignFrm::FillTypes()
@@ -928,10 +968,12 @@ void TAssignFrm::ConstEditExit()
     const std::string text = EscapedFromQString(ConstEdit->text());
     std::string literal;
     const std::string typed = Trim(text);
-    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && !typed.empty() &&
-        NumberTextRefusal(typed).empty() && ArithmeticBesideCursor()) {
-        // An amount of a Character loop's step: c - 1 subtracts one, as the
-        // chart reads it, not the digit's character. Java adds an int.
+    if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && Mode == amForLoop && !typed.empty() &&
+        NumberTextRefusal(typed).empty()) {
+        // A number in a Character loop's arithmetic is that number wherever
+        // it stands (1 + c, c - (1)), as the chart reads it; a character is
+        // typed quoted ('1'). Java adds an int. Alone it is the character
+        // (BuildResult).
         TNumberRange range;
         JavaNumberRange(tcInteger, range);
         range.TypeName = "a Character's step";
@@ -942,6 +984,10 @@ void TAssignFrm::ConstEditExit()
             return;
         }
         literal = TypedNumberText(typed);
+    } else if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray && Mode == amForLoop &&
+               QuotedCharacter(typed)) {
+        // Where a number is that number, a character is written as one.
+        literal = TypedCharacterLiteral(typed.substr(1, typed.size() - 2));
     } else if (ResultType.TypeCode == tcCharacter && !ResultType.IsArray) {
         if (const std::string refusal = CharacterBoxRefusal(text); !refusal.empty()) {
             ConstEdit->clear();
@@ -962,6 +1008,12 @@ void TAssignFrm::ConstEditExit()
     ConstEdit->clear();
 }
 
+bool TAssignFrm::QuotedCharacter(const std::string& typed)
+{
+    return typed.size() >= 3 && typed.front() == '\'' && typed.back() == '\'' &&
+           !TypedCharacterLiteral(typed.substr(1, typed.size() - 2)).empty();
+}
+
 std::size_t TAssignFrm::CursorIndex() const
 {
     // A value is put in before the strip's cursor.
@@ -972,16 +1024,6 @@ std::size_t TAssignFrm::CursorIndex() const
         if (tokens[k].get() == cursor)
             at = k;
     return at;
-}
-
-bool TAssignFrm::ArithmeticBesideCursor() const
-{
-    const SymList& tokens = ExprView->GetTokens();
-    const std::size_t at = CursorIndex();
-    const auto arithmetic = [](const SymObject& token) {
-        return token.ByteCode.size() == 1 && std::string_view("+-*/%").find(token.ByteCode[0]) != std::string_view::npos;
-    };
-    return (at > 0 && arithmetic(*tokens[at - 1])) || (at < tokens.size() && arithmetic(*tokens[at]));
 }
 
 bool TAssignFrm::RefusedBesideAValue(const std::string& typed)
@@ -1113,7 +1155,30 @@ void TAssignFrm::BuildResult()
     if (!tree)
         return;
     ResultByteCode = code;
-    ResultCaption = TokenListToDisplayText(tree.get(), Locals, Globals);
+    if (!LoneLoopNumberAsCharacter(tree.get())) {
+        ResultByteCode.clear();
+        return;
+    }
+    ResultCaption = TokenListToDisplayText(P_SimpleExpression::Parse(ResultByteCode).get(), Locals, Globals);
+}
+
+// A number alone in a Character loop's value is no arithmetic: it is the
+// character the box takes anywhere else (an Initializer typed as 0 is the
+// character 0), and more than one digit is refused as the box refuses it.
+bool TAssignFrm::LoneLoopNumberAsCharacter(const P_SimpleExpression* tree)
+{
+    if (ResultType.TypeCode != tcCharacter || ResultType.IsArray || Mode != amForLoop)
+        return true;
+    const P_Constant* number = LoneNumber(tree);
+    if (!number || !IsWholeNumber(number->GetText()))
+        return true;
+    const std::string literal = TypedCharacterLiteral(number->GetText());
+    if (literal.empty()) {
+        ShowError(CharacterBoxRefusal(number->GetText()));
+        return false;
+    }
+    ResultByteCode = literal;
+    return true;
 }
 
 void TAssignFrm::OKBtnClick()

@@ -13,6 +13,7 @@
 
 #include "model/symbol.h"
 
+class P_SimpleExpression;
 class P_Token;
 class QCheckBox;
 class QFrame;
@@ -163,7 +164,10 @@ private:
     // Where the strip's cursor stands among its tokens.
     std::size_t CursorIndex() const;
     // Whether +, -, *, / or MOD stands next to the strip's cursor.
-    bool ArithmeticBesideCursor() const;
+    void ExplainNothingOffered();
+    bool Offers(const TSymbol* value, const TMosType& offered) const;
+    static bool QuotedCharacter(const std::string& typed);
+    bool LoneLoopNumberAsCharacter(const P_SimpleExpression* tree);
     void AddTerm(const std::string& text);
     void UpdateValueRow();
     void UpdateScrollBar();

@@ -15,6 +15,7 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicodetext.h"
 
 namespace {
 
@@ -44,9 +45,12 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A backslash outside a literal is a character's escape (a name of another
+// script, as the program holds it).
 bool IsIdentifierChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '\\' ||
+           static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool IsIdentifier(const std::string& word)
@@ -83,36 +87,25 @@ std::string WordBefore(const std::string& text, std::size_t end, const char* sto
     return text.substr(start, end - start);
 }
 
-// The text with its Unicode escapes translated: a backslash after an even
-// run of backslashes, one or more "u" and four hex digits. The program's
-// text is Latin-1: a character beyond it becomes '?', which no name holds.
+// The text with its Unicode escapes translated, as Java reads them (the
+// one reader of escapes). The program's text is Latin-1: a character beyond
+// it stays its escape, as the program holds such a character.
 std::string TranslateEscapes(const std::string& text)
 {
     std::string result;
     result.reserve(text.size());
-    std::size_t backslashes = 0; // the backslashes written just before
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != '\\') {
+        const std::size_t length = UnicodeEscapeAt(text, i);
+        if (!length) {
             result += text[i++];
-            backslashes = 0;
             continue;
         }
-        std::size_t digits = i + 1;
-        while (digits < text.size() && text[digits] == 'u')
-            ++digits;
-        const bool escape = backslashes % 2 == 0 && digits > i + 1 && digits + 4 <= text.size() &&
-                            std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits),
-                                        text.begin() + static_cast<std::ptrdiff_t>(digits + 4),
-                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-        if (!escape) {
-            result += text[i++];
-            ++backslashes;
-            continue;
-        }
-        const unsigned long unit = std::stoul(text.substr(digits, 4), nullptr, 16);
-        result += unit <= 0xFF ? static_cast<char>(unit) : '?';
-        backslashes = 0;
-        i = digits + 4;
+        std::string digits = text.substr(i + length - 4, 4);
+        const unsigned long unit = std::stoul(digits, nullptr, 16);
+        std::transform(digits.begin(), digits.end(), digits.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        result += unit <= 0xFF ? std::string(1, static_cast<char>(unit)) : "\\u" + digits;
+        i += length;
     }
     return result;
 }
@@ -817,15 +810,15 @@ void JMHParam::ReadSignature(const std::string& text)
 }
 
 // Java translates the escapes before it reads lines: an escaped line
-// feed ends a line. A letter written directly reads as its escape does:
-// a UTF-8 source is taken to the program's Latin-1 first.
+// feed ends a line. A letter written directly reads as its escape does: a
+// UTF-8 source is taken to the program's text first.
 void JMHParam::TranslateUnicodeEscapes()
 {
     std::string text;
     for (int i = 0; i < Lines->GetCount(); ++i)
         text += Lines->Get(i) + "\n";
     if (IsUtf8(text))
-        text = Utf8ToLatin1(text);
+        text = Utf16ToJavaSource(Utf8ToUtf16(text));
     Lines->SetText(TranslateEscapes(text));
 }
 

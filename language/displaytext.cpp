@@ -133,7 +133,12 @@ std::string ConstantDisplay(const P_Constant* constant)
 {
     if (constant->GetConstantKind() == ckNumber)
         return constant->GetText();
-    return UnquoteJavaLiteral(constant->GetText());
+    // A digit's character keeps its quotes: 1 + c adds one, '1' + c the
+    // character 1.
+    const std::string shown = UnquoteJavaLiteral(constant->GetText());
+    if (constant->GetConstantKind() == ckCharacter && shown.size() == 1 && shown[0] >= '0' && shown[0] <= '9')
+        return constant->GetText();
+    return shown;
 }
 
 } // namespace

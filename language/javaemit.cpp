@@ -16,6 +16,9 @@
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool IsIntOrNarrower(const std::string& javaType)
@@ -79,13 +82,30 @@ std::string PostfixOperandToJava(const P_PrimitiveTerm* node, TMosProcedure* pro
     return negative ? "(" + text + ")" : text;
 }
 
-// The type of an operand: that of a lone call's result, else that of its
-// first symbol, else that of a lone String literal.
+// The term an expression's first value is, brackets opened.
+const P_PrimitiveTerm* FirstTermOf(const P_SimpleExpression* node)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    const P_AddTerm* sum = bools ? LeftSpine(bools).back()->GetOperand() : nullptr;
+    const P_MultTerm* product = sum ? LeftSpine(sum).back()->GetOperand() : nullptr;
+    const P_ArrayTerm* array = product ? LeftSpine(product).back()->GetOperand() : nullptr;
+    if (!array || array->GetAlternative() != P_ArrayTerm::Plain)
+        return nullptr;
+    const P_PrimitiveTerm* term = array->GetTerm();
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        return FirstTermOf(term->GetExpression());
+    return term;
+}
+
+// The type of an operand: that of the call's result its first value is
+// (not of the call's object), else that of its first symbol, else that of
+// a lone String literal.
 TMosType OperandType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     const P_PrimitiveTerm* term = SingleTermOf(node);
-    if (const TSymbol* result = term ? CalledResult(term, procedure, unit) : nullptr)
-        return GetSymbolMosType(result);
+    if (const P_PrimitiveTerm* first = FirstTermOf(node))
+        if (const TSymbol* result = CalledResult(first, procedure, unit))
+            return GetSymbolMosType(result);
     TMosType type = GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit));
     if (type.TypeCode == tcNone && term && term->GetAlternative() == P_PrimitiveTerm::Constant &&
         term->GetConstant()->GetConstantKind() == ckString) {
@@ -146,6 +166,11 @@ ComparisonForm FormOf(const P_SimpleBooleanExpression* node, const std::string& 
 {
     if (left == "null" || right == "null")
         return ComparisonForm::Plain;
+    // A number on either side compares numbers, as Java's == does (a box
+    // opposite it gives its value; a call's object is no operand).
+    if (IsJavaPrimitive(ExpressionJavaType(node->GetLeft(), procedure, unit)) ||
+        IsJavaPrimitive(ExpressionJavaType(node->GetRight(), procedure, unit)))
+        return ComparisonForm::Plain;
     const TMosType type = ComparedType(node, procedure, unit);
     if (type.TypeCode != tcClass)
         return ComparisonForm::Plain;
@@ -200,8 +225,8 @@ bool IsOfJavaType(const P_SimpleExpression* node, const std::string& type, TMosP
     }
 }
 
-void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit, bool chartNarrows = true);
+void RefuseValuesNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
+                          TMosUnit* unit, bool chartNarrows = true);
 
 // A value for a place of a Java number type: a number as that type's
 // literal, anything else cast unless it is plainly of that type already,
@@ -217,8 +242,9 @@ std::string ValueOfJavaType(const P_SimpleExpression* node, const std::string& t
     }
     const TNumberPlace place(type);
     const std::string text = SimpleExpressionToJava(node, procedure, unit);
-    // Java passes no result narrowed: javac refuses p_byte(r_int()).
-    RefuseCallResultsNotTaken(node, type, procedure, unit, false);
+    // Java passes no result or variable narrowed: javac refuses p_byte(r_int())
+    // and p_byte(count).
+    RefuseValuesNotTaken(node, type, procedure, unit, false);
     if (IsOfJavaType(node, type, procedure, unit))
         return text;
     return "(" + type + ")(" + text + ")";
@@ -234,49 +260,73 @@ std::string TypeWords(const std::string& type)
     return range.TypeName.find('(') == std::string::npos ? range.TypeName + " (" + type + ")" : range.TypeName;
 }
 
-// The terms of an expression's own level, brackets opened: not inside an
+// The values of an expression's own level, brackets opened: not inside an
 // argument, an index or a cast, which are places of their own.
-void CollectLevelTerms(const P_SimpleExpression* node, std::vector<const P_PrimitiveTerm*>& terms)
+void CollectLevelValues(const P_SimpleExpression* node, std::vector<const P_ArrayTerm*>& values)
 {
     const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
     for (const P_BoolTerm* b = bools; b; b = b->IsJoined() ? b->GetLeft() : nullptr)
         for (const P_AddTerm* a = b->GetOperand(); a; a = a->IsJoined() ? a->GetLeft() : nullptr)
             for (const P_MultTerm* m = a->GetOperand(); m; m = m->IsJoined() ? m->GetLeft() : nullptr) {
                 const P_ArrayTerm* array = m->GetOperand();
-                if (!array || array->GetAlternative() != P_ArrayTerm::Plain)
-                    continue;
-                const P_PrimitiveTerm* term = array->GetTerm();
+                const P_PrimitiveTerm* term =
+                    array && array->GetAlternative() == P_ArrayTerm::Plain ? array->GetTerm() : nullptr;
                 if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
-                    CollectLevelTerms(term->GetExpression(), terms);
-                else if (term)
-                    terms.push_back(term);
+                    CollectLevelValues(term->GetExpression(), values);
+                else if (array)
+                    values.push_back(array);
             }
 }
 
-// A call whose result is judged by its own type: one Java would not put
-// where the value goes (a long into an int, a double into a float, a
-// java.lang.Long into an int) stops the build, since casting it would run
-// another value than the method gave. The chart's own numbers narrow as
-// its assignments do, where chartNarrows.
-void RefuseCallResultsNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
-                               TMosUnit* unit, bool chartNarrows)
+// The Java type of a value that has one of its own (a call's result, a
+// variable, an array's element, a text), with the verb that says so; "" for
+// a number, a character, a cast or a bracket, which the chart's own rules
+// write.
+std::pair<std::string, const char*> OwnValueType(const P_ArrayTerm* value, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (value->GetAlternative() == P_ArrayTerm::Indexed)
+        return {ArrayTermJavaType(value, procedure, unit), " is "};
+    const P_PrimitiveTerm* term = value->GetTerm();
+    if (!term)
+        return {std::string(), ""};
+    switch (term->GetAlternative()) {
+    case P_PrimitiveTerm::MethodCall:
+    case P_PrimitiveTerm::ProcedureCall:
+        return {SymbolJavaType(CalledResult(term, procedure, unit)), " gives "};
+    case P_PrimitiveTerm::CompoundVariable:
+        return {SymbolJavaType(ResolveSymbol(term->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit))),
+                " is "};
+    case P_PrimitiveTerm::Constant:
+        if (term->GetConstant()->GetConstantKind() == ckString)
+            return {JavaStringType, " is "};
+        return {std::string(), ""};
+    default:
+        return {std::string(), ""};
+    }
+}
+
+// A call's result or a variable is judged by its own type: one Java would
+// not put where the value goes (a long into an int, a double into a float,
+// a java.lang.Long into an int, an Integer into a Byte parameter) stops the
+// build, since casting it would run another value than it holds, or javac
+// would refuse the cast. The chart's own numbers narrow as its assignments
+// do, where chartNarrows.
+void RefuseValuesNotTaken(const P_SimpleExpression* value, const std::string& place, TMosProcedure* procedure,
+                          TMosUnit* unit, bool chartNarrows)
 {
     if (place.empty() || HasEmitRefusal())
         return;
-    std::vector<const P_PrimitiveTerm*> terms;
-    CollectLevelTerms(value, terms);
-    for (const P_PrimitiveTerm* term : terms) {
-        if (term->GetAlternative() != P_PrimitiveTerm::MethodCall &&
-            term->GetAlternative() != P_PrimitiveTerm::ProcedureCall)
-            continue;
-        const std::string type = SymbolJavaType(CalledResult(term, procedure, unit));
+    std::vector<const P_ArrayTerm*> values;
+    CollectLevelValues(value, values);
+    for (const P_ArrayTerm* term : values) {
+        const auto [type, verb] = OwnValueType(term, procedure, unit);
         if (type.empty() || JavaTakes(type, place) || (chartNarrows && ChartNarrows(type, place)))
             continue;
         TNumberRange range;
         const std::string takes = JavaTypeRange(place, range) ? ": " + RangeText(range) + "." : ".";
         const bool number = WideningRank(UnboxedType(type)) >= 0;
-        RefuseEmit(TokenToDisplayText(term, LocalsOf(procedure), GlobalsOf(unit)) + " gives " + TypeWords(type) +
-               ", which " + TypeWords(place) + (number ? " cannot hold whole" : " does not take") + takes);
+        RefuseEmit(TokenToDisplayText(term, LocalsOf(procedure), GlobalsOf(unit)) + verb + TypeWords(type) +
+                   ", which " + TypeWords(place) + (number ? " cannot hold whole" : " does not take") + takes);
         return;
     }
 }
@@ -307,8 +357,11 @@ std::string BoxedArgumentType(const P_SimpleExpression* argument, const TSymbol*
         return {};
     }
     const std::string from = ValueJavaType(argument, procedure, unit);
-    if (from.empty())
+    if (from.empty()) {
+        // A text or another object among numbers (7 - "x") is no number.
+        RefuseValuesNotTaken(argument, box, procedure, unit, false);
         return {};
+    }
     if (Widens(from, box))
         return box;
     TNumberRange range;
@@ -431,6 +484,11 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     // Float.
     const std::string javaType = type.IsArray ? std::string() : AssignedJavaType(type.TypeCode);
     const TNumberPlace place(javaType);
+    // A number or a sum put into a String is its text, as a String
+    // parameter takes it: Java would refuse it.
+    if (type.TypeCode == tcClass && type.ClassName == JavaStringType && !type.IsArray &&
+        !IsObjectValue(node->GetValue(), procedure, unit))
+        return target + "=" + TextArgumentToJava(node->GetValue(), procedure, unit);
     if (javaType.empty())
         return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
     std::string value;
@@ -442,7 +500,7 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     }
     if (value.empty())
         value = SimpleExpressionToJava(node->GetValue(), procedure, unit);
-    RefuseCallResultsNotTaken(node->GetValue(), javaType, procedure, unit);
+    RefuseValuesNotTaken(node->GetValue(), javaType, procedure, unit);
     return target + "=(" + javaType + ")(" + value + ")";
 }
 
@@ -563,7 +621,8 @@ std::string ArrayTermToJava(const P_ArrayTerm* node, TMosProcedure* procedure, T
         const std::string array = ArrayTermToJava(node->GetArray(), procedure, unit);
         const TNumberPlace place("int");
         const std::string index = SimpleExpressionToJava(node->GetIndex(), procedure, unit);
-        RefuseCallResultsNotTaken(node->GetIndex(), "int", procedure, unit);
+        // The index is written without a cast.
+        RefuseValuesNotTaken(node->GetIndex(), "int", procedure, unit, false);
         return array + "[" + index + "]";
     }
     return PrimitiveTermToJava(node->GetTerm(), procedure, unit);

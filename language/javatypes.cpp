@@ -127,8 +127,6 @@ namespace {
 
 std::string OperatorText(const P_Operator* node) { return node ? node->GetText() : std::string(); }
 
-std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit);
-
 template <class List, class Operand>
 std::string ListJavaType(const List* node, std::string (*operand)(const Operand*, TMosProcedure*, TMosUnit*),
                          TMosProcedure* procedure, TMosUnit* unit)
@@ -144,17 +142,6 @@ std::string ListJavaType(const List* node, std::string (*operand)(const Operand*
     return type;
 }
 
-std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
-{
-    if (!node)
-        return {};
-    if (node->GetAlternative() == P_ArrayTerm::Plain)
-        return TermJavaType(node->GetTerm(), procedure, unit);
-    const std::string array = ArrayTermJavaType(node->GetArray(), procedure, unit);
-    const bool isArray = array.size() > 2 && array.compare(array.size() - 2, 2, "[]") == 0;
-    return isArray ? array.substr(0, array.size() - 2) : std::string();
-}
-
 std::string MultTermJavaType(const P_MultTerm* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     return ListJavaType(node, &ArrayTermJavaType, procedure, unit);
@@ -166,6 +153,17 @@ std::string AddTermJavaType(const P_AddTerm* node, TMosProcedure* procedure, TMo
 }
 
 } // namespace
+
+std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (!node)
+        return {};
+    if (node->GetAlternative() == P_ArrayTerm::Plain)
+        return TermJavaType(node->GetTerm(), procedure, unit);
+    const std::string array = ArrayTermJavaType(node->GetArray(), procedure, unit);
+    const bool isArray = array.size() > 2 && array.compare(array.size() - 2, 2, "[]") == 0;
+    return isArray ? array.substr(0, array.size() - 2) : std::string();
+}
 
 std::string TermJavaType(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class P_ArrayTerm;
 class P_PrimitiveTerm;
 class P_SimpleExpression;
 class TMosProcedure;
@@ -48,6 +49,7 @@ std::string NumberJavaType(const std::string& text);
 // registered method, or null.
 const TSymbol* CalledResult(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit);
 std::string TermJavaType(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit);
+std::string ArrayTermJavaType(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit);
 std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 // The type of a binary operation: a sum with text is text, "&" and "|" of
 // truth values a truth value, numbers Java's binary promotion.

@@ -146,7 +146,7 @@ void TCustomSyntaxMemo::DoPasteSelection()
         }
     } restore{*this, redraw};
     ProcessTextFormat(text, types);
-    if (source[0].unicode() > 0xFF && text.compare(0, 2, "\\u") == 0)
+    if (LeadsWithEscapedCharacter(source.toStdU16String()))
         KeepFirstEscapeRead(text);
     TMemoryStream stream;
     stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));

@@ -290,16 +290,19 @@ void TCustomSyntaxMemo::TypeChar(char c)
 // Java source entered that begins with a character's escape, right after an
 // odd run of backslashes, would not be read as that character: the last
 // backslash goes in again as its escape, \u005C, with the text.
-void TCustomSyntaxMemo::KeepFirstEscapeRead(std::string& text)
+bool TCustomSyntaxMemo::KeepFirstEscapeRead(std::string& text)
 {
+    if (!StartsWithEscapeRead(text))
+        return false;
     const std::int32_t start = std::min(FSelection.Start, FSelection.End);
     std::int32_t run = 0;
     while (start - run > 0 && CharAt(start - run - 1) == '\\')
         ++run;
     if (run % 2 == 0)
-        return;
+        return false;
     SelectQuietly(TChRange{start - 1, std::max(FSelection.Start, FSelection.End)});
     text.insert(0, "\\u005C");
+    return true;
 }
 
 // Text without a line break typed as one character: in overwrite mode it

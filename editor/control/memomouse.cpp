@@ -4,6 +4,7 @@
 // selection out and dropping text in; and the word queries the commands
 // share.
 #include <QApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "editor/control/syntaxmemo.h"
 #include "editor/control/syntaxmemostrings.h"
+#include "platform/rtl/unicodetext.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -632,6 +634,19 @@ void TCustomSyntaxMemo::DoOLEDragOver(TObject* sender, const QMimeData* dataObje
         OnOLEDragOver(sender, dataObject, TPoint{atPoint.x(), atPoint.y()}, dwEffect);
 }
 
+namespace {
+
+// Whether dropped text starts with an escape written for a character beyond
+// Latin-1 (the drop target's Java source of it).
+bool DroppedTextLeadsWithEscape(const QMimeData* source, TSourceTypes kinds)
+{
+    if (!source || !(kinds & (SourceBit(stText) | SourceBit(stUnicode))))
+        return false;
+    return LeadsWithEscapedCharacter(source->text().toStdU16String());
+}
+
+} // namespace
+
 void TCustomSyntaxMemo::OnTextDropped(const std::string& dropped, int effect, const QMimeData* source, int& result,
                                       TSourceTypes sourceTypes)
 {
@@ -675,12 +690,19 @@ void TCustomSyntaxMemo::OnTextDropped(const std::string& dropped, int effect, co
         Perform(SMM_REPLACESEL, SMM_QUIET, 0);
         ParseText();
     }
+    // The text is read together with the backslashes before the drop point,
+    // as typed text is: a character it starts with stays that character.
+    const bool keepEscape = DroppedTextLeadsWithEscape(source, sourceTypes);
     if (effect == DROPEFFECT_MOVE) {
         Perform(EM_SETSEL, static_cast<WPARAM>(index), index);
+        if (keepEscape && KeepFirstEscapeRead(text))
+            index += 5;
         Perform(SMM_REPLACESEL, SMM_QUIET, reinterpret_cast<LPARAM>(text.c_str()));
     } else {
         SetSelStart(index);
         SetSelLength(0);
+        if (keepEscape && KeepFirstEscapeRead(text))
+            index += 5;
         SetSelText(text);
     }
     if (own) {

@@ -980,7 +980,7 @@ private:
     // Keyboard.
     void TypeChar(char c);
     void TypeText(std::string text);
-    void KeepFirstEscapeRead(std::string& text);
+    bool KeepFirstEscapeRead(std::string& text);
     void TypeCharacters(const QString& text);
     void TypeEscapes(const std::string& escapes);
     void TabToColumn();

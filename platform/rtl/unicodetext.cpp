@@ -40,6 +40,53 @@ std::size_t UnicodeEscapeAt(std::string_view text, std::size_t at)
     return before % 2 == 0 ? EligibleEscapeLength(text, at) : 0;
 }
 
+std::u16string Utf8ToUtf16(const std::string& bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+        char32_t point = extra == 0 ? c : (c & (0x3F >> extra));
+        bool whole = extra < 4 && i + extra < bytes.size();
+        for (std::size_t k = 1; whole && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (!whole || point > 0x10FFFF) {
+            out += static_cast<char16_t>(c);
+            ++i;
+            continue;
+        }
+        if (point > 0xFFFF) {
+            point -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (point >> 10));
+            out += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(point);
+        }
+        i += extra + 1;
+    }
+    return out;
+}
+
+bool StartsWithEscapeRead(std::string_view text)
+{
+    std::size_t backslashes = 0;
+    while (backslashes < text.size() && text[backslashes] == '\\')
+        ++backslashes;
+    return backslashes > 0 && UnicodeEscapeAt(text, backslashes - 1) > 0;
+}
+
+bool LeadsWithEscapedCharacter(std::u16string_view text)
+{
+    std::size_t backslashes = 0;
+    while (backslashes < text.size() && text[backslashes] == u'\\')
+        ++backslashes;
+    return backslashes < text.size() && text[backslashes] > 0xFF;
+}
+
 std::u16string EscapedToUtf16(const std::string& text)
 {
     std::u16string out;

@@ -14,7 +14,16 @@
 // where none does: a backslash after an even run of backslashes, one or
 // more 'u' and four hex digits.
 std::size_t UnicodeEscapeAt(std::string_view text, std::size_t at);
+// Whether the text's leading backslashes end in a unicode escape, which an
+// odd run of backslashes before the text would stop being read as one.
+bool StartsWithEscapeRead(std::string_view text);
+// Whether the characters' Java source (Utf16ToJavaSource) starts with an
+// escape it wrote: leading backslashes, then a character beyond Latin-1.
+bool LeadsWithEscapedCharacter(std::u16string_view text);
 
+// The UTF-16 characters of UTF-8 bytes; a byte that starts no well-formed
+// character is the Latin-1 character of its value.
+std::u16string Utf8ToUtf16(const std::string& bytes);
 // The UTF-16 characters the text means.
 std::u16string EscapedToUtf16(const std::string& text);
 // The text that means these characters: Latin-1 as bytes, the rest escaped.

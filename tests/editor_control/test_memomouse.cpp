@@ -2,11 +2,15 @@
 // and margin, dragging the margin line, hyperlinks; drops into the editor
 // and what follows a drag of its own selection.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
 
 #include "memoinput.h"
+#include "platform/rtl/unicodetext.h"
 
 namespace {
 
@@ -395,5 +399,62 @@ TEST_F(TMemoDrop, OwnSelectionMovedCopiedOrRefused)
             EXPECT_EQ(StoreText(*memo->GetTextBuffer()), "one two three") << "one undo step";
         }
         delete memo;
+    }
+}
+
+// Text entered right after backslashes in the document is read together
+// with them, whether typed, pasted or dropped, as typing reads it: Java
+// reads the document's characters and then those entered (a drop of the
+// euro after "\ was a backslash and the letters u20AC).
+TEST_F(TMemoDrop, TextEnteredAfterBackslashesIsReadTogetherWithThemHoweverItCame)
+{
+    enum TWay { Keys, Paste, DropCopied, DropMoved };
+    const auto enter = [this](TWay way, const QString& characters, std::int32_t at) {
+        if (way == Keys) {
+            // Latin-1 on keys, the rest committed by an input method.
+            Select(at, at);
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                if (characters[i].unicode() <= 0xFF) {
+                    QTest::sendKeyEvent(QTest::Click, Memo, Qt::Key_unknown, QString(characters[i]), Qt::NoModifier);
+                    continue;
+                }
+                const bool pair = characters[i].isHighSurrogate();
+                QInputMethodEvent commit;
+                commit.setCommitString(characters.mid(i, pair ? 2 : 1));
+                QApplication::sendEvent(Memo, &commit);
+                i += pair ? 1 : 0;
+            }
+        } else if (way == Paste) {
+            Select(at, at);
+            QGuiApplication::clipboard()->setText(characters);
+            Memo->PasteFromClipboard();
+        } else {
+            QMimeData data;
+            data.setText(characters);
+            DropAt(View(), data, PointOf(at), way == DropCopied ? Qt::ControlModifier : Qt::NoModifier);
+        }
+    };
+    const std::vector<std::string> before{"\\", "\\\\\\", "\\\\", "x"};
+    // The last one is Java's own escape written out, read by Java's rule.
+    const std::vector<const char*> entered{"\u20ac", "\\\u20ac", "\\\\\u20ac", "\u00e9\u20ac", "\u20ac\\",
+                                           "\U0001F600", "a", "\\u0041"};
+    for (const std::string& document : before) {
+        for (const char* text : entered) {
+            const QString characters = QString::fromUtf8(text);
+            const auto at = static_cast<std::int32_t>(document.size() + 1);
+            Put("\"" + document + "|");
+            enter(Keys, characters, at);
+            const std::u16string typed = EscapedToUtf16(Text());
+            if (std::string(text) != "\\u0041") {
+                EXPECT_TRUE(typed == u"\"" + EscapedToUtf16(document) + characters.toStdU16String() + u"|")
+                    << document << " then " << text << " typed: " << Text();
+            }
+            for (const TWay way : {Paste, DropCopied, DropMoved}) {
+                SCOPED_TRACE(std::to_string(way) + ": " + document + " then " + text);
+                Put("\"" + document + "|");
+                enter(way, characters, at);
+                EXPECT_TRUE(EscapedToUtf16(Text()) == typed) << Text();
+            }
+        }
     }
 }

@@ -5,6 +5,8 @@
 // closes it; the builder under test is shown, never run modally.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -371,6 +373,53 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
     }
 }
 
+// A parameter's builder lists the variables and functions Java passes to
+// it: its own type and narrower numbers, a Character into an Integer, a
+// box's value, a library's long; none that the build would refuse. Where
+// none is left it says why (a Byte parameter listed nothing and said
+// nothing).
+TEST_F(AssignFrmTest, AParameterListsWhatJavaPassesItAndSaysWhyWhereNothing)
+{
+    Local("boxed", tcClass, "java.lang.Integer");
+    struct TCase {
+        std::uint8_t Code;
+        std::string JavaType;
+        std::string LocalTree;
+        std::string FuncTree;
+    };
+    const std::string ints = "a(b(m),n),boxed,count,holder(items,money(cents)),letter,money(cents),nums,small";
+    const std::string functions = "holder(label(length),money(total)),money(total),name(length)";
+    const std::vector<TCase> cases{
+        {tcByte, "", "small", ""},
+        {tcShort, "", "small", ""},
+        {tcCharacter, "", "letter", ""},
+        {tcInteger, "", ints, functions},
+        {tcInteger, "long", ints, functions},
+        {tcFloat, "", "a(b(m),n),boxed,count,holder(items,money(cents)),letter,money(cents),nums,real,small",
+         functions},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Code) + " " + c.JavaType);
+        Form = std::make_unique<TAssignFrm>(nullptr, &Globals, &Locals, amParameter, c.Code, "", false);
+        Form->TargetJavaType = c.JavaType;
+        Form->SetResultType(tcNone, "", false);
+        Form->SetResultType(c.Code, "", false);
+        EXPECT_EQ(Shape(Form->LocalView->Items().GetFirstNode()), c.LocalTree);
+        EXPECT_EQ(Shape(Form->FuncTree->Items().GetFirstNode()), c.FuncTree);
+    }
+
+    TSymbolTable wide;
+    auto count = std::make_unique<TSymbol>("count", true, false, false, scLocal, "Integer", tcInteger, "count");
+    wide.AddSymbol(count);
+    for (const std::uint8_t code : {tcByte, tcShort, tcCharacter}) {
+        TAssignFrm form(nullptr, nullptr, &wide, amParameter, code, "", false);
+        const std::string shown = Shape(form.LocalView->Items().GetFirstNode());
+        EXPECT_EQ(shown.rfind("No variable or function here gives a value that Java passes to a", 0), 0u) << shown;
+        form.ListDblClick(form.LocalView, form.LocalView->Items().GetFirstNode());
+        EXPECT_EQ(form.ExprView->getByteCode(), "") << "the reason is no value";
+    }
+}
+
 TEST_F(AssignFrmTest, MutuallyReferringClassesFillFiniteTrees)
 {
     // acme.A has a member of acme.B, which has a member of acme.A.
@@ -621,10 +670,11 @@ TEST_F(AssignFrmTest, ValueBoxesAsATable)
     }
 }
 
-// In a Character loop's builder the box takes a whole number typed next to
-// an arithmetic operator as that number (c - 1 steps back one), never as
-// the digit's character; elsewhere it takes one character or refuses the
-// text with the reason.
+// In a Character loop's builder the box takes a whole number typed anywhere
+// in the arithmetic as that number (c - 1 steps back one, 1 + c and (1) too),
+// never as the digit's character, and a character typed quoted as that
+// character; elsewhere it takes one character or refuses the text with the
+// reason.
 TEST_F(AssignFrmTest, ACharacterStepTakesTheNumberItShows)
 {
     const std::string notOne = " is not one character: a Character takes exactly one character, or an escape "
@@ -640,8 +690,11 @@ TEST_F(AssignFrmTest, ACharacterStepTakesTheNumberItShows)
         {"+", "2", "+ 2", ""},
         {"+", "12", "+ 12", ""},
         {"+", "a", "+ 'a'", ""},
-        {"", "1", "'1'", ""},
-        {"", "12", "", "12" + notOne},
+        {"", "1", "1", ""},
+        {"", "12", "12", ""},
+        {"(", "1", "( 1", ""},
+        {"", "'1'", "'1'", ""},
+        {"+", "'\\n'", "+ '\\n'", ""},
         {"+", "-1", "+ -1", ""},
         {"-", "1.5", "-", "1.5 is a decimal number, which a Character's step does not take: it takes whole numbers "
                           "from -2147483648 to 2147483647, written with digits only."},
@@ -661,6 +714,18 @@ TEST_F(AssignFrmTest, ACharacterStepTakesTheNumberItShows)
         Leave();
         EXPECT_EQ(Code(), c.Code);
         EXPECT_EQ(BoxTexts(), c.Refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Refusal});
+    }
+    // Alone at Finished, a number is no arithmetic: a digit is its
+    // character, more digits are refused as the Character box refuses them.
+    for (const auto& [typed, result, refusal] : std::vector<std::array<std::string, 3>>{
+             {"1", "'1'", ""}, {"(1)", "'1'", ""}, {"12", "", "12" + notOne}}) {
+        SCOPED_TRACE(typed);
+        Boxes.clear();
+        TAssignFrm& form = Open(tcCharacter, "", false, amForLoop);
+        form.SetByteCode(typed);
+        form.OKBtnClick();
+        EXPECT_EQ(form.ResultByteCode, result);
+        EXPECT_EQ(BoxTexts(), refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{refusal});
     }
 }
 

@@ -432,7 +432,7 @@ public class Escaped {
           {"after", {"", "int"}, "real "},
           {"size", {"", "int"}, "gr\xF6\xDF" "e "},
           {"take", {"", "int", "int"}, "gr\xF6\xDF" "e gr\xF6\xDF" "e2 "},
-          {"wide", {"", "int"}, "arg1 "},
+          {"wide", {"", "int"}, "\\u4E2D "},
           {"put", {"", "int"}, "outer "},
           {"put", {"", "long"}, "wide "},
           {"shown", {"", "int"}, "visible "},

@@ -37,6 +37,37 @@ TEST(UnicodeText, AnEscapeBeginsWhereJavaReadsOne)
     }
 }
 
+// Text entered after an odd run of backslashes keeps its meaning only where
+// its leading backslashes end in an escape: the editor puts the run's last
+// backslash in again as \u005C there, as typed escapes do.
+TEST(UnicodeText, TheEscapeATextStartsWithIsToldApart)
+{
+    const struct {
+        const char* Source;
+        bool Escape;
+    } cases[] = {
+        {"\\u20AC", true},        {"\\u005C\\u20AC", true}, {"\\\\\\u20AC", true}, {"\\\\u20AC", false},
+        {"u20AC", false},         {"a\\u20AC", false},        {"\\", false},            {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartsWithEscapeRead(c.Source), c.Escape) << c.Source;
+    EXPECT_TRUE(LeadsWithEscapedCharacter(u"\u20ac"));
+    EXPECT_TRUE(LeadsWithEscapedCharacter(u"\\\\\u20ac x"));
+    EXPECT_FALSE(LeadsWithEscapedCharacter(u"\\u20AC"));
+    EXPECT_FALSE(LeadsWithEscapedCharacter(u"\u00e9\u20ac"));
+    EXPECT_FALSE(LeadsWithEscapedCharacter(u"\\\\"));
+}
+
+// UTF-8 bytes as their characters, a pair outside the basic plane; a byte
+// that starts no whole character is its Latin-1 one.
+TEST(UnicodeText, Utf8BytesGiveTheirCharacters)
+{
+    EXPECT_TRUE(Utf8ToUtf16("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") == u"caf\u00e9 \u20ac \U0001F600");
+    EXPECT_TRUE(Utf8ToUtf16("\xe9t\xe9") == u"\u00e9t\u00e9");
+    EXPECT_TRUE(Utf8ToUtf16("\xe2\x82") == u"\u00e2\u0082");
+    EXPECT_TRUE(Utf8ToUtf16("") == u"");
+}
+
 // What a user enters into Java source keeps every character: beyond
 // Latin-1 as escapes, everything else as written, and Java reads the
 // characters entered (an escape written in the source as Java's own).
