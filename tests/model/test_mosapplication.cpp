@@ -5942,3 +5942,178 @@ TEST_F(ProjectTest, OnAComputerWithoutAMachineIdOnlyTheBootProvesAHolderThisComp
         fs::remove_all(lockFolder);
     }
 }
+
+namespace {
+
+// korvex_lock_holder run as in a container on this kernel: process-number
+// and mount namespaces of its own, /proc mounted for its space or the
+// host's kept, no machine id (an empty file bound over it), and byte-range
+// locks failing; it shares this computer's boot. Told to let go when it
+// goes.
+class TContainedLockHolder {
+public:
+    TContainedLockHolder(const std::string& role, const std::string& project, bool ownProc, const std::string& empty)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        Pid = ::fork();
+        if (Pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
+            ::close(in[1]);
+            ::close(out[0]);
+            const char* hide = "for f in /etc/machine-id /var/lib/dbus/machine-id; do "
+                               "[ ! -e \"$f\" ] || mount --bind \"$0\" \"$f\" || exit 3; done; exec \"$@\"";
+            ::execlp("unshare", "unshare", "--pid", "--fork", ownProc ? "--mount-proc" : "--mount", "sh", "-c", hide,
+                     empty.c_str(), KORVEX_LOCK_HOLDER, role.c_str(), project.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        Input = in[1];
+        Output = out[0];
+    }
+    ~TContainedLockHolder()
+    {
+        LetGo();
+        if (Output >= 0)
+            ::close(Output);
+    }
+    TContainedLockHolder(const TContainedLockHolder&) = delete;
+    TContainedLockHolder& operator=(const TContainedLockHolder&) = delete;
+
+    // Its next line; empty once it ended.
+    std::string Line()
+    {
+        std::string line;
+        char c = 0;
+        while (Output >= 0 && ::read(Output, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    // Lets go of what it holds and ends.
+    void LetGo()
+    {
+        if (Input >= 0)
+            ::close(Input);
+        Input = -1;
+        if (Pid > 0)
+            ::waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+
+private:
+    pid_t Pid = -1;
+    int Input = -1;
+    int Output = -1;
+};
+
+// Why containers cannot be made here; empty when they can.
+std::string WhyNoContainers()
+{
+    if (::geteuid() != 0)
+        return "making namespaces and mounts needs root";
+    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
+        return "unshare cannot make a process-number space here";
+    return {};
+}
+
+// The names of the open's marks beside the lock folder in folder.
+std::set<std::string> OpenMarksIn(const std::string& folder)
+{
+    std::set<std::string> marks;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".korvex-lock.open-", 0) == 0)
+            marks.insert(entry.path().filename().string());
+    return marks;
+}
+
+} // namespace
+
+// Containers on one kernel share its boot; without a machine id on either
+// side and with byte-range locks failing, only the process-number space
+// recorded tells whether a process number names the holder: a holder or an
+// open's maker of another space, or of one that cannot be told (its /proc
+// the host's), is never judged gone. A save mid-way is never taken over,
+// a live open's mark never removed, either way between host and container.
+TEST_F(ProjectTest, ALiveHolderInAnotherProcessNumberSpaceIsNeverTakenOver)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNoContainers(); !why.empty())
+        GTEST_SKIP() << why;
+    const TLockPatience patience(std::chrono::milliseconds(300));
+    const TLockMachineId none("");
+    const TNoByteLocks noLocks;
+    const std::string empty = Path("empty");
+    WriteWhole(empty, "");
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    for (const bool ownProc : {true, false}) {
+        SCOPED_TRACE(ownProc ? "the container's own /proc" : "the host's /proc in the container");
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        {
+            SCOPED_TRACE("a save in the container, one on the host");
+            TContainedLockHolder holder("save", path, ownProc, empty);
+            ASSERT_EQ(holder.Line(), "held");
+            const std::string owner = ReadWhole(lockFolder + "/owner");
+            try {
+                project.WriteToFile();
+                ADD_FAILURE() << "saved while the container's save held the project";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.GetMessage().find(lockFolder), std::string::npos) << e.GetMessage();
+                EXPECT_NE(e.GetMessage().find("process-number space"), std::string::npos) << e.GetMessage();
+            }
+            TMosApplication opened;
+            EXPECT_TRUE(opened.LoadFromFile(path, nullptr));
+            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), owner) << "the holder's lock folder was taken";
+            holder.LetGo();
+            project.WriteToFile();
+            EXPECT_FALSE(fs::exists(lockFolder));
+        }
+        {
+            SCOPED_TRACE("a save on the host stopped mid-way, one in the container");
+            DescribeAll(project, "new");
+            const int written = StepIndex(StepsOfASave(project, Folder), "written", -1);
+            const TStoppedSave save = SaveStoppedAtStep(project, written);
+            int status = 0;
+            ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+            ASSERT_EQ(save.Step, "written");
+            const std::map<std::string, std::string> held = TreeState(Folder);
+            TContainedLockHolder taker("take", path, ownProc, empty);
+            const std::string said = taker.Line();
+            EXPECT_EQ(said.rfind("refused ", 0), 0u) << said;
+            EXPECT_NE(said.find(lockFolder), std::string::npos) << said;
+            taker.LetGo();
+            EXPECT_EQ(TreeState(Folder), held);
+            std::unique_ptr<TMosApplication> opened;
+            ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, opened));
+        }
+        {
+            SCOPED_TRACE("an open's mark in the container, a save on the host");
+            TContainedLockHolder opener("mark", path, ownProc, empty);
+            ASSERT_EQ(opener.Line(), "held");
+            const std::set<std::string> marks = OpenMarksIn(Folder);
+            ASSERT_EQ(marks.size(), 1u);
+            DescribeAll(project, "again");
+            project.WriteToFile();
+            EXPECT_EQ(OpenMarksIn(Folder), marks) << "a live open's mark was removed";
+            opener.LetGo();
+            EXPECT_TRUE(OpenMarksIn(Folder).empty());
+        }
+        {
+            SCOPED_TRACE("an open's mark on the host, a save in the container");
+            const TOpenMark mark(lockFolder, path);
+            const std::set<std::string> marks = OpenMarksIn(Folder);
+            ASSERT_EQ(marks.size(), 1u);
+            TContainedLockHolder taker("take", path, ownProc, empty);
+            EXPECT_EQ(taker.Line(), "taken") << "a save goes on past a mark whose maker it cannot judge";
+            taker.LetGo();
+            EXPECT_EQ(OpenMarksIn(Folder), marks) << "a live open's mark was removed";
+        }
+        Project.reset();
+    }
+}
