@@ -6117,3 +6117,176 @@ TEST_F(ProjectTest, ALiveHolderInAnotherProcessNumberSpaceIsNeverTakenOver)
         Project.reset();
     }
 }
+
+// Window B's save is midway through its moves (one file of it in place)
+// when window A presses Save: A looks at what changed only between saves,
+// so it asks once, naming every file B saved, and Yes saves.
+TEST_F(ProjectTest, ASaveAsksOnceAboutAnotherWindowsSaveThatWasMidwayWhenItBegan)
+{
+    const TNoByteLocks noLocks; // the lock folder alone: A can wait there while B is stopped
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 3; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    DescribeAll(project, "b");
+    const int firstMove = StepIndex(StepsOfASave(project, Folder), "moved", 0);
+    ASSERT_GE(firstMove, 0);
+    TStoppedSave b = SaveStoppedAtStep(project, firstMove);
+    int status = 0;
+    ASSERT_EQ(::waitpid(b.Child, &status, WUNTRACED), b.Child);
+    ASSERT_EQ(b.Step, "moved");
+    // B goes on as soon as A asks or waits for the lock.
+    const auto letBFinish = [&b] {
+        if (b.Child <= 0)
+            return;
+        ::kill(b.Child, SIGCONT);
+        EXPECT_TRUE(ReapKilledSave(b.Child));
+        b.Child = -1;
+    };
+    SetLockFolderStepHook([&](const char*) { letBFinish(); });
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        letBFinish();
+        return mrYes;
+    });
+    DescribeAll(project, "a");
+    const bool saved = project.Save(Folder);
+    SetLockFolderStepHook({});
+    letBFinish();
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(Boxes.size(), 1u) << Boxes.back().Text;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(Boxes[0].Text.find(Folder + "/Unit" + std::to_string(i) + ".kxc"), std::string::npos)
+            << Boxes[0].Text;
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "a");
+}
+
+namespace {
+
+// One line into the log two windows share, whole.
+void LogLine(int fd, const std::string& line)
+{
+    const std::string whole = line + "\n";
+    if (::write(fd, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size()))
+        ::_exit(5);
+}
+
+// Window which's Saves, rounds of them, each begun with the other
+// window's (a byte each way through the pipes), every question answered
+// Yes. It logs each Save's start and end, each question, each release of
+// the lock folder (past what it looked at under the lock) and each save it
+// begins.
+void SaveInRounds(TMosApplication& window, char which, int rounds, int log, int go, int ready)
+{
+    const std::string me(1, which);
+    SetLockFolderStepHook([&](const char* step) {
+        if (std::strcmp(step, "aside") == 0)
+            LogLine(log, "released " + me);
+    });
+    SetSaveStepHook([&](const char* step) {
+        if (std::strcmp(step, "begun") == 0)
+            LogLine(log, "begun " + me);
+    });
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        std::string text = request.Text;
+        std::replace(text.begin(), text.end(), '\n', '|');
+        LogLine(log, "ask " + me + " " + text);
+        return mrYes;
+    });
+    for (int round = 0; round < rounds; ++round) {
+        char c = 0;
+        if (::write(ready, &c, 1) != 1 || ::read(go, &c, 1) != 1)
+            return;
+        DescribeAll(window, me + std::to_string(round));
+        LogLine(log, "start " + me);
+        try {
+            LogLine(log, window.Save("") ? "saved " + me : "cancelled " + me);
+        } catch (const Exception&) {
+            LogLine(log, "refused " + me);
+        }
+    }
+}
+
+} // namespace
+
+// Two windows of one project press Save together, round after round, and
+// answer Yes to every question: a Save asks again only where the other
+// window began a save since this one looked before its last question (the
+// lock it looked under released), and every Save saves.
+TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
+{
+    const int rounds = std::getenv("KORVEX_SOAK") ? 400 : 40;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 3; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    const std::string logPath = Path("windows.log");
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(log, 0);
+    int toB[2], fromB[2], toA[2], fromA[2];
+    ASSERT_EQ(::pipe(toB), 0);
+    ASSERT_EQ(::pipe(fromB), 0);
+    ASSERT_EQ(::pipe(toA), 0);
+    ASSERT_EQ(::pipe(fromA), 0);
+    const pid_t b = ::fork();
+    if (b == 0) {
+        SaveInRounds(project, 'B', rounds, log, toB[0], fromB[1]);
+        ::_exit(0);
+    }
+    TChildProcess windowB(b);
+    std::thread a([&] { SaveInRounds(project, 'A', rounds, log, toA[0], fromA[1]); });
+    // Each round begins once both windows are ready, at once.
+    for (int round = 0; round < rounds; ++round) {
+        char c = 0;
+        if (::read(fromA[0], &c, 1) != 1 || ::read(fromB[0], &c, 1) != 1)
+            break;
+        const char go[1] = {'g'};
+        if (::write(toA[1], go, 1) != 1 || ::write(toB[1], go, 1) != 1)
+            break;
+    }
+    for (int fd : {toA[1], toB[1]})
+        ::close(fd);
+    a.join();
+    windowB.Reap();
+    for (int fd : {toA[0], toB[0], fromA[0], fromA[1], fromB[0], fromB[1], log})
+        ::close(fd);
+    SetLockFolderStepHook({});
+    SetSaveStepHook({});
+
+    // Per window: whether the other began a save since its last release,
+    // and between its two last releases (what a question may name).
+    std::map<char, int> asked; // questions in the window's Save so far
+    std::map<char, bool> otherSince, otherBetween;
+    int saves = 0, questions = 0;
+    std::istringstream lines(ReadWhole(logPath));
+    std::size_t at = 0;
+    for (std::string line; std::getline(lines, line); ++at) {
+        const std::string kind = line.substr(0, line.find(' '));
+        const char who = line[kind.size() + 1];
+        const char other = who == 'A' ? 'B' : 'A';
+        if (kind == "start") {
+            asked[who] = 0;
+        } else if (kind == "released") {
+            otherBetween[who] = std::exchange(otherSince[who], false);
+        } else if (kind == "begun") {
+            otherSince[other] = true;
+        } else if (kind == "ask") {
+            ++questions;
+            if (asked[who]++ > 0) {
+                EXPECT_TRUE(otherBetween[who]) << "asked again with nothing saved since it looked: line " << at
+                                               << ": " << line;
+            }
+        } else if (kind == "saved") {
+            ++saves;
+        }
+    }
+    EXPECT_EQ(saves, 2 * rounds);
+    std::cout << "saves: " << saves << ", questions: " << questions << "\n";
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
