@@ -84,12 +84,13 @@ bool IsWorkingFile(const std::string& name)
     return IsTokenName(name) || name.rfind(KeptPrefix, 0) == 0 || name == CommitName;
 }
 
-std::string FilesOfASave(const std::vector<std::string>& files)
+std::string FilesOfASave(const std::vector<std::string>& files, const std::function<bool(const std::string&)>& isTheSaves)
 {
     std::vector<std::string> known;
     std::size_t working = 0;
     for (const std::string& file : files) {
-        if (IsWorkingFile(SaveFiles::NameOf(file)))
+        const std::string name = SaveFiles::NameOf(file);
+        if (IsWorkingFile(name) || isTheSaves(name))
             ++working;
         else
             known.push_back(file);
@@ -171,8 +172,10 @@ std::string OwnerShown(const TLockOwner& owner)
                        ", and not this boot)";
         else
             computer = "another computer named " + owner.Host + " (machine id " + owner.Machine + ")";
-    } else if (!owner.PidSpace.empty() && owner.PidSpace != LockOwners::OwnPidSpace()) {
+    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Other) {
         computer += " (in another process-number space, such as a container's)";
+    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Unknown) {
+        computer += " (in a process-number space Korvex cannot tell from this one's, such as a container's)";
     }
     return "process " + std::to_string(owner.Pid) + " of " + computer + (owner.Work.empty() ? "" : ", " + owner.Work);
 }

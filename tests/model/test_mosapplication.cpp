@@ -13,6 +13,7 @@
 #include <iostream>
 #include <thread>
 #include <random>
+#include <regex>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -36,6 +37,7 @@
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
 #include "model/save/savejournal.h"
+#include "model/save/savesteps.h"
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
@@ -128,6 +130,9 @@ protected:
     void ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
     // A save that drops a file killed at each of its steps: see its test.
     void ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
+    // Saves with inline code and a form killed at each step, the form's
+    // write too: see its test.
+    void ExpectKilledSavesNoteOnlyTheUsersFiles();
     std::map<std::string, std::string> SavedEditedOldDescribedNew();
 
     // Names, classes, symbols (name, type, scope, value) and procedures.
@@ -952,26 +957,21 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         EXPECT_EQ(Project->GetUnits().size(), 22u);
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
-        // A save undone has its files removed and named, 20 at most and
-        // then how many more; a save completed moved them into place. Its
-        // working files (its token, its kept copies of the files it
-        // replaces) are removed too, and never named.
+        // A save undone has its files removed and counted; a save completed
+        // moved them into place. Every file of the save's folder (its new
+        // files, its token, its kept copies of the files it replaces) is a
+        // working file of the save: removed, and never named.
         const bool undone = note.rfind(SSaveUndone, 0) == 0;
-        std::size_t removed = 0, named = 0;
+        std::size_t removed = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            const std::string name = std::filesystem::path(file).filename().string();
-            const bool working = name.rfind(".token", 0) == 0 || name.rfind(".kept-", 0) == 0;
-            if (undone && file.find("/.korvex-save-") != std::string::npos && !working) {
-                ++removed;
-                named += note.find(file) != std::string::npos;
-            }
+            if (file.find("/.korvex-save-") == std::string::npos)
+                continue;
+            ++removed;
+            EXPECT_EQ(note.find(file), std::string::npos) << file << ": " << note;
         }
-        for (const char* working : {"/.token", "/.kept-"})
-            EXPECT_EQ(note.find(working), std::string::npos) << working << ": " << note;
-        EXPECT_EQ(named, std::min<std::size_t>(removed, 20)) << note;
-        if (removed > 20) {
-            EXPECT_NE(note.find(" and " + std::to_string(removed - 20) + " more"), std::string::npos) << note;
+        if (undone && removed > 1) {
+            EXPECT_NE(note.find("its " + std::to_string(removed) + " working files"), std::string::npos) << note;
         }
         expectUsersFiles("after the open");
         // Nothing but the project's files and the user's.
@@ -3555,7 +3555,7 @@ TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
 // The note says what happened in the order it happened: the record before
 // the files, a save killed before its commit (also while it made its
 // token) says its own files were not kept, and one killed while clearing
-// its own files says it was already in place and names every leftover
+// its own files says it was already in place and counts every leftover
 // removed, its kept copies too.
 TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftovers)
 {
@@ -3571,13 +3571,14 @@ TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftov
         {"killed while making its token", "token", false, SSaveUndone,
          {"That save's own files were not kept: its working file."}, "may be no save's folder"},
         {"killed before its commit", "written", false, SSaveUndone,
-         {"That save's own files were not kept: ", "/Unit0.kxc", "and its working file."},
+         {"That save's own files were not kept: its ", " working files."},
          "The files that save had made"},
         {"killed after every move", "moved", false, SSaveCompleted,
          {"Its files were all in place already", "That save's own leftover files were removed: its "},
          "The files that save had made"},
         {"killed past its commit, a file of it damaged", "committed", true,
-         std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new file ", {}, ": these files"},
+         std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new version of " + Folder +
+             "/Unit0.kxc", {}, ": these files"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
@@ -6289,4 +6290,80 @@ TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
     Project = std::make_unique<TMosApplication>();
     ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
     EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
+namespace {
+
+// Writes a form file as the window designer does: whole under
+// "<its name>.<digits>.tmp" beside it, then renamed to its name; a save
+// stopped or killed between (the step "form aside") leaves that temporary.
+class TFormsWrittenAside : public TDescriptionForms {
+public:
+    void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile, const std::string& name) override
+    {
+        std::string bytes;
+        GetFormFileBytes(designer, name, &bytes);
+        const std::string temporary = formFile + "." + std::to_string(4000000000000000000ULL + ++Written) + ".tmp";
+        WriteWhole(temporary, bytes);
+        SaveSteps::Pass(SaveSteps::TKind::Save, "form aside");
+        std::filesystem::rename(temporary, formFile);
+    }
+
+private:
+    unsigned long long Written = 0;
+};
+
+} // namespace
+
+// A save killed at each of its steps, on this disk and on an exFAT stick:
+// the note read back names only the user's files (the save's own files in
+// its folder, by its record, are counted), and what the save left in its
+// folder, the form designer's temporary too, is the save's: no folder is
+// set aside as holding what is not.
+TEST_F(ProjectTest, ASaveKilledAtEachStepIsNotedNamingOnlyTheUsersFiles)
+{
+    ExpectKilledSavesNoteOnlyTheUsersFiles();
+}
+
+TEST_F(ExfatProjectTest, ASaveKilledAtEachStepIsNotedNamingOnlyTheUsersFiles)
+{
+    Project.reset();
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    ExpectKilledSavesNoteOnlyTheUsersFiles();
+}
+
+void ProjectTest::ExpectKilledSavesNoteOnlyTheUsersFiles()
+{
+    namespace fs = std::filesystem;
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TFormsWrittenAside forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
+    TMosApplication& project = NewConsoleApplication("Greeter");
+    project.CreateUnit("Unit0", true);
+    TMosUnit* form = project.CreateUnit("FrmGreeter", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    DescribeAll(project, "steps");
+    const std::vector<std::string> steps = StepsOfASave(project, Folder);
+    ASSERT_NE(std::find(steps.begin(), steps.end(), "form aside"), steps.end());
+    const std::regex insideASavesFolder(R"(\.korvex-save-[0-9a-f]+/)");
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE("killed at " + steps[step] + " (step " + std::to_string(step) + ")");
+        DescribeAll(project, "step " + std::to_string(step));
+        ASSERT_EQ(KillASaveIfItReachesStep(project, static_cast<int>(step)), steps[step]);
+        TMosApplication opened;
+        ASSERT_TRUE(opened.LoadFromFile(Folder + "/Greeter.mpj", nullptr));
+        const std::string note = opened.GetLoadNote();
+        EXPECT_FALSE(std::regex_search(note, insideASavesFolder)) << note;
+        EXPECT_EQ(note.find("is not that save's"), std::string::npos) << note;
+        for (const auto& entry : fs::directory_iterator(Folder))
+            EXPECT_EQ(entry.path().filename().string().find("(interrupted save"), std::string::npos)
+                << entry.path() << "\n" << note;
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    }
+    SetInlineCodeStoreFactory({});
 }
