@@ -1344,7 +1344,8 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
          {{f + "Demo.ilc", "the project's inline code"}}, f + "Demo.ilc"},
         {"bare names without checksums: a new project file of garbage",
          RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.mpj", "Demo.mpj"}, {"end"}}),
-         {{f + stage + "/Demo.mpj", "garbage, no project file"}}, f + stage + "/Demo.mpj"},
+         {{f + stage + "/Demo.mpj", "garbage, no project file"}},
+         "Its new version of " + f + "Demo.mpj is not a project file"},
         {"bare names, not committed, naming the user's folder and files a save makes",
          RecordOf(3, {{"stage", usersStage}, {"file", "Thesis.java"}, {"file", "Backup.kxc"}, {"end"}}),
          {{f + usersStage + "/Thesis.java", "the user's thesis"}, {f + usersStage + "/Backup.kxc", "a backup"}},
@@ -1997,7 +1998,10 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
             continue;
         }
         EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
-        EXPECT_NE(note.find(staged), std::string::npos) << note;
+        // Named by the project's file it was to become, not by its path in
+        // the save's folder.
+        EXPECT_NE(note.find("Its new version of " + Folder + "/" + row.File), std::string::npos) << note;
+        EXPECT_EQ(note.find(staged), std::string::npos) << note;
         EXPECT_EQ(GenerationOf(*Project), "old");
         EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == before) << "a file of the project changed";
         EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
@@ -6119,7 +6123,7 @@ TEST_F(ProjectTest, ALiveHolderInAnotherProcessNumberSpaceIsNeverTakenOver)
     }
 }
 
-// Window B's save is midway through its moves (one file of it in place)
+// Window B's save is midway through its moves (half its files in place)
 // when window A presses Save: A looks at what changed only between saves,
 // so it asks once, naming every file B saved, and Yes saves.
 TEST_F(ProjectTest, ASaveAsksOnceAboutAnotherWindowsSaveThatWasMidwayWhenItBegan)
@@ -6131,9 +6135,10 @@ TEST_F(ProjectTest, ASaveAsksOnceAboutAnotherWindowsSaveThatWasMidwayWhenItBegan
     DescribeAll(project, "first");
     project.WriteToFile();
     DescribeAll(project, "b");
-    const int firstMove = StepIndex(StepsOfASave(project, Folder), "moved", 0);
-    ASSERT_GE(firstMove, 0);
-    TStoppedSave b = SaveStoppedAtStep(project, firstMove);
+    const std::vector<std::string> steps = StepsOfASave(project, Folder);
+    const auto moves = std::count(steps.begin(), steps.end(), "moved");
+    ASSERT_GE(moves, 4);
+    TStoppedSave b = SaveStoppedAtStep(project, StepIndex(steps, "moved", static_cast<int>(moves / 2)));
     int status = 0;
     ASSERT_EQ(::waitpid(b.Child, &status, WUNTRACED), b.Child);
     ASSERT_EQ(b.Step, "moved");
