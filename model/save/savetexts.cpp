@@ -188,8 +188,11 @@ std::string WhenSafeToRemove(const TLockOwner& owner, const std::string& what)
     if (!LockOwners::IsThisComputer(owner))
         return "once no Korvex on the computer " + owner.Host + " is " + what + " (Korvex closed there, or that "
                "computer started again since)";
-    return "once process " + std::to_string(owner.Pid) + " of this computer is no Korvex " + what + " (that Korvex "
-           "closed)";
+    // A number of another space names another process here.
+    const bool ownSpace = LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Same;
+    return "once process " + std::to_string(owner.Pid) + " of this computer" +
+           (ownSpace ? "" : " (as its own process-number space numbers it)") + " is no Korvex " + what +
+           " (that Korvex closed)";
 }
 
 std::string SaveBusyText(const std::string& who, const std::string& what)

@@ -6070,7 +6070,9 @@ TEST_F(ProjectTest, ALiveHolderInAnotherProcessNumberSpaceIsNeverTakenOver)
                 ADD_FAILURE() << "saved while the container's save held the project";
             } catch (const Exception& e) {
                 EXPECT_NE(e.GetMessage().find(lockFolder), std::string::npos) << e.GetMessage();
-                EXPECT_NE(e.GetMessage().find("process-number space"), std::string::npos) << e.GetMessage();
+                // Its number is the container's: no process of that number here is the holder.
+                EXPECT_NE(e.GetMessage().find("as its own process-number space numbers it"), std::string::npos)
+                    << e.GetMessage();
             }
             TMosApplication opened;
             EXPECT_TRUE(opened.LoadFromFile(path, nullptr));
