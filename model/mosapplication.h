@@ -262,9 +262,9 @@ private:
     // The project's files that someone else changed or made since this
     // window loaded or saved them.
     std::vector<std::string> FilesToAskAbout() const;
-    // Asks before a save replaces them; Yes makes them the project's as
-    // they are. False: the user cancelled.
-    bool MayReplaceChangedFiles();
+    // Asks before a save replaces the files changed; Yes makes them the
+    // project's as seen saw them. False: the user cancelled.
+    bool MayReplaceChangedFiles(const std::vector<std::string>& changed, const TProjectDiskState& seen);
     // Save As onto a file that is there: asks once, naming the files of
     // the project there that the save replaces; Yes makes them this
     // project's.
@@ -272,6 +272,8 @@ private:
     // Asks what, listing the files, whether a save may replace them; Yes
     // makes them the project's as they are.
     bool MayReplace(const std::string& what, const std::vector<std::string>& files);
+    // The same, Yes making them the project's as seen saw them.
+    bool MayReplace(const std::string& what, const std::vector<std::string>& files, const TProjectDiskState& seen);
     // Asks, refuses, then writes; both made again once the lock is held.
     bool SaveChecked(const std::string& movedFrom);
     // Writes under the lock; underLock, asked once the lock is held and

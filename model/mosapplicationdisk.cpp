@@ -183,29 +183,31 @@ std::vector<std::string> TMosApplication::FilesToAskAbout() const
     return asked;
 }
 
-bool TMosApplication::MayReplaceChangedFiles()
+bool TMosApplication::MayReplaceChangedFiles(const std::vector<std::string>& changed, const TProjectDiskState& seen)
 {
-    const std::vector<std::string> changed = FilesToAskAbout();
     if (changed.empty())
         return true;
     return MayReplace("These files of the project were changed on disk since this window loaded or last saved them:",
-                      changed);
+                      changed, seen);
 }
 
 bool TMosApplication::MayReplace(const std::string& what, const std::vector<std::string>& files)
 {
-    // The answer covers the files as they were when asked, not a change
-    // made while the question is open.
-    TProjectDiskState asked;
+    return MayReplace(what, files, TProjectDiskState::Seen(files));
+}
+
+bool TMosApplication::MayReplace(const std::string& what, const std::vector<std::string>& files,
+                                 const TProjectDiskState& seen)
+{
     std::string list;
-    for (const std::string& file : files) {
-        asked.Adopt(file);
+    for (const std::string& file : files)
         list += "\n" + file;
-    }
     if (MessageDlgOver(GetMainFormWidget(), what + list + "\n\nReplace them with this window's project?",
                        mtConfirmation, mbYes | mbCancel) != mrYes)
         return false;
-    Disk.AdoptAll(asked);
+    // The answer covers the files as they were looked at, not a change
+    // made since.
+    Disk.AdoptAll(seen);
     return true;
 }
 

@@ -240,26 +240,33 @@ bool TMosApplication::Save(const std::string& defaultFolder)
     return SaveChecked({});
 }
 
-// Asked and checked as the user sees the files, then again once the lock is
-// held, since another window's save may come between: a change not asked
-// about is asked about with the lock let go.
+// Checked as the user sees the files, then again once the lock is held.
+// The files changed meanwhile are looked at under the lock, between other
+// windows' saves, never in the middle of one; the question is asked with
+// the lock let go, and a Yes covers the files as they were looked at, so
+// only a change made since is asked about again.
 bool TMosApplication::SaveChecked(const std::string& movedFrom)
 {
     SaveNote.clear();
     for (;;) {
-        if (!MayReplaceChangedFiles())
-            return false;
         if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
             throw Exception(refusal);
+        std::vector<std::string> changed;
+        TProjectDiskState seen;
         const bool written = WriteLocked([&] {
-            if (!FilesToAskAbout().empty())
+            changed = FilesToAskAbout();
+            if (!changed.empty()) {
+                seen = TProjectDiskState::Seen(changed);
                 return false;
+            }
             if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
                 throw Exception(refusal);
             return true;
         });
         if (written)
             return true;
+        if (!MayReplaceChangedFiles(changed, seen))
+            return false;
     }
 }
 

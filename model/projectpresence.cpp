@@ -86,3 +86,11 @@ void TProjectDiskState::AdoptAll(const TProjectDiskState& seen)
     for (const auto& [file, known] : seen.Files)
         Files[file] = known;
 }
+
+TProjectDiskState TProjectDiskState::Seen(const std::vector<std::string>& files)
+{
+    TProjectDiskState seen;
+    for (const std::string& file : files)
+        seen.Adopt(file);
+    return seen;
+}

@@ -46,6 +46,8 @@ public:
     void Adopt(const std::string& file);
     // The files as another state saw them count as the project's.
     void AdoptAll(const TProjectDiskState& seen);
+    // The files as they are now.
+    static TProjectDiskState Seen(const std::vector<std::string>& files);
 
     struct TStamp {
         bool Exists = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "model/save/bytelocks.h"
 #include "model/save/savefiles.h"
@@ -50,13 +51,52 @@ std::optional<std::string>& MachineIdGiven()
     return given;
 }
 
-// "pid:[4026531836]": process numbers mean one process only within it.
-std::string PidSpaceOf(pid_t pid)
+// Whether /proc shows this process's own process-number space: one
+// mounted for another space (a container's, or its host's) names other
+// processes by these numbers. Its NSpid line lists a number per space from
+// the mount's down to the process's own.
+bool ProcIsOfOwnPidSpace()
 {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key != "NSpid:")
+            continue;
+        std::vector<long> pids;
+        for (long pid = 0; fields >> pid;)
+            pids.push_back(pid);
+        return pids.size() == 1 && pids.front() == ::getpid();
+    }
+    return false;
+}
+
+// This process's process-number space as "pid:[4026531836]" (the older
+// owner files' form) and as "<device>:<inode>" of its namespace file;
+// both empty where /proc cannot prove that its numbers are this space's.
+struct TPidSpace {
+    std::string Link;
+    std::string Id;
+};
+
+TPidSpace OwnPidSpaceFound()
+{
+    if (!ProcIsOfOwnPidSpace())
+        return {};
     char link[64] = {};
-    const std::string path = "/proc/" + std::to_string(pid) + "/ns/pid";
-    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
-    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    struct stat st {};
+    if (n <= 0 || ::stat("/proc/self/ns/pid", &st) != 0)
+        return {};
+    return {std::string(link, static_cast<std::size_t>(n)),
+            std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)};
+}
+
+const TPidSpace& OwnSpace()
+{
+    static const TPidSpace space = OwnPidSpaceFound();
+    return space;
 }
 
 // What /proc tells of a process number.
@@ -124,6 +164,8 @@ void ParseOwner(TLockOwner& owner)
             fields >> owner.Started >> owner.Boot;
         else if (key == "machine")
             fields >> owner.Machine >> owner.PidSpace;
+        else if (key == "space")
+            fields >> owner.Space;
         else if (key == "since")
             fields >> owner.Since;
         else if (key == "work")
@@ -139,10 +181,24 @@ void ParseOwner(TLockOwner& owner)
 
 const std::string& LockMachineId() { return MachineIdGiven() ? *MachineIdGiven() : SystemMachineId(); }
 
-const std::string& OwnPidSpace()
+const std::string& OwnPidSpace() { return OwnSpace().Id; }
+
+// Proven one only where this process's numbers can be looked up here and
+// the owner recorded the same space; an owner file of the earlier form
+// records its space only beside a machine id, and proves it only beside
+// this computer's.
+TPidSpaceMatch PidSpaceOf(const TLockOwner& owner)
 {
-    static const std::string space = PidSpaceOf(::getpid());
-    return space;
+    const TPidSpace& own = OwnSpace();
+    const bool otherLink = !owner.PidSpace.empty() && !own.Link.empty() && owner.PidSpace != own.Link;
+    if (otherLink || (!owner.Space.empty() && !own.Id.empty() && owner.Space != own.Id))
+        return TPidSpaceMatch::Other;
+    if (own.Id.empty())
+        return TPidSpaceMatch::Unknown;
+    if (!owner.Space.empty())
+        return TPidSpaceMatch::Same;
+    const bool sameMachine = !owner.Machine.empty() && owner.Machine == LockMachineId();
+    return sameMachine && owner.PidSpace == own.Link ? TPidSpaceMatch::Same : TPidSpaceMatch::Unknown;
 }
 
 std::string LockHostName()
@@ -216,8 +272,8 @@ TLockLife LifeOf(const TLockOwner& owner, const TFileDescriptor& ownerFd)
         return TLockLife::Gone; // the system dropped it: the process ended
     if (!owner.Boot.empty() && owner.Boot != LockBootId())
         return TLockLife::Gone;
-    if (!owner.PidSpace.empty() && owner.PidSpace != OwnPidSpace())
-        return TLockLife::Unknown; // its number names another process here
+    if (PidSpaceOf(owner) != TPidSpaceMatch::Same)
+        return TLockLife::Unknown; // its number may name another process here
     const TLockProcess process = LockProcessNamed(static_cast<pid_t>(owner.Pid));
     if (process.Ended)
         return TLockLife::Gone;
@@ -252,14 +308,17 @@ TLockOwner OwnerOf(pid_t pid)
     owner.Started = LockProcessNamed(pid).Started;
     owner.Boot = LockBootId();
     owner.Machine = LockMachineId();
-    owner.PidSpace = PidSpaceOf(pid);
+    // The number is given in this process's space.
+    owner.PidSpace = OwnSpace().Link;
+    owner.Space = OwnSpace().Id;
     owner.Since = std::time(nullptr);
     return owner;
 }
 
 // "<host> <pid> <token>" (all an owner file held once), then a line each:
 // "started <ticks> <boot id>", "machine <machine id> <pid space>" (where
-// the machine id is known), "since <seconds since 1970>", "work <what>",
+// the machine id is known), "space <device>:<inode>" (its process-number
+// space's, where known), "since <seconds since 1970>", "work <what>",
 // "project <device>:<inode>/<name>" (where the work is a project's: its
 // folder's, and its file's name), and "locked" where the owner holds the byte-range lock on its
 // file.
@@ -267,7 +326,8 @@ std::string RecordOf(const TLockOwner& owner)
 {
     return owner.Host + " " + std::to_string(owner.Pid) + " " + owner.Token + "\nstarted " +
            std::to_string(owner.Started) + " " + owner.Boot + "\n" +
-           (owner.Machine.empty() ? "" : "machine " + owner.Machine + " " + owner.PidSpace + "\n") + "since " +
+           (owner.Machine.empty() ? "" : "machine " + owner.Machine + " " + owner.PidSpace + "\n") +
+           (owner.Space.empty() ? "" : "space " + owner.Space + "\n") + "since " +
            std::to_string(owner.Since) + "\nwork " + OneLine(owner.Work) + "\n" +
            (owner.Project.empty() ? "" : "project " + owner.Project + "\n") + (owner.Locked ? "locked\n" : "");
 }

@@ -9,7 +9,9 @@
 // computer, or that cannot be told from one, is never proven gone here. One
 // of this computer is gone when its recorded lock is free, when it ran in an
 // earlier boot, or (in this process-number space) when its number is free, a
-// zombie's, or a process's that started at another time. Every other holder
+// zombie's, or a process's that started at another time; a process-number
+// space is one only where both record it and /proc shows this one's
+// numbers (containers on one kernel share its boot). Every other holder
 // cannot be proven gone: a save waits for it, then is refused naming the
 // folder, its owner as recorded, since when, and when it is safe to remove
 // it.
@@ -30,7 +32,8 @@ struct TLockOwner {
     unsigned long long Started = 0; // the process's start, in clock ticks since boot
     std::string Boot;
     std::string Machine; // its computer's machine id; empty in owner files of the earlier form
-    std::string PidSpace; // its process-number space, as /proc/<pid>/ns/pid names it
+    std::string PidSpace; // its process-number space as "pid:[<inode>]"; beside a machine id only
+    std::string Space; // its process-number space as "<device>:<inode>"; empty in earlier owner files
     std::time_t Since = 0; // recorded, else the folder's time
     std::string Work; // "saving <project file>", "opening <project file>"
     std::string Project; // "<device>:<inode>/<name>": that project's folder, and its file's name
@@ -53,8 +56,12 @@ enum class TLockLife { Alive, Gone, Unknown };
 std::string LockHostName();
 // This computer's machine id as owners are judged (SetLockMachineId).
 const std::string& LockMachineId();
-// This process's process-number space.
+// This process's process-number space ("<device>:<inode>"); empty where
+// /proc cannot prove that the numbers it shows are of this space.
 const std::string& OwnPidSpace();
+enum class TPidSpaceMatch { Same, Other, Unknown };
+// Whether owner's process number is one of this process's space.
+TPidSpaceMatch PidSpaceOf(const TLockOwner& owner);
 // A token no other owner file holds.
 std::string NewLockToken();
 

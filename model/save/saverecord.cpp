@@ -202,7 +202,34 @@ bool TStagedNames::Holds(const std::string& name) const
         return false;
     const std::string base = name.substr(0, at);
     const auto file = Named.lower_bound(base);
-    return file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file);
+    if (file != Named.end() && file->compare(0, base.size(), base) == 0 && TTemporaryFile::IsMadeFor(name, *file))
+        return true;
+    return IsFormWritersTemporary(name);
+}
+
+// The form designer writes a form file as "<its name, cut to 100
+// characters>.<decimal digits>.tmp" beside it, then renames it: a save
+// killed meanwhile leaves it in the save's folder.
+bool TStagedNames::IsFormWritersTemporary(const std::string& name) const
+{
+    constexpr std::size_t CutAt = 100; // characters, as the designer counts them (UTF-16)
+    if (!SaveFiles::EndsWith(name, ".tmp"))
+        return false;
+    const std::string numbered = name.substr(0, name.size() - 4);
+    const std::size_t dot = numbered.rfind('.');
+    if (dot == std::string::npos || dot + 1 == numbered.size() ||
+        numbered.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+        return false;
+    const std::string cut = numbered.substr(0, dot);
+    std::size_t units = 0;
+    for (const char c : cut) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    for (auto file = Named.lower_bound(cut); file != Named.end() && file->compare(0, cut.size(), cut) == 0; ++file)
+        if (*file == cut || units == CutAt)
+            return true;
+    return false;
 }
 
 TCleared ClearStageFolder(const SaveFiles::TFolder& project, const SaveFiles::TFolder& stage,

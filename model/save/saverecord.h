@@ -82,6 +82,8 @@ public:
     bool Holds(const std::string& name) const;
 
 private:
+    bool IsFormWritersTemporary(const std::string& name) const;
+
     std::set<std::string> Named;
     std::string Token;
 };

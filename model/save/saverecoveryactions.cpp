@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 #include "model/save/savetexts.h"
@@ -23,7 +24,11 @@ struct TDone {
     std::vector<std::string> Left; // what the save's folder still holds
     std::string Aside; // where the folder was set aside with what it still holds, as shown
     bool Unproven = false; // the folder did not hold the save's token
+    std::optional<SaveRecord::TStagedNames> Own; // the save's files by its record, where proven
 };
+
+// Whether a file of the save's folder is the save's own, by its record.
+bool IsTheSaves(const TDone& done, const std::string& name) { return done.Own && done.Own->Holds(name); }
 
 // The files of the save it names removed from its folder, then the folder
 // when that leaves it empty.
@@ -38,8 +43,8 @@ void ClearStage(const TPlan& plan, const TPlaces& places, const TOwnFiles& own, 
         }
         return;
     }
-    SaveRecord::TCleared cleared =
-        SaveRecord::ClearStageFolder(places.Project, places.Stage, plan.Stage, StagedNamesOf(plan, places, own));
+    done->Own = StagedNamesOf(plan, places, own);
+    SaveRecord::TCleared cleared = SaveRecord::ClearStageFolder(places.Project, places.Stage, plan.Stage, *done->Own);
     done->Removed.insert(done->Removed.end(), cleared.Removed.begin(), cleared.Removed.end());
     done->Left = std::move(cleared.Left);
     if (done->Left.empty())
@@ -71,7 +76,7 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
     if (!done.Removed.empty())
         note += (plan.Committed ? " That save's own leftover files were removed: "
                                 : " That save's own files were not kept: ") +
-                SaveTexts::FilesOfASave(done.Removed) + ".";
+                SaveTexts::FilesOfASave(done.Removed, [](const std::string&) { return true; }) + ".";
     if (places.Stage && done.Unproven)
         note += " Its folder " + places.Stage.Path() +
                 " does not hold that save's token, so it may be no save's folder, and was left as it is.";
@@ -79,7 +84,8 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
         note += " Its folder held what is not that save's (" + Listed(done.Left) + "), which was kept: the folder " +
                 "was set aside as " + done.Aside + ", no longer part of the project.";
     else if (places.Stage && !done.Left.empty())
-        note += " Its folder " + places.Stage.Path() + " holds other files (" + SaveTexts::FilesOfASave(done.Left) +
+        note += " Its folder " + places.Stage.Path() + " holds other files (" +
+                SaveTexts::FilesOfASave(done.Left, [&done](const std::string& name) { return IsTheSaves(done, name); }) +
                 ") and was left as it is.";
     if (!plan.Committed && !plan.LinkTargetTemporary.empty() && places.Linked &&
         KindAt(places.Linked, plan.LinkTargetTemporary) != TKind::Missing)
@@ -338,9 +344,10 @@ std::string CutShort(const std::string& journalPath, const TPlan& plan, const TP
                        " was left as it is and no file was moved or removed, so the project may hold files of both "
                        "that save and the one before.";
     const std::vector<std::string> left = EntriesOf(places.Stage);
+    const SaveRecord::TStagedNames named({plan.Files.begin(), plan.Files.end()}, plan.Token);
     if (!left.empty())
         note += " That save's files are still in its folder " + places.Stage.Path() + ": " +
-                SaveTexts::FilesOfASave(left) + ".";
+                SaveTexts::FilesOfASave(left, [&](const std::string& name) { return named.Holds(name); }) + ".";
     else if (!plan.Stage.empty())
         note += " Its folder " + places.Project.Show(plan.Stage) + " holds none of them.";
     if (const std::vector<std::string> inPlace = FilesInPlace(plan, places); !inPlace.empty())

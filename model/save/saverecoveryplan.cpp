@@ -337,13 +337,13 @@ bool IsDropProven(const std::string& drop, const TPlan& plan, const TPlaces& pla
     return kept && SaveFiles::FingerprintOf(places.Project.Get(), drop, false) == kept->Print;
 }
 
-// A staged file as the user knows it, also when its folder is gone.
-std::string StagedShown(const TMove& move, const TPlan& plan, const TPlaces& places)
+// A staged file as the user knows it: a file of the save's folder is a
+// working file, named by the project's file it was to become.
+std::string NewFileShown(const TMove& move, const TPlaces& places)
 {
-    if (move.Route == TRoute::FromStage && !places.Stage)
-        return SaveFiles::ShortenedForDisplay(
-            (std::filesystem::path(places.Project.Path()) / plan.Stage / move.Staged).string());
-    return FromFolder(move, places).Show(move.Staged);
+    if (move.Route == TRoute::FromStage)
+        return "its new version of " + ToFolder(move, places).Show(move.Target);
+    return "its new file " + FromFolder(move, places).Show(move.Staged);
 }
 
 // Whether the file at the move's target is the one the record describes.
@@ -365,7 +365,7 @@ std::string PendingProblem(const TMove& move, const TPlan& plan, const TPlaces& 
             return {};
         const TProjectNames names = namesOf(SaveFiles::ReadPlain(from.Get(), move.Staged, false));
         if (names.Units.empty() && names.Title.empty())
-            return "its new project file " + from.Show(move.Staged) + " is not a project file";
+            return NewFileShown(move, places) + " is not a project file";
         return {};
     }
     if (move.Route == TRoute::FromStage && !plan.StageProven)
@@ -373,10 +373,10 @@ std::string PendingProblem(const TMove& move, const TPlan& plan, const TPlaces& 
                " does not hold that save's token, so it is not that save's folder";
     const SaveFiles::TFileFingerprint found = SaveFiles::FingerprintOf(from.Get(), move.Staged, false);
     if (found.Size != move.Print.Size)
-        return "its new file " + from.Show(move.Staged) + " holds " + std::to_string(found.Size) +
+        return NewFileShown(move, places) + " holds " + std::to_string(found.Size) +
                " bytes where that save wrote " + std::to_string(move.Print.Size);
     if (found.Sum != move.Print.Sum)
-        return "its new file " + from.Show(move.Staged) + " does not hold the bytes that save wrote";
+        return NewFileShown(move, places) + " does not hold the bytes that save wrote";
     return {};
 }
 
@@ -392,7 +392,7 @@ TSurvey Survey(const TPlan& plan, const TPlaces& places, const TProjectNamesRead
         } else if (KindAt(FromFolder(move, places), move.Staged) != TKind::Plain) {
             state = plan.Version < 4 || InPlace(move, places) ? TState::Moved : TState::NewFileMissingOrDamaged;
             if (state == TState::NewFileMissingOrDamaged)
-                problem = "its new file " + StagedShown(move, plan, places) + " is missing, and " +
+                problem = NewFileShown(move, places) + " is missing, and " +
                           ToFolder(move, places).Show(move.Target) + " is not that file";
         } else {
             problem = PendingProblem(move, plan, places, namesOf);
@@ -451,20 +451,20 @@ std::string BackProblem(const TPlan& plan, const TPlaces& places, const TSurvey&
             return "it cannot take back " + ToFolder(move, places).Show(move.Target);
         const SaveRecord::TKept* kept = KeptFor(move, plan);
         if (moved && !kept && KindAt(places.Stage, move.Staged) != TKind::Missing)
-            return "its folder holds another file at " + places.Stage.Show(move.Staged);
+            return "its folder holds another file where " + NewFileShown(move, places) + " was";
         // Needed for a file moved, or one whose place a going back cut
         // short left empty.
         const bool needed = kept && (moved || KindAt(places.Project, move.Target) == TKind::Missing);
         if (needed && SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it replaced at " + places.Project.Show(move.Target) + " is not kept in " +
-                   places.Stage.Show(kept->Name) + " as its record describes it";
+                   places.Stage.Path() + " as its record describes it";
     }
     for (const std::string& drop : plan.Drops) {
         const SaveRecord::TKept* kept = KeptForDrop(drop, plan);
         if (kept && KindAt(places.Project, drop) == TKind::Missing &&
             SaveFiles::FingerprintOf(places.Stage.Get(), kept->Name, false) != kept->Print)
             return "the file it dropped at " + places.Project.Show(drop) + " is not kept in " +
-                   places.Stage.Show(kept->Name) + " as its record describes it";
+                   places.Stage.Path() + " as its record describes it";
     }
     return {};
 }

@@ -84,12 +84,13 @@ bool IsWorkingFile(const std::string& name)
     return IsTokenName(name) || name.rfind(KeptPrefix, 0) == 0 || name == CommitName;
 }
 
-std::string FilesOfASave(const std::vector<std::string>& files)
+std::string FilesOfASave(const std::vector<std::string>& files, const std::function<bool(const std::string&)>& isTheSaves)
 {
     std::vector<std::string> known;
     std::size_t working = 0;
     for (const std::string& file : files) {
-        if (IsWorkingFile(SaveFiles::NameOf(file)))
+        const std::string name = SaveFiles::NameOf(file);
+        if (IsWorkingFile(name) || isTheSaves(name))
             ++working;
         else
             known.push_back(file);
@@ -171,8 +172,10 @@ std::string OwnerShown(const TLockOwner& owner)
                        ", and not this boot)";
         else
             computer = "another computer named " + owner.Host + " (machine id " + owner.Machine + ")";
-    } else if (!owner.PidSpace.empty() && owner.PidSpace != LockOwners::OwnPidSpace()) {
+    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Other) {
         computer += " (in another process-number space, such as a container's)";
+    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Unknown) {
+        computer += " (in a process-number space Korvex cannot tell from this one's, such as a container's)";
     }
     return "process " + std::to_string(owner.Pid) + " of " + computer + (owner.Work.empty() ? "" : ", " + owner.Work);
 }
@@ -185,8 +188,11 @@ std::string WhenSafeToRemove(const TLockOwner& owner, const std::string& what)
     if (!LockOwners::IsThisComputer(owner))
         return "once no Korvex on the computer " + owner.Host + " is " + what + " (Korvex closed there, or that "
                "computer started again since)";
-    return "once process " + std::to_string(owner.Pid) + " of this computer is no Korvex " + what + " (that Korvex "
-           "closed)";
+    // A number of another space names another process here.
+    const bool ownSpace = LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Same;
+    return "once process " + std::to_string(owner.Pid) + " of this computer" +
+           (ownSpace ? "" : " (as its own process-number space numbers it)") + " is no Korvex " + what +
+           " (that Korvex closed)";
 }
 
 std::string SaveBusyText(const std::string& who, const std::string& what)

@@ -5,6 +5,7 @@
 // files it replaces, its record) are no files the user knows: counted,
 // never listed.
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ std::string WithSaveAs(const std::string& said);
 
 // A file of a save's own folder that only the save itself reads.
 bool IsWorkingFile(const std::string& name);
-// Files of a save's folder (paths) for a note: those the user knows by
-// name listed, the save's working files counted; empty for none.
-std::string FilesOfASave(const std::vector<std::string>& files);
+// Files of a save's folder (paths) for a note: the save's working files
+// (its token, kept copies, record, and what isTheSaves tells by name: the
+// files its record names) counted, the user's listed; empty for none.
+std::string FilesOfASave(const std::vector<std::string>& files,
+                         const std::function<bool(const std::string& name)>& isTheSaves);
 
 // Why a folder (held open) cannot be written, as the user can act on it;
 // empty when it can.

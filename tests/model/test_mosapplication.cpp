@@ -13,6 +13,7 @@
 #include <iostream>
 #include <thread>
 #include <random>
+#include <regex>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -36,6 +37,7 @@
 #include "model/projectpresence.h"
 #include "model/projectseams.h"
 #include "model/save/savejournal.h"
+#include "model/save/savesteps.h"
 #include "model/tempclassregistry.h"
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
@@ -128,6 +130,9 @@ protected:
     void ExpectDroppedFilesKeptAndTouchedOnlyWhenProven();
     // A save that drops a file killed at each of its steps: see its test.
     void ExpectDroppingSavesKilledAtEachStepWholeOrSaidSo();
+    // Saves with inline code and a form killed at each step, the form's
+    // write too: see its test.
+    void ExpectKilledSavesNoteOnlyTheUsersFiles();
     std::map<std::string, std::string> SavedEditedOldDescribedNew();
 
     // Names, classes, symbols (name, type, scope, value) and procedures.
@@ -952,26 +957,21 @@ TEST_F(ProjectTest, ASaveOrAnOpenRemovesNoFileForItsNameAndAnOpenRemovesWhatAKil
         EXPECT_EQ(Project->GetUnits().size(), 22u);
         const std::string note = Project->GetLoadNote();
         EXPECT_TRUE(note.rfind(SSaveUndone, 0) == 0 || note.rfind(SSaveCompleted, 0) == 0) << note;
-        // A save undone has its files removed and named, 20 at most and
-        // then how many more; a save completed moved them into place. Its
-        // working files (its token, its kept copies of the files it
-        // replaces) are removed too, and never named.
+        // A save undone has its files removed and counted; a save completed
+        // moved them into place. Every file of the save's folder (its new
+        // files, its token, its kept copies of the files it replaces) is a
+        // working file of the save: removed, and never named.
         const bool undone = note.rfind(SSaveUndone, 0) == 0;
-        std::size_t removed = 0, named = 0;
+        std::size_t removed = 0;
         for (const std::string& file : made) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
-            const std::string name = std::filesystem::path(file).filename().string();
-            const bool working = name.rfind(".token", 0) == 0 || name.rfind(".kept-", 0) == 0;
-            if (undone && file.find("/.korvex-save-") != std::string::npos && !working) {
-                ++removed;
-                named += note.find(file) != std::string::npos;
-            }
+            if (file.find("/.korvex-save-") == std::string::npos)
+                continue;
+            ++removed;
+            EXPECT_EQ(note.find(file), std::string::npos) << file << ": " << note;
         }
-        for (const char* working : {"/.token", "/.kept-"})
-            EXPECT_EQ(note.find(working), std::string::npos) << working << ": " << note;
-        EXPECT_EQ(named, std::min<std::size_t>(removed, 20)) << note;
-        if (removed > 20) {
-            EXPECT_NE(note.find(" and " + std::to_string(removed - 20) + " more"), std::string::npos) << note;
+        if (undone && removed > 1) {
+            EXPECT_NE(note.find("its " + std::to_string(removed) + " working files"), std::string::npos) << note;
         }
         expectUsersFiles("after the open");
         // Nothing but the project's files and the user's.
@@ -1344,7 +1344,8 @@ TEST_F(ProjectTest, APlantedJournalTouchesNoFileThatIsNotItsSavesAndIsReported)
          {{f + "Demo.ilc", "the project's inline code"}}, f + "Demo.ilc"},
         {"bare names without checksums: a new project file of garbage",
          RecordOf(3, {{"stage", stage}, {"commit"}, {"move", "Demo.mpj", "Demo.mpj"}, {"end"}}),
-         {{f + stage + "/Demo.mpj", "garbage, no project file"}}, f + stage + "/Demo.mpj"},
+         {{f + stage + "/Demo.mpj", "garbage, no project file"}},
+         "Its new version of " + f + "Demo.mpj is not a project file"},
         {"bare names, not committed, naming the user's folder and files a save makes",
          RecordOf(3, {{"stage", usersStage}, {"file", "Thesis.java"}, {"file", "Backup.kxc"}, {"end"}}),
          {{f + usersStage + "/Thesis.java", "the user's thesis"}, {f + usersStage + "/Backup.kxc", "a backup"}},
@@ -1997,7 +1998,10 @@ TEST_F(ProjectTest, ASaveKilledPastItsCommitIsCompletedOnlyWithTheFilesItWrote)
             continue;
         }
         EXPECT_EQ(note.rfind(SSaveNotCompleted, 0), 0u) << note;
-        EXPECT_NE(note.find(staged), std::string::npos) << note;
+        // Named by the project's file it was to become, not by its path in
+        // the save's folder.
+        EXPECT_NE(note.find("Its new version of " + Folder + "/" + row.File), std::string::npos) << note;
+        EXPECT_EQ(note.find(staged), std::string::npos) << note;
         EXPECT_EQ(GenerationOf(*Project), "old");
         EXPECT_TRUE(ProjectFiles(Folder, "Demo.mpj") == before) << "a file of the project changed";
         EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
@@ -3555,7 +3559,7 @@ TEST_F(ProjectTest, ASaveRefusedOnAFullDiskNamesNoRoomAndTheProjectsOwnFile)
 // The note says what happened in the order it happened: the record before
 // the files, a save killed before its commit (also while it made its
 // token) says its own files were not kept, and one killed while clearing
-// its own files says it was already in place and names every leftover
+// its own files says it was already in place and counts every leftover
 // removed, its kept copies too.
 TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftovers)
 {
@@ -3571,13 +3575,14 @@ TEST_F(ProjectTest, ARecoveryNoteTellsWhatHappenedInOrderNamingTheSavesOwnLeftov
         {"killed while making its token", "token", false, SSaveUndone,
          {"That save's own files were not kept: its working file."}, "may be no save's folder"},
         {"killed before its commit", "written", false, SSaveUndone,
-         {"That save's own files were not kept: ", "/Unit0.kxc", "and its working file."},
+         {"That save's own files were not kept: its ", " working files."},
          "The files that save had made"},
         {"killed after every move", "moved", false, SSaveCompleted,
          {"Its files were all in place already", "That save's own leftover files were removed: its "},
          "The files that save had made"},
         {"killed past its commit, a file of it damaged", "committed", true,
-         std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new file ", {}, ": these files"},
+         std::string(SSaveNotCompleted) + " Its record is " + journal + ". Its new version of " + Folder +
+             "/Unit0.kxc", {}, ": these files"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
@@ -5941,4 +5946,431 @@ TEST_F(ProjectTest, OnAComputerWithoutAMachineIdOnlyTheBootProvesAHolderThisComp
         }
         fs::remove_all(lockFolder);
     }
+}
+
+namespace {
+
+// korvex_lock_holder run as in a container on this kernel: process-number
+// and mount namespaces of its own, /proc mounted for its space or the
+// host's kept, no machine id (an empty file bound over it), and byte-range
+// locks failing; it shares this computer's boot. Told to let go when it
+// goes.
+class TContainedLockHolder {
+public:
+    TContainedLockHolder(const std::string& role, const std::string& project, bool ownProc, const std::string& empty)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        Pid = ::fork();
+        if (Pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
+            ::close(in[1]);
+            ::close(out[0]);
+            const char* hide = "for f in /etc/machine-id /var/lib/dbus/machine-id; do "
+                               "[ ! -e \"$f\" ] || mount --bind \"$0\" \"$f\" || exit 3; done; exec \"$@\"";
+            ::execlp("unshare", "unshare", "--pid", "--fork", ownProc ? "--mount-proc" : "--mount", "sh", "-c", hide,
+                     empty.c_str(), KORVEX_LOCK_HOLDER, role.c_str(), project.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        Input = in[1];
+        Output = out[0];
+    }
+    ~TContainedLockHolder()
+    {
+        LetGo();
+        if (Output >= 0)
+            ::close(Output);
+    }
+    TContainedLockHolder(const TContainedLockHolder&) = delete;
+    TContainedLockHolder& operator=(const TContainedLockHolder&) = delete;
+
+    // Its next line; empty once it ended.
+    std::string Line()
+    {
+        std::string line;
+        char c = 0;
+        while (Output >= 0 && ::read(Output, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    // Lets go of what it holds and ends.
+    void LetGo()
+    {
+        if (Input >= 0)
+            ::close(Input);
+        Input = -1;
+        if (Pid > 0)
+            ::waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+
+private:
+    pid_t Pid = -1;
+    int Input = -1;
+    int Output = -1;
+};
+
+// Why containers cannot be made here; empty when they can.
+std::string WhyNoContainers()
+{
+    if (::geteuid() != 0)
+        return "making namespaces and mounts needs root";
+    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
+        return "unshare cannot make a process-number space here";
+    return {};
+}
+
+// The names of the open's marks beside the lock folder in folder.
+std::set<std::string> OpenMarksIn(const std::string& folder)
+{
+    std::set<std::string> marks;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".korvex-lock.open-", 0) == 0)
+            marks.insert(entry.path().filename().string());
+    return marks;
+}
+
+} // namespace
+
+// Containers on one kernel share its boot; without a machine id on either
+// side and with byte-range locks failing, only the process-number space
+// recorded tells whether a process number names the holder: a holder or an
+// open's maker of another space, or of one that cannot be told (its /proc
+// the host's), is never judged gone. A save mid-way is never taken over,
+// a live open's mark never removed, either way between host and container.
+TEST_F(ProjectTest, ALiveHolderInAnotherProcessNumberSpaceIsNeverTakenOver)
+{
+    namespace fs = std::filesystem;
+    if (const std::string why = WhyNoContainers(); !why.empty())
+        GTEST_SKIP() << why;
+    const TLockPatience patience(std::chrono::milliseconds(300));
+    const TLockMachineId none("");
+    const TNoByteLocks noLocks;
+    const std::string empty = Path("empty");
+    WriteWhole(empty, "");
+    const std::string path = Folder + "/Demo.mpj";
+    const std::string lockFolder = TLockFolder::PathIn(Folder);
+    for (const bool ownProc : {true, false}) {
+        SCOPED_TRACE(ownProc ? "the container's own /proc" : "the host's /proc in the container");
+        TMosApplication& project = NewConsoleApplication("Demo");
+        project.CreateUnit("Unit0", true);
+        SaveOldDescribeNew(project);
+        {
+            SCOPED_TRACE("a save in the container, one on the host");
+            TContainedLockHolder holder("save", path, ownProc, empty);
+            ASSERT_EQ(holder.Line(), "held");
+            const std::string owner = ReadWhole(lockFolder + "/owner");
+            try {
+                project.WriteToFile();
+                ADD_FAILURE() << "saved while the container's save held the project";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.GetMessage().find(lockFolder), std::string::npos) << e.GetMessage();
+                // Its number is the container's: no process of that number here is the holder.
+                EXPECT_NE(e.GetMessage().find("as its own process-number space numbers it"), std::string::npos)
+                    << e.GetMessage();
+            }
+            TMosApplication opened;
+            EXPECT_TRUE(opened.LoadFromFile(path, nullptr));
+            EXPECT_EQ(ReadWhole(lockFolder + "/owner"), owner) << "the holder's lock folder was taken";
+            holder.LetGo();
+            project.WriteToFile();
+            EXPECT_FALSE(fs::exists(lockFolder));
+        }
+        {
+            SCOPED_TRACE("a save on the host stopped mid-way, one in the container");
+            DescribeAll(project, "new");
+            const int written = StepIndex(StepsOfASave(project, Folder), "written", -1);
+            const TStoppedSave save = SaveStoppedAtStep(project, written);
+            int status = 0;
+            ASSERT_EQ(::waitpid(save.Child, &status, WUNTRACED), save.Child);
+            ASSERT_EQ(save.Step, "written");
+            const std::map<std::string, std::string> held = TreeState(Folder);
+            TContainedLockHolder taker("take", path, ownProc, empty);
+            const std::string said = taker.Line();
+            EXPECT_EQ(said.rfind("refused ", 0), 0u) << said;
+            EXPECT_NE(said.find(lockFolder), std::string::npos) << said;
+            taker.LetGo();
+            EXPECT_EQ(TreeState(Folder), held);
+            std::unique_ptr<TMosApplication> opened;
+            ASSERT_NO_FATAL_FAILURE(LetGoOnAndOpen(save, path, opened));
+        }
+        {
+            SCOPED_TRACE("an open's mark in the container, a save on the host");
+            TContainedLockHolder opener("mark", path, ownProc, empty);
+            ASSERT_EQ(opener.Line(), "held");
+            const std::set<std::string> marks = OpenMarksIn(Folder);
+            ASSERT_EQ(marks.size(), 1u);
+            DescribeAll(project, "again");
+            project.WriteToFile();
+            EXPECT_EQ(OpenMarksIn(Folder), marks) << "a live open's mark was removed";
+            opener.LetGo();
+            EXPECT_TRUE(OpenMarksIn(Folder).empty());
+        }
+        {
+            SCOPED_TRACE("an open's mark on the host, a save in the container");
+            const TOpenMark mark(lockFolder, path);
+            const std::set<std::string> marks = OpenMarksIn(Folder);
+            ASSERT_EQ(marks.size(), 1u);
+            TContainedLockHolder taker("take", path, ownProc, empty);
+            EXPECT_EQ(taker.Line(), "taken") << "a save goes on past a mark whose maker it cannot judge";
+            taker.LetGo();
+            EXPECT_EQ(OpenMarksIn(Folder), marks) << "a live open's mark was removed";
+        }
+        Project.reset();
+    }
+}
+
+// Window B's save is midway through its moves (half its files in place)
+// when window A presses Save: A looks at what changed only between saves,
+// so it asks once, naming every file B saved, and Yes saves.
+TEST_F(ProjectTest, ASaveAsksOnceAboutAnotherWindowsSaveThatWasMidwayWhenItBegan)
+{
+    const TNoByteLocks noLocks; // the lock folder alone: A can wait there while B is stopped
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 3; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    DescribeAll(project, "b");
+    const std::vector<std::string> steps = StepsOfASave(project, Folder);
+    const auto moves = std::count(steps.begin(), steps.end(), "moved");
+    ASSERT_GE(moves, 4);
+    TStoppedSave b = SaveStoppedAtStep(project, StepIndex(steps, "moved", static_cast<int>(moves / 2)));
+    int status = 0;
+    ASSERT_EQ(::waitpid(b.Child, &status, WUNTRACED), b.Child);
+    ASSERT_EQ(b.Step, "moved");
+    // B goes on as soon as A asks or waits for the lock.
+    const auto letBFinish = [&b] {
+        if (b.Child <= 0)
+            return;
+        ::kill(b.Child, SIGCONT);
+        EXPECT_TRUE(ReapKilledSave(b.Child));
+        b.Child = -1;
+    };
+    SetLockFolderStepHook([&](const char*) { letBFinish(); });
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        letBFinish();
+        return mrYes;
+    });
+    DescribeAll(project, "a");
+    const bool saved = project.Save(Folder);
+    SetLockFolderStepHook({});
+    letBFinish();
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(Boxes.size(), 1u) << Boxes.back().Text;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(Boxes[0].Text.find(Folder + "/Unit" + std::to_string(i) + ".kxc"), std::string::npos)
+            << Boxes[0].Text;
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(GenerationOf(*Project), "a");
+}
+
+namespace {
+
+// One line into the log two windows share, whole.
+void LogLine(int fd, const std::string& line)
+{
+    const std::string whole = line + "\n";
+    if (::write(fd, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size()))
+        ::_exit(5);
+}
+
+// Window which's Saves, rounds of them, each begun with the other
+// window's (a byte each way through the pipes), every question answered
+// Yes. It logs each Save's start and end, each question, each release of
+// the lock folder (past what it looked at under the lock) and each save it
+// begins.
+void SaveInRounds(TMosApplication& window, char which, int rounds, int log, int go, int ready)
+{
+    const std::string me(1, which);
+    SetLockFolderStepHook([&](const char* step) {
+        if (std::strcmp(step, "aside") == 0)
+            LogLine(log, "released " + me);
+    });
+    SetSaveStepHook([&](const char* step) {
+        if (std::strcmp(step, "begun") == 0)
+            LogLine(log, "begun " + me);
+    });
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        std::string text = request.Text;
+        std::replace(text.begin(), text.end(), '\n', '|');
+        LogLine(log, "ask " + me + " " + text);
+        return mrYes;
+    });
+    for (int round = 0; round < rounds; ++round) {
+        char c = 0;
+        if (::write(ready, &c, 1) != 1 || ::read(go, &c, 1) != 1)
+            return;
+        DescribeAll(window, me + std::to_string(round));
+        LogLine(log, "start " + me);
+        try {
+            LogLine(log, window.Save("") ? "saved " + me : "cancelled " + me);
+        } catch (const Exception&) {
+            LogLine(log, "refused " + me);
+        }
+    }
+}
+
+} // namespace
+
+// Two windows of one project press Save together, round after round, and
+// answer Yes to every question: a Save asks again only where the other
+// window began a save since this one looked before its last question (the
+// lock it looked under released), and every Save saves.
+TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
+{
+    const int rounds = std::getenv("KORVEX_SOAK") ? 400 : 40;
+    TMosApplication& project = NewConsoleApplication("Demo");
+    for (int i = 0; i < 3; ++i)
+        project.CreateUnit("Unit" + std::to_string(i), true);
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    const std::string logPath = Path("windows.log");
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(log, 0);
+    int toB[2], fromB[2], toA[2], fromA[2];
+    ASSERT_EQ(::pipe(toB), 0);
+    ASSERT_EQ(::pipe(fromB), 0);
+    ASSERT_EQ(::pipe(toA), 0);
+    ASSERT_EQ(::pipe(fromA), 0);
+    const pid_t b = ::fork();
+    if (b == 0) {
+        SaveInRounds(project, 'B', rounds, log, toB[0], fromB[1]);
+        ::_exit(0);
+    }
+    TChildProcess windowB(b);
+    std::thread a([&] { SaveInRounds(project, 'A', rounds, log, toA[0], fromA[1]); });
+    // Each round begins once both windows are ready, at once.
+    for (int round = 0; round < rounds; ++round) {
+        char c = 0;
+        if (::read(fromA[0], &c, 1) != 1 || ::read(fromB[0], &c, 1) != 1)
+            break;
+        const char go[1] = {'g'};
+        if (::write(toA[1], go, 1) != 1 || ::write(toB[1], go, 1) != 1)
+            break;
+    }
+    for (int fd : {toA[1], toB[1]})
+        ::close(fd);
+    a.join();
+    windowB.Reap();
+    for (int fd : {toA[0], toB[0], fromA[0], fromA[1], fromB[0], fromB[1], log})
+        ::close(fd);
+    SetLockFolderStepHook({});
+    SetSaveStepHook({});
+
+    // Per window: whether the other began a save since its last release,
+    // and between its two last releases (what a question may name).
+    std::map<char, int> asked; // questions in the window's Save so far
+    std::map<char, bool> otherSince, otherBetween;
+    int saves = 0, questions = 0;
+    std::istringstream lines(ReadWhole(logPath));
+    std::size_t at = 0;
+    for (std::string line; std::getline(lines, line); ++at) {
+        const std::string kind = line.substr(0, line.find(' '));
+        const char who = line[kind.size() + 1];
+        const char other = who == 'A' ? 'B' : 'A';
+        if (kind == "start") {
+            asked[who] = 0;
+        } else if (kind == "released") {
+            otherBetween[who] = std::exchange(otherSince[who], false);
+        } else if (kind == "begun") {
+            otherSince[other] = true;
+        } else if (kind == "ask") {
+            ++questions;
+            if (asked[who]++ > 0) {
+                EXPECT_TRUE(otherBetween[who]) << "asked again with nothing saved since it looked: line " << at
+                                               << ": " << line;
+            }
+        } else if (kind == "saved") {
+            ++saves;
+        }
+    }
+    EXPECT_EQ(saves, 2 * rounds);
+    std::cout << "saves: " << saves << ", questions: " << questions << "\n";
+    Project = std::make_unique<TMosApplication>();
+    ASSERT_TRUE(Project->LoadFromFile(Folder + "/Demo.mpj", nullptr));
+    EXPECT_EQ(Project->GetLoadNote(), "");
+}
+
+namespace {
+
+// Writes a form file as the window designer does: whole under
+// "<its name>.<digits>.tmp" beside it, then renamed to its name; a save
+// stopped or killed between (the step "form aside") leaves that temporary.
+class TFormsWrittenAside : public TDescriptionForms {
+public:
+    void SaveCurrentForm(CPanelcraft* designer, const std::string& formFile, const std::string& name) override
+    {
+        std::string bytes;
+        GetFormFileBytes(designer, name, &bytes);
+        const std::string temporary = formFile + "." + std::to_string(4000000000000000000ULL + ++Written) + ".tmp";
+        WriteWhole(temporary, bytes);
+        SaveSteps::Pass(SaveSteps::TKind::Save, "form aside");
+        std::filesystem::rename(temporary, formFile);
+    }
+
+private:
+    unsigned long long Written = 0;
+};
+
+} // namespace
+
+// A save killed at each of its steps, on this disk and on an exFAT stick:
+// the note read back names only the user's files (the save's own files in
+// its folder, by its record, are counted), and what the save left in its
+// folder, the form designer's temporary too, is the save's: no folder is
+// set aside as holding what is not.
+TEST_F(ProjectTest, ASaveKilledAtEachStepIsNotedNamingOnlyTheUsersFiles)
+{
+    ExpectKilledSavesNoteOnlyTheUsersFiles();
+}
+
+TEST_F(ExfatProjectTest, ASaveKilledAtEachStepIsNotedNamingOnlyTheUsersFiles)
+{
+    Project.reset();
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    ExpectKilledSavesNoteOnlyTheUsersFiles();
+}
+
+void ProjectTest::ExpectKilledSavesNoteOnlyTheUsersFiles()
+{
+    namespace fs = std::filesystem;
+    SetInlineCodeStoreFactory([](TMosUnit* unit) { return std::make_unique<TDescriptionStore>(unit); });
+    SetFormCacheFactory([] { return std::make_unique<TUnitForms>(); });
+    static TFormsWrittenAside forms; // outlives the project, which the fixture frees
+    SetFormDesignerService(&forms);
+    TMosApplication& project = NewConsoleApplication("Greeter");
+    project.CreateUnit("Unit0", true);
+    TMosUnit* form = project.CreateUnit("FrmGreeter", true);
+    form->GetFlags().Set(ufFormUnit);
+    project.GetFormCache()->SetDesigner(form, TUnitForms::AsDesigner(form));
+    DescribeAll(project, "first");
+    project.WriteToFile();
+    DescribeAll(project, "steps");
+    const std::vector<std::string> steps = StepsOfASave(project, Folder);
+    ASSERT_NE(std::find(steps.begin(), steps.end(), "form aside"), steps.end());
+    const std::regex insideASavesFolder(R"(\.korvex-save-[0-9a-f]+/)");
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE("killed at " + steps[step] + " (step " + std::to_string(step) + ")");
+        DescribeAll(project, "step " + std::to_string(step));
+        ASSERT_EQ(KillASaveIfItReachesStep(project, static_cast<int>(step)), steps[step]);
+        TMosApplication opened;
+        ASSERT_TRUE(opened.LoadFromFile(Folder + "/Greeter.mpj", nullptr));
+        const std::string note = opened.GetLoadNote();
+        EXPECT_FALSE(std::regex_search(note, insideASavesFolder)) << note;
+        EXPECT_EQ(note.find("is not that save's"), std::string::npos) << note;
+        for (const auto& entry : fs::directory_iterator(Folder))
+            EXPECT_EQ(entry.path().filename().string().find("(interrupted save"), std::string::npos)
+                << entry.path() << "\n" << note;
+        EXPECT_TRUE(SaveLeftovers(Folder).empty()) << SaveLeftovers(Folder).front();
+    }
+    SetInlineCodeStoreFactory({});
 }
