@@ -46,6 +46,11 @@ public:
     void Adopt(const std::string& file);
     // The files as another state saw them count as the project's.
     void AdoptAll(const TProjectDiskState& seen);
+    // The state as a line per file, and back: kept with a copy of the
+    // project, so that a save of the copy asks about what changed since.
+    // Text that is not such a state gives what it holds up to the fault.
+    std::string ToText() const;
+    static TProjectDiskState FromText(const std::string& text);
 
     struct TStamp {
         bool Exists = false;
