@@ -354,8 +354,9 @@ protected:
         Display.reset();
         TRealProgramTest::TearDown();
     }
-    // Started and idle, its main window holding the keyboard.
-    pid_t StartShown()
+    // Started and idle, its main window (or the first window it shows,
+    // titled so) holding the keyboard.
+    pid_t StartShown(const std::string& title = NoProjectTitle)
     {
         const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
         std::filesystem::remove(log);
@@ -363,7 +364,7 @@ protected:
         if (pid <= 0)
             return -1;
         Started.push_back(pid);
-        return WaitUntilIdle(pid, log) && FocusWindow(pid, NoProjectTitle) ? pid : -1;
+        return WaitUntilIdle(pid, log) && FocusWindow(pid, title) ? pid : -1;
     }
     void Crash(pid_t pid)
     {
@@ -488,15 +489,6 @@ TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartListsIt)
                 found.push_back(entry.path().string());
         return found;
     };
-    const auto startListing = [&]() -> pid_t {
-        const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
-        std::filesystem::remove(log);
-        const pid_t pid = Start(Path("output-" + std::to_string(Starts++) + ".txt"));
-        if (pid <= 0)
-            return -1;
-        Started.push_back(pid);
-        return WaitUntilIdle(pid, log) && FocusWindow(pid, "Unsaved Work Kept") ? pid : -1;
-    };
     enum class TAnswer { Restore, Discard, Later };
     struct TRound {
         int Signal;
@@ -534,7 +526,7 @@ TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartListsIt)
         EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "the unsaved project kept";
         EXPECT_TRUE(std::filesystem::is_empty(Projects)) << "nothing written into the projects folder";
 
-        const pid_t next = startListing();
+        const pid_t next = StartShown("Unsaved Work Kept");
         ASSERT_GT(next, 0) << "the kept work was not listed";
         const std::string saved = Projects + "/" + name + "/" + name + ".mpj";
         switch (r.Answer) {
@@ -563,7 +555,7 @@ TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartListsIt)
             ASSERT_TRUE(Terminate(next));
             EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "kept for later";
             {
-                const pid_t again = startListing();
+                const pid_t again = StartShown("Unsaved Work Kept");
                 EXPECT_GT(again, 0) << "not listed again";
                 if (again > 0)
                     Crash(again);
