@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/messages/korvexmessages.h"
+#include "ide/recovery/keptcopies.h"
 #include "javatools/codedebugmenu.h"
 #include "model/inlinecode.h"
 #include "model/mainaccessors.h"
@@ -117,10 +118,12 @@ public:
     // termination signal).
     void CloseWithoutAsking();
     // Where nobody can be asked: the project, when it has unsaved changes,
-    // written as it is into a recovery folder of the program's own (once;
-    // the project itself stays as it is). False when there was unsaved work
-    // that could not be kept.
-    bool KeepUnsavedWork();
+    // written as it is into a recovery folder of the program's own, as the
+    // window's one current copy (the project itself stays as it is); ended
+    // says how the program ends. False when there was unsaved work that
+    // could not be kept (said on stderr, the debug log and at the next
+    // start).
+    bool KeepUnsavedWork(const std::string& ended = "the desktop session ended");
     // The desktop session ends: with a question allowed, asked as File >
     // Exit asks (false: the user keeps the program, the session stops);
     // else the unsaved work is kept.
@@ -265,12 +268,18 @@ public:
     void SaveProject();
     // False when the user kept the open project or the file did not load
     // (then no project is open).
-    bool OpenProject(const std::string& path);
+    // backUp: the files read are copied into the project's backup folder.
+    bool OpenProject(const std::string& path, bool backUp = true);
     // "Korvex: " and the open project's title, or the caption of none.
     void UpdateTitle();
     void EnableProjectCommands(bool on);
     void AddRecentProject(const std::string& path);
+    // Every kept copy of an earlier run listed at once, and the lost work
+    // said; true when a copy was restored (mainrecovery.cpp).
     bool OfferRecoveredWork();
+    // The copy opened as the project itself: its own file, title, recent
+    // entry; a save writes the project, never the copy's folder.
+    bool RestoreKeptCopy(const TKeptCopyRecord& kept);
     void LoadProjectWithDialog();
 
     // Unit and procedure commands (mainunits.cpp).
@@ -630,7 +639,9 @@ private:
     // The projects this window put on the recent-files list that are not
     // written yet, oldest first: all a write of this window changes there.
     std::vector<std::string> FHistoryUnwritten;
-    bool FUnsavedKept = false; // a recovery copy was written for this run
+    // The unsaved work kept for this window: replaced by each keep, removed
+    // by a save or a close that drops nothing.
+    TCurrentCopy FKeptCopy;
     bool FGridUpdating = false;
     CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
     std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up

@@ -23,7 +23,6 @@
 #include "foundation/ststrl.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
-#include "ide/recovery.h"
 #include "ide/pieces.h"
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
@@ -249,12 +248,17 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
         FProject->RemoveListener(&FProjectListener);
         FreePages();
         std::unique_ptr<TMosApplication> old = std::move(FProject);
+        // Closed unasked with unsaved changes (a signal, the session's end),
+        // the kept copy stays for the next start; else the user answered.
+        if (FSkipSaveQuestion && old->IsModified())
+            FKeptCopy.Release();
+        else
+            FKeptCopy.Remove();
         ProjectChangedForDebugger();
         old.reset();
         // The tree's nodes point at the freed units.
         RefreshProjectTree();
     }
-    FUnsavedKept = false;
     FCurrentUnit = nullptr;
     FCurrentProcedure = nullptr;
     FCurrentChart = nullptr;
@@ -344,46 +348,6 @@ void TfrmMain::CloseWithoutAsking()
         QTimer::singleShot(BuildEndLookMs, this, [this] { CloseWithoutAsking(); });
 }
 
-bool TfrmMain::KeepUnsavedWork()
-{
-    if (!FProject || FUnsavedKept || !FProject->IsModified())
-        return true;
-    try {
-        const TRecoveredProject kept = KeepUnsavedProject(*FProject);
-        FUnsavedKept = true;
-        TheDebugLog().Log("Unsaved project kept in " + kept.Folder);
-        return true;
-    } catch (const std::exception& e) {
-        TheDebugLog().Log(std::string("Unsaved project not kept: ") + e.what());
-        return false;
-    }
-}
-
-bool TfrmMain::CommitSessionData(bool mayAsk)
-{
-    if (!mayAsk)
-        return KeepUnsavedWork();
-    return FormCloseQuery();
-}
-
-// What an earlier run kept of unsaved work, said once; true when a kept
-// copy was opened.
-bool TfrmMain::OfferRecoveredWork()
-{
-    bool opened = false;
-    for (const TRecoveredProject& kept : UnofferedRecoveries()) {
-        AddMessage("Unsaved changes kept: " + kept.Folder);
-        try {
-            MarkOffered(kept);
-        } catch (const std::exception& e) {
-            TheDebugLog().Log(std::string("Recovery record not updated: ") + e.what());
-        }
-        if (!opened && AskYesNo(RecoveryQuestion(kept)) == mrYes)
-            opened = OpenProject(kept.CopyFile);
-    }
-    return opened;
-}
-
 bool TfrmMain::SaveBeforeClose()
 {
     try {
@@ -431,6 +395,7 @@ bool TfrmMain::WriteProject()
     const TWaitCursor wait;
     if (!FProject->Save(FProject->GetProjectPath().empty() ? ProjectsFolder() : FProjectsFolder))
         return false;
+    FKeptCopy.Remove();
     AddRecentProject(FProject->GetProjectPath());
     return true;
 }
@@ -445,8 +410,10 @@ void TfrmMain::SaveApplicationAs1Click()
 {
     try {
         const TWaitCursor wait;
-        if (FProject && FProject->SaveAs(ProjectsFolder()))
+        if (FProject && FProject->SaveAs(ProjectsFolder())) {
+            FKeptCopy.Remove();
             AddRecentProject(FProject->GetProjectPath());
+        }
         AddSaveNote();
     } catch (const std::exception& e) {
         AddSaveNote();
@@ -474,7 +441,7 @@ void TfrmMain::UpdateTitle()
     setWindowTitle(FProject ? ToQString("Korvex: " + FProject->GetTitle()) : QString(NoProjectTitle));
 }
 
-bool TfrmMain::OpenProject(const std::string& path)
+bool TfrmMain::OpenProject(const std::string& path, bool backUp)
 {
     // A file that is no project leaves the open one as it is.
     try {
@@ -510,7 +477,8 @@ bool TfrmMain::OpenProject(const std::string& path)
         return false;
     if (openElsewhere)
         ShowMessage(OpenElsewhereText(path));
-    BackupProjectFiles(path, filesRead);
+    if (backUp)
+        BackupProjectFiles(path, filesRead);
     if (FProject->GetKind() == akWindowApplication)
         TakeLoadedDesigner();
     return true;

@@ -17,10 +17,10 @@ int SignalPipe[2] = {-1, -1};
 // SIGHUP: the session that started the IDE ended (a logout, a closed terminal).
 constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
-void NoteSignal(int)
+void NoteSignal(int number)
 {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
     errno = saved;
 }
@@ -53,17 +53,17 @@ void SetHandler(const std::vector<int>& numbers, void (*handler)(int))
 
 } // namespace
 
-TShutdownSignals::TShutdownSignals(std::function<void()> onSignal) : OnSignal(std::move(onSignal))
+TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal) : OnSignal(std::move(onSignal))
 {
     if (SignalPipe[0] >= 0 || ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
     QObject::connect(Notifier.get(), &QSocketNotifier::activated, [this] {
         char bytes[16];
-        while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        if (OnSignal)
-            OnSignal();
+        for (ssize_t n; (n = ::read(SignalPipe[0], bytes, sizeof bytes)) > 0;)
+            for (ssize_t i = 0; i < n; ++i)
+                if (OnSignal)
+                    OnSignal(bytes[i]);
     });
     Handled = SignalsToHandle();
     SetHandler(Handled, NoteSignal);
@@ -78,4 +78,18 @@ TShutdownSignals::~TShutdownSignals()
     ::close(SignalPipe[0]);
     ::close(SignalPipe[1]);
     SignalPipe[0] = SignalPipe[1] = -1;
+}
+
+std::string EndingSignalText(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM: the program was told to end";
+    case SIGHUP:
+        return "SIGHUP: its terminal or session closed";
+    case SIGINT:
+        return "SIGINT: it was interrupted";
+    default:
+        return "signal " + std::to_string(number);
+    }
 }

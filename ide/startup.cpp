@@ -123,11 +123,11 @@ int KorvexMain(int argc, char** argv)
     bool ending = false;
     // Nobody is asked at a signal: the unsaved work is kept first, here on
     // the main thread, before the windows go.
-    const TShutdownSignals endingSignals([&] {
+    const TShutdownSignals endingSignals([&](int number) {
         ending = true;
         if (!shown)
             return;
-        shown->KeepUnsavedWork();
+        shown->KeepUnsavedWork(EndingSignalText(number));
         shown->CloseWithoutAsking();
     });
     // The desktop's session ends: asked as File > Exit asks where the

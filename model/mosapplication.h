@@ -160,6 +160,16 @@ public:
     // the save's own code, as Save As would, but the project keeps its
     // file, its unsaved marks and everything it knows of its own files.
     void WriteCopy(const std::string& projectFile);
+    // The project file as the window holds it: while Save As still asks
+    // about its target, the file it had before.
+    const std::string& GetHeldPath() const { return HeldPath ? *HeldPath : ProjectPath; }
+    // What the window knows of the project's files (TProjectDiskState::ToText).
+    std::string GetDiskStateText() const { return (HeldDisk ? *HeldDisk : Disk).ToText(); }
+    // A copy of the project, loaded from elsewhere, becomes the project at
+    // its own file (empty: one never saved) with its files known as
+    // diskStateText says, and unsaved: a save writes the project's own
+    // files, asking about those changed since.
+    void TakeOverAs(const std::string& projectPath, const std::string& diskStateText);
     // A file that is not a project file, a damaged one, or one that names a
     // unit outside the project folder raises EProjectFileError; a damaged
     // unit file raises its own error.
@@ -313,6 +323,9 @@ private:
     std::size_t BuiltTexts = 0;
     std::size_t StoredTexts = 0;
     TProjectDiskState Disk;
+    // Set while Save As asks about its target.
+    const std::string* HeldPath = nullptr;
+    const TProjectDiskState* HeldDisk = nullptr;
     std::unique_ptr<TProjectPresence> Presence;
     std::string PresencePath;
 };

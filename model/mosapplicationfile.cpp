@@ -300,20 +300,36 @@ bool TMosApplication::SaveAs(const std::string& defaultFolder)
     // of the files there stays.
     const std::string previous = ProjectPath;
     TProjectDiskState known = std::exchange(Disk, {});
+    HeldPath = &previous;
+    HeldDisk = &known;
     const auto putBack = [&] {
+        HeldPath = nullptr;
+        HeldDisk = nullptr;
         ProjectPath = previous;
         Disk = std::move(known);
     };
     ProjectPath = chosen;
     try {
-        if (MayTakeOverProjectFile() && SaveChecked(previous))
+        if (MayTakeOverProjectFile() && SaveChecked(previous)) {
+            HeldPath = nullptr;
+            HeldDisk = nullptr;
             return true;
+        }
     } catch (...) {
         putBack();
         throw;
     }
     putBack();
     return false;
+}
+
+void TMosApplication::TakeOverAs(const std::string& projectPath, const std::string& diskStateText)
+{
+    ProjectPath = projectPath;
+    Disk = TProjectDiskState::FromText(diskStateText);
+    Presence = projectPath.empty() ? nullptr : std::make_unique<TProjectPresence>(projectPath);
+    PresencePath = projectPath.empty() ? std::string() : projectPath;
+    MarkModified();
 }
 
 std::string TMosApplication::BuildFile()

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "model/save/savejournal.h"
 
 namespace {
@@ -93,4 +95,35 @@ TProjectDiskState TProjectDiskState::Seen(const std::vector<std::string>& files)
     for (const std::string& file : files)
         seen.Adopt(file);
     return seen;
+}
+
+std::string TProjectDiskState::ToText() const
+{
+    std::ostringstream text;
+    for (const auto& [file, known] : Files)
+        text << known.Stamp.Exists << ' ' << known.Stamp.Size << ' ' << known.Stamp.ChangeSeconds << ' '
+             << known.Stamp.ChangeNanoseconds << ' ' << known.Stamp.Inode << ' ' << known.Print.Size << ' '
+             << (known.Print.Sum.empty() ? "-" : known.Print.Sum) << ' ' << file.size() << ':' << file << '\n';
+    return text.str();
+}
+
+TProjectDiskState TProjectDiskState::FromText(const std::string& text)
+{
+    TProjectDiskState state;
+    std::istringstream in(text);
+    for (;;) {
+        TKnown known;
+        std::size_t length = 0;
+        char colon = 0;
+        if (!(in >> known.Stamp.Exists >> known.Stamp.Size >> known.Stamp.ChangeSeconds >>
+              known.Stamp.ChangeNanoseconds >> known.Stamp.Inode >> known.Print.Size >> known.Print.Sum >> length) ||
+            !in.get(colon) || colon != ':' || length > text.size())
+            return state;
+        std::string file(length, '\0');
+        if (!in.read(file.data(), static_cast<std::streamsize>(length)) || in.get() != '\n')
+            return state;
+        if (known.Print.Sum == "-")
+            known.Print.Sum.clear();
+        state.Files[file] = known;
+    }
 }

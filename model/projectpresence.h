@@ -48,6 +48,11 @@ public:
     void AdoptAll(const TProjectDiskState& seen);
     // The files as they are now.
     static TProjectDiskState Seen(const std::vector<std::string>& files);
+    // The state as a line per file, and back: kept with a copy of the
+    // project, so that a save of the copy asks about what changed since.
+    // Text that is not such a state gives what it holds up to the fault.
+    std::string ToText() const;
+    static TProjectDiskState FromText(const std::string& text);
 
     struct TStamp {
         bool Exists = false;

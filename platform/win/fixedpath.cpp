@@ -60,23 +60,25 @@ std::string UserProjectsFolder()
     return (useDocuments ? documents : HomeFolder()) + "/Korvex Projects";
 }
 
-std::string UserDataFolder()
+namespace {
+
+// $<variable>/korvex, else ~/<fallback>/korvex; the standard ignores a
+// relative value.
+std::string XdgFolder(const char* variable, const char* fallback)
 {
-    std::string data = EnvironmentValue("XDG_DATA_HOME");
-    // The standard ignores a relative value.
-    if (data.empty() || data[0] != '/')
-        data = HomeFolder() + "/.local/share";
-    return data + "/korvex";
+    std::string folder = EnvironmentValue(variable);
+    if (folder.empty() || folder[0] != '/')
+        folder = HomeFolder() + fallback;
+    return folder + "/korvex";
 }
 
-std::string UserCacheFolder()
-{
-    std::string cache = EnvironmentValue("XDG_CACHE_HOME");
-    // The standard ignores a relative value.
-    if (cache.empty() || cache[0] != '/')
-        cache = HomeFolder() + "/.cache";
-    return cache + "/korvex";
-}
+} // namespace
+
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string UserCacheFolder() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
+
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state"); }
 
 std::string DriveDirectory(char driveLetter)
 {

@@ -31,3 +31,6 @@ std::string UserDataFolder();
 // The user's cache folder of the program: $XDG_CACHE_HOME/korvex, by default
 // ~/.cache/korvex. It is not created here.
 std::string UserCacheFolder();
+// The user's state folder of the program: $XDG_STATE_HOME/korvex, by default
+// ~/.local/state/korvex. It is not created here.
+std::string UserStateFolder();

@@ -32,6 +32,7 @@ protected:
         SetEnv("KORVEX_INSTALL_DIR", Path("inst"));
         // Kept unsaved work goes below it, and a start offers what is there.
         SetEnv("XDG_DATA_HOME", Path("data"));
+        SetEnv("XDG_STATE_HOME", Path("state"));
         std::filesystem::create_directories(Path("inst/classes"));
         qputenv("QT_QPA_PLATFORM", QtPlatform());
         App = std::make_unique<TApplication>(Argc, Argv);

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "controls/rxchecklistbox.h"
 #include "controls/rxspinedit.h"
@@ -53,7 +54,7 @@
 #include "foundation/ststrl.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
-#include "ide/recovery.h"
+#include "ide/recovery/keptcopieslist.h"
 #include "ide/startup.h"
 #include "ide/vdunitselect.h"
 #include "javatools/vdjavavm.h"
@@ -1640,65 +1641,428 @@ TEST_F(TMainProjectTest, AWindowClosingKeepsWhatAnotherWindowPutOnRecentFiles)
     Make();
 }
 
-// The desktop's session ends where nobody may be asked: the project as the
-// window holds it is kept in the program's own folder, while its files,
-// name, unsaved mark and recent list stay as they were; the next start
-// says so once and opens the copy on request.
-TEST_F(TMainProjectTest, AnEndedSessionKeepsUnsavedWorkAsideAndTheNextStartOffersIt)
-{
-    const std::string path = SavedConsole("Kept");
-    const auto folderFiles = [this] {
+namespace {
+
+// The kept copies: unsaved work kept where nobody could be asked, listed at
+// the next start, restored into the project itself or discarded.
+class TKeptCopiesTest : public TMainProjectTest {
+protected:
+    // The next start's list answered row by row (newest first); what it
+    // listed is in Listed.
+    void AnswerList(std::vector<TKeptCopyAnswer> answers, int result = mrOk)
+    {
+        ModalAnswer = [this, answers, result](QWidget& form) {
+            auto* list = dynamic_cast<TfrmKeptCopies*>(&form);
+            if (!list)
+                return FileAnswer(form);
+            Listed = list->GetCopies();
+            ++ListsShown;
+            for (std::size_t row = 0; row < answers.size() && row < Listed.size(); ++row)
+                list->SetAnswer(row, answers[row]);
+            return result;
+        };
+    }
+    void Restart()
+    {
+        Window.reset();
+        Boxes.clear();
+        Forms.clear();
+        Listed.clear();
+        ListsShown = 0;
+        Make();
+        Settle();
+    }
+    bool ListShown() const { return ListsShown > 0; }
+    static std::string SavedDescription(const std::string& path)
+    {
+        TMosApplication saved;
+        if (!saved.LoadFromFile(path, nullptr))
+            return "(not loaded)";
+        return saved.GetMainUnit()->GetDescription();
+    }
+    void Edit(const std::string& description)
+    {
+        Project()->GetMainUnit()->SetDescription(description);
+        Project()->MarkModified();
+    }
+    // A project kept by a window of its own that then ended.
+    static TKeptCopyRecord KeptElsewhere(const std::string& title, const std::string& ended)
+    {
+        TMosApplication project;
+        TMosProcedure* run = nullptr;
+        project.SetTitle(title);
+        project.SetKind(akConsoleApplication);
+        project.CreateMainUnit(title, run);
+        project.MarkModified();
+        TCurrentCopy copy;
+        return copy.Keep(project, ended);
+    }
+    std::map<std::string, std::string> FolderFiles(const std::string& folder) const
+    {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(Path("work")))
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error))
             files[entry.path().string()] = entry.is_regular_file() ? FileText(entry.path().string()) : "";
         return files;
-    };
-    const std::map<std::string, std::string> before = folderFiles();
-    Project()->GetMainUnit()->SetDescription("edited after the save");
-    Project()->MarkModified();
+    }
+    std::vector<std::string> RecoveryEntries() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const std::string& place : {RecoveryFolder(), SecondRecoveryFolder()})
+            for (const auto& entry : fs::directory_iterator(place, error))
+                names.push_back(entry.path().string());
+        return names;
+    }
+
+    std::vector<TKeptCopyRecord> Listed;
+    int ListsShown = 0;
+};
+
+} // namespace
+
+// The desktop's session ends where nobody may be asked: the project as the
+// window holds it is kept in the program's own folder, while its files,
+// name, unsaved mark and recent list stay as they were. Restored at the
+// next start it is the project itself: its file, title and recent entry,
+// and Save writes the project, never the copy's folder, which then goes.
+TEST_F(TKeptCopiesTest, ARestoredCopyIsTheProjectAndSaveWritesTheProjectsOwnFile)
+{
+    const std::string path = SavedConsole("Kept");
+    const std::map<std::string, std::string> before = FolderFiles(Path("work"));
+    Edit("edited after the save");
     Boxes.clear();
     EXPECT_TRUE(Window->CommitSessionData(false));
     EXPECT_TRUE(Boxes.empty()) << "nobody asked";
     EXPECT_EQ(Project()->GetProjectPath(), path);
     EXPECT_TRUE(Project()->IsModified());
-    EXPECT_EQ(folderFiles(), before);
-    EXPECT_EQ(TRegIniFile("Software\\Vardane\\Korvex", OptionsRootKey()).ReadString("HistoryList", "Item_0", ""),
-              path);
-    const std::vector<TRecoveredProject> kept = UnofferedRecoveries();
+    EXPECT_EQ(FolderFiles(Path("work")), before);
+    EXPECT_TRUE(KeptCopies().empty()) << "held by the running window";
+
+    // The next start lists it; Restore.
+    AnswerList({TKeptCopyAnswer::Restore});
+    Restart();
+    ASSERT_TRUE(ListShown());
+    ASSERT_EQ(Listed.size(), 1u);
+    EXPECT_EQ(Listed[0].ProjectPath, path);
+    EXPECT_EQ(Listed[0].CopyFile.rfind(Path("data/korvex/recovery/"), 0), 0u) << Listed[0].CopyFile;
+    EXPECT_EQ(Listed[0].Ended, "the desktop session ended");
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetProjectPath(), path);
+    EXPECT_EQ(FromQString(Window->windowTitle()), "Korvex: Kept");
+    EXPECT_EQ(Window->HistoryList->GetStrings().Get(0), path);
+    EXPECT_EQ(Project()->GetMainUnit()->GetDescription(), "edited after the save");
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(FolderFiles(Path("work")), before) << "nothing written before the user saves";
+
+    // Save writes the project, unasked: nobody changed it since.
+    Boxes.clear();
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(Project()->IsModified());
+    EXPECT_EQ(SavedDescription(path), "edited after the save");
+    EXPECT_FALSE(fs::exists(Listed[0].Folder)) << "the saved copy goes";
+    EXPECT_TRUE(RecoveryEntries().empty());
+    Restart();
+    EXPECT_FALSE(ListShown());
+}
+
+// A project saved by someone else since the copy was kept: Save asks the
+// changed-on-disk question before it writes over it.
+TEST_F(TKeptCopiesTest, SavingARestoredCopyAsksAboutAProjectChangedSince)
+{
+    const std::string path = SavedConsole("Changed");
+    Edit("kept edit");
+    ASSERT_TRUE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+    Window.reset();
+    ASSERT_TRUE(SavedByAnotherProcess(path));
+    AnswerList({TKeptCopyAnswer::Restore});
+    Restart();
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->GetProjectPath(), path);
+    BoxAnswer = mrCancel;
+    Boxes.clear();
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("changed on disk since"), std::string::npos) << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find(Path("work/Changed")), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(SavedDescription(path), "window B");
+    EXPECT_TRUE(Project()->IsModified());
+    BoxAnswer = mrYes;
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_EQ(SavedDescription(path), "kept edit");
+}
+
+// A project never saved: restored, its Save asks where, proposing the
+// projects folder, never the copy's.
+TEST_F(TKeptCopiesTest, ARestoredNewProjectIsSavedWhereTheUserChooses)
+{
+    NewConsole("Fresh");
+    ASSERT_TRUE(Window->KeepUnsavedWork("SIGHUP: its terminal or session closed"));
+    AnswerList({TKeptCopyAnswer::Restore});
+    Restart();
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetProjectPath(), "");
+    SaveAsPath = Path("work/Fresh.mpj");
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Proposed.empty());
+    EXPECT_EQ(Proposed.back().rfind(Path("projects/"), 0), 0u) << Proposed.back();
+    EXPECT_EQ(Project()->GetProjectPath(), SaveAsPath);
+    EXPECT_TRUE(fs::exists(SaveAsPath));
+    EXPECT_TRUE(RecoveryEntries().empty());
+}
+
+// Every copy is listed at once, newest first, each with its project, end
+// and place; each answer is done, and a copy not answered, or a list
+// closed unanswered, is listed again at the next start.
+TEST_F(TKeptCopiesTest, TheNextStartListsEveryCopyAndDoesEachAnswer)
+{
+    const TKeptCopyRecord oldest = KeptElsewhere("Alpha", "SIGTERM: the program was told to end");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a later second
+    const TKeptCopyRecord middle = KeptElsewhere("Beta", "SIGHUP: its terminal or session closed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const TKeptCopyRecord newest = KeptElsewhere("Gamma", "the desktop session ended");
+
+    // Closed unanswered: nothing happens to any.
+    AnswerList({TKeptCopyAnswer::Discard, TKeptCopyAnswer::Discard, TKeptCopyAnswer::Discard}, mrCancel);
+    Restart();
+    ASSERT_EQ(Listed.size(), 3u);
+    EXPECT_EQ(Project(), nullptr);
+    for (const TKeptCopyRecord& kept : {oldest, middle, newest})
+        EXPECT_TRUE(fs::exists(kept.CopyFile)) << kept.Folder;
+
+    // Later, Restore, Discard.
+    AnswerList({TKeptCopyAnswer::Later, TKeptCopyAnswer::Restore, TKeptCopyAnswer::Discard});
+    Restart();
+    ASSERT_EQ(Listed.size(), 3u);
+    EXPECT_EQ(Listed[0].Folder, newest.Folder);
+    EXPECT_EQ(Listed[1].Folder, middle.Folder);
+    EXPECT_EQ(Listed[2].Folder, oldest.Folder);
+    EXPECT_EQ(Listed[1].Ended, "SIGHUP: its terminal or session closed");
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetTitle(), "Beta");
+    EXPECT_FALSE(fs::exists(oldest.Folder)) << "discarded";
+    EXPECT_TRUE(fs::exists(newest.CopyFile)) << "later";
+
+    // Restored but not saved when the program ended: listed again, with
+    // the one left for later.
+    AnswerList({TKeptCopyAnswer::Discard, TKeptCopyAnswer::Discard});
+    Restart();
+    ASSERT_EQ(Listed.size(), 2u);
+    EXPECT_EQ(Listed[0].Folder, newest.Folder);
+    EXPECT_EQ(Listed[1].Folder, middle.Folder);
+    EXPECT_TRUE(RecoveryEntries().empty()) << "nothing piles up";
+    Restart();
+    EXPECT_FALSE(ListShown());
+}
+
+// The list restores one copy: a second Restore turns the first to Later.
+TEST_F(TKeptCopiesTest, TheListRestoresOneCopyAtATime)
+{
+    TfrmKeptCopies list(nullptr, {TKeptCopyRecord{"/a", "/a/A.mpj", "", "A", "1", "", ""},
+                                  TKeptCopyRecord{"/b", "/b/B.mpj", "", "B", "2", "", ""}});
+    EXPECT_EQ(list.GetAnswer(0), TKeptCopyAnswer::Restore);
+    EXPECT_EQ(list.GetAnswer(1), TKeptCopyAnswer::Later);
+    list.SetAnswer(1, TKeptCopyAnswer::Restore);
+    EXPECT_EQ(list.GetAnswer(0), TKeptCopyAnswer::Later);
+    EXPECT_EQ(list.GetAnswer(1), TKeptCopyAnswer::Restore);
+}
+
+// One current copy per window: a checkpoint, more edits, then a signal
+// keep the latest edits in one copy; a save removes it, and so does a
+// close the user answered; a close unasked leaves it for the next start.
+TEST_F(TKeptCopiesTest, EachKeepReplacesTheWindowsCopyAndASaveRemovesIt)
+{
+    const std::string path = SavedConsole("Current");
+    Edit("before the checkpoint");
+    ASSERT_TRUE(Window->CommitSessionData(false));
+    Edit("after the checkpoint");
+    ASSERT_TRUE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+    const std::vector<std::string> entries = RecoveryEntries();
+    EXPECT_EQ(entries.size(), 2u) << "one copy and its hold";
+    Window->CloseWithoutAsking();
+    Window.reset();
+    std::vector<TKeptCopyRecord> kept = KeptCopies();
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].ProjectPath, path);
-    EXPECT_EQ(kept[0].CopyFile.rfind(Path("data/korvex/recovery/"), 0), 0u) << kept[0].CopyFile;
+    EXPECT_EQ(kept[0].Ended, "SIGTERM: the program was told to end");
     {
         TMosApplication copy;
         ASSERT_TRUE(copy.LoadFromFile(kept[0].CopyFile, nullptr));
-        EXPECT_EQ(copy.GetMainUnit()->GetDescription(), "edited after the save");
+        EXPECT_EQ(copy.GetMainUnit()->GetDescription(), "after the checkpoint");
     }
 
-    // The next start.
-    Window.reset();
-    BoxAnswer = mrYes;
-    Boxes.clear();
-    Make();
-    Settle();
-    ASSERT_EQ(Boxes.size(), 1u);
-    for (const std::string& told : {path, kept[0].Folder, kept[0].When})
-        EXPECT_NE(Boxes[0].Text.find(told), std::string::npos) << told << " in " << Boxes[0].Text;
+    // A checkpoint, then a save: never offered.
+    AnswerList({TKeptCopyAnswer::Restore});
+    Restart();
     ASSERT_NE(Project(), nullptr);
-    EXPECT_EQ(Project()->GetProjectPath(), kept[0].CopyFile);
-    EXPECT_EQ(Project()->GetMainUnit()->GetDescription(), "edited after the save");
-    EXPECT_EQ(folderFiles(), before);
-    // Said once.
+    Edit("after the restore");
+    ASSERT_TRUE(Window->CommitSessionData(false));
+    Window->Item("SaveApplication1")->trigger();
+    EXPECT_EQ(SavedDescription(path), "after the restore");
+    EXPECT_TRUE(RecoveryEntries().empty());
+    Restart();
+    EXPECT_FALSE(ListShown());
+
+    // A close answered No: the user dropped the changes.
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    Edit("dropped");
+    ASSERT_TRUE(Window->CommitSessionData(false));
+    BoxAnswer = mrNo;
+    ASSERT_TRUE(Window->CloseProject());
+    EXPECT_TRUE(RecoveryEntries().empty());
+}
+
+// Kept while Save As asks whether to replace its target: the copy names
+// the project the window holds, never the target.
+TEST_F(TKeptCopiesTest, ACopyKeptDuringSaveAsNamesTheProjectTheWindowHolds)
+{
+    const std::string target = SavedConsole("Target");
+    const std::string source = SavedConsole("Source");
+    Edit("source's edit");
+    SaveAsPath = target;
+    AnswerFilesOnly();
+    std::string asked;
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        asked = request.Text;
+        EXPECT_TRUE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+        return mrCancel;
+    });
+    Window->Item("SaveApplicationAs1")->trigger();
+    ASSERT_FALSE(asked.empty()) << "Save As asked";
+    EXPECT_EQ(Project()->GetProjectPath(), source);
+    Window->CloseWithoutAsking();
     Window.reset();
+    const std::vector<TKeptCopyRecord> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].ProjectPath, source);
+    EXPECT_EQ(JustFilenameL(kept[0].CopyFile), "Source.mpj");
+}
+
+// A keeper cut short at each step leaves no copy listed with blanks: the
+// earlier whole copy is listed, what the keeper left is removed.
+TEST_F(TKeptCopiesTest, AKeeperCutShortAtEachStepLeavesOnlyWholeCopies)
+{
+    const TKeptCopyRecord whole = KeptElsewhere("Whole", "SIGTERM: the program was told to end");
+    const TKeptCopyRecord model = KeptElsewhere("Cut", "SIGTERM: the program was told to end");
+    const std::map<std::string, std::string> files = FolderFiles(model.Folder);
+    DiscardKeptCopy(model);
+    const std::string copyName = JustFilenameL(model.CopyFile);
+    std::vector<std::string> units;
+    for (const auto& [file, text] : files)
+        if (const std::string name = JustFilenameL(file);
+            name != copyName && name != "recovered.ini" && name != "disk.state")
+            units.push_back(name);
+    ASSERT_FALSE(units.empty());
+    // What a keeper killed after each step leaves: its hold, its folder,
+    // the copy's files, the disk state, the record being written.
+    std::vector<std::vector<std::string>> steps = {{}, {copyName}};
+    steps.push_back(steps.back());
+    steps.back().insert(steps.back().end(), units.begin(), units.end());
+    steps.push_back(steps.back());
+    steps.back().push_back("disk.state");
+    steps.push_back(steps.back());
+    steps.back().push_back("recovered.ini.tmp");
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE("cut after step " + std::to_string(step));
+        const std::string folder = RecoveryFolder() + "/cut-" + std::to_string(step);
+        WriteText(folder + ".lock", "");
+        fs::create_directories(folder);
+        for (const std::string& name : steps[step]) {
+            const std::string from = model.Folder + "/" + (name == "recovered.ini.tmp" ? "recovered.ini" : name);
+            const auto found = files.find(from);
+            WriteText(folder + "/" + name, found == files.end() ? "" : found->second);
+        }
+    }
+    const std::vector<TKeptCopyRecord> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Folder, whole.Folder);
+    EXPECT_EQ(kept[0].Title, "Whole");
+    EXPECT_FALSE(kept[0].When.empty());
+    for (std::size_t step = 0; step < steps.size(); ++step)
+        EXPECT_FALSE(fs::exists(RecoveryFolder() + "/cut-" + std::to_string(step))) << step;
+}
+
+// A kept copy's record is input: what it names is listed only as a plain
+// file inside the record's own folder, and a copy whose folder holds a link
+// is not opened.
+TEST_F(TKeptCopiesTest, AKeptCopyIsReadOnlyInsideItsOwnFolder)
+{
+    const std::string elsewhere = SavedConsole("Elsewhere");
+    ASSERT_TRUE(Window->CloseProject());
+    const auto plant = [&](const std::string& name, const std::string& copy) {
+        const std::string folder = RecoveryFolder() + "/" + name;
+        fs::create_directories(folder);
+        WriteText(folder + "/recovered.ini", "[Recovered]\nCopy=" + copy + "\nTitle=T\nWhen=2026-12-17 03:00:00\n");
+        return folder;
+    };
+    plant("path", elsewhere);
+    plant("parent", "../path/Elsewhere.mpj");
+    plant("missing", "Kept.mpj");
+    fs::create_symlink(elsewhere, plant("link", "Kept.mpj") + "/Kept.mpj");
+    const std::string plain = plant("plain", "Elsewhere.mpj");
+    fs::copy_file(elsewhere, plain + "/Elsewhere.mpj");
+    const std::vector<TKeptCopyRecord> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].CopyFile, plain + "/Elsewhere.mpj");
+    // Its units as links to the project's own files.
+    for (const char* unit : {"Elsewhere.kxc", "Elsewhere Constants.kxc"})
+        fs::create_symlink(Path("work/") + unit, plain + "/" + unit);
     Boxes.clear();
+    EXPECT_FALSE(Window->RestoreKeptCopy(kept[0]));
+    EXPECT_EQ(Project(), nullptr);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("not a plain file"), std::string::npos) << Boxes[0].Text;
+}
+
+// A copy the first place cannot take goes to the second; where neither
+// takes it, the terminal and the debug log say so at once and the next
+// start says which project's changes were lost, when and why.
+TEST_F(TKeptCopiesTest, ACopyThatCannotBeKeptIsNeverLostInSilence)
+{
+    const std::string path = SavedConsole("Lost");
+    Edit("unsaved");
+    fs::create_directories(Path("data/korvex"));
+    WriteText(RecoveryFolder(), "a file where the folder would be");
+    ASSERT_TRUE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+    Window->CloseWithoutAsking();
+    Window.reset();
+    std::vector<TKeptCopyRecord> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Folder.rfind(SecondRecoveryFolder() + "/", 0), 0u) << kept[0].Folder;
+    DiscardKeptCopy(kept[0]);
+
+    // Neither place.
     Make();
     Settle();
+    AnswerOpenDialog(path);
+    Window->Item("LoadApplication1")->trigger();
+    ASSERT_NE(Project(), nullptr);
+    Edit("unsaved");
+    fs::remove_all(SecondRecoveryFolder());
+    WriteText(SecondRecoveryFolder(), "a file where the folder would be");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find(RecoveryFolder()), std::string::npos) << said;
+    EXPECT_NE(LogText().find("could not be kept"), std::string::npos);
+    Window->CloseWithoutAsking();
+    Restart();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("The unsaved changes of " + path + " were lost"), std::string::npos)
+        << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("SIGTERM"), std::string::npos) << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("not a folder"), std::string::npos) << Boxes[0].Text;
+    // Said once.
+    Restart();
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(Project(), nullptr);
 }
 
 // Where the session allows a question it is the one File > Exit asks;
 // Cancel keeps the program (the session stops), nothing is kept aside.
-TEST_F(TMainProjectTest, AnEndingSessionThatAllowsAQuestionAsksAsExitAsks)
+TEST_F(TKeptCopiesTest, AnEndingSessionThatAllowsAQuestionAsksAsExitAsks)
 {
     NewConsole("Asked").MarkModified();
     BoxAnswer = mrCancel;
@@ -1710,29 +2074,7 @@ TEST_F(TMainProjectTest, AnEndingSessionThatAllowsAQuestionAsksAsExitAsks)
     BoxAnswer = mrNo;
     EXPECT_TRUE(Window->CommitSessionData(true));
     EXPECT_EQ(Project(), nullptr);
-    EXPECT_TRUE(UnofferedRecoveries().empty());
-}
-
-// A kept copy's record is input: what it names is offered only as a plain
-// file inside the record's own folder, never a path elsewhere or a link.
-TEST_F(TMainProjectTest, AKeptCopysRecordIsOfferedOnlyForAPlainFileInItsOwnFolder)
-{
-    const std::string elsewhere = SavedConsole("Elsewhere");
-    const auto plant = [&](const std::string& name, const std::string& copy) {
-        const std::string folder = RecoveryFolder() + "/" + name;
-        fs::create_directories(folder);
-        WriteText(folder + "/recovered.ini", "[Recovered]\nCopy=" + copy + "\nTitle=T\nWhen=2026-12-17 03:00:00\n");
-        return folder;
-    };
-    plant("path", elsewhere);
-    plant("parent", "../path/Elsewhere.mpj");
-    plant("missing", "Kept.mpj");
-    fs::create_symlink(elsewhere, plant("link", "Kept.mpj") + "/Kept.mpj");
-    const std::string plain = plant("plain", "Kept.mpj");
-    fs::copy_file(elsewhere, plain + "/Kept.mpj");
-    const std::vector<TRecoveredProject> kept = UnofferedRecoveries();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].CopyFile, plain + "/Kept.mpj");
+    EXPECT_TRUE(KeptCopies().empty());
 }
 
 // A project opened is on the stored list at once, before the window ends

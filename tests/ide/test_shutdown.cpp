@@ -354,8 +354,9 @@ protected:
         Display.reset();
         TRealProgramTest::TearDown();
     }
-    // Started and idle, its main window holding the keyboard.
-    pid_t StartShown()
+    // Started and idle, its main window (or the first window it shows,
+    // titled so) holding the keyboard.
+    pid_t StartShown(const std::string& title = NoProjectTitle)
     {
         const std::string log = Path("home/.local/share/korvex/c/DebugLog.log");
         std::filesystem::remove(log);
@@ -363,7 +364,7 @@ protected:
         if (pid <= 0)
             return -1;
         Started.push_back(pid);
-        return WaitUntilIdle(pid, log) && FocusWindow(pid, NoProjectTitle) ? pid : -1;
+        return WaitUntilIdle(pid, log) && FocusWindow(pid, title) ? pid : -1;
     }
     void Crash(pid_t pid)
     {
@@ -471,11 +472,13 @@ TEST_F(TProgramOnXTest, RecentFilesOffersAProjectSavedBeforeACrash)
     EXPECT_TRUE(WaitForWindow(second, "Korvex: hello")) << "the project was not offered, or not opened";
 }
 
-// SIGTERM and SIGHUP with unsaved work, under a modal window or none: the
-// work is kept in the program's own folder before it ends, the projects
-// folder stays as it was, and the next start says so and opens the kept
-// copy on request.
-TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartOffersIt)
+// SIGTERM and SIGHUP with unsaved work, under a modal window or none, and
+// each answer of the next start's list: the work is kept in the program's
+// own folder before it ends and the projects folder stays as it was; the
+// next start lists it; Restore opens it as the project, and its Save writes
+// the projects folder, never the copy's; Discard removes the copy; Later
+// (the list closed) keeps it for the start after.
+TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartListsIt)
 {
     const std::string recovery = Path("home/.local/share/korvex/recovery");
     const auto keptCopies = [&](const std::string& fileName) {
@@ -486,51 +489,87 @@ TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartOffersIt)
                 found.push_back(entry.path().string());
         return found;
     };
+    enum class TAnswer { Restore, Discard, Later };
+    struct TRound {
+        int Signal;
+        bool Modal;
+        TAnswer Answer;
+    };
+    const std::vector<TRound> rounds = {
+        {SIGTERM, false, TAnswer::Restore}, {SIGTERM, true, TAnswer::Discard}, {SIGTERM, false, TAnswer::Later},
+        {SIGHUP, true, TAnswer::Restore},   {SIGHUP, false, TAnswer::Discard}, {SIGHUP, true, TAnswer::Later},
+    };
     int round = 0;
-    for (const int number : {SIGTERM, SIGHUP}) {
-        for (const bool modal : {false, true}) {
-            SCOPED_TRACE("signal " + std::to_string(number) + (modal ? " under a modal window" : ""));
-            const std::string name = "kept" + std::to_string(round++);
-            const pid_t pid = StartShown();
-            ASSERT_GT(pid, 0);
-            // File > New > Console Application, named in its box: unsaved.
-            ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
-            ASSERT_TRUE(FocusWindow(pid, "New Console Application"));
-            TypeOnScreen(name);
-            PressKeyOnScreen(XK_Return);
-            ASSERT_TRUE(WaitUntil("the input box gone", [&] { return !ShownWindowTitled(pid, "New Console Application"); }));
-            ASSERT_TRUE(FocusWindow(pid, "Korvex: " + name));
-            if (modal) {
-                PressKeysOnScreen({XK_Alt_L, XK_f});
-                PressKeyOnScreen(XK_s);
-                ASSERT_TRUE(WaitForWindow(pid, "Save Current Application As"));
-            }
-            ASSERT_EQ(::kill(pid, number), 0);
-            int status = 0;
-            EXPECT_TRUE(WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
-            std::erase(Started, pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-            EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "the unsaved project kept";
-            EXPECT_TRUE(std::filesystem::is_empty(Projects)) << "nothing written into the projects folder";
-            // Out of the way of the next round's start, back for the last start.
-            std::error_code error;
-            std::filesystem::rename(recovery, Path("aside-" + name), error);
+    for (const TRound& r : rounds) {
+        const std::string name = "kept" + std::to_string(round++);
+        SCOPED_TRACE(name + ": signal " + std::to_string(r.Signal) + (r.Modal ? " under a modal window" : "") +
+                     ", answer " + std::to_string(static_cast<int>(r.Answer)));
+        const pid_t pid = StartShown();
+        ASSERT_GT(pid, 0);
+        // File > New > Console Application, named in its box: unsaved.
+        ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
+        ASSERT_TRUE(FocusWindow(pid, "New Console Application"));
+        TypeOnScreen(name);
+        PressKeyOnScreen(XK_Return);
+        ASSERT_TRUE(WaitUntil("the input box gone", [&] { return !ShownWindowTitled(pid, "New Console Application"); }));
+        ASSERT_TRUE(FocusWindow(pid, "Korvex: " + name));
+        if (r.Modal) {
+            PressKeysOnScreen({XK_Alt_L, XK_f});
+            PressKeyOnScreen(XK_s);
+            ASSERT_TRUE(WaitForWindow(pid, "Save Current Application As"));
         }
-    }
-    std::error_code error;
-    for (int i = 0; i < round; ++i)
-        for (const auto& entry : std::filesystem::directory_iterator(Path("aside-kept" + std::to_string(i)), error)) {
-            std::filesystem::create_directories(recovery);
-            std::filesystem::rename(entry.path(), recovery + "/" + entry.path().filename().string());
-        }
+        ASSERT_EQ(::kill(pid, r.Signal), 0);
+        int status = 0;
+        EXPECT_TRUE(WaitUntil("the program's end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+        std::erase(Started, pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "the unsaved project kept";
+        EXPECT_TRUE(std::filesystem::is_empty(Projects)) << "nothing written into the projects folder";
 
-    // The next start asks about the oldest first; Yes opens its copy.
-    const pid_t next = StartShown();
-    ASSERT_GT(next, 0);
-    ASSERT_TRUE(FocusWindow(next, "Confirm")) << "the kept work was not offered";
-    PressKeyOnScreen(XK_Return);
-    EXPECT_TRUE(WaitForWindow(next, "Korvex: kept0")) << "the kept copy was not opened";
-    EXPECT_TRUE(std::filesystem::is_empty(Projects));
+        const pid_t next = StartShown("Unsaved Work Kept");
+        ASSERT_GT(next, 0) << "the kept work was not listed";
+        const std::string saved = Projects + "/" + name + "/" + name + ".mpj";
+        switch (r.Answer) {
+        case TAnswer::Restore:
+            PressKeyOnScreen(XK_Return);
+            ASSERT_TRUE(FocusWindow(next, "Korvex: " + name)) << "the kept copy was not opened";
+            EXPECT_TRUE(std::filesystem::is_empty(Projects));
+            // File > Save Application: the dialog proposes the projects folder.
+            PressKeysOnScreen({XK_Alt_L, XK_f});
+            PressKeyOnScreen(XK_s);
+            ASSERT_TRUE(FocusWindow(next, "Save Current Application As"));
+            PressKeyOnScreen(XK_Return);
+            EXPECT_TRUE(WaitUntil("the project saved", [&] { return std::filesystem::exists(saved); }));
+            EXPECT_TRUE(WaitUntil("the copy gone", [&] { return keptCopies(name + ".mpj").empty(); }));
+            break;
+        case TAnswer::Discard:
+            PressKeyOnScreen(XK_d);
+            PressKeyOnScreen(XK_Return);
+            EXPECT_TRUE(WaitUntil("the copy gone", [&] { return keptCopies(name + ".mpj").empty(); }));
+            EXPECT_TRUE(FocusWindow(next, NoProjectTitle));
+            EXPECT_TRUE(std::filesystem::is_empty(Projects));
+            break;
+        case TAnswer::Later:
+            PressKeyOnScreen(XK_Escape);
+            EXPECT_TRUE(FocusWindow(next, NoProjectTitle));
+            ASSERT_TRUE(Terminate(next));
+            EXPECT_EQ(keptCopies(name + ".mpj").size(), 1u) << "kept for later";
+            {
+                const pid_t again = StartShown("Unsaved Work Kept");
+                EXPECT_GT(again, 0) << "not listed again";
+                if (again > 0)
+                    Crash(again);
+            }
+            EXPECT_TRUE(std::filesystem::is_empty(Projects));
+            break;
+        }
+        if (std::find(Started.begin(), Started.end(), next) != Started.end())
+            Crash(next);
+        std::error_code error;
+        std::filesystem::remove_all(recovery, error);
+        for (const auto& entry : std::filesystem::directory_iterator(Projects, error))
+            std::filesystem::remove_all(entry.path(), error);
+    }
 }
 
 // Two programs, the second started before the first saves a new project:
