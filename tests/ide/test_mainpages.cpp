@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -368,3 +370,26 @@ TEST_F(TMainPagesTest, RightClickSelectsTheNodeUnderTheMouse)
 }
 
 } // namespace
+
+// A method's name of any length is shortened where it is shown: the page's
+// tab, the status line and the window stay within the screen.
+TEST_F(TMainPagesTest, ALongMethodNameGrowsNoWindowPastTheScreen)
+{
+    const std::string name(300, 'm');
+    TMosProcedure* longOne = Shop->CreateProcedure(name, name, false, false, acPublic, nullptr);
+    Window->resize(600, 500);
+    Window->show();
+    Settle();
+    const QRect screen = Window->screen()->availableGeometry();
+    const int before = Window->width();
+    Window->OpenProcedurePage(longOne);
+    Settle();
+    EXPECT_EQ(ActiveCaption().find("Shop." + name.substr(0, 20)), 0u) << ActiveCaption();
+    EXPECT_LE(Window->minimumSizeHint().width(), screen.width());
+    EXPECT_EQ(Window->width(), before);
+    EXPECT_LE(Window->StatusPanels[0]->minimumSizeHint().width(), screen.width());
+    const QTabBar* tabs = Tabs().tabBar();
+    EXPECT_LE(tabs->tabRect(tabs->currentIndex()).width(), screen.width() / 2);
+    // The whole name stays at hand.
+    EXPECT_EQ(FromQString(Window->StatusPanels[0]->text()), longOne->GetDeclarationText());
+}
