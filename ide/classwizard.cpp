@@ -21,6 +21,7 @@
 #include "ide/messages/korvexmessages.h"
 #include "ide/parametergrid.h"
 #include "ide/tdescription.h"
+#include "ide/wizardtypes.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -670,6 +671,8 @@ bool TClassWizard::ApplyClassProperties()
     // The class may join the project, whose files are named after its units.
     if (const std::string refusal = UnitNameRefusal("class", name); !refusal.empty())
         return refuse(refusal);
+    if (const std::string problem = JavaClassNameProblem(name); !problem.empty())
+        return refuse("The class name \"" + name + "\" cannot be used: " + problem + ".");
     std::string ancestor = FromQString(AncestorName->text());
     if (ancestor.empty())
         ancestor = "java.lang.Object";

@@ -719,6 +719,44 @@ TEST_F(TWizardTest, DeleteWithoutModifiersRemovesTheMember)
     EXPECT_TRUE(Wizard->PublMembView->Items().GetCount() == 0);
 }
 
+
+// The manual's way of adding a member, followed as written: the Public tab,
+// a double click on the type in the list of types, the name; no button
+// adds one.
+TEST_F(TWizardTest, TheManualsWayOfAddingAMemberAddsOne)
+{
+    ASSERT_TRUE(MakeClass("Lamp"));
+    Wizard->show();
+    OnTab(PublicTab);
+    SetModalAnswerer([](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmMembers&>(form);
+        dialog.MemberName->setText("watts");
+        return int(mrOk);
+    });
+    TTreeNode* integer = Node(Wizard->TypesList, "Integer");
+    ASSERT_NE(integer, nullptr);
+    const QModelIndex at = Wizard->TypesList->Items().GetModel()->indexFromItem(integer);
+    Wizard->TypesList->setCurrentIndex(at);
+    const QPoint centre = Wizard->TypesList->visualRect(at).center();
+    // A double click as the mouse makes it: a click, then the second press.
+    QTest::mouseClick(Wizard->TypesList->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(Wizard->TypesList->viewport(), Qt::LeftButton, {}, centre);
+    QApplication::processEvents();
+    EXPECT_EQ(Texts(Wizard->PublMembView), std::vector<std::string>{"watts"});
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/classwizard.html", "structure",
+                              {Shown(Wizard->PageControl->tabText(Wizard->PageControl->indexOf(Wizard->CStructure))),
+                               Shown(Wizard->StructurePage->tabText(PublicTab)),
+                               Shown(Wizard->StructurePage->tabText(PrivateTab))}));
+    const std::string section = DecodedHtml(HelpSection(HelpSource("pages/UserManual/classwizard.html"), "structure"));
+    EXPECT_NE(section.find("double-click its type in the list of types"), std::string::npos) << section;
+    EXPECT_EQ(section.find("buttons beside each list"), std::string::npos) << section;
+    for (const char* button : {"Add Method", "Remove Method", "Add Parameter", "Remove Parameter"}) {
+        const auto actions = Wizard->findChildren<QAction*>();
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](const QAction* a) { return Shown(a->text()) == button; }))
+            << button << " is what the manual calls it";
+    }
+}
+
 } // namespace
 
 // A class renamed after its Class Structure page was opened: the
