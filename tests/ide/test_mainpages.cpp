@@ -2,6 +2,7 @@
 // buttons over a project made in code with real chart controls.
 #include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScreen>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
+#include "javatools/watchlist.h"
 #include "model/flag.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
@@ -392,4 +394,28 @@ TEST_F(TMainPagesTest, ALongMethodNameGrowsNoWindowPastTheScreen)
     EXPECT_LE(tabs->tabRect(tabs->currentIndex()).width(), screen.width() / 2);
     // The whole name stays at hand.
     EXPECT_EQ(FromQString(Window->StatusPanels[0]->text()), longOne->GetDeclarationText());
+}
+
+// The Watch List opens first where it covers neither the menu bar nor a
+// tool bar of the main window, and on the screen.
+TEST_F(TMainPagesTest, TheWatchListFirstOpensClearOfTheMenuAndToolBars)
+{
+    Window->setGeometry(0, 0, 760, 560);
+    Window->show();
+    Settle();
+    Window->OpenProcedurePage(Calc);
+    Settle();
+    Chart()->GetDisplayWatchItem()->trigger();
+    Settle();
+    const QWidget* watches = GetWatchListFrm();
+    ASSERT_NE(watches, nullptr);
+    ASSERT_TRUE(watches->isVisible());
+    const QRect shown = watches->frameGeometry();
+    const auto global = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    EXPECT_FALSE(shown.intersects(global(Window->menuBar()))) << "over the menu bar";
+    for (const QToolBar* bar : Window->findChildren<QToolBar*>()) {
+        if (bar->isVisible())
+            EXPECT_FALSE(shown.intersects(global(bar))) << "over the tool bar " << bar->objectName().toStdString();
+    }
+    EXPECT_TRUE(Window->screen()->availableGeometry().contains(shown));
 }
