@@ -322,6 +322,7 @@ void TClassWizard::BuildMenus()
     MethodMenu = Named(new QMenu(this), "MethodMenu");
     AddMethod1 = MethodMenu->addAction("&Add Method");
     RemoveMethod1 = MethodMenu->addAction("&Remove Method");
+    RenameMethod1 = MethodMenu->addAction("Re&name Method");
     AddParameter1 = MethodMenu->addAction("&Add Parameter");
     RemoveParameter1 = MethodMenu->addAction("&RemoveParameter");
     EnterDescription1 = MethodMenu->addAction("Enter Description");
@@ -344,6 +345,7 @@ void TClassWizard::ConnectCommands()
         on(a, &TClassWizard::AddMethodClick);
     for (QAction* a : {RemoveMethodBtn, RemoveMethod1})
         on(a, &TClassWizard::RemoveMethodClick);
+    on(RenameMethod1, &TClassWizard::RenameMethodClick);
     for (QAction* a : {AddParameterBtn, AddParameter1})
         on(a, &TClassWizard::AddParameterClick);
     for (QAction* a : {RemoveParameterBtn, RemoveParameter1})
@@ -422,9 +424,15 @@ bool TClassWizard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plainDelete = key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier;
+        const bool rename = key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier;
         for (TTreeView* tree : {PublMembView, PrivMembView, PublMethView, PrivMethView}) {
             if (watched == tree && plainDelete) {
                 Guarded([&] { MemberDelete(tree); });
+                return true;
+            }
+            if (watched == tree && rename) {
+                const bool methods = tree == PublMethView || tree == PrivMethView;
+                Guarded([&] { methods ? RenameMethodClick() : RenameMemberClick(tree); });
                 return true;
             }
         }

@@ -154,6 +154,7 @@ void TClassWizard::MethodMenuPopup()
     RefreshButtons();
     AddMethod1->setEnabled(CurrentScope() != scNone);
     RemoveMethod1->setEnabled(SelectedMethod() != nullptr);
+    RenameMethod1->setEnabled(SelectedRenamableMethod() != nullptr);
     AddParameter1->setEnabled(SelectedMethod() != nullptr);
     RemoveParameter1->setEnabled(SelectedParameter() != nullptr);
     EnterDescription1->setEnabled(false);

@@ -414,8 +414,9 @@ TEST_F(TMainPagesTest, TheWatchListFirstOpensClearOfTheMenuAndToolBars)
     const auto global = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
     EXPECT_FALSE(shown.intersects(global(Window->menuBar()))) << "over the menu bar";
     for (const QToolBar* bar : Window->findChildren<QToolBar*>()) {
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             EXPECT_FALSE(shown.intersects(global(bar))) << "over the tool bar " << bar->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(Window->screen()->availableGeometry().contains(shown));
 }
