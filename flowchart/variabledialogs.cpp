@@ -230,6 +230,34 @@ std::string ConstructorValueBytes(const std::string& constructorCall)
     return std::string(stream.Bytes().begin(), stream.Bytes().end());
 }
 
+std::string MissingTableRefusal(bool local, bool hasTable)
+{
+    if (hasTable)
+        return {};
+    if (local)
+        return "A local variable belongs to a procedure, and no procedure page is open. Open the page of the "
+               "procedure it is for, or choose Global.";
+    return "A global variable belongs to a class, and no page of a class is open. Open a page of the class it is "
+           "for first.";
+}
+
+std::string SelfMakingMemberRefusal(const std::string& caption, const std::string& variableClass,
+                                    const std::string& ownClass)
+{
+    if (ownClass.empty() || variableClass != ownClass)
+        return {};
+    return "\"" + caption + "\" cannot be a member of " + ownClass + " made with new " + ownClass + ": every " +
+           ownClass + " made would make another " + ownClass +
+           ", without end, and the program would stop with StackOverflowError. Make it a local variable, or a "
+           "member of another class.";
+}
+
+std::string ClassOfTable(TSymbolTable* globals)
+{
+    const TSymbol* self = globals ? globals->FindByName("this") : nullptr;
+    return self ? self->GetTypeName() : std::string();
+}
+
 TAddClass::TAddClass(QWidget* owner, const std::string& className, bool constantMode, TSymbolTable* locals,
                      TSymbolTable* globals, bool globalOnly)
     : QDialog(owner), VariableClass(className), ConstantMode(constantMode), Locals(locals), Globals(globals)
@@ -375,6 +403,10 @@ void TAddClass::OKBtnClick()
         ShowMessage(refusal);
         return;
     }
+    if (const std::string refusal = TargetRefusal(); !refusal.empty()) {
+        ShowMessage(refusal);
+        return;
+    }
     // The constructor chosen last is the one called, its parameters asked
     // for now when they were not yet.
     const int chosen = MethodList->currentRow();
@@ -405,6 +437,22 @@ void TAddClass::OKBtnClick()
         return;
     NewSymbol = added;
     done(mrOk);
+}
+
+// Refused before a constructor's parameters are asked for.
+std::string TAddClass::TargetRefusal() const
+{
+    if (ConstantMode)
+        return MissingTableRefusal(false, Globals != nullptr);
+    const bool global = ScopeGroup->GetItemIndex() == 1;
+    if (const std::string missing = MissingTableRefusal(!global, (global ? Globals : Locals) != nullptr); !missing.empty())
+        return missing;
+    if (!global)
+        return {};
+    // A constant is the class's one static value: only a member is made
+    // with each instance.
+    const std::string own = GlobalsClass.empty() ? ClassOfTable(Globals) : GlobalsClass;
+    return SelfMakingMemberRefusal(FromQString(VarName->text()), VariableClass, own);
 }
 
 void TAddClass::CancelBtnClick() { done(mrCancel); }
@@ -470,7 +518,11 @@ bool TAddVariableDialog::HasName() const
         ShowMessage("You must enter a name");
         return false;
     }
-    const std::string refusal = BeyondLatin1Refusal(edName->text());
+    std::string refusal = BeyondLatin1Refusal(edName->text());
+    if (refusal.empty()) {
+        const bool local = rgScope->GetItemIndex() == 0;
+        refusal = MissingTableRefusal(local, local ? HasLocals : HasGlobals);
+    }
     if (!refusal.empty())
         ShowMessage(refusal);
     return refusal.empty();

@@ -28,6 +28,17 @@ class TTreeView;
 // Private.
 std::uint8_t ScopeCodeOf(int scopeIndex, int modifierIndex);
 
+// Why a variable cannot go into the table its scope names: a local with no
+// procedure open, a global with no class open; empty when it can.
+std::string MissingTableRefusal(bool local, bool hasTable);
+// Why a member of the class ownClass cannot be of that class made with a
+// constructor: every instance would make another, without end. Empty when
+// it can (another class, or no class known).
+std::string SelfMakingMemberRefusal(const std::string& caption, const std::string& variableClass,
+                                    const std::string& ownClass);
+// The class whose members a table holds, by its "this"; empty for none.
+std::string ClassOfTable(TSymbolTable* globals);
+
 // ------------------------------------------------------------ TfrmSetValue
 
 class TfrmSetValue : public QDialog {
@@ -85,6 +96,8 @@ public:
     void CancelBtnClick();
 
     std::string VariableClass;
+    // The class the globals are members of; empty: the globals' own "this".
+    std::string GlobalsClass;
     bool ConstantMode;
     std::string ConstructorCall;
     TSymbol* NewSymbol = nullptr;
@@ -104,6 +117,7 @@ protected:
 private:
     void BuildWindow();
     void UpdateOkButton();
+    std::string TargetRefusal() const;
 
     TSymbolTable* Locals;
     TSymbolTable* Globals;
@@ -127,6 +141,10 @@ public:
     void rgScopeModClick();
 
     std::uint8_t ScopeCode = 0;
+    // Whether the caller has a table for each scope: a choice without one
+    // is refused on OK, saying why.
+    bool HasLocals = true;
+    bool HasGlobals = true;
 
     QGroupBox* NameGroup;
     QLineEdit* edName;
@@ -138,7 +156,8 @@ public:
 protected:
     explicit TAddVariableDialog(QWidget* owner);
     void PlaceButtons(int top);
-    // "You must enter a name" for an empty name.
+    // "You must enter a name" for an empty name; a scope without a table is
+    // refused.
     bool HasName() const;
 };
 

@@ -523,12 +523,14 @@ void TfrmVariables::AddVariable()
         return;
     }
     TAddClass dialog(this, type.ClassName, false, Locals, Globals, false);
-    ShowModal(dialog);
+    if (ShowModal(dialog) == mrOk && dialog.NewSymbol)
+        SayWhereAdded(dialog.NewSymbol->GetCaption(), dialog.TargetTable == Globals);
 }
 
 void TfrmVariables::AddNativeVariable(const TMosType& type, bool emptyInitialValue)
 {
     TfrmAddNative dialog(this);
+    OfferScopes(dialog);
     if (ShowModal(dialog) != mrOk)
         return;
     const bool local = dialog.rgScope->GetItemIndex() == 0;
@@ -545,12 +547,13 @@ void TfrmVariables::AddNativeVariable(const TMosType& type, bool emptyInitialVal
         symbol->GetValueStream()->WriteInt32(0);
         symbol->GetValueStream()->WriteUInt8(0);
     }
-    AddSymbolChecked(table, std::move(symbol));
+    TellWhereAdded(table, std::move(symbol));
 }
 
 void TfrmVariables::AddArrayVariable()
 {
     TfrmAddArray dialog(this);
+    OfferScopes(dialog);
     if (ShowModal(dialog) != mrOk)
         return;
     const bool local = dialog.rgScope->GetItemIndex() == 0;
@@ -563,7 +566,38 @@ void TfrmVariables::AddArrayVariable()
                                                         dialog.rgScopeMod->GetItemIndex()),
                                             dialog.ElementClassName, dialog.ElementTypeCode, caption);
     symbol->SetArraySize(static_cast<std::int32_t>(dialog.edSize->GetValue()));
-    AddSymbolChecked(table, std::move(symbol));
+    TellWhereAdded(table, std::move(symbol));
+}
+
+// Without a procedure page there is no local table: Global is offered
+// first, and a scope without a table is refused on OK.
+void TfrmVariables::OfferScopes(TAddVariableDialog& dialog) const
+{
+    dialog.HasLocals = Locals != nullptr;
+    dialog.HasGlobals = Globals != nullptr;
+    if (!Locals && Globals) {
+        dialog.rgScope->SetItemIndex(1);
+        dialog.rgScopeClick();
+    }
+}
+
+// The status box says where the variable went: a global is a member of the
+// class whose page is open, whatever the clean-up list shows.
+void TfrmVariables::TellWhereAdded(TSymbolTable* table, std::unique_ptr<TSymbol> symbol)
+{
+    const std::string caption = symbol->GetCaption();
+    if (AddSymbolChecked(table, std::move(symbol)))
+        SayWhereAdded(caption, table == Globals);
+}
+
+void TfrmVariables::SayWhereAdded(const std::string& caption, bool global)
+{
+    Status->clear();
+    const std::string owner = global ? ClassOfTable(Globals) : std::string();
+    if (!global)
+        AddStatus(caption + " is a local variable.");
+    else
+        AddStatus(caption + (owner.empty() ? " is a global variable." : " is a member of " + owner + "."));
 }
 
 void TfrmVariables::DeleteVariable()

@@ -18,6 +18,7 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
+class TAddVariableDialog;
 class TCustomSyntaxMemo;
 class TMethodInfo;
 class TSymbolTable;
@@ -134,6 +135,9 @@ private:
     void InsertText(const std::string& text);
     void AddNativeVariable(const TMosType& type, bool emptyInitialValue);
     void AddArrayVariable();
+    void OfferScopes(TAddVariableDialog& dialog) const;
+    void TellWhereAdded(TSymbolTable* table, std::unique_ptr<TSymbol> symbol);
+    void SayWhereAdded(const std::string& caption, bool global);
     void OnSymbolTableEvent(int event, TSymbol* symbol);
     void OnTempClassEvent(int event, TTreeNode* node);
     bool TypesKeyDown(TTreeView* tree);

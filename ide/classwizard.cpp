@@ -21,6 +21,7 @@
 #include "ide/messages/korvexmessages.h"
 #include "ide/parametergrid.h"
 #include "ide/tdescription.h"
+#include "ide/wizardtypes.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -321,6 +322,7 @@ void TClassWizard::BuildMenus()
     MethodMenu = Named(new QMenu(this), "MethodMenu");
     AddMethod1 = MethodMenu->addAction("&Add Method");
     RemoveMethod1 = MethodMenu->addAction("&Remove Method");
+    RenameMethod1 = MethodMenu->addAction("Re&name Method");
     AddParameter1 = MethodMenu->addAction("&Add Parameter");
     RemoveParameter1 = MethodMenu->addAction("&RemoveParameter");
     EnterDescription1 = MethodMenu->addAction("Enter Description");
@@ -343,6 +345,7 @@ void TClassWizard::ConnectCommands()
         on(a, &TClassWizard::AddMethodClick);
     for (QAction* a : {RemoveMethodBtn, RemoveMethod1})
         on(a, &TClassWizard::RemoveMethodClick);
+    on(RenameMethod1, &TClassWizard::RenameMethodClick);
     for (QAction* a : {AddParameterBtn, AddParameter1})
         on(a, &TClassWizard::AddParameterClick);
     for (QAction* a : {RemoveParameterBtn, RemoveParameter1})
@@ -421,9 +424,15 @@ bool TClassWizard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plainDelete = key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier;
+        const bool rename = key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier;
         for (TTreeView* tree : {PublMembView, PrivMembView, PublMethView, PrivMethView}) {
             if (watched == tree && plainDelete) {
                 Guarded([&] { MemberDelete(tree); });
+                return true;
+            }
+            if (watched == tree && rename) {
+                const bool methods = tree == PublMethView || tree == PrivMethView;
+                Guarded([&] { methods ? RenameMethodClick() : RenameMemberClick(tree); });
                 return true;
             }
         }
@@ -670,6 +679,8 @@ bool TClassWizard::ApplyClassProperties()
     // The class may join the project, whose files are named after its units.
     if (const std::string refusal = UnitNameRefusal("class", name); !refusal.empty())
         return refuse(refusal);
+    if (const std::string problem = JavaClassNameProblem(name); !problem.empty())
+        return refuse("The class name \"" + name + "\" cannot be used: " + problem + ".");
     std::string ancestor = FromQString(AncestorName->text());
     if (ancestor.empty())
         ancestor = "java.lang.Object";

@@ -91,6 +91,7 @@ public:
     QMenu* MethodMenu;
     QAction* AddMethod1;
     QAction* RemoveMethod1;
+    QAction* RenameMethod1;
     QAction* AddParameter1;
     QAction* RemoveParameter1;
     QAction* EnterDescription1;
@@ -145,6 +146,10 @@ public:
     void ChangeIconClick();
     void MethodDblClick(TTreeView* tree);
     void MemberDelete(TTreeView* tree);
+    // Renaming (classwizardrename.cpp): F2 in a tree, "Rename Method".
+    TMosProcedure* SelectedRenamableMethod() const;
+    void RenameMethodClick();
+    void RenameMemberClick(TTreeView* tree);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

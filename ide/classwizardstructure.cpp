@@ -45,10 +45,15 @@ std::string ValueText(const TSymbol& symbol)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Opening a method's page marks it as always generated, which keeps the
+// Run of the main class and a form's Initialize; any other method of the
+// class stays the wizard's to remove.
 bool IsUnusedProcedure(const TMosProcedure* procedure)
 {
     const TFlag& flags = procedure->GetFlags();
-    return !flags.Test(pfInherited) && !flags.Test(pfAlwaysMethod) && ObjectManager().IsUnused(procedure);
+    const TMosUnit* unit = procedure->GetUnit();
+    const bool kept = flags.Test(pfAlwaysMethod) && (!unit || unit->IsMainUnit() || unit->GetFlags().Test(ufFormUnit));
+    return !flags.Test(pfInherited) && !kept && ObjectManager().IsUnused(procedure);
 }
 
 TMosProcedure* ProcedureOf(const TTreeNode* node)
@@ -149,6 +154,7 @@ void TClassWizard::MethodMenuPopup()
     RefreshButtons();
     AddMethod1->setEnabled(CurrentScope() != scNone);
     RemoveMethod1->setEnabled(SelectedMethod() != nullptr);
+    RenameMethod1->setEnabled(SelectedRenamableMethod() != nullptr);
     AddParameter1->setEnabled(SelectedMethod() != nullptr);
     RemoveParameter1->setEnabled(SelectedParameter() != nullptr);
     EnterDescription1->setEnabled(false);
@@ -306,6 +312,7 @@ void TClassWizard::AddClassMember(TTreeNode* node, bool constant)
 {
     TAddClass dialog(this, WizardTypeOfNode(node).Name, constant, nullptr, FUnit->GetSymbols(), true);
     dialog.AccessGroup->SetItemIndex(StructurePage->currentIndex() == PrivateTab ? 1 : 0);
+    dialog.GlobalsClass = FUnit->GetClassName();
     ShowModal(dialog);
 }
 

@@ -61,7 +61,7 @@ TfrmMembers::TfrmMembers(QWidget* owner, TImageList* images, const TTreeNodes& n
     MoveToScreenCenter(*this);
 }
 
-void TfrmMembers::Refuse(const char* text, QWidget* focus)
+void TfrmMembers::Refuse(const std::string& text, QWidget* focus)
 {
     ShowError(text);
     focus->setFocus();
@@ -71,8 +71,8 @@ void TfrmMembers::OKBtnClick()
 {
     if (!TypedTextsFit({MemberName}, "name"))
         return;
-    if (!IsValidMethodName(FromQString(MemberName->text()))) {
-        Refuse("Invalid name.", MemberName);
+    if (const std::string problem = MethodNameProblem(FromQString(MemberName->text())); !problem.empty()) {
+        Refuse("Invalid name. The name cannot be used: " + problem + ".", MemberName);
         return;
     }
     if (ArrayFlag && ArraySize->GetValue() <= 0) {

@@ -3,6 +3,7 @@
 // element count and the element type. The caller reads the controls after
 // OK.
 #include <QDialog>
+#include <string>
 
 class QGroupBox;
 class QLineEdit;
@@ -30,7 +31,7 @@ public:
     void OKBtnClick();
 
 private:
-    void Refuse(const char* text, QWidget* focus);
+    void Refuse(const std::string& text, QWidget* focus);
 
     bool ArrayFlag;
 };

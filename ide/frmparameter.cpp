@@ -71,10 +71,20 @@ void TfrmParameter::showEvent(QShowEvent* event)
     ParameterName->setFocus();
 }
 
-void TfrmParameter::Refuse(const char* text)
+void TfrmParameter::Refuse(const std::string& text)
 {
     ShowError(text);
     ParameterName->setFocus();
+}
+
+// A name Java cannot take is refused, saying why.
+bool TfrmParameter::NameUsable()
+{
+    const std::string problem = MethodNameProblem(FromQString(ParameterName->text()));
+    if (problem.empty())
+        return true;
+    Refuse("Invalid Name. The name cannot be used: " + problem + ".");
+    return false;
 }
 
 bool TfrmParameter::CheckType()
@@ -92,24 +102,16 @@ void TfrmParameter::OkClick()
         done(mrOk);
         return;
     }
-    if (!TypedTextsFit({ParameterName}, "name"))
+    if (!TypedTextsFit({ParameterName}, "name") || !NameUsable())
         return;
-    if (!IsValidMethodName(name)) {
-        Refuse("Invalid Name");
-        return;
-    }
     if (CheckType() && AddParameter())
         done(mrOk);
 }
 
 void TfrmParameter::NextClick()
 {
-    if (!TypedTextsFit({ParameterName}, "name"))
+    if (!TypedTextsFit({ParameterName}, "name") || !NameUsable())
         return;
-    if (!IsValidMethodName(FromQString(ParameterName->text()))) {
-        Refuse("Invalid Name");
-        return;
-    }
     if (CheckType() && AddParameter())
         done(mrNextParameter);
 }

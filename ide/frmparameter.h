@@ -3,6 +3,7 @@
 // adds a parameter to the procedure and opens the dialog again for the
 // next one; "Finish" adds the last one, or with an empty name none.
 #include <QDialog>
+#include <string>
 
 class QCheckBox;
 class QGroupBox;
@@ -41,7 +42,8 @@ private:
     // False, with the error shown, when no type is chosen.
     bool CheckType();
     bool AddParameter();
-    void Refuse(const char* text);
+    void Refuse(const std::string& text);
+    bool NameUsable();
 
     TMosProcedure* Procedure;
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -27,6 +28,19 @@ constexpr int ProgramWindowStepMs = 100;
 // Looks in a row in which the program leaves the keyboard alone, after a
 // stop, before the IDE stops watching it.
 constexpr int KeyboardSettleLooks = 5;
+
+// The chart area's top-right corner: the menu and the tool bars stay in
+// sight. On the screen, whatever the main window's place.
+QPoint WatchListPlace(const QMainWindow& window, const QSize& size)
+{
+    const QWidget* chart = window.centralWidget();
+    const QRect area = chart ? QRect(chart->mapToGlobal(QPoint(0, 0)), chart->size()) : window.frameGeometry();
+    const QScreen* screen = window.screen();
+    const QRect room = screen ? screen->availableGeometry() : area;
+    const int left = std::max(room.left(), std::min(area.right() + 1 - size.width(), room.right() + 1 - size.width()));
+    const int top = std::max(room.top(), std::min(area.top(), room.bottom() + 1 - size.height()));
+    return {left, top};
+}
 
 } // namespace
 
@@ -189,8 +203,12 @@ void TfrmMain::ProjectChangedForDebugger()
     // "Display Watch" and the expression builder's "Add Watch" reach this
     // project's watch list.
     TWatchListFrm* watches = FWatchList.get();
-    hooks.ShowWatchList = [watches] {
+    hooks.ShowWatchList = [this, watches, placed = false]() mutable {
         watches->show();
+        // Placed once shown, when its frame is known.
+        if (!placed)
+            watches->move(WatchListPlace(*this, watches->frameGeometry().size()));
+        placed = true;
         watches->raise();
         watches->activateWindow();
     };

@@ -47,6 +47,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/elidedlabel.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/formposition.h"
 #include "platform/ui/menus.h"
@@ -252,6 +253,10 @@ void TfrmMain::BuildLayout()
     tabFlowViewer = new QTabWidget;
     tabFlowViewer->setObjectName("tabFlowViewer");
     tabFlowViewer->setTabPosition(QTabWidget::South);
+    // A page named after a long method is shortened where its tab is drawn,
+    // never widening the window.
+    tabFlowViewer->setElideMode(Qt::ElideMiddle);
+    tabFlowViewer->setUsesScrollButtons(true);
     Flowchart = PageWithLayout(tabFlowViewer);
     Flowchart->setObjectName("Flowchart");
     setCentralWidget(Flowchart);
@@ -275,9 +280,11 @@ void TfrmMain::BuildLayout()
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    // Panel 0 takes what the 50 pixels of panel 1 leave.
-    for (QLabel*& panel : StatusPanels) {
-        panel = new QLabel;
+    // Panel 0 takes what the 50 pixels of panel 1 leave; a declaration of
+    // any length is shortened where it is drawn.
+    StatusPanels[0] = new TElidedLabel;
+    StatusPanels[1] = new QLabel;
+    for (QLabel* panel : StatusPanels) {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setMinimumWidth(0);

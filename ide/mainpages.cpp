@@ -184,6 +184,7 @@ void TfrmMain::UpdateChartPageCaption(TMosProcedure* procedure)
     const TMosUnit* unit = procedure->GetUnit();
     const std::string caption = (unit ? unit->GetName() : std::string()) + "." + procedure->GetCaption();
     tabFlowViewer->setTabText(tabFlowViewer->indexOf(sheet), ToQString(caption));
+    tabFlowViewer->setTabToolTip(tabFlowViewer->indexOf(sheet), ToQString(caption));
     chart->Invalidate();
 }
 
@@ -301,6 +302,7 @@ void TfrmMain::UpdateForActivePage()
     RecordPageInHistory(code);
     UpdateVariablesContext(page, code);
     StatusPanels[0]->setText(ToQString(status));
+    StatusPanels[0]->setToolTip(ToQString(status));
     UpdateInsertButtons();
 
     const bool chart = FCurrentChart != nullptr;

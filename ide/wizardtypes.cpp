@@ -2,9 +2,11 @@
 
 #include <QGroupBox>
 #include <QVBoxLayout>
+#include <cctype>
 
 #include "flowchart/variablesfrm.h"
 #include "model/classregistry.h"
+#include "model/identifiers.h"
 #include "model/mainaccessors.h"
 #include "model/symbol.h"
 #include "platform/ui/treeview.h"
@@ -62,6 +64,28 @@ std::string MethodNameProblem(const std::string& name)
         if (c < ' ' || c == 127)
             return "it holds a control character";
         if (!isLetter(c) && !isDigit(c) && c != ' ')
+            return "it holds \"" + std::string(1, ch) + "\"";
+    }
+    // The Java name is the name with its blanks made "_".
+    if (IsJavaReservedWord(SanitizeIdentifier(name)))
+        return "it is a Java word";
+    return {};
+}
+
+std::string JavaClassNameProblem(const std::string& name)
+{
+    const std::string java = SanitizeIdentifier(name);
+    if (java.empty())
+        return "a name is needed";
+    if (IsJavaReservedWord(java))
+        return "it is a Java word";
+    const auto first = static_cast<unsigned char>(java.front());
+    if (first >= '0' && first <= '9')
+        return "it begins with a digit";
+    for (const char ch : java) {
+        const auto c = static_cast<unsigned char>(ch);
+        // Letters beyond ASCII are Java letters; the file name takes them.
+        if (c < 0x80 && !std::isalnum(c) && c != '_' && c != '$')
             return "it holds \"" + std::string(1, ch) + "\"";
     }
     return {};

@@ -24,6 +24,9 @@
 
 namespace {
 
+// A project's constants member is named "<main class> Constants".
+const std::string ConstantsSuffix = " Constants";
+
 const char UnitMagic[] = "MosUnit";
 constexpr std::int32_t UnitMagicLength = 8; // with its NUL
 
@@ -292,8 +295,27 @@ void TMosUnit::ReopenProcedurePages()
 
 // ------------------------------------------------------------ symbols
 
+// The constants member another project gave the class: it names a class
+// only that project has.
+void TMosUnit::DropOtherConstantsSymbols(const std::string& name)
+{
+    std::vector<TSymbol*> others;
+    for (const auto& [id, symbol] : Symbols->GetSymbolList()) {
+        const std::string& other = symbol->GetName();
+        const bool constants = other.size() > ConstantsSuffix.size() &&
+                               other.compare(other.size() - ConstantsSuffix.size(), ConstantsSuffix.size(),
+                                             ConstantsSuffix) == 0;
+        if (constants && other != name && symbol->GetTypeName() == other && symbol->GetTypeCode() == tcClass &&
+            !symbol->IsWritable() && symbol != ConstantsSymbol && ObjectManager().IsUnused(symbol))
+            others.push_back(symbol);
+    }
+    for (TSymbol* symbol : others)
+        Symbols->RemoveSymbol(symbol);
+}
+
 void TMosUnit::CreateConstantsSymbol(const std::string& name)
 {
+    DropOtherConstantsSymbols(name);
     if (ConstantsSymbol)
         return;
     auto symbol = std::make_unique<TSymbol>(name, false, false, false, scPublic, name, tcClass, name);
@@ -310,6 +332,7 @@ void TMosUnit::CreateConstantsSymbol(const std::string& name)
 
 void TMosUnit::SetConstantsSymbol(const std::string& name)
 {
+    DropOtherConstantsSymbols(name);
     if (ConstantsSymbol)
         return;
     ConstantsSymbol = Symbols->FindByName(name);

@@ -137,8 +137,11 @@ public:
     void ReopenProcedurePages();
 
     // Symbols and types.
+    // A project's constants member; one of another project (a class reused
+    // from there) is dropped unless something uses it.
     void CreateConstantsSymbol(const std::string& name);
     void SetConstantsSymbol(const std::string& name);
+    void DropOtherConstantsSymbols(const std::string& name);
     TSymbol* GetConstantsSymbol() const { return ConstantsSymbol; }
     TMosType GetClassType() const { return TMosType(tcClass, ClassName, false); }
     // Copies the parent class's methods as procedures and its public

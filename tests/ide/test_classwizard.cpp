@@ -21,6 +21,7 @@
 #include "ide/tdescription.h"
 #include "language/applicationbuilder.h"
 #include "model/iconlist.h"
+#include "model/identifiers.h"
 #include "model/objectmanager.h"
 #include "model/tempclassregistry.h"
 #include "platform/rtl/stream.h"
@@ -717,6 +718,147 @@ TEST_F(TWizardTest, DeleteWithoutModifiersRemovesTheMember)
     QTest::keyClick(Wizard->PublMembView, Qt::Key_Delete);
     EXPECT_EQ(Symbol("watts"), nullptr);
     EXPECT_TRUE(Wizard->PublMembView->Items().GetCount() == 0);
+}
+
+
+// The manual's way of adding a member, followed as written: the Public tab,
+// a double click on the type in the list of types, the name; no button
+// adds one.
+TEST_F(TWizardTest, TheManualsWayOfAddingAMemberAddsOne)
+{
+    ASSERT_TRUE(MakeClass("Lamp"));
+    Wizard->show();
+    OnTab(PublicTab);
+    SetModalAnswerer([](QWidget& form) {
+        auto& dialog = dynamic_cast<TfrmMembers&>(form);
+        dialog.MemberName->setText("watts");
+        return int(mrOk);
+    });
+    TTreeNode* integer = Node(Wizard->TypesList, "Integer");
+    ASSERT_NE(integer, nullptr);
+    const QModelIndex at = Wizard->TypesList->Items().GetModel()->indexFromItem(integer);
+    Wizard->TypesList->setCurrentIndex(at);
+    const QPoint centre = Wizard->TypesList->visualRect(at).center();
+    // A double click as the mouse makes it: a click, then the second press.
+    QTest::mouseClick(Wizard->TypesList->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(Wizard->TypesList->viewport(), Qt::LeftButton, {}, centre);
+    QApplication::processEvents();
+    EXPECT_EQ(Texts(Wizard->PublMembView), std::vector<std::string>{"watts"});
+    EXPECT_TRUE(QuotesInOrder("pages/UserManual/classwizard.html", "structure",
+                              {Shown(Wizard->PageControl->tabText(Wizard->PageControl->indexOf(Wizard->CStructure))),
+                               Shown(Wizard->StructurePage->tabText(PublicTab)),
+                               Shown(Wizard->StructurePage->tabText(PrivateTab))}));
+    const std::string section = DecodedHtml(HelpSection(HelpSource("pages/UserManual/classwizard.html"), "structure"));
+    EXPECT_NE(section.find("double-click its type in the list of types"), std::string::npos) << section;
+    EXPECT_EQ(section.find("buttons beside each list"), std::string::npos) << section;
+    for (const char* button : {"Add Method", "Remove Method", "Add Parameter", "Remove Parameter"}) {
+        const auto actions = Wizard->findChildren<QAction*>();
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](const QAction* a) { return Shown(a->text()) == button; }))
+            << button << " is what the manual calls it";
+    }
+}
+
+
+// F2 renames the selected member or method, and the method menu's "Rename
+// Method" the method; a name Java cannot take, or one taken, is refused
+// saying why and the old name stays. A constructor keeps its class's name.
+TEST_F(TWizardTest, MembersAndMethodsAreRenamedWithF2AndNamesJavaCannotTakeAreRefused)
+{
+    ASSERT_TRUE(MakeClass("Lamp"));
+    Wizard->show();
+    OnTab(PublicTab);
+    TMosUnit* lamp = Wizard->GetUnit();
+    lamp->CreateProcedure("Lamp", "Create", false, true, acPublic, nullptr);
+    lamp->CreateProcedure("shine", "shine", false, false, acPublic, nullptr);
+    lamp->CreateProcedure("dim", "dim", false, false, acPublic, nullptr);
+    SetModalAnswerer([](QWidget& form) {
+        dynamic_cast<TfrmMembers&>(form).MemberName->setText("watts");
+        return int(mrOk);
+    });
+    SelectType("Integer");
+    Wizard->AddMember();
+    SetModalAnswerer({});
+    Wizard->FillMethods();
+    std::string typed;
+    std::vector<std::string> said;
+    SetDialogAnswerer([&](TDialogRequest& r) {
+        if (r.IsInput)
+            r.Value = typed;
+        else
+            said.push_back(r.Text);
+        return int(mrOk);
+    });
+    const auto pressF2 = [](TTreeView* tree) {
+        QTest::keyClick(tree, Qt::Key_F2);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* Typed;
+        const char* Said; // empty: renamed
+    } methodCases[] = {
+        {"class", "Invalid Name. The name cannot be used: it is a Java word."},
+        {"1st", "Invalid Name. The name cannot be used: it begins with a digit."},
+        {"dim", "Duplicate procedure parameters are not allowed."},
+        {"glow", ""},
+    };
+    for (const auto& c : methodCases) {
+        SCOPED_TRACE(c.Typed);
+        said.clear();
+        typed = c.Typed;
+        const std::string before = lamp->FindProcedureBySignature("shine", "") ? "shine" : "glow";
+        Wizard->PublMethView->SetSelected(Node(Wizard->PublMethView, before));
+        pressF2(Wizard->PublMethView);
+        if (*c.Said) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].rfind(c.Said, 0), 0u) << said[0];
+            EXPECT_NE(lamp->FindProcedureBySignature("shine", ""), nullptr) << "the old name stays";
+        } else {
+            EXPECT_TRUE(said.empty()) << said.front();
+            EXPECT_EQ(lamp->FindProcedureBySignature("shine", ""), nullptr);
+            ASSERT_NE(lamp->FindProcedureBySignature("glow", ""), nullptr);
+            EXPECT_EQ(lamp->FindProcedureBySignature("glow", "")->GetCaption(), "glow");
+            EXPECT_NE(Node(Wizard->PublMethView, "glow"), nullptr);
+        }
+    }
+    // The menu's item does the same; a constructor is not renamed.
+    typed = "beam";
+    Wizard->PublMethView->SetSelected(Node(Wizard->PublMethView, "glow"));
+    Wizard->MethodMenuPopup();
+    ASSERT_TRUE(Wizard->RenameMethod1->isEnabled());
+    Wizard->RenameMethod1->trigger();
+    EXPECT_NE(lamp->FindProcedureBySignature("beam", ""), nullptr);
+    Wizard->PublMethView->SetSelected(Node(Wizard->PublMethView, "Lamp"));
+    Wizard->MethodMenuPopup();
+    EXPECT_FALSE(Wizard->RenameMethod1->isEnabled());
+
+    const struct {
+        const char* Typed;
+        const char* Said;
+    } memberCases[] = {
+        {"class", "Invalid name. The name cannot be used: it is a Java word."},
+        {"a-b", "Invalid name. The name cannot be used: it holds \"-\"."},
+        {"power", ""},
+    };
+    for (const auto& c : memberCases) {
+        SCOPED_TRACE(c.Typed);
+        said.clear();
+        typed = c.Typed;
+        const std::string before = Symbol("watts") ? "watts" : "power";
+        Wizard->PublMembView->SetSelected(Node(Wizard->PublMembView, before));
+        pressF2(Wizard->PublMembView);
+        if (*c.Said) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], c.Said);
+            EXPECT_NE(Symbol("watts"), nullptr);
+        } else {
+            EXPECT_TRUE(said.empty());
+            EXPECT_EQ(Symbol("watts"), nullptr);
+            ASSERT_NE(Symbol("power"), nullptr);
+            EXPECT_EQ(Symbol("power")->GetName(), CaptionToIdentifier("power"));
+            EXPECT_EQ(lamp->GetSymbols()->FindByName(CaptionToIdentifier("power")), Symbol("power"));
+            EXPECT_EQ(Texts(Wizard->PublMembView), std::vector<std::string>{"power"});
+        }
+    }
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 
 #include "ide/frmmethods.h"
 #include "ide/frmparameter.h"
+#include "ide/wizardtypes.h"
+#include "model/identifiers.h"
 #include "platform/ui/qtstring.h"
 #include "tests/ide/classwizardtest.h"
+#include "tests/javacverdict.h"
 
 namespace {
 
@@ -161,6 +164,7 @@ TEST_F(TMethodDialogsTest, MethodDialogRefusesBadNamesAndMissingTypesAndStaysOpe
         {"name_x", "-", "it holds \"_\""},
         {"a/b", "-", "it holds \"/\""},
         {".", "-", "it holds \".\""},
+        {"class", "-", "it is a Java word"},
         {"Sharpen", "", "Invalid Type."},
         {"Sharpen", "acme", "Invalid Type."}, // a package is no type
     };
@@ -356,9 +360,11 @@ TEST_F(TMethodDialogsTest, ParameterDialogRefusesWithItsMessagesAndStaysOpen)
         const char* Button;
         const char* Error;
     } cases[] = {
-        {"", "Integer", "Next", "Invalid Name"},
-        {"9lives", "Integer", "Next", "Invalid Name"},
-        {"9lives", "Integer", "Finish", "Invalid Name"},
+        {"", "Integer", "Next", "Invalid Name. The name cannot be used: a name is needed."},
+        {"9lives", "Integer", "Next", "Invalid Name. The name cannot be used: it begins with a digit."},
+        {"9lives", "Integer", "Finish", "Invalid Name. The name cannot be used: it begins with a digit."},
+        {"class", "Integer", "Next", "Invalid Name. The name cannot be used: it is a Java word."},
+        {"new", "Integer", "Finish", "Invalid Name. The name cannot be used: it is a Java word."},
         {"depth", "", "Next", "Invalid type."},
         {"depth", "acme", "Next", "Invalid type."},
         {"depth", "", "Finish", "Invalid type."},
@@ -391,4 +397,32 @@ TEST_F(TMethodDialogsTest, ParameterDialogCancelAddsNothing)
     AnswerRounds({CancelParameters()});
     EXPECT_EQ(form.Execute(), mrCancel);
     EXPECT_EQ(Parameters(cut).size(), 1u);
+}
+
+// The method dialog refuses a name exactly when javac refuses the method
+// it becomes (blanks made "_"): every Java word, and names that only look
+// like one are taken.
+TEST_F(TMethodDialogsTest, AMethodNameIsRefusedExactlyWhenJavaCannotTakeIt)
+{
+    const std::vector<std::string> names = {
+        "abstract", "assert",  "boolean",   "break",     "byte",      "case",       "catch",     "char",
+        "class",    "const",   "continue",  "default",   "do",        "double",     "else",      "enum",
+        "extends",  "false",   "final",     "finally",   "float",     "for",        "goto",      "if",
+        "implements", "import", "instanceof", "int",     "interface", "long",       "native",    "new",
+        "null",     "package", "private",   "protected", "public",    "return",     "short",     "static",
+        "strictfp", "super",   "switch",    "synchronized", "this",   "throw",      "throws",    "transient",
+        "true",     "try",     "void",      "volatile",  "while",     "Class",      "klass",     "classes",
+        "my class", "New",     "var",       "record",    "a class"};
+    std::vector<std::string> declarations;
+    for (const std::string& name : names)
+        declarations.push_back("void " + SanitizeIdentifier(name) + "() {}");
+    const std::vector<bool> taken = JavacTakesEach(declarations);
+    ASSERT_EQ(taken.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(MethodNameProblem(names[i]).empty(), taken[i]) << MethodNameProblem(names[i]);
+        if (!taken[i]) {
+            EXPECT_EQ(MethodNameProblem(names[i]), "it is a Java word");
+        }
+    }
 }

@@ -90,8 +90,9 @@ TEST_F(TWizardFormsTest, MemberDialogRefusesWithItsMessagesAndStaysOpen)
         const char* Error; // null: accepted
         const char* Focus;
     } cases[] = {
-        {"", 3, "Integer", "Invalid name.", "MemberName"},
-        {"2nd", 3, "Integer", "Invalid name.", "MemberName"},
+        {"", 3, "Integer", "Invalid name. The name cannot be used: a name is needed.", "MemberName"},
+        {"2nd", 3, "Integer", "Invalid name. The name cannot be used: it begins with a digit.", "MemberName"},
+        {"class", 3, "Integer", "Invalid name. The name cannot be used: it is a Java word.", "MemberName"},
         {"scores", 0, "Integer", "Invalid element count.", "ArraySize"},
         {"scores", -2, "Integer", "Invalid element count.", "ArraySize"},
         {"scores", 3, "", "Invalid type selected.", nullptr},

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "ide/classwizard.h"
+#include "ide/frmmethods.h"
 #include "manualtext.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -331,4 +332,68 @@ TEST_F(TClassWizardOnADesktopTest, AClickOnTheMainWindowLeavesTheWizardAboveIt)
     HandleEventsFor(300);
     EXPECT_TRUE(ShowsAt(seen, centre.x(), centre.y())) << "the main window covers the wizard";
     EXPECT_TRUE(wizard->isVisible());
+}
+
+// Names Java cannot take are refused where typed, saying why: the class's
+// name on leaving its page, a method's in the method dialog. A method the
+// wizard made, its page opened at once, can be removed, and its page goes.
+TEST_F(TWizardMainTest, JavaWordsAreRefusedWhereTypedAndAMethodMadeCanBeRemoved)
+{
+    const auto wizard = std::make_unique<TClassWizard>();
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } classNames[] = {{"class", "it is a Java word"}, {"null", "it is a Java word"}, {"1abc", "it begins with a digit"}};
+    for (const auto& c : classNames) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        EXPECT_EQ(NameClass(*wizard, c.Name, "tools"), nullptr);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "The class name \"" + std::string(c.Name) + "\" cannot be used: " + c.Reason + ".");
+        EXPECT_EQ(wizard->PageControl->currentWidget(), wizard->CProperties) << "the name is kept to be mended";
+    }
+    Boxes.clear();
+    TMosUnit* gauge = NameClass(*wizard, "Gauge", "tools");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(Boxes.empty());
+
+    std::string typed;
+    ModalAnswer = [&typed](QWidget& form) {
+        auto* methods = dynamic_cast<TfrmMethods*>(&form);
+        if (!methods)
+            return int(mrCancel);
+        methods->MethodName->setText(ToQString(typed));
+        methods->OKBtn->click();
+        return methods->result() == mrOk ? int(mrOk) : int(mrCancel);
+    };
+    wizard->StructurePage->setCurrentIndex(0);
+    for (const char* word : {"class", "new", "true"}) {
+        SCOPED_TRACE(word);
+        typed = word;
+        Boxes.clear();
+        wizard->AddMethodBtn->trigger();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text.rfind("Invalid Name. The name cannot be used: it is a Java word.", 0), 0u)
+            << Boxes[0].Text;
+        EXPECT_TRUE(gauge->GetProcedures().empty() || gauge->FindProcedureBySignature(word, "") == nullptr);
+    }
+    typed = "read";
+    Boxes.clear();
+    wizard->AddMethodBtn->trigger();
+    EXPECT_TRUE(Boxes.empty());
+    TMosProcedure* read = gauge->FindProcedureBySignature("read", "");
+    ASSERT_NE(read, nullptr);
+    Settle();
+    EXPECT_EQ(ActiveCaption(), "Gauge.read") << "its page opened";
+
+    wizard->PublMethView->SetSelected(Node(wizard->PublMethView, "read"));
+    wizard->RefreshButtons();
+    ASSERT_TRUE(wizard->RemoveMethodBtn->isEnabled());
+    wizard->RemoveMethodBtn->trigger();
+    Settle();
+    EXPECT_EQ(gauge->FindProcedureBySignature("read", ""), nullptr);
+    EXPECT_EQ(Node(wizard->PublMethView, "read"), nullptr);
+    const std::vector<std::string> captions = Captions();
+    EXPECT_EQ(std::find(captions.begin(), captions.end(), "Gauge.read"), captions.end()) << "its page closed";
+    ModalAnswer = {};
 }

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,6 +46,7 @@
 #include "flowchart/simpleexpression.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/variabledialogs.h"
+#include "flowchart/variablesfrm.h"
 #include "ide/envopts.h"
 #include "ide/frmmethods.h"
 #include "ide/frmparameter.h"
@@ -69,6 +71,7 @@
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "model/treeutils.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/qtstring.h"
 #include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
@@ -644,7 +647,9 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
     Call(end, "{con}{println}(\"not reached\")");
 
     const std::string classPath = Build();
-    const auto [output, status] = RunCommand("printf 'abc\\n5\\n' | " + Java() + " -cp '" + classPath + "' Hello");
+    // A whole number beyond an Integer is out of range, not "not a whole number".
+    const auto [output, status] =
+        RunCommand("printf 'abc\\n99999999999\\n5\\n' | " + Java() + " -cp '" + classPath + "' Hello");
     EXPECT_EQ(status, 0) << output;
     const std::vector<std::string> lines = SplitLines(output);
     ASSERT_GE(lines.size(), 12u) << output << FileText(Folder + "/Hello.java");
@@ -659,7 +664,8 @@ TEST_F(TStandardBlackboxTest, TextAndMathConvertComputeAndReportBadInput)
         drawn += count;
     }
     EXPECT_EQ(drawn, 1000) << "every draw lies between 1 and 6";
-    EXPECT_EQ(lines[11], "\"abc\" is not a whole number; type it again: 15");
+    EXPECT_EQ(lines[11], "\"abc\" is not a whole number; type it again: \"99999999999\" is out of range: a whole "
+                         "number lies between -2147483648 and 2147483647; type it again: 15");
     EXPECT_NE(output.find("java.lang.NumberFormatException: \"twelve\" is not a whole number"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
@@ -1229,6 +1235,188 @@ TEST_F(TDecisionsTutorialTest, DrawnAsTheTutorialTellsItWritesWhatTheTutorialSta
     const auto [output, status] = RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, StatedOutput("tutorials/Decisions.html")) << FileText(Folder + "/Hello.java");
+}
+
+
+// The Variable Manager as a user works it, on the page open now: the Add
+// button over a type of the Application page or the Common page, the
+// dialog's name, scope and first constructor, OK. What each box said.
+class TVariableManagerTest : public TStandardBlackboxTest {
+protected:
+    // A class Calc of the project, with its constructor and a method.
+    TMosProcedure* AddCalc()
+    {
+        auto unit = std::make_unique<TMosUnit>("Calc", "Calc", false, ukFlowchart, "java.lang.Object");
+        unit->CreateProcedure("Calc", "Create", false, true, acPublic, nullptr);
+        TMosProcedure* compute = unit->CreateProcedure("compute", "Compute", false, false, acPublic, nullptr);
+        Calc = unit.get();
+        Window->GetProject()->AddUnit(std::move(unit));
+        return compute;
+    }
+    TfrmVariables* Manager()
+    {
+        Window->Item("VariableManager1")->trigger();
+        Settle();
+        return VariablesWindow();
+    }
+    // Add on the type at that path of the page's type tree.
+    void AddOn(TfrmVariables& manager, int page, const std::string& type)
+    {
+        manager.PageView->setCurrentIndex(page);
+        TTreeView* tree = page == vpApplication ? manager.AppTypes : manager.tvTypes;
+        tree->SetSelected(FindTreeNodeByPath(&tree->Items(), type));
+        Settle();
+        ASSERT_TRUE(manager.AddBtn->isEnabled()) << type;
+        ModalAnswer = [this](QWidget& form) { return AnswerAdd(form); };
+        manager.AddBtn->click();
+        ModalAnswer = [this](QWidget& form) { return Answer(form); };
+    }
+    int AnswerAdd(QWidget& form)
+    {
+        if (auto* add = dynamic_cast<TAddClass*>(&form)) {
+            add->VarName->setText(ToQString(Name));
+            if (!add->ScopeGroup->isHidden())
+                add->ScopeGroup->SetItemIndex(Scope);
+            add->MethodList->setCurrentCell(0, 1);
+            add->OKBtn->click();
+            return add->result() == mrOk ? int(mrOk) : int(mrCancel);
+        }
+        if (auto* native = dynamic_cast<TfrmAddNative*>(&form)) {
+            native->edName->setText(ToQString(Name));
+            native->rgScope->SetItemIndex(Scope);
+            native->rgScopeClick();
+            native->BitBtn1->click();
+            return native->result() == mrOk ? int(mrOk) : int(mrCancel);
+        }
+        return Answer(form);
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const TDialogRequest& box : Boxes)
+            texts.push_back(box.Text);
+        return texts;
+    }
+
+    TMosUnit* Calc = nullptr;
+    std::string Name;
+    int Scope = 1; // Global
+};
+
+// A Global of the class whose method page is open, made with that class's
+// constructor, would make a Calc with every Calc: refused where typed,
+// saying why, whatever the clean-up list shows; the program built then runs.
+TEST_F(TVariableManagerTest, AMemberThatMakesItsOwnClassIsRefusedAndTheProgramRuns)
+{
+    ASSERT_TRUE(NewApplication());
+    TMosProcedure* compute = AddCalc();
+    AddObject("calc", "Calc", "Calc");
+    Window->OpenProcedurePage(compute);
+    TfrmVariables* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    manager->CleanupComboBox->setCurrentIndex(manager->CleanupComboBox->findText("Project"));
+    Name = "calc1";
+    Scope = 1;
+    Boxes.clear();
+    AddOn(*manager, vpApplication, "Calc");
+    EXPECT_EQ(Calc->GetSymbols()->FindByName(CaptionToIdentifier("calc1")), nullptr) << "refused";
+    EXPECT_EQ(Boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    const std::string refusal = Boxes.empty() ? std::string() : Boxes[0].Text;
+    EXPECT_NE(refusal.find("\"calc1\" cannot be a member of Calc"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("without end"), std::string::npos) << refusal;
+
+    // A local of Calc's method is no member: it is made, and the status
+    // box says where it went.
+    Scope = 0;
+    Boxes.clear();
+    AddOn(*manager, vpApplication, "Calc");
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(compute->GetLocals()->FindByName(CaptionToIdentifier("calc1")), nullptr);
+    EXPECT_EQ(FromQString(manager->Status->toPlainText()), "calc1 is a local variable.");
+    // A Global of another class goes into the class whose page is open.
+    Name = "total";
+    Scope = 1;
+    AddOn(*manager, vpCommon, "Integer");
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(Calc->GetSymbols()->FindByName(CaptionToIdentifier("total")), nullptr);
+    EXPECT_EQ(FromQString(manager->Status->toPlainText()), "total is a member of Calc.");
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null 2>&1");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("StackOverflowError"), std::string::npos) << output;
+}
+
+// With no procedure page open there is no table for a Local, and with no
+// page at all none for a Global either: each is refused where typed,
+// saying why, and nothing is made anywhere.
+TEST_F(TVariableManagerTest, AVariableWithNoPageForItsScopeIsRefusedSayingWhy)
+{
+    ASSERT_TRUE(NewApplication());
+    while (Window->tabFlowViewer->count() > 0)
+        Window->ClosePage(Window->tabFlowViewer->widget(0));
+    Settle();
+    TfrmVariables* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    const auto count = [this] {
+        std::size_t symbols = 0;
+        for (const TMosUnit* unit : Window->GetProject()->GetUnits()) {
+            symbols += unit->GetSymbols()->GetSymbolList().size();
+            for (const TMosProcedure* procedure : unit->GetProcedures())
+                symbols += procedure->GetLocals()->GetSymbolList().size();
+        }
+        return symbols;
+    };
+    const std::size_t before = count();
+    const struct {
+        int Scope;
+        const char* Reason;
+    } cases[] = {{0, "A local variable belongs to a procedure, and no procedure page is open."},
+                 {1, "A global variable belongs to a class, and no page of a class is open."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scope);
+        Name = "count";
+        Scope = c.Scope;
+        Boxes.clear();
+        AddOn(*manager, vpCommon, "Integer");
+        ASSERT_EQ(Boxes.size(), 1u) << "refused with a word";
+        EXPECT_EQ(Boxes[0].Text.rfind(c.Reason, 0), 0u) << Boxes[0].Text;
+        EXPECT_EQ(count(), before) << "nothing made";
+    }
+}
+
+
+// A class made in the project WizUse and added to another project by
+// File > Add Unit to Project brings nothing of WizUse: no member of the
+// class WizUse_Constants that only WizUse has, so the program builds and
+// runs.
+TEST_F(TVariableManagerTest, AClassReusedInAnotherProjectBringsNothingOfTheFirst)
+{
+    ASSERT_TRUE(NewApplication());
+    {
+        TMosUnit calc("Calc", "Calc", false, ukFlowchart, "java.lang.Object");
+        calc.CreateProcedure("Calc", "Create", false, true, acPublic, nullptr);
+        calc.CreateConstantsSymbol("WizUse Constants");
+        ASSERT_NE(calc.GetSymbols()->FindByName("WizUse Constants"), nullptr);
+        fs::create_directories(Path("wizuse"));
+        calc.SaveToFile(Path("wizuse") + "/Calc.kxc");
+    }
+    SetFileDialogAnswerer([this](TFileDialogRequest& request) {
+        request.Files = {Path("wizuse") + "/Calc.kxc"};
+        return true;
+    });
+    Window->Item("AddUnit2")->trigger();
+    SetFileDialogAnswerer({});
+    Calc = Window->GetProject()->FindUnit("Calc");
+    ASSERT_NE(Calc, nullptr) << "the class joined";
+    EXPECT_EQ(Calc->GetSymbols()->FindByName("WizUse Constants"), nullptr);
+    EXPECT_NE(Calc->GetSymbols()->FindByName("Hello Constants"), nullptr) << "this project's own";
+    AddObject("calc", "Calc", "Calc");
+
+    const std::string classPath = Build();
+    const auto [output, status] = RunCommand("timeout 60 " + Java() + " -cp '" + classPath + "' Hello </dev/null 2>&1");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(FileText(Folder + "/Calc.java").find("WizUse"), std::string::npos) << FileText(Folder + "/Calc.java");
 }
 
 } // namespace

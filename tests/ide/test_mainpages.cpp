@@ -2,7 +2,10 @@
 // buttons over a project made in code with real chart controls.
 #include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScrollArea>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -12,6 +15,7 @@
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/vdflowchart.h"
 #include "flowchart/vdflownode.h"
+#include "javatools/watchlist.h"
 #include "model/flag.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
@@ -424,3 +428,51 @@ TEST_F(TMainPagesTest, RightClickSelectsTheNodeUnderTheMouse)
 }
 
 } // namespace
+
+// A method's name of any length is shortened where it is shown: the page's
+// tab, the status line and the window stay within the screen.
+TEST_F(TMainPagesTest, ALongMethodNameGrowsNoWindowPastTheScreen)
+{
+    const std::string name(300, 'm');
+    TMosProcedure* longOne = Shop->CreateProcedure(name, name, false, false, acPublic, nullptr);
+    Window->resize(600, 500);
+    Window->show();
+    Settle();
+    const QRect screen = Window->screen()->availableGeometry();
+    const int before = Window->width();
+    Window->OpenProcedurePage(longOne);
+    Settle();
+    EXPECT_EQ(ActiveCaption().find("Shop." + name.substr(0, 20)), 0u) << ActiveCaption();
+    EXPECT_LE(Window->minimumSizeHint().width(), screen.width());
+    EXPECT_EQ(Window->width(), before);
+    EXPECT_LE(Window->StatusPanels[0]->minimumSizeHint().width(), screen.width());
+    const QTabBar* tabs = Tabs().tabBar();
+    EXPECT_LE(tabs->tabRect(tabs->currentIndex()).width(), screen.width() / 2);
+    // The whole name stays at hand.
+    EXPECT_EQ(FromQString(Window->StatusPanels[0]->text()), longOne->GetDeclarationText());
+}
+
+// The Watch List opens first where it covers neither the menu bar nor a
+// tool bar of the main window, and on the screen.
+TEST_F(TMainPagesTest, TheWatchListFirstOpensClearOfTheMenuAndToolBars)
+{
+    Window->setGeometry(0, 0, 760, 560);
+    Window->show();
+    Settle();
+    Window->OpenProcedurePage(Calc);
+    Settle();
+    Chart()->GetDisplayWatchItem()->trigger();
+    Settle();
+    const QWidget* watches = GetWatchListFrm();
+    ASSERT_NE(watches, nullptr);
+    ASSERT_TRUE(watches->isVisible());
+    const QRect shown = watches->frameGeometry();
+    const auto global = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    EXPECT_FALSE(shown.intersects(global(Window->menuBar()))) << "over the menu bar";
+    for (const QToolBar* bar : Window->findChildren<QToolBar*>()) {
+        if (bar->isVisible()) {
+            EXPECT_FALSE(shown.intersects(global(bar))) << "over the tool bar " << bar->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(Window->screen()->availableGeometry().contains(shown));
+}

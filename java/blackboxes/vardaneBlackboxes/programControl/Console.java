@@ -68,7 +68,12 @@ public class Console implements Serializable {
                 throw new IllegalStateException("The input ended before " + kind + " was typed");
             if (whole ? text.isInteger(line) : text.isDecimal(line))
                 return line;
-            print("\"" + line + "\" is not " + kind + "; type it again: ");
+            // A whole number an int cannot hold is a number all the same.
+            if (whole && line.trim().matches("[+-]?\\d+"))
+                print("\"" + line + "\" is out of range: a whole number lies between " + Integer.MIN_VALUE + " and "
+                      + Integer.MAX_VALUE + "; type it again: ");
+            else
+                print("\"" + line + "\" is not " + kind + "; type it again: ");
         }
     }
 }
