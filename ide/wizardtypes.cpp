@@ -72,25 +72,6 @@ std::string MethodNameProblem(const std::string& name)
     return {};
 }
 
-std::string JavaClassNameProblem(const std::string& name)
-{
-    const std::string java = SanitizeIdentifier(name);
-    if (java.empty())
-        return "a name is needed";
-    if (IsJavaReservedWord(java))
-        return "it is a Java word";
-    const auto first = static_cast<unsigned char>(java.front());
-    if (first >= '0' && first <= '9')
-        return "it begins with a digit";
-    for (const char ch : java) {
-        const auto c = static_cast<unsigned char>(ch);
-        // Letters beyond ASCII are Java letters; the file name takes them.
-        if (c < 0x80 && !std::isalnum(c) && c != '_' && c != '$')
-            return "it holds \"" + std::string(1, ch) + "\"";
-    }
-    return {};
-}
-
 bool IsValidMethodName(const std::string& name) { return MethodNameProblem(name).empty(); }
 
 std::string MethodNameRefusal(const std::string& name)

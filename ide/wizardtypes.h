@@ -28,9 +28,6 @@ bool IsValidMethodName(const std::string& name);
 // Why it is not ("it holds \"/\"", "it is a Java word"...); empty when it
 // is.
 std::string MethodNameProblem(const std::string& name);
-// Why a class's name cannot be its Java name (blanks become "_"); empty
-// when it can.
-std::string JavaClassNameProblem(const std::string& name);
 // The error the method dialog shows for such a name, or empty: "Invalid
 // Name." followed by the reason and what a name is made of.
 std::string MethodNameRefusal(const std::string& name);
