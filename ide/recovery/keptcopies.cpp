@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "foundation/inifiles.h"
 #include "foundation/ststrl.h"
@@ -291,6 +292,19 @@ bool ReadRecord(const std::string& folder, TKeptCopyRecord& kept)
     return true;
 }
 
+// A hold nobody has whose folder is not there: a keeper died before it
+// made the folder.
+bool IsStrayHold(const std::string& place, const std::string& name)
+{
+    constexpr std::string_view suffix = ".lock";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        !IsPlainFileIn(place, name))
+        return false;
+    const std::string folder = place + "/" + name.substr(0, name.size() - suffix.size());
+    struct stat there {};
+    return ::lstat(folder.c_str(), &there) != 0 && errno == ENOENT && !HeldElsewhere(folder);
+}
+
 // The program's folders a note of lost work may go into, in order.
 std::vector<std::string> NotePlaces()
 {
@@ -356,6 +370,8 @@ std::vector<TKeptCopyRecord> KeptCopies()
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(place, error)) {
             const std::string folder = entry.path().string();
+            if (IsStrayHold(place, entry.path().filename().string()))
+                ::unlink(folder.c_str());
             if (!IsOwnFolder(folder) || HeldElsewhere(folder))
                 continue;
             TKeptCopyRecord kept;

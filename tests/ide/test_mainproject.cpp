@@ -1789,8 +1789,10 @@ TEST_F(TKeptCopiesTest, TheNextStartListsEveryCopyAndDoesEachAnswer)
 // The list restores one copy: a second Restore turns the first to Later.
 TEST_F(TKeptCopiesTest, TheListRestoresOneCopyAtATime)
 {
-    TfrmKeptCopies list(nullptr, {TKeptCopyRecord{"/a", "/a/A.mpj", "", "A", "1", "", ""},
-                                  TKeptCopyRecord{"/b", "/b/B.mpj", "", "B", "2", "", ""}});
+    TKeptCopyRecord a, b;
+    a.Folder = "/a";
+    b.Folder = "/b";
+    TfrmKeptCopies list(nullptr, {a, b});
     EXPECT_EQ(list.GetAnswer(0), TKeptCopyAnswer::Restore);
     EXPECT_EQ(list.GetAnswer(1), TKeptCopyAnswer::Later);
     list.SetAnswer(1, TKeptCopyAnswer::Restore);
@@ -1905,10 +1907,15 @@ TEST_F(TKeptCopiesTest, AKeeperCutShortAtEachStepLeavesOnlyWholeCopies)
             WriteText(folder + "/" + name, found == files.end() ? "" : found->second);
         }
     }
+    // Its hold alone, the folder not made yet.
+    WriteText(RecoveryFolder() + "/cut-hold.lock", "");
     const std::vector<TKeptCopyRecord> kept = KeptCopies();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Folder, whole.Folder);
     EXPECT_EQ(kept[0].Title, "Whole");
+    std::vector<std::string> left = RecoveryEntries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{whole.Folder, whole.Folder + ".lock"}));
     EXPECT_FALSE(kept[0].When.empty());
     for (std::size_t step = 0; step < steps.size(); ++step)
         EXPECT_FALSE(fs::exists(RecoveryFolder() + "/cut-" + std::to_string(step))) << step;
