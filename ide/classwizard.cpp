@@ -599,6 +599,17 @@ void TClassWizard::LoadUnitFile(const std::string& path)
         FUnitFile = path;
 }
 
+void TClassWizard::RestoreKeptClass(const std::string& copy, const std::string& ownFile)
+{
+    if (!CloseUnit())
+        return;
+    LoadUnitFile(copy);
+    if (!FUnit || FUnitFile != copy)
+        return;
+    FUnitFile = ownFile;
+    FUnit->SetModified(true);
+}
+
 bool TClassWizard::SaveUnit()
 {
     if (!ApplyClassProperties() || !FUnit)

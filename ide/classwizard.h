@@ -50,6 +50,11 @@ public:
 
     TMosUnit* GetUnit() const { return FUnit; }
     bool OwnsUnit() const { return FOwnsUnit; }
+    // The class's own file, as last loaded or saved here; empty for a new one.
+    const std::string& GetUnitFile() const { return FUnitFile; }
+    // A class kept with unsaved changes when the program ended, shown again
+    // as the class of its own file, unsaved.
+    void RestoreKeptClass(const std::string& copy, const std::string& ownFile);
     int GetClassImageIndex() const { return FClassImageIndex; }
     TImageList* GetImages() const { return FImages.get(); }
 

@@ -248,9 +248,9 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
         FProject->RemoveListener(&FProjectListener);
         FreePages();
         std::unique_ptr<TMosApplication> old = std::move(FProject);
-        // Closed unasked with unsaved changes (a signal, the session's end),
-        // the kept copy stays for the next start; else the user answered.
-        if (FSkipSaveQuestion && old->IsModified())
+        // Closed unasked (a signal, the session's end), the kept copy stays
+        // for the next start; else the user answered.
+        if (FSkipSaveQuestion)
             FKeptCopy.Release();
         else
             FKeptCopy.Remove();

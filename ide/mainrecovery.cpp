@@ -2,6 +2,7 @@
 // be asked, and at the next start listing every copy, restoring one into
 // its own project or discarding it, and saying what was lost.
 #include "foundation/ststrl.h"
+#include "ide/classwizard.h"
 #include "ide/mainform.h"
 #include "ide/recovery/keptcopieslist.h"
 #include "javatools/debuglog/debuglog.h"
@@ -10,10 +11,14 @@
 
 bool TfrmMain::KeepUnsavedWork(const std::string& ended)
 {
-    if (!FProject || !FProject->IsModified())
+    TKeptClass wizardClass;
+    if (TClassWizard* wizard = ClassWizard();
+        wizard && wizard->OwnsUnit() && wizard->GetUnit() && wizard->GetUnit()->IsModified())
+        wizardClass = {wizard->GetUnit(), wizard->GetUnitFile()};
+    if (!FProject || (!FProject->IsModified() && !wizardClass.Unit))
         return true;
     try {
-        const TKeptCopyRecord& kept = FKeptCopy.Keep(*FProject, ended);
+        const TKeptCopyRecord& kept = FKeptCopy.Keep(*FProject, ended, wizardClass);
         TheDebugLog().Log("Unsaved project kept in " + kept.Folder);
         return true;
     } catch (const std::exception& e) {
@@ -77,6 +82,11 @@ bool TfrmMain::RestoreKeptCopy(const TKeptCopyRecord& kept)
         AddRecentProject(kept.ProjectPath);
     }
     UpdateTitle();
+    if (!kept.ClassCopy.empty()) {
+        ShowClassWizard();
+        if (TClassWizard* wizard = ClassWizard())
+            wizard->RestoreKeptClass(kept.ClassCopy, kept.ClassFile);
+    }
     // Held as this window's current copy: kept until the project is saved.
     if (!FKeptCopy.Adopt(kept))
         TheDebugLog().Log("Kept copy " + kept.Folder + " is held by another window");

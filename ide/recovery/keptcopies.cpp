@@ -10,11 +10,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "foundation/inifiles.h"
 #include "foundation/ststrl.h"
 #include "javatools/debuglog/debuglog.h"
 #include "model/mosapplication.h"
+#include "model/mosprocedure.h"
+#include "model/mosunit.h"
 #include "platform/win/fixedpath.h"
 
 namespace {
@@ -24,6 +27,8 @@ namespace fs = std::filesystem;
 constexpr const char* RecordName = "recovered.ini";
 constexpr const char* RecordSection = "Recovered";
 constexpr const char* DiskStateName = "disk.state";
+// No unit is named so: a unit's name is a Java identifier.
+constexpr const char* ClassCopyName = "class-wizard.kxc";
 constexpr const char* LostSection = "Lost";
 constexpr const char* LostPrefix = "lost-";
 
@@ -200,8 +205,27 @@ std::string CopyFileName(const TMosApplication& project)
     return ForceExtensionL(project.GetTitle().empty() ? "Untitled" : project.GetTitle(), "mpj");
 }
 
+// The class as the wizard holds it, which keeps its unsaved marks.
+void WriteClassCopy(TMosUnit& unit, const std::string& path)
+{
+    std::vector<std::pair<TFlag*, TFlag>> marks{{&unit.GetFlags(), unit.GetFlags()}};
+    for (TMosProcedure* procedure : unit.GetProcedures())
+        marks.emplace_back(&procedure->GetFlags(), procedure->GetFlags());
+    const auto putBack = [&marks] {
+        for (auto& [flags, before] : marks)
+            *flags = before;
+    };
+    try {
+        unit.SaveToFile(path);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
 TKeptCopyRecord KeepIn(const std::string& place, TMosApplication& project, const std::string& ended,
-                       TFileDescriptor& hold)
+                       const TKeptClass& wizardClass, TFileDescriptor& hold)
 {
     const std::time_t now = std::time(nullptr);
     TKeptCopyRecord kept;
@@ -215,6 +239,11 @@ TKeptCopyRecord KeepIn(const std::string& place, TMosApplication& project, const
         const std::string fileName = CopyFileName(project);
         kept.CopyFile = kept.Folder + "/" + fileName;
         project.WriteCopy(kept.CopyFile);
+        if (wizardClass.Unit) {
+            WriteClassCopy(*wizardClass.Unit, kept.Folder + "/" + ClassCopyName);
+            kept.ClassCopy = kept.Folder + "/" + ClassCopyName;
+            kept.ClassFile = wizardClass.OwnFile;
+        }
         WriteWhole(kept.Folder + "/" + DiskStateName, kept.DiskState);
         // Its name only: a record is read back inside its own folder. The
         // record comes last: a copy without one is never listed.
@@ -223,7 +252,9 @@ TKeptCopyRecord KeepIn(const std::string& place, TMosApplication& project, const
                                               {"ProjectPath", kept.ProjectPath},
                                               {"Title", kept.Title},
                                               {"When", kept.When},
-                                              {"Ended", kept.Ended}}));
+                                              {"Ended", kept.Ended},
+                                              {"ClassCopy", kept.ClassCopy.empty() ? "" : ClassCopyName},
+                                              {"ClassFile", kept.ClassFile}}));
     } catch (...) {
         RemoveCopyFolder(kept.Folder);
         hold.Reset();
@@ -248,6 +279,10 @@ bool ReadRecord(const std::string& folder, TKeptCopyRecord& kept)
     kept.Title = value("Title");
     kept.When = value("When");
     kept.Ended = value("Ended");
+    if (const std::string classCopy = value("ClassCopy"); IsPlainFileIn(folder, classCopy)) {
+        kept.ClassCopy = folder + "/" + classCopy;
+        kept.ClassFile = value("ClassFile");
+    }
     if (IsPlainFileIn(folder, DiskStateName)) {
         const TFileDescriptor fd(::open((folder + "/" + DiskStateName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         char buffer[65536];
@@ -255,6 +290,19 @@ bool ReadRecord(const std::string& folder, TKeptCopyRecord& kept)
             kept.DiskState.append(buffer, static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// A hold nobody has whose folder is not there: a keeper died before it
+// made the folder.
+bool IsStrayHold(const std::string& place, const std::string& name)
+{
+    constexpr std::string_view suffix = ".lock";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        !IsPlainFileIn(place, name))
+        return false;
+    const std::string folder = place + "/" + name.substr(0, name.size() - suffix.size());
+    struct stat there {};
+    return ::lstat(folder.c_str(), &there) != 0 && errno == ENOENT && !HeldElsewhere(folder);
 }
 
 // The program's folders a note of lost work may go into, in order.
@@ -269,13 +317,14 @@ std::string RecoveryFolder() { return UserDataFolder() + "/recovery"; }
 
 std::string SecondRecoveryFolder() { return UserStateFolder() + "/recovery"; }
 
-const TKeptCopyRecord& TCurrentCopy::Keep(TMosApplication& project, const std::string& ended)
+const TKeptCopyRecord& TCurrentCopy::Keep(TMosApplication& project, const std::string& ended,
+                                          const TKeptClass& wizardClass)
 {
     std::string why;
     for (const std::string& place : {RecoveryFolder(), SecondRecoveryFolder()}) {
         try {
             TFileDescriptor hold;
-            TKeptCopyRecord kept = KeepIn(place, project, ended, hold);
+            TKeptCopyRecord kept = KeepIn(place, project, ended, wizardClass, hold);
             Remove();
             Current = std::move(kept);
             Hold = std::move(hold);
@@ -321,6 +370,8 @@ std::vector<TKeptCopyRecord> KeptCopies()
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(place, error)) {
             const std::string folder = entry.path().string();
+            if (IsStrayHold(place, entry.path().filename().string()))
+                ::unlink(folder.c_str());
             if (!IsOwnFolder(folder) || HeldElsewhere(folder))
                 continue;
             TKeptCopyRecord kept;

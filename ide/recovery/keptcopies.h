@@ -13,6 +13,7 @@
 #include "platform/rtl/filedescriptor.h"
 
 class TMosApplication;
+class TMosUnit;
 
 // One kept project: where its copy is, what it was, when and why it was kept.
 struct TKeptCopyRecord {
@@ -23,6 +24,15 @@ struct TKeptCopyRecord {
     std::string When;        // local time, "2026-12-17 03:30:00"
     std::string Ended;       // how the program ended ("SIGTERM ...")
     std::string DiskState;   // what the window knew of the project's files
+    std::string ClassCopy;   // the class wizard's class, in Folder; empty for none
+    std::string ClassFile;   // that class's own file; empty for one never saved
+};
+
+// The class open in the class wizard with unsaved changes, kept with the
+// project.
+struct TKeptClass {
+    TMosUnit* Unit = nullptr;
+    std::string OwnFile;
 };
 
 // Unsaved work that could not be kept.
@@ -51,7 +61,8 @@ public:
     // first place that takes it whole, and makes it current; the earlier
     // copy goes only then. Raises, naming each place and why, when none
     // takes it: the earlier copy then stays.
-    const TKeptCopyRecord& Keep(TMosApplication& project, const std::string& ended);
+    const TKeptCopyRecord& Keep(TMosApplication& project, const std::string& ended,
+                                const TKeptClass& wizardClass = {});
     // A restored copy becomes the window's current one; false when
     // another window holds it.
     bool Adopt(const TKeptCopyRecord& record);

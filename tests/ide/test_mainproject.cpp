@@ -52,6 +52,7 @@
 #include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
+#include "ide/classwizard.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "ide/recovery/keptcopieslist.h"
@@ -1859,8 +1860,10 @@ TEST_F(TKeptCopiesTest, TheNextStartListsEveryCopyAndDoesEachAnswer)
 // The list restores one copy: a second Restore turns the first to Later.
 TEST_F(TKeptCopiesTest, TheListRestoresOneCopyAtATime)
 {
-    TfrmKeptCopies list(nullptr, {TKeptCopyRecord{"/a", "/a/A.mpj", "", "A", "1", "", ""},
-                                  TKeptCopyRecord{"/b", "/b/B.mpj", "", "B", "2", "", ""}});
+    TKeptCopyRecord a, b;
+    a.Folder = "/a";
+    b.Folder = "/b";
+    TfrmKeptCopies list(nullptr, {a, b});
     EXPECT_EQ(list.GetAnswer(0), TKeptCopyAnswer::Restore);
     EXPECT_EQ(list.GetAnswer(1), TKeptCopyAnswer::Later);
     list.SetAnswer(1, TKeptCopyAnswer::Restore);
@@ -1975,10 +1978,15 @@ TEST_F(TKeptCopiesTest, AKeeperCutShortAtEachStepLeavesOnlyWholeCopies)
             WriteText(folder + "/" + name, found == files.end() ? "" : found->second);
         }
     }
+    // Its hold alone, the folder not made yet.
+    WriteText(RecoveryFolder() + "/cut-hold.lock", "");
     const std::vector<TKeptCopyRecord> kept = KeptCopies();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Folder, whole.Folder);
     EXPECT_EQ(kept[0].Title, "Whole");
+    std::vector<std::string> left = RecoveryEntries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{whole.Folder, whole.Folder + ".lock"}));
     EXPECT_FALSE(kept[0].When.empty());
     for (std::size_t step = 0; step < steps.size(); ++step)
         EXPECT_FALSE(fs::exists(RecoveryFolder() + "/cut-" + std::to_string(step))) << step;
@@ -2058,6 +2066,37 @@ TEST_F(TKeptCopiesTest, ACopyThatCannotBeKeptIsNeverLostInSilence)
     // Said once.
     Restart();
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The class open in the class wizard with unsaved changes is kept with the
+// project, and shown again, unsaved, when the copy is restored.
+TEST_F(TKeptCopiesTest, TheClassWizardsUnsavedClassIsKeptWithTheProject)
+{
+    SavedConsole("WithClass");
+    Window->show();
+    ShowClassWizard();
+    TClassWizard* wizard = ClassWizard();
+    ASSERT_NE(wizard, nullptr);
+    wizard->ShowUnit(std::make_unique<TMosUnit>("Saw", "acme.Saw", false, ukFlowchart, ""));
+    ASSERT_NE(wizard->GetUnit(), nullptr);
+    wizard->GetUnit()->SetDescription("the wizard's edit");
+    wizard->GetUnit()->SetModified(true);
+    ASSERT_TRUE(Window->KeepUnsavedWork("SIGTERM: the program was told to end"));
+    EXPECT_TRUE(wizard->GetUnit()->IsModified()) << "still unsaved in the wizard";
+    // The window ends unasked; the wizard, made once a run, outlives its
+    // close here, and is shown the kept class again.
+    Window->CloseWithoutAsking();
+    wizard->ShowUnit(std::make_unique<TMosUnit>("Other", "acme.Other", false, ukFlowchart, ""));
+    const std::vector<TKeptCopyRecord> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0].ClassCopy.empty());
+    ASSERT_TRUE(Window->RestoreKeptCopy(kept[0]));
+    ASSERT_EQ(ClassWizard(), wizard);
+    ASSERT_NE(wizard->GetUnit(), nullptr);
+    EXPECT_EQ(wizard->GetUnit()->GetName(), "Saw");
+    EXPECT_EQ(wizard->GetUnit()->GetDescription(), "the wizard's edit");
+    EXPECT_TRUE(wizard->GetUnit()->IsModified());
+    EXPECT_EQ(wizard->GetUnitFile(), "") << "never saved: its Save asks where";
 }
 
 // Where the session allows a question it is the one File > Exit asks;

@@ -572,6 +572,37 @@ TEST_F(TProgramOnXTest, ASignalKeepsUnsavedWorkAndTheNextStartListsIt)
     }
 }
 
+// Neither recovery folder can be written (a file stands at each name): the
+// signal's end says on the terminal which project's work could not be kept,
+// and the next start says it once, when and why.
+TEST_F(TProgramOnXTest, UnsavedWorkThatCannotBeKeptIsSaidAtOnceAndAtTheNextStart)
+{
+    for (const char* place : {"home/.local/share/korvex/recovery", "home/.local/state/korvex/recovery"}) {
+        std::filesystem::create_directories(std::filesystem::path(Path(place)).parent_path());
+        WriteText(Path(place), "a file where the folder would be");
+    }
+    const pid_t pid = StartShown();
+    ASSERT_GT(pid, 0) << FileText(Path("output-0.txt"));
+    ASSERT_TRUE(PressKeysOnScreen({XK_Control_L, XK_j}));
+    ASSERT_TRUE(FocusWindow(pid, "New Console Application"));
+    TypeOnScreen("lost");
+    PressKeyOnScreen(XK_Return);
+    ASSERT_TRUE(FocusWindow(pid, "Korvex: lost"));
+    ASSERT_TRUE(Terminate(pid));
+    const std::string said = FileText(Path("output-0.txt"));
+    EXPECT_NE(said.find("the unsaved changes of the new project lost could not be kept"), std::string::npos) << said;
+
+    const pid_t next = StartShown("Korvex");
+    ASSERT_GT(next, 0) << "the lost work was not said";
+    PressKeyOnScreen(XK_Return);
+    EXPECT_TRUE(FocusWindow(next, NoProjectTitle));
+    ASSERT_TRUE(Terminate(next));
+    // Said once.
+    const pid_t last = StartShown();
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(ShownWindowTitled(last, "Korvex"), 0u);
+}
+
 // Two programs, the second started before the first saves a new project:
 // whichever ends first, the other still running or not, the stored list
 // keeps the project; a later save's project goes on top of it.

@@ -6374,3 +6374,32 @@ void ProjectTest::ExpectKilledSavesNoteOnlyTheUsersFiles()
     }
     SetInlineCodeStoreFactory({});
 }
+
+// What a window knows of its project's files survives as text, whatever the
+// names hold; text that is no such state gives what it holds up to the
+// fault and never a file it does not name.
+TEST_F(ProjectTest, TheDiskStateSurvivesAsTextAndBadTextGivesOnlyWhatItHolds)
+{
+    const std::vector<std::string> files = {Folder + "/Plain.mpj", Folder + "/with space.kxc",
+                                            Folder + "/line\nbreak.kxc", Folder + "/absent.kxc"};
+    for (std::size_t i = 0; i + 1 < files.size(); ++i)
+        WriteText(files[i], "bytes " + std::to_string(i));
+    TProjectDiskState known;
+    known.Remember(files);
+    const TProjectDiskState back = TProjectDiskState::FromText(known.ToText());
+    EXPECT_EQ(back.ToText(), known.ToText());
+    EXPECT_TRUE(back.Changed().empty());
+    for (std::size_t i = 0; i + 1 < files.size(); ++i)
+        EXPECT_TRUE(back.WasOwn(files[i])) << files[i];
+    EXPECT_FALSE(back.WasOwn(files.back()));
+    WriteText(files[1], "changed");
+    EXPECT_EQ(back.Changed(), std::vector<std::string>{files[1]});
+
+    const std::string text = known.ToText();
+    for (const std::string& bad : {text.substr(0, text.size() / 2), std::string("1 2 3"), std::string("junk\n"),
+                                   std::string("1 0 0 0 0 0 - 99999999:x\n")}) {
+        const TProjectDiskState partial = TProjectDiskState::FromText(bad);
+        EXPECT_FALSE(partial.WasOwn(Folder + "/x")) << bad;
+        EXPECT_EQ(text.rfind(partial.ToText(), 0), 0u) << "only what came before the fault: " << bad;
+    }
+}
