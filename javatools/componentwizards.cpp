@@ -229,9 +229,11 @@ void TfrmAddCompWizard::PackComponent()
     if (package.empty())
         throw Exception("Name the package the component goes into under \"Package Name:\".");
     if (!fs::exists(package, missing)) {
-        // The user's own classes folder may not be made yet.
+        // The user's own classes folder may not be made yet; another
+        // folder is the user's to make.
         std::error_code unmade;
-        fs::create_directories(fs::absolute(package, unmade).parent_path(), unmade);
+        if (fs::absolute(package, unmade).parent_path() == fs::path(UserClassesFolder()))
+            fs::create_directories(UserClassesFolder(), unmade);
         const std::string folder = Options ? Options->InstallationPath : InstallationDirectory();
         // A dangling link at the name is replaced, never followed.
         if (!PlaceCopy(AddBackSlashL(folder) + "EmptyZip.jar", package))

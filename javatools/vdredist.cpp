@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 #include "foundation/ststrl.h"
 #include "foundation/zipmstr.h"
@@ -27,19 +29,21 @@ namespace {
 
 const char* const ManifestFolder = "C:\\meta-inf";
 
-std::string UrlName(const std::string& name)
+// The text with each character the table names replaced by its text.
+std::string WithReplaced(const std::string& text, std::initializer_list<std::pair<char, const char*>> table)
 {
-    std::string url;
-    for (const char c : name) {
-        if (c == ' ')
-            url += "%20";
-        else if (c == '%')
-            url += "%25";
+    std::string replaced;
+    for (const char c : text) {
+        const auto* entry = std::find_if(table.begin(), table.end(), [c](const auto& e) { return e.first == c; });
+        if (entry == table.end())
+            replaced += c;
         else
-            url += c;
+            replaced += entry->second;
     }
-    return url;
+    return replaced;
 }
+
+std::string UrlName(const std::string& name) { return WithReplaced(name, {{' ', "%20"}, {'%', "%25"}}); }
 
 // The class files of the unit's nested classes ("<class>$*.class") in the
 // folder, by name.
@@ -59,18 +63,7 @@ std::vector<std::string> NestedClassFiles(const std::string& folder, const std::
 
 std::string HtmlText(const std::string& text)
 {
-    std::string html;
-    for (const char c : text) {
-        if (c == '&')
-            html += "&amp;";
-        else if (c == '<')
-            html += "&lt;";
-        else if (c == '>')
-            html += "&gt;";
-        else
-            html += c;
-    }
-    return html;
+    return WithReplaced(text, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}});
 }
 
 // A file name of the file system's bytes as a relative URL the page can

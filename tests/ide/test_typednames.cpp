@@ -52,7 +52,8 @@ TTaken NewApplication(QLineEdit* TfrmNewApplication::*box, const QString& typed)
 struct TNameBox {
     const char* Dialog;
     std::function<TTaken(const QString& typed)> TypeAndPressOk;
-    // False where a Java method's rule takes ASCII letters only.
+    // False where a Java method's rule, or the program's class files' names,
+    // take ASCII letters only.
     bool TakesAccentedLetters = true;
 };
 
@@ -116,9 +117,11 @@ protected:
                  TypeOrPaste(form.edAppletName, typed, false);
                  form.OkBtn->click();
                  return Closed(form, form.edAppletName);
-             }},
+             },
+             false},
             {"new application",
-             [](const QString& typed) { return NewApplication(&TfrmNewApplication::edApplicationName, typed); }},
+             [](const QString& typed) { return NewApplication(&TfrmNewApplication::edApplicationName, typed); },
+             false},
             {"new application's window title",
              [](const QString& typed) { return NewApplication(&TfrmNewApplication::edTitle, typed); }},
             {"native type variable",

@@ -110,6 +110,8 @@ public final class AppletViewer {
         frame.pack();
         java.awt.Insets insets = frame.getInsets();
         frame.setSize(width + insets.left + insets.right, height + insets.top + insets.bottom);
+        // Laid out now: init sees the page's size, not the packed one.
+        frame.validate();
         applet.init();
         frame.setVisible(true);
         applet.start();
