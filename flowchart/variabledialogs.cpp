@@ -445,7 +445,8 @@ std::string TAddClass::TargetRefusal() const
     if (ConstantMode)
         return MissingTableRefusal(false, Globals != nullptr);
     const bool global = ScopeGroup->GetItemIndex() == 1;
-    if (const std::string missing = MissingTableRefusal(!global, (global ? Globals : Locals) != nullptr); !missing.empty())
+    const bool hasTable = (global ? Globals : Locals) != nullptr;
+    if (const std::string missing = MissingTableRefusal(!global, hasTable); !missing.empty())
         return missing;
     if (!global)
         return {};

@@ -91,8 +91,6 @@ std::string JavaClassNameProblem(const std::string& name)
     return {};
 }
 
-bool IsValidMethodName(const std::string& name) { return MethodNameProblem(name).empty(); }
-
 std::string MethodNameRefusal(const std::string& name)
 {
     const std::string problem = MethodNameProblem(name);
