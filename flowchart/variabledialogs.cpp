@@ -25,6 +25,7 @@
 #include "model/flag.h"
 #include "model/identifiers.h"
 #include "model/mainaccessors.h"
+#include "model/mosprocedure.h"
 #include "model/symbol.h"
 #include "model/symbolutils.h"
 #include "platform/rtl/stream.h"
@@ -241,15 +242,17 @@ std::string MissingTableRefusal(bool local, bool hasTable)
            "for first.";
 }
 
-std::string SelfMakingMemberRefusal(const std::string& caption, const std::string& variableClass,
-                                    const std::string& ownClass)
+std::string SelfMakingRefusal(const std::string& caption, const std::string& variableClass,
+                              const std::string& ownClass, bool member)
 {
     if (ownClass.empty() || variableClass != ownClass)
         return {};
-    return "\"" + caption + "\" cannot be a member of " + ownClass + " made with new " + ownClass + ": every " +
-           ownClass + " made would make another " + ownClass +
-           ", without end, and the program would stop with StackOverflowError. Make it a local variable, or a "
-           "member of another class.";
+    const std::string what = member ? "a member of " + ownClass : "a local variable of " + ownClass + "'s constructor";
+    const std::string instead =
+        member ? "Make it a local variable, or a member of another class." : "Make it in another method.";
+    return "\"" + caption + "\" cannot be " + what + " made with new " + ownClass + ": every " + ownClass +
+           " made would make another " + ownClass +
+           ", without end, and the program would stop with StackOverflowError. " + instead;
 }
 
 std::string ClassOfTable(TSymbolTable* globals)
@@ -445,14 +448,18 @@ std::string TAddClass::TargetRefusal() const
     if (ConstantMode)
         return MissingTableRefusal(false, Globals != nullptr);
     const bool global = ScopeGroup->GetItemIndex() == 1;
-    if (const std::string missing = MissingTableRefusal(!global, (global ? Globals : Locals) != nullptr); !missing.empty())
+    const bool hasTable = (global ? Globals : Locals) != nullptr;
+    if (const std::string missing = MissingTableRefusal(!global, hasTable); !missing.empty())
         return missing;
-    if (!global)
-        return {};
-    // A constant is the class's one static value: only a member is made
-    // with each instance.
+    // A constant is the class's one static value: only a member, and a
+    // local of a constructor, is made with each instance.
     const std::string own = GlobalsClass.empty() ? ClassOfTable(Globals) : GlobalsClass;
-    return SelfMakingMemberRefusal(FromQString(VarName->text()), VariableClass, own);
+    if (global)
+        return SelfMakingRefusal(FromQString(VarName->text()), VariableClass, own, true);
+    const TMosProcedure* procedure = GetCurrentProc();
+    if (!procedure || procedure->GetLocals() != Locals || !procedure->IsConstructor())
+        return {};
+    return SelfMakingRefusal(FromQString(VarName->text()), VariableClass, own, false);
 }
 
 void TAddClass::CancelBtnClick() { done(mrCancel); }

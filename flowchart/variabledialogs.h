@@ -31,11 +31,12 @@ std::uint8_t ScopeCodeOf(int scopeIndex, int modifierIndex);
 // Why a variable cannot go into the table its scope names: a local with no
 // procedure open, a global with no class open; empty when it can.
 std::string MissingTableRefusal(bool local, bool hasTable);
-// Why a member of the class ownClass cannot be of that class made with a
-// constructor: every instance would make another, without end. Empty when
-// it can (another class, or no class known).
-std::string SelfMakingMemberRefusal(const std::string& caption, const std::string& variableClass,
-                                    const std::string& ownClass);
+// Why a variable of the class ownClass cannot be of that class made with a
+// constructor: a member (member) or a local of the class's constructor is
+// made with every instance, so each would make another, without end. Empty
+// when it can (another class, or no class known).
+std::string SelfMakingRefusal(const std::string& caption, const std::string& variableClass,
+                              const std::string& ownClass, bool member);
 // The class whose members a table holds, by its "this"; empty for none.
 std::string ClassOfTable(TSymbolTable* globals);
 

@@ -36,6 +36,14 @@ bool MayRename(const std::string& caption, const std::vector<std::string>& users
                     caption + " to " + newName + "?") == mrYes;
 }
 
+// The name typed for what is named old; false when none was or it is the
+// old one.
+bool AskNewName(const char* caption, const char* prompt, const std::string& old, std::string& name)
+{
+    name = old;
+    return InputQuery(caption, prompt, name) && name != old;
+}
+
 } // namespace
 
 // A method of the class itself: not inherited, not a constructor (its name
@@ -58,8 +66,8 @@ void TClassWizard::RenameMethodClick()
     if (!procedure)
         return;
     const std::string old = procedure->GetCaption();
-    std::string name = old;
-    if (!InputQuery("Rename Method", "New name for the method", name) || name == old)
+    std::string name;
+    if (!AskNewName("Rename Method", "New name for the method", old, name))
         return;
     if (const std::string refusal = MethodNameRefusal(name); !refusal.empty()) {
         ShowError(refusal);
@@ -86,8 +94,8 @@ void TClassWizard::RenameMemberClick(TTreeView* tree)
     if (!symbol || !symbol->IsAssignable())
         return;
     const std::string old = symbol->GetCaption();
-    std::string name = old;
-    if (!InputQuery("Rename Member", "New name for the member", name) || name == old)
+    std::string name;
+    if (!AskNewName("Rename Member", "New name for the member", old, name))
         return;
     if (const std::string problem = MethodNameProblem(name); !problem.empty()) {
         ShowError("Invalid name. The name cannot be used: " + problem + ".");

@@ -22,11 +22,10 @@ void FillWizardTypes(TTreeView* tree, int mode);
 void CopyWizardTypes(TTreeView* tree, const TTreeNodes& nodes, TImageList* images);
 // The selected node when it is a type, else null.
 TTreeNode* SelectedWizardType(const TTreeView* tree);
-// Whether a name is one a method or parameter may carry: letters, digits
-// and blanks, neither empty nor led by a digit or a blank.
-bool IsValidMethodName(const std::string& name);
-// Why it is not ("it holds \"/\"", "it is a Java word"...); empty when it
-// is.
+// Why a name cannot be a method's, parameter's or member's ("it holds
+// \"/\"", "it is a Java word"...); empty when it can: letters, digits and
+// blanks, neither empty nor led by a digit or a blank, and its Java form
+// no Java word.
 std::string MethodNameProblem(const std::string& name);
 // The error the method dialog shows for such a name, or empty: "Invalid
 // Name." followed by the reason and what a name is made of.

@@ -589,6 +589,44 @@ TEST_F(TWizardTest, AClassNodeRunsTheClassDialogForAMemberByTheTabOrAConstant)
     EXPECT_TRUE(constantModes.empty());
 }
 
+// A member of the class itself, made with its constructor, would make one
+// with every instance, without end: refused on Public and Private, saying
+// why. A constant of it is the class's one static value and is made.
+TEST_F(TWizardTest, AMemberOfTheClassItselfIsRefusedAndAConstantOfItMade)
+{
+    ASSERT_TRUE(MakeClass("Lamp", "tools"));
+    ASSERT_NE(Node(Wizard->TypesList, "tools.Lamp"), nullptr);
+    std::string name;
+    SetModalAnswerer([&](QWidget& form) {
+        auto& dialog = dynamic_cast<TAddClass&>(form);
+        dialog.VarName->setText(ToQString(name));
+        dialog.ConstructorCall = "Create()";
+        dialog.OKBtnClick();
+        return dialog.result() == mrOk ? int(mrOk) : int(mrCancel);
+    });
+    const struct {
+        int Tab;
+        const char* Name;
+        bool Made;
+    } cases[] = {{PublicTab, "spare", false}, {PrivateTab, "backup", false}, {ConstantsTab, "standard", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        name = c.Name;
+        OnTab(c.Tab);
+        SelectType("tools.Lamp");
+        Wizard->AddMember();
+        EXPECT_EQ(Symbol(c.Name) != nullptr, c.Made);
+        if (c.Made) {
+            EXPECT_TRUE(Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text.rfind("\"" + std::string(c.Name) + "\" cannot be a member of tools.Lamp", 0), 0u)
+            << Boxes[0].Text;
+    }
+}
+
 TEST_F(TWizardTest, MethodTreesListParametersAndButtonsFollowTheSelection)
 {
     ASSERT_TRUE(MakeClass("Lamp"));
@@ -751,10 +789,10 @@ TEST_F(TWizardTest, TheManualsWayOfAddingAMemberAddsOne)
     const std::string section = DecodedHtml(HelpSection(HelpSource("pages/UserManual/classwizard.html"), "structure"));
     EXPECT_NE(section.find("double-click its type in the list of types"), std::string::npos) << section;
     EXPECT_EQ(section.find("buttons beside each list"), std::string::npos) << section;
+    const auto actions = Wizard->findChildren<QAction*>();
     for (const char* button : {"Add Method", "Remove Method", "Add Parameter", "Remove Parameter"}) {
-        const auto actions = Wizard->findChildren<QAction*>();
-        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](const QAction* a) { return Shown(a->text()) == button; }))
-            << button << " is what the manual calls it";
+        const auto named = [&](const QAction* a) { return Shown(a->text()) == button; };
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), named)) << button << " is what the manual calls it";
     }
 }
 

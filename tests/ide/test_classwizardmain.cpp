@@ -343,7 +343,8 @@ TEST_F(TWizardMainTest, JavaWordsAreRefusedWhereTypedAndAMethodMadeCanBeRemoved)
     const struct {
         const char* Name;
         const char* Reason;
-    } classNames[] = {{"class", "it is a Java word"}, {"null", "it is a Java word"}, {"1abc", "a Java name cannot begin with a digit"}};
+    } classNames[] = {
+        {"class", "it is a Java word"}, {"null", "it is a Java word"}, {"1abc", "a Java name cannot begin with a digit"}};
     for (const auto& c : classNames) {
         SCOPED_TRACE(c.Name);
         Boxes.clear();

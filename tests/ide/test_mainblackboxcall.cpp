@@ -1325,6 +1325,19 @@ TEST_F(TVariableManagerTest, AMemberThatMakesItsOwnClassIsRefusedAndTheProgramRu
     EXPECT_NE(refusal.find("\"calc1\" cannot be a member of Calc"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("without end"), std::string::npos) << refusal;
 
+    // Nor in Calc's constructor, which each new Calc runs.
+    TMosProcedure* constructor = Calc->FindProcedureBySignature("Calc", "");
+    ASSERT_NE(constructor, nullptr);
+    Window->OpenProcedurePage(constructor);
+    Scope = 0;
+    Boxes.clear();
+    AddOn(*manager, vpApplication, "Calc");
+    EXPECT_EQ(constructor->GetLocals()->FindByName(CaptionToIdentifier("calc1")), nullptr) << "refused";
+    EXPECT_EQ(Boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    const std::string local = Boxes.empty() ? std::string() : Boxes[0].Text;
+    EXPECT_EQ(local.rfind("\"calc1\" cannot be a local variable of Calc's constructor", 0), 0u) << local;
+    Window->OpenProcedurePage(compute);
+
     // A local of Calc's method is no member: it is made, and the status
     // box says where it went.
     Scope = 0;
