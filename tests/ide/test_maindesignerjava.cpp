@@ -3173,3 +3173,44 @@ TEST_F(TTwoFormsTest, AFormsRenameChecksTheNameBeforeAskingAboutItsUses)
     EXPECT_NE(asked[0].rfind(SecondName + " is used by", 0), 0u) << asked[0];
     EXPECT_NE(Window->GetProject()->FindUnit(SecondName), nullptr);
 }
+
+// A control's rename follows its own form's charts and Java; the other
+// form's handler that reaches it through an object of its form does not:
+// the rename asks first, naming that line, and after Yes the build
+// refuses before javac.
+TEST_F(TTwoFormsTest, RenamingAControlAnotherFormsHandlerUsesThroughAnInstanceAsksFirst)
+{
+    TMosUnit* secondUnit = Window->GetProject()->FindUnit(SecondName);
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(secondUnit);
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    SetInlineCodeText(*Code, std::string(HandlerJava) + "\nsecond._label1.setText(\"Hi\");");
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        ClickInFormWindow(*second, SecondName, label);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        TypeProperty("name", "greeting");
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 3. Renamed, "
+                            "the program no longer builds where it is used. Rename label1 to greeting?");
+        EXPECT_EQ(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1")) != nullptr, answer == mrNo)
+            << answer;
+    }
+    Env()->DeleteGlobalRef(label);
+    Window->Build1Click();
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find("The program uses VDForm Hello 0.label1, which is not in the project: the inline Java of "
+                            "FrmHello.button1_actionPerformed, line 3."),
+              std::string::npos)
+        << messages;
+}
