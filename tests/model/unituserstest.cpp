@@ -255,4 +255,26 @@ TEST_F(TUnitUsersTest, AnAbsentClassIsNamedAsItsUnitWasAndJavasOwnClassesAreNoAb
     EXPECT_EQ(UsesOfAbsentUnits(*Project, {"Math", "List"}), std::vector<std::string>{});
 }
 
+// What a command removed is refused by the build while Java still names it
+// where it was seen, and no longer once its unit has one of that name again.
+TEST_F(TUnitUsersTest, ARemovedMemberThatJavaStillNamesIsRefusedInTheUsersWords)
+{
+    AddVariable(*Form->GetSymbols(), "total", "java.lang.Object");
+    AddVariable(*Click->GetLocals(), "count", "java.lang.Object");
+    InlineJava(*Form, Click, {"_total = null;", "_count = null;"});
+    InlineJava(*Main, nullptr, {"Object _count = null;"});
+    NoteRemovedSymbol(*Project, *Form->GetSymbols()->FindByName(CaptionToIdentifier("total")));
+    NoteRemovedSymbol(*Project, *Click->GetLocals()->FindByName(CaptionToIdentifier("count")));
+    Form->GetSymbols()->RemoveSymbol(Form->GetSymbols()->FindByName(CaptionToIdentifier("total")));
+    Click->GetLocals()->RemoveSymbol(Click->GetLocals()->FindByName(CaptionToIdentifier("count")));
+    EXPECT_EQ(UsesOfRemovedMembers(*Project),
+              (std::vector<std::string>{"The program uses FrmHello.total, which is not in the project: the inline Java "
+                                        "of FrmHello.button1_actionPerformed, line 1.",
+                                        "The program uses FrmHello.button1_actionPerformed.count, which is not in the "
+                                        "project: the inline Java of FrmHello.button1_actionPerformed, line 2."}));
+    AddVariable(*Form->GetSymbols(), "total", "java.lang.Object");
+    AddVariable(*Click->GetLocals(), "count", "java.lang.Object");
+    EXPECT_TRUE(UsesOfRemovedMembers(*Project).empty());
+}
+
 } // namespace
