@@ -194,6 +194,15 @@ void VDProcFlowChartModel::RemoveNode(VDFlowNodeModel* node)
     SetModified(true);
 }
 
+std::vector<TChartElement> VDProcFlowChartModel::GetElements()
+{
+    std::vector<TChartElement> elements;
+    elements.reserve(GetNodes().size());
+    for (VDFlowNodeModel* node : GetNodes())
+        elements.push_back({node, node->ByteCode});
+    return elements;
+}
+
 void VDProcFlowChartModel::Clear()
 {
     VDFlowChartModel::Clear();

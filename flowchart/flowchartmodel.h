@@ -112,6 +112,7 @@ public:
 
     // TProcedureChart
     VDProcFlowChartModel* GetModel() override { return this; }
+    std::vector<TChartElement> GetElements() override;
     VDFlowChart* GetFlowChart() override { return FlowChart; }
     void SaveToStream(TMemoryStream& stream) override;
     void LoadFromStream(TMemoryStream& stream) override;

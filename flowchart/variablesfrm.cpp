@@ -608,7 +608,7 @@ void TfrmVariables::DeleteVariable()
     std::string question = "Are you sure you wish to remove this symbol?";
     // The charts' uses keep a symbol already; inline Java says nothing of its own.
     if (const TMosApplication* project = GetCurrentApp()) {
-        const std::vector<std::string> users = InlineJavaUsersOfSymbol(*project, *symbol, GetJavaNameFinder());
+        const std::vector<std::string> users = JavaUsersOfSymbol(*project, *symbol);
         if (!users.empty())
             question = UsedByText(symbol->GetCaption(), users) +
                        ". Removed, the program no longer builds where it is used. " + question;
@@ -616,8 +616,12 @@ void TfrmVariables::DeleteVariable()
     if (MessageDlg(question, mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     // The symbol may have gone while the question was open.
-    if (TSymbolTable* owner = symbol == GetSelectedSymbol() ? symbol->GetOwner() : nullptr)
-        owner->RemoveSymbol(symbol);
+    TSymbolTable* owner = symbol == GetSelectedSymbol() ? symbol->GetOwner() : nullptr;
+    if (!owner)
+        return;
+    if (TMosApplication* project = GetCurrentApp())
+        NoteRemovedSymbol(*project, *symbol);
+    owner->RemoveSymbol(symbol);
 }
 
 void TfrmVariables::CleanupBtnClick()

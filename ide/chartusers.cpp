@@ -17,16 +17,3 @@ bool ChartUses(const VDProcFlowChartModel& chart, std::int32_t id)
             return true;
     return false;
 }
-
-// The charts of the unit whose elements use its own symbol of that id.
-std::vector<std::string> ChartUsers(const TMosUnit& unit, std::int32_t id)
-{
-    std::vector<std::string> users;
-    for (TMosProcedure* procedure : unit.GetProcedures()) {
-        TMosProcedurePeerBase* peer = procedure->GetPeer();
-        const VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
-        if (chart && ChartUses(*chart, id))
-            users.push_back("the chart of " + unit.GetName() + "." + procedure->GetCaption());
-    }
-    return users;
-}

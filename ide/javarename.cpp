@@ -1,6 +1,7 @@
 #include "ide/javarename.h"
 
 #include <algorithm>
+#include <set>
 
 #include "editor/engine/edstream.h"
 #include "editor/engine/syntaxmemoparser.h"
@@ -95,6 +96,67 @@ bool FindOwnJavaName(TSyntaxMemoParser& javaParser, const std::string& text, con
     return LexJavaText(javaParser, text, take);
 }
 
+struct TJavaToken {
+    std::size_t At;
+    std::size_t Count;
+    int Value;
+};
+
+// The tokens that are neither white space nor comments, in order; none when
+// the text cannot be lexed place for place.
+std::optional<std::vector<TJavaToken>> SignificantTokens(TSyntaxMemoParser& javaParser, const TJavaRenameKinds& kinds,
+                                                         const std::string& text)
+{
+    std::vector<TJavaToken> tokens;
+    const auto take = [&](std::size_t at, std::size_t count, int value) {
+        if (kinds.IsSignificant(value))
+            tokens.push_back({at, count, value});
+    };
+    if (!LexJavaText(javaParser, text, take))
+        return std::nullopt;
+    return tokens;
+}
+
+int LineAt(const std::string& text, std::size_t at)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+void AddLine(std::vector<int>& lines, int line)
+{
+    if (lines.empty() || lines.back() != line)
+        lines.push_back(line);
+}
+
+// The lines where the name is a member of one of the query's objects: a
+// name given, or one the text declares of one of its classes ("Helper h").
+std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const std::string& text,
+                                            const TJavaNameQuery& query)
+{
+    const TJavaRenameKinds kinds(javaParser);
+    const std::optional<std::vector<TJavaToken>> found = SignificantTokens(javaParser, kinds, text);
+    if (!found)
+        return std::nullopt;
+    const std::vector<TJavaToken>& tokens = *found;
+    const auto word = [&](std::size_t i) {
+        return tokens[i].Value == kinds.Identifier ? text.substr(tokens[i].At, tokens[i].Count) : std::string();
+    };
+    // A name stands as its own unless a dot puts it after another object.
+    const auto ownAt = [&](std::size_t i) {
+        return i == 0 || tokens[i - 1].Value != kinds.Dot || (i >= 2 && tokens[i - 2].Value == kinds.This);
+    };
+    std::set<std::string> objects(query.Objects.begin(), query.Objects.end());
+    const std::set<std::string> classes(query.Classes.begin(), query.Classes.end());
+    for (std::size_t i = 1; i < tokens.size(); ++i)
+        if (ownAt(i - 1) && classes.contains(word(i - 1)) && !word(i).empty())
+            objects.insert(word(i));
+    std::vector<int> lines;
+    for (std::size_t i = 2; i < tokens.size(); ++i)
+        if (word(i) == query.Name && tokens[i - 1].Value == kinds.Dot && objects.contains(word(i - 2)) && ownAt(i - 2))
+            AddLine(lines, LineAt(text, tokens[i].At));
+    return lines;
+}
+
 } // namespace
 
 std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const std::string& text,
@@ -116,17 +178,25 @@ std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const s
 }
 
 std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, const std::string& text,
-                                              const std::string& name)
+                                              const TJavaNameQuery& query)
 {
     std::vector<int> lines;
+    const std::string& name = query.Name;
     if (name.empty() || text.find(name) == std::string::npos)
         return lines;
-    const auto found = [&](std::size_t at) {
-        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-        if (lines.empty() || lines.back() != line)
-            lines.push_back(line);
-    };
+    if (query.IsMember())
+        return MemberLines(javaParser, text, query);
+    const auto found = [&](std::size_t at) { AddLine(lines, LineAt(text, at)); };
     if (!FindOwnJavaName(javaParser, text, name, found))
         return std::nullopt;
     return lines;
+}
+
+TJavaNameLines JavaNameFinderOf(TSyntaxMemoParser* javaParser)
+{
+    return [javaParser](const std::string& text, const TJavaNameQuery& query) -> std::optional<std::vector<int>> {
+        if (!javaParser)
+            return std::nullopt;
+        return JavaNameLines(*javaParser, text, query);
+    };
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/javanamefinder.h"
+
 class TSyntaxMemoParser;
 
 // None when the text cannot be lexed place for place (a carriage return
@@ -14,7 +16,11 @@ class TSyntaxMemoParser;
 std::optional<std::string> RenameJavaName(TSyntaxMemoParser& javaParser, const std::string& text,
                                           const std::string& oldName, const std::string& newName);
 
-// The lines (from 1) where the text names the name as its own, in the same
-// sense; none when the text cannot be lexed place for place.
+// The lines (from 1) where the text names what the query asks: the name as
+// its own in the same sense, or as a member of one of its objects (itself
+// named as its own); none when the text cannot be lexed place for place.
 std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, const std::string& text,
-                                              const std::string& name);
+                                              const TJavaNameQuery& query);
+
+// The project's finder answered by the lexer (null: nothing can be read).
+TJavaNameLines JavaNameFinderOf(TSyntaxMemoParser* javaParser);

@@ -73,9 +73,10 @@ void CreateResourceFile(const std::string& path)
     GetJavaServices().SetSystemProperty("Korvex.res.file", path);
 }
 
-// The Java names of the classes whose files ("X.java" in the project
-// folder, "X.class" in the class folder) lie there although no unit of the
-// project is that class: left by a unit since removed, or put there by hand.
+// The Java names of the classes no unit of the project is: those of units
+// removed from it, and those whose files ("X.java" in the project folder,
+// "X.class" in the class folder) lie there, left by a unit since removed or
+// put there by hand.
 std::vector<std::string> AbsentUnitNames(const TMosApplication& project)
 {
     std::set<std::string> held;
@@ -95,6 +96,9 @@ std::vector<std::string> AbsentUnitNames(const TMosApplication& project)
                 absent.insert(stem);
         }
     };
+    for (const std::string& removed : project.RemovedUnitJavaNames())
+        if (!held.contains(removed))
+            absent.insert(removed);
     look(project.GetProjectFolder(), ".java");
     look(ClassOutputFolder(project.GetProjectFolder()), ".class");
     return {absent.begin(), absent.end()};
@@ -203,17 +207,19 @@ bool TfrmMain::EnsureProjectFolder()
     return FProject && !FProject->GetProjectFolder().empty();
 }
 
-void TfrmMain::Build1Click()
+void TfrmMain::Build1Click() { BuildCommand(); }
+
+bool TfrmMain::BuildCommand()
 {
     if (!FProject || FBuilding)
-        return;
+        return false;
     TFlagGuard building(FBuilding);
     if (!EnsureProjectFolder())
-        return;
-    BuildProject();
+        return false;
+    return BuildProject();
 }
 
-void TfrmMain::BuildProject()
+bool TfrmMain::BuildProject()
 {
     TMosApplication* project = FProject.get();
     const std::string folder = project->GetProjectFolder();
@@ -229,7 +235,7 @@ void TfrmMain::BuildProject()
     // build that fails leaves nothing to distribute.
     Item("Distribute1")->setEnabled(false);
     if (!BuildMayStart())
-        return;
+        return false;
     progress.show();
     // Generation replaces the unit peers that a running program's receive
     // thread reads: the run ends first.
@@ -257,14 +263,17 @@ void TfrmMain::BuildProject()
     progress.Exec->setValue(2);
     directory.Keep();
     if (!built)
-        return;
+        return false;
     AddMessage("Building Complete: " + PathForMessage(folder) + project->GetTitle());
     Item("Distribute1")->setEnabled(IsPiecePresent(TIdePiece::Redistributable));
+    return true;
 }
 
 bool TfrmMain::BuildMayStart()
 {
-    std::vector<std::string> refusals = UsesOfAbsentUnits(*FProject, AbsentUnitNames(*FProject), JavaNameFinder());
+    std::vector<std::string> refusals = UsesOfAbsentUnits(*FProject, AbsentUnitNames(*FProject));
+    const std::vector<std::string> members = UsesOfRemovedMembers(*FProject);
+    refusals.insert(refusals.end(), members.begin(), members.end());
     if (const std::string noMainForm = MissingMainFormText(*FProject); !noMainForm.empty())
         refusals.insert(refusals.begin(), noMainForm);
     if (refusals.empty())
@@ -395,8 +404,17 @@ void TfrmMain::ShowGeneratedJava(TMosUnit* unit, const std::string& javaFile)
 
 void TfrmMain::Distribute1Click()
 {
-    if (!FProject || !FProject->GetMainUnit())
+    if (!FProject || !FProject->GetMainUnit() || FBuilding)
         return;
+    // The JAR holds the project as it is now, as Run would run it: a change
+    // since the last good build is built first.
+    if (!GetCodeDebug(FProject.get()) || BuildIsStale()) {
+        if (!BuildCommand()) {
+            if (FProject)
+                AddMessage("Nothing was distributed: the program as the project now holds it does not build.");
+            return;
+        }
+    }
     const std::string mainName = FProject->GetMainUnit()->GetName();
     TSaveDialog TargetJar;
     TargetJar.SetTitle("Select Executable File");

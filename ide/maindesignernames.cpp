@@ -6,6 +6,7 @@
 #include "ide/newunit.h"
 #include "javatools/panelcraft.h"
 #include "model/identifiers.h"
+#include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
 #include "model/symbol.h"
@@ -67,9 +68,7 @@ std::string DesignerNameRefusal(const std::string& typed, const std::string& why
 
 } // namespace
 
-// Renames the designer's selection unless the name is refused; the refusal
-// says what holds the name.
-std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std::string& newName)
+std::string TfrmMain::DesignerNameCheck(const std::string& before, const std::string& newName) const
 {
     const std::string trimmed = Trim(newName);
     if (trimmed.empty())
@@ -85,6 +84,22 @@ std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std
     const std::string holder = renamed ? DesignerNameHolder(unit, trimmed, !form) : std::string();
     if (!holder.empty() && holder.rfind("the control ", 0) != 0)
         return DesignerNameRefusal(trimmed, holder + " has it", before);
+    if (form && renamed && unit->GetProject() && !unit->GetProject()->MayRenameUnit(unit, newName))
+        return FormNameRefusal(newName);
+    return {};
+}
+
+// Renames the designer's selection unless the name is refused; the refusal
+// says what holds the name.
+std::string TfrmMain::DesignerRenameRefusal(const std::string& before, const std::string& newName)
+{
+    if (std::string refusal = DesignerNameCheck(before, newName); !refusal.empty())
+        return refusal;
+    const std::string trimmed = Trim(newName);
+    const TMosUnit* unit = FDesigner->GetUnit();
+    const bool renamed = trimmed != Trim(before);
+    const bool form = unit && unit->GetName() == before;
+    const std::string holder = renamed ? DesignerNameHolder(unit, trimmed, !form) : std::string();
     const int result = FDesigner->RenameSelection(newName);
     if (result == NameTaken)
         return DesignerNameRefusal(trimmed, (holder.empty() ? "another control of the form" : holder) + " has it", before);

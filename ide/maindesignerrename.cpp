@@ -216,14 +216,14 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
 {
     // Copied: the grid's records (and their texts) are freed when it is filled again.
     const std::string before = oldName;
-    // A name refused for itself is refused before anyone is asked about uses.
-    const std::string trimmed = Trim(newName);
-    const bool mayBeAName = !trimmed.empty() && !IsJavaReservedWord(trimmed);
-    if (mayBeAName && !MayRenameForm(before, trimmed)) {
+    // A name refused is refused before anyone is asked about uses.
+    std::string refusal = DesignerNameCheck(before, newName);
+    if (refusal.empty() && (!MayRenameForm(before, Trim(newName)) || !MayRenameControl(before, Trim(newName)))) {
         FillPropertyGridFromDesigner();
         return;
     }
-    const std::string refusal = DesignerRenameRefusal(before, newName);
+    if (refusal.empty())
+        refusal = DesignerRenameRefusal(before, newName);
     if (!refusal.empty()) {
         ShowError(refusal);
         FillPropertyGridFromDesigner();

@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "editor/javatables/javatables.h"
 #include "editor/engine/syntaxmemoparser.h"
@@ -170,12 +171,35 @@ void TMemoLines::Clear()
 
 // TfrmMain ------------------------------------------------------------------
 
+namespace {
+
+// The windows that provide, oldest first: when the newest goes, the one
+// before it answers again, so that its Variable Manager and the other
+// windows below the IDE still reach its project.
+std::vector<TMainWindowProvider*>& ProvidingWindows()
+{
+    static std::vector<TMainWindowProvider*> windows;
+    return windows;
+}
+
+} // namespace
+
 TfrmMain::TProviderSlot::~TProviderSlot() { Release(); }
+
+void TfrmMain::TProviderSlot::Install(TMainWindowProvider* window)
+{
+    SetMainWindowProvider(window);
+    Installed = window;
+    ProvidingWindows().push_back(window);
+}
 
 void TfrmMain::TProviderSlot::Release()
 {
-    if (Installed && GetMainWindowProvider() == Installed)
-        SetMainWindowProvider(nullptr);
+    if (!Installed)
+        return;
+    std::erase(ProvidingWindows(), Installed);
+    if (GetMainWindowProvider() == Installed)
+        SetMainWindowProvider(ProvidingWindows().empty() ? nullptr : ProvidingWindows().back());
     Installed = nullptr;
 }
 
@@ -212,7 +236,6 @@ TfrmMain::TfrmMain(QWidget* owner) : TForm<QMainWindow>(owner)
         ShowStatusLine(text);
         StatusBar1->repaint();
     });
-    SetJavaNameFinder(JavaNameFinder());
     frmMain = this;
 }
 
@@ -224,7 +247,6 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) {
         frmMain = nullptr;
         TProjectLock::SetWaitNotice({});
-        SetJavaNameFinder({});
     }
     FormDestroy();
 }
@@ -407,8 +429,7 @@ void TfrmMain::FormCreate()
             }
         },
         this);
-    SetMainWindowProvider(this);
-    FProvider.Installed = this;
+    FProvider.Install(this);
 
     if (QAction* servlet = Item("NewJavaServlet1")) {
         Menu("New1")->removeAction(servlet);

@@ -17,7 +17,6 @@
 #include "model/mainaccessors.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
-#include "model/unitusers.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/form.h"
@@ -305,8 +304,6 @@ private:
     // popup, always); true for Yes or when nothing was asked.
     bool MayRemoveUnit(const TMosUnit& unit, bool askAlways);
     void RemoveUnitAsked(TMosUnit* unit, bool askAlways);
-    // Where a Java text names a name, by the code editor's Java lexer.
-    TJavaNameLines JavaNameFinder() const;
     // The unit of a unit file, or null after its error was shown.
     std::unique_ptr<TMosUnit> LoadUnitFile(const std::string& path);
     void AddUnitFromDialog(TOpenDialog& dialog, bool withPicture);
@@ -540,6 +537,9 @@ private:
     void FillEventGridFromDesigner();
     // A name the designer refuses shows why, and the grid shows the old one.
     void RenameDesignerSelection(const std::string& oldName, const std::string& newName);
+    // Why the selection cannot take the name, found before anything is asked
+    // or renamed (the designer may still refuse a control's name it holds).
+    std::string DesignerNameCheck(const std::string& before, const std::string& newName) const;
     std::string DesignerRenameRefusal(const std::string& before, const std::string& newName);
     // A value the designer would not take is reported, and the grid shows
     // the one kept.
@@ -569,6 +569,9 @@ private:
     void OnIsControlKept(TMessage& message);
     // Asks before a form is renamed that other units' inline Java names.
     bool MayRenameForm(const std::string& oldName, const std::string& newName);
+    // Asks before a control is renamed that another unit's Java reaches
+    // through an object of its form.
+    bool MayRenameControl(const std::string& oldName, const std::string& newName);
 
     // Build commands: Build, Compile Unit, Generate Java and View Source,
     // Distribute and the Run menu (mainbuild.cpp).
@@ -592,7 +595,9 @@ public:
 private:
     void AttachBuildCommands();
     bool EnsureProjectFolder();
-    void BuildProject();
+    // False when the program was not built (why is said).
+    bool BuildCommand();
+    bool BuildProject();
     // Refuses (saying why on the Messages page and in a box) a program
     // without its main form or one that uses a unit the project no longer
     // holds.
@@ -689,6 +694,7 @@ private:
     struct TProviderSlot {
         TMainWindowProvider* Installed = nullptr;
         ~TProviderSlot();
+        void Install(TMainWindowProvider* window);
         void Release();
     } FProvider;
 };

@@ -21,6 +21,7 @@
 #include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
+#include "ide/javarename.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
 #include "ide/pieces.h"
@@ -274,6 +275,10 @@ void TfrmMain::SetProject(std::unique_ptr<TMosApplication> project)
     FSelectedUnit = nullptr;
     FSelectedProcedure = nullptr;
     FProject = std::move(project);
+    // Its Java is read for uses by this window's lexer, whatever other
+    // windows come and go.
+    if (FProject)
+        FProject->SetJavaNameFinder(JavaNameFinderOf(JavaParser));
     ProjectChangedForDebugger();
     UpdateTitle();
     if (!FProject) {

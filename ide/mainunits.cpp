@@ -9,7 +9,6 @@
 #include "flowchart/vdsyntaxmemo.h"
 #include "foundation/ststrl.h"
 #include "ide/frmmethods.h"
-#include "ide/javarename.h"
 #include "ide/mainform.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
@@ -117,9 +116,10 @@ void TfrmMain::AttachUnitCommands()
 void TfrmMain::UnitPopupPopup()
 {
     Item("AddUnit1")->setEnabled(true);
-    Item("RemoveUnit1")->setEnabled(FSelectedUnit && IsUnitUnused(FSelectedUnit));
+    // A unit in use is removed only after the question that names its uses.
+    Item("RemoveUnit1")->setEnabled(FSelectedUnit && !IsUnitProtected(FSelectedUnit));
     Item("AddProcedure1")->setEnabled(FSelectedUnit != nullptr);
-    Item("RemoveProcedure1")->setEnabled(FSelectedProcedure && IsProcedureUnused(FSelectedProcedure));
+    Item("RemoveProcedure1")->setEnabled(FSelectedProcedure && IsProcedureRemovable(*FSelectedProcedure));
     Item("EditProcedure1")->setEnabled(FSelectedProcedure != nullptr);
 }
 
@@ -298,20 +298,10 @@ void TfrmMain::AddUnit1Click() { AddUnitFromDialog(*LoadUnitDialog, false); }
 
 // ------------------------------------------------------------ removing
 
-TJavaNameLines TfrmMain::JavaNameFinder() const
-{
-    TSyntaxMemoParser* parser = JavaParser;
-    return [parser](const std::string& text, const std::string& name) -> std::optional<std::vector<int>> {
-        if (!parser)
-            return std::nullopt;
-        return JavaNameLines(*parser, text, name);
-    };
-}
-
 bool TfrmMain::MayRemoveUnit(const TMosUnit& unit, bool askAlways)
 {
     const std::string name = unit.GetName();
-    const std::vector<std::string> users = AllUsersOfUnit(*FProject, unit, JavaNameFinder());
+    const std::vector<std::string> users = AllUsersOfUnit(*FProject, unit);
     const TMosUnit* creator = MainFormCreator(*FProject, unit);
     if (users.empty() && !creator)
         return !askAlways || ConfirmDialog("Remove Unit: " + name) == mrYes;
@@ -357,19 +347,19 @@ void TfrmMain::RemoveUnitAsked(TMosUnit* unit, bool askAlways)
 
 void TfrmMain::RemoveProcedure1Click()
 {
-    if (!FSelectedProcedure || !IsProcedureUnused(FSelectedProcedure))
+    TMosProcedure* procedure = FSelectedProcedure;
+    TMosUnit* unit = procedure && IsProcedureRemovable(*procedure) ? procedure->GetUnit() : nullptr;
+    if (!unit || !FProject)
         return;
-    TMosUnit* unit = FSelectedProcedure->GetUnit();
-    if (!unit)
+    const std::vector<std::string> users = UsersOfProcedure(*FProject, *procedure);
+    const std::string caption = procedure->GetCaption();
+    if (!users.empty() && AskYesNo(UsedByText(caption, users) +
+                                   ". Removed, the program no longer builds where it is used. Remove Procedure: " +
+                                   caption + "?") != mrYes)
         return;
-    const std::vector<std::string> users =
-        InlineJavaUsers(*unit, SanitizeIdentifier(FSelectedProcedure->GetName()), JavaNameFinder());
-    if (!users.empty() &&
-        AskYesNo(UsedByText(FSelectedProcedure->GetCaption(), users) +
-                 ". Removed, the program no longer builds where it is used. Remove Procedure: " +
-                 FSelectedProcedure->GetCaption() + "?") != mrYes)
-        return;
-    unit->RemoveProcedure(FSelectedProcedure);
+    FProject->NoteRemovedMember(
+        {unit->GetName(), {}, SanitizeIdentifier(procedure->GetName()), caption, procedure->GetId()});
+    unit->RemoveProcedure(procedure);
 }
 
 // ------------------------------------------------------------ procedures

@@ -1,5 +1,8 @@
 #include "javatools/embeddedjavaservices.h"
 
+#include <algorithm>
+
+#include "javatools/jniframe.h"
 #include "javatools/vdjavac.h"
 #include "javatools/vdjavavm.h"
 
@@ -12,6 +15,19 @@ int TEmbeddedJavaServices::CompileJava(const std::string& sourceFile, const std:
                                        TStringList* messages)
 {
     return ::CompileJava(sourceFile, classPathAddition, messages);
+}
+
+bool TEmbeddedJavaServices::HasJavaClass(const std::string& className)
+{
+    JNIEnv* env = GetJavaVM()->GetEnv();
+    if (!env || className.empty())
+        return false;
+    std::string path = className;
+    std::replace(path.begin(), path.end(), '.', '/');
+    TJniLocalFrame frame(env);
+    const bool found = env->FindClass(path.c_str()) != nullptr;
+    ClearJavaException(env);
+    return found;
 }
 
 void InstallJavaServices()

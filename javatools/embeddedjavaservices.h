@@ -8,6 +8,7 @@ public:
     void SetSystemProperty(const std::string& name, const std::string& value) override;
     int CompileJava(const std::string& sourceFile, const std::string& classPathAddition,
                     TStringList* messages) override;
+    bool HasJavaClass(const std::string& className) override;
 };
 
 // The main routine installs them after making the machine and removes them

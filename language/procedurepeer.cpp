@@ -111,6 +111,11 @@ VDFlowChart* TMosProcedurePeer::GetFlowChart() { return Chart ? Chart->GetFlowCh
 
 VDProcFlowChartModel* TMosProcedurePeer::GetChartModel() { return Chart ? Chart->GetModel() : nullptr; }
 
+std::vector<TChartElement> TMosProcedurePeer::GetChartElements()
+{
+    return Chart ? Chart->GetElements() : std::vector<TChartElement>{};
+}
+
 bool TMosProcedurePeer::IsChartModified() { return Chart && Chart->IsModified(); }
 
 void TMosProcedurePeer::CompileByteCode()

@@ -29,6 +29,7 @@ class TProcedureChart {
 public:
     virtual ~TProcedureChart() = default;
     virtual VDProcFlowChartModel* GetModel() = 0;
+    virtual std::vector<TChartElement> GetElements() = 0;
     virtual VDFlowChart* GetFlowChart() = 0;
     virtual void SaveToStream(TMemoryStream& stream) = 0;
     virtual void LoadFromStream(TMemoryStream& stream) = 0;
@@ -72,6 +73,7 @@ public:
     void AttachNodeObjects() override;
     VDFlowChart* GetFlowChart() override;
     VDProcFlowChartModel* GetChartModel() override;
+    std::vector<TChartElement> GetChartElements() override;
     bool IsChartModified() override;
     void CompileByteCode() override;
     void ClearChart() override;

@@ -4,6 +4,8 @@ void TJavaServices::SetSystemProperty(const std::string&, const std::string&) {}
 
 int TJavaServices::CompileJava(const std::string&, const std::string&, TStringList*) { return 1; }
 
+bool TJavaServices::HasJavaClass(const std::string&) { return false; }
+
 namespace {
 
 TJavaServices*& Installed()

@@ -18,6 +18,9 @@ public:
     // appended, none when it compiled cleanly), 1 when there is no compiler.
     virtual int CompileJava(const std::string& sourceFile, const std::string& classPathAddition,
                             TStringList* messages);
+    // Whether the Java platform has the class of that dotted name
+    // ("java.lang.Math"); false without a machine.
+    virtual bool HasJavaClass(const std::string& className);
 };
 
 // Null removes the services.

@@ -193,6 +193,10 @@ bool TMosApplication::RemoveUnit(TMosUnit* unit)
             unit->SaveToFile(UnitFilePath(unit->GetName(), ".cls"));
     }
     unit->RemoveListener(&UnitListener);
+    // What still names its class is told by the name the user knew it by.
+    RemovedUnitNames[SanitizeIdentifier(unit->GetName())] = unit->GetName();
+    if (const std::string& className = unit->GetClassName(); !className.empty())
+        RemovedUnitNames[SanitizeIdentifier(className.substr(className.rfind('.') + 1))] = unit->GetName();
     DropDesigner(unit);
     std::unique_ptr<TMosUnit> owned;
     for (auto& o : OwnedUnits) {
@@ -247,15 +251,23 @@ std::unique_ptr<TStringList> TMosApplication::GetUnitNames() const
     return names;
 }
 
-bool TMosApplication::RenameUnit(TMosUnit* unit, const std::string& newName)
+bool TMosApplication::MayRenameUnit(const TMosUnit* unit, const std::string& newName) const
 {
     if (!UnitNameProblem(newName).empty())
         return false; // no project could be saved with the unit's files of that name
-    for (const TMosUnit* other : Units) {
-        if (other != unit && (other->GetName() == newName || other->GetClassName() == newName))
-            return false;
-    }
+    return std::none_of(Units.begin(), Units.end(), [&](const TMosUnit* other) {
+        return other != unit && (other->GetName() == newName || other->GetClassName() == newName);
+    });
+}
+
+bool TMosApplication::RenameUnit(TMosUnit* unit, const std::string& newName)
+{
+    if (!MayRenameUnit(unit, newName))
+        return false;
     const std::string oldName = unit->GetName();
+    // Java that still names the old class is told by the name the user knew.
+    if (newName != oldName)
+        RemovedUnitNames[SanitizeIdentifier(oldName)] = oldName;
     if (TClassRegistry* registry = GetClassRegistry()) {
         const TClassInfo* info = registry->GetTempRegistry()->FindClass(unit->GetClassName());
         if (info && info->GetUnit() == unit)
@@ -453,6 +465,20 @@ std::size_t TMosApplication::EditorTextsDigest() const
             mix(std::hash<std::string>{}(lines.Get(line)));
     }
     return digest;
+}
+
+std::string TMosApplication::RemovedUnitName(const std::string& javaName) const
+{
+    const auto found = RemovedUnitNames.find(javaName);
+    return found == RemovedUnitNames.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> TMosApplication::RemovedUnitJavaNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [javaName, name] : RemovedUnitNames)
+        names.push_back(javaName);
+    return names;
 }
 
 bool TMosApplication::ChangedSinceBuild() const

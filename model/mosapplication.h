@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "model/flag.h"
 #include "model/identifiers.h"
+#include "model/javanamefinder.h"
 #include "model/listenerset.h"
 #include "model/mosunit.h"
 #include "model/projectpresence.h"
@@ -71,6 +73,16 @@ extern const char* const SGenerationUnavailable;
 // bit 8 or 2.
 bool ProcedureHasCode(const TMosProcedure* procedure);
 
+// A member (procedure, control or variable) a command took away while Java
+// or a chart might still name it: the build looks again before it compiles.
+struct TRemovedMember {
+    std::string UnitName;      // the unit it was a member of
+    std::string ProcedureName; // a local's procedure (its name); empty for a member
+    std::string JavaName;
+    std::string Caption;          // as the user knew it
+    std::int32_t ProcedureId = 0; // a procedure: charts call it by its id
+};
+
 class TMosApplication {
 public:
     TMosApplication();
@@ -91,6 +103,9 @@ public:
     // Refused (false) when another unit of the project has that name or
     // class name, or no project could be saved under it (UnitNameProblem).
     bool RenameUnit(TMosUnit* unit, const std::string& newName);
+    // Whether RenameUnit would take the name (asked before anyone is asked
+    // about the unit's uses).
+    bool MayRenameUnit(const TMosUnit* unit, const std::string& newName) const;
     void RenameClassReferences(const std::string& oldName, const std::string& newName);
 
     // Paths and names.
@@ -146,6 +161,17 @@ public:
     bool GetNotify() const { return NotifyOn; }
     void SetNotify(bool on);
     void Notify(int event, TMosUnit* unit);
+
+    // How the project's Java text is read for uses (see unitusers.h); set
+    // by the window that shows the project, empty (nothing read) before.
+    void SetJavaNameFinder(TJavaNameLines finder) { JavaNameFinder = std::move(finder); }
+    const TJavaNameLines& GetJavaNameFinder() const { return JavaNameFinder; }
+    // The name a unit removed from the project had, by its class's Java
+    // name, for what still names it; empty when none had that name.
+    std::string RemovedUnitName(const std::string& javaName) const;
+    std::vector<std::string> RemovedUnitJavaNames() const;
+    void NoteRemovedMember(TRemovedMember member) { RemovedMembers.push_back(std::move(member)); }
+    const std::vector<TRemovedMember>& GetRemovedMembers() const { return RemovedMembers; }
 
     // Automatic form names: "VDForm " + title + " " + the first free number
     // 0-255 (taken); empty when all are used.
@@ -328,4 +354,7 @@ private:
     const TProjectDiskState* HeldDisk = nullptr;
     std::unique_ptr<TProjectPresence> Presence;
     std::string PresencePath;
+    TJavaNameLines JavaNameFinder;
+    std::map<std::string, std::string> RemovedUnitNames;
+    std::vector<TRemovedMember> RemovedMembers;
 };

@@ -227,6 +227,17 @@ void ScanNode(VDFlowNodeModel* node, TNodeScan& out)
         Scanner()(node, out);
 }
 
+TNodeReferences NodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node)
+{
+    TNodeReferences found;
+    if (!Resolver())
+        return found;
+    TNodeScan scan;
+    ScanNode(node, scan);
+    Resolver()(chart, scan.data(), scan.size(), found);
+    return found;
+}
+
 namespace {
 
 bool CollectsReferences() { return static_cast<bool>(Resolver()); }

@@ -105,6 +105,8 @@ using TNodeResolver = std::function<void(VDProcFlowChartModel* chart, const std:
 // Empty functions remove them; without a resolver a node names nothing.
 void SetNodeReferenceScanner(TNodeScanner scanner, TNodeResolver resolver);
 void ScanNode(VDFlowNodeModel* node, TNodeScan& out);
+// What the node names now, as its uses are counted; nothing without them.
+TNodeReferences NodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);
 // While a load deferral is open on the thread (TLoadDeferral), the node is
 // scanned and kept there, counted when the deferral is applied.
 void AddNodeReferences(VDProcFlowChartModel* chart, VDFlowNodeModel* node);

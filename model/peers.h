@@ -6,6 +6,8 @@
 // a unit gets no peer.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/stream.h"
 
@@ -13,7 +15,15 @@ class TMosProcedure;
 class TMosUnit;
 // Chart control and chart model of the flowchart editor, only passed on.
 class VDFlowChart;
+class VDFlowNodeModel;
 class VDProcFlowChartModel;
+
+// An element of a chart as the model reads it for uses: its node (for the
+// object manager's scan) and its token text ("#id" names a symbol).
+struct TChartElement {
+    VDFlowNodeModel* Node = nullptr;
+    std::string ByteCode;
+};
 
 class TMosProcedurePeerBase {
 public:
@@ -30,6 +40,8 @@ public:
     virtual void AttachNodeObjects() {}
     virtual VDFlowChart* GetFlowChart() { return nullptr; }
     virtual VDProcFlowChartModel* GetChartModel() { return nullptr; }
+    // None while the procedure has no chart model.
+    virtual std::vector<TChartElement> GetChartElements() { return {}; }
     // The chart changed since its token stream was compiled.
     virtual bool IsChartModified() { return false; }
     // Rebuilds the procedure's token stream from the chart.

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "model/identifiers.h"
 #include "model/inlinecode.h"
+#include "model/javaservices.h"
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "model/objectmanager.h"
+#include "model/peers.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
 #include "model/symbolutils.h"
@@ -19,15 +23,8 @@ namespace {
 
 constexpr const char* MainFormSymbolName = "MainForm";
 
-TJavaNameLines& JavaNameFinder()
+bool OfUnitsClass(const TMosUnit& unit, const std::string& className)
 {
-    static TJavaNameLines finder;
-    return finder;
-}
-
-bool OfUnitsClass(const TMosUnit& unit, const TSymbol* symbol)
-{
-    const std::string className = GetSymbolMosType(symbol).ClassName;
     return className == unit.GetName() || (!unit.GetClassName().empty() && className == unit.GetClassName());
 }
 
@@ -36,7 +33,7 @@ bool IsMainFormSymbol(const TMosUnit& owner, const TSymbol* symbol)
     return owner.IsMainUnit() && symbol->GetName() == MainFormSymbolName;
 }
 
-std::string InlineCodeText(const TStrings& lines)
+std::string LinesText(const TStrings& lines)
 {
     std::string text;
     for (int i = 0; i < lines.GetCount(); ++i)
@@ -44,7 +41,7 @@ std::string InlineCodeText(const TStrings& lines)
     return text;
 }
 
-std::string LinesText(const std::vector<int>& lines)
+std::string LineNumbersText(const std::vector<int>& lines)
 {
     std::string text = lines.size() == 1 ? "line " : "lines ";
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -52,13 +49,202 @@ std::string LinesText(const std::vector<int>& lines)
     return text;
 }
 
+void AddOnce(std::vector<std::string>& users, const std::vector<std::string>& more)
+{
+    for (const std::string& user : more)
+        if (std::find(users.begin(), users.end(), user) == users.end())
+            users.push_back(user);
+}
+
+// One piece of Java the project holds: an inline Java block, or the whole
+// text of a Java class unit or loaded Java file.
+struct TJavaText {
+    const TMosUnit* Unit = nullptr;
+    const TMosProcedure* Procedure = nullptr;
+    std::string Where;
+    std::string Text;
+};
+
+void AddInlineTexts(const TMosUnit& unit, std::vector<TJavaText>& texts)
+{
+    std::set<std::int32_t> done;
+    for (const auto& code : unit.GetInlineCodes()) {
+        TStrings* lines = done.insert(code->GetId()).second ? unit.GetInlineCodeLines(code->GetId()) : nullptr;
+        if (!lines || lines->GetCount() == 0)
+            continue;
+        const TMosProcedure* procedure = code->GetProcedure();
+        texts.push_back({&unit, procedure,
+                         "the inline Java of " + unit.GetName() +
+                             (procedure ? "." + procedure->GetCaption() : std::string()),
+                         LinesText(*lines)});
+    }
+}
+
+std::vector<TJavaText> JavaTextsOf(const TMosUnit& unit)
+{
+    std::vector<TJavaText> texts;
+    AddInlineTexts(unit, texts);
+    if (const TStrings* lines = unit.IsJavaSource() ? unit.GetJavaLines() : nullptr; lines && lines->GetCount())
+        texts.push_back({&unit, nullptr, "the Java of " + unit.GetName(), LinesText(*lines)});
+    return texts;
+}
+
+// Where each text names what the query asks, by the project's finder; a
+// text the finder cannot read may name it: the user looks there.
+std::vector<std::string> JavaUsers(const TMosApplication& project, const std::vector<TJavaText>& texts,
+                                   const TJavaNameQuery& query)
+{
+    std::vector<std::string> users;
+    const TJavaNameLines& find = project.GetJavaNameFinder();
+    if (!find || query.Name.empty())
+        return users;
+    for (const TJavaText& text : texts) {
+        const std::optional<std::vector<int>> found = find(text.Text, query);
+        if (!found)
+            users.push_back(text.Where + ", which could not be read to tell");
+        else if (!found->empty())
+            users.push_back(text.Where + ", " + LineNumbersText(*found));
+    }
+    return users;
+}
+
+std::vector<TJavaText> ProjectJavaTexts(const TMosApplication& project, const TMosUnit* leftOut)
+{
+    std::vector<TJavaText> texts;
+    for (const TMosUnit* unit : project.GetUnits()) {
+        if (unit == leftOut)
+            continue;
+        std::vector<TJavaText> own = JavaTextsOf(*unit);
+        std::move(own.begin(), own.end(), std::back_inserter(texts));
+    }
+    return texts;
+}
+
+// The Java names of the project's variables whose class is the unit's.
+std::vector<std::string> ObjectsOfUnit(const TMosApplication& project, const TMosUnit& unit)
+{
+    std::set<std::string> names;
+    const auto take = [&](const TSymbolTable* table) {
+        for (const auto& [id, symbol] : table->GetSymbolList())
+            if (OfUnitsClass(unit, GetSymbolMosType(symbol).ClassName))
+                names.insert(SanitizeIdentifier(symbol->GetName()));
+    };
+    for (const TMosUnit* other : project.GetUnits()) {
+        take(other->GetSymbols());
+        for (const TMosProcedure* procedure : other->GetProcedures())
+            if (procedure->GetLocals() && !procedure->GetLocals()->IsView())
+                take(procedure->GetLocals());
+    }
+    return {names.begin(), names.end()};
+}
+
+// Whether Java has a class of that name where the unit's Java stands:
+// java.lang's, or one of a package the unit imports.
+bool JavaHasClassFor(const TMosUnit& unit, const std::string& name)
+{
+    std::vector<std::string> imports = unit.GetImports();
+    if (const TStrings* lines = unit.IsJavaSource() ? unit.GetJavaLines() : nullptr)
+        for (int i = 0; i < lines->GetCount(); ++i)
+            if (const std::string line = lines->Get(i); line.rfind("import ", 0) == 0)
+                imports.push_back(line.substr(7));
+    TJavaServices& java = GetJavaServices();
+    if (java.HasJavaClass("java.lang." + name))
+        return true;
+    for (std::string import : imports) {
+        import.erase(std::remove_if(import.begin(), import.end(),
+                                    [](unsigned char c) { return std::isspace(c) || c == ';'; }),
+                     import.end());
+        if (import.rfind("import", 0) == 0)
+            import.erase(0, 6);
+        const std::size_t dot = import.rfind('.');
+        if (dot == std::string::npos)
+            continue;
+        const std::string last = import.substr(dot + 1);
+        if ((last == name || last == "*") && java.HasJavaClass(import.substr(0, dot) + "." + name))
+            return true;
+    }
+    return false;
+}
+
+
+// "#id" (a symbol) or "$id" (a procedure) of the unit's own: not after a
+// dot (a member of another class), not the start of a longer id.
+bool ByteCodeNames(const std::string& byteCode, char kind, std::int32_t id)
+{
+    const std::string reference = kind + std::to_string(id);
+    for (std::size_t at = byteCode.find(reference); at != std::string::npos; at = byteCode.find(reference, at + 1)) {
+        const std::size_t end = at + reference.size();
+        const bool member = at > 0 && byteCode[at - 1] == '.';
+        const bool longer = end < byteCode.size() && std::isdigit(static_cast<unsigned char>(byteCode[end]));
+        if (!member && !longer)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ChartUsers(const TMosUnit& unit, char kind, std::int32_t id)
+{
+    std::vector<std::string> users;
+    for (TMosProcedure* procedure : unit.GetProcedures()) {
+        TMosProcedurePeerBase* peer = procedure->GetPeer();
+        if (!peer)
+            continue;
+        for (const TChartElement& element : peer->GetChartElements())
+            if (ByteCodeNames(element.ByteCode, kind, id)) {
+                users.push_back("the chart of " + unit.GetName() + "." + procedure->GetCaption());
+                break;
+            }
+    }
+    return users;
+}
+
+bool TableHas(const TSymbolTable* table, const std::string& javaName)
+{
+    if (!table)
+        return false;
+    for (const auto& [id, symbol] : table->GetSymbolList())
+        if (SanitizeIdentifier(symbol->GetName()) == javaName)
+            return true;
+    return false;
+}
+
+// Whether the unit has what was removed again (a member, or a local of the
+// same procedure).
+bool HasMemberNamed(const TMosUnit& unit, const TRemovedMember& member)
+{
+    const std::string& javaName = member.JavaName;
+    if (!member.ProcedureName.empty())
+        return std::any_of(unit.GetProcedures().begin(), unit.GetProcedures().end(), [&](const TMosProcedure* p) {
+            return p->GetName() == member.ProcedureName && TableHas(p->GetLocals(), javaName);
+        });
+    return TableHas(unit.GetSymbols(), javaName) ||
+           std::any_of(unit.GetProcedures().begin(), unit.GetProcedures().end(), [&](const TMosProcedure* p) {
+               return SanitizeIdentifier(p->GetName()) == javaName;
+           });
+}
+
+std::vector<std::string> UsersOfRemoved(const TMosApplication& project, const TMosUnit& unit,
+                                        const TRemovedMember& member)
+{
+    if (member.ProcedureName.empty()) {
+        std::vector<std::string> users = member.ProcedureId ? ChartUsers(unit, '$', member.ProcedureId)
+                                                            : std::vector<std::string>{};
+        AddOnce(users, UsersOfMember(project, unit, member.JavaName, 0));
+        return users;
+    }
+    std::vector<TJavaText> texts = JavaTextsOf(unit);
+    std::erase_if(texts, [&member](const TJavaText& text) {
+        return !text.Procedure || text.Procedure->GetName() != member.ProcedureName;
+    });
+    return JavaUsers(project, texts, member.JavaName);
+}
+
 } // namespace
 
 std::vector<std::string> UsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
 {
-    return UsersOfClass(project, [&unit](const std::string& className) {
-        return className == unit.GetName() || (!unit.GetClassName().empty() && className == unit.GetClassName());
-    }, &unit);
+    return UsersOfClass(project, [&unit](const std::string& className) { return OfUnitsClass(unit, className); },
+                        &unit);
 }
 
 std::vector<std::string> UsersOfClass(const TMosApplication& project,
@@ -90,7 +276,7 @@ const TMosUnit* MainFormCreator(const TMosApplication& project, const TMosUnit& 
     if (!main || main == &unit)
         return nullptr;
     const TSymbol* symbol = main->GetSymbols()->FindByName(MainFormSymbolName);
-    return symbol && OfUnitsClass(unit, symbol) ? main : nullptr;
+    return symbol && OfUnitsClass(unit, GetSymbolMosType(symbol).ClassName) ? main : nullptr;
 }
 
 std::string MainFormClass(const TMosApplication& project)
@@ -100,89 +286,111 @@ std::string MainFormClass(const TMosApplication& project)
     return symbol ? GetSymbolMosType(symbol).ClassName : std::string();
 }
 
-void SetJavaNameFinder(TJavaNameLines finder) { JavaNameFinder() = std::move(finder); }
+std::vector<std::string> UnitJavaNames(const TMosUnit& unit)
+{
+    std::vector<std::string> names{SanitizeIdentifier(unit.GetName())};
+    // A class name with a package is named by its last part in the code of
+    // the same package.
+    if (const std::string& className = unit.GetClassName(); !className.empty()) {
+        const std::string last = SanitizeIdentifier(className.substr(className.rfind('.') + 1));
+        if (last != names.front())
+            names.push_back(last);
+    }
+    return names;
+}
 
-const TJavaNameLines& GetJavaNameFinder() { return JavaNameFinder(); }
-
-namespace {
-
-// The unit's inline Java blocks (those of one procedure, or all) naming it.
-std::vector<std::string> InlineJavaUsersIn(const TMosUnit& unit, const TMosProcedure* only,
-                                           const std::string& javaName, const TJavaNameLines& find)
+std::vector<std::string> JavaUsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
 {
     std::vector<std::string> users;
-    if (!find || javaName.empty())
-        return users;
-    std::set<std::int32_t> done;
-    for (const auto& code : unit.GetInlineCodes()) {
-        TStrings* lines = done.insert(code->GetId()).second ? unit.GetInlineCodeLines(code->GetId()) : nullptr;
-        if (!lines || lines->GetCount() == 0)
-            continue;
-        const TMosProcedure* procedure = code->GetProcedure();
-        if (only && procedure != only)
-            continue;
-        const std::string where =
-            "the inline Java of " + unit.GetName() + (procedure ? "." + procedure->GetCaption() : std::string());
-        const std::optional<std::vector<int>> found = find(InlineCodeText(*lines), javaName);
-        // Text the lexer cannot read may name it: the user looks there.
-        if (!found)
-            users.push_back(where + ", which could not be read to tell");
-        else if (!found->empty())
-            users.push_back(where + ", " + LinesText(*found));
-    }
+    const std::vector<TJavaText> texts = ProjectJavaTexts(project, &unit);
+    for (const std::string& javaName : UnitJavaNames(unit))
+        AddOnce(users, JavaUsers(project, texts, javaName));
     return users;
 }
 
-} // namespace
-
-std::vector<std::string> InlineJavaUsers(const TMosUnit& unit, const std::string& javaName,
-                                         const TJavaNameLines& find)
+std::vector<std::string> AllUsersOfUnit(const TMosApplication& project, const TMosUnit& unit)
 {
-    return InlineJavaUsersIn(unit, nullptr, javaName, find);
+    std::vector<std::string> users = UsersOfUnit(project, unit);
+    AddOnce(users, JavaUsersOfUnit(project, unit));
+    return users;
 }
 
-std::vector<std::string> InlineJavaUsersOfSymbol(const TMosApplication& project, const TSymbol& symbol,
-                                                 const TJavaNameLines& find)
+std::vector<std::string> ChartUsersOfSymbol(const TMosUnit& unit, std::int32_t id)
+{
+    return ChartUsers(unit, '#', id);
+}
+
+std::vector<std::string> UsersOfMember(const TMosApplication& project, const TMosUnit& unit,
+                                       const std::string& javaName, std::int32_t symbolId)
+{
+    std::vector<std::string> users = symbolId ? ChartUsersOfSymbol(unit, symbolId) : std::vector<std::string>{};
+    AddOnce(users, JavaUsers(project, JavaTextsOf(unit), javaName));
+    AddOnce(users, ForeignUsersOfMember(project, unit, javaName));
+    return users;
+}
+
+std::vector<std::string> ForeignUsersOfMember(const TMosApplication& project, const TMosUnit& unit,
+                                              const std::string& javaName)
+{
+    std::vector<std::string> objects = ObjectsOfUnit(project, unit);
+    const std::vector<std::string> classes = UnitJavaNames(unit);
+    // A static member is reached through the class itself.
+    objects.insert(objects.end(), classes.begin(), classes.end());
+    return JavaUsers(project, ProjectJavaTexts(project, &unit), TJavaNameQuery(javaName, objects, classes));
+}
+
+bool IsProcedureRemovable(const TMosProcedure& procedure)
+{
+    if (procedure.GetFlags().Test(pfInherited))
+        return false;
+    const TMosUnit* unit = procedure.GetUnit();
+    if (!unit)
+        return true;
+    return !(unit->IsMainUnit() && procedure.GetName() == "run") &&
+           !(unit->GetFlags().Test(ufFormUnit) && procedure.GetName() == "Initialize");
+}
+
+std::vector<std::string> UsersOfProcedure(const TMosApplication& project, const TMosProcedure& procedure)
+{
+    std::vector<std::string> users =
+        procedure.GetUnit() ? ChartUsers(*procedure.GetUnit(), '$', procedure.GetId()) : std::vector<std::string>{};
+    for (const TMosUnit* unit : project.GetUnits())
+        for (TMosProcedure* caller : unit->GetProcedures()) {
+            TMosProcedurePeerBase* peer = caller->GetPeer();
+            VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
+            if (!chart)
+                continue;
+            for (const TChartElement& element : peer->GetChartElements()) {
+                const TNodeReferences found = NodeReferences(chart, element.Node);
+                const auto calls = [&procedure](const std::vector<TMosProcedure*>& called) {
+                    return std::find(called.begin(), called.end(), &procedure) != called.end();
+                };
+                if (calls(found.MethodCalls) || calls(found.ProcedureCalls)) {
+                    AddOnce(users, {"the chart of " + unit->GetName() + "." + caller->GetCaption()});
+                    break;
+                }
+            }
+        }
+    if (const TMosUnit* unit = procedure.GetUnit())
+        AddOnce(users, UsersOfMember(project, *unit, SanitizeIdentifier(procedure.GetName()), 0));
+    return users;
+}
+
+std::vector<std::string> JavaUsersOfSymbol(const TMosApplication& project, const TSymbol& symbol)
 {
     const std::string javaName = SanitizeIdentifier(symbol.GetName());
     const TSymbolTable* owner = symbol.GetOwner();
     for (const TMosUnit* unit : project.GetUnits()) {
         if (owner == unit->GetSymbols())
-            return InlineJavaUsersIn(*unit, nullptr, javaName, find);
+            return UsersOfMember(project, *unit, javaName, 0);
         for (const TMosProcedure* procedure : unit->GetProcedures())
-            if (owner == procedure->GetLocals())
-                return InlineJavaUsersIn(*unit, procedure, javaName, find);
+            if (owner == procedure->GetLocals()) {
+                std::vector<TJavaText> texts = JavaTextsOf(*unit);
+                std::erase_if(texts, [procedure](const TJavaText& text) { return text.Procedure != procedure; });
+                return JavaUsers(project, texts, javaName);
+            }
     }
-    return InlineJavaUsersInProject(project, javaName, find);
-}
-
-std::vector<std::string> InlineJavaUsersInProject(const TMosApplication& project, const std::string& javaName,
-                                                  const TJavaNameLines& find, const TMosUnit* leftOut)
-{
-    std::vector<std::string> users;
-    for (const TMosUnit* unit : project.GetUnits()) {
-        if (unit == leftOut)
-            continue;
-        const std::vector<std::string> found = InlineJavaUsers(*unit, javaName, find);
-        users.insert(users.end(), found.begin(), found.end());
-    }
-    return users;
-}
-
-std::vector<std::string> AllUsersOfUnit(const TMosApplication& project, const TMosUnit& unit,
-                                        const TJavaNameLines& find)
-{
-    std::vector<std::string> users = UsersOfUnit(project, unit);
-    std::set<std::string> javaNames{SanitizeIdentifier(unit.GetName())};
-    // A class name with a package is named by its last part in the code of
-    // the same package.
-    if (const std::string& className = unit.GetClassName(); !className.empty())
-        javaNames.insert(SanitizeIdentifier(className.substr(className.rfind('.') + 1)));
-    for (const std::string& javaName : javaNames)
-        for (const std::string& user : InlineJavaUsersInProject(project, javaName, find, &unit))
-            if (std::find(users.begin(), users.end(), user) == users.end())
-                users.push_back(user);
-    return users;
+    return JavaUsers(project, ProjectJavaTexts(project, nullptr), javaName);
 }
 
 std::string UsersText(const std::vector<std::string>& users)
@@ -211,31 +419,63 @@ std::string MissingMainFormText(const TMosApplication& project)
 }
 
 std::vector<std::string> UsesOfAbsentUnits(const TMosApplication& project,
-                                           const std::vector<std::string>& absentJavaNames,
-                                           const TJavaNameLines& find)
+                                           const std::vector<std::string>& absentJavaNames)
 {
     std::vector<std::string> refusals;
     for (const std::string& javaName : absentJavaNames) {
         std::vector<std::string> users = UsersOfClass(
             project, [&javaName](const std::string& className) { return SanitizeIdentifier(className) == javaName; });
-        const std::vector<std::string> inJava = InlineJavaUsersInProject(project, javaName, find);
-        users.insert(users.end(), inJava.begin(), inJava.end());
-        if (!users.empty())
-            refusals.push_back("The program uses " + javaName + ", which is not in the project: " +
-                               UsersText(users) + ".");
+        // The folder is not on the class path as javac judges the name:
+        // where Java has a class of it, the name is Java's.
+        std::vector<TJavaText> texts = ProjectJavaTexts(project, nullptr);
+        std::erase_if(texts, [&javaName](const TJavaText& text) { return JavaHasClassFor(*text.Unit, javaName); });
+        AddOnce(users, JavaUsers(project, texts, javaName));
+        if (users.empty())
+            continue;
+        const std::string name = project.RemovedUnitName(javaName);
+        refusals.push_back("The program uses " + (name.empty() ? javaName : name) +
+                           ", which is not in the project: " + UsersText(users) + ".");
     }
     return refusals;
 }
 
-bool ByteCodeUsesSymbol(const std::string& byteCode, std::int32_t id)
+std::vector<std::string> UsesOfRemovedMembers(const TMosApplication& project)
 {
-    const std::string reference = "#" + std::to_string(id);
-    for (std::size_t at = byteCode.find(reference); at != std::string::npos; at = byteCode.find(reference, at + 1)) {
-        const std::size_t end = at + reference.size();
-        const bool member = at > 0 && byteCode[at - 1] == '.';
-        const bool longer = end < byteCode.size() && std::isdigit(static_cast<unsigned char>(byteCode[end]));
-        if (!member && !longer)
-            return true;
+    std::vector<std::string> refusals;
+    for (const TRemovedMember& member : project.GetRemovedMembers()) {
+        const TMosUnit* unit = project.FindUnit(member.UnitName);
+        // A unit gone is refused as a unit; a member made again is there.
+        if (!unit || HasMemberNamed(*unit, member))
+            continue;
+        const std::vector<std::string> users = UsersOfRemoved(project, *unit, member);
+        const std::string text = "The program uses " + unit->GetName() + "." + member.Caption +
+                                 ", which is not in the project: " + UsersText(users) + ".";
+        if (!users.empty() && std::find(refusals.begin(), refusals.end(), text) == refusals.end())
+            refusals.push_back(text);
     }
-    return false;
+    return refusals;
+}
+
+void NoteRemovedSymbol(TMosApplication& project, const TSymbol& symbol)
+{
+    const std::string javaName = SanitizeIdentifier(symbol.GetName());
+    for (const TMosUnit* unit : project.GetUnits()) {
+        if (symbol.GetOwner() == unit->GetSymbols()) {
+            project.NoteRemovedMember({unit->GetName(), {}, javaName, symbol.GetCaption()});
+            return;
+        }
+        for (const TMosProcedure* procedure : unit->GetProcedures())
+            if (symbol.GetOwner() == procedure->GetLocals()) {
+                project.NoteRemovedMember({unit->GetName(), procedure->GetName(), javaName,
+                                           procedure->GetCaption() + "." + symbol.GetCaption()});
+                return;
+            }
+    }
+}
+
+bool ByteCodeUsesSymbol(const std::string& byteCode, std::int32_t id) { return ByteCodeNames(byteCode, '#', id); }
+
+bool ByteCodeCallsProcedure(const std::string& byteCode, std::int32_t id)
+{
+    return ByteCodeNames(byteCode, '$', id);
 }

@@ -440,17 +440,13 @@ private:
 TEST_F(VariablesFrmTest, DeletingAVariableThatInlineJavaUsesNamesTheUse)
 {
     SetInlineCodeStoreFactory([](TMosUnit*) { return std::make_unique<TPageStore>(); });
-    SetJavaNameFinder([](const std::string& text, const std::string& name) -> std::optional<std::vector<int>> {
-        return text.find(name + " ") == std::string::npos ? std::vector<int>{} : std::vector<int>{1};
-    });
     struct TRestore {
-        ~TRestore()
-        {
-            SetJavaNameFinder({});
-            SetInlineCodeStoreFactory({});
-        }
+        ~TRestore() { SetInlineCodeStoreFactory({}); }
     } restore;
     TMosApplication project;
+    project.SetJavaNameFinder([](const std::string& text, const TJavaNameQuery& query) -> std::optional<std::vector<int>> {
+        return text.find(query.Name + " ") == std::string::npos ? std::vector<int>{} : std::vector<int>{1};
+    });
     TMosUnit* shop = project.CreateUnit("Shop", true);
     TMosProcedure* calc = shop->CreateProcedure("calc", "Calc", false, false, acPublic, nullptr);
     VDInlineCode* code = shop->NewInlineCodePage(calc);

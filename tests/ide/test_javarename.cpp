@@ -86,7 +86,7 @@ TEST_F(TJavaRenameTest, TheLinesThatNameTheNameAreFoundAsTheRenameFindsThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(JavaNameLines(Parser, c.Text, "VDForm_Greeter_0"), std::optional<TLines>(c.Lines));
+        EXPECT_EQ(JavaNameLines(Parser, c.Text, std::string("VDForm_Greeter_0")), std::optional<TLines>(c.Lines));
     }
-    EXPECT_EQ(JavaNameLines(Parser, "a(VDForm_Greeter_0);\r\nb();", "VDForm_Greeter_0"), std::nullopt);
+    EXPECT_EQ(JavaNameLines(Parser, "a(VDForm_Greeter_0);\r\nb();", std::string("VDForm_Greeter_0")), std::nullopt);
 }

@@ -28,6 +28,7 @@
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "ide/shutdownsignals.h"
 #include "javatools/codedebugfactory.h"
@@ -43,6 +44,7 @@
 #include "model/buildapp.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
+#include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
 #include "model/mainaccessors.h"
 #include "model/javadebug.h"
@@ -50,6 +52,11 @@
 #include "model/mosunit.h"
 #include "model/identifiers.h"
 #include "model/symbol.h"
+#include "model/symboltable.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qtstring.h"
+#include "platform/ui/treeview.h"
 #include "tests/buildtree.h"
 #include "tests/flowchart/helloprogram.h"
 #include "tests/flowchart/pdfpages.h"
@@ -1788,3 +1795,269 @@ TEST_F(TMainDebugOnXTest, AWindowProgramStopsInItsHandlerWithTheIdeInFrontAndEnd
 }
 
 } // namespace
+
+// ------------------------------------------------------------ what uses what
+
+namespace {
+
+// Hello and a unit Helper with the procedures Greet and Work; each use of a
+// thing stands in one place of the project's charts or Java.
+class TMainUsesTest : public TMainInlineBuildTest {
+protected:
+    void TearDown() override
+    {
+        SetFileDialogAnswerer({});
+        TMainInlineBuildTest::TearDown();
+    }
+    void MakeHelper()
+    {
+        MakeProject();
+        Helper = Project()->CreateUnit("Helper", true);
+        Greet = Helper->CreateProcedure("greet", "Greet", false, false, acPublic, nullptr);
+        Work = Helper->CreateProcedure("work", "Work", false, false, acPublic, nullptr);
+        Window->RefreshProjectTree();
+    }
+    // An Inline Java element at the end of the procedure's chart, made as
+    // the Inline Java button makes it, its page then typed.
+    int InlineJava(TMosProcedure* procedure, const std::vector<std::string>& lines)
+    {
+        // A new procedure's chart gets its Start and End on its page.
+        if (!ChartOf(procedure)->GetFirstNode())
+            Window->OpenProcedurePage(procedure);
+        VDInlineCode* code = procedure->NewInlineCodePage();
+        EXPECT_NE(code, nullptr);
+        if (!code)
+            return 0;
+        ChartOf(procedure)->InsertInlineCode(std::to_string(code->GetId()), code->GetId(), EndOf(procedure));
+        TStrings* page = procedure->GetUnit()->GetInlineCodeLines(code->GetId());
+        page->Clear();
+        for (const std::string& line : lines)
+            page->Add(line);
+        return code->GetId();
+    }
+    // A Java class unit made by Project > New > Java Class, its text then typed.
+    void JavaClass(const std::string& name, const std::vector<std::string>& lines)
+    {
+        ModalAnswer = [&name](QWidget& form) {
+            auto* dialog = dynamic_cast<TNewUnit*>(&form);
+            if (!dialog)
+                return int(mrCancel);
+            dialog->UnitName->setText(ToQString(name));
+            return int(mrOk);
+        };
+        Window->Item("JavaClass1")->trigger();
+        ModalAnswer = {};
+        TMosUnit* unit = Project()->FindUnit(name);
+        ASSERT_NE(unit, nullptr);
+        unit->GetJavaLines()->Clear();
+        for (const std::string& line : lines)
+            unit->GetJavaLines()->Add(line);
+    }
+    // A Java file loaded by Load Java File (whose menu item nothing enables).
+    void LoadJava(const std::string& name, const std::vector<std::string>& lines)
+    {
+        const std::string path = Path(name + ".java");
+        std::ofstream file(path);
+        for (const std::string& line : lines)
+            file << line << "\n";
+        file.close();
+        SetFileDialogAnswerer([path](TFileDialogRequest& request) {
+            request.Files = {path};
+            return true;
+        });
+        Window->LoadJavaFile1Click();
+        SetFileDialogAnswerer({});
+        ASSERT_NE(Project()->FindUnit(name), nullptr);
+    }
+    // The tree's popup on the node of the unit or procedure, its item
+    // triggered with the question answered so; the questions asked.
+    std::vector<std::string> FromPopup(const void* data, const char* item, int answer)
+    {
+        for (TTreeNode* node : Window->AppView->Items().GetNodes())
+            if (node->GetData() == data)
+                Window->AppView->SetSelected(node);
+        Window->ReadTreeSelection();
+        Window->UnitPopup->popup(QPoint(10, 10));
+        Window->UnitPopup->hide();
+        EXPECT_TRUE(Window->Item(item)->isEnabled()) << item;
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return request.Text.starts_with("Save changes") ? int(mrNo) : answer;
+        });
+        Window->Item(item)->trigger();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        return asked;
+    }
+    bool HasProcedure(const TMosUnit* unit, const TMosProcedure* procedure) const
+    {
+        const auto& all = unit->GetProcedures();
+        return std::find(all.begin(), all.end(), procedure) != all.end();
+    }
+
+    TMosUnit* Helper = nullptr;
+    TMosProcedure* Greet = nullptr;
+    TMosProcedure* Work = nullptr;
+};
+
+} // namespace
+
+// Each kind of thing used from each place a use can stand: the command asks
+// naming the use as the tree and the pages name it, No changes nothing, and
+// after Yes the build refuses in the same words before javac is asked.
+TEST_F(TMainUsesTest, EveryUseIsNamedWhereverItStandsAndTheBuildRefusesWhatIsGone)
+{
+    enum TKind { Unit, Procedure, ProcedureOfHello };
+    struct TRow {
+        TKind Kind;
+        const char* Place;
+        std::function<void()> Use;
+        std::string Where;
+    };
+    const std::vector<TRow> rows = {
+        {Unit, "a variable of another unit",
+         [this] {
+             auto symbol = std::make_unique<TSymbol>("helper", true, false, false, scPrivate, "Helper", tcClass,
+                                                     "helper");
+             ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol));
+         },
+         "the variable helper of Hello"},
+        {Unit, "inline Java of another unit",
+         [this] { InlineJava(Run, {"int a = 0;", "Helper made = new Helper();"}); },
+         "the inline Java of Hello.Run, line 2"},
+        {Unit, "a Java class unit",
+         [this] { JavaClass("Client", {"public class Client {", "  Helper h = new Helper();", "}"}); },
+         "the Java of Client, line 2"},
+        {Unit, "a loaded Java file",
+         [this] { LoadJava("Loaded", {"class Loaded {", "  Object o = new Helper();", "}"}); },
+         "the Java of Loaded, line 2"},
+        {ProcedureOfHello, "a chart element", [] {}, "the chart of Hello.Run"},
+        {Procedure, "inline Java of its own unit",
+         [this] { InlineJava(Work, {"greet();"}); }, "the inline Java of Helper.Work, line 1"},
+        {Procedure, "inline Java of another unit through an object",
+         [this] { InlineJava(Run, {"Helper h = new Helper();", "h.greet();"}); },
+         "the inline Java of Hello.Run, line 2"},
+        {Procedure, "a Java class unit",
+         [this] {
+             JavaClass("Client", {"public class Client {", "  void f(Helper h) {", "    h.greet();", "  }", "}"});
+         },
+         "the Java of Client, line 3"},
+        {Procedure, "a loaded Java file",
+         [this] {
+             LoadJava("Loaded", {"class Loaded {", "  static void f() { new Helper(); }",
+                                   "  static void g() { Helper.greet(); }", "}"});
+         },
+         "the Java of Loaded, line 3"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Place);
+        MakeHelper();
+        ASSERT_NO_FATAL_FAILURE(row.Use());
+        TMosUnit* owner = row.Kind == Unit || row.Kind == Procedure ? Helper : Main;
+        TMosProcedure* procedure = row.Kind == Procedure ? Greet : row.Kind == ProcedureOfHello ? Square : nullptr;
+        const std::string name = procedure ? procedure->GetCaption() : owner->GetName();
+        const std::string question =
+            name + " is used by " + row.Where + ". Removed, the program no longer builds where it is used. " +
+            (procedure ? "Remove Procedure: " : "Remove Unit: ") + name + "?";
+        const void* node = procedure ? static_cast<const void*>(procedure) : owner;
+        const char* item = procedure ? "RemoveProcedure1" : "RemoveUnit1";
+
+        EXPECT_EQ(FromPopup(node, item, mrNo), std::vector<std::string>{question});
+        EXPECT_TRUE(procedure ? HasProcedure(owner, procedure) : Project()->FindUnit(owner->GetName()) != nullptr)
+            << "No changes nothing";
+        const std::vector<std::string> asked = FromPopup(node, item, mrYes);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], question);
+
+        Boxes.clear();
+        CompilerOutput.clear();
+        Window->Build1Click();
+        const std::string refusal = "The program uses " + (procedure ? owner->GetName() + "." : std::string()) +
+                                    name + ", which is not in the project: " + row.Where + ".";
+        EXPECT_TRUE(HasLine(refusal)) << Window->MessageLines().GetText();
+        EXPECT_FALSE(HasLine("Building Complete: " + Folder + "Hello"));
+        EXPECT_TRUE(CompilerOutput.empty()) << "javac is not asked: " << ::testing::PrintToString(CompilerOutput);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, refusal);
+    }
+}
+
+// Distribute packs the project as it is now: a change since the last good
+// build is built first, so the JAR says what Run says; a project that no
+// longer builds is refused and no JAR is written.
+TEST_F(TMainUsesTest, DistributeBuildsAChangeFirstAndTheJarRunsAsRunDoes)
+{
+    const auto says = [](const std::string& word) { return "System.err.println(\"Hello says " + word + "\");"; };
+    MakeHelper();
+    // Its error output reaches Messages.
+    Project()->SetKind(akWindowApplication);
+    const int page = InlineJava(Run, {says("first")});
+    TProgressWatch progress;
+    Window->Build1Click();
+    ASSERT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
+
+    TStrings* code = Main->GetInlineCodeStore()->GetLines(page);
+    ASSERT_NE(code, nullptr);
+    code->Clear();
+    code->Add(says("second"));
+    code->Add("Helper h = new Helper();");
+    ASSERT_TRUE(Window->Item("Distribute1")->isEnabled()) << "a good build made it so";
+
+    const std::string dist = Path("dist");
+    std::filesystem::create_directories(dist);
+    const std::string jar = dist + "/Hello.jar";
+    SetFileDialogAnswerer([&jar](TFileDialogRequest& request) {
+        request.Files = {jar};
+        return true;
+    });
+    Boxes.clear();
+    Window->Item("Distribute1")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(jar)) << Window->MessageLines().GetText();
+    EXPECT_EQ(progress.Shows, 2) << "built again first";
+    std::filesystem::copy(TestInstallationPath() + "/Redist", dist,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    const auto javaJar = [&jar] {
+        const auto [output, status] =
+            RunCommand("env -i '" + TestInstallationPath() + "/JRE/bin/java' -jar '" + jar + "' </dev/null 2>&1");
+        return output;
+    };
+    EXPECT_NE(javaJar().find("Hello says second"), std::string::npos) << javaJar();
+
+    Trigger("Run3");
+    auto* debugger = dynamic_cast<VDJavaDebug2*>(Project()->GetCodeDebug());
+    ASSERT_NE(debugger, nullptr) << Window->MessageLines().GetText();
+    ASSERT_TRUE(WaitFor("the program's end", [&] { return !debugger->IsProgramRunning(); }));
+    EXPECT_EQ(LinesStartingWith("Hello says "), std::vector<std::string>{"Hello says second"});
+
+    // The program's Helper removed (asked, Yes): Distribute builds, which
+    // refuses, and writes no JAR.
+    std::filesystem::remove(jar);
+    ASSERT_FALSE(FromPopup(Helper, "RemoveUnit1", mrYes).empty());
+    ASSERT_EQ(Project()->FindUnit("Helper"), nullptr);
+    Boxes.clear();
+    Window->Item("Distribute1")->trigger();
+    SetFileDialogAnswerer({});
+    EXPECT_FALSE(std::filesystem::exists(jar));
+    EXPECT_TRUE(HasLine("The program uses Helper, which is not in the project: the inline Java of Hello.Run, line 2."))
+        << Window->MessageLines().GetText();
+    EXPECT_TRUE(HasLine("Nothing was distributed: the program as the project now holds it does not build."))
+        << Window->MessageLines().GetText();
+}
+
+// A file of a Java class's name beside the project is not the program's:
+// javac, with the folder off the class path, compiles the name against
+// Java's own class, and so does the build.
+TEST_F(TMainUsesTest, AFileBesideTheProjectNamedAsJavasOwnClassIsNoUnitTheProgramLacks)
+{
+    MakeProject();
+    std::ofstream(Folder + "Math.java") << "public class Math {\n}\n";
+    InlineJava(Run, {"int m = Math.max(1, 2);", "java.util.List<String> l = null;"});
+    Boxes.clear();
+    Window->Build1Click();
+    EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_TRUE(CompilerOutput.empty()) << ::testing::PrintToString(CompilerOutput);
+}

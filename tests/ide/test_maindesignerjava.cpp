@@ -2962,7 +2962,7 @@ TEST_F(TTwoFormsTest, AFormUsedOnlyByInlineJavaAsksFirstAndTheBuildNeverUsesItsL
 
     Boxes.clear();
     Window->Build1Click();
-    const std::string refusal = "The program uses VDForm_Hello_0, which is not in the project: the inline Java of "
+    const std::string refusal = "The program uses VDForm Hello 0, which is not in the project: the inline Java of "
                                 "FrmHello.button1_actionPerformed, line 2.";
     EXPECT_FALSE(BuiltCompletely()) << Window->MessageLines().GetText();
     EXPECT_NE(Window->MessageLines().GetText().find(refusal), std::string::npos) << Window->MessageLines().GetText();
@@ -3103,4 +3103,114 @@ TEST_F(TTwoFormsTest, RenamingAFormThatInlineJavaUsesAsksFirst)
         EXPECT_EQ(Window->GetProject()->FindUnit(SecondName) != nullptr, answer == mrNo) << answer;
         EXPECT_EQ(Window->GetProject()->FindUnit("Greeter") != nullptr, answer == mrYes) << answer;
     }
+}
+
+// A control of one form that the other form's handler reaches through an
+// object of the first form's class is deleted only after a question that
+// names that line (the handler's own "_label1" is its own form's); No
+// keeps it, and after Yes the build refuses before javac, naming the
+// control as the user knows it.
+TEST_F(TTwoFormsTest, DeletingAControlAnotherFormsHandlerUsesThroughAnInstanceAsksFirst)
+{
+    TMosUnit* secondUnit = Window->GetProject()->FindUnit(SecondName);
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(secondUnit);
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    ASSERT_EQ(Window->GetDesigner(), second);
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1")), nullptr);
+    SetInlineCodeText(*Code, std::string(HandlerJava) + "\nsecond._label1.setText(\"Hi\");");
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        ClickInFormWindow(*second, SecondName, label);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
+        env->DeleteLocalRef(cls);
+        Settle();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 3. Deleted, "
+                            "the program no longer builds where it is used. Delete label1?");
+        EXPECT_EQ(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1")) != nullptr, answer == mrNo)
+            << answer;
+    }
+    Env()->DeleteGlobalRef(label);
+
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string refusal = "The program uses VDForm Hello 0.label1, which is not in the project: the inline "
+                                "Java of FrmHello.button1_actionPerformed, line 3.";
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find(refusal), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("cannot find symbol"), std::string::npos) << messages;
+}
+
+// A form's new name that the project refuses is refused at once: nobody is
+// first asked about the form's uses.
+TEST_F(TTwoFormsTest, AFormsRenameChecksTheNameBeforeAskingAboutItsUses)
+{
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(Window->GetProject()->FindUnit(SecondName));
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    std::vector<std::string> asked;
+    SetDialogAnswerer([&asked](TDialogRequest& request) {
+        asked.push_back(request.Text);
+        return int(mrYes);
+    });
+    TypeProperty("name", "FrmHello");
+    SetDialogAnswerer({});
+    ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+    EXPECT_NE(asked[0].rfind(SecondName + " is used by", 0), 0u) << asked[0];
+    EXPECT_NE(Window->GetProject()->FindUnit(SecondName), nullptr);
+}
+
+// A control's rename follows its own form's charts and Java; the other
+// form's handler that reaches it through an object of its form does not:
+// the rename asks first, naming that line, and after Yes the build
+// refuses before javac.
+TEST_F(TTwoFormsTest, RenamingAControlAnotherFormsHandlerUsesThroughAnInstanceAsksFirst)
+{
+    TMosUnit* secondUnit = Window->GetProject()->FindUnit(SecondName);
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(secondUnit);
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    SetInlineCodeText(*Code, std::string(HandlerJava) + "\nsecond._label1.setText(\"Hi\");");
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        ClickInFormWindow(*second, SecondName, label);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        TypeProperty("name", "greeting");
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 3. Renamed, "
+                            "the program no longer builds where it is used. Rename label1 to greeting?");
+        EXPECT_EQ(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1")) != nullptr, answer == mrNo)
+            << answer;
+    }
+    Env()->DeleteGlobalRef(label);
+    Window->Build1Click();
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find("The program uses VDForm Hello 0.label1, which is not in the project: the inline Java of "
+                            "FrmHello.button1_actionPerformed, line 3."),
+              std::string::npos)
+        << messages;
 }

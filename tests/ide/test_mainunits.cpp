@@ -13,12 +13,14 @@
 #include "controls/rxchecklistbox.h"
 #include "flowchart/inlinecodecache.h"
 #include "flowchart/insertprocfrm.h"
+#include "flowchart/variablesfrm.h"
 #include "model/inlinecode.h"
 #include "model/inlinecodestore.h"
 #include "ide/frmmethods.h"
 #include "ide/newunit.h"
 #include "ide/vdunitselect.h"
 #include "model/flag.h"
+#include "model/symboltable.h"
 #include "model/unithandover.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/menus.h"
@@ -508,7 +510,7 @@ TEST_F(TMainUnitsTest, ThePopupOffersWhatTheSelectedNodeAllows)
 {
     TMosUnit* main = AddUnit("Main");
     main->SetMainUnit(true);
-    Window->OpenProcedurePage(Total); // its page marks it as always made
+    Window->OpenProcedurePage(Total); // its page marks it as always made: still the user's to remove
     struct TCase {
         const char* Node;
         const void* Data;
@@ -519,7 +521,7 @@ TEST_F(TMainUnitsTest, ThePopupOffersWhatTheSelectedNodeAllows)
         {"main unit", main, {true, false, true, false, false}},
         {"unit", Shop, {true, true, true, false, false}},
         {"procedure", Calc, {true, true, true, true, true}},
-        {"procedure with a page", Total, {true, true, true, false, true}},
+        {"procedure with a page", Total, {true, true, true, true, true}},
     };
     for (const TCase& c : cases) {
         PopupOn(c.Data);
@@ -627,6 +629,49 @@ TEST_F(TMainUnitsTest, RemovingAProcedureThatInlineJavaCallsAsksFirst)
         const auto& left = till->GetProcedures();
         EXPECT_EQ(std::find(left.begin(), left.end(), open) != left.end(), answer == mrNo) << answer;
     }
+}
+
+// Each window's project reads its Java with that window's lexer: a newer
+// window that closes takes none of it, and the older window's Variable
+// Manager still names the inline Java that uses a variable.
+TEST_F(TMainUnitsTest, AfterANewerWindowClosesTheVariableManagerStillNamesInlineJava)
+{
+    InstallInlineCodeCache();
+    struct TRestore {
+        ~TRestore() { SetInlineCodeStoreFactory({}); }
+    } restore;
+    TMosUnit* till = AddUnit("Till");
+    TMosProcedure* sell = till->CreateProcedure("sell", "Sell", false, false, acPublic, nullptr);
+    auto amount = std::make_unique<TSymbol>("amount", true, false, false, scPrivate, "Integer", tcInteger, "amount");
+    const std::string javaName = amount->GetName();
+    ASSERT_TRUE(till->GetSymbols()->AddSymbol(amount));
+    VDInlineCode* code = till->NewInlineCodePage(sell);
+    ASSERT_NE(code, nullptr);
+    TStrings* lines = till->GetInlineCodeLines(code->GetId());
+    lines->Clear();
+    lines->Add(javaName + " = 1;");
+    auto newer = std::make_unique<TfrmMain>();
+    newer.reset();
+
+    Window->OpenProcedurePage(sell);
+    Window->Item("VariableManager1")->trigger();
+    TfrmVariables* form = VariablesWindow();
+    ASSERT_NE(form, nullptr);
+    form->PageView->setCurrentIndex(vpAll);
+    const auto found = form->AllVarsListView->findItems("amount", Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    form->AllVarsListView->setCurrentItem(found.front());
+    std::vector<std::string> asked;
+    SetDialogAnswerer([&asked](TDialogRequest& request) {
+        asked.push_back(request.Text);
+        return int(mrCancel);
+    });
+    form->DeleteBtn->click();
+    SetDialogAnswerer({});
+    EXPECT_EQ(asked, std::vector<std::string>{"amount is used by the inline Java of Till.Sell, line 1. Removed, the "
+                                              "program no longer builds where it is used. Are you sure you wish to "
+                                              "remove this symbol?"});
+    EXPECT_NE(till->GetSymbols()->FindByName(javaName), nullptr) << "Cancel keeps it";
 }
 
 // ------------------------------------------------------------ new procedures
