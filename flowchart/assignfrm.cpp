@@ -358,12 +358,14 @@ void TAssignFrm::ExplainNothingOffered()
     const std::string type = !offered.IsArray && JavaNumberRange(offered.TypeCode, range, TargetJavaType)
                                  ? range.TypeName
                              : offered.TypeCode == tcCharacter && !offered.IsArray ? std::string("a Character")
-                                                                                   : std::string("this");
-    const std::string reason = "No variable or function here gives a value that Java passes to " + type +
-                               " parameter: Java passes only its own type or a narrower one, never a value "
-                               "narrowed. Type a value instead.";
+                                                                                   : std::string("this parameter");
+    // One line to an item, so that the reason is read without scrolling.
+    const std::vector<std::string> reason{"No variable or function here is passed to " + type + ":",
+                                          "Java passes only its own type or a narrower one,",
+                                          "never a value narrowed. Type a value below."};
     for (TTreeView* view : {LocalView, GlobalView})
-        view->Items().AddChildObject(nullptr, reason, nullptr);
+        for (const std::string& line : reason)
+            view->Items().AddChildObject(nullptr, line, nullptr);
 }
 
 TMosType TAssignFrm::OfferedType() const

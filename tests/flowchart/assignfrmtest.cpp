@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
 #include <vector>
 
 #include "controls/rxspinedit.h"
@@ -411,10 +412,14 @@ TEST_F(AssignFrmTest, AParameterListsWhatJavaPassesItAndSaysWhyWhereNothing)
     TSymbolTable wide;
     auto count = std::make_unique<TSymbol>("count", true, false, false, scLocal, "Integer", tcInteger, "count");
     wide.AddSymbol(count);
+    const std::map<std::uint8_t, std::string> words{{tcByte, "a Byte"}, {tcShort, "a Short"},
+                                                    {tcCharacter, "a Character"}};
     for (const std::uint8_t code : {tcByte, tcShort, tcCharacter}) {
         TAssignFrm form(nullptr, nullptr, &wide, amParameter, code, "", false);
         const std::string shown = Shape(form.LocalView->Items().GetFirstNode());
-        EXPECT_EQ(shown.rfind("No variable or function here gives a value that Java passes to a", 0), 0u) << shown;
+        EXPECT_EQ(shown, "No variable or function here is passed to " + words.at(code) +
+                             ":,Java passes only its own type or a narrower one,,never a value narrowed. Type a "
+                             "value below.");
         form.ListDblClick(form.LocalView, form.LocalView->Items().GetFirstNode());
         EXPECT_EQ(form.ExprView->getByteCode(), "") << "the reason is no value";
     }

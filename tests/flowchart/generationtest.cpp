@@ -2557,8 +2557,10 @@ public:
         const std::string& op = Pick(ops);
         Number(into, depth - 1, variables);
         into.push_back({'o', op});
+        // A target may hold 0: a divisor is one of the sources, never 0.
+        static const std::vector<std::string> sources{"b", "sh", "i", "f", "c"};
         if (op == "/" || op == "%")
-            into.push_back(Leaf(variables));
+            into.push_back(Leaf(sources));
         else
             Number(into, depth - 1, variables);
     }
@@ -2639,8 +2641,8 @@ namespace {
 
 // The program the generated expressions go into: sources of every type,
 // a target of each type, procedures that print a parameter of each type,
-// and the library methods of acme.Nums; each batch of cases is one
-// procedure that Run calls, built, compiled and run once, beside one Java
+// and the library methods of acme.Nums; each batch of cases is Run's chart
+// in a project of its own, built, compiled and run once, beside one Java
 // program of the same statements as the manual's rules read them.
 class GeneratedExpressionTest : public GenerationTest {
 protected:
@@ -2656,14 +2658,31 @@ protected:
         std::string Start;            // a loop's start
     };
 
-    void MakeProgram()
+    // A fresh project for each batch, over the library registered once.
+    void MakeProgram(bool first)
     {
+        if (!first) {
+            Project = std::make_unique<TMosApplication>();
+            Project->SetTitle("Hello");
+            Project->SetKind(akConsoleApplication);
+            Main = Project->CreateMainUnit("Hello", Run_);
+            References.clear();
+            Printers.clear();
+            Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+            Member("nums", scPublic, tcClass, "acme.Nums")->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+            MakeMembers();
+            return;
+        }
         UseNums({{"pByte", "Byte", ""}, {"pShort", "Short", ""}, {"pChar", "Character", ""}, {"pInt", "Integer", ""},
                  {"f", "Float", ""}, {"d", "Float", "double"}, {"l", "Integer", "long"}, {"text", "String", ""},
                  {"boxed", "java.lang.Long", ""}},
                 {{"rInt", "Integer", ""}, {"rShort", "Short", ""}, {"rChar", "Character", ""},
                  {"rFloat", "Float", ""}, {"rLong", "Integer", "long"}, {"rStr", "String", ""},
                  {"rBoxInt", "java.lang.Integer", ""}, {"rBoxLong", "java.lang.Long", ""}});
+        MakeMembers();
+    }
+    void MakeMembers()
+    {
         UseTwice();
         for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
                  {"b", tcByte, "Byte"}, {"sh", tcShort, "Short"}, {"i", tcInteger, "Integer"},
@@ -2902,13 +2921,12 @@ protected:
         Main->RemoveProcedure(holder);
     }
 
-    // The cases that give a value, in one procedure Run calls: each line
-    // the program prints is the line Java prints for the same words.
+    // The cases that give a value, in Run: each line the program prints is
+    // the line Java prints for the same words.
     void ExpectValues(const std::vector<TCase>& cases, const std::string& seed)
     {
-        TMosProcedure* holder = Main->CreateProcedure("Cases", "Cases", false, false, acPrivate, nullptr);
-        VDProcFlowChartModel* chart = ChartOf(holder);
-        VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+        VDProcFlowChartModel* chart = ChartOf(Run_);
+        VDFlowNodeModel* end = RunEnd;
         for (const auto& [name, start] : std::vector<std::pair<std::string, std::string>>{
                  {"b", "0-5"}, {"sh", "300"}, {"i", "200"}, {"f", "2.5"}, {"c", "'z'"}, {"s", "\"12\""},
                  {"bi", NumsMethod("rBoxInt") + "()"}, {"bl", NumsMethod("rBoxLong") + "()"}, {"tb", "0"},
@@ -2937,14 +2955,9 @@ protected:
                 chart->InsertElement("Call", "call", end, c.Called, c.Kind, c.Code);
             }
         }
-        // The labels the oracle prints are the cases' numbers among these.
-        VDFlowNodeModel* call = ChartOf(Run_)->InsertElement("Call", "cases", RunEnd, holder->GetId(),
-                                                              veProcedureCall, "$" + std::to_string(holder->GetId()) + "()");
         const std::string ran = BuildAndRun(Output + "acme/Nums.java");
         const std::string expected = RunExpectedWithNums(java);
         CompareLines(ran, expected, cases, seed);
-        ChartOf(Run_)->DeleteNodes({call});
-        Main->RemoveProcedure(holder);
     }
 
     // Java's own program of the statements, with acme.Nums and twice.
@@ -2966,6 +2979,13 @@ protected:
     static void CompareLines(const std::string& ran, const std::string& expected, const std::vector<TCase>& cases,
                              const std::string& seed)
     {
+        const auto failed = [](const std::string& output) {
+            return output.rfind("not compiled: ", 0) == 0 || output.rfind("not generated: ", 0) == 0;
+        };
+        if (failed(ran) || failed(expected)) {
+            ADD_FAILURE() << seed << ": the program:\n" << ran.substr(0, 6000) << "\nJava:\n" << expected.substr(0, 6000);
+            return;
+        }
         std::istringstream got(ran);
         std::istringstream want(expected);
         std::string gotLine;
@@ -3005,7 +3025,6 @@ protected:
 TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
 {
     const std::unique_ptr<TApplication> application = ApplicationForDialogs();
-    MakeProgram();
     const std::uint32_t seed = GenSetting("KORVEX_EXPRESSION_SEED", std::random_device{}());
     const std::uint32_t count = GenSetting("KORVEX_EXPRESSION_CASES", 300);
     const std::uint32_t batch = 300;
@@ -3014,6 +3033,7 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
     for (std::uint32_t done = 0; done < count && !HasFailure(); done += batch) {
         const std::string said = "seed " + std::to_string(seed) + ", batch from case " + std::to_string(done) +
                                  " (KORVEX_EXPRESSION_SEED=" + std::to_string(seed) + ")";
+        MakeProgram(done == 0);
         TGenGrammar grammar(seed + done);
         std::vector<TCase> values;
         for (std::uint32_t k = 0; k < std::min(batch, count - done); ++k) {
