@@ -310,8 +310,11 @@ private:
     bool MayReplace(const std::string& what, const std::vector<std::string>& files);
     // The same, Yes making them the project's as seen saw them.
     bool MayReplace(const std::string& what, const std::vector<std::string>& files, const TProjectDiskState& seen);
-    // Asks, refuses, then writes; both made again once the lock is held.
+    // Asks (about what it looked at under the lock), refuses, then writes;
+    // both made again once the lock is held.
     bool SaveChecked(const std::string& movedFrom);
+    // Runs look while the lock is held as a save holds it.
+    void LookLocked(const std::function<void()>& look);
     // Writes under the lock; underLock, asked once the lock is held and
     // before anything is staged, may stop the save (false).
     bool WriteLocked(const std::function<bool()>& underLock);

@@ -240,33 +240,36 @@ bool TMosApplication::Save(const std::string& defaultFolder)
     return SaveChecked({});
 }
 
-// Checked as the user sees the files, then again once the lock is held.
-// The files changed meanwhile are looked at under the lock, between other
-// windows' saves, never in the middle of one; the question is asked with
-// the lock let go, and a Yes covers the files as they were looked at, so
-// only a change made since is asked about again.
+// Asked and checked as the user sees the files, then again once the lock
+// is held, since another window's save may come between: a change not
+// asked about is asked about with the lock let go. What the question names
+// is looked at under the lock, between other windows' saves, never in the
+// middle of one, and a Yes covers the files as they were looked at: only a
+// change made since is asked about again.
 bool TMosApplication::SaveChecked(const std::string& movedFrom)
 {
     SaveNote.clear();
     for (;;) {
+        std::vector<std::string> changed = FilesToAskAbout();
+        TProjectDiskState seen;
+        if (!changed.empty())
+            LookLocked([&] {
+                changed = FilesToAskAbout();
+                seen = TProjectDiskState::Seen(changed);
+            });
+        if (!MayReplaceChangedFiles(changed, seen))
+            return false;
         if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
             throw Exception(refusal);
-        std::vector<std::string> changed;
-        TProjectDiskState seen;
         const bool written = WriteLocked([&] {
-            changed = FilesToAskAbout();
-            if (!changed.empty()) {
-                seen = TProjectDiskState::Seen(changed);
+            if (!FilesToAskAbout().empty())
                 return false;
-            }
             if (const std::string refusal = SaveRefusal(movedFrom); !refusal.empty())
                 throw Exception(refusal);
             return true;
         });
         if (written)
             return true;
-        if (!MayReplaceChangedFiles(changed, seen))
-            return false;
     }
 }
 
@@ -462,6 +465,24 @@ std::string JoinedNotes(const std::string& first, const std::string& second)
     return first.empty() || second.empty() ? first + second : first + " " + second;
 }
 
+// What a save holds while it looks and writes: no other Korvex saves or
+// reads the project meanwhile, nor saves a project of its folder (which
+// could list a unit file of this one's); a save of one that died is
+// completed or undone first, and said in note.
+class TSaveHold {
+public:
+    TSaveHold(const std::string& projectPath, const std::string& folder, std::string& note)
+    {
+        Lock.emplace(projectPath, TProjectLock::luSave);
+        Turn.emplace(folder, Lock->GetDeadline());
+        note = JoinedNotes(note, JoinedNotes(Lock->GetNote(), TSaveJournal::Recover(projectPath, ProjectNamesOf)));
+    }
+
+private:
+    std::optional<TProjectLock> Lock;
+    std::optional<TFolderSaveTurn> Turn; // let go before the lock
+};
+
 // Whether a save was refused for want of write permission or on a file
 // system mounted read-only.
 bool IsRefusedWriting(const std::string& cause, const std::string& folder)
@@ -605,23 +626,27 @@ void TMosApplication::WriteCopy(const std::string& projectFile)
     putBack();
 }
 
+void TMosApplication::LookLocked(const std::function<void()>& look)
+{
+    try {
+        const TSaveHold hold(ProjectPath, GetProjectFolder(), SaveNote);
+        look();
+    } catch (Exception& e) {
+        SayNotSaved(e, ProjectPath, false);
+        throw;
+    }
+}
+
 bool TMosApplication::WriteLocked(const std::function<bool()>& underLock)
 {
-    std::optional<TProjectLock> lock;
-    std::optional<TFolderSaveTurn> folderTurn;
+    std::optional<TSaveHold> hold;
     std::unique_ptr<TSaveStage> stage;
     bool staging = false;
     try {
         // Every name and every file in the way is checked before anything
         // is written.
         const std::vector<std::string> files = CheckFilesToSave(*this);
-        // No other Korvex saves or reads the project meanwhile, nor saves a
-        // project of its folder (which could list a unit file of this
-        // one's); a save of one that died is completed or undone first.
-        lock.emplace(ProjectPath, TProjectLock::luSave);
-        folderTurn.emplace(GetProjectFolder(), lock->GetDeadline());
-        SaveNote =
-            JoinedNotes(SaveNote, JoinedNotes(lock->GetNote(), TSaveJournal::Recover(ProjectPath, ProjectNamesOf)));
+        hold.emplace(ProjectPath, GetProjectFolder(), SaveNote);
         if (underLock && !underLock())
             return false;
         // Every file is written into the save's own folder and moved into

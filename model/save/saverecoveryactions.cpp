@@ -85,7 +85,8 @@ std::string Described(std::string note, const TDone& done, const TPlan& plan, co
                 "was set aside as " + done.Aside + ", no longer part of the project.";
     else if (places.Stage && !done.Left.empty())
         note += " Its folder " + places.Stage.Path() + " holds other files (" +
-                SaveTexts::FilesOfASave(done.Left, [&done](const std::string& name) { return IsTheSaves(done, name); }) +
+                SaveTexts::FilesOfASave(done.Left,
+                                        [&done](const std::string& name) { return IsTheSaves(done, name); }) +
                 ") and was left as it is.";
     if (!plan.Committed && !plan.LinkTargetTemporary.empty() && places.Linked &&
         KindAt(places.Linked, plan.LinkTargetTemporary) != TKind::Missing)

@@ -84,7 +84,8 @@ bool IsWorkingFile(const std::string& name)
     return IsTokenName(name) || name.rfind(KeptPrefix, 0) == 0 || name == CommitName;
 }
 
-std::string FilesOfASave(const std::vector<std::string>& files, const std::function<bool(const std::string&)>& isTheSaves)
+std::string FilesOfASave(const std::vector<std::string>& files,
+                         const std::function<bool(const std::string&)>& isTheSaves)
 {
     std::vector<std::string> known;
     std::size_t working = 0;

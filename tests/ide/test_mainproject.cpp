@@ -1019,8 +1019,9 @@ TEST_F(TMainProjectTest, SaveOnANearlyFullDiskSaysThereIsNoRoomForTheProject)
 }
 
 // A save cut short leaves its folder and journal as a kill leaves them: the
-// next open through the window removes what that save made and names it in
-// Messages; the user's files named like temporaries stay, byte for byte,
+// next open through the window removes what that save made and says so in
+// Messages, counting the save's own files (never naming a path in its
+// folder); the user's files named like temporaries stay, byte for byte,
 // through the open and the next save.
 TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUsersFiles)
 {
@@ -1053,9 +1054,12 @@ TEST_F(TMainProjectTest, AnOpenRemovesWhatASaveCutShortMadeNamingItAndKeepsTheUs
     Window->Item("LoadApplication1")->trigger();
     ASSERT_NE(Project(), nullptr);
     const std::vector<std::string> lines = Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.find(staged) != std::string::npos; }))
-        << "Messages do not name " << staged;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("That save's own files were not kept: its ") != std::string::npos;
+    })) << "Messages do not say what was removed";
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(staged) != std::string::npos; }))
+        << "Messages name " << staged;
     EXPECT_EQ(Window->StatusTabs->currentWidget(), Window->DebugInfo) << "the note is not in front";
     EXPECT_FALSE(fs::exists(fs::path(staged).parent_path()));
     EXPECT_FALSE(fs::exists(path + ".journal"));

@@ -6222,8 +6222,8 @@ void SaveInRounds(TMosApplication& window, char which, int rounds, int log, int 
 
 // Two windows of one project press Save together, round after round, and
 // answer Yes to every question: a Save asks again only where the other
-// window began a save since this one looked before its last question (the
-// lock it looked under released), and every Save saves.
+// window began a save since this one looked before its last question, and
+// every Save saves.
 TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
 {
     const int rounds = std::getenv("KORVEX_SOAK") ? 400 : 40;
@@ -6265,13 +6265,16 @@ TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
     SetLockFolderStepHook({});
     SetSaveStepHook({});
 
-    // Per window: whether the other began a save since its last release,
-    // and between its two last releases (what a question may name).
+    // A question looks under the lock and lets it go before it is asked:
+    // a second question of one Save is due only to a save of the other
+    // window begun between the releases before the two questions.
     std::map<char, int> asked; // questions in the window's Save so far
-    std::map<char, bool> otherSince, otherBetween;
+    std::map<char, std::size_t> released, releasedBeforeAsking; // line numbers
+    std::map<char, std::size_t> lastBegun; // line number of the window's last save begun
+    std::map<char, std::size_t> otherBegunByRelease; // the other's last save begun before the release
     int saves = 0, questions = 0;
     std::istringstream lines(ReadWhole(logPath));
-    std::size_t at = 0;
+    std::size_t at = 1;
     for (std::string line; std::getline(lines, line); ++at) {
         const std::string kind = line.substr(0, line.find(' '));
         const char who = line[kind.size() + 1];
@@ -6279,15 +6282,17 @@ TEST_F(ProjectTest, TwoWindowsSavingTogetherAskOnceUnlessTheOtherSavedSince)
         if (kind == "start") {
             asked[who] = 0;
         } else if (kind == "released") {
-            otherBetween[who] = std::exchange(otherSince[who], false);
+            released[who] = at;
+            otherBegunByRelease[who] = lastBegun[other];
         } else if (kind == "begun") {
-            otherSince[other] = true;
+            lastBegun[who] = at;
         } else if (kind == "ask") {
             ++questions;
             if (asked[who]++ > 0) {
-                EXPECT_TRUE(otherBetween[who]) << "asked again with nothing saved since it looked: line " << at
-                                               << ": " << line;
+                EXPECT_GT(otherBegunByRelease[who], releasedBeforeAsking[who])
+                    << "asked again with nothing saved since it looked: line " << at << ": " << line;
             }
+            releasedBeforeAsking[who] = released[who];
         } else if (kind == "saved") {
             ++saves;
         }
