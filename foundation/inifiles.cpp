@@ -42,6 +42,14 @@ std::vector<std::string> SubKeyNames(HKEY key)
     return names;
 }
 
+// The class library's text and, where the registry said it, why: the hive
+// file and the system's reason.
+std::string WithCause(const std::string& text)
+{
+    const std::string cause = RegistryFailureText();
+    return cause.empty() ? text : text + ": " + cause;
+}
+
 void AddAll(TStrings& strings, const std::vector<std::string>& names)
 {
     strings.BeginUpdate();
@@ -181,7 +189,7 @@ void TRegIniFile::WriteString(const std::string& section, const std::string& ide
         r = RegSetValueEx(key.Get(), ident.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1));
     if (r != ERROR_SUCCESS)
-        throw ERegIniFileException(Format("Failed to set data for '%s'", {ident}));
+        throw ERegIniFileException(WithCause(Format("Failed to set data for '%s'", {ident})));
 }
 
 void TRegIniFile::ReadSections(TStrings& strings) const
@@ -213,13 +221,13 @@ void TRegIniFile::EraseSection(const std::string& section)
 {
     const LONG r = RegDeleteKeyTree(Root, SectionPath(section));
     if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
-        throw ERegIniFileException(Format("Failed to delete key '%s'", {section}));
+        throw ERegIniFileException(WithCause(Format("Failed to delete key '%s'", {section})));
 }
 
 void TRegIniFile::UpdateSection(const std::string& section, const TRegValuesChange& change)
 {
     if (RegUpdateValues(Root, SectionPath(section).c_str(), change) != ERROR_SUCCESS)
-        throw ERegIniFileException(Format("Failed to set data for '%s'", {section}));
+        throw ERegIniFileException(WithCause(Format("Failed to set data for '%s'", {section})));
 }
 
 void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident)
@@ -229,7 +237,7 @@ void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident
         return;
     const LONG r = RegDeleteValue(key.Get(), ident.c_str());
     if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
-        throw ERegIniFileException(Format("Failed to delete data for '%s'", {ident}));
+        throw ERegIniFileException(WithCause(Format("Failed to delete data for '%s'", {ident})));
 }
 
 LONG RegDeleteKeyTree(HKEY root, const std::string& subKey)

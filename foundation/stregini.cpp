@@ -35,6 +35,20 @@ namespace {
     throw error;
 }
 
+// A refusal of the registry: its reason, naming the hive file, joins the
+// text's first line, the part a user is shown.
+[[noreturn]] void RaiseStoreRefusal(int code, LONG result)
+{
+    EStRegIniError error(code, {result});
+    error.ErrorCode = code;
+    if (const std::string cause = RegistryFailureText(); !cause.empty()) {
+        std::string text = error.GetMessage();
+        text.insert(std::min(text.find("\\n"), text.size()), ": " + cause);
+        error.SetMessage(std::move(text));
+    }
+    throw error;
+}
+
 bool IsPredefinedRoot(HKEY key)
 {
     return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
@@ -227,14 +241,14 @@ HKEY TStRegIni::OpenRegKey()
     if (Mode == riGet) {
         const LONG r = ::RegOpenKeyEx(Root, CurSubKey.c_str(), 0, KEY_READ, &key);
         if (r != ERROR_SUCCESS)
-            RaiseRegIni(6, {r});
+            RaiseStoreRefusal(6, r);
         return key;
     }
     DWORD disposition = 0;
     const LONG r = ::RegCreateKeyEx(Root, CurSubKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                     &Attributes, &key, &disposition);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(5, {r});
+        RaiseStoreRefusal(5, r);
     return key;
 }
 
@@ -273,7 +287,7 @@ void TStRegIni::CreateKey(const std::string& keyName)
     const LONG r = ::RegCreateKeyEx(Root, JoinKey(CurSubKey, keyName).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                     KEY_ALL_ACCESS, &Attributes, &key, &disposition);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(5, {r});
+        RaiseStoreRefusal(5, r);
     ::RegCloseKey(key);
 }
 
@@ -297,7 +311,7 @@ void TStRegIni::WriteRegValue(const std::string& valueName, DWORD type, const vo
     TOpenKey key(*this);
     const LONG r = ::RegSetValueEx(key.Get(), valueName.c_str(), 0, type, static_cast<const BYTE*>(data), size);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(8, {r});
+        RaiseStoreRefusal(8, r);
 }
 
 void TStRegIni::WriteIniValue(const std::string& valueName, const std::string& text)
@@ -667,7 +681,7 @@ void TStRegIni::GetSubKeys(TStrings& strings)
     LONG r = ::RegQueryInfoKey(key.Get(), nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(10, {r});
+        RaiseStoreRefusal(10, r);
     std::vector<char> name(longest + 1);
     for (DWORD i = 0; i < count; ++i) {
         DWORD size = static_cast<DWORD>(name.size());
@@ -675,7 +689,7 @@ void TStRegIni::GetSubKeys(TStrings& strings)
         if (r == ERROR_MORE_DATA || r == ERROR_NO_MORE_ITEMS) // changed meanwhile
             continue;
         if (r != ERROR_SUCCESS)
-            RaiseRegIni(11, {r});
+            RaiseStoreRefusal(11, r);
         strings.Add(std::string(name.data(), size));
     }
 }
@@ -697,7 +711,7 @@ void TStRegIni::GetValues(TStrings& strings)
     LONG r = ::RegQueryInfoKey(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
                                &longestData, nullptr, nullptr);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(10, {r});
+        RaiseStoreRefusal(10, r);
     std::vector<char> name(longestName + 1);
     std::vector<BYTE> data(longestData + 1);
     for (DWORD i = 0; i < count; ++i) {
@@ -708,7 +722,7 @@ void TStRegIni::GetValues(TStrings& strings)
         if (r == ERROR_MORE_DATA || r == ERROR_NO_MORE_ITEMS)
             continue;
         if (r != ERROR_SUCCESS)
-            RaiseRegIni(12, {r});
+            RaiseStoreRefusal(12, r);
         std::string line = nameSize == 0 ? "Default" : std::string(name.data(), nameSize);
         const std::vector<BYTE> bytes(data.begin(), data.begin() + dataSize);
         switch (type) {
@@ -756,7 +770,7 @@ void TStRegIni::DeleteValue(const std::string& valueName)
     TOpenKey key(*this);
     const LONG r = ::RegDeleteValue(key.Get(), valueName.c_str());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(17, {r});
+        RaiseStoreRefusal(17, r);
 }
 
 void TStRegIni::EmptyKey(HKEY key)
@@ -785,7 +799,7 @@ void TStRegIni::DeleteRegKey(const std::string& keyName, bool deleteSubKeys)
         const LONG r = ::RegQueryInfoKey(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
                                          nullptr, nullptr, nullptr, nullptr);
         if (r != ERROR_SUCCESS)
-            RaiseRegIni(10, {r});
+            RaiseStoreRefusal(10, r);
         if (subKeys > 0 || values > 0) {
             if (!deleteSubKeys)
                 RaiseRegIni(14, {static_cast<std::int32_t>(subKeys)});
@@ -795,7 +809,7 @@ void TStRegIni::DeleteRegKey(const std::string& keyName, bool deleteSubKeys)
     TOpenKey parent(*this);
     const LONG r = ::RegDeleteKey(parent.Get(), keyName.c_str());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(15, {r});
+        RaiseStoreRefusal(15, r);
 }
 
 void TStRegIni::DeleteIniSection(const std::string& keyName, bool deleteSubKeys)
@@ -841,7 +855,7 @@ void TStRegIni::QueryKey(TQueryKeyInfo& info)
                                      &info.MaxSubKeyLen, &info.MaxClassLen, &info.ValueCount, &info.MaxValueNameLen,
                                      &info.MaxDataLen, &info.SecurityDescLen, &info.LastWriteTime);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(10, {r});
+        RaiseStoreRefusal(10, r);
     info.Key = key.Get();
     info.ClassName.assign(className.data(), classSize);
 }
@@ -899,7 +913,7 @@ void TStRegIni::SaveKey(const std::string& subKey, const std::string& fileName)
     TOpenKey key(*this);
     const LONG r = ::RegSaveKey(key.Get(), fileName.c_str(), &Attributes);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(20, {r});
+        RaiseStoreRefusal(20, r);
 }
 
 void TStRegIni::LoadKey(const std::string& subKey, const std::string& fileName)
@@ -946,7 +960,7 @@ void TStRegIni::LoadKey(const std::string& subKey, const std::string& fileName)
         RaiseRegIni(3);
     const LONG r = ::RegLoadKey(base, subKey.c_str(), fileName.c_str());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(23, {r});
+        RaiseStoreRefusal(23, r);
 }
 
 void TStRegIni::UnLoadKey(const std::string& subKey)
@@ -957,7 +971,7 @@ void TStRegIni::UnLoadKey(const std::string& subKey)
         return DeleteKey(subKey, true);
     const LONG r = ::RegUnLoadKey(ActiveRoot(), subKey.c_str());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(24, {r});
+        RaiseStoreRefusal(24, r);
 }
 
 void TStRegIni::RestoreKey(const std::string& subKey, const std::string& keyFile, DWORD options)
@@ -971,7 +985,7 @@ void TStRegIni::RestoreKey(const std::string& subKey, const std::string& keyFile
     TOpenKey key(*this);
     const LONG r = ::RegRestoreKey(key.Get(), keyFile.c_str(), options);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(27, {r});
+        RaiseStoreRefusal(27, r);
 }
 
 void TStRegIni::ReplaceKey(const std::string& subKey, const std::string& newFile, const std::string& oldFile)
@@ -989,7 +1003,7 @@ void TStRegIni::ReplaceKey(const std::string& subKey, const std::string& newFile
         RaiseRegIni(19);
     const LONG r = ::RegReplaceKey(ActiveRoot(), subKey.c_str(), newFile.c_str(), oldFile.c_str());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(28, {r});
+        RaiseStoreRefusal(28, r);
 }
 
 void TStRegIni::RegOpenRemoteKey(const std::string& computerName)
@@ -1004,7 +1018,7 @@ void TStRegIni::RegOpenRemoteKey(const std::string& computerName)
     HKEY remote = nullptr;
     const LONG r = ::RegConnectRegistry(computerName.c_str(), Root, &remote);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(31, {r});
+        RaiseStoreRefusal(31, r);
     SavedRoot = Root;
     Root = remote;
     RemoteRoot = remote;
@@ -1038,7 +1052,7 @@ void TStRegIni::RegGetKeySecurity(const std::string&, std::vector<BYTE>& descrip
                                                       DACL_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION,
                                        descriptor.data(), &size);
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(36, {r});
+        RaiseStoreRefusal(36, r);
 }
 
 void TStRegIni::RegSetKeySecurity(const std::string&, const std::vector<BYTE>& descriptor)
@@ -1052,5 +1066,5 @@ void TStRegIni::RegSetKeySecurity(const std::string&, const std::vector<BYTE>& d
                                                       DACL_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION,
                                        copy.data());
     if (r != ERROR_SUCCESS)
-        RaiseRegIni(37, {r});
+        RaiseStoreRefusal(37, r);
 }

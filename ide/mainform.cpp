@@ -76,12 +76,14 @@ void Status(const std::string& text)
 }
 
 // The recent-files list lives under the options' key: read only where it
-// is, made by the first write.
-bool KorvexKeyExists()
+// is, made by the first write. why tells a store that cannot be read.
+bool KorvexKeyExists(std::string& why)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(OptionsRootKey(), KorvexKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(OptionsRootKey(), KorvexKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        why = RegistryFailureText();
         return false;
+    }
     RegCloseKey(key);
     return true;
 }
@@ -487,15 +489,22 @@ void TfrmMain::LoadPlatformOptions()
     OpenAppDialog->SetInitialDir(FProjectsFolder);
 }
 
+// A store that cannot be read leaves the list unknown, not empty: what
+// the window shows is only what it added itself, and the user is told.
 void TfrmMain::LoadHistory()
 {
-    if (KorvexKeyExists()) {
-        try {
+    std::string unreadable;
+    try {
+        if (KorvexKeyExists(unreadable)) {
             TRegIniFile ini(KorvexKey, OptionsRootKey());
             HistoryList->LoadFromRegistry(ini, HistorySection);
-        } catch (const std::exception& e) {
-            TheDebugLog().Log(std::string("Recent files not read: ") + e.what());
         }
+    } catch (const std::exception& e) {
+        unreadable = e.what();
+    }
+    if (!unreadable.empty()) {
+        TheDebugLog().Log("Recent files not read: " + unreadable);
+        ReportSettingsReadFailure(unreadable);
     }
     // What this window could not write yet is newer than the stored list.
     for (const std::string& path : FHistoryUnwritten) {

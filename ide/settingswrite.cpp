@@ -5,6 +5,7 @@
 
 #include "javatools/debuglog/debuglog.h"
 #include "model/vdoptions.h"
+#include "platform/rtl/tempfile.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/registry.h"
 
@@ -33,12 +34,21 @@ bool& SettingsFailureShown()
     return shown;
 }
 
+void SayOnce(const std::string& text)
+{
+    TheDebugLog().Log(text);
+    if (std::exchange(SettingsFailureShown(), true))
+        return;
+    ShowError(text);
+}
+
 } // namespace
 
 std::string SettingsWriteFailureText()
 {
     const std::string file = DefaultRegistryStore().HiveFileName(OptionsRootKey());
-    const std::string why = WhySettingsFolderRefuses(std::filesystem::path(file).parent_path().string());
+    // A store that is a link is written where the link leads.
+    const std::string why = WhySettingsFolderRefuses(std::filesystem::path(LinkedFileTarget(file)).parent_path().string());
     if (why.empty())
         return {};
     return "Korvex could not keep its settings in \"" + file + "\": " + why + ".";
@@ -53,10 +63,12 @@ void ReportSettingsWriteFailure(const std::string& storeError)
         text = "Korvex could not keep its settings in \"" + DefaultRegistryStore().HiveFileName(OptionsRootKey()) +
                "\": " + reason + ".";
     }
-    TheDebugLog().Log(text);
-    if (std::exchange(SettingsFailureShown(), true))
-        return;
-    ShowError(text);
+    SayOnce(text);
+}
+
+void ReportSettingsReadFailure(const std::string& why)
+{
+    SayOnce("Korvex could not read its settings: " + why + ". They are left as they are.");
 }
 
 void SettingsWritten()

@@ -6,6 +6,7 @@
 #include "platform/win/fixedpath.h"
 #include "platform/win/pathcase.h"
 #include "platform/win/registry.h"
+#include "platform/win/regkey.h"
 
 namespace {
 
@@ -55,6 +56,21 @@ std::int32_t ReadNumber(TStRegIni& reg, const std::string& name, std::int32_t de
     }
 }
 
+// Why the root's hive cannot be read now; empty when it can, or is not there.
+std::string WhyUnreadable(HKEY root)
+{
+    HKEY key = nullptr;
+    try {
+        if (RegOpenKeyEx(root, nullptr, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return {};
+        }
+    } catch (const ERegistryError& e) {
+        return e.what();
+    }
+    return RegistryFailureText();
+}
+
 } // namespace
 
 HKEY OptionsRootKey()
@@ -68,8 +84,11 @@ HKEY OptionsRootKey()
         // A damaged machine hive is never written over: the user's root serves.
         return HKEY_CURRENT_USER;
     }
+    // A machine hive whose folder takes it but whose file cannot be read is
+    // still the store: unknown, not the user's root read as empty. Its calls
+    // fail and say why.
     if (result != ERROR_SUCCESS)
-        return HKEY_CURRENT_USER;
+        return RegistryFailureText().empty() ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     RegCloseKey(key);
     return HKEY_LOCAL_MACHINE;
 }
@@ -81,7 +100,9 @@ std::string GetVMTargetVersion()
 
 VDOptions::VDOptions()
 {
-    RegIni = std::make_unique<TStRegIni>(OptionsRootKey() == HKEY_LOCAL_MACHINE ? "MACHINE" : "C_USERS", false);
+    const HKEY root = OptionsRootKey();
+    Unread = WhyUnreadable(root);
+    RegIni = std::make_unique<TStRegIni>(root == HKEY_LOCAL_MACHINE ? "MACHINE" : "C_USERS", false);
     RegIni->SetCurSubKey(MainKey);
     InstallationPath = ReadText(*RegIni, "Installation Path", InstallationDirectory());
     ClassPath = ReadText(*RegIni, "Class Path", InstallationFolder(InstallationPath, "Classes"));
@@ -125,6 +146,10 @@ void VDOptions::SaveCompilerOptions()
 
 void VDOptions::Save()
 {
+    // The defaults stand for values that were never read: never written over them.
+    if (!Unread.empty())
+        throw ERegistryError("the settings could not be read when Korvex started and are left as they are (" +
+                             Unread + ")");
     RegIni->SetCurSubKey(MainKey);
     RegIni->WriteString("Class Path", ClassPath);
     RegIni->WriteString("Default Project Path", DefaultProjectPath);

@@ -24,7 +24,9 @@ public:
 
     // Writes all eleven values, changed or not. A store that cannot be
     // written raises its error (EStRegIniError, or ERegistryError for a
-    // damaged hive) and keeps what it held.
+    // damaged hive) and keeps what it held. A store that could not be read
+    // when this object was made is not written (ERegistryError): its values
+    // are unknown, not the defaults read in their place.
     void Save();
     void LoadCompilerOptions();
     void SaveCompilerOptions();
@@ -45,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<TStRegIni> RegIni;
+    std::string Unread; // why the store could not be read, if it could not
 };
 
 // The one object; null before CreateOptions and after DestroyOptions.
@@ -56,7 +59,8 @@ void CreateOptions();
 void DestroyOptions();
 
 // HKEY_LOCAL_MACHINE when "SOFTWARE\Vardane\Korvex" can be opened there with
-// create access (it is created then), else HKEY_CURRENT_USER.
+// create access (it is created then), or when that hive's folder takes a
+// write but its file cannot be read; else HKEY_CURRENT_USER.
 HKEY OptionsRootKey();
 // The Java version the compiler targets: "1.3".
 std::string GetVMTargetVersion();

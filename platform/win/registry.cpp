@@ -16,6 +16,7 @@
 
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
+#include "platform/rtl/exception.h"
 #include "platform/win/fixedpath.h"
 #include "platform/win/dirlock.h"
 
@@ -39,6 +40,10 @@ public:
     bool Unloaded = false; // guarded by Lock
 
     std::string Directory() const { return std::filesystem::path(FileName).parent_path().string(); }
+    // The file a write replaces: a hive file that is a link (into a folder
+    // of dotfiles) stays one, and its target is replaced.
+    std::string Target() const { return LinkedFileTarget(FileName); }
+    std::string TargetDirectory() const { return std::filesystem::path(Target()).parent_path().string(); }
 
     // fn(root) sees the current tree under the hive's lock.
     template <class F> LONG Read(F&& fn)
@@ -89,11 +94,16 @@ private:
 
 namespace {
 
+// The folder made when missing; false with errno set when it is not there.
 bool EnsureDirectory(const std::string& dir)
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return std::filesystem::is_directory(dir, ec);
+    std::error_code statError;
+    if (std::filesystem::is_directory(dir, statError))
+        return true;
+    errno = ec ? ec.value() : ENOTDIR;
+    return false;
 }
 
 // A new file of the directory's own, open for writing; its name goes to
@@ -139,6 +149,23 @@ LONG WriteFailure(const std::string& dir)
     return ::access(dir.c_str(), W_OK) == 0 ? ERROR_WRITE_FAULT : ERROR_ACCESS_DENIED;
 }
 
+std::string& FailureText()
+{
+    thread_local std::string text;
+    return text;
+}
+
+// What the caller's next RegistryFailureText() says.
+void Fail(const std::string& text)
+{
+    FailureText() = text;
+}
+
+void Fail(const std::string& what, const std::string& path, int error)
+{
+    Fail(what + " \"" + path + "\". " + std::strerror(error));
+}
+
 class TFileDescriptor {
 public:
     explicit TFileDescriptor(int fd) : Fd(fd) {}
@@ -155,9 +182,11 @@ private:
     int Fd;
 };
 
+// False with errno set on a read error, 0 where the file ended first.
 bool ReadAt(int fd, std::string& bytes, std::size_t count)
 {
     bytes.assign(count, '\0');
+    errno = 0;
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, bytes.data() + done, count - done, static_cast<off_t>(done));
@@ -264,26 +293,32 @@ bool SyncDirectory(const std::string& dir)
     return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
-// The whole image under a temporary name, synced, renamed over the hive and
-// the folder synced: a reader or a kill sees the old file or the new one.
-LONG SaveImage(const std::string& fileName, const std::string& bytes)
+// The whole image under a temporary name beside the file it replaces,
+// synced, renamed over it and that folder synced: a reader or a kill sees
+// the old file or the new one.
+LONG SaveImage(const std::string& fileName, const std::string& bytes, TLinkAtName links)
 {
-    const std::string dir = std::filesystem::path(fileName).parent_path().string();
     std::string target;
     std::string staged;
     try {
-        staged = StageFileAtomically(fileName, bytes, TLinkAtName::Replace, &target);
-    } catch (const Exception&) {
-        return WriteFailure(dir);
+        staged = StageFileAtomically(fileName, bytes, links, &target);
+    } catch (const Exception& e) {
+        Fail(e.GetMessage());
+        const std::string written = links == TLinkAtName::SaveTarget ? LinkedFileTarget(fileName) : fileName;
+        return WriteFailure(std::filesystem::path(written).parent_path().string());
     }
+    const std::string dir = std::filesystem::path(target).parent_path().string();
     WriteStep("staged");
     if (::rename(staged.c_str(), target.c_str()) != 0) {
+        Fail("Cannot create file", target, errno);
         ::unlink(staged.c_str());
         return WriteFailure(dir);
     }
     WriteStep("renamed");
-    if (!SyncDirectory(dir))
+    if (!SyncDirectory(dir)) {
+        Fail("Cannot sync folder", dir, errno);
         return ERROR_WRITE_FAULT;
+    }
     WriteStep("synced");
     return ERROR_SUCCESS;
 }
@@ -339,10 +374,14 @@ std::vector<std::string> TemporaryNamesFor(const std::string& dir, const std::st
 LONG THive::Refresh(bool& reloaded)
 {
     reloaded = false;
-    TFileDescriptor file(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Unreadable is unknown, never empty: the call fails, saying why, and
+    // nothing is written over the file.
+    TFileDescriptor file(::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR) {
+            Fail("Cannot open file", FileName, errno);
             return ERROR_ACCESS_DENIED;
+        }
         if (!Loaded || Present) {
             Root = std::make_unique<TRegKey>();
             Generation = 0;
@@ -353,15 +392,27 @@ LONG THive::Refresh(bool& reloaded)
         return ERROR_SUCCESS;
     }
     struct stat st;
-    if (::fstat(file.Get(), &st) != 0)
+    if (::fstat(file.Get(), &st) != 0) {
+        Fail("Cannot open file", FileName, errno);
         return ERROR_ACCESS_DENIED;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Fail("Cannot open file", FileName, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return ERROR_ACCESS_DENIED;
+    }
     // The generation catches a rewrite that reused the inode within one clock tick.
     std::string bytes;
-    ReadAt(file.Get(), bytes, HiveHeaderSize);
+    if (!ReadAt(file.Get(), bytes, HiveHeaderSize) && errno != 0) {
+        Fail("Cannot read file", FileName, errno);
+        return ERROR_ACCESS_DENIED;
+    }
     if (Loaded && Present && Stamp == StampOf(st) && HiveHeaderGeneration(bytes) == Generation)
         return ERROR_SUCCESS;
     Loaded = false;
-    ReadAt(file.Get(), bytes, static_cast<std::size_t>(st.st_size));
+    if (!ReadAt(file.Get(), bytes, static_cast<std::size_t>(st.st_size)) && errno != 0) {
+        Fail("Cannot read file", FileName, errno);
+        return ERROR_ACCESS_DENIED;
+    }
     THiveImage image = ReadHive(bytes, FileName);
     Root = std::move(image.Root);
     Generation = image.Generation;
@@ -377,8 +428,9 @@ void THive::SweepOnce()
     if (Swept)
         return;
     Swept = true;
-    const std::string dir = Directory();
-    const std::string hiveName = std::filesystem::path(FileName).filename().string();
+    const std::string target = Target();
+    const std::string dir = std::filesystem::path(target).parent_path().string();
+    const std::string hiveName = std::filesystem::path(target).filename().string();
     const std::vector<std::string> names = TemporaryNamesFor(dir, hiveName);
     if (names.empty())
         return;
@@ -393,7 +445,7 @@ void THive::SweepOnce()
 LONG THive::Save(const TRegKey& root)
 {
     const std::uint64_t generation = Generation + 1;
-    if (const LONG r = SaveImage(FileName, WriteHive(root, generation)); r != ERROR_SUCCESS)
+    if (const LONG r = SaveImage(FileName, WriteHive(root, generation), TLinkAtName::SaveTarget); r != ERROR_SUCCESS)
         return r;
     struct stat st;
     if (::stat(FileName.c_str(), &st) == 0)
@@ -417,12 +469,17 @@ template <class F> LONG THive::Modify(F&& fn)
     auto copy = Root->Clone();
     if (const LONG r = fn(*copy); r != ERROR_SUCCESS)
         return r;
-    const std::string dir = Directory();
-    if (!EnsureDirectory(dir))
+    if (!EnsureDirectory(Directory())) {
+        Fail("Cannot create folder", Directory(), errno);
         return ERROR_ACCESS_DENIED;
+    }
+    // Writers of the file take turns in the folder where it is replaced.
+    const std::string dir = TargetDirectory();
     TDirectoryLock dirLock(dir);
-    if (!dirLock.Held())
+    if (!dirLock.Held()) {
+        Fail("Cannot lock folder", dir, errno);
         return ERROR_ACCESS_DENIED;
+    }
     WriteStep("locked");
     if (const LONG r = Refresh(reloaded); r != ERROR_SUCCESS)
         return r;
@@ -632,6 +689,8 @@ std::shared_ptr<THive> TRegistryStore::RootHive(HKEY root)
 
 bool TRegistryStore::ResolveHandle(HKEY key, TRegKeyRef& ref)
 {
+    // Every call starts here: a failure text is this call's own.
+    FailureText().clear();
     if (IsPredefined(key)) {
         ref = {RootHive(key), {}, KEY_ALL_ACCESS, key};
         return true;
@@ -989,7 +1048,7 @@ LONG TRegistryStore::RegSaveKey(HKEY key, const char* fileName, const SECURITY_A
         image = WriteHive(*k, 1);
         return ERROR_SUCCESS;
     });
-    return r != ERROR_SUCCESS ? r : SaveImage(path, image);
+    return r != ERROR_SUCCESS ? r : SaveImage(path, image, TLinkAtName::Replace);
 }
 
 LONG TRegistryStore::RegRestoreKey(HKEY key, const char* fileName, DWORD flags)
@@ -1089,7 +1148,7 @@ LONG TRegistryStore::RegReplaceKey(HKEY key, const char* subKey, const char* new
         return ERROR_SUCCESS;
     });
     if (r == ERROR_SUCCESS)
-        r = SaveImage(oldPath, previous);
+        r = SaveImage(oldPath, previous, TLinkAtName::Replace);
     if (r != ERROR_SUCCESS)
         return r;
     return ref.Hive->Modify([&](TRegKey& root) {
@@ -1232,6 +1291,11 @@ LONG RegGetKeySecurity(HKEY key, SECURITY_INFORMATION information, void* descrip
 LONG RegSetKeySecurity(HKEY key, SECURITY_INFORMATION information, void* descriptor)
 {
     return DefaultRegistryStore().RegSetKeySecurity(key, information, descriptor);
+}
+
+std::string RegistryFailureText()
+{
+    return FailureText();
 }
 
 THiveWriteProbe ProbeHiveDirectory(const std::string& directory)

@@ -108,6 +108,13 @@ private:
     std::map<std::string, std::shared_ptr<THive>> Hives; // by file name
 };
 
+// Why the calling thread's last registry call failed at a hive file, in the
+// run-time library's words, naming the file and the system's reason
+// ("Cannot open file "<hive>". Permission denied"); empty when that call did
+// not fail there. A hive file that cannot be read (other than missing) fails
+// every call on its root and is never written over: unknown, not empty.
+std::string RegistryFailureText();
+
 // The process's store, following the environment.
 TRegistryStore& DefaultRegistryStore();
 

@@ -254,6 +254,28 @@ TEST_F(TRecentListTest, AnUpdateKeepsWhatAnotherWriterStoredMeanwhile)
     EXPECT_EQ(Names(fresh), (std::vector<std::string>{"/p/first.kvx", "/p/second.kvx"}));
 }
 
+// A store that refuses the list's write: the failure names the hive file and
+// the system's reason, and the stored list stays as it was.
+TEST_F(TRecentListTest, AnUpdateThatFailsSaysWhichFileAndWhy)
+{
+    TRegIniFile reg("Software\\Vardane\\Korvex");
+    TMRUManager mru(nullptr);
+    mru.Add("/p/old.kvx", 0);
+    mru.SaveToRegistry(reg, "HistoryList");
+    const std::string hive = Path("reg/HKEY_CURRENT_USER.hive");
+    const std::string before = FileText(hive);
+    std::filesystem::permissions(hive, std::filesystem::perms::owner_read);
+    try {
+        mru.UpdateRegistry(reg, "HistoryList", [](TRecentStrings& list) { list.Add("/p/new.kvx"); });
+        ADD_FAILURE() << "no exception";
+    } catch (const ERegIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Failed to set data for 'HistoryList': Cannot create file \"" + hive + "\". Permission denied");
+    }
+    EXPECT_EQ(FileText(hive), before);
+    std::filesystem::permissions(hive, std::filesystem::perms::owner_all);
+}
+
 TEST_F(TRecentListTest, LoadingReadsOnlyUpToTheCapacity)
 {
     WriteText(Path("h.ini"), "[H]\nItem_0=zero\nItem_1=\nItem_2=two\nUser_2=abc\nItem_3=three\nUser_0=9\n");

@@ -314,17 +314,12 @@ bool WindowManagerRuns()
 
 std::unique_ptr<TWindowManager> ManagingWindowManager()
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto manager = std::make_unique<TWindowManager>();
-        if (!manager->Started())
-            return nullptr;
-        if (!WaitUntil("openbox to manage the display or end",
-                       [&] { return WindowManagerRuns() || manager->Ended(); }))
-            return nullptr;
-        if (WindowManagerRuns())
-            return manager;
-    }
-    return nullptr;
+    auto manager = std::make_unique<TWindowManager>();
+    if (!manager->Started() ||
+        !WaitUntil("openbox to manage the display or end", [&] { return WindowManagerRuns() || manager->Ended(); }) ||
+        !WindowManagerRuns())
+        return nullptr;
+    return manager;
 }
 
 unsigned long FocusedTopWindow()
@@ -532,6 +527,36 @@ TEST(JavaWindowsTest, WithoutADisplayNothingIsFound)
     EXPECT_EQ(FindJavaWindow(jwkPalette), 0u);
     TJavaWindowRect rect;
     EXPECT_FALSE(JavaWindowRect(1234, rect));
+}
+
+// A desktop test looks at the screen through connections of its own while
+// openbox (or the IDE) connects: the last look going must not reset the
+// server under a client midway through its set-up.
+TEST(VirtualDisplayTest, AClientConnectingAsTheTestsLastLookEndsIsServed)
+{
+    const TVirtualDisplay display;
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    for (int round = 0; round < 3; ++round) {
+        TXConnection coming;
+        {
+            const TTopWindows look;
+            ASSERT_NE(look.Get(), nullptr);
+            ASSERT_TRUE(coming.Connect(display.Number()));
+            // Answered after the server has taken the coming connection in.
+            XSync(look.Get(), False);
+        }
+        EXPECT_TRUE(coming.SetUp()) << "round " << round;
+    }
+}
+
+// A display that outlives the test ends with its last client, and not
+// while the test itself still looks at it.
+TEST(VirtualDisplayTest, ADisplayOutlivingTheTestStaysWhileTheTestsLooksComeAndGo)
+{
+    const TVirtualDisplay display(true);
+    ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+    for (int round = 0; round < 3; ++round)
+        EXPECT_NE(TTopWindows().Get(), nullptr) << "round " << round;
 }
 
 TEST(JavaWindowsTest, OnlyThisProcessesWindowsAreFoundByTheirTitles)

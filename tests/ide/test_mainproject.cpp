@@ -57,6 +57,7 @@
 #include "ide/pieces.h"
 #include "ide/recovery/keptcopieslist.h"
 #include "ide/startup.h"
+#include "platform/win/registry.h"
 #include "ide/vdunitselect.h"
 #include "javatools/vdjavavm.h"
 #include "javatools/watchlist.h"
@@ -2161,6 +2162,76 @@ TEST_F(TMainProjectTest, ASettingThatCannotBeWrittenIsSaidOnceNamingTheFileAndWh
     EXPECT_NE(errors[0].find("its folder cannot be made"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find("\\n"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find("Error Code"), std::string::npos) << errors[0];
+}
+
+// The settings kept in a folder of dotfiles: the store is a link there, and
+// the recent files and options written at the window's and the program's
+// end go to the link's target, the link staying a link.
+TEST_F(TMainProjectTest, ASettingsStoreThatIsALinkStaysOneAndItsTargetKeepsTheSettings)
+{
+    const std::string hive = DefaultRegistryStore().HiveFileName(OptionsRootKey());
+    ASSERT_EQ(hive, Path("hklm/HKEY_LOCAL_MACHINE.hive"));
+    Window.reset();
+    fs::create_directories(Path("dotfiles"));
+    fs::rename(hive, Path("dotfiles/HKEY_LOCAL_MACHINE.hive"));
+    fs::create_symlink("../dotfiles/HKEY_LOCAL_MACHINE.hive", hive);
+    Make();
+    Settle();
+    const std::string path = SavedConsole("Linked");
+    GetOptions()->TargetDir = "linked-target";
+    Window.reset();
+    WriteBackOptions(); // as the program's end does
+    CreateOptions();
+    ASSERT_TRUE(fs::is_symlink(hive));
+    EXPECT_EQ(fs::read_symlink(hive).string(), "../dotfiles/HKEY_LOCAL_MACHINE.hive");
+    SetEnv("KORVEX_REGISTRY_DIR_HKLM", Path("dotfiles"));
+    const TRegIniFile target("Software\\Vardane\\Korvex", HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(target.ReadString("HistoryList", "Item_0", ""), path);
+    EXPECT_EQ(target.ReadString("Compiler", "TargetDir", ""), "linked-target");
+    std::vector<std::string> errors;
+    for (const TDialogRequest& box : Boxes)
+        if (box.Type == mtError)
+            errors.push_back(box.Text);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// A store that cannot be read is unknown, not empty: the user reads once
+// which file and why, its recent files are not written over, nor kept in
+// another store instead, and once it reads again nothing of it is lost.
+TEST_F(TMainProjectTest, ASettingsStoreThatCannotBeReadIsSaidOnceAndNeverWrittenOver)
+{
+    const std::string first = SavedConsole("First");
+    Window.reset();
+    const std::string hive = DefaultRegistryStore().HiveFileName(OptionsRootKey());
+    ASSERT_EQ(hive, Path("hklm/HKEY_LOCAL_MACHINE.hive"));
+    // Root reads any file: a folder in the file's place nobody reads.
+    fs::rename(hive, Path("hklm/kept"));
+    fs::create_directories(hive + "/inside");
+    Boxes.clear();
+    Make();
+    Settle();
+    const std::string second = SavedConsole("Second");
+    Q_EMIT Window->Menu("File1")->aboutToShow(); // read again each time the menu opens
+    Window.reset();
+    WriteBackOptions();
+    CreateOptions();
+    std::vector<std::string> errors;
+    for (const TDialogRequest& box : Boxes)
+        if (box.Type == mtError)
+            errors.push_back(box.Text);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "Korvex could not read its settings: Cannot open file \"" + hive +
+                             "\". Is a directory. They are left as they are.");
+    EXPECT_TRUE(fs::is_directory(hive + "/inside"));
+    EXPECT_EQ(TRegIniFile("Software\\Vardane\\Korvex", HKEY_CURRENT_USER).ReadString("HistoryList", "Item_0", ""), "")
+        << "kept in the user's root instead";
+
+    fs::remove_all(hive);
+    fs::rename(Path("hklm/kept"), hive);
+    Make();
+    Settle();
+    ASSERT_GT(Window->HistoryList->GetStrings().GetCount(), 0);
+    EXPECT_EQ(Window->HistoryList->GetStrings().Get(0), first);
 }
 
 TEST_F(TMainProjectTest, RecentFilesItemOpensItsProjectAfterAskingAboutTheModifiedOne)

@@ -60,9 +60,8 @@ bool ShowsAt(unsigned long window, int x, int y);
 // Whether a window manager has taken the display (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRuns();
 
-// openbox managing the display DISPLAY names, null when it never took it.
-// It gives up at once when its first connection is refused, as a display
-// just up may do on a loaded machine: it is started again then.
+// openbox managing the display DISPLAY names, null when it ended or never
+// took it.
 std::unique_ptr<TWindowManager> ManagingWindowManager();
 
 // The root's child that holds the keyboard focus (or is it), 0 without one.

@@ -266,6 +266,39 @@ TEST_F(VDOptionsTest, ADamagedMachineHiveIsLeftAloneAndTheUsersRootServes)
     EXPECT_EQ(StoredNames(HKEY_CURRENT_USER).size(), 11u);
 }
 
+// A machine hive that cannot be read (root reads any file: a folder in its
+// place) stays the store, unknown rather than the user's root read as
+// empty; the defaults read in its stead are never written over it, also
+// when it reads again by the program's end.
+TEST_F(VDOptionsTest, AMachineHiveThatCannotBeReadIsNeverWrittenWithTheDefaults)
+{
+    CreateOptions();
+    GetOptions()->TargetDir = "/before";
+    DestroyOptions();
+    const std::string hive = Path("hklm/HKEY_LOCAL_MACHINE.hive");
+    std::filesystem::rename(hive, Path("hklm/kept"));
+    std::filesystem::create_directories(hive + "/inside");
+    EXPECT_EQ(OptionsRootKey(), HKEY_LOCAL_MACHINE);
+    CreateOptions();
+    EXPECT_EQ(GetOptions()->TargetDir, "");
+    try {
+        DestroyOptions();
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + hive + "\". Is a directory"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(hive + "/inside"));
+    EXPECT_TRUE(StoredNames(HKEY_CURRENT_USER).empty());
+
+    CreateOptions();
+    std::filesystem::remove_all(hive);
+    std::filesystem::rename(Path("hklm/kept"), hive);
+    EXPECT_THROW(DestroyOptions(), ERegistryError);
+    CreateOptions();
+    EXPECT_EQ(GetOptions()->TargetDir, "/before");
+}
+
 TEST_F(VDOptionsTest, AHiveThatCannotBeWrittenAtExitRaisesAndKeepsTheOldSettings)
 {
     CreateOptions();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -489,6 +490,193 @@ TEST_F(Registry, DamagedHiveRaisesAndIsNeverOverwritten)
     // Once the file is sound again, it is read again.
     WriteText(HiveFile(), good);
     EXPECT_EQ(CountWrongSamples("Software\\Korvex"), 0);
+}
+
+// A store kept in a folder of dotfiles is a link there: every write
+// replaces the link's target, the link stays as the user made it, and the
+// target is a whole hive that the folder it lies in reads alone.
+TEST_F(Registry, ALinkedHiveStaysALinkAndItsTargetTakesTheWrites)
+{
+    namespace fs = std::filesystem;
+    struct TCase {
+        const char* What;
+        std::string Link;   // what the hive file's link holds
+        bool TargetExists;  // a hive there before the first write
+        bool ThroughSecond; // the link leads to another link, then the file
+    };
+    const std::string dotfiles = Dir / "dotfiles";
+    const std::string target = dotfiles + "/HKEY_CURRENT_USER.hive";
+    const TCase cases[] = {
+        {"relative", "dotfiles/HKEY_CURRENT_USER.hive", true, false},
+        {"absolute", target, true, false},
+        {"not there yet", "dotfiles/HKEY_CURRENT_USER.hive", false, false},
+        {"a link to a link", "second.hive", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(dotfiles);
+        fs::remove(HiveFile());
+        fs::remove(Dir / "second.hive");
+        fs::create_directories(dotfiles);
+        if (c.TargetExists) {
+            TRegistryStore direct(dotfiles);
+            TKey key;
+            ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Before", key, &direct), ERROR_SUCCESS);
+        }
+        if (c.ThroughSecond)
+            fs::create_symlink(target, Dir / "second.hive");
+        fs::create_symlink(c.Link, HiveFile());
+
+        WriteSamples("Software\\Korvex");
+        TRegistryStore other; // another window's writes, through the link too
+        TKey key;
+        ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Korvex\\Recent", key, &other), ERROR_SUCCESS);
+        ASSERT_EQ(other.RegUpdateValues(HKEY_CURRENT_USER, "Software\\Korvex\\Recent",
+                                        [](std::vector<TRegValue>& values) {
+                                            values.push_back({"Item_0", REG_SZ, Bytes(std::string("a.mpj\0", 6))});
+                                            return true;
+                                        }),
+                  ERROR_SUCCESS);
+
+        ASSERT_TRUE(fs::is_symlink(HiveFile()));
+        EXPECT_EQ(fs::read_symlink(HiveFile()).string(), c.Link);
+        EXPECT_EQ(fs::is_symlink(Dir / "second.hive"), c.ThroughSecond);
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        TRegistryStore direct(dotfiles);
+        EXPECT_EQ(CountWrongSamples("Software\\Korvex", &direct), 0);
+        TStored item;
+        TKey recent;
+        ASSERT_EQ(direct.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex\\Recent", 0, KEY_READ, recent.Out()),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(Query(recent, "Item_0", item, &direct), ERROR_SUCCESS);
+        TKey before;
+        EXPECT_EQ(direct.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Before", 0, KEY_READ, before.Out()),
+                  c.TargetExists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        // Nothing of the writes' own is left in either folder.
+        for (const std::string& folder : {Dir.Name(), dotfiles})
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+namespace {
+
+// What work, run in a child as nobody (uid 65534), says; as another user,
+// root's files obey their permission bits.
+std::string SaidAsNobody(const std::function<std::string()>& work)
+{
+    int told[2];
+    if (::pipe(told) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        const std::string said = work();
+        ::_exit(::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 101);
+    }
+    ::close(told[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(told[0]);
+    const int code = ExitCodeOf(child);
+    return code == 0 ? said : "exit " + std::to_string(code);
+}
+
+// The answers of a reader and a writer of the key, and the store's reason.
+std::string ReadAndWriteAnswers(TRegistryStore& store)
+{
+    TKey key;
+    const LONG opened = store.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex", 0, KEY_READ, key.Out());
+    const std::string readWhy = RegistryFailureText();
+    TKey created;
+    const LONG made = Create(HKEY_CURRENT_USER, "Software\\Korvex\\New", created, &store);
+    return std::to_string(opened) + " " + std::to_string(made) + " " + readWhy;
+}
+
+} // namespace
+
+// A store that cannot be read is unknown, not empty: every call on it
+// fails, naming the file and the system's reason, and nothing is written
+// over it.
+TEST_F(Registry, AHiveThatCannotBeReadFailsSayingWhyAndIsNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    struct TCase {
+        const char* What;
+        std::function<void()> Make;
+        const char* Reason;
+        bool AsAnotherUser;
+    };
+    const TCase cases[] = {
+        {"a folder in its place", [&] { fs::create_directory(HiveFile()); }, "Is a directory", false},
+        {"a link to itself", [&] { fs::create_symlink("HKEY_CURRENT_USER.hive", HiveFile()); },
+         "Too many levels of symbolic links", false},
+        {"no permission to read",
+         [&] {
+             WriteSamples("Software\\Korvex");
+             fs::permissions(HiveFile(), fs::perms::none);
+         },
+         "Permission denied", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(HiveFile());
+        c.Make();
+        const std::string before =
+            fs::is_regular_file(fs::symlink_status(HiveFile())) ? FileText(HiveFile()) : std::string();
+        std::string answers;
+        if (c.AsAnotherUser && ::geteuid() == 0) {
+            fs::permissions(Dir.Name(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            answers = SaidAsNobody([] {
+                TRegistryStore store;
+                return ReadAndWriteAnswers(store);
+            });
+        } else {
+            TRegistryStore store;
+            answers = ReadAndWriteAnswers(store);
+        }
+        const std::string denied = std::to_string(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(answers.rfind(denied + " " + denied + " Cannot open file \"" + HiveFile() + "\". " + c.Reason, 0), 0u)
+            << answers;
+        if (fs::is_directory(fs::symlink_status(HiveFile()))) {
+            EXPECT_TRUE(fs::is_empty(HiveFile()));
+        } else if (!fs::is_symlink(HiveFile())) {
+            EXPECT_EQ(FileText(HiveFile()), before);
+        }
+        EXPECT_EQ(fs::is_symlink(HiveFile()), std::string(c.What) == "a link to itself");
+        std::error_code loop;
+        fs::permissions(HiveFile(), fs::perms::owner_all, fs::perm_options::add, loop);
+    }
+}
+
+// A store that takes no write says which file and why.
+TEST_F(Registry, AWriteThatFailsNamesTheFileAndWhy)
+{
+    namespace fs = std::filesystem;
+    WriteSamples("Software\\Korvex");
+    const std::string before = FileText(HiveFile());
+    // Without a write bit: the user's "leave this alone", for root too.
+    fs::permissions(HiveFile(), fs::perms::owner_read);
+    TKey key;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvex", 0, KEY_ALL_ACCESS, key.Out()), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryFailureText(), "");
+    EXPECT_NE(Set(key, "Item_0", {REG_SZ, Bytes(std::string("a\0", 2))}), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryFailureText(), "Cannot create file \"" + HiveFile() + "\". Permission denied");
+    EXPECT_EQ(FileText(HiveFile()), before);
+
+    // A link whose folder is not there.
+    fs::permissions(HiveFile(), fs::perms::owner_all);
+    fs::remove(HiveFile());
+    fs::create_symlink("gone/HKEY_CURRENT_USER.hive", HiveFile());
+    TKey created;
+    EXPECT_NE(Create(HKEY_CURRENT_USER, "Software\\Korvex", created), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryFailureText(), "Cannot lock folder \"" + (Dir / "gone") + "\". No such file or directory");
+    EXPECT_TRUE(fs::is_symlink(HiveFile()));
+    EXPECT_FALSE(fs::exists(Dir / "gone"));
 }
 
 TEST_F(Registry, MachineCreateAccessNeedsAWritableDirectory)
