@@ -320,14 +320,24 @@ TEST_F(HeaderWizard, FinishWithInstallNowAnswersOk)
     EXPECT_TRUE(fs::exists(wizard->SavedPath));
 }
 
-TEST_F(HeaderWizard, AClassTheToolCannotDescribeCancels)
+// A file that is no class is refused on the first page, saying why; the
+// wizard stays there to take another and writes nothing.
+TEST_F(HeaderWizard, AFileThatIsNoClassIsRefusedOnTheFirstPage)
 {
     const std::string folder = MakeScratchFolder("broken");
     WriteWholeFile(folder + "/Broken.class", "not a class");
+    std::vector<std::string> boxes;
+    SetDialogAnswerer([&boxes](TDialogRequest& request) {
+        boxes.push_back(request.Text);
+        return int(mrOk);
+    });
     auto wizard = Open(folder + "/Broken.class", false);
     wizard->SourceFileName->setText("");
     wizard->NextBtnClick();
-    EXPECT_EQ(wizard->result(), mrCancel);
+    SetDialogAnswerer({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("is not a Java class file"), std::string::npos) << boxes[0];
+    EXPECT_NE(wizard->result(), mrOk);
     EXPECT_EQ(wizard->GetStep(), 0);
     EXPECT_FALSE(fs::exists(folder + "/Broken.jmf"));
 }
