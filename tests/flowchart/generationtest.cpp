@@ -2474,7 +2474,9 @@ TGenVerdict GenTextPlace(const TGenExpression& e)
         return {false, GenJavaText(e, false)};
     if (const TGenToken* number = GenLoneNumber(e))
         return {false, "\"" + number->Text + "\""};
-    return {false, "String.valueOf(" + GenJavaText(e, GenComputesFloat(e)) + ")"};
+    const auto first = std::find_if(e.begin(), e.end(), [](const TGenToken& t) { return t.Kind != '('; });
+    const bool floats = (first->Kind == 'v' || first->Kind == 'k') && GenTypes().at(first->Text) == "float";
+    return {false, "String.valueOf(" + GenJavaText(e, floats) + ")"};
 }
 
 // A java.lang box's parameter: its own box as it is, a number it widens
@@ -3030,6 +3032,7 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
     const std::uint32_t batch = 300;
     std::size_t stops = 0;
     std::size_t built = 0;
+    std::size_t made = 0;
     for (std::uint32_t done = 0; done < count && !HasFailure(); done += batch) {
         const std::string said = "seed " + std::to_string(seed) + ", batch from case " + std::to_string(done) +
                                  " (KORVEX_EXPRESSION_SEED=" + std::to_string(seed) + ")";
@@ -3039,6 +3042,7 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
         for (std::uint32_t k = 0; k < std::min(batch, count - done); ++k) {
             TCase c = Generate(grammar, static_cast<int>(values.size() + 1));
             built += c.Place.find("(built)") != std::string::npos ? 1 : 0;
+            ++made;
             if (c.Verdict.Stops) {
                 ExpectStops(c, said);
                 ++stops;
@@ -3050,5 +3054,5 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
         }
         ExpectValues(values, said);
     }
-    std::printf("%u generated expressions, %zu made in the builder, %zu stopped the build\n", count, built, stops);
+    std::printf("%zu generated expressions, %zu made in the builder, %zu stopped the build\n", made, built, stops);
 }
