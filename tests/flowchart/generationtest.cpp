@@ -1936,16 +1936,6 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
     VDProcFlowChartModel* chart = ChartOf(Run_);
     chart->CreateStartAndEnd("");
     RunEnd = EndOf(Run_);
-    // The step built anew, the one proposed deleted first.
-    const auto step = [](std::vector<std::string> keys) -> TDialogSteps::TStep {
-        return [keys](QWidget& shown) {
-            auto& form = dynamic_cast<TAssignFrm&>(shown);
-            form.ExprView->SetPos(0);
-            while (form.ExprView->GetCount() > 0)
-                form.DeleteToken();
-            return BuilderStep("c", keys)(shown);
-        };
-    };
     struct TCase {
         std::string From;
         TCmpOp While;
@@ -1954,14 +1944,15 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
         std::string Caption;
         std::string Java;
     };
+    // The step built anew (the one proposed deleted first): its keys.
     const std::vector<TCase> cases{
-        {"z", coGreaterOrEqual, "w", {"-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
+        {"z", coGreaterOrEqual, "w", {"{c}", "-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
          "for (char c = 'z'; c >= 'w'; c = (char)(c - 1))"},
-        {"a", coLessOrEqual, "g", {"+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
+        {"a", coLessOrEqual, "g", {"{c}", "+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
          "for (char c = 'a'; c <= 'g'; c = (char)(c + 2))"},
-        {"a", coLessOrEqual, "k", {"+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
+        {"a", coLessOrEqual, "k", {"{c}", "+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
          "for (char c = 'a'; c <= 'k'; c = (char)(c + 5))"},
-        {"0", coLess, "9", {"+", "3"}, "c = '0' To c Is Less Than '9' By c = c + 3",
+        {"0", coLess, "9", {"{c}", "+", "3"}, "c = '0' To c Is Less Than '9' By c = c + 3",
          "for (char c = '0'; c < '9'; c = (char)(c + 3))"},
     };
     std::string java;
@@ -1969,7 +1960,7 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
         SCOPED_TRACE(c.Caption);
         TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
         TDialogSteps steps({BuilderStep("", {c.From}), ComparisonStep(c.While), BuilderStep("c", {}),
-                            BuilderStep("", {c.To}), step(c.Step)});
+                            BuilderStep("", {c.To}), KeysStep(c.Step)});
         loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
         loop.EndExprButtonClick();
         loop.StepExpr->DoClick();
