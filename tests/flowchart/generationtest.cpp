@@ -1926,8 +1926,9 @@ TEST_F(GenerationTest, TheManualsLoopAndComparisonsBuiltInTheirDialogsRunAsJava)
 }
 
 // A Character loop steps by the number its step shows, typed into the step
-// builder's box after the operator (c - 1 subtracts one, not the digit's
-// character), as Java's loop of the same words does.
+// builder's box anywhere in its arithmetic (c - 1 subtracts one, 1 + c adds
+// one; it was the digit's character first or in brackets: a, then 146, and
+// the loop stopped), as Java's loop of the same words does.
 TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
 {
     const std::unique_ptr<TApplication> application = ApplicationForDialogs();
@@ -1954,6 +1955,24 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
          "for (char c = 'a'; c <= 'k'; c = (char)(c + 5))"},
         {"0", coLess, "9", {"{c}", "+", "3"}, "c = '0' To c Is Less Than '9' By c = c + 3",
          "for (char c = '0'; c < '9'; c = (char)(c + 3))"},
+        // First, last or in brackets, a number is that number; a character
+        // is typed quoted, and the caption shows which.
+        {"a", coLessOrEqual, "e", {"1", "+", "{c}"}, "c = a To c Is Less Than or Equal To e By c = 1 + c",
+         "for (char c = 'a'; c <= 'e'; c = (char)(1 + c))"},
+        {"a", coLessOrEqual, "e", {"{c}", "+", "(", "1", ")"}, "c = a To c Is Less Than or Equal To e By c = c + ( 1 )",
+         "for (char c = 'a'; c <= 'e'; c = (char)(c + (1)))"},
+        {"a", coLessOrEqual, "e", {"(", "1", ")", "+", "{c}"}, "c = a To c Is Less Than or Equal To e By c = ( 1 ) + c",
+         "for (char c = 'a'; c <= 'e'; c = (char)((1) + c))"},
+        {"a", coLessOrEqual, "e", {"{c}", "+", "(", "1", "+", "1", ")"},
+         "c = a To c Is Less Than or Equal To e By c = c + ( 1 + 1 )", "for (char c = 'a'; c <= 'e'; c = (char)(c + (1 + 1)))"},
+        {"a", coLessOrEqual, "e", {"1", "+", "{c}", "+", "1"}, "c = a To c Is Less Than or Equal To e By c = 1 + c + 1",
+         "for (char c = 'a'; c <= 'e'; c = (char)(1 + c + 1))"},
+        {"a", coLessOrEqual, "e", {"2", "*", "{c}", "-", "96"}, "c = a To c Is Less Than or Equal To e By c = 2 * c - 96",
+         "for (char c = 'a'; c <= 'e'; c = (char)(2 * c - 96))"},
+        {"a", coLessOrEqual, "e", {"{c}", "*", "(", "2", ")", "-", "96"},
+         "c = a To c Is Less Than or Equal To e By c = c * ( 2 ) - 96", "for (char c = 'a'; c <= 'e'; c = (char)(c * (2) - 96))"},
+        {"a", coLessOrEqual, "e", {"'1'", "+", "{c}", "-", "48"},
+         "c = a To c Is Less Than or Equal To e By c = '1' + c - 48", "for (char c = 'a'; c <= 'e'; c = (char)('1' + c - 48))"},
     };
     std::string java;
     for (const TCase& c : cases) {
@@ -1972,8 +1991,17 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
         java += "        " + c.Java + " System.out.println(\"c \" + c);\n";
     }
     const std::string expected = RunExpected(java);
-    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n");
+    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n"
+                        "c a\nc b\nc c\nc d\nc e\nc a\nc b\nc c\nc d\nc e\nc a\nc b\nc c\nc d\nc e\n"
+                        "c a\nc c\nc e\nc a\nc c\nc e\nc a\nc b\nc d\nc a\nc b\nc d\n"
+                        "c a\nc b\nc c\nc d\nc e\n");
     EXPECT_EQ(BuildAndRun(), expected);
+
+    // A digit alone is the character, as the Initializer's box takes it.
+    TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+    TDialogSteps steps({KeysStep({"7"})});
+    loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
+    EXPECT_EQ(loop.GetCaption(), "c = '7' To  By ");
 }
 
 // A comparison with an Integer side is written as a double, so the side
@@ -2022,68 +2050,6 @@ TEST_F(GenerationTest, AnIntegerSideTakesTheDecimalsADoubleTakes)
         java += "        System.out.println(" + c.Java + " ? \"" + label + " yes\" : \"" + label + " no\");\n";
     }
     EXPECT_EQ(BuildAndRun(), RunExpected(java));
-}
-
-// A whole number in a Character loop's step is that number wherever it
-// stands, first, last or in brackets, as the manual says; a character is
-// typed quoted, and the caption shows which. Each loop prints what Java's
-// loop of the same words prints (1 + c was the character 1 plus c: a, then
-// 146, and the loop stopped).
-TEST_F(GenerationTest, ANumberAnywhereInACharacterStepIsThatNumber)
-{
-    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    Local(Run_, "c", scLocal, tcCharacter, "Character");
-    VDProcFlowChartModel* chart = ChartOf(Run_);
-    chart->CreateStartAndEnd("");
-    RunEnd = EndOf(Run_);
-    struct TCase {
-        std::vector<std::string> Step;
-        std::string Shown;
-        std::string Java;
-    };
-    const std::vector<TCase> cases{
-        {{"1", "+", "{c}"}, "1 + c", "1 + c"},
-        {{"{c}", "+", "(", "1", ")"}, "c + ( 1 )", "c + (1)"},
-        {{"(", "1", ")", "+", "{c}"}, "( 1 ) + c", "(1) + c"},
-        {{"{c}", "+", "(", "1", "+", "1", ")"}, "c + ( 1 + 1 )", "c + (1 + 1)"},
-        {{"1", "+", "{c}", "+", "1"}, "1 + c + 1", "1 + c + 1"},
-        {{"2", "*", "{c}", "-", "96"}, "2 * c - 96", "2 * c - 96"},
-        {{"{c}", "*", "(", "2", ")", "-", "96"}, "c * ( 2 ) - 96", "c * (2) - 96"},
-        {{"'1'", "+", "{c}", "-", "48"}, "'1' + c - 48", "'1' + c - 48"},
-    };
-    std::string java;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Shown);
-        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
-        TDialogSteps steps({BuilderStep("", {"a"}), ComparisonStep(coLessOrEqual), BuilderStep("c", {}),
-                            BuilderStep("", {"e"}), KeysStep(c.Step)});
-        loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
-        loop.EndExprButtonClick();
-        loop.StepExpr->DoClick();
-        loop.OKBtnClick();
-        ASSERT_EQ(loop.result(), mrOk) << loop.GetCaption();
-        EXPECT_EQ(loop.GetCaption(), "c = a To c Is Less Than or Equal To e By c = " + c.Shown);
-        VDFlowNodeModel* block = Block(chart, RunEnd, veRepeatForCount, loop.LoopByteCode, "");
-        Say(chart, BlockEnd(block), "\"c \"+{c}", "");
-        java += "        for (char c = 'a'; c <= 'e'; c = (char)(" + c.Java + ")) System.out.println(\"c \" + c);\n";
-    }
-    const std::string expected = RunExpected(java);
-    EXPECT_EQ(expected, "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc c\nc e\n"
-                        "c a\nc c\nc e\n"
-                        "c a\nc b\nc d\n"
-                        "c a\nc b\nc d\n"
-                        "c a\nc b\nc c\nc d\nc e\n");
-    EXPECT_EQ(BuildAndRun(), expected);
-
-    // A digit alone is the character, as the Initializer's box takes it.
-    TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
-    TDialogSteps steps({KeysStep({"7"})});
-    loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
-    EXPECT_EQ(loop.GetCaption(), "c = '7' To  By ");
 }
 
 // A variable a chart passes to a parameter goes in only as Java passes it:
