@@ -130,6 +130,19 @@ TMosType ComparedType(const P_SimpleBooleanExpression* node, TMosProcedure* proc
     return type.TypeCode == tcNone ? OperandType(node->GetRight(), procedure, unit) : type;
 }
 
+// Whether an expression's first value (a variable or a call's result) is
+// a Float.
+bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_PrimitiveTerm* first = FirstTermOf(node);
+    if (!first)
+        return false;
+    const TSymbol* value = CalledResult(first, procedure, unit);
+    if (!value && first->GetAlternative() == P_PrimitiveTerm::CompoundVariable)
+        value = ResolveSymbol(first->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit));
+    return value && !value->IsArray() && GetSymbolMosType(value).TypeCode == tcFloat;
+}
+
 bool IsFloatValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     const TMosType type = OperandType(node, procedure, unit);
@@ -427,7 +440,9 @@ std::string TextArgumentToJava(const P_SimpleExpression* argument, TMosProcedure
 {
     if (const P_Constant* number = LoneNumber(argument))
         return QuoteJavaString(number->GetText());
-    const TNumberPlace place(IsFloatValue(argument, procedure, unit) ? "float" : "");
+    // A Float's computation writes its decimals as floats; one that starts
+    // with a decimal computes in Java's double, as it reads.
+    const TNumberPlace place(FirstValueIsFloat(argument, procedure, unit) ? "float" : "");
     return "String.valueOf(" + SimpleExpressionToJava(argument, procedure, unit) + ")";
 }
 

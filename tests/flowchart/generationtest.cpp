@@ -1926,8 +1926,9 @@ TEST_F(GenerationTest, TheManualsLoopAndComparisonsBuiltInTheirDialogsRunAsJava)
 }
 
 // A Character loop steps by the number its step shows, typed into the step
-// builder's box after the operator (c - 1 subtracts one, not the digit's
-// character), as Java's loop of the same words does.
+// builder's box anywhere in its arithmetic (c - 1 subtracts one, 1 + c adds
+// one; it was the digit's character first or in brackets: a, then 146, and
+// the loop stopped), as Java's loop of the same words does.
 TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
 {
     const std::unique_ptr<TApplication> application = ApplicationForDialogs();
@@ -1936,16 +1937,6 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
     VDProcFlowChartModel* chart = ChartOf(Run_);
     chart->CreateStartAndEnd("");
     RunEnd = EndOf(Run_);
-    // The step built anew, the one proposed deleted first.
-    const auto step = [](std::vector<std::string> keys) -> TDialogSteps::TStep {
-        return [keys](QWidget& shown) {
-            auto& form = dynamic_cast<TAssignFrm&>(shown);
-            form.ExprView->SetPos(0);
-            while (form.ExprView->GetCount() > 0)
-                form.DeleteToken();
-            return BuilderStep("c", keys)(shown);
-        };
-    };
     struct TCase {
         std::string From;
         TCmpOp While;
@@ -1954,22 +1945,41 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
         std::string Caption;
         std::string Java;
     };
+    // The step built anew (the one proposed deleted first): its keys.
     const std::vector<TCase> cases{
-        {"z", coGreaterOrEqual, "w", {"-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
+        {"z", coGreaterOrEqual, "w", {"{c}", "-", "1"}, "c = z To c Is Greater Than or Equal To w By c = c - 1",
          "for (char c = 'z'; c >= 'w'; c = (char)(c - 1))"},
-        {"a", coLessOrEqual, "g", {"+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
+        {"a", coLessOrEqual, "g", {"{c}", "+", "2"}, "c = a To c Is Less Than or Equal To g By c = c + 2",
          "for (char c = 'a'; c <= 'g'; c = (char)(c + 2))"},
-        {"a", coLessOrEqual, "k", {"+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
+        {"a", coLessOrEqual, "k", {"{c}", "+", "5"}, "c = a To c Is Less Than or Equal To k By c = c + 5",
          "for (char c = 'a'; c <= 'k'; c = (char)(c + 5))"},
-        {"0", coLess, "9", {"+", "3"}, "c = '0' To c Is Less Than '9' By c = c + 3",
+        {"0", coLess, "9", {"{c}", "+", "3"}, "c = '0' To c Is Less Than '9' By c = c + 3",
          "for (char c = '0'; c < '9'; c = (char)(c + 3))"},
+        // First, last or in brackets, a number is that number; a character
+        // is typed quoted, and the caption shows which.
+        {"a", coLessOrEqual, "e", {"1", "+", "{c}"}, "c = a To c Is Less Than or Equal To e By c = 1 + c",
+         "for (char c = 'a'; c <= 'e'; c = (char)(1 + c))"},
+        {"a", coLessOrEqual, "e", {"{c}", "+", "(", "1", ")"}, "c = a To c Is Less Than or Equal To e By c = c + ( 1 )",
+         "for (char c = 'a'; c <= 'e'; c = (char)(c + (1)))"},
+        {"a", coLessOrEqual, "e", {"(", "1", ")", "+", "{c}"}, "c = a To c Is Less Than or Equal To e By c = ( 1 ) + c",
+         "for (char c = 'a'; c <= 'e'; c = (char)((1) + c))"},
+        {"a", coLessOrEqual, "e", {"{c}", "+", "(", "1", "+", "1", ")"},
+         "c = a To c Is Less Than or Equal To e By c = c + ( 1 + 1 )", "for (char c = 'a'; c <= 'e'; c = (char)(c + (1 + 1)))"},
+        {"a", coLessOrEqual, "e", {"1", "+", "{c}", "+", "1"}, "c = a To c Is Less Than or Equal To e By c = 1 + c + 1",
+         "for (char c = 'a'; c <= 'e'; c = (char)(1 + c + 1))"},
+        {"a", coLessOrEqual, "e", {"2", "*", "{c}", "-", "96"}, "c = a To c Is Less Than or Equal To e By c = 2 * c - 96",
+         "for (char c = 'a'; c <= 'e'; c = (char)(2 * c - 96))"},
+        {"a", coLessOrEqual, "e", {"{c}", "*", "(", "2", ")", "-", "96"},
+         "c = a To c Is Less Than or Equal To e By c = c * ( 2 ) - 96", "for (char c = 'a'; c <= 'e'; c = (char)(c * (2) - 96))"},
+        {"a", coLessOrEqual, "e", {"'1'", "+", "{c}", "-", "48"},
+         "c = a To c Is Less Than or Equal To e By c = '1' + c - 48", "for (char c = 'a'; c <= 'e'; c = (char)('1' + c - 48))"},
     };
     std::string java;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Caption);
         TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
         TDialogSteps steps({BuilderStep("", {c.From}), ComparisonStep(c.While), BuilderStep("c", {}),
-                            BuilderStep("", {c.To}), step(c.Step)});
+                            BuilderStep("", {c.To}), KeysStep(c.Step)});
         loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
         loop.EndExprButtonClick();
         loop.StepExpr->DoClick();
@@ -1981,8 +1991,17 @@ TEST_F(GenerationTest, ACharacterLoopStepsByTheNumberItsStepShows)
         java += "        " + c.Java + " System.out.println(\"c \" + c);\n";
     }
     const std::string expected = RunExpected(java);
-    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n");
+    EXPECT_EQ(expected, "c z\nc y\nc x\nc w\nc a\nc c\nc e\nc g\nc a\nc f\nc k\nc 0\nc 3\nc 6\n"
+                        "c a\nc b\nc c\nc d\nc e\nc a\nc b\nc c\nc d\nc e\nc a\nc b\nc c\nc d\nc e\n"
+                        "c a\nc c\nc e\nc a\nc c\nc e\nc a\nc b\nc d\nc a\nc b\nc d\n"
+                        "c a\nc b\nc c\nc d\nc e\n");
     EXPECT_EQ(BuildAndRun(), expected);
+
+    // A digit alone is the character, as the Initializer's box takes it.
+    TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
+    TDialogSteps steps({KeysStep({"7"})});
+    loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
+    EXPECT_EQ(loop.GetCaption(), "c = '7' To  By ");
 }
 
 // A comparison with an Integer side is written as a double, so the side
@@ -2031,68 +2050,6 @@ TEST_F(GenerationTest, AnIntegerSideTakesTheDecimalsADoubleTakes)
         java += "        System.out.println(" + c.Java + " ? \"" + label + " yes\" : \"" + label + " no\");\n";
     }
     EXPECT_EQ(BuildAndRun(), RunExpected(java));
-}
-
-// A whole number in a Character loop's step is that number wherever it
-// stands, first, last or in brackets, as the manual says; a character is
-// typed quoted, and the caption shows which. Each loop prints what Java's
-// loop of the same words prints (1 + c was the character 1 plus c: a, then
-// 146, and the loop stopped).
-TEST_F(GenerationTest, ANumberAnywhereInACharacterStepIsThatNumber)
-{
-    const std::unique_ptr<TApplication> application = ApplicationForDialogs();
-    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
-    Local(Run_, "c", scLocal, tcCharacter, "Character");
-    VDProcFlowChartModel* chart = ChartOf(Run_);
-    chart->CreateStartAndEnd("");
-    RunEnd = EndOf(Run_);
-    struct TCase {
-        std::vector<std::string> Step;
-        std::string Shown;
-        std::string Java;
-    };
-    const std::vector<TCase> cases{
-        {{"1", "+", "{c}"}, "1 + c", "1 + c"},
-        {{"{c}", "+", "(", "1", ")"}, "c + ( 1 )", "c + (1)"},
-        {{"(", "1", ")", "+", "{c}"}, "( 1 ) + c", "(1) + c"},
-        {{"{c}", "+", "(", "1", "+", "1", ")"}, "c + ( 1 + 1 )", "c + (1 + 1)"},
-        {{"1", "+", "{c}", "+", "1"}, "1 + c + 1", "1 + c + 1"},
-        {{"2", "*", "{c}", "-", "96"}, "2 * c - 96", "2 * c - 96"},
-        {{"{c}", "*", "(", "2", ")", "-", "96"}, "c * ( 2 ) - 96", "c * (2) - 96"},
-        {{"'1'", "+", "{c}", "-", "48"}, "'1' + c - 48", "'1' + c - 48"},
-    };
-    std::string java;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Shown);
-        TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
-        TDialogSteps steps({BuilderStep("", {"a"}), ComparisonStep(coLessOrEqual), BuilderStep("c", {}),
-                            BuilderStep("", {"e"}), KeysStep(c.Step)});
-        loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
-        loop.EndExprButtonClick();
-        loop.StepExpr->DoClick();
-        loop.OKBtnClick();
-        ASSERT_EQ(loop.result(), mrOk) << loop.GetCaption();
-        EXPECT_EQ(loop.GetCaption(), "c = a To c Is Less Than or Equal To e By c = " + c.Shown);
-        VDFlowNodeModel* block = Block(chart, RunEnd, veRepeatForCount, loop.LoopByteCode, "");
-        Say(chart, BlockEnd(block), "\"c \"+{c}", "");
-        java += "        for (char c = 'a'; c <= 'e'; c = (char)(" + c.Java + ")) System.out.println(\"c \" + c);\n";
-    }
-    const std::string expected = RunExpected(java);
-    EXPECT_EQ(expected, "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc b\nc c\nc d\nc e\n"
-                        "c a\nc c\nc e\n"
-                        "c a\nc c\nc e\n"
-                        "c a\nc b\nc d\n"
-                        "c a\nc b\nc d\n"
-                        "c a\nc b\nc c\nc d\nc e\n");
-    EXPECT_EQ(BuildAndRun(), expected);
-
-    // A digit alone is the character, as the Initializer's box takes it.
-    TfrmForLoops loop(nullptr, Main->GetSymbols(), Run_->GetLocals());
-    TDialogSteps steps({KeysStep({"7"})});
-    loop.ListSelect(loop.ListOfType(tcCharacter)->item(0));
-    EXPECT_EQ(loop.GetCaption(), "c = '7' To  By ");
 }
 
 // A variable a chart passes to a parameter goes in only as Java passes it:
@@ -2474,7 +2431,9 @@ TGenVerdict GenTextPlace(const TGenExpression& e)
         return {false, GenJavaText(e, false)};
     if (const TGenToken* number = GenLoneNumber(e))
         return {false, "\"" + number->Text + "\""};
-    return {false, "String.valueOf(" + GenJavaText(e, GenComputesFloat(e)) + ")"};
+    const auto first = std::find_if(e.begin(), e.end(), [](const TGenToken& t) { return t.Kind != '('; });
+    const bool floats = (first->Kind == 'v' || first->Kind == 'k') && GenTypes().at(first->Text) == "float";
+    return {false, "String.valueOf(" + GenJavaText(e, floats) + ")"};
 }
 
 // A java.lang box's parameter: its own box as it is, a number it widens
@@ -3030,6 +2989,7 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
     const std::uint32_t batch = 300;
     std::size_t stops = 0;
     std::size_t built = 0;
+    std::size_t made = 0;
     for (std::uint32_t done = 0; done < count && !HasFailure(); done += batch) {
         const std::string said = "seed " + std::to_string(seed) + ", batch from case " + std::to_string(done) +
                                  " (KORVEX_EXPRESSION_SEED=" + std::to_string(seed) + ")";
@@ -3039,6 +2999,7 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
         for (std::uint32_t k = 0; k < std::min(batch, count - done); ++k) {
             TCase c = Generate(grammar, static_cast<int>(values.size() + 1));
             built += c.Place.find("(built)") != std::string::npos ? 1 : 0;
+            ++made;
             if (c.Verdict.Stops) {
                 ExpectStops(c, said);
                 ++stops;
@@ -3050,5 +3011,5 @@ TEST_F(GeneratedExpressionTest, EveryGeneratedExpressionMeansWhatItsWordsShow)
         }
         ExpectValues(values, said);
     }
-    std::printf("%u generated expressions, %zu made in the builder, %zu stopped the build\n", count, built, stops);
+    std::printf("%zu generated expressions, %zu made in the builder, %zu stopped the build\n", made, built, stops);
 }
