@@ -71,6 +71,7 @@
 #include "model/newapplication.h"
 #include "model/peers.h"
 #include "model/projectpresence.h"
+#include "model/save/projectlock.h"
 #include "model/save/savejournal.h"
 #include "model/symbol.h"
 #include "model/symboltable.h"
@@ -3198,4 +3199,92 @@ TEST_F(TMainProjectTest, TheChangedFilesQuestionIsNotAskedUnderTheWaitCursor)
     EXPECT_NE(shapes[0], Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(FileText(Path("work/Hello.kxc")), "changed by someone else");
+}
+
+// Another window's save (a process of its own) is midway through its moves
+// when Save is pressed in this window: one question names every file that
+// save wrote, Yes saves, and no second question follows.
+TEST_F(TMainProjectTest, SaveWhileAnotherWindowsSaveIsMidwayAsksOnce)
+{
+    // The lock folder alone: this window waits there while the other is stopped.
+    SetByteLockCall([](int, int, struct flock*) {
+        errno = ENOLCK;
+        return -1;
+    });
+    const std::string path = SavedConsole("Hello");
+    for (const char* unit : {"PartA", "PartB", "PartC"}) {
+        AnswerUnitName(unit);
+        Window->Item("NewUnit1")->trigger();
+    }
+    Window->Item("SaveApplication1")->trigger();
+    ASSERT_FALSE(Project()->IsModified());
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(told[0]);
+        int moved = 0;
+        SetSaveStepHook([&](const char* step) {
+            if (std::strcmp(step, "moved") != 0 || ++moved != 3)
+                return;
+            if (::write(told[1], "m", 1) != 1)
+                ::_exit(3);
+            ::raise(SIGSTOP);
+        });
+        TMosApplication b;
+        bool saved = b.LoadFromFile(path, nullptr);
+        for (TMosUnit* unit : b.GetUnits())
+            unit->SetDescription("window B");
+        b.GetFlags().Set(apModified);
+        try {
+            b.WriteToFile();
+        } catch (...) {
+            saved = false;
+        }
+        ::_exit(saved ? 0 : 1);
+    }
+    ::close(told[1]);
+    char c = 0;
+    const bool midway = ::read(told[0], &c, 1) == 1;
+    ::close(told[0]);
+    int status = 0;
+    bool reaped = false;
+    const auto letItFinish = [&] {
+        if (reaped)
+            return;
+        reaped = true;
+        ::kill(other, SIGCONT);
+        EXPECT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other window's save failed";
+    };
+    if (midway) {
+        EXPECT_EQ(::waitpid(other, &status, WUNTRACED), other);
+    }
+    SetLockFolderStepHook([&](const char*) { letItFinish(); });
+    SetDialogAnswerer([&](TDialogRequest& request) {
+        Boxes.push_back(request);
+        letItFinish();
+        return mrYes;
+    });
+    Boxes.clear();
+    Project()->GetMainUnit()->SetDescription("window A");
+    Project()->GetFlags().Set(apModified);
+    if (midway) {
+        Window->Item("SaveApplication1")->trigger();
+        Settle();
+    }
+    letItFinish();
+    SetLockFolderStepHook({});
+    SetByteLockCall({});
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        if (request.IsInput)
+            request.Value = InputAnswer;
+        return BoxAnswer;
+    });
+    ASSERT_TRUE(midway) << "the other window's save never got midway";
+    ASSERT_EQ(Boxes.size(), 1u) << Boxes.back().Text;
+    for (const char* unit : {"PartA", "PartB", "PartC"})
+        EXPECT_NE(Boxes[0].Text.find(Path(std::string("work/") + unit + ".kxc")), std::string::npos) << Boxes[0].Text;
+    EXPECT_FALSE(Project()->IsModified());
 }

@@ -6029,9 +6029,9 @@ std::string WhyNoContainers()
 std::set<std::string> OpenMarksIn(const std::string& folder)
 {
     std::set<std::string> marks;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".korvex-lock.open-", 0) == 0)
-            marks.insert(entry.path().filename().string());
+    for (const std::string& name : LockFolderLeftovers(folder))
+        if (name.rfind(".korvex-lock.open-", 0) == 0)
+            marks.insert(name);
     return marks;
 }
 
