@@ -77,7 +77,11 @@ void TClassWizard::RenameMethodClick()
         ShowError(SDuplicateProcedure);
         return;
     }
-    if (!MayRename(old, InlineJavaUsers(*FUnit, SanitizeIdentifier(procedure->GetName()), GetJavaNameFinder()), name))
+    const TMosApplication* project = GetCurrentApp();
+    const std::vector<std::string> users =
+        project ? UsersOfMember(*project, *FUnit, SanitizeIdentifier(procedure->GetName()), 0)
+                : std::vector<std::string>();
+    if (!MayRename(old, users, name))
         return;
     procedure->SetName(name);
     procedure->SetCaption(name);
@@ -103,7 +107,7 @@ void TClassWizard::RenameMemberClick(TTreeView* tree)
     }
     const TMosApplication* project = GetCurrentApp();
     const std::vector<std::string> users =
-        project ? InlineJavaUsersOfSymbol(*project, *symbol, GetJavaNameFinder()) : std::vector<std::string>();
+        project ? JavaUsersOfSymbol(*project, *symbol) : std::vector<std::string>();
     if (!MayRename(old, users, name))
         return;
     if (!FUnit->GetSymbols()->RenameSymbol(symbol, CaptionToIdentifier(name))) {
