@@ -321,74 +321,6 @@ TEST_F(TMainCompileTest, ATerminationSignalDuringABuildEndsTheProgramAfterIt)
     EXPECT_EQ(Window->GetProject(), nullptr);
 }
 
-// A termination signal with the compiler's error window up, in its own
-// loop, ends the program: the window goes unanswered, then the main window.
-TEST_F(TMainCompileTest, ATerminationSignalWithTheCompilerWindowUpEndsTheProgram)
-{
-    MakeProject(true, "({i}=\"text\")");
-    Window->show();
-    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
-    SetModalAnswerer({});
-    bool signalled = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!signalled && dynamic_cast<TfrmJavaDebug*>(QApplication::activeModalWidget())) {
-            signalled = true;
-            ::raise(SIGTERM);
-        }
-    });
-    look.start(20);
-    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Trigger("Build1"); })) << "the loop still ran";
-    EXPECT_TRUE(signalled) << "the compiler's window never showed";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(Window->isVisible());
-    EXPECT_EQ(Window->GetProject(), nullptr);
-}
-
-TEST_F(TMainCompileTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
-{
-    MakeProject(true, "({i}=\"text\")");
-    Trigger("Build1");
-    ASSERT_EQ(CompilerOutput.size(), 1u);
-    EXPECT_NE(CompilerOutput[0].find("Hello.java"), std::string::npos) << CompilerOutput[0];
-    EXPECT_NE(CompilerOutput[0].find("error"), std::string::npos) << CompilerOutput[0];
-    std::vector<std::string> errors;
-    for (const std::string& line : Lines())
-        if (line.find(": error: ") != std::string::npos)
-            errors.push_back(line);
-    EXPECT_FALSE(errors.empty()) << Window->MessageLines().GetText();
-    EXPECT_TRUE(LinesStartingWith("Building Complete: ").empty());
-    EXPECT_TRUE(LinesStartingWith("JavaC Completed: ").empty());
-    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
-    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
-    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false})) << "Run builds again";
-
-    // Run builds again, shows the errors again and finds no debugger.
-    CompilerOutput.clear();
-    Trigger("Run3");
-    EXPECT_EQ(CompilerOutput.size(), 1u);
-    EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
-}
-
-// A closed project's build errors name files and lines no longer shown:
-// closing it takes them from Messages.
-TEST_F(TMainCompileTest, ClosingTheProjectTakesItsBuildErrorsFromMessages)
-{
-    MakeProject(true, "({i}=\"text\")");
-    Trigger("Build1");
-    const auto errors = [this] {
-        int count = 0;
-        for (const std::string& line : Lines())
-            count += line.find(": error: ") != std::string::npos ? 1 : 0;
-        return count;
-    };
-    ASSERT_GT(errors(), 0) << Window->MessageLines().GetText();
-    Trigger("CloseApplication1");
-    ASSERT_EQ(Window->GetProject(), nullptr);
-    EXPECT_EQ(errors(), 0) << Window->MessageLines().GetText();
-    EXPECT_TRUE(Lines().empty()) << Window->MessageLines().GetText();
-}
-
 TEST_F(TMainCompileTest, CompileUnitCompilesTheUnitOfTheActiveJavaSourcePageOnly)
 {
     MakeProject();
@@ -1078,6 +1010,80 @@ protected:
     }
     std::string SourceShown;
 };
+
+// The inline Java here is what javac refuses: the chart's own expressions
+// are judged before javac sees them.
+
+// A termination signal with the compiler's error window up, in its own
+// loop, ends the program: the window goes unanswered, then the main window.
+TEST_F(TMainInlineBuildTest, ATerminationSignalWithTheCompilerWindowUpEndsTheProgram)
+{
+    MakeProject();
+    AddInlineCode(Run, {"int broken = \"text\";"});
+    Window->show();
+    const TShutdownSignals endingSignals([this] { Window->CloseWithoutAsking(); });
+    SetModalAnswerer({});
+    bool signalled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!signalled && dynamic_cast<TfrmJavaDebug*>(QApplication::activeModalWidget())) {
+            signalled = true;
+            ::raise(SIGTERM);
+        }
+    });
+    look.start(20);
+    EXPECT_TRUE(ApplicationLoopEndsAfter([this] { Trigger("Build1"); })) << "the loop still ran";
+    EXPECT_TRUE(signalled) << "the compiler's window never showed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Window->GetProject(), nullptr);
+}
+
+TEST_F(TMainInlineBuildTest, ACompileErrorShowsTheCompilerWindowAndLeavesNoDebugger)
+{
+    MakeProject();
+    AddInlineCode(Run, {"int broken = \"text\";"});
+    Trigger("Build1");
+    ASSERT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_NE(CompilerOutput[0].find("Hello.java"), std::string::npos) << CompilerOutput[0];
+    EXPECT_NE(CompilerOutput[0].find("error"), std::string::npos) << CompilerOutput[0];
+    std::vector<std::string> errors;
+    for (const std::string& line : Lines())
+        if (line.find(": error: ") != std::string::npos)
+            errors.push_back(line);
+    EXPECT_FALSE(errors.empty()) << Window->MessageLines().GetText();
+    EXPECT_TRUE(LinesStartingWith("Building Complete: ").empty());
+    EXPECT_TRUE(LinesStartingWith("JavaC Completed: ").empty());
+    EXPECT_EQ(Project()->GetCodeDebug(), nullptr);
+    EXPECT_FALSE(Window->Item("Distribute1")->isEnabled());
+    EXPECT_EQ(RunItems(), (std::vector<bool>{true, true, true, false})) << "Run builds again";
+
+    // Run builds again, shows the errors again and finds no debugger.
+    CompilerOutput.clear();
+    Trigger("Run3");
+    EXPECT_EQ(CompilerOutput.size(), 1u);
+    EXPECT_EQ(Lines().back(), "Error: Debugger does not exist");
+}
+
+// A closed project's build errors name files and lines no longer shown:
+// closing it takes them from Messages.
+TEST_F(TMainInlineBuildTest, ClosingTheProjectTakesItsBuildErrorsFromMessages)
+{
+    MakeProject();
+    AddInlineCode(Run, {"int broken = \"text\";"});
+    Trigger("Build1");
+    const auto errors = [this] {
+        int count = 0;
+        for (const std::string& line : Lines())
+            count += line.find(": error: ") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(errors(), 0) << Window->MessageLines().GetText();
+    Trigger("CloseApplication1");
+    ASSERT_EQ(Window->GetProject(), nullptr);
+    EXPECT_EQ(errors(), 0) << Window->MessageLines().GetText();
+    EXPECT_TRUE(Lines().empty()) << Window->MessageLines().GetText();
+}
 
 TEST_F(TMainInlineBuildTest, ACompilerNoteGoesToMessagesWithoutTheCompilerWindow)
 {

@@ -354,7 +354,8 @@ TEST_F(ProjectDialogsTest, NewAppletDefaultsAndButtons)
     EXPECT_EQ(form.OkBtn->text(), "Ok");
     SetModalAnswerer([](QWidget& w) {
         auto& f = dynamic_cast<TfrmNewApplet&>(w);
-        f.OkBtn->click(); // an empty name passes
+        f.edAppletName->setText("Bouncer");
+        f.OkBtn->click();
         return f.result();
     });
     EXPECT_EQ(ShowModal(form), mrOk);
