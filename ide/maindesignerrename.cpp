@@ -218,7 +218,7 @@ void TfrmMain::RenameDesignerSelection(const std::string& oldName, const std::st
     const std::string before = oldName;
     // A name refused for itself is refused before anyone is asked about uses.
     const std::string trimmed = Trim(newName);
-    const bool mayBeAName = !trimmed.empty() && !IsJavaReservedWord(trimmed);
+    const bool mayBeAName = DesignerNameOwnRefusal(before, newName).empty();
     if (mayBeAName && !MayRenameForm(before, trimmed)) {
         FillPropertyGridFromDesigner();
         return;
