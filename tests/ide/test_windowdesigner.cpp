@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
+#include <tuple>
 
 #include "controls/rxspinedit.h"
 #include "windowdesignertest.h"
@@ -247,24 +248,34 @@ protected:
 } // namespace
 
 // A form window minimised by the user comes back by Forms > Edit Form and by
-// a double click on the form in the project tree, as a closed one does.
+// a double click on the form in the project tree, as a closed one does:
+// the main form's window with the main window shown, the second form's
+// without.
 TEST_F(TWindowDesignerOnXTest, AMinimisedFormWindowComesBackByEditFormAndTheTree)
 {
-    Window->showMaximized();
     ASSERT_NO_FATAL_FAILURE(NewHello());
-    ASSERT_TRUE(WaitForEvent("the form's window", [] { return FormWindowSeen("Hello"); }));
-    for (const bool byMenu : {true, false, true}) {
-        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
-        ASSERT_EQ(frames.size(), 1u);
-        MinimiseAsUser(frames.front());
-        ASSERT_TRUE(WaitForEvent("the form's window minimised", [] { return !FormWindowSeen("Hello"); }));
-        Settle();
-        if (byMenu)
-            EditFormByMenu("FrmHello");
-        else
-            EditFormByTree("FrmHello");
-        EXPECT_TRUE(WaitForEvent("the form's window back", [] { return FormWindowSeen("Hello"); }))
-            << (byMenu ? "by Edit Form" : "by the tree");
-        EXPECT_EQ(PanelForm(), "Form: FrmHello");
+    const std::string second = NewForm()->GetName();
+    ASSERT_TRUE(TypeProperty("title", "Second"));
+    for (const auto& [form, title, mainShown] :
+         {std::tuple<std::string, std::string, bool>{second, "Second", false}, {"FrmHello", "Hello", true}}) {
+        if (mainShown)
+            Window->showMaximized();
+        // In front of the main window first, as Edit Form puts it.
+        EditFormByMenu(form);
+        ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FormWindowSeen(title); })) << form;
+        for (const bool byMenu : {true, false}) {
+            const std::vector<unsigned long> frames = FindJavaFrames(title);
+            ASSERT_EQ(frames.size(), 1u) << form;
+            MinimiseAsUser(frames.front());
+            ASSERT_TRUE(WaitForEvent("the form's window minimised", [&] { return !FormWindowSeen(title); }));
+            Settle();
+            if (byMenu)
+                EditFormByMenu(form);
+            else
+                EditFormByTree(form);
+            EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FormWindowSeen(title); }))
+                << form << (byMenu ? " by Edit Form" : " by the tree");
+            EXPECT_EQ(PanelForm(), "Form: " + form);
+        }
     }
 }
