@@ -306,9 +306,15 @@ bool TfrmMain::EditForm(TMosUnit* unit)
     FillGridsFromDesigner();
     // A minimised one only its window manager brings back, when asked to
     // activate it.
-    if (QGuiApplication::platformName() == "xcb")
-        for (const unsigned long frame : FindMinimisedJavaFrames(PropertyGridValue("title")))
+    // A title beyond ASCII may read otherwise on the display: then every
+    // minimised form window comes back.
+    if (QGuiApplication::platformName() == "xcb") {
+        std::vector<unsigned long> frames = FindMinimisedJavaFrames(PropertyGridValue("title"));
+        if (frames.empty())
+            frames = FindMinimisedJavaFrames("");
+        for (const unsigned long frame : frames)
             ActivateJavaWindow(frame);
+    }
     KeepFormsAbove(PropertyGridValue("title"), true);
     return true;
 }

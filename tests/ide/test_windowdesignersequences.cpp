@@ -21,6 +21,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/newapplication.h"
+#include "platform/win/javawindows/javawindows.h"
 #include "tests/eventwait.h"
 
 namespace {
@@ -271,6 +272,11 @@ private:
         ASSERT_NO_FATAL_FAILURE(HideFrame(form.Name, minimise));
         ASSERT_TRUE(WaitForEvent("the form's window gone", [&] { return FrameState(form.Name) != Shown; }))
             << Done.back();
+        // The user comes to the menu once the window manager has iconified it.
+        if (minimise) {
+            ASSERT_TRUE(WaitForEvent("the window minimised", [] { return !FindMinimisedJavaFrames("").empty(); }))
+                << Done.back();
+        }
         if (byMenu)
             EditFormByMenu(form.Name);
         else
