@@ -23,6 +23,7 @@
 #include "model/newapplication.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/eventwait.h"
+#include "xtopwindows.h"
 
 namespace {
 
@@ -317,6 +318,12 @@ private:
         const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
         ASSERT_NE(frame, nullptr);
         const jclass frameClass = env->GetObjectClass(frame);
+        // On the display the user's minimise button asks the window manager.
+        const std::vector<unsigned long> shown = FindJavaFrames(DesignerView(formName).Title);
+        if (minimise && shown.size() == 1) {
+            MinimiseAsUser(shown.front());
+            return;
+        }
         if (minimise) {
             env->CallVoidMethod(frame, env->GetMethodID(frameClass, "setExtendedState", "(I)V"), jint(1));
             ASSERT_FALSE(env->ExceptionCheck());
