@@ -318,7 +318,10 @@ void TfrmMain::AttachCodeViewCommands()
     AttachCommand("Cut1", onPage(&VDFlowChart::Cut, [](VDSyntaxMemo* e) { e->CutToClipboard(); }));
     AttachCommand("Copy1", onPage(&VDFlowChart::Copy, [](VDSyntaxMemo* e) { e->CopyToClipboard(); }));
     AttachCommand("Paste1", onPage(&VDFlowChart::Paste, [](VDSyntaxMemo* e) { e->PasteFromClipboard(); }));
-    AttachCommand("Delete1", onPage(&VDFlowChart::DeleteElement, DeleteInCodeEditor));
+    AttachCommand("Delete1", [this, onPage] {
+        if (!DeleteControlPickedLast())
+            onPage(&VDFlowChart::DeleteElement, DeleteInCodeEditor)();
+    });
     AttachCommand("Find1", [this] { Find1Click(); });
     AttachCommand("FindNext1", [this] { FindNext1Click(); });
     AttachCommand("Replace1", [this] { Replace1Click(); });

@@ -6,6 +6,7 @@
 // maindesignerwindows.cpp, renames in maindesignerrename.cpp and
 // maindesignernames.cpp, the questions about uses in maindesigneruses.cpp.
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -73,6 +74,11 @@ void TfrmMain::AttachDesignerCommands()
     FFormsDropDown = new QMenu(this); // owned by the window
     FFormsDropDown->setObjectName("FormsDropDown");
     QObject::connect(FFormsDropDown, &QMenu::aboutToShow, this, [this] { FormsMenuPopup(); });
+    // A click into a page (a chart, a code editor) is the user's last pick.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !Parameters->isAncestorOf(now) && !EventView->isAncestorOf(now))
+            FControlPickedLast = false;
+    });
     QAction* button = Item("tbNewForm");
     button->setMenu(FFormsDropDown);
     if (auto* tool = qobject_cast<QToolButton*>(StandardTB->widgetForAction(button)))
@@ -298,6 +304,17 @@ bool TfrmMain::EditForm(TMosUnit* unit)
     // Also a window the user closed comes back.
     FDesigner->SetFormActive(unit->GetName());
     FillGridsFromDesigner();
+    // A minimised one only its window manager brings back, when asked to
+    // activate it.
+    // A title beyond ASCII may read otherwise on the display: then every
+    // minimised form window comes back.
+    if (QGuiApplication::platformName() == "xcb") {
+        std::vector<unsigned long> frames = FindMinimisedJavaFrames(PropertyGridValue("title"));
+        if (frames.empty())
+            frames = FindMinimisedJavaFrames("");
+        for (const unsigned long frame : frames)
+            ActivateJavaWindow(frame);
+    }
     KeepFormsAbove(PropertyGridValue("title"), true);
     return true;
 }
@@ -315,6 +332,26 @@ void TfrmMain::OnSetCurrentControl(TMessage&)
 {
     SyncDesignerForm();
     FillGridsFromDesigner();
+    const TMosUnit* unit = FDesigner ? FDesigner->GetUnit() : nullptr;
+    const std::string picked = unit ? FDesigner->GetSelectedName() : std::string();
+    FControlPickedLast = !picked.empty() && picked != unit->GetName();
+    if (FControlPickedLast)
+        Item("Delete1")->setEnabled(true);
+}
+
+bool TfrmMain::DeleteControlPickedLast()
+{
+    if (!FControlPickedLast)
+        return false;
+    SyncDesignerForm();
+    const TMosUnit* unit = LiveDesigner() ? FDesigner->GetUnit() : nullptr;
+    const std::string picked = unit ? FDesigner->GetSelectedName() : std::string();
+    if (picked.empty() || picked == unit->GetName()) {
+        FControlPickedLast = false;
+        return false;
+    }
+    FDesigner->DeleteSelection();
+    return true;
 }
 
 void TfrmMain::OnTriggerDefaultEventHandler(TMessage&)

@@ -32,12 +32,6 @@ namespace {
 // float unhosted beside the IDE.
 constexpr int EditorSearchMs = 20000;
 
-bool IsJavaIdentifier(const std::string& text)
-{
-    const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
-    return !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0])) && std::all_of(text.begin(), text.end(), part);
-}
-
 // A handler typed as a Java name keeps its spelling, so the chart and the
 // generated listener name the method the user wrote; other text is made a
 // method name word by word.
@@ -190,6 +184,10 @@ void TfrmMain::FillEventGrid(TStringList* list)
 
 void TfrmMain::FillPropertyGridFromDesigner()
 {
+    // The rows are asked of the designer of the form the user works in,
+    // which the line above them names: after an open, the form loaded
+    // last, whatever designer was current.
+    SyncDesignerForm();
     if (!FDesigner)
         return;
     std::unique_ptr<TStringList, TRecordsFree> properties(new TStringList);
@@ -204,6 +202,7 @@ void TfrmMain::FillPropertyGridFromDesigner()
 
 void TfrmMain::FillEventGridFromDesigner()
 {
+    SyncDesignerForm();
     if (!FDesigner)
         return;
     std::unique_ptr<TStringList, TRecordsFree> events(new TStringList);
@@ -368,6 +367,17 @@ void TfrmMain::EventGridCellChanged(int col, int row)
     const auto* info = static_cast<const TVDEventInfo*>(EventGrid->GetCellObj(1, row));
     if (!FDesigner || !info || !info->Parameters)
         return;
+    // The handler is a method of the form's class: a name Java cannot take
+    // is refused here, where it was typed, and the cell shows the handler
+    // the event still has.
+    const std::string problem = Trim(caption).empty() ? std::string()
+                                                      : JavaNameProblem(SanitizeIdentifier(HandlerMethodName(caption)));
+    if (!problem.empty()) {
+        const std::string refusal = "\"" + caption + "\" cannot be the handler's name: " + problem + ".";
+        FillEventGridFromDesigner();
+        ShowError(refusal);
+        return;
+    }
     TMosProcedure* handler = FDesigner->AttachEventHandler(eventName, HandlerMethodName(caption),
                                                            info->Parameters->GetSymbolList(), caption);
     if (handler)

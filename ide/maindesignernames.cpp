@@ -59,6 +59,20 @@ std::string DesignerNameHolder(const TMosUnit* unit, const std::string& caption,
     return {};
 }
 
+// The other unit of the project whose files or Java class a form renamed
+// so would clash with, or null.
+const TMosUnit* FormNameHolder(const TMosApplication* project, const TMosUnit* form, const std::string& name)
+{
+    if (!project)
+        return nullptr;
+    const std::string className = SanitizeIdentifier(name);
+    for (const TMosUnit* other : project->GetUnits())
+        if (other != form && (other->GetName() == name || other->GetClassName() == name ||
+                              SanitizeIdentifier(other->GetName()) == className))
+            return other;
+    return nullptr;
+}
+
 // The box for a name a control or a form cannot take: what holds it, and
 // that the old name stays.
 std::string DesignerNameRefusal(const std::string& typed, const std::string& why, const std::string& kept)
@@ -68,14 +82,31 @@ std::string DesignerNameRefusal(const std::string& typed, const std::string& why
 
 } // namespace
 
-std::string TfrmMain::DesignerNameCheck(const std::string& before, const std::string& newName) const
+std::string TfrmMain::DesignerNameOwnRefusal(const std::string& before, const std::string& newName) const
 {
     const std::string trimmed = Trim(newName);
     if (trimmed.empty())
         return EmptyNameText;
     if (IsJavaReservedWord(trimmed))
         return DesignerNameRefusal(trimmed, "it is a Java word", before);
-    const TMosUnit* unit = FDesigner->GetUnit();
+    const TMosUnit* unit = FDesigner ? FDesigner->GetUnit() : nullptr;
+    if (!unit || unit->GetName() != before || trimmed == before)
+        return {};
+    // The form is its unit, its files and its class, named after it.
+    if (const std::string refusal = UnitNameRefusal("form", trimmed); !refusal.empty())
+        return refusal;
+    if (const TMosUnit* holder = FormNameHolder(FProject.get(), unit, trimmed))
+        return std::string(SUnitNameInUse) + " The unit " + holder->GetName() + " has it.";
+    const std::string problem = JavaNameProblem(SanitizeIdentifier(trimmed));
+    return problem.empty() ? std::string() : DesignerNameRefusal(trimmed, problem, before);
+}
+
+std::string TfrmMain::DesignerNameCheck(const std::string& before, const std::string& newName) const
+{
+    if (std::string own = DesignerNameOwnRefusal(before, newName); !own.empty())
+        return own;
+    const std::string trimmed = Trim(newName);
+    const TMosUnit* unit = FDesigner ? FDesigner->GetUnit() : nullptr;
     const bool renamed = trimmed != Trim(before);
     // The form is its class: its members' names are no clash for it.
     const bool form = unit && unit->GetName() == before;

@@ -541,6 +541,10 @@ private:
     // or renamed (the designer may still refuse a control's name it holds).
     std::string DesignerNameCheck(const std::string& before, const std::string& newName) const;
     std::string DesignerRenameRefusal(const std::string& before, const std::string& newName);
+    // The refusal of a name for itself, whatever holds it in the form:
+    // empty, a Java word, for a form a name its class cannot have or one
+    // another unit has; empty when none.
+    std::string DesignerNameOwnRefusal(const std::string& before, const std::string& newName) const;
     // A value the designer would not take is reported, and the grid shows
     // the one kept.
     void RefuseValue(const std::string& name, const std::string& text, const std::string& kept);
@@ -565,6 +569,9 @@ private:
     void OnCreateNewForm(TMessage& message);
     void OnFormChanged(TMessage& message);
     void OnDeleteControl(TMessage& message);
+    // Edit > Delete on the control the user picked last in a form's
+    // window, as its Delete key; false when the pick was no control.
+    bool DeleteControlPickedLast();
     // Before a control is deleted: asks when the program uses it; 1 keeps it.
     void OnIsControlKept(TMessage& message);
     // Asks before a form is renamed that other units' inline Java names.
@@ -648,6 +655,9 @@ private:
     // by a save or a close that drops nothing.
     TCurrentCopy FKeptCopy;
     bool FGridUpdating = false;
+    // The user's last pick was a control in a form's window, not an
+    // element of a page: Edit > Delete deletes it.
+    bool FControlPickedLast = false;
     CPanelcraft* FDesigner = nullptr;                // the designer whose form the grids show
     std::unique_ptr<CPanelcraft> FDefaultDesigner;   // the designer made at start-up
     // The records the grids' cells point at, kept until the grids are refilled.

@@ -28,6 +28,7 @@
 #include "javatools/debuglog/debuglog.h"
 #include "javatools/panelcraft.h"
 #include "javatools/vdjavavm.h"
+#include "language/javaliteral.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
 #include "model/formcachebase.h"
@@ -59,6 +60,7 @@ const char* const FormParentClass = "vardaneBlackboxes.windowsAndDialogBoxes.For
 const char* const ConsoleClass = "vardaneBlackboxes.programControl.Console";
 const char* const MainFormName = "MainForm";
 constexpr int CustomPosition = 5;
+const char* const ApplicationPropertiesTitle = "Application Properties";
 // How often a termination that a build held up looks whether it is over.
 constexpr int BuildEndLookMs = 100;
 
@@ -100,9 +102,12 @@ int NumberOr0(const std::string& word)
     return TryStrToInt(Trim(word), value) ? value : 0;
 }
 
+// The title as a Java string: the text is the constructor call's, and a
+// quote or a backslash typed into the title broke the program's build
+// (read back, the dialog shows the title the form's rows hold).
 std::string BuildMainFormText(const TMainFormShape& shape)
 {
-    const std::string head = "(\"" + shape.Title + "\"";
+    const std::string head = "(" + QuoteJavaString(shape.Title);
     if (shape.Position == CustomPosition)
         return head + "," + std::to_string(shape.Top) + "," + std::to_string(shape.Left) + "," +
                std::to_string(shape.Width) + "," + std::to_string(shape.Height) + ")";
@@ -168,6 +173,27 @@ void ShowShapeInDialog(TfrmNewApplication& dialog, const TMainFormShape& shape)
     dialog.edLeft->SetValue(shape.Left);
     dialog.edWidth->SetValue(shape.Width);
     dialog.edHeight->SetValue(shape.Height);
+}
+
+// The main form's title and bounds as its rows, shown for it, say.
+void ReadShapeFromRows(const TfrmMain& main, TMainFormShape& shape)
+{
+    shape.Title = main.PropertyGridValue("title");
+    const auto number = [&main](const char* row, int otherwise) {
+        int value = 0;
+        return TryStrToInt(Trim(main.PropertyGridValue(row)), value) ? value : otherwise;
+    };
+    shape.Width = number("width", shape.Width);
+    shape.Height = number("height", shape.Height);
+    if (shape.Position != CustomPosition)
+        return;
+    shape.Left = number("left", shape.Left);
+    shape.Top = number("top", shape.Top);
+}
+
+bool IsTrueText(const std::string& text)
+{
+    return LowerCase(Trim(text)) == "true";
 }
 
 void WriteValueText(TSymbol& symbol, const std::string& text)
@@ -775,14 +801,35 @@ void TfrmMain::EditMainFormProperties()
         return;
     }
     TfrmNewApplication dialog(this);
+    dialog.setWindowTitle(ApplicationPropertiesTitle);
     dialog.NameIsNew = false;
     dialog.edApplicationName->setText(ToQString(FProject->GetTitle()));
-    dialog.cbMainMenu->setChecked(false);
-    dialog.cbStatusBar->setChecked(false);
-    ShowShapeInDialog(dialog, ParseMainFormText(ReadValueText(*symbol)));
+    TMainFormShape shape = ParseMainFormText(ReadValueText(*symbol));
+    // The main form's rows are what the user sees of it: the dialog shows
+    // them, and what it changes goes there, into the designer's window and
+    // into the form's generated Java, whose title and bounds the running
+    // program shows.
+    TMosUnit* form = FProject->FindUnit(symbol->GetTypeName());
+    const bool designed = form && EditForm(form);
+    if (designed)
+        ReadShapeFromRows(*this, shape);
+    dialog.cbMainMenu->setChecked(designed && IsTrueText(PropertyGridValue("mainMenu")));
+    dialog.cbStatusBar->setChecked(designed && IsTrueText(PropertyGridValue("statusBar")));
+    ShowShapeInDialog(dialog, shape);
     if (ShowModal(dialog) != mrOk)
         return;
-    WriteValueText(*symbol, BuildMainFormText(ShapeOfDialog(dialog)));
+    const TMainFormShape edited = ShapeOfDialog(dialog);
+    WriteValueText(*symbol, BuildMainFormText(edited));
+    // The user may have clicked into another form's window meanwhile.
+    if (designed && EditForm(form)) {
+        FDesigner->SetStringValue("title", edited.Title);
+        FDesigner->SetFormSize(edited.Width, edited.Height);
+        if (edited.Position == CustomPosition)
+            FDesigner->SetFormPosition(edited.Left, edited.Top);
+        FDesigner->SetBoolValue("mainMenu", dialog.cbMainMenu->isChecked());
+        FDesigner->SetBoolValue("statusBar", dialog.cbStatusBar->isChecked());
+        FillGridsFromDesigner();
+    }
     FProject->MarkModified();
 }
 

@@ -831,6 +831,12 @@ void CJavaPanelcraft::DeleteComponent(const std::string& componentName)
     Components.erase(entry);
 }
 
+void CJavaPanelcraft::DeleteSelection()
+{
+    TJniLocalFrame frame(Env);
+    CallVoid(true, "deleteSelection", "()V");
+}
+
 int CJavaPanelcraft::RenameSelection(const std::string& newName)
 {
     if (Busy)

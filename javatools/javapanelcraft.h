@@ -73,6 +73,7 @@ public:
                           const std::string& className) override;
     // Forgets the component; its member symbol stays in the unit.
     void DeleteComponent(const std::string& componentName) override;
+    void DeleteSelection() override;
     // 0 done or nothing to do, 1 busy, 255 name taken (by another
     // component, or by another member of the unit).
     int RenameSelection(const std::string& newName) override;

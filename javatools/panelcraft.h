@@ -126,6 +126,10 @@ public:
     virtual TSymbol* AddComponent(void* component, const std::string& componentName,
                                   const std::string& className);
     virtual void DeleteComponent(const std::string& componentName) = 0;
+    // Deletes the selected control as the Delete key in the form's window
+    // does (asking first where the program uses it); nothing for a
+    // designer without windows or controls.
+    virtual void DeleteSelection() {}
     // 0 done or nothing to do, 1 busy, 255 name taken, FormNameRefused
     // when the selection is the form and its unit's project refuses the
     // name (RenameForm); the form keeps its name.

@@ -182,6 +182,55 @@ bool IsJavaReservedWord(const std::string& word)
 
 namespace {
 
+bool IsLatin1Letter(unsigned char c)
+{
+    if (c < 0x80)
+        return std::isalpha(c) != 0;
+    return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// The length of a "\uXXXX" escape at the place, 0 for none.
+std::size_t EscapeAt(const std::string& text, std::size_t at)
+{
+    if (text.compare(at, 2, "\\u") != 0 || at + 6 > text.size())
+        return 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return 0;
+    return 6;
+}
+
+} // namespace
+
+bool IsJavaIdentifier(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t escape = EscapeAt(text, at)) {
+            at += escape;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool digit = std::isdigit(c) != 0;
+        if (!(IsLatin1Letter(c) || c == '_' || c == '$' || (digit && at > 0)))
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string JavaNameProblem(const std::string& javaName)
+{
+    if (IsJavaReservedWord(javaName))
+        return "it is a Java word";
+    if (!IsJavaIdentifier(javaName))
+        return "it is not a Java name";
+    return {};
+}
+
+namespace {
+
 bool IsControlCharacter(char c)
 {
     const auto u = static_cast<unsigned char>(c);

@@ -38,6 +38,14 @@ bool IsUpperCaseText(const std::string& text);
 // A word Java reserves (its keywords and the literals true, false, null):
 // no name of a program's member may be one.
 bool IsJavaReservedWord(const std::string& word);
+// Whether the text is a name in Java's grammar: a letter, '_' or '$', then
+// those and digits. Latin-1's letters count, and a character beyond it as
+// the text holds it (a "\uXXXX" escape).
+bool IsJavaIdentifier(const std::string& text);
+// Why Java cannot take the text as a name of the program's own, in the
+// user's words ("it is a Java word", "it is not a Java name"); empty when
+// it can.
+std::string JavaNameProblem(const std::string& javaName);
 
 // Names that name files in the project folder: a project's title and its
 // units' names ("<name>.kxc", ".kxm", ".ilc", ".java", the title's ".res"

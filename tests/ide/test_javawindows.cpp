@@ -366,6 +366,16 @@ void CloseAsWindowManager(unsigned long window)
     XSync(display, False);
 }
 
+void MinimiseAsUser(unsigned long window)
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display || !window)
+        return;
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XSync(display, False);
+}
+
 namespace {
 
 // The extension's entry points, as its protocol library documents them.

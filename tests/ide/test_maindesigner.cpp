@@ -579,7 +579,8 @@ TEST_F(TMainDesignerTest, EventButtonWithoutHandlerProposesNameAndEventAndOpensT
 }
 
 // A handler typed as a Java name is the method's name as typed, on the
-// chart's Start and End too; other text is made one word by word.
+// chart's Start and End too; other text is made one word by word (one that
+// then is no Java name is refused: TWindowDesignerTest).
 TEST_F(TMainDesignerTest, TypedHandlerNameIsTheMethodNameTheChartShows)
 {
     const struct {
@@ -588,7 +589,7 @@ TEST_F(TMainDesignerTest, TypedHandlerNameIsTheMethodNameTheChartShows)
     } cases[] = {{"button1_actionPerformed", "button1_actionPerformed"},
                  {"$onClick2", "$onClick2"},
                  {"ok pressed now", "OkPressedNow"},
-                 {"2nd click", "2ndClick"}};
+                 {"click 2nd", "Click2nd"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         NewProject(); // each case's button1 is the only one of its project

@@ -71,6 +71,10 @@ unsigned long FocusedTopWindow();
 // (WM_DELETE_WINDOW).
 void CloseAsWindowManager(unsigned long window);
 
+// Minimises the window as the user's minimise button does: the window
+// manager is asked to iconify it (WM_CHANGE_STATE).
+void MinimiseAsUser(unsigned long window);
+
 // Unmaps the window as another client (a window manager) would.
 void UnmapAsAnotherClient(unsigned long window);
 

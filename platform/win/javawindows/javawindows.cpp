@@ -541,7 +541,16 @@ bool TJavaWindowHold::HasQueuedEvents() const
     return State->Watch.HasQueuedEvents();
 }
 
-std::vector<unsigned long> FindJavaFrames(const std::string& title)
+namespace {
+
+bool Minimised(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    const std::vector<unsigned long> words = LongProperty(display, window, state, state);
+    return !words.empty() && words.front() == static_cast<unsigned long>(IconicState);
+}
+
+std::vector<unsigned long> JavaFramesWhere(const std::string& title, bool (*shownSo)(Display*, Window))
 {
     std::vector<unsigned long> found;
     const TDisplay display;
@@ -549,7 +558,7 @@ std::vector<unsigned long> FindJavaFrames(const std::string& title)
         return found;
     for (const Window window : ClientWindows(display.Get())) {
         if (!OwnedByThisProcess(display.Get(), window) || !IsJavaFrame(display.Get(), window) ||
-            !Viewable(display.Get(), window))
+            !shownSo(display.Get(), window))
             continue;
         const std::string shown = Title(display.Get(), window);
         if (IsJavaWindowTitle(jwkPalette, shown) || IsJavaWindowTitle(jwkPropertyEditor, shown))
@@ -558,6 +567,18 @@ std::vector<unsigned long> FindJavaFrames(const std::string& title)
             found.push_back(window);
     }
     return found;
+}
+
+} // namespace
+
+std::vector<unsigned long> FindJavaFrames(const std::string& title)
+{
+    return JavaFramesWhere(title, Viewable);
+}
+
+std::vector<unsigned long> FindMinimisedJavaFrames(const std::string& title)
+{
+    return JavaFramesWhere(title, Minimised);
 }
 
 bool KeepJavaWindowAbove(unsigned long window, unsigned long owner)

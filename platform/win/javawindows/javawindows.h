@@ -60,6 +60,10 @@ unsigned long JavaWindowParent(unsigned long window);
 // editor, titled exactly so; with an empty title, all of them.
 std::vector<unsigned long> FindJavaFrames(const std::string& title);
 
+// The same frames while minimised (WM_STATE iconic): a window manager
+// unmaps them, and only it brings them back.
+std::vector<unsigned long> FindMinimisedJavaFrames(const std::string& title);
+
 // Makes the window a transient of the owner: a window manager keeps it
 // above the owner. False when either is gone.
 bool KeepJavaWindowAbove(unsigned long window, unsigned long owner);

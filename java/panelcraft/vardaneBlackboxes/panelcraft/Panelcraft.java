@@ -1043,9 +1043,28 @@ public class Panelcraft implements DesignOverlay.Host {
                 if (h != null)
                     currentForm.handlers.put(newName, h);
             } else if (target instanceof DesignForm) {
-                ((DesignForm) target).setName(newName);
+                renameForm((DesignForm) target, newName);
             }
         }
+    }
+
+    // The form is found by its name (its code for the build, its save, its
+    // activation): a renamed form kept under the old name was built empty.
+    private void renameForm(DesignForm form, String newName) {
+        String oldName = form.getName();
+        form.setName(newName);
+        Map<String, String> own = form.handlers.remove(oldName);
+        if (own != null)
+            form.handlers.put(newName, own);
+        if (forms.get(oldName) != form)
+            return;
+        Map<String, DesignForm> renamed = new LinkedHashMap<>();
+        for (Map.Entry<String, DesignForm> entry : forms.entrySet())
+            renamed.put(entry.getValue() == form ? newName : entry.getKey(), entry.getValue());
+        forms.clear();
+        forms.putAll(renamed);
+        if (oldName.equals(activeForm))
+            activeForm = newName;
     }
 
     private void write(Object target, PropertyDescriptor pd, Object value) {

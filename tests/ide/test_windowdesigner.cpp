@@ -1,0 +1,281 @@
+// The window designer's forms through the main window with the real Java
+// designer: the program built is the one the designer shows, the panel
+// describes one object, and names Java cannot take are refused where typed.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <algorithm>
+#include <tuple>
+
+#include "controls/rxspinedit.h"
+#include "windowdesignertest.h"
+#include "ide/parametergrid.h"
+#include "javatools/javapanelcraft.h"
+#include "model/mosapplication.h"
+#include "model/mosunit.h"
+#include "model/newapplication.h"
+#include "model/symboltable.h"
+#include "tests/eventwait.h"
+#include "tests/testdir.h"
+#include "xtopwindows.h"
+
+namespace {
+
+// Each box's text since the last look.
+std::vector<std::string> Texts(std::vector<TDialogRequest>& boxes)
+{
+    std::vector<std::string> texts;
+    for (const TDialogRequest& box : boxes)
+        texts.push_back(box.Text);
+    boxes.clear();
+    return texts;
+}
+
+} // namespace
+
+// A form renamed through its name row is built with its title, bounds and
+// controls (it was built empty under its new name), before a save and after.
+TEST_F(TWindowDesignerTest, ARenamedFormIsBuiltWithWhatItsDesignerHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    const std::string button = Place("FrmHello", "javax.swing.JButton", 20, 20);
+    ASSERT_FALSE(button.empty());
+    ClickInForm("FrmHello");
+    ASSERT_TRUE(TypeProperty("name", "FrmMain"));
+    ASSERT_NE(Unit("FrmMain"), nullptr) << ::testing::PrintToString(Texts(Boxes));
+    EXPECT_EQ(PanelForm(), "Form: FrmMain");
+    EXPECT_EQ(Window->PropertyGridValue("name"), "FrmMain");
+    for (const bool saved : {false, true}) {
+        if (saved)
+            Save();
+        ASSERT_TRUE(Build()) << Window->MessageLines().GetText();
+        const TFormView built = BuiltView("FrmMain");
+        EXPECT_EQ(built, DesignerView("FrmMain")) << "saved " << saved;
+        ASSERT_EQ(built.Controls.size(), 1u) << built;
+        EXPECT_EQ(built.Controls[0].Name, button);
+        EXPECT_EQ(built.Title, "Hello");
+    }
+    EXPECT_EQ(SavedView("FrmMain"), DesignerView("FrmMain"));
+}
+
+// Right after a two-form project opens, the panel's line and its rows are
+// of one form, and what is typed there goes to that form.
+TEST_F(TWindowDesignerTest, AfterOpeningTwoFormsThePanelsLineAndRowsAreOfOneForm)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    TMosUnit* second = NewForm();
+    ASSERT_NE(second, nullptr);
+    const std::string secondName = second->GetName();
+    ASSERT_TRUE(TypeProperty("title", "Second"));
+    ClickInForm("FrmHello");
+    Save();
+    for (int open = 0; open < 2; ++open) {
+        ASSERT_NO_FATAL_FAILURE(CloseAndReopen());
+        const std::string line = PanelForm();
+        const std::string rows = Window->PropertyGridValue("name");
+        ASSERT_TRUE(line == "Form: FrmHello" || line == "Form: " + secondName) << line;
+        EXPECT_EQ(line, "Form: " + rows) << "open " << open;
+        const std::string typed = "Typed " + std::to_string(open);
+        ASSERT_TRUE(TypeProperty("title", typed));
+        EXPECT_EQ(DesignerView(rows).Title, typed) << rows;
+        const std::string other = rows == "FrmHello" ? secondName : std::string("FrmHello");
+        EXPECT_NE(DesignerView(other).Title, typed) << other;
+        Save();
+    }
+}
+
+namespace {
+
+// The Application Properties dialog as it opened, and its answer.
+struct TPropertiesSeen {
+    std::string Title;
+    std::string FormTitle;
+    bool MainMenu = false;
+    bool StatusBar = false;
+    int Width = 0;
+    int Height = 0;
+};
+
+} // namespace
+
+// Tools > Application Properties shows the project's values under a title
+// that says what it does, and its new title and size reach the main form's
+// rows, its designer, the built form and the constructor call alike.
+TEST_F(TWindowDesignerTest, ApplicationPropertiesChangesTheMainFormWhereTheUserSeesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    ASSERT_TRUE(TypeProperty("mainMenu", "True"));
+    const bool statusBar = Window->PropertyGridValue("statusBar") == "true";
+    TPropertiesSeen seen;
+    ModalAnswer = [&seen, statusBar](QWidget& form) {
+        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+        if (!dialog)
+            return int(mrCancel);
+        seen = {FromQString(dialog->windowTitle()), FromQString(dialog->edTitle->text()),
+                dialog->cbMainMenu->isChecked(), dialog->cbStatusBar->isChecked(),
+                static_cast<int>(dialog->edWidth->GetValue()), static_cast<int>(dialog->edHeight->GetValue())};
+        dialog->edTitle->setText("Greetings");
+        dialog->edWidth->SetValue(520);
+        dialog->edHeight->SetValue(330);
+        dialog->cbStatusBar->setChecked(!statusBar);
+        return int(mrOk);
+    };
+    Window->Item("ApplicationProperties1")->trigger();
+    ModalAnswer = {};
+    Settle();
+    EXPECT_EQ(seen.Title, "Application Properties");
+    EXPECT_EQ(seen.FormTitle, "Hello");
+    EXPECT_TRUE(seen.MainMenu);
+    EXPECT_EQ(seen.StatusBar, statusBar);
+    const TFormView shown = DesignerView("FrmHello");
+    EXPECT_EQ(shown.Title, "Greetings");
+    ASSERT_EQ(shown.Bounds.size(), 4u);
+    EXPECT_EQ(shown.Bounds[2], 520);
+    EXPECT_EQ(shown.Bounds[3], 330);
+    EXPECT_EQ(PanelForm(), "Form: FrmHello");
+    EXPECT_EQ(Window->PropertyGridValue("title"), "Greetings");
+    EXPECT_EQ(Window->PropertyGridValue("statusBar"), statusBar ? "false" : "true");
+    ASSERT_TRUE(Build()) << Window->MessageLines().GetText();
+    EXPECT_EQ(BuiltView("FrmHello"), shown);
+    EXPECT_NE(FileText(Folder + "Hello.java").find("\"Greetings\""), std::string::npos);
+
+    ModalAnswer = [&seen](QWidget& form) {
+        auto* dialog = dynamic_cast<TfrmNewApplication*>(&form);
+        if (!dialog)
+            return int(mrCancel);
+        seen.StatusBar = dialog->cbStatusBar->isChecked();
+        seen.Width = static_cast<int>(dialog->edWidth->GetValue());
+        return int(mrCancel);
+    };
+    Window->Item("ApplicationProperties1")->trigger();
+    ModalAnswer = {};
+    EXPECT_EQ(seen.StatusBar, !statusBar);
+    EXPECT_EQ(seen.Width, 520);
+}
+
+// A name Java cannot take is refused where it is typed, saying why, and
+// the old name stays: a form's, a control's and an event handler's.
+TEST_F(TWindowDesignerTest, NamesJavaCannotTakeAreRefusedWhereTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    const std::string second = NewForm()->GetName();
+    const std::string button = Place("FrmHello", "javax.swing.JButton", 20, 20);
+    ASSERT_FALSE(button.empty());
+    const std::string InUse =
+        "Error! The unit name selected is already in use in this application.  Please choose a new unit name.";
+    struct TCase {
+        std::string Control; // empty: the form
+        std::string Typed;
+        std::string Refusal;
+    };
+    const std::vector<TCase> cases = {
+        {"", "1abc", "\"1abc\" cannot be the name: it is not a Java name. FrmHello keeps its name."},
+        {"", "a.b", "\"a.b\" cannot be the name: it is not a Java name. FrmHello keeps its name."},
+        {"", "class", "\"class\" cannot be the name: it is a Java word. FrmHello keeps its name."},
+        {"", "Hello", InUse + " The unit Hello has it."},
+        {"", second, InUse + " The unit " + second + " has it."},
+        {"", "VDForm_Hello_0", InUse + " The unit " + second + " has it."},
+        {button, "int", "\"int\" cannot be the name: it is a Java word. " + button + " keeps its name."},
+    };
+    for (const TCase& c : cases) {
+        ClickInForm("FrmHello", c.Control);
+        Texts(Boxes);
+        ASSERT_TRUE(TypeProperty("name", c.Typed)) << c.Typed;
+        EXPECT_EQ(Texts(Boxes), std::vector<std::string>{c.Refusal}) << c.Typed;
+        EXPECT_EQ(Window->PropertyGridValue("name"), c.Control.empty() ? "FrmHello" : c.Control) << c.Typed;
+        EXPECT_NE(Unit("FrmHello"), nullptr) << c.Typed;
+    }
+    ASSERT_TRUE(Build()) << Window->MessageLines().GetText();
+
+    ClickInForm("FrmHello", button);
+    const int row = EventRow("actionPerformed");
+    ASSERT_GE(row, 0);
+    for (const auto& [typed, refusal] : std::vector<std::pair<std::string, std::string>>{
+             {"class", "\"class\" cannot be the handler's name: it is a Java word."},
+             {"1abc", "\"1abc\" cannot be the handler's name: it is not a Java name."},
+             {"2nd click", "\"2nd click\" cannot be the handler's name: it is not a Java name."}}) {
+        Texts(Boxes);
+        const std::size_t procedures = Unit("FrmHello")->GetProcedures().size();
+        Window->EventGrid->SetCellStr(1, row, typed);
+        Window->EventGridCellChanged(1, row);
+        Settle();
+        EXPECT_EQ(Texts(Boxes), std::vector<std::string>{refusal}) << typed;
+        EXPECT_EQ(Unit("FrmHello")->GetProcedures().size(), procedures) << typed;
+        EXPECT_EQ(Window->EventGrid->GetCellStr(1, row), "") << typed;
+    }
+    ASSERT_TRUE(Build()) << Window->MessageLines().GetText();
+}
+
+// Edit > Delete on a selected control does what the Delete key does.
+TEST_F(TWindowDesignerTest, EditDeleteDeletesTheSelectedControl)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    const std::string button = Place("FrmHello", "javax.swing.JButton", 20, 20);
+    const std::string label = Place("FrmHello", "javax.swing.JLabel", 20, 90);
+    ASSERT_FALSE(label.empty());
+    ClickInForm("FrmHello", button);
+    QAction* item = Window->Item("Delete1");
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    Settle();
+    const TFormView shown = DesignerView("FrmHello");
+    ASSERT_EQ(shown.Controls.size(), 1u) << shown;
+    EXPECT_EQ(shown.Controls[0].Name, label);
+    EXPECT_EQ(Unit("FrmHello")->GetSymbols()->FindByName(CaptionToIdentifier(button)), nullptr);
+    EXPECT_EQ(Window->PropertyGridValue("name"), "FrmHello") << "the form is selected then";
+    ASSERT_TRUE(Build()) << Window->MessageLines().GetText();
+    EXPECT_EQ(BuiltView("FrmHello"), DesignerView("FrmHello"));
+}
+
+namespace {
+
+class TWindowDesignerOnXTest : public TWindowDesignerTest {
+protected:
+    bool WithDisplay() const override { return true; }
+
+    // The one form window titled so, shown where the user sees its middle.
+    static bool FormWindowSeen(const std::string& title)
+    {
+        const std::vector<unsigned long> frames = FindJavaFrames(title);
+        TJavaWindowRect rect;
+        return frames.size() == 1 && JavaWindowRect(frames.front(), rect) &&
+               ShowsAt(frames.front(), rect.Left + rect.Width / 2, rect.Top + rect.Height / 2);
+    }
+};
+
+} // namespace
+
+// A form window minimised by the user comes back by Forms > Edit Form and by
+// a double click on the form in the project tree, as a closed one does:
+// the main form's window with the main window shown, the second form's
+// without.
+TEST_F(TWindowDesignerOnXTest, AMinimisedFormWindowComesBackByEditFormAndTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    const std::string second = NewForm()->GetName();
+    ASSERT_TRUE(TypeProperty("title", "Second"));
+    for (const auto& [form, title, mainShown] :
+         {std::tuple<std::string, std::string, bool>{second, "Second", false}, {"FrmHello", "Hello", true}}) {
+        if (mainShown)
+            Window->showMaximized();
+        // In front of the main window first, as Edit Form puts it.
+        EditFormByMenu(form);
+        ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FormWindowSeen(title); })) << form;
+        for (const bool byMenu : {true, false}) {
+            const std::vector<unsigned long> frames = FindJavaFrames(title);
+            ASSERT_EQ(frames.size(), 1u) << form;
+            MinimiseAsUser(frames.front());
+            ASSERT_TRUE(WaitForEvent("the form's window minimised", [&] { return !FormWindowSeen(title); }));
+            Settle();
+            if (byMenu)
+                EditFormByMenu(form);
+            else
+                EditFormByTree(form);
+            EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FormWindowSeen(title); }))
+                << form << (byMenu ? " by Edit Form" : " by the tree");
+            EXPECT_EQ(PanelForm(), "Form: " + form);
+        }
+    }
+}
