@@ -271,7 +271,10 @@ private:
         ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FrameState(form.Name) == Shown; }))
             << Done.back() << ": state " << FrameState(form.Name);
         ASSERT_NO_FATAL_FAILURE(HideFrame(form.Name, minimise));
-        ASSERT_TRUE(WaitForEvent("the form's window gone", [&] { return FrameState(form.Name) != Shown; }))
+        // Java learns of an iconifying later than the display shows it.
+        ASSERT_TRUE(WaitForEvent("the form's window gone", [&] {
+            return FrameState(form.Name) != Shown || (minimise && !FindMinimisedJavaFrames("").empty());
+        }))
             << Done.back();
         // The user comes to the menu once the window manager has iconified it.
         if (minimise) {
