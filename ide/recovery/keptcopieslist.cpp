@@ -1,12 +1,15 @@
 #include "ide/recovery/keptcopieslist.h"
 
 #include <QComboBox>
-#include <algorithm>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -65,9 +68,23 @@ TfrmKeptCopies::TfrmKeptCopies(QWidget* parent, std::vector<TKeptCopyRecord> cop
     CancelButton = new QPushButton("Cancel", this);
     layout->addLayout(OkCancelRow(*this, *OkButton, *CancelButton));
     OkButton->setDefault(true);
-    resize(760, 160 + 30 * static_cast<int>(std::min<std::size_t>(Copies.size(), 10)));
+    resize(FittingWidth(), 160 + 30 * static_cast<int>(std::min<std::size_t>(Copies.size(), 10)));
     if (!Answers.empty())
         Answers.front()->setFocus();
+}
+
+// Wide enough to show every column whole (the project's name first), but
+// never wider than the screen: a long path then scrolls instead.
+int TfrmKeptCopies::FittingWidth() const
+{
+    int wanted = 2 * Table->frameWidth() + Table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < Table->columnCount(); ++column)
+        wanted += Table->columnWidth(column);
+    const QMargins margins = layout()->contentsMargins();
+    wanted += margins.left() + margins.right();
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int most = shown ? shown->availableGeometry().width() * 9 / 10 : wanted;
+    return std::max(std::min(wanted, most), std::min(760, most));
 }
 
 TKeptCopyAnswer TfrmKeptCopies::GetAnswer(std::size_t row) const

@@ -29,6 +29,7 @@ public:
 private:
     // A second Restore turns the first into Later.
     void OnlyOneRestore(std::size_t chosen);
+    int FittingWidth() const;
 
     std::vector<TKeptCopyRecord> Copies;
     std::vector<QComboBox*> Answers;
