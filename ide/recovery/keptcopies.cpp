@@ -169,6 +169,14 @@ void RemoveCopyFolder(const std::string& folder)
     fs::remove(HoldFileOf(folder), error);
 }
 
+// Removed only under its hold: a window that took it since the look keeps it.
+void RemoveUnheldCopyFolder(const std::string& folder)
+{
+    const TFileDescriptor hold = TakeHold(folder);
+    if (hold.Valid())
+        RemoveCopyFolder(folder);
+}
+
 // A new folder of this keep's own in place, its hold taken first.
 std::string MakeEntryFolder(const std::string& place, std::time_t at, TFileDescriptor& hold)
 {
@@ -382,7 +390,7 @@ std::vector<TKeptCopyRecord> KeptCopies()
             // Our own name, not being written: a keeper died before its
             // record, so the copy it left is not whole.
             if (IsPlainFileIn(place, JustFilenameL(HoldFileOf(folder))))
-                RemoveCopyFolder(folder);
+                RemoveUnheldCopyFolder(folder);
         }
     }
     std::sort(found.begin(), found.end(),
@@ -392,8 +400,8 @@ std::vector<TKeptCopyRecord> KeptCopies()
 
 void DiscardKeptCopy(const TKeptCopyRecord& record)
 {
-    if (IsOwnFolder(record.Folder) && !HeldElsewhere(record.Folder))
-        RemoveCopyFolder(record.Folder);
+    if (IsOwnFolder(record.Folder))
+        RemoveUnheldCopyFolder(record.Folder);
 }
 
 std::string KeptCopyRefusal(const TKeptCopyRecord& record)
