@@ -29,6 +29,7 @@ class QSplitter;
 class QTabWidget;
 class TClassRegistry;
 class TImageList;
+class TMosApplication;
 class TMosProcedure;
 class TMosProcedureObject;
 class TOpenDialog;
@@ -137,6 +138,9 @@ public:
     std::uint8_t CurrentScope() const;
     TMosProcedure* SelectedMethod() const;
     TSymbol* SelectedParameter() const;
+    // The method "Remove Method" takes: any but an inherited one and the
+    // two the program calls itself; what calls it is asked about.
+    TMosProcedure* SelectedRemovableMethod() const;
     void FillMembers();
     void FillMethods();
     void FillConstants();
@@ -180,6 +184,12 @@ private:
     void OnTempRegistryEvent(int event, TTreeNode* node);
     std::unique_ptr<TMosUnit> GiveUp(TMosUnit* unit);
     TTreeView* ActiveMethodTree() const;
+    // The procedure of the selected method node or of a selected
+    // parameter's method, used or not.
+    TMosProcedure* MethodOfSelection() const;
+    // The open project when it holds the class, whose finder then says what
+    // uses what the wizard removes (classwizardremove.cpp).
+    TMosApplication* ProjectOfClass() const;
     bool IsBuiltInRoot(const TTreeNode* node) const;
     void AddTypedMember(TTreeNode* node);
     void AddClassMember(TTreeNode* node, bool constant);

@@ -25,6 +25,7 @@
 #include "model/objectmanager.h"
 #include "model/symbolutils.h"
 #include "model/treeutils.h"
+#include "model/unitusers.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qtstring.h"
@@ -121,14 +122,28 @@ TTreeView* TClassWizard::ActiveMethodTree() const
     }
 }
 
-TMosProcedure* TClassWizard::SelectedMethod() const
+TMosProcedure* TClassWizard::MethodOfSelection() const
 {
     TTreeView* tree = ActiveMethodTree();
     TTreeNode* node = tree ? tree->GetSelected() : nullptr;
     if (!FUnit || !node)
         return nullptr;
-    TMosProcedure* procedure = ProcedureOf(node->GetParent() ? node->GetParent() : node);
+    return ProcedureOf(node->GetParent() ? node->GetParent() : node);
+}
+
+TMosProcedure* TClassWizard::SelectedMethod() const
+{
+    TMosProcedure* procedure = MethodOfSelection();
     return procedure && IsUnusedProcedure(procedure) ? procedure : nullptr;
+}
+
+TMosProcedure* TClassWizard::SelectedRemovableMethod() const
+{
+    TMosProcedure* procedure = MethodOfSelection();
+    if (!procedure || !IsProcedureRemovable(*procedure))
+        return nullptr;
+    // Only the project's finder can say what calls it.
+    return ProjectOfClass() || IsUnusedProcedure(procedure) ? procedure : nullptr;
 }
 
 TSymbol* TClassWizard::SelectedParameter() const
@@ -144,7 +159,7 @@ TSymbol* TClassWizard::SelectedParameter() const
 void TClassWizard::RefreshButtons()
 {
     AddMethodBtn->setEnabled(CurrentScope() != scNone);
-    RemoveMethodBtn->setEnabled(SelectedMethod() != nullptr);
+    RemoveMethodBtn->setEnabled(SelectedRemovableMethod() != nullptr);
     AddParameterBtn->setEnabled(SelectedMethod() != nullptr);
     RemoveParameterBtn->setEnabled(SelectedParameter() != nullptr);
 }
@@ -153,7 +168,7 @@ void TClassWizard::MethodMenuPopup()
 {
     RefreshButtons();
     AddMethod1->setEnabled(CurrentScope() != scNone);
-    RemoveMethod1->setEnabled(SelectedMethod() != nullptr);
+    RemoveMethod1->setEnabled(SelectedRemovableMethod() != nullptr);
     RenameMethod1->setEnabled(SelectedRenamableMethod() != nullptr);
     AddParameter1->setEnabled(SelectedMethod() != nullptr);
     RemoveParameter1->setEnabled(SelectedParameter() != nullptr);
@@ -355,25 +370,12 @@ void TClassWizard::AddMethodClick()
         OpenProcedurePage(created);
 }
 
-void TClassWizard::RemoveMethodClick()
-{
-    if (TMosProcedure* procedure = SelectedMethod())
-        procedure->GetUnit()->RemoveProcedure(procedure);
-}
-
 void TClassWizard::AddParameterClick()
 {
     if (TMosProcedure* procedure = SelectedMethod()) {
         TfrmParameter dialog(this, procedure);
         dialog.Execute();
     }
-}
-
-void TClassWizard::RemoveParameterClick()
-{
-    TSymbol* parameter = SelectedParameter();
-    if (TMosProcedure* procedure = parameter ? SelectedMethod() : nullptr)
-        procedure->GetLocals()->RemoveSymbol(parameter);
 }
 
 void TClassWizard::ChangeIconClick()
@@ -398,15 +400,4 @@ void TClassWizard::MethodDblClick(TTreeView* tree)
     if (procedure->GetFlags().Test(pfInherited) && AskYesNo("Override the ancestor method ?") != mrYes)
         return;
     PostMessage(FindWindow("TfrmMain", nullptr), MsgOpenProcedure, reinterpret_cast<WPARAM>(procedure), 0);
-}
-
-void TClassWizard::MemberDelete(TTreeView* tree)
-{
-    if (tree == PublMethView || tree == PrivMethView) {
-        RemoveMethodClick();
-        return;
-    }
-    TTreeNode* node = tree->GetSelected();
-    if (FUnit && node && node->GetData())
-        FUnit->GetSymbols()->RemoveSymbol(static_cast<TSymbol*>(node->GetData()));
 }

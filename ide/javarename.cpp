@@ -128,6 +128,67 @@ void AddLine(std::vector<int>& lines, int line)
         lines.push_back(line);
 }
 
+// A name stands as its own unless a dot puts it after another object.
+bool OwnAt(const std::vector<TJavaToken>& tokens, const TJavaRenameKinds& kinds, std::size_t i)
+{
+    return i == 0 || tokens[i - 1].Value != kinds.Dot || (i >= 2 && tokens[i - 2].Value == kinds.This);
+}
+
+// The number of arguments of the call whose "(" is the token at, -1 when
+// none opens there; -2 when a "<" among them leaves it open whether its
+// comma parts type arguments ("new HashMap<K, V>()") or arguments.
+int ArgumentCount(const std::vector<TJavaToken>& tokens, const std::string& text, std::size_t at)
+{
+    const auto sign = [&](std::size_t i) { return tokens[i].Count == 1 ? text[tokens[i].At] : '\0'; };
+    if (at >= tokens.size() || sign(at) != '(')
+        return -1;
+    int depth = 0;
+    int commas = 0;
+    for (std::size_t i = at; i < tokens.size(); ++i) {
+        const char c = sign(i);
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if (c == ')' || c == ']' || c == '}')
+            --depth;
+        else if (depth == 1 && c == ',')
+            ++commas;
+        else if (depth == 1 && c == '<')
+            return -2;
+        if (depth == 0)
+            return i == at + 1 ? 0 : commas + 1;
+    }
+    return -2;
+}
+
+// Whether the name's token at i is what the query asks: any use, or a call
+// with its number of arguments.
+bool CallMatches(const std::vector<TJavaToken>& tokens, const std::string& text, std::size_t i,
+                 const TJavaNameQuery& query)
+{
+    return query.Arguments < 0 || ArgumentCount(tokens, text, i + 1) == query.Arguments;
+}
+
+// The lines where the name stands as its own, called with the query's
+// number of arguments.
+std::optional<std::vector<int>> OwnCallLines(TSyntaxMemoParser& javaParser, const std::string& text,
+                                             const TJavaNameQuery& query)
+{
+    const TJavaRenameKinds kinds(javaParser);
+    const std::optional<std::vector<TJavaToken>> found = SignificantTokens(javaParser, kinds, text);
+    if (!found)
+        return std::nullopt;
+    const std::vector<TJavaToken>& tokens = *found;
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TJavaToken& token = tokens[i];
+        if (token.Value == kinds.Identifier && token.Count == query.Name.size() &&
+            text.compare(token.At, token.Count, query.Name) == 0 && OwnAt(tokens, kinds, i) &&
+            CallMatches(tokens, text, i, query))
+            AddLine(lines, LineAt(text, token.At));
+    }
+    return lines;
+}
+
 // The lines where the name is a member of one of the query's objects: a
 // name given, or one the text declares of one of its classes ("Helper h").
 std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const std::string& text,
@@ -141,10 +202,7 @@ std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const
     const auto word = [&](std::size_t i) {
         return tokens[i].Value == kinds.Identifier ? text.substr(tokens[i].At, tokens[i].Count) : std::string();
     };
-    // A name stands as its own unless a dot puts it after another object.
-    const auto ownAt = [&](std::size_t i) {
-        return i == 0 || tokens[i - 1].Value != kinds.Dot || (i >= 2 && tokens[i - 2].Value == kinds.This);
-    };
+    const auto ownAt = [&](std::size_t i) { return OwnAt(tokens, kinds, i); };
     std::set<std::string> objects(query.Objects.begin(), query.Objects.end());
     const std::set<std::string> classes(query.Classes.begin(), query.Classes.end());
     for (std::size_t i = 1; i < tokens.size(); ++i)
@@ -152,7 +210,8 @@ std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const
             objects.insert(word(i));
     std::vector<int> lines;
     for (std::size_t i = 2; i < tokens.size(); ++i)
-        if (word(i) == query.Name && tokens[i - 1].Value == kinds.Dot && objects.contains(word(i - 2)) && ownAt(i - 2))
+        if (word(i) == query.Name && tokens[i - 1].Value == kinds.Dot && objects.contains(word(i - 2)) &&
+            ownAt(i - 2) && CallMatches(tokens, text, i, query))
             AddLine(lines, LineAt(text, tokens[i].At));
     return lines;
 }
@@ -186,6 +245,8 @@ std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, con
         return lines;
     if (query.IsMember())
         return MemberLines(javaParser, text, query);
+    if (query.Arguments >= 0)
+        return OwnCallLines(javaParser, text, query);
     const auto found = [&](std::size_t at) { AddLine(lines, LineAt(text, at)); };
     if (!FindOwnJavaName(javaParser, text, name, found))
         return std::nullopt;

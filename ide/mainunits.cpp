@@ -11,6 +11,7 @@
 #include "ide/frmmethods.h"
 #include "ide/mainform.h"
 #include "ide/newunit.h"
+#include "ide/procedureremoval.h"
 #include "ide/vdunitselect.h"
 #include "model/classinfo.h"
 #include "model/classregistry.h"
@@ -348,18 +349,8 @@ void TfrmMain::RemoveUnitAsked(TMosUnit* unit, bool askAlways)
 void TfrmMain::RemoveProcedure1Click()
 {
     TMosProcedure* procedure = FSelectedProcedure;
-    TMosUnit* unit = procedure && IsProcedureRemovable(*procedure) ? procedure->GetUnit() : nullptr;
-    if (!unit || !FProject)
-        return;
-    const std::vector<std::string> users = UsersOfProcedure(*FProject, *procedure);
-    const std::string caption = procedure->GetCaption();
-    if (!users.empty() && AskYesNo(UsedByText(caption, users) +
-                                   ". Removed, the program no longer builds where it is used. Remove Procedure: " +
-                                   caption + "?") != mrYes)
-        return;
-    FProject->NoteRemovedMember(
-        {unit->GetName(), {}, SanitizeIdentifier(procedure->GetName()), caption, procedure->GetId()});
-    unit->RemoveProcedure(procedure);
+    if (procedure && FProject && IsProcedureRemovable(*procedure))
+        RemoveProcedureAsked(*FProject, *procedure, "Remove Procedure");
 }
 
 // ------------------------------------------------------------ procedures

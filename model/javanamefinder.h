@@ -24,6 +24,8 @@ struct TJavaNameQuery {
     std::string Name;
     std::vector<std::string> Objects;
     std::vector<std::string> Classes;
+    // A call of the name with that many arguments only; -1: any use.
+    int Arguments = -1;
 };
 
 // The lines (from 1) where the text names what the query asks; none when

@@ -208,11 +208,47 @@ bool TableHas(const TSymbolTable* table, const std::string& javaName)
     return false;
 }
 
-// Whether the unit has what was removed again (a member, or a local of the
-// same procedure).
+int ParameterCount(const TMosProcedure& procedure)
+{
+    const auto& symbols = procedure.GetLocals()->GetSymbolList();
+    return static_cast<int>(std::count_if(symbols.begin(), symbols.end(), [](const auto& entry) {
+        return entry.second->GetScope() == scParameter;
+    }));
+}
+
+// A member of the unit as the other units' Java reaches it: through an
+// object of the unit's class, or the class itself for a static one.
+TJavaNameQuery ForeignQuery(const TMosApplication& project, const TMosUnit& unit, const std::string& javaName)
+{
+    std::vector<std::string> objects = ObjectsOfUnit(project, unit);
+    const std::vector<std::string> classes = UnitJavaNames(unit);
+    objects.insert(objects.end(), classes.begin(), classes.end());
+    return TJavaNameQuery(javaName, objects, classes);
+}
+
+// The Java that calls the unit's procedure of that name with that many
+// arguments: its own unit's and the other units' through its objects.
+std::vector<std::string> JavaCalls(const TMosApplication& project, const TMosUnit& unit, const std::string& javaName,
+                                   int arguments)
+{
+    TJavaNameQuery own(javaName);
+    own.Arguments = arguments;
+    std::vector<std::string> users = JavaUsers(project, JavaTextsOf(unit), own);
+    TJavaNameQuery foreign = ForeignQuery(project, unit, javaName);
+    foreign.Arguments = arguments;
+    AddOnce(users, JavaUsers(project, ProjectJavaTexts(project, &unit), foreign));
+    return users;
+}
+
+// Whether the unit has what was removed again (a member, a local of the
+// same procedure, or a procedure that takes the calls' arguments).
 bool HasMemberNamed(const TMosUnit& unit, const TRemovedMember& member)
 {
     const std::string& javaName = member.JavaName;
+    if (member.Arguments >= 0)
+        return std::any_of(unit.GetProcedures().begin(), unit.GetProcedures().end(), [&](const TMosProcedure* p) {
+            return SanitizeIdentifier(p->GetName()) == javaName && ParameterCount(*p) == member.Arguments;
+        });
     if (!member.ProcedureName.empty())
         return std::any_of(unit.GetProcedures().begin(), unit.GetProcedures().end(), [&](const TMosProcedure* p) {
             return p->GetName() == member.ProcedureName && TableHas(p->GetLocals(), javaName);
@@ -226,9 +262,13 @@ bool HasMemberNamed(const TMosUnit& unit, const TRemovedMember& member)
 std::vector<std::string> UsersOfRemoved(const TMosApplication& project, const TMosUnit& unit,
                                         const TRemovedMember& member)
 {
+    if (member.Arguments >= 0)
+        return JavaCalls(project, unit, member.JavaName, member.Arguments);
     if (member.ProcedureName.empty()) {
         std::vector<std::string> users = member.ProcedureId ? ChartUsers(unit, '$', member.ProcedureId)
                                                             : std::vector<std::string>{};
+        if (member.SymbolId)
+            AddOnce(users, ChartUsers(unit, '#', member.SymbolId));
         AddOnce(users, UsersOfMember(project, unit, member.JavaName, 0));
         return users;
     }
@@ -332,11 +372,7 @@ std::vector<std::string> UsersOfMember(const TMosApplication& project, const TMo
 std::vector<std::string> ForeignUsersOfMember(const TMosApplication& project, const TMosUnit& unit,
                                               const std::string& javaName)
 {
-    std::vector<std::string> objects = ObjectsOfUnit(project, unit);
-    const std::vector<std::string> classes = UnitJavaNames(unit);
-    // A static member is reached through the class itself.
-    objects.insert(objects.end(), classes.begin(), classes.end());
-    return JavaUsers(project, ProjectJavaTexts(project, &unit), TJavaNameQuery(javaName, objects, classes));
+    return JavaUsers(project, ProjectJavaTexts(project, &unit), ForeignQuery(project, unit, javaName));
 }
 
 bool IsProcedureRemovable(const TMosProcedure& procedure)
@@ -374,6 +410,13 @@ std::vector<std::string> UsersOfProcedure(const TMosApplication& project, const 
     if (const TMosUnit* unit = procedure.GetUnit())
         AddOnce(users, UsersOfMember(project, *unit, SanitizeIdentifier(procedure.GetName()), 0));
     return users;
+}
+
+std::vector<std::string> JavaCallsOfProcedure(const TMosApplication& project, const TMosProcedure& procedure)
+{
+    const TMosUnit* unit = procedure.GetUnit();
+    return unit ? JavaCalls(project, *unit, SanitizeIdentifier(procedure.GetName()), ParameterCount(procedure))
+                : std::vector<std::string>{};
 }
 
 std::vector<std::string> JavaUsersOfSymbol(const TMosApplication& project, const TSymbol& symbol)
@@ -461,7 +504,7 @@ void NoteRemovedSymbol(TMosApplication& project, const TSymbol& symbol)
     const std::string javaName = SanitizeIdentifier(symbol.GetName());
     for (const TMosUnit* unit : project.GetUnits()) {
         if (symbol.GetOwner() == unit->GetSymbols()) {
-            project.NoteRemovedMember({unit->GetName(), {}, javaName, symbol.GetCaption()});
+            project.NoteRemovedMember({unit->GetName(), {}, javaName, symbol.GetCaption(), 0, symbol.GetId()});
             return;
         }
         for (const TMosProcedure* procedure : unit->GetProcedures())
@@ -471,6 +514,15 @@ void NoteRemovedSymbol(TMosApplication& project, const TSymbol& symbol)
                 return;
             }
     }
+}
+
+void NoteRemovedParameter(TMosApplication& project, const TMosProcedure& procedure, const TSymbol& parameter)
+{
+    NoteRemovedSymbol(project, parameter);
+    if (const TMosUnit* unit = procedure.GetUnit())
+        project.NoteRemovedMember({unit->GetName(), {}, SanitizeIdentifier(procedure.GetName()),
+                                   procedure.GetCaption() + "." + parameter.GetCaption(), 0, 0,
+                                   ParameterCount(procedure)});
 }
 
 bool ByteCodeUsesSymbol(const std::string& byteCode, std::int32_t id) { return ByteCodeNames(byteCode, '#', id); }

@@ -69,6 +69,11 @@ std::vector<std::string> ForeignUsersOfMember(const TMosApplication& project, co
 // that names it (UsersOfMember).
 std::vector<std::string> UsersOfProcedure(const TMosApplication& project, const TMosProcedure& procedure);
 
+// The Java that calls the procedure with as many arguments as it has
+// parameters: its own unit's, and the other units' through an object of
+// its class.
+std::vector<std::string> JavaCallsOfProcedure(const TMosApplication& project, const TMosProcedure& procedure);
+
 // The Java that sees the symbol and names it: its procedure's blocks for a
 // local, for a member what UsersOfMember finds in Java, every unit's Java
 // for one of the project's own.
@@ -99,6 +104,11 @@ std::vector<std::string> UsesOfRemovedMembers(const TMosApplication& project);
 // Notes the symbol (a member or a local of one of the project's units) as
 // removed, before it goes.
 void NoteRemovedSymbol(TMosApplication& project, const TSymbol& symbol);
+
+// Notes the parameter of the procedure as removed, before it goes: the
+// Java of the procedure that names it, and the calls that still pass a
+// value for it.
+void NoteRemovedParameter(TMosApplication& project, const TMosProcedure& procedure, const TSymbol& parameter);
 
 // Whether an element's token text uses the unit's own symbol of that id (a
 // "#id" after a dot is a member of another class, "#12" is not "#1").

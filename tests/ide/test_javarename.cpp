@@ -90,3 +90,44 @@ TEST_F(TJavaRenameTest, TheLinesThatNameTheNameAreFoundAsTheRenameFindsThem)
     }
     EXPECT_EQ(JavaNameLines(Parser, "a(VDForm_Greeter_0);\r\nb();", std::string("VDForm_Greeter_0")), std::nullopt);
 }
+
+// A call with a number of arguments: what still passes a value for a
+// parameter removed. Commas inside strings, nested calls, brackets and
+// lambdas are no arguments of its own; where a "<" leaves it open whether
+// a comma parts type arguments, no count is claimed.
+TEST_F(TJavaRenameTest, ACallIsFoundByItsNumberOfArguments)
+{
+    using TLines = std::vector<int>;
+    const auto call = [](int arguments, std::vector<std::string> objects = {}) {
+        TJavaNameQuery query("greet", std::move(objects), {});
+        query.Arguments = arguments;
+        return query;
+    };
+    const struct {
+        const char* Text;
+        int Arguments;
+        TLines Lines;
+    } cases[] = {
+        {"greet();", 0, {1}},
+        {"greet();", 1, {}},
+        {"greet(\"a, b\");\ngreet('(', 2);", 1, {1}},
+        {"greet(\"a, b\");\ngreet('(', 2);", 2, {2}},
+        {"greet(f(1, 2), x[1, 2]);", 2, {1}},
+        {"greet((a), b -> { f(1, 2); return 3; });", 2, {1}},
+        {"greet /* ( */ (1) // greet(1, 2)\n;", 1, {1}},
+        {"greet(1) + greet(1, 2)", 2, {1}},
+        {"int greet = 1; x = greet;", 0, {}},
+        {"other.greet(1);", 1, {}},
+        {"greet(new HashMap<String, Integer>());", 1, {}},
+        {"greet(new HashMap<String, Integer>());", 2, {}},
+        {"greet(1,", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " with " + std::to_string(c.Arguments));
+        EXPECT_EQ(JavaNameLines(Parser, c.Text, call(c.Arguments)), std::optional<TLines>(c.Lines));
+    }
+    const char* members = "Helper h = new Helper();\nh.greet(1);\nh.greet();\ngreet(1);";
+    EXPECT_EQ(JavaNameLines(Parser, members, call(1, {"h"})), std::optional<TLines>(TLines{2}));
+    EXPECT_EQ(JavaNameLines(Parser, members, call(0, {"h"})), std::optional<TLines>(TLines{3}));
+    EXPECT_EQ(JavaNameLines(Parser, members, call(1)), std::optional<TLines>(TLines{4}));
+}

@@ -28,6 +28,7 @@
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "ide/classwizard.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
 #include "ide/shutdownsignals.h"
@@ -2066,4 +2067,175 @@ TEST_F(TMainUsesTest, AFileBesideTheProjectNamedAsJavasOwnClassIsNoUnitTheProgra
     EXPECT_TRUE(HasLine("Building Complete: " + Folder + "Hello")) << Window->MessageLines().GetText();
     EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
     EXPECT_TRUE(CompilerOutput.empty()) << ::testing::PrintToString(CompilerOutput);
+}
+
+// The class wizard's removals of a class the project holds, each use in
+// each place: "Remove Method", "Remove Parameter" and Delete on a member
+// ask naming the use as the tree and the pages name it, No changes
+// nothing, and after Yes the build refuses in the same words before javac
+// is asked. A parameter its method's chart uses, and one of a method a
+// chart calls, stay out of the wizard's reach (the button is greyed).
+TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
+{
+    enum TKind { Method, Parameter, Member };
+    struct TRow {
+        TKind Kind;
+        const char* Place;
+        std::function<void()> Use;
+        std::string Where; // empty: the command is greyed
+        bool Called = false; // a parameter's use is a call of its method
+    };
+    // Each row's procedures are made again: named here, taken when it runs.
+    const auto named = [this](const std::string& name) {
+        return name == "Run" ? Run : name == "Greet" ? Greet : Work;
+    };
+    const auto callIn = [this, named](const std::string& procedure, const std::string& object) {
+        return [this, named, procedure, object] {
+            if (!object.empty())
+                InlineJava(named(procedure), {"Helper h = new Helper();", object + ".greet(1);"});
+            else
+                InlineJava(named(procedure), {"greet(1);"});
+        };
+    };
+    // An element drawn on the procedure's page as the user draws it.
+    const auto drawIn = [this, named](const std::string& name, VDElement type, std::function<std::string()> byteCode) {
+        return [this, named, name, type, byteCode] {
+            TMosProcedure* procedure = named(name);
+            Window->OpenProcedurePage(procedure);
+            const std::int32_t called = type == veProcedureCall ? Greet->GetId() : 0;
+            ChartOf(procedure)->InsertElement("Drawn", "drawn", EndOf(procedure), called, type, byteCode());
+        };
+    };
+    const auto callOfGreet = [this] { return "$" + std::to_string(Greet->GetId()) + "(1)"; };
+    const auto javaClass = [this](const std::string& line) {
+        return [this, line] { JavaClass("Client", {"public class Client {", "  void f(Helper h) {", line, "  }", "}"}); };
+    };
+    const auto loadedJava = [this](const std::string& line) {
+        return [this, line] { LoadJava("Loaded", {"class Loaded {", "  static void f(Helper h) {", line, "  }", "}"}); };
+    };
+    const std::vector<TRow> rows = {
+        {Method, "a chart element", drawIn("Work", veProcedureCall, callOfGreet), "the chart of Helper.Work"},
+        {Method, "inline Java of its own unit", callIn("Work", ""), "the inline Java of Helper.Work, line 1"},
+        {Method, "inline Java of another unit", callIn("Run", "h"),
+         "the inline Java of Hello.Run, line 2"},
+        {Method, "a Java class unit", javaClass("    h.greet(1);"), "the Java of Client, line 3"},
+        {Method, "a loaded Java file", loadedJava("    h.greet(1);"), "the Java of Loaded, line 3"},
+        {Parameter, "a chart element of its method",
+         drawIn("Greet", veAssignment,
+                [this] {
+                    return "(" + Helper->GetSymbols()->FindByName("count")->GetReference() + "=" +
+                           Greet->GetLocals()->FindByName("times")->GetReference() + ")";
+                }),
+         ""},
+        {Parameter, "a chart element calling its method", drawIn("Work", veProcedureCall, callOfGreet), ""},
+        {Parameter, "inline Java of its method", [this] { InlineJava(Greet, {"int twice = times * 2;"}); },
+         "the inline Java of Helper.Greet, line 1"},
+        {Parameter, "inline Java of its own unit", callIn("Work", ""),
+         "the inline Java of Helper.Work, line 1", true},
+        {Parameter, "inline Java of another unit", callIn("Run", "h"),
+         "the inline Java of Hello.Run, line 2", true},
+        {Parameter, "a Java class unit", javaClass("    h.greet(1);"), "the Java of Client, line 3", true},
+        {Parameter, "a loaded Java file", loadedJava("    h.greet(1);"), "the Java of Loaded, line 3", true},
+        {Member, "a chart element",
+         drawIn("Work", veAssignment,
+                [this] { return "(" + Helper->GetSymbols()->FindByName("count")->GetReference() + "=1)"; }),
+         "the chart of Helper.Work"},
+        {Member, "inline Java of its own unit", [this] { InlineJava(Work, {"count = 2;"}); },
+         "the inline Java of Helper.Work, line 1"},
+        {Member, "inline Java of another unit",
+         [this] { InlineJava(Run, {"Helper h = new Helper();", "h.count = 3;"}); },
+         "the inline Java of Hello.Run, line 2"},
+        {Member, "a Java class unit", javaClass("    h.count = 1;"), "the Java of Client, line 3"},
+        {Member, "a loaded Java file", loadedJava("    h.count = 1;"), "the Java of Loaded, line 3"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Place);
+        SCOPED_TRACE(row.Kind == Method ? "Remove Method" : row.Kind == Parameter ? "Remove Parameter" : "Delete");
+        MakeHelper();
+        auto times = std::make_unique<TSymbol>("times", true, false, false, scParameter, "Integer", tcInteger, "times");
+        ASSERT_TRUE(Greet->GetLocals()->AddSymbol(times));
+        auto count = std::make_unique<TSymbol>("count", true, false, false, scPublic, "Integer", tcInteger, "count");
+        ASSERT_TRUE(Helper->GetSymbols()->AddSymbol(count));
+        ASSERT_NO_FATAL_FAILURE(row.Use());
+
+        // The class shown as the user shows it: its file loaded in the wizard.
+        TMosUnit* owner = Helper;
+        const std::string file = Path("shown.kxc");
+        owner->SaveToFile(file);
+        auto wizard = std::make_unique<TClassWizard>();
+        wizard->LoadUnitFile(file);
+        ASSERT_EQ(wizard->GetUnit(), owner);
+        wizard->PageControl->setCurrentWidget(wizard->CStructure);
+        wizard->StructurePage->setCurrentIndex(0);
+        TTreeView* tree = row.Kind == Member ? wizard->PublMembView : wizard->PublMethView;
+        const std::string method = "Greet";
+        const std::string name = row.Kind == Method ? method : row.Kind == Parameter ? "times" : "count";
+        for (TTreeNode* node : tree->Items().GetNodes())
+            if (node->GetText() == name &&
+                (row.Kind != Parameter || (node->GetParent() && node->GetParent()->GetText() == method)))
+                tree->SetSelected(node);
+        ASSERT_NE(tree->GetSelected(), nullptr);
+        ASSERT_EQ(tree->GetSelected()->GetText(), name);
+        wizard->RefreshButtons();
+        TMosProcedure* procedure = Greet;
+        const auto present = [&] {
+            switch (row.Kind) {
+            case Method: return HasProcedure(owner, procedure);
+            case Parameter: return procedure->GetLocals()->FindByName(name) != nullptr;
+            default: return owner->GetSymbols()->FindByName(name) != nullptr;
+            }
+        };
+        const auto remove = [&](int answer) {
+            std::vector<std::string> asked;
+            SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+                asked.push_back(request.Text);
+                return answer;
+            });
+            switch (row.Kind) {
+            case Method: wizard->RemoveMethodBtn->trigger(); break;
+            case Parameter: wizard->RemoveParameterBtn->trigger(); break;
+            default: QTest::keyClick(tree, Qt::Key_Delete); break;
+            }
+            SetDialogAnswerer([this](TDialogRequest& request) {
+                Boxes.push_back(request);
+                return int(mrOk);
+            });
+            return asked;
+        };
+        QAction* button = row.Kind == Method ? wizard->RemoveMethodBtn : wizard->RemoveParameterBtn;
+        if (row.Where.empty()) {
+            EXPECT_FALSE(button->isEnabled());
+            EXPECT_TRUE(remove(mrYes).empty());
+            EXPECT_TRUE(present());
+            continue;
+        }
+        EXPECT_TRUE(row.Kind == Member || button->isEnabled());
+        const std::string command = row.Kind == Method      ? "Remove Method: "
+                                    : row.Kind == Parameter ? "Remove Parameter: "
+                                                            : "Remove ";
+        const std::string uses = row.Called ? method + " is called by " + row.Where + ", with a value for " + name
+                                            : name + " is used by " + row.Where;
+        const std::string question =
+            uses + ". Removed, the program no longer builds where it is used. " + command + name + "?";
+
+        owner->SetModified(false);
+        EXPECT_EQ(remove(mrNo), std::vector<std::string>{question});
+        EXPECT_TRUE(present()) << "No changes nothing";
+        EXPECT_FALSE(owner->IsModified()) << "No changes nothing";
+        EXPECT_EQ(tree->GetSelected() ? tree->GetSelected()->GetText() : std::string(), name);
+        EXPECT_EQ(remove(mrYes), std::vector<std::string>{question});
+        EXPECT_FALSE(present());
+        wizard.reset();
+
+        Boxes.clear();
+        CompilerOutput.clear();
+        Window->Build1Click();
+        const std::string thing = owner->GetName() + "." + (row.Kind == Parameter ? method + "." : "") + name;
+        const std::string refusal = "The program uses " + thing + ", which is not in the project: " + row.Where + ".";
+        EXPECT_TRUE(HasLine(refusal)) << Window->MessageLines().GetText();
+        EXPECT_FALSE(HasLine("Building Complete: " + Folder + "Hello"));
+        EXPECT_TRUE(CompilerOutput.empty()) << "javac is not asked: " << ::testing::PrintToString(CompilerOutput);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, refusal);
+    }
 }
