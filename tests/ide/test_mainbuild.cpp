@@ -2235,7 +2235,7 @@ TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
         EXPECT_TRUE(HasLine(refusal)) << Window->MessageLines().GetText();
         EXPECT_FALSE(HasLine("Building Complete: " + Folder + "Hello"));
         EXPECT_TRUE(CompilerOutput.empty()) << "javac is not asked: " << ::testing::PrintToString(CompilerOutput);
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, refusal);
+        EXPECT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.empty() ? std::string() : Boxes[0].Text, refusal);
     }
 }
