@@ -2069,13 +2069,68 @@ TEST_F(TMainUsesTest, AFileBesideTheProjectNamedAsJavasOwnClassIsNoUnitTheProgra
     EXPECT_TRUE(CompilerOutput.empty()) << ::testing::PrintToString(CompilerOutput);
 }
 
+namespace {
+
+// The class wizard over the project's Helper, whose Greet takes "times" and
+// which has the member "count".
+class TWizardUsesTest : public TMainUsesTest {
+protected:
+    void MakeHelperClass()
+    {
+        MakeHelper();
+        auto times = std::make_unique<TSymbol>("times", true, false, false, scParameter, "Integer", tcInteger, "times");
+        ASSERT_TRUE(Greet->GetLocals()->AddSymbol(times));
+        auto count = std::make_unique<TSymbol>("count", true, false, false, scPublic, "Integer", tcInteger, "count");
+        ASSERT_TRUE(Helper->GetSymbols()->AddSymbol(count));
+    }
+    // The class shown as the user shows it: its file loaded in the wizard,
+    // the Public tab of Class Structure.
+    std::unique_ptr<TClassWizard> ShowHelper()
+    {
+        const std::string file = Path("shown.kxc");
+        Helper->SaveToFile(file);
+        auto wizard = std::make_unique<TClassWizard>();
+        wizard->LoadUnitFile(file);
+        EXPECT_EQ(wizard->GetUnit(), Helper);
+        wizard->PageControl->setCurrentWidget(wizard->CStructure);
+        wizard->StructurePage->setCurrentIndex(0);
+        return wizard;
+    }
+    // The node of that text (under the method named, for a parameter).
+    static bool Select(TTreeView* tree, const std::string& text, const std::string& parent = "")
+    {
+        for (TTreeNode* node : tree->Items().GetNodes())
+            if (node->GetText() == text &&
+                (parent.empty() || (node->GetParent() && node->GetParent()->GetText() == parent)))
+                tree->SetSelected(node);
+        return tree->GetSelected() && tree->GetSelected()->GetText() == text;
+    }
+    // The questions the command asked, each answered so.
+    std::vector<std::string> Answering(int answer, const std::function<void()>& command)
+    {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        command();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        return asked;
+    }
+};
+
+} // namespace
+
 // The class wizard's removals of a class the project holds, each use in
 // each place: "Remove Method", "Remove Parameter" and Delete on a member
 // ask naming the use as the tree and the pages name it, No changes
 // nothing, and after Yes the build refuses in the same words before javac
 // is asked. A parameter its method's chart uses, and one of a method a
 // chart calls, stay out of the wizard's reach (the button is greyed).
-TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
+TEST_F(TWizardUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
 {
     enum TKind { Method, Parameter, Member };
     struct TRow {
@@ -2151,31 +2206,14 @@ TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Place);
         SCOPED_TRACE(row.Kind == Method ? "Remove Method" : row.Kind == Parameter ? "Remove Parameter" : "Delete");
-        MakeHelper();
-        auto times = std::make_unique<TSymbol>("times", true, false, false, scParameter, "Integer", tcInteger, "times");
-        ASSERT_TRUE(Greet->GetLocals()->AddSymbol(times));
-        auto count = std::make_unique<TSymbol>("count", true, false, false, scPublic, "Integer", tcInteger, "count");
-        ASSERT_TRUE(Helper->GetSymbols()->AddSymbol(count));
+        ASSERT_NO_FATAL_FAILURE(MakeHelperClass());
         ASSERT_NO_FATAL_FAILURE(row.Use());
-
-        // The class shown as the user shows it: its file loaded in the wizard.
         TMosUnit* owner = Helper;
-        const std::string file = Path("shown.kxc");
-        owner->SaveToFile(file);
-        auto wizard = std::make_unique<TClassWizard>();
-        wizard->LoadUnitFile(file);
-        ASSERT_EQ(wizard->GetUnit(), owner);
-        wizard->PageControl->setCurrentWidget(wizard->CStructure);
-        wizard->StructurePage->setCurrentIndex(0);
+        const std::unique_ptr<TClassWizard> wizard = ShowHelper();
         TTreeView* tree = row.Kind == Member ? wizard->PublMembView : wizard->PublMethView;
         const std::string method = "Greet";
         const std::string name = row.Kind == Method ? method : row.Kind == Parameter ? "times" : "count";
-        for (TTreeNode* node : tree->Items().GetNodes())
-            if (node->GetText() == name &&
-                (row.Kind != Parameter || (node->GetParent() && node->GetParent()->GetText() == method)))
-                tree->SetSelected(node);
-        ASSERT_NE(tree->GetSelected(), nullptr);
-        ASSERT_EQ(tree->GetSelected()->GetText(), name);
+        ASSERT_TRUE(Select(tree, name, row.Kind == Parameter ? method : ""));
         wizard->RefreshButtons();
         TMosProcedure* procedure = Greet;
         const auto present = [&] {
@@ -2186,21 +2224,13 @@ TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
             }
         };
         const auto remove = [&](int answer) {
-            std::vector<std::string> asked;
-            SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
-                asked.push_back(request.Text);
-                return answer;
+            return Answering(answer, [&] {
+                switch (row.Kind) {
+                case Method: wizard->RemoveMethodBtn->trigger(); break;
+                case Parameter: wizard->RemoveParameterBtn->trigger(); break;
+                default: QTest::keyClick(tree, Qt::Key_Delete); break;
+                }
             });
-            switch (row.Kind) {
-            case Method: wizard->RemoveMethodBtn->trigger(); break;
-            case Parameter: wizard->RemoveParameterBtn->trigger(); break;
-            default: QTest::keyClick(tree, Qt::Key_Delete); break;
-            }
-            SetDialogAnswerer([this](TDialogRequest& request) {
-                Boxes.push_back(request);
-                return int(mrOk);
-            });
-            return asked;
         };
         QAction* button = row.Kind == Method ? wizard->RemoveMethodBtn : wizard->RemoveParameterBtn;
         if (row.Where.empty()) {
@@ -2225,7 +2255,6 @@ TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
         EXPECT_EQ(tree->GetSelected() ? tree->GetSelected()->GetText() : std::string(), name);
         EXPECT_EQ(remove(mrYes), std::vector<std::string>{question});
         EXPECT_FALSE(present());
-        wizard.reset();
 
         Boxes.clear();
         CompilerOutput.clear();
@@ -2238,4 +2267,45 @@ TEST_F(TMainUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt)
         EXPECT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes.empty() ? std::string() : Boxes[0].Text, refusal);
     }
+}
+
+// A parameter removed leaves the calls that pass a value for it refused
+// only as long as they do: a call mended to the method as it is now is
+// built, and so is the old call once the method takes as many again.
+TEST_F(TWizardUsesTest, ACallMendedAfterAParameterWentIsBuilt)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeHelperClass());
+    // Drawn on, so that the program has it.
+    Window->OpenProcedurePage(Greet);
+    const int page = InlineJava(Run, {"Helper h = new Helper();", "h.greet(1);"});
+    const std::unique_ptr<TClassWizard> wizard = ShowHelper();
+    ASSERT_TRUE(Select(wizard->PublMethView, "times", "Greet"));
+    wizard->RefreshButtons();
+    ASSERT_EQ(Answering(mrYes, [&] { wizard->RemoveParameterBtn->trigger(); }).size(), 1u);
+    ASSERT_EQ(Greet->GetLocals()->FindByName("times"), nullptr);
+    const auto build = [this] {
+        Boxes.clear();
+        CompilerOutput.clear();
+        Window->Build1Click();
+        return HasLine("Building Complete: " + Folder + "Hello");
+    };
+    EXPECT_FALSE(build());
+    EXPECT_TRUE(HasLine("The program uses Helper.Greet.times, which is not in the project: the inline Java of "
+                        "Hello.Run, line 2."))
+        << Window->MessageLines().GetText();
+
+    TStrings* code = Main->GetInlineCodeStore()->GetLines(page);
+    ASSERT_NE(code, nullptr);
+    code->Put(1, "h.greet();");
+    EXPECT_TRUE(build()) << Window->MessageLines().GetText();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+    EXPECT_TRUE(CompilerOutput.empty()) << ::testing::PrintToString(CompilerOutput);
+
+    // The old call again, and the method given a parameter again.
+    code->Put(1, "h.greet(2);");
+    EXPECT_FALSE(build());
+    auto again = std::make_unique<TSymbol>("level", true, false, false, scParameter, "Integer", tcInteger, "level");
+    ASSERT_TRUE(Greet->GetLocals()->AddSymbol(again));
+    EXPECT_TRUE(build()) << Window->MessageLines().GetText();
+    EXPECT_TRUE(CompilerOutput.empty()) << ::testing::PrintToString(CompilerOutput);
 }
