@@ -168,31 +168,12 @@ bool CallMatches(const std::vector<TJavaToken>& tokens, const std::string& text,
     return query.Arguments < 0 || ArgumentCount(tokens, text, i + 1) == query.Arguments;
 }
 
-// The lines where the name stands as its own, called with the query's
-// number of arguments.
-std::optional<std::vector<int>> OwnCallLines(TSyntaxMemoParser& javaParser, const std::string& text,
-                                             const TJavaNameQuery& query)
-{
-    const TJavaRenameKinds kinds(javaParser);
-    const std::optional<std::vector<TJavaToken>> found = SignificantTokens(javaParser, kinds, text);
-    if (!found)
-        return std::nullopt;
-    const std::vector<TJavaToken>& tokens = *found;
-    std::vector<int> lines;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const TJavaToken& token = tokens[i];
-        if (token.Value == kinds.Identifier && token.Count == query.Name.size() &&
-            text.compare(token.At, token.Count, query.Name) == 0 && OwnAt(tokens, kinds, i) &&
-            CallMatches(tokens, text, i, query))
-            AddLine(lines, LineAt(text, token.At));
-    }
-    return lines;
-}
-
-// The lines where the name is a member of one of the query's objects: a
-// name given, or one the text declares of one of its classes ("Helper h").
-std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const std::string& text,
-                                            const TJavaNameQuery& query)
+// The lines where the name stands as the query asks: as its own, or as a
+// member of one of the query's objects (a name given, or one the text
+// declares of one of its classes: "Helper h"); a call with the query's
+// number of arguments when it has one.
+std::optional<std::vector<int>> TokenLines(TSyntaxMemoParser& javaParser, const std::string& text,
+                                           const TJavaNameQuery& query)
 {
     const TJavaRenameKinds kinds(javaParser);
     const std::optional<std::vector<TJavaToken>> found = SignificantTokens(javaParser, kinds, text);
@@ -208,10 +189,14 @@ std::optional<std::vector<int>> MemberLines(TSyntaxMemoParser& javaParser, const
     for (std::size_t i = 1; i < tokens.size(); ++i)
         if (ownAt(i - 1) && classes.contains(word(i - 1)) && !word(i).empty())
             objects.insert(word(i));
+    const auto placed = [&](std::size_t i) {
+        if (!query.IsMember())
+            return ownAt(i);
+        return i >= 2 && tokens[i - 1].Value == kinds.Dot && objects.contains(word(i - 2)) && ownAt(i - 2);
+    };
     std::vector<int> lines;
-    for (std::size_t i = 2; i < tokens.size(); ++i)
-        if (word(i) == query.Name && tokens[i - 1].Value == kinds.Dot && objects.contains(word(i - 2)) &&
-            ownAt(i - 2) && CallMatches(tokens, text, i, query))
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (word(i) == query.Name && placed(i) && CallMatches(tokens, text, i, query))
             AddLine(lines, LineAt(text, tokens[i].At));
     return lines;
 }
@@ -243,10 +228,8 @@ std::optional<std::vector<int>> JavaNameLines(TSyntaxMemoParser& javaParser, con
     const std::string& name = query.Name;
     if (name.empty() || text.find(name) == std::string::npos)
         return lines;
-    if (query.IsMember())
-        return MemberLines(javaParser, text, query);
-    if (query.Arguments >= 0)
-        return OwnCallLines(javaParser, text, query);
+    if (query.IsMember() || query.Arguments >= 0)
+        return TokenLines(javaParser, text, query);
     const auto found = [&](std::size_t at) { AddLine(lines, LineAt(text, at)); };
     if (!FindOwnJavaName(javaParser, text, name, found))
         return std::nullopt;
