@@ -2223,17 +2223,22 @@ TEST_F(TWizardUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt
             default: return owner->GetSymbols()->FindByName(name) != nullptr;
             }
         };
-        const auto remove = [&](int answer) {
+        // The tool button, or the method menu's item: the same command.
+        QAction* button = row.Kind == Method ? wizard->RemoveMethodBtn : wizard->RemoveParameterBtn;
+        QAction* item = row.Kind == Method ? wizard->RemoveMethod1 : wizard->RemoveParameter1;
+        const auto remove = [&](int answer, bool fromMenu = false) {
             return Answering(answer, [&] {
-                switch (row.Kind) {
-                case Method: wizard->RemoveMethodBtn->trigger(); break;
-                case Parameter: wizard->RemoveParameterBtn->trigger(); break;
-                default: QTest::keyClick(tree, Qt::Key_Delete); break;
+                if (row.Kind == Member) {
+                    QTest::keyClick(tree, Qt::Key_Delete);
+                    return;
                 }
+                wizard->MethodMenuPopup();
+                (fromMenu ? item : button)->trigger();
             });
         };
-        QAction* button = row.Kind == Method ? wizard->RemoveMethodBtn : wizard->RemoveParameterBtn;
         if (row.Where.empty()) {
+            wizard->MethodMenuPopup();
+            EXPECT_FALSE(item->isEnabled());
             EXPECT_FALSE(button->isEnabled());
             EXPECT_TRUE(remove(mrYes).empty());
             EXPECT_TRUE(present());
@@ -2253,7 +2258,7 @@ TEST_F(TWizardUsesTest, TheClassWizardsRemovalsAskWhatUsesThemAndTheBuildNamesIt
         EXPECT_TRUE(present()) << "No changes nothing";
         EXPECT_FALSE(owner->IsModified()) << "No changes nothing";
         EXPECT_EQ(tree->GetSelected() ? tree->GetSelected()->GetText() : std::string(), name);
-        EXPECT_EQ(remove(mrYes), std::vector<std::string>{question});
+        EXPECT_EQ(remove(mrYes, true), std::vector<std::string>{question});
         EXPECT_FALSE(present());
 
         Boxes.clear();
