@@ -5888,8 +5888,8 @@ namespace {
 // test leaves.
 class TLockMachineId {
 public:
-    explicit TLockMachineId(std::string id) : Before(SetLockMachineId(std::move(id))) {}
-    ~TLockMachineId() { SetLockMachineId(Before); }
+    explicit TLockMachineId(std::string id) : Before(SetMarkMachineId(std::move(id))) {}
+    ~TLockMachineId() { SetMarkMachineId(Before); }
     TLockMachineId(const TLockMachineId&) = delete;
     TLockMachineId& operator=(const TLockMachineId&) = delete;
 
