@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -25,11 +24,7 @@ namespace {
 constexpr std::string_view RecordSuffix = ".writer";
 constexpr std::size_t MaxRecordSize = 4096;
 
-std::string RecordText()
-{
-    const TProcessMark mark = ProcessMarks::MarkOf(::getpid());
-    return "writer " + std::to_string(mark.Pid) + "\n" + ProcessMarks::RecordLines(mark);
-}
+constexpr const char* RecordWord = "writer";
 
 std::string HeadOf(int fd, std::size_t count)
 {
@@ -65,19 +60,9 @@ std::optional<TProcessMark> WriterOf(const std::string& path, long pid, struct s
     const TFileDescriptor file = OpenOwnFile(path, st);
     if (!file.Valid())
         return std::nullopt;
-    std::istringstream lines(HeadOf(file.Get(), MaxRecordSize));
-    std::string line;
-    std::getline(lines, line);
-    std::istringstream first(line);
-    std::string key;
-    TProcessMark mark;
-    if (!(first >> key >> mark.Pid) || key != "writer" || mark.Pid != pid)
+    std::optional<TProcessMark> mark = ProcessMarks::ReadRecord(HeadOf(file.Get(), MaxRecordSize), RecordWord);
+    if (mark && mark->Pid != pid)
         return std::nullopt;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        fields >> key;
-        ProcessMarks::ReadRecordLine(key, fields, mark);
-    }
     return mark;
 }
 
@@ -156,7 +141,7 @@ void THiveWriterRecord::Make(const std::string& temporary)
     if (!file.Valid())
         throw Exception("Cannot create file \"" + path + "\". " + std::strerror(errno));
     Path = path;
-    const std::string text = RecordText();
+    const std::string text = ProcessMarks::RecordOf(ProcessMarks::MarkOf(::getpid()), RecordWord);
     if (!WriteWholeTo(file.Get(), text.data(), text.size()) || file.Close() != 0)
         throw Exception("Stream write error in file \"" + path + "\". " + std::strerror(errno));
 }

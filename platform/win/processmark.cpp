@@ -208,6 +208,29 @@ bool ReadRecordLine(const std::string& key, std::istream& fields, TProcessMark& 
     return true;
 }
 
+std::string RecordOf(const TProcessMark& mark, const std::string& word)
+{
+    return word + " " + std::to_string(mark.Pid) + "\n" + RecordLines(mark);
+}
+
+std::optional<TProcessMark> ReadRecord(const std::string& text, const std::string& word)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    std::istringstream first(line);
+    std::string key;
+    TProcessMark mark;
+    if (!(first >> key >> mark.Pid) || key != word)
+        return std::nullopt;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        fields >> key;
+        ReadRecordLine(key, fields, mark);
+    }
+    return mark;
+}
+
 } // namespace ProcessMarks
 
 std::optional<std::string> SetMarkMachineId(std::optional<std::string> id)

@@ -61,6 +61,11 @@ std::string RecordLines(const TProcessMark& mark);
 // false when key is none of them.
 bool ReadRecordLine(const std::string& key, std::istream& fields, TProcessMark& mark);
 
+// A record of its own: "<word> <pid>", then RecordLines.
+std::string RecordOf(const TProcessMark& mark, const std::string& word);
+// The mark such a record of word holds; none where text is no such record.
+std::optional<TProcessMark> ReadRecord(const std::string& text, const std::string& word);
+
 } // namespace ProcessMarks
 
 // The machine id marks are made and judged with (this computer's, from

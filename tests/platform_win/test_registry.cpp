@@ -346,7 +346,7 @@ pid_t FreeProcessNumber()
 // A write's record of its writer, as the store makes it, for mark.
 std::string WriterRecord(const TProcessMark& mark)
 {
-    return "writer " + std::to_string(mark.Pid) + "\n" + ProcessMarks::RecordLines(mark);
+    return ProcessMarks::RecordOf(mark, "writer");
 }
 
 // This process's mark, changed by change.
