@@ -43,7 +43,7 @@ void RemoveFoldersOfTheGone(const std::string& runs)
         const std::string record = entry.path().string();
         if (record.size() <= RecordSuffix.size() ||
             std::string_view(record).substr(record.size() - RecordSuffix.size()) != RecordSuffix ||
-            !entry.is_regular_file(error))
+            entry.symlink_status(error).type() != std::filesystem::file_type::regular)
             continue;
         const auto owner = ProcessMarks::ReadRecord(FileText(record), RecordWord);
         if (!owner || ProcessMarks::LifeOf(*owner) != TProcessLife::Gone)
