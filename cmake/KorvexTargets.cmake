@@ -108,6 +108,19 @@ function(korvex_library name kind)
   endif()
 endfunction()
 
+# A second program that test program test runs (a holder, a writer in a
+# namespace of its own), built beside the test programs; test gets its path
+# as the macro define.
+function(korvex_test_helper test name source define)
+  cmake_parse_arguments(H "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${H_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${test} ${name})
+  target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
+endfunction()
+
 # One test executable per test directory; each test is its own CTest test.
 function(korvex_test_dir name)
   cmake_parse_arguments(T "JVM" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})

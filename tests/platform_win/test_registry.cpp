@@ -13,6 +13,7 @@
 #include "platform/win/dirlock.h"
 #include "platform/win/processmark.h"
 #include "platform/win/registry.h"
+#include "tests/containedprogram.h"
 #include "tests/testdir.h"
 
 namespace {
@@ -467,97 +468,20 @@ public:
     TLocksReachingNobody& operator=(const TLocksReachingNobody&) = delete;
 };
 
-// korvex_store_writer run without a machine id (an empty file bound over
-// it, in a mount namespace of its own) on this kernel; contained, also in a
-// process-number space of its own with /proc mounted for it or the host's
-// kept, and numbered as number, which no process has here. Told to go on
-// when its input closes.
-class TStoreWriter {
-public:
-    struct TPlace {
-        bool Contained = false;
-        bool OwnProc = false;
-        std::string Empty; // the file bound over the machine id
-    };
-    TStoreWriter(const std::string& role, const std::string& dir, const TPlace& place, pid_t number)
-    {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return;
-        Pid = ::fork();
-        if (Pid == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(out[1], STDERR_FILENO);
-            ::close(in[1]);
-            ::close(out[0]);
-            // The next number of its space given: the program is the shell's
-            // one child there.
-            const std::string script = "for f in /etc/machine-id /var/lib/dbus/machine-id; do "
-                                       "[ ! -e \"$f\" ] || mount --bind \"$0\" \"$f\" || exit 3; done; " +
-                                       (place.Contained ? "echo " + std::to_string(number - 1) +
-                                                              " > /proc/sys/kernel/ns_last_pid || exit 4; \"$@\""
-                                                        : std::string("exec \"$@\""));
-            if (place.Contained)
-                ::execlp("unshare", "unshare", "--pid", "--fork", place.OwnProc ? "--mount-proc" : "--mount", "sh",
-                         "-c", script.c_str(), place.Empty.c_str(), KORVEX_STORE_WRITER, role.c_str(), dir.c_str(),
-                         static_cast<char*>(nullptr));
-            else
-                ::execlp("unshare", "unshare", "--mount", "sh", "-c", script.c_str(), place.Empty.c_str(),
-                         KORVEX_STORE_WRITER, role.c_str(), dir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        Input = in[1];
-        Output = out[0];
-    }
-    ~TStoreWriter()
-    {
-        GoOn();
-        Wait();
-        if (Output >= 0)
-            ::close(Output);
-    }
-    TStoreWriter(const TStoreWriter&) = delete;
-    TStoreWriter& operator=(const TStoreWriter&) = delete;
-
-    // Its next line; empty once it ended.
-    std::string Line()
-    {
-        std::string line;
-        char c = 0;
-        while (Output >= 0 && ::read(Output, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-    void GoOn()
-    {
-        if (Input >= 0)
-            ::close(Input);
-        Input = -1;
-    }
-    void Wait()
-    {
-        if (Pid > 0)
-            ::waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-
-private:
-    pid_t Pid = -1;
-    int Input = -1;
-    int Output = -1;
+// korvex_store_writer's arguments to run it without a machine id on this
+// kernel; contained, also in a process-number space of its own with /proc
+// mounted for it or the host's kept, and numbered as no process is here.
+// Told to go on when its input closes.
+struct TPlace {
+    bool Contained = false;
+    bool OwnProc = false;
 };
 
-// Why containers cannot be made here; empty when they can.
-std::string WhyNoContainers()
+std::vector<std::string> StoreWriter(const std::string& role, const std::string& dir, const TPlace& place,
+                                     const std::string& empty)
 {
-    if (::geteuid() != 0)
-        return "making namespaces and mounts needs root";
-    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
-        return "unshare cannot make a process-number space here";
-    return {};
+    return WithoutMachineId({KORVEX_STORE_WRITER, role, dir}, empty, place.Contained, place.OwnProc,
+                            place.Contained ? FreeProcessNumber() : 0);
 }
 
 } // namespace
@@ -585,9 +509,9 @@ TEST_F(Registry, AWriterInAnotherProcessNumberSpaceKeepsItsTemporaryFile)
                          (ownProc ? ", the container's own /proc" : ", the host's /proc in the container"));
             const std::string dir = Dir / ("store" + std::to_string(++round));
             std::filesystem::create_directory(dir);
-            const TStoreWriter::TPlace container{true, ownProc, empty};
-            const TStoreWriter::TPlace host{false, false, empty};
-            TStoreWriter writer("stage", dir, containerWrites ? container : host, FreeProcessNumber());
+            const TPlace container{true, ownProc};
+            const TPlace host{false, false};
+            TPipedProgram writer(StoreWriter("stage", dir, containerWrites ? container : host, empty));
             ASSERT_EQ(writer.Line(), "staged");
             const std::vector<std::string> staged = FilesIn(dir);
             ASSERT_EQ(staged.size(), 2u) << "the temporary file and its writer's record";
@@ -596,11 +520,11 @@ TEST_F(Registry, AWriterInAnotherProcessNumberSpaceKeepsItsTemporaryFile)
                 TKey key;
                 looker.RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, key.Out());
             } else {
-                TStoreWriter looker("look", dir, container, FreeProcessNumber());
+                TPipedProgram looker(StoreWriter("look", dir, container, empty));
                 EXPECT_EQ(looker.Line(), "looked");
             }
             EXPECT_EQ(FilesIn(dir), staged) << "a live writer's temporary file was removed";
-            writer.GoOn();
+            writer.CloseInput();
             EXPECT_EQ(writer.Line(), "written");
             writer.Wait();
             EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"HKEY_CURRENT_USER.hive"});

@@ -15,26 +15,7 @@
 
 #include "platform/win/dirlock.h"
 #include "platform/win/registry.h"
-
-namespace {
-
-void Say(const std::string& line)
-{
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-void WaitForInputToClose()
-{
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR))
-            return;
-    }
-}
-
-} // namespace
+#include "tests/pipedlines.h"
 
 int main(int argc, char** argv)
 {
