@@ -108,6 +108,19 @@ function(korvex_library name kind)
   endif()
 endfunction()
 
+# A second program that test program test runs (a holder, a writer in a
+# namespace of its own), built beside the test programs; test gets its path
+# as the macro define.
+function(korvex_test_helper test name source define)
+  cmake_parse_arguments(H "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${H_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${test} ${name})
+  target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
+endfunction()
+
 # One test executable per test directory; each test is its own CTest test.
 function(korvex_test_dir name)
   cmake_parse_arguments(T "JVM" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
@@ -115,7 +128,8 @@ function(korvex_test_dir name)
   korvex_unity_apart(${_srcs})
   add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/testrun.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # testrun.cpp judges whether a run's folder's program is gone (platform/win).
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvex_win GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   korvex_use_pch(${name} TEST HEADERS <gtest/gtest.h> ${KORVEX_PCH_STD} ${T_PCH})
   # JVM: the tests embed a JVM or start java, whose heap outlives the exit.
@@ -123,7 +137,7 @@ function(korvex_test_dir name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KORVEX_LEAK_LAUNCHER}")
   endif()
   # One value per property: a list would be split into further property names.
-  # The run's temporary directory (tests/testrun.cpp) goes at the run's end.
+  # Each program's temporary folder (tests/testrun.cpp) goes at its end.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
              ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
              FIXTURES_REQUIRED korvex_testtmp

@@ -3,37 +3,25 @@
 // records it, and whether that owner is alive or gone.
 //
 // Whether an owner lives: its owner file locked, as seen by a process whose
-// locks work, proves it alive. A holder is of this computer only by proof:
-// its machine id this computer's, or (where either has none) its boot this
-// computer's running one; a host name proves nothing. One of another
-// computer, or that cannot be told from one, is never proven gone here. One
-// of this computer is gone when its recorded lock is free, when it ran in an
-// earlier boot, or (in this process-number space) when its number is free, a
-// zombie's, or a process's that started at another time; a process-number
-// space is one only where both record it and /proc shows this one's
-// numbers (containers on one kernel share its boot). Every other holder
-// cannot be proven gone: a save waits for it, then is refused naming the
-// folder, its owner as recorded, since when, and when it is safe to remove
-// it.
+// locks work, proves it alive. Of this computer, its recorded lock free
+// proves it gone; else its process is judged as processmark.h says. Every
+// other holder cannot be proven gone: a save waits for it, then is refused
+// naming the folder, its owner as recorded, since when, and when it is safe
+// to remove it.
 #include <ctime>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 
 #include "platform/rtl/filedescriptor.h"
+#include "platform/win/processmark.h"
 
-// What an owner file says of its holder.
-struct TLockOwner {
+// What an owner file says of its holder, its process's mark included
+// (empty fields in owner files of earlier forms).
+struct TLockOwner : TProcessMark {
     std::string Text; // whole, as read
     int Error = 0; // why it could not be read (ENOENT: there is none)
     std::string Host;
-    long Pid = 0;
     std::string Token;
-    unsigned long long Started = 0; // the process's start, in clock ticks since boot
-    std::string Boot;
-    std::string Machine; // its computer's machine id; empty in owner files of the earlier form
-    std::string PidSpace; // its process-number space as "pid:[<inode>]"; beside a machine id only
-    std::string Space; // its process-number space as "<device>:<inode>"; empty in earlier owner files
     std::time_t Since = 0; // recorded, else the folder's time
     std::string Work; // "saving <project file>", "opening <project file>"
     std::string Project; // "<device>:<inode>/<name>": that project's folder, and its file's name
@@ -54,14 +42,6 @@ inline const char* const LockOwnerName = "owner";
 enum class TLockLife { Alive, Gone, Unknown };
 
 std::string LockHostName();
-// This computer's machine id as owners are judged (SetLockMachineId).
-const std::string& LockMachineId();
-// This process's process-number space ("<device>:<inode>"); empty where
-// /proc cannot prove that the numbers it shows are of this space.
-const std::string& OwnPidSpace();
-enum class TPidSpaceMatch { Same, Other, Unknown };
-// Whether owner's process number is one of this process's space.
-TPidSpaceMatch PidSpaceOf(const TLockOwner& owner);
 // A token no other owner file holds.
 std::string NewLockToken();
 
@@ -77,9 +57,6 @@ std::string ProjectIdOf(const std::string& projectPath);
 // What the owner file of the folder held open as dirFd (or its file name
 // there) says of its holder; fd, when given, keeps that file open.
 TLockOwner ReadOwnerAt(int dirFd, TFileDescriptor* fd = nullptr, const std::string& name = LockOwnerName);
-// Only by proof: the machine ids where both are known, else the running
-// boot (a boot id is this kernel's alone); a host name is anyone's.
-bool IsThisComputer(const TLockOwner& owner);
 // Whether the holder lives, by what this process can tell of it: its lock
 // seen; of this computer, its recorded lock free, an earlier boot, then (in
 // this process-number space) its number free, a zombie's or a process's
@@ -92,9 +69,3 @@ TLockLife LifeOfFolder(int dirFd, TLockOwner& owner);
 bool IsRecordOfTheGone(int dirFd, const std::string& name);
 
 } // namespace LockOwners
-
-// The machine id owner files are made and judged with (this computer's,
-// from /etc/machine-id, by default); a test stands for a computer that has
-// none with an empty one, and gives back the default with none. Gives the
-// one given before.
-std::optional<std::string> SetLockMachineId(std::optional<std::string> id);

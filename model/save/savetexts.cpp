@@ -164,18 +164,18 @@ std::string OwnerShown(const TLockOwner& owner)
         return "an owner it does not name (its owner file holds no record Korvex wrote)";
     }
     std::string computer = "this computer";
-    if (!LockOwners::IsThisComputer(owner)) {
+    if (!ProcessMarks::IsThisComputer(owner)) {
         if (owner.Host != LockOwners::LockHostName())
             computer = "the computer " + owner.Host;
-        else if (owner.Machine.empty() || LockOwners::LockMachineId().empty())
+        else if (owner.Machine.empty() || ProcessMarks::MachineId().empty())
             computer = "a computer named " + owner.Host + " that Korvex cannot tell from this one (" +
                        (owner.Machine.empty() ? "its owner file records no machine id" : "this one has no machine id") +
                        ", and not this boot)";
         else
             computer = "another computer named " + owner.Host + " (machine id " + owner.Machine + ")";
-    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Other) {
+    } else if (ProcessMarks::PidSpaceOf(owner) == ProcessMarks::TPidSpaceMatch::Other) {
         computer += " (in another process-number space, such as a container's)";
-    } else if (LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Unknown) {
+    } else if (ProcessMarks::PidSpaceOf(owner) == ProcessMarks::TPidSpaceMatch::Unknown) {
         computer += " (in a process-number space Korvex cannot tell from this one's, such as a container's)";
     }
     return "process " + std::to_string(owner.Pid) + " of " + computer + (owner.Work.empty() ? "" : ", " + owner.Work);
@@ -186,11 +186,11 @@ std::string WhenSafeToRemove(const TLockOwner& owner, const std::string& what)
 {
     if (!owner.Named())
         return "once no Korvex on any computer is " + what;
-    if (!LockOwners::IsThisComputer(owner))
+    if (!ProcessMarks::IsThisComputer(owner))
         return "once no Korvex on the computer " + owner.Host + " is " + what + " (Korvex closed there, or that "
                "computer started again since)";
     // A number of another space names another process here.
-    const bool ownSpace = LockOwners::PidSpaceOf(owner) == LockOwners::TPidSpaceMatch::Same;
+    const bool ownSpace = ProcessMarks::PidSpaceOf(owner) == ProcessMarks::TPidSpaceMatch::Same;
     return "once process " + std::to_string(owner.Pid) + " of this computer" +
            (ownSpace ? "" : " (as its own process-number space numbers it)") + " is no Korvex " + what +
            " (that Korvex closed)";

@@ -380,7 +380,7 @@ std::string LinkedFileTarget(const std::string& fileName)
 }
 
 std::string StageFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links,
-                                std::string* target)
+                                std::string* target, const std::function<void(const std::string&)>& made)
 {
     const std::string path = links == TLinkAtName::SaveTarget ? LinkedFileTarget(fileName) : fileName;
     struct stat old {};
@@ -392,6 +392,8 @@ std::string StageFileAtomically(const std::string& fileName, const std::string& 
     TTemporaryFile temp(path);
     if (!temp.Valid())
         RaiseCannotCreate(fileName, temp.Error());
+    if (made)
+        made(temp.Path());
     if (exists) {
         // The owner first: a change of owner may clear the set-id bits.
         if (::fchown(temp.Handle(), old.st_uid, old.st_gid) != 0) {

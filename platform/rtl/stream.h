@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ void SaveFileAtomically(const std::string& fileName, const std::string& contents
                         TLinkAtName links = TLinkAtName::Replace);
 // Its first half: the new file written and made durable under its temporary
 // name, which is returned; target receives the name to rename it over. The
-// caller renames it, or removes it.
+// caller renames it, or removes it. made, when given, is told the temporary
+// file's path once it exists, before a byte is written; what it raises
+// fails the stage and removes the file.
 std::string StageFileAtomically(const std::string& fileName, const std::string& contents, TLinkAtName links,
-                                std::string* target);
+                                std::string* target,
+                                const std::function<void(const std::string&)>& made = {});

@@ -9,9 +9,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/ui/qtstring.h"
@@ -136,18 +140,40 @@ bool Ask(const std::string& path, const QByteArray& request, QByteArray& answer)
     return true;
 }
 
+// Whether connecting to path is refused: no socket listens there (a local
+// socket is this kernel's, so that is proof on any setup). One that
+// connects, or cannot be told, has a listener.
+bool NobodyListensAt(const std::string& path)
+{
+    sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Without waiting: a full backlog (EAGAIN) is a listener's.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
 class TInstanceServer {
 public:
     TInstanceServer(QWidget& form, const std::string& path) : Form(&form), FormAddress(&form), Path(path)
     {
-        Server.setSocketOptions(QLocalServer::UserAccessOption);
+        // No socket options: with them the socket is made aside and renamed
+        // over the name, replacing a live instance's. The folder (the
+        // user's, mode 0700) keeps others out.
         QObject::connect(&Server, &QLocalServer::newConnection, &Server, [this] { Accept(); });
         const QString name = QString::fromLocal8Bit(path.c_str());
         if (Server.listen(name))
             return;
-        // A socket file left by a process that ended: nobody answers there.
-        QByteArray title;
-        if (Server.serverError() == QAbstractSocket::AddressInUseError && !Ask(path, "title", title)) {
+        // A socket file left by a process that ended: nobody listens there.
+        // A live instance too busy to answer in time keeps its socket.
+        if (Server.serverError() == QAbstractSocket::AddressInUseError && NobodyListensAt(path)) {
             QLocalServer::removeServer(name);
             Server.listen(name);
         }

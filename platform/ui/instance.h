@@ -6,7 +6,8 @@
 // /tmp/korvex-instances-<uid>) and answers two requests, one line each:
 // "title" (its main form's title) and "activate" (restore or raise it).
 // Anything else closes the connection; a peer that does not answer within a
-// second counts as no instance.
+// second counts as no instance when looked for, yet its socket is taken
+// over only where connecting to it is refused (nobody listens there).
 #include <string>
 
 #include "platform/wintable/windowtable.h"

@@ -5,13 +5,30 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace {
+
+int PlainDirectoryLock(int fd, int operation) { return ::flock(fd, operation); }
+
+TDirectoryLockCall& DirectoryLockCall()
+{
+    static TDirectoryLockCall call = PlainDirectoryLock;
+    return call;
+}
+
+} // namespace
+
+void SetDirectoryLockCall(TDirectoryLockCall call)
+{
+    DirectoryLockCall() = call ? std::move(call) : PlainDirectoryLock;
+}
+
 TDirectoryLock::TDirectoryLock(const std::string& directory)
     : Fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (Fd < 0)
         return;
     int r = 0;
-    while ((r = ::flock(Fd, LOCK_EX)) != 0 && errno == EINTR) {
+    while ((r = DirectoryLockCall()(Fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     if (r != 0) {
         ::close(Fd);

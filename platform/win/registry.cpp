@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,8 +16,10 @@
 #include "platform/rtl/stream.h"
 #include "platform/rtl/tempfile.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/filedescriptor.h"
 #include "platform/win/fixedpath.h"
 #include "platform/win/dirlock.h"
+#include "platform/win/hivewriters.h"
 
 // --- one hive file ---
 
@@ -166,22 +167,6 @@ void Fail(const std::string& what, const std::string& path, int error)
     Fail(what + " \"" + path + "\". " + std::strerror(error));
 }
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : Fd(fd) {}
-    ~TFileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
 // False with errno set on a read error, 0 where the file ended first.
 bool ReadAt(int fd, std::string& bytes, std::size_t count)
 {
@@ -300,8 +285,10 @@ LONG SaveImage(const std::string& fileName, const std::string& bytes, TLinkAtNam
 {
     std::string target;
     std::string staged;
+    HiveWriters::THiveWriterRecord record;
     try {
-        staged = StageFileAtomically(fileName, bytes, links, &target);
+        staged = StageFileAtomically(fileName, bytes, links, &target,
+                                     [&record](const std::string& temporary) { record.Make(temporary); });
     } catch (const Exception& e) {
         Fail(e.GetMessage());
         const std::string written = links == TLinkAtName::SaveTarget ? LinkedFileTarget(fileName) : fileName;
@@ -321,52 +308,6 @@ LONG SaveImage(const std::string& fileName, const std::string& bytes, TLinkAtNam
     }
     WriteStep("synced");
     return ERROR_SUCCESS;
-}
-
-// What a hive write leaves when killed: nothing yet, or the start of an image.
-bool LooksLikeHiveStart(int fd)
-{
-    static constexpr char Magic[] = "KORVEXRG";
-    std::string head;
-    ReadAt(fd, head, sizeof Magic - 1);
-    return std::string_view(Magic, head.size()) == head;
-}
-
-bool ProcessGone(long pid)
-{
-    return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// A temporary file of fileName's writer that died: named as its writer names
-// it, made by this user, the start of a hive image, and its writer's process
-// gone. Checked and removed as one file (device and inode), under the
-// folder's lock, so no live writer's file is touched.
-void RemoveIfAbandoned(const std::string& dir, const std::string& name, const std::string& hiveName)
-{
-    long pid = 0;
-    if (!TTemporaryFile::IsMadeFor(name, hiveName, &pid) || !ProcessGone(pid))
-        return;
-    const std::string path = dir + "/" + name;
-    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_uid != ::geteuid() || !LooksLikeHiveStart(file.Get()))
-        return;
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        ::unlink(path.c_str());
-}
-
-std::vector<std::string> TemporaryNamesFor(const std::string& dir, const std::string& hiveName)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-        const std::string name = entry.path().filename().string();
-        if (TTemporaryFile::IsMadeFor(name, hiveName))
-            names.push_back(name);
-    }
-    return names;
 }
 
 } // namespace
@@ -431,15 +372,7 @@ void THive::SweepOnce()
     const std::string target = Target();
     const std::string dir = std::filesystem::path(target).parent_path().string();
     const std::string hiveName = std::filesystem::path(target).filename().string();
-    const std::vector<std::string> names = TemporaryNamesFor(dir, hiveName);
-    if (names.empty())
-        return;
-    // Every writer of the store writes under this lock: none is midway now.
-    TDirectoryLock dirLock(dir);
-    if (!dirLock.Held())
-        return;
-    for (const std::string& name : names)
-        RemoveIfAbandoned(dir, name, hiveName);
+    HiveWriters::RemoveAbandonedWrites(dir, hiveName);
 }
 
 LONG THive::Save(const TRegKey& root)

@@ -7,9 +7,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,4 +198,74 @@ TEST_F(TPrevInstanceTest, ThisProcessFindsItsOwnMainForm)
     EXPECT_TRUE(ActivatePrevInstance("", Title));
     EXPECT_FALSE(form.isMinimized());
     SetMainForm(nullptr);
+}
+
+namespace {
+
+// A socket file at path, listening (an instance too busy to answer: it
+// never accepts) or not (one a process that ended left).
+class TSocketAt {
+public:
+    TSocketAt(const std::string& path, bool listening)
+        : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ::unlink(path.c_str());
+        Bound = ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                (!listening || ::listen(Fd, 8) == 0);
+        if (!listening) {
+            ::close(Fd);
+            Fd = -1;
+        }
+    }
+    ~TSocketAt()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TSocketAt(const TSocketAt&) = delete;
+    TSocketAt& operator=(const TSocketAt&) = delete;
+    // Whether a connection waits for it.
+    bool Accepts() const
+    {
+        const int peer = Fd >= 0 ? ::accept4(Fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC) : -1;
+        if (peer >= 0)
+            ::close(peer);
+        return peer >= 0;
+    }
+    bool Bound = false;
+
+private:
+    int Fd;
+};
+
+} // namespace
+
+// A main form takes over the socket of its class only where nobody listens
+// there (left by a process that ended); an instance that is alive but too
+// busy to answer keeps its socket.
+TEST_F(TPrevInstanceTest, ASocketIsTakenOverOnlyWhereNobodyListens)
+{
+    const std::string path = InstanceSocketPath(ClassName);
+    ASSERT_FALSE(path.empty());
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "a live instance that does not answer" : "a socket left by an instance that ended");
+        const TSocketAt other(path, listening);
+        ASSERT_TRUE(other.Bound);
+        QWidget form;
+        form.setWindowTitle(QString::fromStdString(Title));
+        const TWindowRegistration registration(ClassName, Title, [](UINT, WPARAM, LPARAM) { return 0; }, &form);
+        SetMainForm(&form);
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(path));
+        // Left by an instance that ended, it is this one's now.
+        EXPECT_TRUE(socket.waitForConnected(EventWaitMilliseconds())) << "nobody listens at the socket";
+        if (listening) {
+            EXPECT_TRUE(other.Accepts()) << "the live instance's socket was taken over";
+        }
+        SetMainForm(nullptr);
+        ::unlink(path.c_str());
+    }
 }

@@ -42,6 +42,7 @@
 #include "model/inlinecodestore.h"
 #include "modeltest.h"
 #include "tests/childprocess.h"
+#include "tests/containedprogram.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/imagelist.h"
@@ -5888,8 +5889,8 @@ namespace {
 // test leaves.
 class TLockMachineId {
 public:
-    explicit TLockMachineId(std::string id) : Before(SetLockMachineId(std::move(id))) {}
-    ~TLockMachineId() { SetLockMachineId(Before); }
+    explicit TLockMachineId(std::string id) : Before(SetMarkMachineId(std::move(id))) {}
+    ~TLockMachineId() { SetMarkMachineId(Before); }
     TLockMachineId(const TLockMachineId&) = delete;
     TLockMachineId& operator=(const TLockMachineId&) = delete;
 
@@ -5955,75 +5956,19 @@ namespace {
 // host's kept, no machine id (an empty file bound over it), and byte-range
 // locks failing; it shares this computer's boot. Told to let go when it
 // goes.
-class TContainedLockHolder {
+class TContainedLockHolder : public TPipedProgram {
 public:
     TContainedLockHolder(const std::string& role, const std::string& project, bool ownProc, const std::string& empty)
+        : TPipedProgram(WithoutMachineId({KORVEX_LOCK_HOLDER, role, project}, empty, true, ownProc))
     {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return;
-        Pid = ::fork();
-        if (Pid == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(out[1], STDERR_FILENO);
-            ::close(in[1]);
-            ::close(out[0]);
-            const char* hide = "for f in /etc/machine-id /var/lib/dbus/machine-id; do "
-                               "[ ! -e \"$f\" ] || mount --bind \"$0\" \"$f\" || exit 3; done; exec \"$@\"";
-            ::execlp("unshare", "unshare", "--pid", "--fork", ownProc ? "--mount-proc" : "--mount", "sh", "-c", hide,
-                     empty.c_str(), KORVEX_LOCK_HOLDER, role.c_str(), project.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        Input = in[1];
-        Output = out[0];
-    }
-    ~TContainedLockHolder()
-    {
-        LetGo();
-        if (Output >= 0)
-            ::close(Output);
-    }
-    TContainedLockHolder(const TContainedLockHolder&) = delete;
-    TContainedLockHolder& operator=(const TContainedLockHolder&) = delete;
-
-    // Its next line; empty once it ended.
-    std::string Line()
-    {
-        std::string line;
-        char c = 0;
-        while (Output >= 0 && ::read(Output, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
     }
     // Lets go of what it holds and ends.
     void LetGo()
     {
-        if (Input >= 0)
-            ::close(Input);
-        Input = -1;
-        if (Pid > 0)
-            ::waitpid(Pid, nullptr, 0);
-        Pid = -1;
+        CloseInput();
+        Wait();
     }
-
-private:
-    pid_t Pid = -1;
-    int Input = -1;
-    int Output = -1;
 };
-
-// Why containers cannot be made here; empty when they can.
-std::string WhyNoContainers()
-{
-    if (::geteuid() != 0)
-        return "making namespaces and mounts needs root";
-    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
-        return "unshare cannot make a process-number space here";
-    return {};
-}
 
 // The names of the open's marks beside the lock folder in folder.
 std::set<std::string> OpenMarksIn(const std::string& folder)

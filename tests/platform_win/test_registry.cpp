@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/win/dirlock.h"
+#include "platform/win/processmark.h"
 #include "platform/win/registry.h"
+#include "tests/containedprogram.h"
 #include "tests/testdir.h"
 
 namespace {
@@ -328,50 +332,208 @@ TEST_F(Registry, WritesLeaveOnlyTheHiveFiles)
     EXPECT_EQ(files, (std::vector<std::string>{"HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"}));
 }
 
+namespace {
+
+// A process number no process has now: a child's, reaped.
+pid_t FreeProcessNumber()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A write's record of its writer, as the store makes it, for mark.
+std::string WriterRecord(const TProcessMark& mark)
+{
+    return ProcessMarks::RecordOf(mark, "writer");
+}
+
+// This process's mark, changed by change.
+TProcessMark MarkLike(const std::function<void(TProcessMark&)>& change)
+{
+    TProcessMark mark = ProcessMarks::MarkOf(::getpid());
+    change(mark);
+    return mark;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
 // What a writer killed midway left beside the hive goes at a process's
-// first look at it, and the hive reads as it was; a file that is not proven
-// such a leftover (its writer alive, another content, another hive's name,
-// a link) stays.
+// first look at it, and the hive reads as it was, once its record proves
+// its writer gone; a file that is not proven such a leftover (its writer
+// alive, of another process-number space or unrecorded, another content,
+// another hive's name, a link) stays.
 TEST_F(Registry, AKilledWritersTemporaryGoesAtTheFirstLookAndNothingElse)
 {
     WriteSamples("Software\\Korvex");
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string dead = std::to_string(gone);
+    const pid_t dead = FreeProcessNumber();
+    const std::string deadName = std::to_string(dead);
     const auto plant = [&](const std::string& name, const std::string& text) {
         std::ofstream(Dir / name, std::ios::binary) << text;
     };
-    const std::string hiveStart = "KORVEXRG\x01\0\0\0";
-    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".0123456789abcdef", hiveStart);
-    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".00000000000000ff", "");
-    plant("HKEY_CURRENT_USER.hive.tmp" + dead + ".00000000000000aa", "KORV");
-    const std::vector<std::string> kept = {
-        "HKEY_CURRENT_USER.hive.tmp1.0123456789abcdef",                // its writer (init) alive
-        "HKEY_CURRENT_USER.hive.tmp" + dead + ".1111111111111111",     // not a hive's start
-        "HKEY_USERS.hive.tmp" + dead + ".0123456789abcdef",            // another hive's
-        "HKEY_CURRENT_USER.hive.tmp" + dead + ".012345678",            // not the naming
-        "HKEY_CURRENT_USER.hive.tmp" + dead + ".2222222222222222",     // a link
+    const auto temporary = [](pid_t pid, const char* tag) {
+        return "HKEY_CURRENT_USER.hive.tmp" + std::to_string(pid) + "." + tag;
     };
-    plant(kept[0], hiveStart);
-    plant(kept[1], "notes of the user");
-    plant(kept[2], hiveStart);
-    plant(kept[3], hiveStart);
+    const std::string hiveStart = "KORVEXRG\x01\0\0\0";
+    const TProcessMark gone = MarkLike([&](TProcessMark& mark) { mark.Pid = dead; });
+    // Its number now names another process, which started at another time.
+    const TProcessMark reused = MarkLike([](TProcessMark& mark) {
+        mark.Pid = ::getppid();
+        mark.Started = 1;
+    });
+    const TProcessMark live = ProcessMarks::MarkOf(::getppid());
+    const TProcessMark otherSpace = MarkLike([&](TProcessMark& mark) {
+        mark.Pid = dead;
+        mark.Space = "0:1";
+        mark.PidSpace = "pid:[1]";
+    });
+    const struct {
+        const char* Case;
+        std::string Name;
+        std::string Text;
+        std::optional<TProcessMark> Writer; // its record beside it
+        bool Goes;
+    } rows[] = {
+        {"a gone writer's hive start", temporary(dead, "0123456789abcdef"), hiveStart, gone, true},
+        {"a gone writer's empty file", temporary(dead, "00000000000000ff"), "", gone, true},
+        {"a gone writer's first bytes", temporary(dead, "00000000000000aa"), "KORV", gone, true},
+        {"a writer whose number was used again", temporary(::getppid(), "00000000000000bb"), hiveStart, reused, true},
+        {"its writer alive", temporary(::getppid(), "0123456789abcdef"), hiveStart, live, false},
+        {"its writer of another process-number space", temporary(dead, "00000000000000cc"), hiveStart, otherSpace,
+         false},
+        {"its writer unrecorded", temporary(dead, "00000000000000dd"), hiveStart, std::nullopt, false},
+        {"not a hive's start", temporary(dead, "1111111111111111"), "notes of the user", gone, false},
+        {"another hive's", "HKEY_USERS.hive.tmp" + deadName + ".0123456789abcdef", hiveStart, gone, false},
+        {"not the naming", "HKEY_CURRENT_USER.hive.tmp" + deadName + ".012345678", hiveStart, gone, false},
+    };
+    std::vector<std::string> expected = {"HKEY_CURRENT_USER.hive", "target"};
+    for (const auto& row : rows) {
+        plant(row.Name, row.Text);
+        if (row.Writer)
+            plant(row.Name + ".writer", WriterRecord(*row.Writer));
+        if (!row.Goes) {
+            expected.push_back(row.Name);
+            if (row.Writer)
+                expected.push_back(row.Name + ".writer");
+        }
+    }
     plant("target", hiveStart);
-    std::filesystem::create_symlink(Dir / "target", Dir / kept[4]);
+    const std::string link = temporary(dead, "2222222222222222");
+    std::filesystem::create_symlink(Dir / "target", Dir / link);
+    plant(link + ".writer", WriterRecord(gone));
+    expected.push_back(link);
+    expected.push_back(link + ".writer");
+    // A record whose writer was killed before it made its file, or after it
+    // renamed it.
+    plant(temporary(dead, "3333333333333333") + ".writer", WriterRecord(gone));
 
     TRegistryStore fresh(Dir.Name());
     EXPECT_EQ(CountWrongSamples("Software\\Korvex", &fresh), 0);
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(Dir.Name()))
-        files.push_back(entry.path().filename().string());
-    std::vector<std::string> expected = kept;
-    expected.push_back("HKEY_CURRENT_USER.hive");
-    expected.push_back("target");
-    std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(FilesIn(Dir.Name()), expected);
+}
+
+namespace {
+
+// The machine id of this process's marks, for a test's length.
+class TMarkMachineId {
+public:
+    explicit TMarkMachineId(std::string id) : Before(SetMarkMachineId(std::move(id))) {}
+    ~TMarkMachineId() { SetMarkMachineId(Before); }
+    TMarkMachineId(const TMarkMachineId&) = delete;
+    TMarkMachineId& operator=(const TMarkMachineId&) = delete;
+
+private:
+    std::optional<std::string> Before;
+};
+
+// Directory locks, for a test's length, as in a folder shared with writers
+// they do not reach: each taken, none keeping another out.
+class TLocksReachingNobody {
+public:
+    TLocksReachingNobody() { SetDirectoryLockCall([](int, int) { return 0; }); }
+    ~TLocksReachingNobody() { SetDirectoryLockCall({}); }
+    TLocksReachingNobody(const TLocksReachingNobody&) = delete;
+    TLocksReachingNobody& operator=(const TLocksReachingNobody&) = delete;
+};
+
+// korvex_store_writer's arguments to run it without a machine id on this
+// kernel; contained, also in a process-number space of its own with /proc
+// mounted for it or the host's kept, and numbered as no process is here.
+// Told to go on when its input closes.
+struct TPlace {
+    bool Contained = false;
+    bool OwnProc = false;
+};
+
+std::vector<std::string> StoreWriter(const std::string& role, const std::string& dir, const TPlace& place,
+                                     const std::string& empty)
+{
+    return WithoutMachineId({KORVEX_STORE_WRITER, role, dir}, empty, place.Contained, place.OwnProc,
+                            place.Contained ? FreeProcessNumber() : 0);
+}
+
+} // namespace
+
+// Containers on one kernel share its boot; without a machine id on either
+// side and with folder locks that keep nobody out, only the
+// process-number space a write records tells whether its number names its
+// writer: a writer of another space, or of one that cannot be told (its
+// /proc the host's), is never judged gone. Its temporary file stays while
+// it writes, and its write ends whole, either way between host and
+// container.
+TEST_F(Registry, AWriterInAnotherProcessNumberSpaceKeepsItsTemporaryFile)
+{
+    if (const std::string why = WhyNoContainers(); !why.empty())
+        GTEST_SKIP() << why;
+    const TMarkMachineId none("");
+    const TLocksReachingNobody noLocks;
+    const std::string empty = Dir / "empty";
+    std::ofstream(empty).flush();
+    int round = 0;
+    for (const bool ownProc : {true, false}) {
+        for (const bool containerWrites : {true, false}) {
+            SCOPED_TRACE(std::string(containerWrites ? "a write in the container, a look on the host"
+                                                     : "a write on the host, a look in the container") +
+                         (ownProc ? ", the container's own /proc" : ", the host's /proc in the container"));
+            const std::string dir = Dir / ("store" + std::to_string(++round));
+            std::filesystem::create_directory(dir);
+            const TPlace container{true, ownProc};
+            const TPlace host{false, false};
+            TPipedProgram writer(StoreWriter("stage", dir, containerWrites ? container : host, empty));
+            ASSERT_EQ(writer.Line(), "staged");
+            const std::vector<std::string> staged = FilesIn(dir);
+            ASSERT_EQ(staged.size(), 2u) << "the temporary file and its writer's record";
+            if (containerWrites) {
+                TRegistryStore looker(dir);
+                TKey key;
+                looker.RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, key.Out());
+            } else {
+                TPipedProgram looker(StoreWriter("look", dir, container, empty));
+                EXPECT_EQ(looker.Line(), "looked");
+            }
+            EXPECT_EQ(FilesIn(dir), staged) << "a live writer's temporary file was removed";
+            writer.CloseInput();
+            EXPECT_EQ(writer.Line(), "written");
+            writer.Wait();
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"HKEY_CURRENT_USER.hive"});
+            TRegistryStore fresh(dir);
+            TKey written;
+            EXPECT_EQ(fresh.RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Contained", 0, KEY_READ, written.Out()),
+                      ERROR_SUCCESS);
+        }
+    }
 }
 
 // The values of a key replaced as a whole: one write, read back in the

@@ -19,24 +19,9 @@
 #include "model/save/openmark.h"
 #include "model/save/projectlock.h"
 #include "platform/rtl/exception.h"
+#include "tests/pipedlines.h"
 
 namespace {
-
-void Say(const std::string& line)
-{
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-void WaitForInputToClose()
-{
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR))
-            return;
-    }
-}
 
 std::string FolderOf(const std::string& path)
 {
