@@ -1622,7 +1622,7 @@ TEST_F(GenerationTest, AVariableReachesItsParameterOnlyAsJavaPassesIt)
         {veMethodCall, T(method("pInt") + "({bl})"), "nums.pInt (bl)",
          "bl is a java.lang.Long, which an Integer (int) cannot hold whole: " + intRange},
         {veMethodCall, T(method("pInt") + "({s})"), "", "s is a java.lang.String, which an Integer (int) does not take"},
-        {veMethodCall, T(method("pInt") + "(\"7\"+1)"), "", "7 is a java.lang.String, which an Integer (int)"},
+        {veMethodCall, T(method("pInt") + "(\"7\"+1)"), "", "\"7\" is a java.lang.String, which an Integer (int)"},
         {veMethodCall, T(method("pShort") + "({bi})"), "", "bi is a java.lang.Integer, which a Short (short)"},
         {veAssignment, T("({b}={bi})"), "b = bi", "bi is a java.lang.Integer, which a Byte (byte)"},
         {veAssignment, T("({count}={bl}+1)"), "", "bl is a java.lang.Long, which an Integer (int)"},

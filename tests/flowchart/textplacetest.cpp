@@ -20,9 +20,148 @@ using TTextValue = std::vector<TTextToken>;
 const std::map<std::string, std::string>& TextPlaceTypes()
 {
     static const std::map<std::string, std::string> types{
-        {"b", "byte"},        {"sh", "short"},       {"i", "int"},       {"f", "float"},       {"c", "char"},
-        {"s", "String"},      {"rInt", "int"},       {"rFloat", "float"}, {"rChar", "char"}, {"rStr", "String"}};
+        {"b", "byte"},   {"sh", "short"},     {"i", "int"},      {"f", "float"}, {"c", "char"},
+        {"s", "String"}, {"rInt", "int"},     {"rFloat", "float"}, {"rChar", "char"}, {"rStr", "String"}};
     return types;
+}
+
+std::string TextPlaceName(const TTextToken& t) { return t.Key.substr(1, t.Key.size() - 2); }
+
+bool IsTextLeaf(const TTextToken& t)
+{
+    return t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k') && TextPlaceTypes().at(TextPlaceName(t)) == "String");
+}
+
+// Whether Java reads the value as text: a text among the operands of its
+// own sum, or in a bracket that is one.
+bool IsTextValue(const TTextValue& value)
+{
+    int depth = 0;
+    std::size_t open = 0;
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const TTextToken& t = value[k];
+        if (t.Kind == '(' && depth++ == 0)
+            open = k;
+        else if (t.Kind == ')' && --depth == 0 &&
+                 IsTextValue(TTextValue(value.begin() + static_cast<std::ptrdiff_t>(open) + 1,
+                                        value.begin() + static_cast<std::ptrdiff_t>(k))))
+            return true;
+        else if (depth == 0 && IsTextLeaf(t))
+            return true;
+    }
+    return false;
+}
+
+// The value's words as Java source, its decimals floats where asked.
+std::string TextPlaceJava(const TTextValue& value, bool floats)
+{
+    std::string text;
+    for (const TTextToken& t : value)
+        text += (text.empty() ? "" : " ") + t.Java + (floats && t.Kind == 'd' ? "F" : "");
+    return text;
+}
+
+// What the manual's rules make of the value in a String's place: a text
+// as Java joins it, a number alone as typed, anything else computed as
+// Java reads it (its decimals floats where its first value is a Float)
+// and then made text.
+std::string TextPlaceExpected(const TTextValue& value)
+{
+    if (IsTextValue(value))
+        return TextPlaceJava(value, false);
+    const auto first = std::find_if(value.begin(), value.end(), [](const TTextToken& t) { return t.Kind != '('; });
+    if ((first->Kind == 'w' || first->Kind == 'd') &&
+        std::all_of(value.begin(), value.end(), [&](const TTextToken& t) { return &t == &*first || t.Kind == '(' || t.Kind == ')'; }))
+        return "\"" + first->Key + "\"";
+    const bool floats = (first->Kind == 'v' || first->Kind == 'k') && TextPlaceTypes().at(TextPlaceName(*first)) == "float";
+    return "String.valueOf(" + TextPlaceJava(value, floats) + ")";
+}
+
+// Seeded String values: leaves of every kind joined by +, brackets, and
+// for a stored page also - and * among numbers; the builder's own keys
+// (it joins a String's value with + only).
+class TTextGrammar {
+public:
+    explicit TTextGrammar(std::uint32_t seed) : Random(seed) {}
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); }
+    template <class T>
+    const T& Pick(const std::vector<T>& from)
+    {
+        return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
+    }
+
+    TTextToken Leaf(bool number)
+    {
+        static const std::vector<std::string> wholes{"1", "2", "7", "12", "100", "-5", "3000000000"};
+        static const std::vector<std::string> decimals{"1.5", "0.25", "2.5", "0.1"};
+        static const std::vector<std::string> numbers{"b", "sh", "i", "f", "c"};
+        static const std::vector<std::string> results{"rInt", "rFloat", "rChar"};
+        // Typed, and the text Java reads: letters, a number typed quoted,
+        // and a number Java would read otherwise, kept as typed.
+        static const std::vector<std::pair<std::string, std::string>> texts{
+            {"x", "\"x\""}, {"a b", "\"a b\""}, {"\"1\"", "\"1\""}, {"\"2.5\"", "\"2.5\""}, {"007", "\"007\""}};
+        const int roll = Below(number ? 70 : 100);
+        if (roll < 20) {
+            const std::string& w = Pick(wholes);
+            return {'w', w, w.size() > 9 ? w + "L" : w};
+        }
+        if (roll < 30) {
+            const std::string& d = Pick(decimals);
+            return {'d', d, d};
+        }
+        if (roll < 55) {
+            const std::string& v = Pick(numbers);
+            return {'v', "{" + v + "}", v};
+        }
+        if (roll < 70) {
+            const std::string& m = Pick(results);
+            return {'k', "[" + m + "]", "nums." + m + "()"};
+        }
+        if (roll < 90) {
+            const auto& [typed, java] = Pick(texts);
+            return {'t', typed, java};
+        }
+        return roll < 95 ? TTextToken{'v', "{s}", "s"} : TTextToken{'k', "[rStr]", "nums.rStr()"};
+    }
+
+    // Operands joined by +; an operand a leaf, a product of numbers
+    // (stored only), or a bracket of two or three operands.
+    TTextValue Value(bool stored, int depth = 0, bool numbersOnly = false)
+    {
+        TTextValue value;
+        const int operands = depth == 0 ? 1 + Below(4) : 2 + Below(2);
+        const bool numbers = numbersOnly || (depth > 0 && stored && Below(2) == 0);
+        static const std::vector<std::string> joins{"+", "-", "*"};
+        for (int k = 0; k < operands; ++k) {
+            if (k > 0) {
+                const std::string& op = numbers ? Pick(joins) : joins.front();
+                value.push_back({'o', op, op});
+            }
+            const int roll = Below(10);
+            if (roll < 2 && depth < 2) {
+                value.push_back({'(', "(", "("});
+                const TTextValue inner = Value(stored, depth + 1, numbers);
+                value.insert(value.end(), inner.begin(), inner.end());
+                value.push_back({')', ")", ")"});
+            } else if (roll < 4 && stored) {
+                value.push_back(Leaf(true));
+                value.push_back({'o', "*", "*"});
+                value.push_back(Leaf(true));
+            } else {
+                value.push_back(Leaf(numbers));
+            }
+        }
+        return value;
+    }
+
+private:
+    std::mt19937 Random;
+};
+
+std::uint32_t TextPlaceSetting(const char* name, std::uint32_t otherwise)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<std::uint32_t>(std::stoul(value)) : otherwise;
 }
 
 class TextPlaceTest : public GenerationTest {
@@ -233,6 +372,12 @@ TEST_F(TextPlaceTest, AStringPlaceComputesWhatItsWordsShow)
         {{"1.50"}, "1.50", "1.50", "\"1.50\""},
         {{"{i}"}, "i", "{i}", "String.valueOf(i)"},
         {{"007", "+", "{i}"}, "\"007\" + i", "\"007\"+{i}", "\"007\" + i"},
+        // As the builder kept a number picked for text: the cast is not
+        // shown, so the value is the number.
+        {{}, "", "\\(\\(java.lang.String\\) {i}\\)+1", "String.valueOf(i + 1)"},
+        {{}, "", "\"x\"+(\\(\\(java.lang.String\\) {i}\\)+1)", "\"x\" + (i + 1)"},
+        {{}, "", "\\(\\(java.lang.String\\) {f}\\)+0.1", "String.valueOf(f + 0.1F)"},
+        {{}, "", "\\(\\(java.lang.String\\) 1E3\\)", "\"1E3\""},
     };
     for (const TTextCase& t : cases) {
         SCOPED_TRACE(t.Stored);
@@ -250,4 +395,45 @@ TEST_F(TextPlaceTest, AStringPlaceComputesWhatItsWordsShow)
         }
     }
     ExpectSameLines("the table");
+}
+
+// Seeded String values made in the builder of an assignment and of a
+// parameter as a user makes them, and stored as pages keep them, in each
+// String place: each prints what Java prints for its words. The seed is
+// printed with a failure; KORVEX_TEXTPLACE_SEED repeats one and
+// KORVEX_TEXTPLACE_CASES runs more (a soak of thousands).
+TEST_F(TextPlaceTest, GeneratedStringValuesMeanWhatTheirWordsShow)
+{
+    const std::uint32_t seed = TextPlaceSetting("KORVEX_TEXTPLACE_SEED", std::random_device{}());
+    const std::uint32_t count = TextPlaceSetting("KORVEX_TEXTPLACE_CASES", 60);
+    const std::uint32_t batch = 200;
+    std::size_t built = 0;
+    for (std::uint32_t done = 0; done < count && !HasFailure(); done += batch) {
+        const std::string said = "seed " + std::to_string(seed) + ", batch from case " + std::to_string(done) +
+                                 " (KORVEX_TEXTPLACE_SEED=" + std::to_string(seed) + ")";
+        if (done > 0)
+            NewProgram();
+        Shown.clear();
+        Statements.clear();
+        TTextGrammar grammar(seed + done);
+        for (std::uint32_t k = 0; k < std::min(batch, count - done); ++k) {
+            const bool stored = grammar.Below(3) == 0;
+            const int place = grammar.Below(3);
+            const TTextValue value = grammar.Value(stored);
+            const std::string words = TextPlaceJava(value, false);
+            std::string code = stored ? Stored(value) : std::string();
+            if (!stored) {
+                std::vector<std::string> keys;
+                for (const TTextToken& t : value)
+                    keys.push_back(t.Key);
+                const auto [made, why] = Built(place == 0 ? amAssign : amParameter, keys);
+                ASSERT_FALSE(made.empty()) << said << ": the builder does not make " << words << ": " << why;
+                code = made;
+                ++built;
+            }
+            AddCase(place, code, TextPlaceExpected(value), words + (stored ? " (stored)" : " (built)"));
+        }
+        ExpectSameLines(said);
+    }
+    std::printf("%u String values, %zu made in the builder (seed %u)\n", count, built, seed);
 }
