@@ -531,7 +531,7 @@ void TAssignFrm::AddSymbolNode(TTreeView* view, TTreeNode* parent, TSymbol* symb
             const TSymbol* result = method->GetResult();
             if (!result)
                 continue;
-            if (!IsFree() && !Offers(result, offered))
+            if (!IsFree() && !Offers(result, offered) && !ConvertsToText(result))
                 continue;
             MethodObjs.push_back(std::make_unique<TMethodObj>(TMethodObj{method.get()}));
             FuncTree->Items().AddChildObject(object, method->GetCaption(), MethodObjs.back().get());
@@ -585,13 +585,13 @@ void TAssignFrm::FillTypes()
 
 // ------------------------------------------------------------ picking
 
-// A number picked where text is wanted goes in as a cast to String, which
-// the generated Java writes as the number's text: a first program prints
-// its counter by picking it.
+// A number or Character picked where text is wanted goes in as a cast to
+// String, which the generated Java writes as the value's text: a first
+// program prints its counter by picking it.
 bool TAssignFrm::ConvertsToText(const TSymbol* symbol) const
 {
-    return ResultType.TypeCode == tcClass && ResultType.ClassName == "java.lang.String" && !ResultType.IsArray &&
-           !symbol->IsArray() && symbol->IsNumeric();
+    return IsTextPlace() && !symbol->IsArray() &&
+           (symbol->IsNumeric() || GetSymbolMosType(symbol).TypeCode == tcCharacter);
 }
 
 std::string TAssignFrm::SymbolPathReference(TTreeNode* node)
@@ -1001,6 +1001,14 @@ void TAssignFrm::ConstEditExit()
         literal = TypedCharacterLiteral(text);
         if (literal.empty())
             return;
+    } else if (TakesTypedNumber(text)) {
+        // count + 1 adds one, then the sum becomes text, as its caption
+        // reads; alone the number is its text as typed.
+        literal = TypedNumberText(typed);
+    } else if (IsTextPlace() && typed.size() >= 2 && typed.front() == '"' && typed.back() == '"' &&
+               ReadsAsNumber(typed.substr(1, typed.size() - 2))) {
+        // A text that reads as a number, typed quoted, and shown so.
+        literal = QuoteJavaString(typed.substr(1, typed.size() - 2));
     } else {
         literal = QuoteJavaString(text);
     }
@@ -1008,6 +1016,25 @@ void TAssignFrm::ConstEditExit()
     if (term && !RefusedBesideAValue(literal))
         AddToken(term.get());
     ConstEdit->clear();
+}
+
+bool TAssignFrm::IsTextPlace() const
+{
+    return ResultType.TypeCode == tcClass && ResultType.ClassName == "java.lang.String" && !ResultType.IsArray;
+}
+
+// A side of a comparison keeps the text typed: a number there would
+// compare as a number.
+bool TAssignFrm::TakesTypedNumber(const std::string& text) const
+{
+    if (!IsTextPlace() || (Mode != amAssign && Mode != amParameter) || !ReadsAsNumber(text) ||
+        TypedNumberText(text) != text)
+        return false;
+    // A number Java would read otherwise (007 as octal) or not at all, or
+    // one the chart writes otherwise (1e3, .5), stays the text typed.
+    TNumberRange range;
+    JavaTypeRange(IsWholeNumber(text) ? "long" : "double", range);
+    return NumberBoxRefusal(text, range).empty();
 }
 
 bool TAssignFrm::QuotedCharacter(const std::string& typed)

@@ -167,6 +167,10 @@ private:
     void ExplainNothingOffered();
     bool Offers(const TSymbol* value, const TMosType& offered) const;
     static bool QuotedCharacter(const std::string& typed);
+    // A String's value: a number typed there is that number, as its
+    // caption shows it; a text that reads as one is typed quoted.
+    bool IsTextPlace() const;
+    bool TakesTypedNumber(const std::string& text) const;
     bool LoneLoopNumberAsCharacter(const P_SimpleExpression* tree);
     void AddTerm(const std::string& text);
     void UpdateValueRow();

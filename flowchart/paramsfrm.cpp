@@ -24,6 +24,7 @@
 #include "flowchart/numberbox.h"
 #include "flowchart/variabledialogs.h"
 #include "language/displaytext.h"
+#include "language/exprshape.h"
 #include "language/javaliteral.h"
 #include "language/ptoken.h"
 #include "model/classinfo.h"
@@ -569,6 +570,16 @@ void TfrmParams::OKBtnClick()
     done(mrOk);
 }
 
+// A text row shows a lone text as typed into it, whatever it reads as.
+std::string TfrmParams::RowText(const P_SimpleExpression* argument, const TSymbol* param) const
+{
+    const P_PrimitiveTerm* term = SingleTermOf(argument);
+    if (param->GetTypeCode() == tcString && !param->IsArray() && term &&
+        term->GetAlternative() == P_PrimitiveTerm::Constant && term->GetConstant()->GetConstantKind() == ckString)
+        return UnquoteJavaLiteral(term->GetConstant()->GetText());
+    return TokenToDisplayText(argument, Locals, Globals);
+}
+
 void TfrmParams::SetByteCode(const std::string& callText)
 {
     const std::unique_ptr<P_ProcedureCall> call = P_ProcedureCall::Parse(callText);
@@ -582,7 +593,7 @@ void TfrmParams::SetByteCode(const std::string& callText)
         TRow& row = Rows[static_cast<size_t>(k)];
         row.Info->ByteCode = argument->ToString();
         row.Info->FromExpression = 1;
-        SetEditorText(row.Binding->Editor, TokenToDisplayText(argument, Locals, Globals));
+        SetEditorText(row.Binding->Editor, RowText(argument, row.Binding->Param));
         Accept(row);
     }
     UpdateOkButton();

@@ -20,6 +20,7 @@ class TComboEdit;
 class TImageList;
 class TMethodInfo;
 class TMosProcedure;
+class P_SimpleExpression;
 class TRadioGroup;
 class TSymbol;
 class TSymbolTable;
@@ -90,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    std::string RowText(const P_SimpleExpression* argument, const TSymbol* param) const;
     struct TRow {
         std::unique_ptr<TVDParamInfo> Info;
         std::unique_ptr<ParamBinding> Binding;

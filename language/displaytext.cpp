@@ -138,6 +138,10 @@ std::string ConstantDisplay(const P_Constant* constant)
     const std::string shown = UnquoteJavaLiteral(constant->GetText());
     if (constant->GetConstantKind() == ckCharacter && shown.size() == 1 && shown[0] >= '0' && shown[0] <= '9')
         return constant->GetText();
+    // So does a text that reads as a number: i + 1 adds one, i + "1" joins
+    // the text.
+    if (constant->GetConstantKind() == ckString && ReadsAsNumber(shown))
+        return constant->GetText();
     return shown;
 }
 

@@ -130,11 +130,33 @@ TMosType ComparedType(const P_SimpleBooleanExpression* node, TMosProcedure* proc
     return type.TypeCode == tcNone ? OperandType(node->GetRight(), procedure, unit) : type;
 }
 
+// Whether the cast is of a Boolean, Byte, Character, Short, Integer or
+// Float value to text, which Java has no cast for: the expression builder
+// puts numbers into text so, and their caption shows the value alone.
+bool IsTextCastOfValue(const P_CastTerm* cast, TMosProcedure* procedure, TMosUnit* unit)
+{
+    return cast && cast->GetTypeName() == JavaStringType &&
+           (IsPlainValue(cast->GetOperand(), procedure, unit) ||
+            IsJavaPrimitive(TermJavaType(cast->GetOperand(), procedure, unit)));
+}
+
+// The value a text cast holds, as its caption shows it; the term itself
+// if it is none.
+const P_PrimitiveTerm* WithoutTextCast(const P_PrimitiveTerm* term, TMosProcedure* procedure, TMosUnit* unit)
+{
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Cast &&
+        IsTextCastOfValue(term->GetCast(), procedure, unit))
+        return term->GetCast()->GetOperand();
+    return term;
+}
+
 // Whether an expression's first value (a variable or a call's result) is
 // a Float.
 bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
-    const P_PrimitiveTerm* first = FirstTermOf(node);
+    const P_PrimitiveTerm* first = WithoutTextCast(FirstTermOf(node), procedure, unit);
+    if (first && first->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        first = FirstTermOf(first->GetExpression());
     if (!first)
         return false;
     const TSymbol* value = CalledResult(first, procedure, unit);
@@ -403,6 +425,8 @@ bool IsObjectType(const TMosType& type)
 bool IsObjectTerm(const P_ArrayTerm* node, TMosProcedure* procedure, TMosUnit* unit)
 {
     const P_PrimitiveTerm* term = node->GetAlternative() == P_ArrayTerm::Plain ? node->GetTerm() : nullptr;
+    if (term && WithoutTextCast(term, procedure, unit) != term)
+        return false;
     if (const TSymbol* result = term ? CalledResult(term, procedure, unit) : nullptr)
         return IsObjectType(GetSymbolMosType(result));
     if (IsObjectType(GetExpressionType(node, LocalsOf(procedure), GlobalsOf(unit))))
@@ -440,10 +464,22 @@ std::string TextArgumentToJava(const P_SimpleExpression* argument, TMosProcedure
 {
     if (const P_Constant* number = LoneNumber(argument))
         return QuoteJavaString(number->GetText());
+    if (const P_PrimitiveTerm* term = SingleTermOf(argument); term && WithoutTextCast(term, procedure, unit) != term)
+        if (const P_Constant* number = NumberOf(term->GetCast()->GetOperand()))
+            return QuoteJavaString(number->GetText());
     // A Float's computation writes its decimals as floats; one that starts
     // with a decimal computes in Java's double, as it reads.
     const TNumberPlace place(FirstValueIsFloat(argument, procedure, unit) ? "float" : "");
+    const TTextPlace text;
     return "String.valueOf(" + SimpleExpressionToJava(argument, procedure, unit) + ")";
+}
+
+// A value with a text in its sum, for a String place: Java joins it from
+// the left as its words read.
+std::string TextValueToJava(const P_SimpleExpression* value, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const TTextPlace text;
+    return SimpleExpressionToJava(value, procedure, unit);
 }
 
 // The arguments of a call, each a number type's value where its parameter
@@ -468,6 +504,8 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
             text += ValueOfJavaType(argument, type, procedure, unit);
         else if (IsTextParameter(parameter) && !IsObjectValue(argument, procedure, unit))
             text += TextArgumentToJava(argument, procedure, unit);
+        else if (IsTextParameter(parameter))
+            text += TextValueToJava(argument, procedure, unit);
         else
             text += SimpleExpressionToJava(argument, procedure, unit);
     }
@@ -501,9 +539,10 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
     const TNumberPlace place(javaType);
     // A number or a sum put into a String is its text, as a String
     // parameter takes it: Java would refuse it.
-    if (type.TypeCode == tcClass && type.ClassName == JavaStringType && !type.IsArray &&
-        !IsObjectValue(node->GetValue(), procedure, unit))
-        return target + "=" + TextArgumentToJava(node->GetValue(), procedure, unit);
+    if (type.TypeCode == tcClass && type.ClassName == JavaStringType && !type.IsArray)
+        return target + "=" +
+               (IsObjectValue(node->GetValue(), procedure, unit) ? TextValueToJava(node->GetValue(), procedure, unit)
+                                                                 : TextArgumentToJava(node->GetValue(), procedure, unit));
     if (javaType.empty())
         return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
     std::string value;
@@ -669,6 +708,10 @@ std::string CastTermToJava(const P_CastTerm* node, TMosProcedure* procedure, TMo
 {
     if (!node)
         return {};
+    // In a String's place the whole value becomes text once: a number cast
+    // to text within it is the number its caption shows.
+    if (InTextPlace() && IsTextCastOfValue(node, procedure, unit))
+        return "(" + PrimitiveTermToJava(node->GetOperand(), procedure, unit) + ")";
     const P_Constant* number = NumberOf(node->GetOperand());
     const std::string& type = node->GetTypeName();
     // A number cast to a type that cannot hold it (a Byte's 200, kept from

@@ -328,6 +328,12 @@ bool IsWholeNumber(const std::string& text)
     return SplitNumber(text, parts) && parts.IsWhole();
 }
 
+bool ReadsAsNumber(const std::string& text)
+{
+    TNumberParts parts;
+    return SplitNumber(text, parts);
+}
+
 std::string TypedNumberText(const std::string& text)
 {
     TNumberParts parts;

@@ -62,6 +62,9 @@ std::string NumberTextRefusal(const std::string& text);
 std::string NumberBoxRefusal(const std::string& text, const TNumberRange& range);
 // Whether the text is a number without a point or an exponent.
 bool IsWholeNumber(const std::string& text);
+// Whether the text reads as a number (digits, a sign, a point, an
+// exponent), so that a text of it is told apart by its quotes.
+bool ReadsAsNumber(const std::string& text);
 // A typed number as token text holds it: "E" for "e", no "+", a digit on
 // each side of a point ("0.5" for ".5"); any other text unchanged.
 std::string TypedNumberText(const std::string& text);

@@ -15,7 +15,26 @@ public:
 
 private:
     std::string Saved;
+    bool SavedText;
 };
+
+// A String's place, for what is written while it lives: a value of another
+// kind there becomes text once, as a whole, so a number cast to text inside
+// it (the expression builder picks numbers so) is that number, as its
+// caption shows it. Every nested place (an argument, an index, a cast's
+// operand) is a number place again.
+class TTextPlace {
+public:
+    TTextPlace();
+    ~TTextPlace();
+    TTextPlace(const TTextPlace&) = delete;
+    TTextPlace& operator=(const TTextPlace&) = delete;
+
+private:
+    bool Saved;
+};
+
+bool InTextPlace();
 
 // The Java type of the place being written ("" where numbers stay as
 // written). A Float's decimals are floats; a whole number beyond int in a

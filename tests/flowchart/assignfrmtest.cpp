@@ -337,8 +337,10 @@ TEST_F(AssignFrmTest, EachTargetTypeSetsValueBoxOperatorsHeightAndTrees)
         {"Float", tcFloat, "", false, "num", 0, 0, 0x1F, // no AND or OR: Java takes them on no decimal
          "a(b(m),n),count,holder(items,money(cents)),money(cents),nums,real,small",
          "holder(label(length),money(total)),money(total),name(length)"},
+        // A number or Character and a method's number go in as their text.
         {"String", tcString, "", false, "text", 0, 0, 0x01,
-         "a(b(m),n),count,holder(label,money(cents)),money(cents),name,obj,real,small", ""},
+         "a(b(m),n),count,holder(label,money(cents)),letter,money(cents),name,obj,real,small",
+         "holder(label(length),money(total)),money(total),name(length)"},
         {"class with operators", tcClass, "acme.Money", false, "", 0, 0, 0x05, "holder(money),money,obj",
          "holder(money(twice)),money(twice)"},
         {"interface", tcClass, "acme.Shape", false, "", 0, 0, 0x00, "obj,shape", ""},

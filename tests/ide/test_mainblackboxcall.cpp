@@ -788,7 +788,8 @@ TEST_F(TStandardBlackboxTest, ANumberPickedForTextIsPrintedAsItsValue)
         Window->Item("tbInsertMethod")->trigger();
         EXPECT_EQ(BuilderButton, "Finished");
         std::sort(Offered.begin(), Offered.end());
-        EXPECT_EQ(Offered, (std::vector<std::string>{"Count", "Half", "Small"})) << "numbers, not a Character";
+        EXPECT_EQ(Offered, (std::vector<std::string>{"Count", "Half", "Letter", "Small"}))
+            << "numbers and a Character, which go in as their text";
         const VDFlowNodeModel* inserted = BlockEnd(loop)->GetPrevious();
         ASSERT_NE(inserted, nullptr);
         EXPECT_EQ(inserted->Description, c.Shown);
