@@ -12,6 +12,7 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "model/objectmanager.h"
 #include "model/symbolutils.h"
 #include "model/symboltable.h"
 
@@ -316,14 +317,18 @@ TSymbolPath SymbolPathOf(const P_Token* token)
     return path;
 }
 
-TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals)
+TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals,
+                           std::vector<TMemberStep>* steps)
 {
     if (!path.Named)
         return nullptr;
     TSymbolTable* table = path.Local ? locals : globals;
     TSymbol* symbol = table ? table->FindById(path.Id) : nullptr;
-    for (const std::int32_t member : path.Members)
+    for (const std::int32_t member : path.Members) {
+        if (steps && symbol)
+            steps->push_back({GetSymbolMosType(symbol).ClassName, member});
         symbol = MemberOf(symbol, member);
+    }
     return symbol;
 }
 
