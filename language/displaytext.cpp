@@ -56,7 +56,12 @@ TSymbol* MemberOf(const TSymbol* owner, std::int32_t id)
     TClassInfo* info = FindRegisteredClass(GetSymbolMosType(owner).ClassName);
     if (!info || !info->GetMembers())
         return nullptr;
-    return info->GetMembers()->FindById(id);
+    // A project's class answers with its unit's own member, as it is named
+    // now (a rename sends its copies no word).
+    TSymbol* member = info->GetMembers()->FindById(id);
+    const TMosUnit* unit = info->GetUnit();
+    TSymbol* own = member && unit ? unit->GetSymbols()->FindById(id) : nullptr;
+    return own ? own : member;
 }
 
 TSymbol* ResolveMember(const P_CompoundVariable* access, TSymbolTable* locals, TSymbolTable* globals)

@@ -3439,6 +3439,57 @@ TEST_P(TTwoFormsUsesTest, TheCommandAsksNamingTheUseAndTheBuildRefusesWhatIsGone
     }
 }
 
+// A chart names a control it reaches through an object by the control's
+// id: renamed, the chart follows, so the rename asks nothing and the
+// program still builds, naming the new name.
+TEST_F(TTwoFormsTest, AChartReachingAControlThroughAnInstanceFollowsItsRename)
+{
+    TMosUnit* secondUnit = Window->GetProject()->FindUnit(SecondName);
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(secondUnit);
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    TSymbol* symbol = secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1"));
+    ASSERT_NE(symbol, nullptr);
+    SetInlineCodeText(*Code, "int unused = 0;");
+    TMosUnit* hello = Window->GetProject()->FindUnit("FrmHello");
+    const auto member = [hello](const std::string& name, const std::string& className) {
+        auto made = std::make_unique<TSymbol>(name, true, false, false, scPublic, className, tcClass, name);
+        EXPECT_TRUE(hello->GetSymbols()->AddSymbol(made));
+        return hello->GetSymbols()->FindByName(name)->GetReference();
+    };
+    const std::string other = member("other", SecondName);
+    const std::string shown = member("shown", "javax.swing.JLabel");
+    TMosProcedure* handler = nullptr;
+    for (TMosProcedure* procedure : hello->GetProcedures())
+        if (procedure->GetName() == "button1_actionPerformed")
+            handler = procedure;
+    ASSERT_NE(handler, nullptr);
+    VDProcFlowChartModel* chart = handler->GetPeer()->GetChartModel();
+    chart->InsertElement("Put", "put", chart->GetFirstNode()->GetNext(), 0, veAssignment,
+                         "(" + shown + "=" + other + "." + symbol->GetReference() + ")");
+
+    ClickInFormWindow(*second, SecondName, label);
+    std::vector<std::string> asked;
+    SetDialogAnswerer([&asked](TDialogRequest& request) {
+        asked.push_back(request.Text);
+        return int(mrYes);
+    });
+    TypeProperty("name", "greeting");
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return int(mrOk);
+    });
+    Env()->DeleteGlobalRef(label);
+    EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+    ASSERT_NE(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("greeting")), nullptr);
+    Window->Build1Click();
+    EXPECT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    EXPECT_NE(FileText(Folder + "FrmHello.java").find("other._greeting;"), std::string::npos)
+        << FileText(Folder + "FrmHello.java");
+}
+
 INSTANTIATE_TEST_SUITE_P(EachPlace, TTwoFormsUsesTest, ::testing::Range<std::size_t>(0, DesignedUses().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              const TDesignedUse& row = DesignedUses()[info.param];
