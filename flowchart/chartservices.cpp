@@ -89,11 +89,13 @@ void ResolveNodeReferences(VDProcFlowChartModel* chart, const std::int32_t* scan
     TSymbolTable* globals = chart->GetGlobals();
     const TMosUnit* unit = chart->GetUnit();
     for (std::int32_t n = read.Next(); n > 0; --n)
-        references.Variables.push_back(ResolveSymbolPath(read.Path(), locals, globals));
+        references.Variables.push_back(ResolveSymbolPath(read.Path(), locals, globals, &references.Members));
     for (std::int32_t n = read.Next(); n > 0; --n) {
         const bool hasCall = read.Next() != 0;
         const std::int32_t id = read.Next();
-        const TSymbol* target = ResolveSymbolPath(read.Path(), locals, globals);
+        const TSymbol* target = ResolveSymbolPath(read.Path(), locals, globals, &references.Members);
+        if (target && hasCall)
+            references.Calls.push_back({GetSymbolMosType(target).ClassName, id});
         references.MethodCalls.push_back(
             target && hasCall ? FindCalledProcedureById(id, GetSymbolMosType(target).ClassName) : nullptr);
     }

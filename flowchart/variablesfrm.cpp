@@ -603,11 +603,21 @@ void TfrmVariables::SayWhereAdded(const std::string& caption, bool global)
 void TfrmVariables::DeleteVariable()
 {
     TSymbol* symbol = GetSelectedSymbol();
-    if (!symbol || !IsSymbolUnused(symbol))
+    if (!symbol)
         return;
+    const TMosApplication* project = GetCurrentApp();
+    // What a chart uses stays (also through an object, which the counts do
+    // not see); the user is told where.
+    const std::vector<std::string> charts = project ? ChartsUsingSymbol(*project, *symbol) : std::vector<std::string>();
+    if (!IsSymbolUnused(symbol) || !charts.empty()) {
+        const std::string caption = symbol->GetCaption();
+        ShowMessage((charts.empty() ? caption + " is in use" : UsedByText(caption, charts)) +
+                    ". A variable in use is not removed: take it out of where it is used first.");
+        return;
+    }
     std::string question = "Are you sure you wish to remove this symbol?";
-    // The charts' uses keep a symbol already; inline Java says nothing of its own.
-    if (const TMosApplication* project = GetCurrentApp()) {
+    // Inline Java says nothing of its own.
+    if (project) {
         const std::vector<std::string> users = JavaUsersOfSymbol(*project, *symbol);
         if (!users.empty())
             question = UsedByText(symbol->GetCaption(), users) +

@@ -66,7 +66,7 @@ void TfrmMain::OnIsControlKept(TMessage& message)
         message.Result = AskYesNo(question) == mrYes ? 0 : 1;
         // The build looks again before it compiles.
         if (message.Result == 0)
-            FProject->NoteRemovedMember({unit->GetName(), {}, javaName, name});
+            FProject->NoteRemovedMember({unit->GetName(), {}, javaName, name, 0, symbol ? symbol->GetId() : 0});
     } catch (const std::exception& e) {
         // Nothing is taken away on a question that could not be asked.
         TheDebugLog().Log(std::string("Main OnIsControlKept: ") + e.what());

@@ -12,6 +12,7 @@
 #include "model/mosapplication.h"
 #include "model/mosprocedure.h"
 #include "model/mosunit.h"
+#include "model/objectmanager.h"
 #include "model/symbolutils.h"
 #include "model/symboltable.h"
 
@@ -55,7 +56,12 @@ TSymbol* MemberOf(const TSymbol* owner, std::int32_t id)
     TClassInfo* info = FindRegisteredClass(GetSymbolMosType(owner).ClassName);
     if (!info || !info->GetMembers())
         return nullptr;
-    return info->GetMembers()->FindById(id);
+    // A project's class answers with its unit's own member, as it is named
+    // now (a rename sends its copies no word).
+    TSymbol* member = info->GetMembers()->FindById(id);
+    const TMosUnit* unit = info->GetUnit();
+    TSymbol* own = member && unit ? unit->GetSymbols()->FindById(id) : nullptr;
+    return own ? own : member;
 }
 
 TSymbol* ResolveMember(const P_CompoundVariable* access, TSymbolTable* locals, TSymbolTable* globals)
@@ -320,14 +326,18 @@ TSymbolPath SymbolPathOf(const P_Token* token)
     return path;
 }
 
-TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals)
+TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals,
+                           std::vector<TMemberStep>* steps)
 {
     if (!path.Named)
         return nullptr;
     TSymbolTable* table = path.Local ? locals : globals;
     TSymbol* symbol = table ? table->FindById(path.Id) : nullptr;
-    for (const std::int32_t member : path.Members)
+    for (const std::int32_t member : path.Members) {
+        if (steps && symbol)
+            steps->push_back({GetSymbolMosType(symbol).ClassName, member});
         symbol = MemberOf(symbol, member);
+    }
     return symbol;
 }
 

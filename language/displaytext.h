@@ -21,6 +21,7 @@ class TMosProcedure;
 class TMosUnit;
 class TSymbol;
 class TSymbolTable;
+struct TMemberStep;
 
 // The words an operator is shown as, else its text.
 std::string OperatorDisplayText(const std::string& op);
@@ -71,8 +72,10 @@ struct TSymbolPath {
     std::vector<std::int32_t> Members;
 };
 TSymbolPath SymbolPathOf(const P_Token* token);
-// The symbol ResolveSymbol finds for the token the path was taken from.
-TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals);
+// The symbol ResolveSymbol finds for the token the path was taken from;
+// steps, when given, gets each member taken through an object on the way.
+TSymbol* ResolveSymbolPath(const TSymbolPath& path, TSymbolTable* locals, TSymbolTable* globals,
+                           std::vector<TMemberStep>* steps = nullptr);
 // FindCalledProcedure of a call of that procedure id.
 TMosProcedure* FindCalledProcedureById(std::int32_t procedureId, const std::string& className);
 

@@ -22,7 +22,10 @@ void CopyScopes(const TSymbolTable& from, TSymbolTable& to, std::uint8_t scope1,
         if (symbol->GetScope() != scope1 && symbol->GetScope() != scope2)
             continue;
         auto copy = std::make_unique<TSymbol>(*symbol);
-        to.AddSymbol(copy);
+        // A chart names a member of another class by its id: the unit's, which
+        // a rebuild keeps.
+        copy->SetId(symbol->GetId());
+        to.AddSymbolKeepingId(copy);
     }
     to.SetNotify(wasOn);
 }

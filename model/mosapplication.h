@@ -81,7 +81,7 @@ struct TRemovedMember {
     std::string JavaName;
     std::string Caption;          // as the user knew it
     std::int32_t ProcedureId = 0; // a procedure: charts call it by its id
-    std::int32_t SymbolId = 0;    // a member variable: its unit's charts use it by its id
+    std::int32_t SymbolId = 0;    // a member deleted: charts name it by its id
     int Arguments = -1;           // a parameter removed: the calls of JavaName that still pass this many
 };
 

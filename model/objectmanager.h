@@ -86,10 +86,22 @@ void RemoveDesignerProcedureReference(CJavaPanelcraft* designer, TMosProcedure* 
 // What a chart node's expressions name, resolved by the expression language:
 // the procedures its method calls and procedure calls reach and the symbols
 // its variables name (null where nothing was found), each in order.
+// A member a path takes through an object: the object's class and the
+// member's id, which name the member even once it is gone.
+struct TMemberStep {
+    std::string ClassName;
+    std::int32_t Id = 0;
+};
 struct TNodeReferences {
     std::vector<TMosProcedure*> MethodCalls;
     std::vector<TMosProcedure*> ProcedureCalls;
     std::vector<TSymbol*> Variables;
+    // Of the variables and the call targets, each member taken through an
+    // object whose class is known.
+    std::vector<TMemberStep> Members;
+    // Each method call whose target's class is known, by that class and the
+    // called procedure's id.
+    std::vector<TMemberStep> Calls;
 };
 
 // Collection in two halves, installed by the flowchart editor: the scan

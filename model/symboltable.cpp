@@ -144,6 +144,21 @@ bool TSymbolTable::AddSymbol(std::unique_ptr<TSymbol>& symbol)
     return true;
 }
 
+bool TSymbolTable::AddSymbolKeepingId(std::unique_ptr<TSymbol>& symbol)
+{
+    void* existing = nullptr;
+    if (Names->Exists(symbol->GetName(), existing))
+        return false;
+    if (!View) {
+        LastId = std::max(LastId, symbol->GetId());
+        symbol->SetOwner(this);
+    }
+    TSymbol* added = symbol.release();
+    Enter(added);
+    Notify(teSymbolAdded, added);
+    return true;
+}
+
 // Name index and list; an id already listed gives way to the newcomer.
 void TSymbolTable::Enter(TSymbol* symbol)
 {

@@ -43,6 +43,9 @@ public:
     // Gives the symbol the next id (even when its name is refused) and takes
     // it. A name already present: false, and the symbol stays the caller's.
     bool AddSymbol(std::unique_ptr<TSymbol>& symbol);
+    // The same for a copy that keeps the id it has (a live class's members
+    // are its unit's, named by the same ids).
+    bool AddSymbolKeepingId(std::unique_ptr<TSymbol>& symbol);
     TSymbol* FindById(std::int32_t id) const;
     TSymbol* FindByName(const std::string& name);
     std::int32_t GetIdByName(const std::string& name);

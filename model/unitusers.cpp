@@ -182,6 +182,11 @@ bool ByteCodeNames(const std::string& byteCode, char kind, std::int32_t id)
     return false;
 }
 
+std::string ChartName(const TMosUnit& unit, const TMosProcedure& procedure)
+{
+    return "the chart of " + unit.GetName() + "." + procedure.GetCaption();
+}
+
 std::vector<std::string> ChartUsers(const TMosUnit& unit, char kind, std::int32_t id)
 {
     std::vector<std::string> users;
@@ -191,11 +196,49 @@ std::vector<std::string> ChartUsers(const TMosUnit& unit, char kind, std::int32_
             continue;
         for (const TChartElement& element : peer->GetChartElements())
             if (ByteCodeNames(element.ByteCode, kind, id)) {
-                users.push_back("the chart of " + unit.GetName() + "." + procedure->GetCaption());
+                users.push_back(ChartName(unit, *procedure));
                 break;
             }
     }
     return users;
+}
+
+// The charts of the project one of whose elements, as the expression
+// language resolves what it names, passes the test.
+std::vector<std::string> ChartsWhere(const TMosApplication& project,
+                                     const std::function<bool(const TNodeReferences&)>& uses)
+{
+    std::vector<std::string> users;
+    for (const TMosUnit* unit : project.GetUnits())
+        for (TMosProcedure* procedure : unit->GetProcedures()) {
+            TMosProcedurePeerBase* peer = procedure->GetPeer();
+            VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
+            if (!chart)
+                continue;
+            for (const TChartElement& element : peer->GetChartElements())
+                if (uses(NodeReferences(chart, element.Node))) {
+                    AddOnce(users, {ChartName(*unit, *procedure)});
+                    break;
+                }
+        }
+    return users;
+}
+
+// Whether one of the steps takes the unit's member of that id.
+bool HasStep(const std::vector<TMemberStep>& steps, const TMosUnit& unit, std::int32_t id)
+{
+    return std::any_of(steps.begin(), steps.end(), [&unit, id](const TMemberStep& step) {
+        return step.Id == id && OfUnitsClass(unit, step.ClassName);
+    });
+}
+
+// The unit whose member the symbol is; null for a local.
+const TMosUnit* MemberUnit(const TMosApplication& project, const TSymbol& symbol)
+{
+    for (const TMosUnit* unit : project.GetUnits())
+        if (symbol.GetOwner() == unit->GetSymbols())
+            return unit;
+    return nullptr;
 }
 
 bool TableHas(const TSymbolTable* table, const std::string& javaName)
@@ -267,9 +310,13 @@ std::vector<std::string> UsersOfRemoved(const TMosApplication& project, const TM
     if (member.ProcedureName.empty()) {
         std::vector<std::string> users = member.ProcedureId ? ChartUsers(unit, '$', member.ProcedureId)
                                                             : std::vector<std::string>{};
-        if (member.SymbolId)
-            AddOnce(users, ChartUsers(unit, '#', member.SymbolId));
-        AddOnce(users, UsersOfMember(project, unit, member.JavaName, 0));
+        if (member.ProcedureId)
+            AddOnce(users, ChartsWhere(project, [&unit, &member](const TNodeReferences& found) {
+                        return HasStep(found.Calls, unit, member.ProcedureId);
+                    }));
+        // Charts name a member by its id: one of that id again is theirs.
+        const bool idGone = member.SymbolId && !unit.GetSymbols()->FindById(member.SymbolId);
+        AddOnce(users, UsersOfMember(project, unit, member.JavaName, idGone ? member.SymbolId : 0));
         return users;
     }
     std::vector<TJavaText> texts = JavaTextsOf(unit);
@@ -364,6 +411,8 @@ std::vector<std::string> UsersOfMember(const TMosApplication& project, const TMo
                                        const std::string& javaName, std::int32_t symbolId)
 {
     std::vector<std::string> users = symbolId ? ChartUsersOfSymbol(unit, symbolId) : std::vector<std::string>{};
+    if (symbolId)
+        AddOnce(users, ChartUsersThroughObjects(project, unit, symbolId));
     AddOnce(users, JavaUsers(project, JavaTextsOf(unit), javaName));
     AddOnce(users, ForeignUsersOfMember(project, unit, javaName));
     return users;
@@ -390,23 +439,12 @@ std::vector<std::string> UsersOfProcedure(const TMosApplication& project, const 
 {
     std::vector<std::string> users =
         procedure.GetUnit() ? ChartUsers(*procedure.GetUnit(), '$', procedure.GetId()) : std::vector<std::string>{};
-    for (const TMosUnit* unit : project.GetUnits())
-        for (TMosProcedure* caller : unit->GetProcedures()) {
-            TMosProcedurePeerBase* peer = caller->GetPeer();
-            VDProcFlowChartModel* chart = peer ? peer->GetChartModel() : nullptr;
-            if (!chart)
-                continue;
-            for (const TChartElement& element : peer->GetChartElements()) {
-                const TNodeReferences found = NodeReferences(chart, element.Node);
-                const auto calls = [&procedure](const std::vector<TMosProcedure*>& called) {
-                    return std::find(called.begin(), called.end(), &procedure) != called.end();
-                };
-                if (calls(found.MethodCalls) || calls(found.ProcedureCalls)) {
-                    AddOnce(users, {"the chart of " + unit->GetName() + "." + caller->GetCaption()});
-                    break;
-                }
-            }
-        }
+    const auto calls = [&procedure](const std::vector<TMosProcedure*>& called) {
+        return std::find(called.begin(), called.end(), &procedure) != called.end();
+    };
+    AddOnce(users, ChartsWhere(project, [&calls](const TNodeReferences& found) {
+                return calls(found.MethodCalls) || calls(found.ProcedureCalls);
+            }));
     if (const TMosUnit* unit = procedure.GetUnit())
         AddOnce(users, UsersOfMember(project, *unit, SanitizeIdentifier(procedure.GetName()), 0));
     return users;
@@ -434,6 +472,25 @@ std::vector<std::string> JavaUsersOfSymbol(const TMosApplication& project, const
             }
     }
     return JavaUsers(project, ProjectJavaTexts(project, nullptr), javaName);
+}
+
+std::vector<std::string> ChartUsersThroughObjects(const TMosApplication& project, const TMosUnit& unit,
+                                                  std::int32_t id)
+{
+    return ChartsWhere(project,
+                       [&unit, id](const TNodeReferences& found) { return HasStep(found.Members, unit, id); });
+}
+
+std::vector<std::string> ChartsUsingSymbol(const TMosApplication& project, const TSymbol& symbol)
+{
+    std::vector<std::string> users = ChartsWhere(project, [&symbol](const TNodeReferences& found) {
+        return std::find(found.Variables.begin(), found.Variables.end(), &symbol) != found.Variables.end();
+    });
+    if (const TMosUnit* unit = MemberUnit(project, symbol)) {
+        AddOnce(users, ChartUsersOfSymbol(*unit, symbol.GetId()));
+        AddOnce(users, ChartUsersThroughObjects(project, *unit, symbol.GetId()));
+    }
+    return users;
 }
 
 std::string UsersText(const std::vector<std::string>& users)

@@ -48,9 +48,9 @@ std::vector<std::string> JavaUsersOfUnit(const TMosApplication& project, const T
 std::vector<std::string> AllUsersOfUnit(const TMosApplication& project, const TMosUnit& unit);
 
 // What uses a member of the unit (a control, a member variable or a
-// procedure) by its Java name: the unit's charts that name its symbol
-// (symbolId, 0 for none), the unit's own Java, and the other units' Java
-// through an object of the unit's class.
+// procedure) by its Java name: the charts that name its symbol (symbolId,
+// 0 for none), its own or through an object, the unit's own Java, and the
+// other units' Java through an object of the unit's class.
 std::vector<std::string> UsersOfMember(const TMosApplication& project, const TMosUnit& unit,
                                        const std::string& javaName, std::int32_t symbolId);
 
@@ -78,6 +78,16 @@ std::vector<std::string> JavaCallsOfProcedure(const TMosApplication& project, co
 // local, for a member what UsersOfMember finds in Java, every unit's Java
 // for one of the project's own.
 std::vector<std::string> JavaUsersOfSymbol(const TMosApplication& project, const TSymbol& symbol);
+
+// The charts of any unit whose elements reach the unit's member of that id
+// through an object of the unit's class. They name it by its id: they
+// follow a rename, and still name it once it is gone.
+std::vector<std::string> ChartUsersThroughObjects(const TMosApplication& project, const TMosUnit& unit,
+                                                  std::int32_t id);
+
+// The charts that use the symbol (a member or a local), also through an
+// object: what keeps it.
+std::vector<std::string> ChartsUsingSymbol(const TMosApplication& project, const TSymbol& symbol);
 
 // "a, b and c".
 std::string UsersText(const std::vector<std::string>& users);

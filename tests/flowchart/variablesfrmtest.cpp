@@ -477,10 +477,14 @@ TEST_F(VariablesFrmTest, OnlyAnUnusedSymbolIsDeletedAndOnlyAfterOk)
 
     form.AllVarsListView->setCurrentItem(Item(form.AllVarsListView, "count"));
     EXPECT_FALSE(form.DeleteBtn->isEnabled());
+    // The key and the command keep it, saying why.
     QTest::keyClick(form.AllVarsListView, Qt::Key_Delete);
     form.DeleteVariable();
-    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(Boxes.size(), 2u);
+    for (const auto& box : Boxes)
+        EXPECT_EQ(box.Text, "count is in use. A variable in use is not removed: take it out of where it is used first.");
     EXPECT_EQ(Locals.FindByName("count"), used);
+    Boxes.clear();
 
     form.AllVarsListView->setCurrentItem(Item(form.AllVarsListView, "total"));
     EXPECT_TRUE(form.DeleteBtn->isEnabled());

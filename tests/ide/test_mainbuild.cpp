@@ -28,6 +28,7 @@
 #include "flowchart/paramsfrm.h"
 #include "flowchart/vdflownode.h"
 #include "flowchart/vdsyntaxmemo.h"
+#include "flowchart/variablesfrm.h"
 #include "ide/classwizard.h"
 #include "ide/newunit.h"
 #include "ide/pieces.h"
@@ -41,6 +42,7 @@
 #include "language/flowchartpeer.h"
 #include "language/procedurepeer.h"
 #include "language/unitpeer.h"
+#include "javaunits.h"
 #include "mainformtest.h"
 #include "model/buildapp.h"
 #include "model/classinfo.h"
@@ -1822,7 +1824,61 @@ protected:
         Helper = Project()->CreateUnit("Helper", true);
         Greet = Helper->CreateProcedure("greet", "Greet", false, false, acPublic, nullptr);
         Work = Helper->CreateProcedure("work", "Work", false, false, acPublic, nullptr);
+        References["count"] = AddIntegerSymbol(*Helper->GetSymbols(), "count", scPublic)->GetReference();
         Window->RefreshProjectTree();
+    }
+    // Hello's member helper, an object of Helper's class.
+    void HelperObject()
+    {
+        auto symbol = std::make_unique<TSymbol>("helper", true, false, false, scPrivate, "Helper", tcClass, "helper");
+        ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol));
+        References["helper"] = Main->GetSymbols()->FindByName("helper")->GetReference();
+    }
+    // An element at the end of the procedure's chart, its text with
+    // "{name}" references.
+    void ChartElement(TMosProcedure* procedure, std::uint8_t kind, const std::string& text)
+    {
+        if (!ChartOf(procedure)->GetFirstNode())
+            Window->OpenProcedurePage(procedure);
+        ChartOf(procedure)->InsertElement(kind == veMethodCall ? "Call" : "Put", "element", EndOf(procedure), 0,
+                                          kind, T(text));
+    }
+    // Helper.Greet's id as a call names it.
+    std::string GreetCall() const
+    {
+        const TMethodInfo* greet = GetClassRegistry() ? GetClassRegistry()->FindMethod("Helper", "Greet") : nullptr;
+        EXPECT_NE(greet, nullptr);
+        return "$" + std::to_string(greet ? greet->GetId() : 0);
+    }
+    // The Variable Manager on Helper.Work's page, Helper's count selected in
+    // its All list and the Delete key pressed, the question answered so.
+    std::vector<std::string> DeleteCount(int answer)
+    {
+        Window->OpenProcedurePage(Work);
+        Window->Item("VariableManager1")->trigger();
+        TfrmVariables* form = VariablesWindow();
+        std::vector<std::string> asked;
+        if (!form) {
+            ADD_FAILURE() << "no Variable Manager";
+            return asked;
+        }
+        form->PageView->setCurrentIndex(vpAll);
+        const auto found = form->AllVarsListView->findItems("count", Qt::MatchExactly);
+        if (found.isEmpty()) {
+            ADD_FAILURE() << "count is not listed";
+            return asked;
+        }
+        form->AllVarsListView->setCurrentItem(found.front());
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        QTest::keyClick(form->AllVarsListView, Qt::Key_Delete);
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        return asked;
     }
     // An Inline Java element at the end of the procedure's chart, made as
     // the Inline Java button makes it, its page then typed.
@@ -1842,39 +1898,14 @@ protected:
             page->Add(line);
         return code->GetId();
     }
-    // A Java class unit made by Project > New > Java Class, its text then typed.
     void JavaClass(const std::string& name, const std::vector<std::string>& lines)
     {
-        ModalAnswer = [&name](QWidget& form) {
-            auto* dialog = dynamic_cast<TNewUnit*>(&form);
-            if (!dialog)
-                return int(mrCancel);
-            dialog->UnitName->setText(ToQString(name));
-            return int(mrOk);
-        };
-        Window->Item("JavaClass1")->trigger();
-        ModalAnswer = {};
-        TMosUnit* unit = Project()->FindUnit(name);
-        ASSERT_NE(unit, nullptr);
-        unit->GetJavaLines()->Clear();
-        for (const std::string& line : lines)
-            unit->GetJavaLines()->Add(line);
+        MakeJavaClassUnit(*Window, ModalAnswer, name, lines);
     }
     // A Java file loaded by Load Java File (whose menu item nothing enables).
     void LoadJava(const std::string& name, const std::vector<std::string>& lines)
     {
-        const std::string path = Path(name + ".java");
-        std::ofstream file(path);
-        for (const std::string& line : lines)
-            file << line << "\n";
-        file.close();
-        SetFileDialogAnswerer([path](TFileDialogRequest& request) {
-            request.Files = {path};
-            return true;
-        });
-        Window->LoadJavaFile1Click();
-        SetFileDialogAnswerer({});
-        ASSERT_NE(Project()->FindUnit(name), nullptr);
+        LoadJavaFileUnit(*Window, Path(name + ".java"), lines);
     }
     // The tree's popup on the node of the unit or procedure, its item
     // triggered with the question answered so; the questions asked.
@@ -1914,24 +1945,33 @@ protected:
 
 // Each kind of thing used from each place a use can stand: the command asks
 // naming the use as the tree and the pages name it, No changes nothing, and
-// after Yes the build refuses in the same words before javac is asked.
+// after Yes the build refuses in the same words before javac is asked. A
+// variable that a chart uses is kept, and the Delete says where it is used.
+// Forms and controls, which stand in the designer, have their table in the
+// designer's tests.
 TEST_F(TMainUsesTest, EveryUseIsNamedWhereverItStandsAndTheBuildRefusesWhatIsGone)
 {
-    enum TKind { Unit, Procedure, ProcedureOfHello };
+    enum TKind { Unit, Procedure, ProcedureOfHello, Variable };
     struct TRow {
         TKind Kind;
         const char* Place;
         std::function<void()> Use;
         std::string Where;
+        // Why no such use can stand; the row is not run.
+        const char* Impossible = nullptr;
+        // A chart keeps the variable: the Delete refuses, naming the use.
+        bool Kept = false;
+    };
+    const auto helperChart = [this](std::uint8_t kind, std::function<std::string()> text) {
+        return [this, kind, text] {
+            ASSERT_NO_FATAL_FAILURE(HelperObject());
+            ChartElement(Run, kind, text());
+        };
     };
     const std::vector<TRow> rows = {
-        {Unit, "a variable of another unit",
-         [this] {
-             auto symbol = std::make_unique<TSymbol>("helper", true, false, false, scPrivate, "Helper", tcClass,
-                                                     "helper");
-             ASSERT_TRUE(Main->GetSymbols()->AddSymbol(symbol));
-         },
-         "the variable helper of Hello"},
+        {Unit, "a variable of another unit", [this] { HelperObject(); }, "the variable helper of Hello"},
+        {Unit, "a chart element", {}, {}, "a chart names a class only through a variable of it, the row above"},
+        {Unit, "inline Java of its own unit", {}, {}, "its own Java goes with the unit"},
         {Unit, "inline Java of another unit",
          [this] { InlineJava(Run, {"int a = 0;", "Helper made = new Helper();"}); },
          "the inline Java of Hello.Run, line 2"},
@@ -1941,7 +1981,9 @@ TEST_F(TMainUsesTest, EveryUseIsNamedWhereverItStandsAndTheBuildRefusesWhatIsGon
         {Unit, "a loaded Java file",
          [this] { LoadJava("Loaded", {"class Loaded {", "  Object o = new Helper();", "}"}); },
          "the Java of Loaded, line 2"},
-        {ProcedureOfHello, "a chart element", [] {}, "the chart of Hello.Run"},
+        {ProcedureOfHello, "a chart element of its own unit", [] {}, "the chart of Hello.Run"},
+        {Procedure, "a chart element of another unit through an object",
+         helperChart(veMethodCall, [this] { return "{helper}" + GreetCall() + "()"; }), "the chart of Hello.Run"},
         {Procedure, "inline Java of its own unit",
          [this] { InlineJava(Work, {"greet();"}); }, "the inline Java of Helper.Work, line 1"},
         {Procedure, "inline Java of another unit through an object",
@@ -1958,37 +2000,77 @@ TEST_F(TMainUsesTest, EveryUseIsNamedWhereverItStandsAndTheBuildRefusesWhatIsGon
                                    "  static void g() { Helper.greet(); }", "}"});
          },
          "the Java of Loaded, line 3"},
+        {Variable, "a chart element of its own unit", [this] { ChartElement(Work, veAssignment, "({count}=1)"); },
+         "the chart of Helper.Work", nullptr, true},
+        {Variable, "a chart element of another unit through an object",
+         helperChart(veAssignment, [] { return "({i}={helper}.{count})"; }), "the chart of Hello.Run", nullptr, true},
+        {Variable, "inline Java of its own unit", [this] { InlineJava(Work, {"count = 1;"}); },
+         "the inline Java of Helper.Work, line 1"},
+        {Variable, "inline Java of another unit through an object",
+         [this] { InlineJava(Run, {"Helper h = new Helper();", "h.count = 2;"}); },
+         "the inline Java of Hello.Run, line 2"},
+        {Variable, "a Java class unit",
+         [this] {
+             JavaClass("Client", {"public class Client {", "  void f(Helper h) {", "    h.count = 3;", "  }", "}"});
+         },
+         "the Java of Client, line 3"},
+        {Variable, "a loaded Java file",
+         [this] { LoadJava("Loaded", {"class Loaded {", "  static int g(Helper h) { return h.count; }", "}"}); },
+         "the Java of Loaded, line 2"},
     };
     for (const TRow& row : rows) {
+        if (row.Impossible)
+            continue;
         SCOPED_TRACE(row.Place);
+        SCOPED_TRACE(row.Kind);
         MakeHelper();
         ASSERT_NO_FATAL_FAILURE(row.Use());
-        TMosUnit* owner = row.Kind == Unit || row.Kind == Procedure ? Helper : Main;
-        TMosProcedure* procedure = row.Kind == Procedure ? Greet : row.Kind == ProcedureOfHello ? Square : nullptr;
-        const std::string name = procedure ? procedure->GetCaption() : owner->GetName();
-        const std::string question =
-            name + " is used by " + row.Where + ". Removed, the program no longer builds where it is used. " +
-            (procedure ? "Remove Procedure: " : "Remove Unit: ") + name + "?";
-        const void* node = procedure ? static_cast<const void*>(procedure) : owner;
-        const char* item = procedure ? "RemoveProcedure1" : "RemoveUnit1";
+        if (row.Kind == Variable) {
+            const std::string gone = "count is used by " + row.Where +
+                                     ". Removed, the program no longer builds where it is used. Are you sure you "
+                                     "wish to remove this symbol?";
+            const std::string kept =
+                "count is used by " + row.Where + ". A variable in use is not removed: take it out of where it is used first.";
+            const std::string question = row.Kept ? kept : gone;
+            EXPECT_EQ(DeleteCount(mrCancel), std::vector<std::string>{question});
+            EXPECT_NE(Helper->GetSymbols()->FindByName("count"), nullptr) << "Cancel changes nothing";
+            EXPECT_EQ(DeleteCount(mrOk), std::vector<std::string>{question});
+            EXPECT_EQ(Helper->GetSymbols()->FindByName("count") != nullptr, row.Kept);
+            if (row.Kept)
+                continue;
+        } else {
+            TMosUnit* owner = row.Kind == Unit || row.Kind == Procedure ? Helper : Main;
+            TMosProcedure* procedure =
+                row.Kind == Procedure ? Greet : row.Kind == ProcedureOfHello ? Square : nullptr;
+            const std::string name = procedure ? procedure->GetCaption() : owner->GetName();
+            const std::string question =
+                name + " is used by " + row.Where + ". Removed, the program no longer builds where it is used. " +
+                (procedure ? "Remove Procedure: " : "Remove Unit: ") + name + "?";
+            const void* node = procedure ? static_cast<const void*>(procedure) : owner;
+            const char* item = procedure ? "RemoveProcedure1" : "RemoveUnit1";
 
-        EXPECT_EQ(FromPopup(node, item, mrNo), std::vector<std::string>{question});
-        EXPECT_TRUE(procedure ? HasProcedure(owner, procedure) : Project()->FindUnit(owner->GetName()) != nullptr)
-            << "No changes nothing";
-        const std::vector<std::string> asked = FromPopup(node, item, mrYes);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked[0], question);
+            EXPECT_EQ(FromPopup(node, item, mrNo), std::vector<std::string>{question});
+            EXPECT_TRUE(procedure ? HasProcedure(owner, procedure) : Project()->FindUnit(owner->GetName()) != nullptr)
+                << "No changes nothing";
+            const std::vector<std::string> asked = FromPopup(node, item, mrYes);
+            EXPECT_EQ(asked.empty() ? std::string() : asked[0], question);
+        }
 
+        const std::string what = row.Kind == Unit              ? "Helper"
+                                 : row.Kind == Procedure        ? "Helper.Greet"
+                                 : row.Kind == ProcedureOfHello ? "Hello.Square"
+                                                                : "Helper.count";
         Boxes.clear();
         CompilerOutput.clear();
         Window->Build1Click();
-        const std::string refusal = "The program uses " + (procedure ? owner->GetName() + "." : std::string()) +
-                                    name + ", which is not in the project: " + row.Where + ".";
+        const std::string refusal = "The program uses " + what + ", which is not in the project: " + row.Where + ".";
         EXPECT_TRUE(HasLine(refusal)) << Window->MessageLines().GetText();
         EXPECT_FALSE(HasLine("Building Complete: " + Folder + "Hello"));
         EXPECT_TRUE(CompilerOutput.empty()) << "javac is not asked: " << ::testing::PrintToString(CompilerOutput);
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, refusal);
+        EXPECT_EQ(Boxes.size(), 1u);
+        if (!Boxes.empty()) {
+            EXPECT_EQ(Boxes[0].Text, refusal);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <fstream>
@@ -36,6 +37,7 @@
 #include "flowchart/vdflownode.h"
 #include "model/peers.h"
 #include "inlinecodetext.h"
+#include "javaunits.h"
 #include "manualtext.h"
 #include "model/treeutils.h"
 #include "platform/ui/qtstring.h"
@@ -3214,3 +3216,294 @@ TEST_F(TTwoFormsTest, RenamingAControlAnotherFormsHandlerUsesThroughAnInstanceAs
               std::string::npos)
         << messages;
 }
+
+namespace {
+
+// The second form with a label1 of its own; a use of the form or of that
+// control stands in one place of the project.
+class TTwoFormsUsesTest : public TTwoFormsTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override
+    {
+        TTwoFormsTest::SetUp();
+        if (IsSkipped())
+            return;
+        Second = Window->GetProject()->FindUnit(SecondName);
+        ASSERT_NE(Second, nullptr);
+        SecondDesigner = Window->GetProject()->GetFormCache()->GetDesigner(Second);
+        ASSERT_NE(SecondDesigner, nullptr);
+        ClickInFormWindow(*SecondDesigner, SecondName, nullptr);
+        SecondLabel = Place("javax.swing.JLabel", 20, 20);
+        ASSERT_NE(SecondLabel, nullptr);
+        ASSERT_NE(LabelSymbol(), nullptr);
+        // The handler's own Java names neither.
+        SetInlineCodeText(*Code, "int unused = 0;");
+    }
+    void TearDown() override
+    {
+        if (SecondLabel)
+            Env()->DeleteGlobalRef(SecondLabel);
+        TTwoFormsTest::TearDown();
+    }
+
+public:
+    // What the table's rows use to place their uses.
+    using TTwoFormsTest::Code;
+    using TTwoFormsTest::ModalAnswer;
+    using TTwoFormsTest::Path;
+    using TTwoFormsTest::Window;
+    TSymbol* LabelSymbol() const { return Second->GetSymbols()->FindByName(CaptionToIdentifier("label1")); }
+    TMosProcedure* Handler() const
+    {
+        for (TMosProcedure* procedure : Window->GetProject()->FindUnit("FrmHello")->GetProcedures())
+            if (procedure->GetName() == "button1_actionPerformed")
+                return procedure;
+        return nullptr;
+    }
+    // The second form's procedure Tick, its page opened once.
+    TMosProcedure* Tick()
+    {
+        for (TMosProcedure* procedure : Second->GetProcedures())
+            if (procedure->GetName() == "tick")
+                return procedure;
+        TMosProcedure* tick = Second->CreateProcedure("tick", "Tick", false, false, acPublic, nullptr);
+        Window->OpenProcedurePage(tick);
+        return tick;
+    }
+    // A member of the unit, of the class; its reference.
+    static std::string Member(TMosUnit& unit, const std::string& name, const std::string& className)
+    {
+        auto symbol = std::make_unique<TSymbol>(name, true, false, false, scPrivate, className, tcClass, name);
+        EXPECT_TRUE(unit.GetSymbols()->AddSymbol(symbol)) << name;
+        TSymbol* added = unit.GetSymbols()->FindByName(name);
+        return added ? added->GetReference() : std::string();
+    }
+    // A Put element at the end of the procedure's chart, putting the value
+    // (a token text) into a new label member of its unit.
+    void PutLabel(TMosProcedure* procedure, const std::string& value)
+    {
+        ASSERT_NE(procedure, nullptr);
+        const std::string target = Member(*procedure->GetUnit(), "shown", "javax.swing.JLabel");
+        VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel();
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(chart->GetFirstNode(), nullptr);
+        chart->InsertElement("Put", "put", chart->GetFirstNode()->GetNext(), 0, veAssignment,
+                             "(" + target + "=" + value + ")");
+    }
+    // FrmHello's member other, an object of the second form's class.
+    std::string Other() { return Member(*Window->GetProject()->FindUnit("FrmHello"), "other", SecondName); }
+    void InlineJava(TMosProcedure* procedure, const std::string& text)
+    {
+        VDInlineCode* code = procedure->GetUnit()->NewInlineCodePage(procedure);
+        ASSERT_NE(code, nullptr);
+        VDProcFlowChartModel* chart = procedure->GetPeer()->GetChartModel();
+        chart->InsertInlineCode(std::to_string(code->GetId()), code->GetId(), chart->GetFirstNode()->GetNext());
+        SetInlineCodeText(*code, text);
+    }
+
+protected:
+    // Delete on the second form's label1, the question answered so.
+    std::vector<std::string> DeleteLabel(int answer)
+    {
+        ClickInFormWindow(*SecondDesigner, SecondName, SecondLabel);
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
+        env->DeleteLocalRef(cls);
+        Settle();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        return asked;
+    }
+
+    TMosUnit* Second = nullptr;
+    CPanelcraft* SecondDesigner = nullptr;
+    jobject SecondLabel = nullptr;
+};
+
+struct TDesignedUse {
+    bool Control; // the second form's label1; else the second form
+    const char* Place;
+    std::function<void(TTwoFormsUsesTest&)> Use;
+    const char* Where;
+    // Why no such use can stand; the row is not run.
+    const char* Impossible = nullptr;
+};
+
+const std::vector<TDesignedUse>& DesignedUses()
+{
+    static const std::vector<TDesignedUse> rows = {
+        {true, "a chart element of its own form",
+         [](TTwoFormsUsesTest& t) { t.PutLabel(t.Tick(), t.LabelSymbol()->GetReference()); },
+         "the chart of VDForm Hello 0.Tick"},
+        {true, "a chart element of another form's handler through an instance",
+         [](TTwoFormsUsesTest& t) {
+             const std::string other = t.Other();
+             t.PutLabel(t.Handler(), other + "." + t.LabelSymbol()->GetReference());
+         },
+         "the chart of FrmHello.button1_actionPerformed"},
+        {true, "inline Java of its own form",
+         [](TTwoFormsUsesTest& t) { t.InlineJava(t.Tick(), "_label1.setText(\"x\");"); },
+         "the inline Java of VDForm Hello 0.Tick, line 1"},
+        {true, "another form's handler through an instance",
+         [](TTwoFormsUsesTest& t) {
+             SetInlineCodeText(*t.Code, "VDForm_Hello_0 second = null;\nsecond._label1.setText(\"Hi\");");
+         },
+         "the inline Java of FrmHello.button1_actionPerformed, line 2"},
+        {true, "a Java class unit",
+         [](TTwoFormsUsesTest& t) {
+             MakeJavaClassUnit(*t.Window, t.ModalAnswer, "Client",
+                               {"public class Client {", "  void f(VDForm_Hello_0 form) {",
+                                "    form._label1.setText(\"x\");", "  }", "}"});
+         },
+         "the Java of Client, line 3"},
+        {true, "a loaded Java file",
+         [](TTwoFormsUsesTest& t) {
+             LoadJavaFileUnit(*t.Window, t.Path("Loaded.java"),
+                              {"class Loaded {",
+                               "  static void f(VDForm_Hello_0 form) { form._label1.setText(\"x\"); }", "}"});
+         },
+         "the Java of Loaded, line 2"},
+        {false, "a chart element", {}, nullptr,
+         "a chart names a form only through a variable of its class, the next row"},
+        {false, "a variable of another form", [](TTwoFormsUsesTest& t) { t.Other(); },
+         "the variable other of FrmHello"},
+        {false, "inline Java of its own form", {}, nullptr, "its own Java goes with the form"},
+        {false, "another form's handler",
+         [](TTwoFormsUsesTest& t) { SetInlineCodeText(*t.Code, "int a = 0;\nVDForm_Hello_0 second = null;"); },
+         "the inline Java of FrmHello.button1_actionPerformed, line 2"},
+        {false, "a Java class unit",
+         [](TTwoFormsUsesTest& t) {
+             MakeJavaClassUnit(*t.Window, t.ModalAnswer, "Client",
+                               {"public class Client {", "  VDForm_Hello_0 form = null;", "}"});
+         },
+         "the Java of Client, line 2"},
+        {false, "a loaded Java file",
+         [](TTwoFormsUsesTest& t) {
+             LoadJavaFileUnit(*t.Window, t.Path("Loaded.java"),
+                              {"class Loaded {", "  Object o = new VDForm_Hello_0();", "}"});
+         },
+         "the Java of Loaded, line 2"},
+    };
+    return rows;
+}
+
+} // namespace
+
+// Each place a use of a form or of one of its controls can stand: Delete
+// of the control, or Remove Unit of the form, asks naming the use as the
+// tree and the pages name it, No changes nothing, and after Yes the build
+// refuses in the same words before javac is asked.
+TEST_P(TTwoFormsUsesTest, TheCommandAsksNamingTheUseAndTheBuildRefusesWhatIsGone)
+{
+    const TDesignedUse& row = DesignedUses()[GetParam()];
+    SCOPED_TRACE(std::string(row.Control ? "label1: " : "form: ") + row.Place);
+    if (row.Impossible)
+        GTEST_SKIP() << row.Impossible;
+    ASSERT_NO_FATAL_FAILURE(row.Use(*this));
+    const std::string name = row.Control ? "label1" : SecondName;
+    const std::string question =
+        name + " is used by " + row.Where +
+        (row.Control ? ". Deleted, the program no longer builds where it is used. Delete label1?"
+                     : ". Removed, the program no longer builds where it is used. Remove Unit: " + SecondName + "?");
+    const auto command = [&](int answer) {
+        std::vector<std::string> asked = row.Control ? DeleteLabel(answer) : RemoveUnitAnswering(SecondName, answer);
+        // Remove Unit asks to save the unit after it.
+        asked.resize(std::min<std::size_t>(asked.size(), 1));
+        return asked;
+    };
+    const auto there = [&] { return row.Control ? LabelSymbol() != nullptr : Window->GetProject()->FindUnit(SecondName) != nullptr; };
+    EXPECT_EQ(command(mrNo), std::vector<std::string>{question});
+    EXPECT_TRUE(there()) << "No changes nothing";
+    EXPECT_EQ(command(mrYes), std::vector<std::string>{question});
+    EXPECT_FALSE(there());
+
+    Boxes.clear();
+    Window->Build1Click();
+    const std::string refusal =
+        "The program uses " + SecondName + (row.Control ? ".label1" : "") + ", which is not in the project: " + row.Where + ".";
+    const std::string messages = Window->MessageLines().GetText();
+    EXPECT_FALSE(BuiltCompletely()) << messages;
+    EXPECT_NE(messages.find(refusal), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("cannot find symbol"), std::string::npos) << messages;
+    EXPECT_EQ(Boxes.size(), 1u);
+    if (!Boxes.empty()) {
+        EXPECT_EQ(Boxes[0].Text, refusal);
+    }
+}
+
+// A chart names a control it reaches through an object by the control's
+// id: renamed, the chart follows, so the rename asks nothing and the
+// program still builds, naming the new name.
+TEST_F(TTwoFormsTest, AChartReachingAControlThroughAnInstanceFollowsItsRename)
+{
+    TMosUnit* secondUnit = Window->GetProject()->FindUnit(SecondName);
+    CPanelcraft* second = Window->GetProject()->GetFormCache()->GetDesigner(secondUnit);
+    ASSERT_NE(second, nullptr);
+    ClickInFormWindow(*second, SecondName, nullptr);
+    const jobject label = Place("javax.swing.JLabel", 20, 20);
+    ASSERT_NE(label, nullptr);
+    TSymbol* symbol = secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("label1"));
+    ASSERT_NE(symbol, nullptr);
+    SetInlineCodeText(*Code, "int unused = 0;");
+    TMosUnit* hello = Window->GetProject()->FindUnit("FrmHello");
+    const auto member = [hello](const std::string& name, const std::string& className) {
+        auto made = std::make_unique<TSymbol>(name, true, false, false, scPublic, className, tcClass, name);
+        EXPECT_TRUE(hello->GetSymbols()->AddSymbol(made));
+        return hello->GetSymbols()->FindByName(name)->GetReference();
+    };
+    const std::string other = member("other", SecondName);
+    const std::string shown = member("shown", "javax.swing.JLabel");
+    TMosProcedure* handler = nullptr;
+    for (TMosProcedure* procedure : hello->GetProcedures())
+        if (procedure->GetName() == "button1_actionPerformed")
+            handler = procedure;
+    ASSERT_NE(handler, nullptr);
+    VDProcFlowChartModel* chart = handler->GetPeer()->GetChartModel();
+    chart->InsertElement("Put", "put", chart->GetFirstNode()->GetNext(), 0, veAssignment,
+                         "(" + shown + "=" + other + "." + symbol->GetReference() + ")");
+
+    ClickInFormWindow(*second, SecondName, label);
+    std::vector<std::string> asked;
+    SetDialogAnswerer([&asked](TDialogRequest& request) {
+        asked.push_back(request.Text);
+        return int(mrYes);
+    });
+    TypeProperty("name", "greeting");
+    SetDialogAnswerer([this](TDialogRequest& request) {
+        Boxes.push_back(request);
+        return int(mrOk);
+    });
+    Env()->DeleteGlobalRef(label);
+    EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+    ASSERT_NE(secondUnit->GetSymbols()->FindByName(CaptionToIdentifier("greeting")), nullptr);
+    Window->Build1Click();
+    EXPECT_TRUE(BuiltCompletely()) << Window->MessageLines().GetText();
+    EXPECT_NE(FileText(Folder + "FrmHello.java").find("other._greeting;"), std::string::npos)
+        << FileText(Folder + "FrmHello.java");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPlace, TTwoFormsUsesTest, ::testing::Range<std::size_t>(0, DesignedUses().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             const TDesignedUse& row = DesignedUses()[info.param];
+                             std::string name = row.Control ? "Control" : "Form";
+                             bool up = true;
+                             for (const char c : std::string(row.Place)) {
+                                 if (c == '\'')
+                                     continue;
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     up = true;
+                                     continue;
+                                 }
+                                 name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+                                 up = false;
+                             }
+                             return name;
+                         });
