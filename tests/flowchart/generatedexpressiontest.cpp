@@ -10,10 +10,20 @@ namespace {
 // A token of a generated expression: a leaf (a whole number, a decimal, a
 // character, a text, a variable, a call), an operator or a bracket.
 struct TGenToken {
-    char Kind; // 'w' 'd' 'h' 't' 'v' 'k' leaves, 'o' operator, '(' ')'
+    char Kind; // 'w' 'd' 'h' 't' 'v' 'k' 'a' (an array's element) leaves, 'o' operator, '(' ')'
     std::string Text;
+    std::vector<TGenToken> Arguments = {}; // a call of twice: its argument; an element: its index
 };
 using TGenExpression = std::vector<TGenToken>;
+
+struct TGenVerdict;
+TGenVerdict GenNumberPlace(const TGenExpression& e, const std::string& place, bool strict);
+// A call's argument, as its int parameter takes it: refused, or its Java.
+bool GenArgumentStops(const TGenToken& call);
+std::string GenArgumentJava(const TGenToken& call);
+// An index Java takes: an int or narrower.
+bool GenIndexStops(const TGenToken& element);
+std::string GenJavaText(const TGenExpression& e, bool floats);
 
 // The values the expressions use, with Java's type: the program's
 // variables and the results of calls.
@@ -28,7 +38,8 @@ const std::map<std::string, std::string>& GenTypes()
         {"rShort", "short"},     {"rChar", "char"},      {"rFloat", "float"},
         {"rLong", "long"},       {"rStr", "java.lang.String"}, {"rBoxInt", "java.lang.Integer"},
         {"twice", "int"},        {"ok", "boolean"},      {"no", "boolean"},
-        {"tok", "boolean"},      {"rBool", "boolean"}};
+        {"tok", "boolean"},      {"rBool", "boolean"},   {"k", "int"},
+        {"ai", "int"},           {"af", "float"},        {"ax", "java.lang.String"}};
     return types;
 }
 
@@ -157,6 +168,11 @@ private:
         case 't':
             return "java.lang.String";
         default:
+            // Java passes twice's argument as an int, or the call is refused.
+            if (t.Kind == 'k' && t.Text == "twice" && GenArgumentStops(t))
+                return {};
+            if (t.Kind == 'a' && GenIndexStops(t))
+                return {};
             return GenTypes().at(t.Text);
         }
     }
@@ -206,7 +222,7 @@ bool GenIsText(const TGenExpression& e)
     for (const TGenExpression& operand : GenSumOperands(e)) {
         if (operand.size() == 1) {
             const TGenToken& t = operand.front();
-            if (t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k') && GenTypes().at(t.Text) == "java.lang.String"))
+            if (t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') && GenTypes().at(t.Text) == "java.lang.String"))
                 return true;
             continue;
         }
@@ -223,10 +239,10 @@ bool GenIsText(const TGenExpression& e)
 bool GenComputesFloat(const TGenExpression& e)
 {
     const auto first = std::find_if(e.begin(), e.end(), [](const TGenToken& t) { return t.Kind != '('; });
-    if (first != e.end() && (first->Kind == 'k' || first->Kind == 'v'))
+    if (first != e.end() && (first->Kind == 'k' || first->Kind == 'v' || first->Kind == 'a'))
         return GenTypes().at(first->Text) == "float";
     for (const TGenToken& t : e) {
-        if (t.Kind == 'v')
+        if (t.Kind == 'v' || t.Kind == 'a')
             return GenTypes().at(t.Text) == "float";
         if (t.Kind == 'k' && t.Text != "twice")
             return false;
@@ -246,7 +262,9 @@ std::string GenJavaLeaf(const TGenToken& t, bool floats)
     case 't':
         return "\"" + t.Text + "\"";
     case 'k':
-        return t.Text == "twice" ? std::string("twice(3)") : "nums." + t.Text + "()";
+        return t.Text == "twice" ? "twice(" + GenArgumentJava(t) + ")" : "nums." + t.Text + "()";
+    case 'a':
+        return t.Text + "[" + GenJavaText(t.Arguments, false) + "]";
     default:
         return t.Text;
     }
@@ -333,13 +351,23 @@ TGenVerdict GenNumberPlace(const TGenExpression& e, const std::string& place, bo
             return {true, {}};
         if (t.Kind == 't')
             return {true, {}};
-        if (t.Kind == 'v' || t.Kind == 'k') {
+        if (t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') {
             const std::string& type = GenTypes().at(t.Text);
             if (!GenJavaTakes(type, place) && (strict || !GenChartNumber(type) || !GenChartNumber(place)))
                 return {true, {}};
         }
     }
     return {false, "(" + place + ")(" + GenJavaText(e, floats) + ")"};
+}
+
+bool GenArgumentStops(const TGenToken& call) { return GenNumberPlace(call.Arguments, "int", true).Stops; }
+
+std::string GenArgumentJava(const TGenToken& call) { return GenNumberPlace(call.Arguments, "int", true).Java; }
+
+bool GenIndexStops(const TGenToken& element)
+{
+    const int rank = GenRank(GenUnboxed(TGenTypeReader(element.Arguments, false).Read()));
+    return rank < 0 || rank > 2;
 }
 
 // A text place: a text as it stands, any other value as its text.
@@ -352,7 +380,7 @@ TGenVerdict GenTextPlace(const TGenExpression& e)
     if (const TGenToken* number = GenLoneNumber(e))
         return {false, "\"" + number->Text + "\""};
     const auto first = std::find_if(e.begin(), e.end(), [](const TGenToken& t) { return t.Kind != '('; });
-    const bool floats = (first->Kind == 'v' || first->Kind == 'k') && GenTypes().at(first->Text) == "float";
+    const bool floats = (first->Kind == 'v' || first->Kind == 'k' || first->Kind == 'a') && GenTypes().at(first->Text) == "float";
     return {false, "String.valueOf(" + GenJavaText(e, floats) + ")"};
 }
 
@@ -411,7 +439,7 @@ public:
         static const std::vector<std::string> decimals{"1.5", "0.25", "2.5", "0.1"};
         static const std::vector<std::string> characters{"a", "A", "0"};
         static const std::vector<std::string> calls{"rInt", "rShort", "rChar", "rFloat", "rLong",
-                                                    "rStr", "rBoxInt", "twice", "rBool"};
+                                                    "rStr", "rBoxInt", "twice", "twice", "twice", "rBool"};
         static const std::vector<std::string> others{"s", "bi", "bl", "ok", "no"};
         const int roll = Below(100);
         if (roll < 30)
@@ -422,11 +450,28 @@ public:
             return {'h', Pick(characters)};
         if (roll < 47)
             return {'t', "x"};
-        if (roll < 80)
+        if (roll < 76 || (roll < 80 && Divisor))
             return {'v', Pick(variables)};
+        if (roll < 80) {
+            static const std::vector<std::string> arrays{"ai", "ai", "af", "ax"};
+            return Element(Pick(arrays));
+        }
         if (roll < 85)
             return {'v', Pick(others)};
-        return {'k', Pick(calls)};
+        TGenToken call{'k', Pick(calls), {}};
+        if (call.Text == "twice") {
+            // Its argument: a number, now and then an expression or a call.
+            // A divisor's stays 3: an expression could give 0.
+            if (Nesting < 2 && !Divisor && Chance(60)) {
+                ++Nesting;
+                static const std::vector<std::string> sources{"b", "sh", "i", "f", "c"};
+                Number(call.Arguments, Below(3), sources);
+                --Nesting;
+            } else {
+                call.Arguments = {{'w', "3", {}}};
+            }
+        }
+        return call;
     }
     void Number(TGenExpression& into, int depth, const std::vector<std::string>& variables)
     {
@@ -450,8 +495,12 @@ public:
         into.push_back({'o', op});
         // A target may hold 0: a divisor is one of the sources, never 0.
         static const std::vector<std::string> sources{"b", "sh", "i", "f", "c"};
-        if (op == "/" || op == "%")
+        if (op == "/" || op == "%") {
+            // An array's element may have been given 0.
+            Divisor = true;
             into.push_back(Leaf(sources));
+            Divisor = false;
+        }
         else
             Number(into, depth - 1, variables);
     }
@@ -497,6 +546,18 @@ public:
         into.push_back({'o', Chance(50) ? "&" : "|"});
         Truth(into, depth - 1);
     }
+    // An element of the array: its index in 0..2 (k is 0 or 1), now and
+    // then one Java does not take.
+    TGenToken Element(const std::string& array)
+    {
+        static const std::vector<TGenExpression> indexes{
+            {{'w', "0"}}, {{'w', "1"}}, {{'w', "2"}}, {{'v', "k"}}, {{'v', "b"}, {'o', "+"}, {'w', "6"}},
+            {{'v', "i"}, {'o', "-"}, {'w', "199"}}, {{'v', "c"}, {'o', "-"}, {'w', "121"}},
+            {{'(', "("}, {'v', "k"}, {'o', "&"}, {'w', "1"}, {')', ")"}}, {{'k', "rChar"}, {'o', "-"}, {'h', "z"}}};
+        static const std::vector<TGenExpression> refused{
+            {{'d', "1.5"}}, {{'v', "f"}}, {{'v', "bl"}}, {{'w', "3000000000"}}, {{'v', "ok"}}, {{'k', "rLong"}}};
+        return {'a', array, Chance(92) ? Pick(indexes) : Pick(refused)};
+    }
     // A text to compare: a sum as a text is built, or a text alone.
     TGenExpression Words()
     {
@@ -504,6 +565,8 @@ public:
         if (roll < 40)
             return Text();
         static const std::vector<TGenToken> alone{{'v', "s"}, {'k', "rStr"}, {'t', "12"}, {'t', "x"}, {'t', "ab"}};
+        if (roll < 50)
+            return {Element("ax")};
         return {Pick(alone)};
     }
     // A number with no text in it, as a text's builder makes one (it offers
@@ -516,7 +579,7 @@ public:
             Number(number, depth, numbers);
             if (std::none_of(number.begin(), number.end(), [](const TGenToken& t) {
                     return t.Kind == 't' ||
-                           ((t.Kind == 'v' || t.Kind == 'k') && GenTypes().at(t.Text) == "java.lang.String");
+                           ((t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') && GenTypes().at(t.Text) == "java.lang.String");
                 }))
                 return number;
         }
@@ -555,6 +618,8 @@ private:
     std::mt19937 Random;
     bool Plain = false;
     bool Bits = true;
+    bool Divisor = false;
+    int Nesting = 0;
 };
 
 std::uint32_t GenSetting(const char* name, std::uint32_t otherwise)
@@ -583,6 +648,7 @@ protected:
         std::string Java;             // statements that print what the element's line prints
         std::string Shown;            // the expression
         std::string Target;           // the variable an assignment or step sets
+        std::string Printed;          // the chart's text of what it sets, where not a variable
         std::string Start;            // a loop's start
     };
 
@@ -620,6 +686,11 @@ protected:
                  {"tf", tcFloat, "Float"}, {"tc", tcCharacter, "Character"}, {"ts", tcString, "String"},
                  {"k", tcInteger, "Integer"}, {"tok", tcBoolean, "Boolean"}})
             Member(name, scPrivate, code, type);
+        for (const auto& [name, code, type] : std::vector<std::tuple<std::string, std::uint8_t, std::string>>{
+                 {"ai", tcInteger, "Integer"}, {"af", tcFloat, "Float"}, {"ax", tcString, "String"}}) {
+            Member(name, scPrivate, code, type)->SetArray(true);
+            Main->GetSymbols()->FindByName(name)->SetArraySize(3);
+        }
         // A truth value is given where it is declared: no builder makes one.
         Member("ok", scPrivate, tcBoolean, "Boolean")->GetValueStream()->WriteBytes(std::string("true"));
         Member("no", scPrivate, tcBoolean, "Boolean")->GetValueStream()->WriteBytes(std::string("false"));
@@ -649,7 +720,11 @@ protected:
                 text += T("{" + t.Text + "}");
                 break;
             case 'k':
-                text += t.Text == "twice" ? T("{twice}(3)") : T(NumsMethod(t.Text) + "()");
+                text += t.Text == "twice" ? T("{twice}") + "(" + ChartText(t.Arguments) + ")"
+                                          : T(NumsMethod(t.Text) + "()");
+                break;
+            case 'a':
+                text += T("{" + t.Text + "}") + "[" + ChartText(t.Arguments) + "]";
                 break;
             default:
                 text += t.Text;
@@ -718,7 +793,7 @@ protected:
         for (;;) {
             TGenExpression e = grammar.Number(numbers);
             const bool mixed = std::any_of(e.begin(), e.end(), [](const TGenToken& t) {
-                return t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k') && GenRank(GenTypes().at(t.Text)) < 0);
+                return t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') && GenRank(GenTypes().at(t.Text)) < 0);
             });
             if (!mixed)
                 return e;
@@ -802,7 +877,7 @@ protected:
             {"byte", tcByte}, {"short", tcShort}, {"int", tcInteger}, {"float", tcFloat}, {"char", tcCharacter}};
         const std::string n = std::to_string(label);
         TCase c;
-        switch (grammar.Below(7)) {
+        switch (grammar.Below(8)) {
         case 0: { // put into a number or a Character
             const auto& [target, type] = grammar.Pick(targets);
             std::vector<std::string> variables = numbers;
@@ -901,6 +976,25 @@ protected:
             c.Java = "tok = " + c.Verdict.Java + "; System.out.println(\"" + n + " \" + tok);";
             return c;
         }
+        case 6: { // put into an array's element
+            static const std::vector<std::pair<std::string, std::string>> arrays{
+                {"ai", "int"}, {"af", "float"}, {"ax", "String"}};
+            const auto& [array, type] = grammar.Pick(arrays);
+            const TGenToken element = grammar.Element(array);
+            const TGenExpression e = type != "String"     ? grammar.Number(numbers)
+                                     : grammar.Chance(70) ? grammar.Text()
+                                                          : grammar.Numeric(1 + grammar.Below(3));
+            c.Place = "put into " + type + " " + array + "[]";
+            c.Kind = veAssignment;
+            c.Shown = GenJavaLeaf(element, false) + " = " + Shown(e);
+            c.Verdict = type == "String" ? GenTextPlace(e) : GenNumberPlace(e, type, false);
+            c.Verdict.Stops = c.Verdict.Stops || GenIndexStops(element);
+            c.Printed = ChartText({element});
+            c.Code = "(" + c.Printed + "=" + ChartText(e) + ")";
+            const std::string java = GenJavaLeaf(element, false);
+            c.Java = java + " = " + c.Verdict.Java + "; System.out.println(\"" + n + " \" + " + java + ");";
+            return c;
+        }
         default: { // a library method's parameter
             static const std::vector<std::pair<std::string, std::string>> methods{
                 {"pByte", "byte"}, {"pShort", "short"}, {"pChar", "char"}, {"pInt", "int"}, {"f", "float"},
@@ -955,19 +1049,23 @@ protected:
         for (const auto& [name, start] : std::vector<std::pair<std::string, std::string>>{
                  {"b", "0-5"}, {"sh", "300"}, {"i", "200"}, {"f", "2.5"}, {"c", "'z'"}, {"s", "\"12\""},
                  {"bi", NumsMethod("rBoxInt") + "()"}, {"bl", NumsMethod("rBoxLong") + "()"}, {"tb", "0"},
-                 {"tsh", "0"}, {"ti", "0"}, {"tf", "0"}, {"tc", "'a'"}, {"ts", "\"\""}})
-            Put(chart, end, T("({" + name + "}=" + start + ")"), "");
+                 {"tsh", "0"}, {"ti", "0"}, {"tf", "0"}, {"tc", "'a'"}, {"ts", "\"\""}, {"ai}[0]", "5"},
+                 {"ai}[1]", "0-3"}, {"ai}[2]", "40000"}, {"af}[0]", "2.5"}, {"af}[1]", "0.1"}, {"af}[2]", "0-1"},
+                 {"ax}[0]", "\"12\""}, {"ax}[1]", "\"x\""}, {"ax}[2]", "\"ab\""}})
+            Put(chart, end, T("({" + name + (name.back() == ']' ? "" : "}") + "=" + start + ")"), "");
         std::string java = "        byte b = -5; short sh = 300; int i = 200; float f = 2.5F; char c = 'z';\n"
                            "        String s = \"12\"; Integer bi = 7; Long bl = 3000000000L;\n"
                            "        byte tb = 0; short tsh = 0; int ti = 0; float tf = 0; char tc = 'a'; String ts = \"\";\n"
-                           "        int k = 0; boolean ok = true; boolean no = false; boolean tok = false;\n";
+                           "        int k = 0; boolean ok = true; boolean no = false; boolean tok = false;\n"
+                           "        int[] ai = {5, -3, 40000}; float[] af = {2.5F, 0.1F, -1F}; String[] ax = {\"12\", \"x\", \"ab\"};\n";
         std::vector<std::string> places;
         for (const TCase& c : cases) {
             java += "        " + c.Java + "\n";
             places.push_back(c.Place + ": " + c.Shown);
             if (c.Kind == veAssignment) {
                 Put(chart, end, c.Code, "");
-                Say(chart, end, "\"" + std::to_string(places.size()) + " \"+" + T("{" + c.Target + "}"), "");
+                const std::string printed = c.Printed.empty() ? T("{" + c.Target + "}") : c.Printed;
+                Say(chart, end, "\"" + std::to_string(places.size()) + " \"+" + printed, "");
             } else if (c.Kind == veRepeatForCount) {
                 Put(chart, end, T("({k}=0)"), "");
                 VDFlowNodeModel* loop = chart->InsertBlock("block", c.Code, end, 0, c.Kind);
