@@ -82,6 +82,28 @@ std::string PostfixOperandToJava(const P_PrimitiveTerm* node, TMosProcedure* pro
     return negative ? "(" + text + ")" : text;
 }
 
+// The value an expression starts with, brackets opened: a term or an
+// array's element.
+const P_ArrayTerm* FirstValueOf(const P_SimpleExpression* node)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    const P_AddTerm* sum = bools ? LeftSpine(bools).back()->GetOperand() : nullptr;
+    const P_MultTerm* product = sum ? LeftSpine(sum).back()->GetOperand() : nullptr;
+    const P_ArrayTerm* array = product ? LeftSpine(product).back()->GetOperand() : nullptr;
+    const P_PrimitiveTerm* term = array && array->GetAlternative() == P_ArrayTerm::Plain ? array->GetTerm() : nullptr;
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        return FirstValueOf(term->GetExpression());
+    return array;
+}
+
+// Whether the expression starts with an element of a Float array.
+bool FirstElementIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_ArrayTerm* first = FirstValueOf(node);
+    return first && first->GetAlternative() == P_ArrayTerm::Indexed &&
+           ArrayTermJavaType(first, procedure, unit) == "float";
+}
+
 // The term an expression's first value is, brackets opened.
 const P_PrimitiveTerm* FirstTermOf(const P_SimpleExpression* node)
 {
@@ -136,7 +158,7 @@ bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure,
 {
     const P_PrimitiveTerm* first = FirstTermOf(node);
     if (!first)
-        return false;
+        return FirstElementIsFloat(node, procedure, unit);
     const TSymbol* value = CalledResult(first, procedure, unit);
     if (!value && first->GetAlternative() == P_PrimitiveTerm::CompoundVariable)
         value = ResolveSymbol(first->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit));
@@ -145,6 +167,8 @@ bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure,
 
 bool IsFloatValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
+    if (FirstElementIsFloat(node, procedure, unit))
+        return true;
     const TMosType type = OperandType(node, procedure, unit);
     return type.TypeCode == tcFloat && !type.IsArray;
 }

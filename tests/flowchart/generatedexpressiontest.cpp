@@ -786,14 +786,15 @@ protected:
         bool Stops = false;
     };
 
-    // A number with no text, box or truth value in it.
+    // A number with no text or truth value in it; boxes give their value.
     static TGenExpression PlainNumber(TGenGrammar& grammar)
     {
         static const std::vector<std::string> numbers{"b", "sh", "i", "f", "c"};
         for (;;) {
             TGenExpression e = grammar.Number(numbers);
             const bool mixed = std::any_of(e.begin(), e.end(), [](const TGenToken& t) {
-                return t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') && GenRank(GenTypes().at(t.Text)) < 0);
+                return t.Kind == 't' || ((t.Kind == 'v' || t.Kind == 'k' || t.Kind == 'a') &&
+                                         GenRank(GenUnboxed(GenTypes().at(t.Text))) < 0);
             });
             if (!mixed)
                 return e;
@@ -812,7 +813,15 @@ protected:
         const int kind = roll < 55 ? 0 : roll < 72 ? 1 : 2;
         const int otherKind = roll < 95 ? kind : (kind + 1 + grammar.Below(2)) % 3;
         const TGenExpression left = side(kind);
-        const TGenExpression right = side(otherKind);
+        TGenExpression right = side(otherKind);
+        // Two boxes compare as objects in Java (7 == 7L is refused): one
+        // box, opposite a number, gives its value.
+        const auto boxed = [](const TGenExpression& e) {
+            const std::string type = TGenTypeReader(e, false).Read();
+            return GenUnboxed(type) != type;
+        };
+        while (kind == 0 && otherKind == 0 && boxed(left) && boxed(right))
+            right = side(otherKind);
         std::string op = grammar.Pick(comparisons);
         if (kind == 1 && grammar.Chance(85))
             op = grammar.Chance(50) ? "==" : "!=";
@@ -1136,10 +1145,13 @@ protected:
 } // namespace
 
 // Expressions generated from a small grammar (numbers, decimals,
-// characters, texts, variables of every type, boxes, calls, + - * / MOD,
-// brackets), in every place an expression goes (an assignment, a For
-// loop's step, a condition, a procedure's and a library method's
-// parameter), made in the builder where it offers each token and stored
+// characters, texts, truth values, variables of every type, boxes, array
+// elements, calls whose argument is an expression or a call, + - * / MOD
+// AND OR, brackets), in every place an expression goes (an assignment to a
+// variable or an element, a For loop's step, a condition of comparisons of
+// numbers, truth values and texts joined by And and Or, a procedure's and
+// a library method's parameter), made in the builder where it offers each
+// token and stored
 // as charts keep them otherwise: each either stops the build at its
 // element with a reason, as the manual's rules refuse it, or prints what
 // Java prints for the same words, never a javac error. The seed is printed

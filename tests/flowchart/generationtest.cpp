@@ -1713,3 +1713,25 @@ TEST_F(GenerationTest, AnOperationJavaHasNoOperatorForStopsTheBuild)
     Say(chart, end, "\"tok \"+{tok}", "");
     EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), "ordered\ntok true\n");
 }
+
+// An element of a Float array first in a value computes in floats, as a
+// Float variable first does: put into a String, and a side of a comparison.
+TEST_F(GenerationTest, AFloatArraysElementFirstComputesInFloats)
+{
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("af", scPrivate, tcFloat, "Float")->SetArray(true);
+    Main->GetSymbols()->FindByName("af")->SetArraySize(3);
+    Member("ts", scPrivate, tcString, "String");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    Put(chart, end, T("({af}[1]=0.1)"), "");
+    Put(chart, end, T("({ts}={af}[1]*2.5+2.5)"), "");
+    Say(chart, end, "\"ts \"+{ts}", "");
+    VDFlowNodeModel* test = chart->InsertBlock("block", T("({af}[1]*2.5)==0.25"), end, 0, veDecision);
+    Say(chart, BlockEnd(test), "\"same\"", "");
+    const std::string expected = RunExpected("        float[] af = new float[3]; af[1] = 0.1F;\n"
+                                             "        System.out.println(\"ts \" + String.valueOf(af[1] * 2.5F + 2.5F));\n"
+                                             "        if ((af[1] * 2.5F) == 0.25F) System.out.println(\"same\");\n");
+    EXPECT_EQ(expected, "ts 2.75\nsame\n");
+    EXPECT_EQ(BuildAndRun(), expected);
+}
