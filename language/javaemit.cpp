@@ -82,6 +82,28 @@ std::string PostfixOperandToJava(const P_PrimitiveTerm* node, TMosProcedure* pro
     return negative ? "(" + text + ")" : text;
 }
 
+// The value an expression starts with, brackets opened: a term or an
+// array's element.
+const P_ArrayTerm* FirstValueOf(const P_SimpleExpression* node)
+{
+    const P_BoolTerm* bools = node ? node->GetOperands() : nullptr;
+    const P_AddTerm* sum = bools ? LeftSpine(bools).back()->GetOperand() : nullptr;
+    const P_MultTerm* product = sum ? LeftSpine(sum).back()->GetOperand() : nullptr;
+    const P_ArrayTerm* array = product ? LeftSpine(product).back()->GetOperand() : nullptr;
+    const P_PrimitiveTerm* term = array && array->GetAlternative() == P_ArrayTerm::Plain ? array->GetTerm() : nullptr;
+    if (term && term->GetAlternative() == P_PrimitiveTerm::Parenthesised)
+        return FirstValueOf(term->GetExpression());
+    return array;
+}
+
+// Whether the expression starts with an element of a Float array.
+bool FirstElementIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const P_ArrayTerm* first = FirstValueOf(node);
+    return first && first->GetAlternative() == P_ArrayTerm::Indexed &&
+           ArrayTermJavaType(first, procedure, unit) == "float";
+}
+
 // The term an expression's first value is, brackets opened.
 const P_PrimitiveTerm* FirstTermOf(const P_SimpleExpression* node)
 {
@@ -158,7 +180,7 @@ bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure,
     if (first && first->GetAlternative() == P_PrimitiveTerm::Parenthesised)
         first = FirstTermOf(first->GetExpression());
     if (!first)
-        return false;
+        return FirstElementIsFloat(node, procedure, unit);
     const TSymbol* value = CalledResult(first, procedure, unit);
     if (!value && first->GetAlternative() == P_PrimitiveTerm::CompoundVariable)
         value = ResolveSymbol(first->GetCompoundVariable(), LocalsOf(procedure), GlobalsOf(unit));
@@ -167,6 +189,8 @@ bool FirstValueIsFloat(const P_SimpleExpression* node, TMosProcedure* procedure,
 
 bool IsFloatValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
+    if (FirstElementIsFloat(node, procedure, unit))
+        return true;
     const TMosType type = OperandType(node, procedure, unit);
     return type.TypeCode == tcFloat && !type.IsArray;
 }
@@ -203,18 +227,21 @@ ComparisonForm FormOf(const P_SimpleBooleanExpression* node, const std::string& 
         return ComparisonForm::Plain;
     // A number on either side compares numbers, as Java's == does (a box
     // opposite it gives its value; a call's object is no operand).
-    if (IsJavaPrimitive(ExpressionJavaType(node->GetLeft(), procedure, unit)) ||
-        IsJavaPrimitive(ExpressionJavaType(node->GetRight(), procedure, unit)))
+    const std::string leftType = ExpressionJavaType(node->GetLeft(), procedure, unit);
+    const std::string rightType = ExpressionJavaType(node->GetRight(), procedure, unit);
+    if (IsJavaPrimitive(leftType) || IsJavaPrimitive(rightType))
         return ComparisonForm::Plain;
+    // A text is compared as text whatever its first value ("x" + f).
+    const bool text = leftType == JavaStringType || rightType == JavaStringType;
     const TMosType type = ComparedType(node, procedure, unit);
-    if (type.TypeCode != tcClass)
+    if (type.TypeCode != tcClass && !text)
         return ComparisonForm::Plain;
     const std::string op = OperatorToJava(node->GetOperator());
     if (op == "==")
         return ComparisonForm::Equals;
     if (op == "!=")
         return ComparisonForm::NotEquals;
-    return type.ClassName == "java.lang.String" ? ComparisonForm::TextOrder : ComparisonForm::Plain;
+    return text || type.ClassName == "java.lang.String" ? ComparisonForm::TextOrder : ComparisonForm::Plain;
 }
 
 // Java binds "&&" tighter than "||"; the tree joins both at one level from
@@ -293,6 +320,49 @@ std::string TypeWords(const std::string& type)
     if (!JavaTypeRange(type, range))
         return type == "boolean" ? "a Boolean" : "a " + type;
     return range.TypeName.find('(') == std::string::npos ? range.TypeName + " (" + type + ")" : range.TypeName;
+}
+
+// An operation Java has no operator for (ok + 1, "x" - 1, f & 1) stops the
+// build: javac would refuse it.
+void RefuseOperationJavaLacks(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
+{
+    TRefusedOperation found;
+    if (HasEmitRefusal() || !FindRefusedOperation(node, procedure, unit, found))
+        return;
+    RefuseEmit(TokenToDisplayText(node, LocalsOf(procedure), GlobalsOf(unit)) + " takes " + TypeWords(found.Left) +
+               " " + found.Operator + " " + TypeWords(found.Right) + ", which Java does not compute.");
+}
+
+// A Boolean takes truth values only: javac refuses a number or a text there.
+void RefuseUnlessTruth(const P_SimpleExpression* value, TMosProcedure* procedure, TMosUnit* unit)
+{
+    const std::string type = ExpressionJavaType(value, procedure, unit);
+    if (HasEmitRefusal() || !KnownValueType(type) || UnboxedType(type) == "boolean")
+        return;
+    RefuseEmit(TokenToDisplayText(value, LocalsOf(procedure), GlobalsOf(unit)) + " is " + TypeWords(type) +
+               ", which a Boolean does not take.");
+}
+
+// A comparison Java has no operator for stops the build: a truth value
+// with another kind or ordered, a text with a number or a character.
+void RefuseComparisonJavaLacks(const P_SimpleBooleanExpression* node, const std::string& op,
+                               TMosProcedure* procedure, TMosUnit* unit)
+{
+    const std::string l = UnboxedType(ExpressionJavaType(node->GetLeft(), procedure, unit));
+    const std::string r = UnboxedType(ExpressionJavaType(node->GetRight(), procedure, unit));
+    if (HasEmitRefusal() || !KnownValueType(l) || !KnownValueType(r))
+        return;
+    const bool truth = l == "boolean" || r == "boolean";
+    const bool ordered = op != "==" && op != "!=";
+    if (l == r && !(truth && ordered))
+        return;
+    if (!truth && (l == JavaStringType) == (r == JavaStringType))
+        return;
+    const std::string shown = TokenToDisplayText(node, LocalsOf(procedure), GlobalsOf(unit));
+    if (l == r)
+        RefuseEmit(shown + " orders truth values, which Java does not do.");
+    else
+        RefuseEmit(shown + " compares " + TypeWords(l) + " with " + TypeWords(r) + ", which Java does not do.");
 }
 
 // The values of an expression's own level, brackets opened: not inside an
@@ -500,6 +570,8 @@ std::string ArgumentsToJava(const P_Parameters* node, const std::vector<const TS
         if (type.empty())
             type = BoxedArgumentType(argument, parameter, procedure, unit);
         const TNumberPlace place{std::string()};
+        if (parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcBoolean)
+            RefuseUnlessTruth(argument, procedure, unit);
         if (!type.empty())
             text += ValueOfJavaType(argument, type, procedure, unit);
         else if (IsTextParameter(parameter) && !IsObjectValue(argument, procedure, unit))
@@ -543,8 +615,12 @@ std::string AssignmentExpressionToJava(const P_AssignmentExpression* node, TMosP
         return target + "=" +
                (IsObjectValue(node->GetValue(), procedure, unit) ? TextValueToJava(node->GetValue(), procedure, unit)
                                                                  : TextArgumentToJava(node->GetValue(), procedure, unit));
-    if (javaType.empty())
-        return target + "=" + SimpleExpressionToJava(node->GetValue(), procedure, unit);
+    if (javaType.empty()) {
+        const std::string value = SimpleExpressionToJava(node->GetValue(), procedure, unit);
+        if (type.TypeCode == tcBoolean && !type.IsArray)
+            RefuseUnlessTruth(node->GetValue(), procedure, unit);
+        return target + "=" + value;
+    }
     std::string value;
     if (const P_Constant* number = LoneNumber(node->GetValue()); number && RefuseUnlessHeld(number->GetText(), javaType)) {
         // Rounded to float once, as Java's float literal is, not through a
@@ -590,6 +666,7 @@ std::string ComparisonToJava(const P_SimpleBooleanExpression* node, TMosProcedur
     const std::string l = ComparedSideToJava(node->GetLeft(), node->GetRight(), procedure, unit);
     const std::string r = ComparedSideToJava(node->GetRight(), node->GetLeft(), procedure, unit);
     const std::string op = OperatorToJava(node->GetOperator());
+    RefuseComparisonJavaLacks(node, op, procedure, unit);
     switch (FormOf(node, l, r, procedure, unit)) {
     case ComparisonForm::Equals:
         return "java.util.Objects.equals(" + l + ", " + r + ")";
@@ -649,7 +726,10 @@ const std::vector<std::string>& TextOrderHelperLines()
 
 std::string SimpleExpressionToJava(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit)
 {
-    return node ? BoolTermToJava(node->GetOperands(), procedure, unit) : std::string();
+    if (!node)
+        return {};
+    RefuseOperationJavaLacks(node, procedure, unit);
+    return BoolTermToJava(node->GetOperands(), procedure, unit);
 }
 
 std::string BoolTermToJava(const P_BoolTerm* node, TMosProcedure* procedure, TMosUnit* unit)

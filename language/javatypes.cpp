@@ -206,7 +206,54 @@ std::string OperationJavaType(const std::string& left, const std::string& op, co
     if (l == "boolean" || r == "boolean" || WideningRank(l) < 0 || WideningRank(r) < 0)
         return {};
     static const char* const promoted[] = {"int", "int", "int", "long", "float", "double"};
-    return promoted[std::max(WideningRank(l), WideningRank(r))];
+    const int rank = std::max(WideningRank(l), WideningRank(r));
+    // "&" and "|" take whole numbers and truth values only.
+    if ((op == "&" || op == "|") && rank > WideningRank("long"))
+        return {};
+    return promoted[rank];
+}
+
+bool KnownValueType(const std::string& type)
+{
+    return IsJavaPrimitive(type) || !BoxedType(type).empty() || type == JavaStringType;
+}
+
+namespace {
+
+// The type of a chain of one level, the first operation Java refuses kept.
+template <class List, class OperandType>
+std::string CheckedChainType(const List* node, const OperandType& operandType, TRefusedOperation& found)
+{
+    if (!node)
+        return {};
+    if (!node->IsJoined())
+        return operandType(node->GetOperand());
+    const std::vector<const List*> chain = LeftSpine(node);
+    std::string type = operandType(chain.back()->GetOperand());
+    for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at) {
+        const std::string op = OperatorText((*at)->GetOperator());
+        const std::string right = operandType((*at)->GetRight());
+        const std::string joined = OperationJavaType(type, op, right);
+        if (joined.empty() && found.Operator.empty() && KnownValueType(type) && KnownValueType(right))
+            found = {type, op, right};
+        type = joined;
+    }
+    return type;
+}
+
+} // namespace
+
+bool FindRefusedOperation(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit,
+                          TRefusedOperation& found)
+{
+    found = {};
+    if (!node)
+        return false;
+    const auto array = [procedure, unit](const P_ArrayTerm* term) { return ArrayTermJavaType(term, procedure, unit); };
+    const auto product = [&array, &found](const P_MultTerm* term) { return CheckedChainType(term, array, found); };
+    const auto sum = [&product, &found](const P_AddTerm* term) { return CheckedChainType(term, product, found); };
+    CheckedChainType(node->GetOperands(), sum, found);
+    return !found.Operator.empty();
 }
 
 std::string ValueJavaType(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit)

@@ -54,6 +54,18 @@ std::string ExpressionJavaType(const P_SimpleExpression* node, TMosProcedure* pr
 // The type of a binary operation: a sum with text is text, "&" and "|" of
 // truth values a truth value, numbers Java's binary promotion.
 std::string OperationJavaType(const std::string& left, const std::string& op, const std::string& right);
+// Whether the type is one Java's operators are known for: a primitive, a
+// box, a String.
+bool KnownValueType(const std::string& type);
+// An operation of an expression's own levels (not inside brackets, calls or
+// indexes) that Java has no operator for: its operands' types, both known.
+struct TRefusedOperation {
+    std::string Left;
+    std::string Operator;
+    std::string Right;
+};
+bool FindRefusedOperation(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit,
+                          TRefusedOperation& found);
 // The Java type of an argument's value where it is a number or a
 // Character, a box's own for a box; "" for another value and for one of
 // no known type.

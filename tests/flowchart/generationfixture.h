@@ -97,6 +97,8 @@ public class Nums {
     public Character rBoxChar() { return 'z'; }
     public Float rBoxFloat() { return 2.5f; }
     public Long rNoLong() { return null; }
+    public void pBool(boolean v) { System.out.println("boolean " + v); }
+    public boolean rBool() { return true; }
 }
 )";
 
@@ -395,7 +397,7 @@ protected:
     {
         static const std::map<std::string, std::uint8_t> codes{
             {"Byte", tcByte},   {"Short", tcShort},         {"Integer", tcInteger},
-            {"Float", tcFloat}, {"Character", tcCharacter}, {"String", tcString}};
+            {"Float", tcFloat}, {"Character", tcCharacter}, {"String", tcString}, {"Boolean", tcBoolean}};
         std::filesystem::create_directories(Output + "acme");
         std::ofstream(Output + "acme/Nums.java") << NumbersSource;
         Nums = std::make_unique<TMosUnit>("acme.Nums", "acme.Nums", false, ukExternal, "");
@@ -515,7 +517,7 @@ inline bool PressKeys(TAssignFrm& form, TTreeView* view, const std::vector<std::
             form.ListDblClick(view, node);
             continue;
         }
-        if (key.size() == 1 && std::string("+-*/%()").find(key) != std::string::npos) {
+        if (key.size() == 1 && std::string("+-*/%()&|").find(key) != std::string::npos) {
             form.OperatorClick(key[0]);
             continue;
         }

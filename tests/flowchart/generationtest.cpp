@@ -1666,3 +1666,72 @@ TEST_F(GenerationTest, AVariableReachesItsParameterOnlyAsJavaPassesIt)
 )");
     EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), expected);
 }
+
+// What Java has no operator for stops the build at its element, never at
+// javac: a number put into a Boolean or passed for one, a truth value among
+// numbers, AND and OR of a decimal, a text compared with a number, truth
+// values ordered. A text compares as text whatever its first value.
+TEST_F(GenerationTest, AnOperationJavaHasNoOperatorForStopsTheBuild)
+{
+    UseNums({{"pBool", "Boolean", ""}}, {{"rStr", "String", ""}});
+    Member("b", scPrivate, tcByte, "Byte");
+    Member("i", scPrivate, tcInteger, "Integer");
+    Member("f", scPrivate, tcFloat, "Float");
+    Member("s", scPrivate, tcString, "String");
+    Member("ok", scPrivate, tcBoolean, "Boolean")->GetValueStream()->WriteBytes(std::string("true"));
+    Member("tok", scPrivate, tcBoolean, "Boolean");
+    TMosProcedure* showBool = Printer("showBool", "boolean", tcBoolean, "Boolean");
+    References["showBool"] = "$" + std::to_string(showBool->GetId());
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+
+    const std::vector<TStop> cases{
+        {veAssignment, "({tok}={b}|'a')", "tok = b OR a", "b OR a is an Integer (int), which a Boolean does not take."},
+        {veMethodCall, NumsMethod("pBool") + "({i})", "nums.pBool (i)",
+         "i is an Integer (int), which a Boolean does not take."},
+        {veProcedureCall, "{showBool}(1)", "showBool (1)", "1 is an Integer (int), which a Boolean does not take.",
+         showBool->GetId()},
+        {veAssignment, "({i}={ok}+1)", "i = ok + 1", "ok + 1 takes a Boolean + an Integer (int), which Java does not compute."},
+        {veAssignment, "({i}={i}|2.5)", "i = i OR 2.5", "i OR 2.5 takes an Integer (int) | a Decimal Number (double)"},
+        {veAssignment, "({s}=\"x\"+{i}-1)", "s = x + i - 1", "x + i - 1 takes a java.lang.String - an Integer (int)"},
+        {veDecision, "{ok}+\"x\">12", "", "ok + x Is Greater Than 12 compares a java.lang.String with an Integer (int), "
+                                          "which Java does not do."},
+        {veDecision, "{s}=={i}", "", "s Is Equal To i compares a java.lang.String with an Integer (int), which Java "
+                                     "does not do."},
+        {veDecision, "{ok}<{tok}", "", "ok Is Less Than tok orders truth values, which Java does not do."},
+        {veDecision, "{ok}==1", "", "ok Is Equal To 1 compares a Boolean with an Integer (int), which Java does not do."},
+    };
+    for (const TStop& c : cases)
+        ExpectBuildStopsAt(c, "({b})");
+    // A text first, then a Float, is still text: it orders as text.
+    Put(chart, end, T("({f}=2.5)"), "");
+    Put(chart, end, T("({s}=\"x3\")"), "");
+    VDFlowNodeModel* test = chart->InsertBlock("block", T("\"x\"+{f}<{s}&&{s}>=" + NumsMethod("rStr") + "()"), end, 0,
+                                               veDecision);
+    Say(chart, BlockEnd(test), "\"ordered\"", "");
+    Put(chart, end, T("({tok}={ok}&{tok}|{ok})"), "");
+    Say(chart, end, "\"tok \"+{tok}", "");
+    EXPECT_EQ(BuildAndRun(Output + "acme/Nums.java"), "ordered\ntok true\n");
+}
+
+// An element of a Float array first in a value computes in floats, as a
+// Float variable first does: put into a String, and a side of a comparison.
+TEST_F(GenerationTest, AFloatArraysElementFirstComputesInFloats)
+{
+    Member("con", scPublic, tcClass, ConsoleClass)->GetValueStream()->WriteBytes(std::string("\x02\0\0\0()", 6));
+    Member("af", scPrivate, tcFloat, "Float")->SetArray(true);
+    Main->GetSymbols()->FindByName("af")->SetArraySize(3);
+    Member("ts", scPrivate, tcString, "String");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    Put(chart, end, T("({af}[1]=0.1)"), "");
+    Put(chart, end, T("({ts}={af}[1]*2.5+2.5)"), "");
+    Say(chart, end, "\"ts \"+{ts}", "");
+    VDFlowNodeModel* test = chart->InsertBlock("block", T("({af}[1]*2.5)==0.25"), end, 0, veDecision);
+    Say(chart, BlockEnd(test), "\"same\"", "");
+    const std::string expected = RunExpected("        float[] af = new float[3]; af[1] = 0.1F;\n"
+                                             "        System.out.println(\"ts \" + String.valueOf(af[1] * 2.5F + 2.5F));\n"
+                                             "        if ((af[1] * 2.5F) == 0.25F) System.out.println(\"same\");\n");
+    EXPECT_EQ(expected, "ts 2.75\nsame\n");
+    EXPECT_EQ(BuildAndRun(), expected);
+}
