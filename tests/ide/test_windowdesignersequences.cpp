@@ -358,6 +358,14 @@ private:
             EditFormByTree(form.Name);
         EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FrameState(form.Name) == Shown; }))
             << Done.back();
+        // Back is in front: the user goes on once the display has it active.
+        EXPECT_TRUE(WaitForEvent("the form's window active", [&] {
+            for (const unsigned long frame : FindJavaFrames(Latin1ToUtf8(DesignerView(form.Name).Title)))
+                if (IsActiveWindow(frame))
+                    return true;
+            return false;
+        }))
+            << Done.back() << ", " << ManagedWindowsText();
         EXPECT_EQ(PanelForm(), "Form: " + form.Name) << Done.back();
         EXPECT_EQ(Window->PropertyGridValue("name"), form.Name) << Done.back();
     }
