@@ -358,19 +358,28 @@ private:
             EditFormByTree(form.Name);
         EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FrameState(form.Name) == Shown; }))
             << Done.back();
-        // Back is in front: the user goes on once the display has it active.
-        EXPECT_TRUE(WaitForEvent("the form's window active", [&] {
-            for (const unsigned long frame : FindJavaFrames(Latin1ToUtf8(DesignerView(form.Name).Title)))
-                if (IsActiveWindow(frame))
-                    return true;
-            return false;
-        }))
+        // Back is in front: the user goes on once the window is active (as
+        // Java learns it from the display: a title of blanks reads
+        // otherwise there).
+        EXPECT_TRUE(WaitForEvent("the form's window active", [&] { return FrameActive(form.Name); }))
             << Done.back() << ", " << ManagedWindowsText();
         EXPECT_EQ(PanelForm(), "Form: " + form.Name) << Done.back();
         EXPECT_EQ(Window->PropertyGridValue("name"), form.Name) << Done.back();
     }
 
     enum TFrameState { NoFrame, Hidden, Minimised, Shown };
+
+    bool FrameActive(const std::string& formName) const
+    {
+        const TJniLocalFrame locals(Env());
+        const jobject form = DesignForm(formName);
+        if (!form)
+            return false;
+        JNIEnv* env = Env();
+        const jclass formClass = env->GetObjectClass(form);
+        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+        return frame && env->CallBooleanMethod(frame, env->GetMethodID(env->GetObjectClass(frame), "isActive", "()Z"));
+    }
 
     int ShownForms() const
     {
