@@ -369,15 +369,22 @@ private:
 
     enum TFrameState { NoFrame, Hidden, Minimised, Shown };
 
+    // The form's window (a local reference in the caller's frame), or null.
+    jobject FormFrame(const std::string& formName) const
+    {
+        const jobject form = DesignForm(formName);
+        if (!form)
+            return nullptr;
+        JNIEnv* env = Env();
+        const jclass formClass = env->GetObjectClass(form);
+        return env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    }
+
     bool FrameActive(const std::string& formName) const
     {
         const TJniLocalFrame locals(Env());
-        const jobject form = DesignForm(formName);
-        if (!form)
-            return false;
+        const jobject frame = FormFrame(formName);
         JNIEnv* env = Env();
-        const jclass formClass = env->GetObjectClass(form);
-        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
         return frame && env->CallBooleanMethod(frame, env->GetMethodID(env->GetObjectClass(frame), "isActive", "()Z"));
     }
 
@@ -390,14 +397,10 @@ private:
     TFrameState FrameState(const std::string& formName) const
     {
         const TJniLocalFrame locals(Env());
-        const jobject form = DesignForm(formName);
-        if (!form)
-            return NoFrame;
-        JNIEnv* env = Env();
-        const jclass formClass = env->GetObjectClass(form);
-        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+        const jobject frame = FormFrame(formName);
         if (!frame)
             return NoFrame;
+        JNIEnv* env = Env();
         const jclass frameClass = env->GetObjectClass(frame);
         if (!env->CallBooleanMethod(frame, env->GetMethodID(frameClass, "isShowing", "()Z")))
             return Hidden;
@@ -409,10 +412,7 @@ private:
     {
         const TJniLocalFrame locals(Env());
         JNIEnv* env = Env();
-        const jobject form = DesignForm(formName);
-        ASSERT_NE(form, nullptr);
-        const jclass formClass = env->GetObjectClass(form);
-        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+        const jobject frame = FormFrame(formName);
         ASSERT_NE(frame, nullptr);
         const jclass frameClass = env->GetObjectClass(frame);
         // On the display the user's minimise button asks the window manager.
