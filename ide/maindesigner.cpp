@@ -309,7 +309,7 @@ bool TfrmMain::EditForm(TMosUnit* unit)
     // A title beyond ASCII may read otherwise on the display: then every
     // minimised form window comes back.
     if (QGuiApplication::platformName() == "xcb") {
-        std::vector<unsigned long> frames = FindMinimisedJavaFrames(PropertyGridValue("title"));
+        std::vector<unsigned long> frames = FindMinimisedJavaFrames(Latin1ToUtf8(PropertyGridValue("title")));
         if (frames.empty())
             frames = FindMinimisedJavaFrames("");
         for (const unsigned long frame : frames)

@@ -30,6 +30,7 @@
 #include "platform/ui/dialogs.h"
 #include "model/formcachebase.h"
 #include "model/mosapplication.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/win/javawindows/javawindows.h"
 
 namespace {
@@ -315,7 +316,8 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     auto placed = std::make_shared<std::set<const CPanelcraft*>>();
     auto activated = std::make_shared<bool>(!activate);
     const auto look = [this, placed, activated, owner, title] {
-        const std::vector<unsigned long> frames = FindJavaFrames(title);
+        // The display holds titles in UTF-8, the IDE in Latin-1.
+        const std::vector<unsigned long> frames = FindJavaFrames(Latin1ToUtf8(title));
         for (const unsigned long frame : frames)
             if (!findChild<TFormOwnerHold*>(TFormOwnerHold::NameFor(frame), Qt::FindDirectChildrenOnly))
                 new TFormOwnerHold(*this, frame, owner); // owned by the window
@@ -354,8 +356,10 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
             placed->insert(designer);
         }
         // Once: the look goes on while another form's window is to come.
+        // A window already in front is not asked for again: that request
+        // could come after the user minimised it, and undo that.
         if (!*activated && !frames.empty())
-            *activated = ActivateJavaWindow(frames.front());
+            *activated = IsActiveWindow(frames.front()) || ActivateJavaWindow(frames.front());
         return !frames.empty() && all;
     };
     LookUntilDone(FormWindowStepMs, look);

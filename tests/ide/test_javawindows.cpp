@@ -366,6 +366,70 @@ void CloseAsWindowManager(unsigned long window)
     XSync(display, False);
 }
 
+namespace {
+
+std::vector<unsigned long> LongsOf(Display* display, Window window, const char* name, Atom type)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
+std::string AtomNames(Display* display, const std::vector<unsigned long>& atoms)
+{
+    std::string text;
+    for (const unsigned long atom : atoms) {
+        char* name = XGetAtomName(display, atom);
+        text += std::string(text.empty() ? "" : " ") + (name ? name : "?");
+        if (name)
+            XFree(name);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string ManagedWindowsText()
+{
+    const TTopWindows windows;
+    Display* display = windows.Get();
+    if (!display)
+        return "no display";
+    std::string text;
+    const Window root = DefaultRootWindow(display);
+    for (const unsigned long window : LongsOf(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+        char* name = nullptr;
+        XFetchName(display, window, &name);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Window owner = 0;
+        XGetTransientForHint(display, window, &owner);
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        const std::vector<unsigned long> state = LongsOf(display, window, "WM_STATE", wmState);
+        text += "\n  " + std::to_string(window) + " \"" + (name ? name : "") + "\" map " +
+                std::to_string(attributes.map_state) + " WM_STATE " +
+                (state.empty() ? std::string("none") : std::to_string(state.front())) + " owner " +
+                std::to_string(owner) + " [" +
+                AtomNames(display, LongsOf(display, window, "_NET_WM_STATE", XA_ATOM)) + "] type [" +
+                AtomNames(display, LongsOf(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM)) + "] actions [" +
+                AtomNames(display, LongsOf(display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) + "]";
+        if (name)
+            XFree(name);
+    }
+    const std::vector<unsigned long> active = LongsOf(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return "managed, lowest first:" + text + "\n  active " + (active.empty() ? "none" : std::to_string(active.front()));
+}
+
 void MinimiseAsUser(unsigned long window)
 {
     const TTopWindows windows;

@@ -54,7 +54,7 @@
 #include "javatools/jniframe.h"
 #include "javatools/vdformcache.h"
 #include "javatools/vdjavavm.h"
-#include "mainformtest.h"
+#include "windowdesignertest.h"
 #include "model/classregistry.h"
 #include "model/identifiers.h"
 #include "model/mosprocedure.h"
@@ -94,52 +94,18 @@ private:
     QTimer Look;
 };
 
-// Java draws its windows on the display its first window opened on, and the
-// process's one machine outlives every test: only the process's first test
-// with a display of its own sees the form's windows there.
-bool JavaDisplayTaken = false;
-
-class TJavaDesignerTest : public TMainFormTest {
+// The designer alone: no installation that builds, no window manager.
+class TJavaDesignerTest : public TWindowDesignerTest {
 protected:
-    void SetUp() override
-    {
-        if (WithDisplay()) {
-            if (std::exchange(JavaDisplayTaken, true)) {
-                Skipped = true;
-                GTEST_SKIP() << "Java's windows stay on an earlier test's display: run each test with a display "
-                                "in a process of its own, as ctest does";
-            }
-            Display = std::make_unique<TVirtualDisplay>(true);
-            ASSERT_TRUE(Display->Running()) << "Xvfb is needed";
-        } else {
-            ::unsetenv("DISPLAY");
-        }
-        TMainFormTest::SetUp();
-        StartBuildTreeMachine();
-        ASSERT_NE(GetJavaVM()->GetEnv(), nullptr);
-        InstallChartServices();
-        InstallFormCacheFactory();
-        InstallJavaFormDesignerService();
-        BeforeMake();
-        Make();
-        Settle();
-    }
-    virtual void BeforeMake() {}
+    bool WithWindowManager() const override { return false; }
+    bool WithJavaBuild() const override { return false; }
     void TearDown() override
     {
-        if (Skipped)
-            return;
         if (FormUnit)
             GetClassRegistry()->UnregisterTemporary(FormClass);
-        Window.reset();
-        RemoveJavaFormDesignerService();
-        RemoveFormCacheFactory();
-        RemoveChartServices();
+        TWindowDesignerTest::TearDown();
         FormUnit.reset();
-        TMainFormTest::TearDown();
     }
-    virtual bool WithDisplay() const { return false; }
-    const char* QtPlatform() const override { return WithDisplay() ? "xcb" : "offscreen"; }
 
     void RegisterFormClass()
     {
@@ -168,9 +134,7 @@ protected:
         return names;
     }
 
-    std::unique_ptr<TVirtualDisplay> Display;
     std::unique_ptr<TMosUnit> FormUnit;
-    bool Skipped = false;
 };
 
 class TJavaDesignerOnXTest : public TJavaDesignerTest {
@@ -479,32 +443,10 @@ TEST_F(TJavaDesignerTest, SavedWindowApplicationLoadsWithItsFormAndFillsTheGrids
 
 namespace {
 
-// A fresh installation: the build tree's classes folder with its default
-// class registry, copied (changed index files are written back at exit).
+// A fresh installation that builds the Java it generates.
 class TNewWindowApplicationTest : public TJavaDesignerTest {
 protected:
-    void BeforeMake() override
-    {
-        const std::string classes = Path("inst/classes");
-        for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), classes + "/" + entry.path().filename().string(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        GetOptions()->ClassPath = classes;
-        Folder = Path("projects") + "/";
-        std::filesystem::create_directories(Folder);
-        GetOptions()->DefaultProjectPath = Folder;
-        InstallJavaServices();
-        InstallJavaGeneration();
-    }
-    void TearDown() override
-    {
-        TJavaDesignerTest::TearDown();
-        RemoveJavaGeneration();
-        RemoveJavaServices();
-    }
-
-    std::string Folder;
+    bool WithJavaBuild() const override { return true; }
 };
 
 } // namespace
@@ -792,42 +734,10 @@ std::ostream& operator<<(std::ostream& out, const TControlPlace& p)
     return out << p.Left << "," << p.Top << " " << p.Width << "x" << p.Height;
 }
 
-JNIEnv* Env() { return GetJavaVM()->GetEnv(); }
-
-jobject CallJavaObject(jobject target, const char* name, const char* signature, ...)
-{
-    JNIEnv* env = Env();
-    const jclass cls = env->GetObjectClass(target);
-    const jmethodID method = env->GetMethodID(cls, name, signature);
-    env->DeleteLocalRef(cls);
-    if (!method) {
-        env->ExceptionClear();
-        return nullptr;
-    }
-    va_list arguments;
-    va_start(arguments, signature);
-    const jobject result = env->CallObjectMethodV(target, method, arguments);
-    va_end(arguments);
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
-    return result;
-}
-
-int CallJavaInt(jobject target, const char* name)
-{
-    JNIEnv* env = Env();
-    const jclass cls = env->GetObjectClass(target);
-    const jmethodID method = env->GetMethodID(cls, name, "()I");
-    env->DeleteLocalRef(cls);
-    return env->CallIntMethod(target, method);
-}
-
 TControlPlace PlaceOf(jobject component)
 {
-    return {CallJavaInt(component, "getX"), CallJavaInt(component, "getY"), CallJavaInt(component, "getWidth"),
-            CallJavaInt(component, "getHeight")};
+    return {CallInt(component, "getX"), CallInt(component, "getY"), CallInt(component, "getWidth"),
+            CallInt(component, "getHeight")};
 }
 
 // The user's pointer on the X server (java.awt.Robot): presses at one point
@@ -869,7 +779,7 @@ protected:
     {
         const jstring name = Env()->NewStringUTF(className);
         const jobject placed =
-            CallJavaObject(DesignerObject(), "placeComponent", "(Ljava/lang/String;II)Ljava/awt/Component;", name, x, y);
+            CallObject(DesignerObject(), "placeComponent", "(Ljava/lang/String;II)Ljava/awt/Component;", name, x, y);
         Settle();
         return placed ? Env()->NewGlobalRef(placed) : nullptr;
     }
@@ -886,7 +796,7 @@ protected:
     void ClickInFormWindow(CPanelcraft& designer, const std::string& formName, jobject component)
     {
         const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
-        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+        const jobject form = CallObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
                                             Env()->NewStringUTF(formName.c_str()));
         ASSERT_NE(form, nullptr) << formName;
         JNIEnv* env = Env();
@@ -906,7 +816,7 @@ protected:
         JNIEnv* env = Env();
         const TJniLocalFrame locals(env);
         const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
-        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+        const jobject form = CallObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
                                             env->NewStringUTF(formName.c_str()));
         ASSERT_NE(form, nullptr) << formName;
         const jclass formClass = env->GetObjectClass(form);
@@ -930,7 +840,7 @@ protected:
         const jclass toolkitClass = env->FindClass("java/awt/Toolkit");
         const jobject toolkit = env->CallStaticObjectMethod(
             toolkitClass, env->GetStaticMethodID(toolkitClass, "getDefaultToolkit", "()Ljava/awt/Toolkit;"));
-        const jobject queue = CallJavaObject(toolkit, "getSystemEventQueue", "()Ljava/awt/EventQueue;");
+        const jobject queue = CallObject(toolkit, "getSystemEventQueue", "()Ljava/awt/EventQueue;");
         const jclass queueClass = env->GetObjectClass(queue);
         const jmethodID post = env->GetMethodID(queueClass, "postEvent", "(Ljava/awt/AWTEvent;)V");
         const jclass mouseClass = env->FindClass("java/awt/event/MouseEvent");
@@ -950,25 +860,18 @@ protected:
     jobject ComponentOnForm(CPanelcraft& designer, const std::string& formName, const char* name)
     {
         const jobject object = static_cast<CJavaPanelcraft&>(designer).GetDesignerObject();
-        const jobject form = CallJavaObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+        const jobject form = CallObject(object, "form", "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
                                             Env()->NewStringUTF(formName.c_str()));
         if (!form)
             return nullptr;
         const jobject found =
-            CallJavaObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
+            CallObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
         return found ? Env()->NewGlobalRef(found) : nullptr;
-    }
-    int PropertyRow(const std::string& name) const
-    {
-        for (int row = 0; row < Window->PropertyGrid->GetRowCount(); ++row)
-            if (Window->PropertyGrid->GetCellStr(0, row) == name)
-                return row;
-        return -1;
     }
     // The Java window of the form FrmHello, null when it has none.
     jobject HelloFormFrame() const
     {
-        const jobject form = CallJavaObject(DesignerObject(), "form",
+        const jobject form = CallObject(DesignerObject(), "form",
                                             "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
                                             Env()->NewStringUTF("FrmHello"));
         if (!form)
@@ -979,11 +882,7 @@ protected:
     // The user types a value into the property grid.
     void TypeProperty(const std::string& name, const std::string& value)
     {
-        const int row = PropertyRow(name);
-        ASSERT_GE(row, 0) << name;
-        Window->PropertyGrid->SetCellStr(1, row, value);
-        Window->PropertyGridCellChanged(1, row);
-        Settle();
+        ASSERT_TRUE(TWindowDesignerTest::TypeProperty(name, value)) << name;
     }
     // The chart's area, where no panel of the main window lies.
     QRect FreeArea() const { return QRect(Window->Flowchart->mapToGlobal(QPoint(0, 0)), Window->Flowchart->size()); }
@@ -1076,10 +975,11 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // The button's click handler, a chart whose one element calls the
-    // label's setText with "Clicked" through Insert Blackbox Method Call;
-    // the page of that chart is open.
-    VDFlowChart* AddSetTextHandler(jobject button, const std::string& text = "Clicked")
+    // The button's click handler, a chart with an element more that calls
+    // the label's setText with "Clicked" through Insert Blackbox Method
+    // Call; the page of that chart is open.
+    VDFlowChart* AddSetTextHandler(jobject button, const std::string& text = "Clicked",
+                                   const std::string& label = "label1")
     {
         Select(button);
         int row = -1;
@@ -1094,6 +994,13 @@ protected:
         EXPECT_NE(chart, nullptr) << "the handler's page is open";
         if (!chart)
             return nullptr;
+        const auto calls = [chart] {
+            int count = 0;
+            for (VDFlowNode* node : chart->GetFlowNodes())
+                count += node->GetKind() == veMethodCall ? 1 : 0;
+            return count;
+        };
+        const int before = calls();
         chart->setSelected(chart->GetChartEndNode());
 
         std::vector<std::string> members;
@@ -1102,7 +1009,7 @@ protected:
             if (auto* dialog = dynamic_cast<TfrmInsertMethod*>(&form)) {
                 for (TTreeNode* node : dialog->MembersView->Items().GetNodes())
                     members.push_back(node->GetText());
-                dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), "label1"));
+                dialog->MembersView->SetSelected(FindTreeNodeByPath(&dialog->MembersView->Items(), label));
                 for (TTreeNode* node : dialog->MethodView->Items().GetNodes())
                     methods.push_back(node->GetText());
                 dialog->MethodView->SetSelected(FindTreeNodeByPath(&dialog->MethodView->Items(), "setText"));
@@ -1120,13 +1027,10 @@ protected:
         Window->Item("tbInsertMethod")->trigger();
         ModalAnswer = {};
         EXPECT_NE(std::find(members.begin(), members.end(), "button1"), members.end()) << ::testing::PrintToString(members);
-        EXPECT_NE(std::find(members.begin(), members.end(), "label1"), members.end()) << ::testing::PrintToString(members);
+        EXPECT_NE(std::find(members.begin(), members.end(), label), members.end()) << ::testing::PrintToString(members);
         EXPECT_NE(std::find(methods.begin(), methods.end(), "setText"), methods.end());
         EXPECT_EQ(std::find(methods.begin(), methods.end(), "reshape"), methods.end()) << "a deprecated method is offered";
-        int calls = 0;
-        for (VDFlowNode* node : chart->GetFlowNodes())
-            calls += node->GetKind() == veMethodCall ? 1 : 0;
-        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(calls(), before + 1);
         return chart;
     }
     static void WriteFile(const std::string& path, const std::string& text)
@@ -1150,16 +1054,16 @@ protected:
         const jclass fileClass = env->FindClass("java/io/File");
         const jobject file = env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"),
                                             env->NewStringUTF(folder.c_str()));
-        const jobject uri = CallJavaObject(file, "toURI", "()Ljava/net/URI;");
+        const jobject uri = CallObject(file, "toURI", "()Ljava/net/URI;");
         ASSERT_NE(uri, nullptr);
-        const jobject url = CallJavaObject(uri, "toURL", "()Ljava/net/URL;");
+        const jobject url = CallObject(uri, "toURL", "()Ljava/net/URL;");
         ASSERT_NE(url, nullptr);
         const jobjectArray urls = env->NewObjectArray(1, env->FindClass("java/net/URL"), url);
         const jclass loaderClass = env->FindClass("java/net/URLClassLoader");
         const jobject loader =
             env->NewObject(loaderClass, env->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
         const auto holdClass = static_cast<jclass>(
-            CallJavaObject(loader, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;", env->NewStringUTF("Hold")));
+            CallObject(loader, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;", env->NewStringUTF("Hold")));
         ASSERT_NE(holdClass, nullptr);
         const jobject hold = env->NewObject(holdClass, env->GetMethodID(holdClass, "<init>", "()V"));
         const jclass queue = env->FindClass("java/awt/EventQueue");
@@ -1190,13 +1094,13 @@ protected:
     // The component of that name on the form FrmHello (a global reference).
     jobject FormComponent(const char* name)
     {
-        const jobject form = CallJavaObject(DesignerObject(), "form",
+        const jobject form = CallObject(DesignerObject(), "form",
                                             "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
                                             Env()->NewStringUTF("FrmHello"));
         if (!form)
             return nullptr;
         const jobject found =
-            CallJavaObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
+            CallObject(form, "find", "(Ljava/lang/String;)Ljava/awt/Component;", Env()->NewStringUTF(name));
         return found ? Env()->NewGlobalRef(found) : nullptr;
     }
     // Closes the project as Close Application does; the questions asked,
@@ -1240,7 +1144,7 @@ TEST_F(TDesignedApplicationTest, DesignedSizesAndTextsComeBackAndTheProgramShows
     }));
     QTest::qWait(500);
     const TControlPlace before = PlaceOf(button);
-    const jobject onScreen = CallJavaObject(button, "getLocationOnScreen", "()Ljava/awt/Point;");
+    const jobject onScreen = CallObject(button, "getLocationOnScreen", "()Ljava/awt/Point;");
     const jclass pointClass = Env()->GetObjectClass(onScreen);
     const QPoint origin(Env()->GetIntField(onScreen, Env()->GetFieldID(pointClass, "x", "I")),
                         Env()->GetIntField(onScreen, Env()->GetFieldID(pointClass, "y", "I")));
@@ -1722,7 +1626,7 @@ TEST_F(TDesignedApplicationTest, ASizesEditorSaysWhatItRefusesAndStaysOpenForAno
         openAfterRefusal = QApplication::activeModalWidget() != nullptr;
         afterRefusal = PlaceOf(button);
         if (const jobject editor =
-                CallJavaObject(DesignerObject(), "pendingEditor", "()LvardaneBlackboxes/panelcraft/Panelcraft$PendingEditor;")) {
+                CallObject(DesignerObject(), "pendingEditor", "()LvardaneBlackboxes/panelcraft/Panelcraft$PendingEditor;")) {
             JNIEnv* env = Env();
             const jclass cls = env->GetObjectClass(editor);
             const auto said = static_cast<jstring>(
@@ -1824,7 +1728,7 @@ TEST_F(TDesignedApplicationTest, FormWindowStaysAboveTheMainWindowAndEditFormBri
 
     // The user closes the form's window and works in the main window.
     const jstring formName = Env()->NewStringUTF("FrmHello");
-    const jobject form = CallJavaObject(DesignerObject(), "form",
+    const jobject form = CallObject(DesignerObject(), "form",
                                         "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;", formName);
     ASSERT_NE(form, nullptr);
     const jclass formClass = Env()->GetObjectClass(form);
@@ -1877,21 +1781,21 @@ TJavaEventThreadPlace JavaEventThreadPlace()
     const jclass threadClass = env->FindClass("java/lang/Thread");
     const jobject all = env->CallStaticObjectMethod(
         threadClass, env->GetStaticMethodID(threadClass, "getAllStackTraces", "()Ljava/util/Map;"));
-    const jobject keys = CallJavaObject(all, "keySet", "()Ljava/util/Set;");
-    const auto threads = static_cast<jobjectArray>(CallJavaObject(keys, "toArray", "()[Ljava/lang/Object;"));
+    const jobject keys = CallObject(all, "keySet", "()Ljava/util/Set;");
+    const auto threads = static_cast<jobjectArray>(CallObject(keys, "toArray", "()[Ljava/lang/Object;"));
     TJavaEventThreadPlace place;
     for (jsize i = 0; threads && i < env->GetArrayLength(threads); ++i) {
         const jobject thread = env->GetObjectArrayElement(threads, i);
-        if (JavaText(static_cast<jstring>(CallJavaObject(thread, "getName", "()Ljava/lang/String;")))
+        if (JavaText(static_cast<jstring>(CallObject(thread, "getName", "()Ljava/lang/String;")))
                 .rfind("AWT-EventQueue", 0) != 0)
             continue;
         const auto stack =
-            static_cast<jobjectArray>(CallJavaObject(thread, "getStackTrace", "()[Ljava/lang/StackTraceElement;"));
+            static_cast<jobjectArray>(CallObject(thread, "getStackTrace", "()[Ljava/lang/StackTraceElement;"));
         for (jsize j = 0; stack && j < env->GetArrayLength(stack); ++j)
             place.Methods.push_back(JavaText(static_cast<jstring>(
-                CallJavaObject(env->GetObjectArrayElement(stack, j), "getMethodName", "()Ljava/lang/String;"))));
-        const jobject state = CallJavaObject(thread, "getState", "()Ljava/lang/Thread$State;");
-        place.State = JavaText(static_cast<jstring>(CallJavaObject(state, "name", "()Ljava/lang/String;")));
+                CallObject(env->GetObjectArrayElement(stack, j), "getMethodName", "()Ljava/lang/String;"))));
+        const jobject state = CallObject(thread, "getState", "()Ljava/lang/Thread$State;");
+        place.State = JavaText(static_cast<jstring>(CallObject(state, "name", "()Ljava/lang/String;")));
     }
     return place;
 }
@@ -1911,7 +1815,7 @@ TEST_F(TDesignedApplicationTest, AFormWindowMadeWhileTheFormIsTitledShowsItsTitl
     JNIEnv* env = Env();
     const jclass canvasClass = env->FindClass("java/awt/Canvas");
     const jobject canvas = env->NewObject(canvasClass, env->GetMethodID(canvasClass, "<init>", "()V"));
-    const jobject treeLock = CallJavaObject(canvas, "getTreeLock", "()Ljava/lang/Object;");
+    const jobject treeLock = CallObject(canvas, "getTreeLock", "()Ljava/lang/Object;");
     ASSERT_NE(treeLock, nullptr);
     const jclass designerClass = env->GetObjectClass(DesignerObject());
     const jmethodID newForm = env->GetMethodID(designerClass, "NewPanelcraft", "(Ljava/lang/String;ZZ)V");
@@ -2043,22 +1947,13 @@ namespace {
 // into its tab.
 class TCommandLineProjectOnXTest : public TNewWindowApplicationOnXTest {
 protected:
+    bool WithWindowManager() const override { return true; }
     void BeforeMake() override
     {
-        TNewWindowApplicationOnXTest::BeforeMake();
-        Manager = ManagingWindowManager();
-        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
         const std::string project = Folder + "Counter";
         std::filesystem::copy(TestInstallationPath() + "/Tutorials/Counter", project);
         SetProgramArguments({"korvex", project + "/Counter.mpj"});
     }
-    void TearDown() override
-    {
-        TNewWindowApplicationOnXTest::TearDown();
-        Manager.reset();
-    }
-
-    std::unique_ptr<TWindowManager> Manager;
 };
 
 } // namespace
@@ -2088,18 +1983,12 @@ namespace {
 // before the IDE takes it in.
 class TDesignerOnADesktopTest : public TDesignedApplicationTest {
 protected:
-    void BeforeMake() override
-    {
-        TDesignedApplicationTest::BeforeMake();
-        Manager = ManagingWindowManager();
-        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
-    }
+    bool WithWindowManager() const override { return true; }
     void TearDown() override
     {
         if (Button)
             Env()->DeleteGlobalRef(Button);
         TDesignedApplicationTest::TearDown();
-        Manager.reset();
     }
     // Hello's form window stands beside the panels, the window manager has
     // framed it and Java knows where it stands: the IDE's placing and the
@@ -2110,14 +1999,14 @@ protected:
             return false;
         const TJniLocalFrame locals(Env());
         const jobject frame = HelloFormFrame();
-        const jobject insets = frame ? CallJavaObject(frame, "getInsets", "()Ljava/awt/Insets;") : nullptr;
+        const jobject insets = frame ? CallObject(frame, "getInsets", "()Ljava/awt/Insets;") : nullptr;
         if (!insets)
             return false;
         JNIEnv* env = Env();
         const jclass insetsClass = env->GetObjectClass(insets);
         const int left = env->GetIntField(insets, env->GetFieldID(insetsClass, "left", "I"));
         const int top = env->GetIntField(insets, env->GetFieldID(insetsClass, "top", "I"));
-        return top > 0 && CallJavaInt(frame, "getX") + left == shown.x() && CallJavaInt(frame, "getY") + top == shown.y();
+        return top > 0 && CallInt(frame, "getX") + left == shown.x() && CallInt(frame, "getY") + top == shown.y();
     }
     // The main window shown maximized with the new Hello, its form's window
     // placed beside the panels and framed; where it lies goes to shown.
@@ -2201,7 +2090,6 @@ protected:
         }
     }
 
-    std::unique_ptr<TWindowManager> Manager;
     jobject Button = nullptr;
 };
 
@@ -2413,7 +2301,7 @@ TEST_F(TDesignerOnADesktopTest, ALateAnswerToTheFirstPlacingOfAFormWindowIsNoMov
     Settle();
     const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
-    const QPoint placed(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY"));
+    const QPoint placed(CallInt(frame, "getX"), CallInt(frame, "getY"));
     const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
     ASSERT_NE(placed, own);
     // Later than any settling of the window.
@@ -2424,7 +2312,7 @@ TEST_F(TDesignerOnADesktopTest, ALateAnswerToTheFirstPlacingOfAFormWindowIsNoMov
     ASSERT_FALSE(env->ExceptionCheck());
     QRect now;
     EXPECT_TRUE(WaitForEvent("the form's window back where the IDE put it", [&] {
-        return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")) == placed && HelloFormSettled(now) &&
+        return QPoint(CallInt(frame, "getX"), CallInt(frame, "getY")) == placed && HelloFormSettled(now) &&
                now == shown;
     })) << "at " << RectText(now) << ", was " << RectText(shown);
     EXPECT_EQ(Window->PropertyGridValue("left"), std::to_string(own.x()));
@@ -2458,7 +2346,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
     const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
     const QPoint own(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
-    ASSERT_NE(QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")), own) << "shown at the form's own place";
+    ASSERT_NE(QPoint(CallInt(frame, "getX"), CallInt(frame, "getY")), own) << "shown at the form's own place";
 
     // The grid's pixels on the screen against its own painting.
     const auto gridInSight = [&](std::string& why) {
@@ -2491,7 +2379,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowStaysWhereItStandsUntilItsPlaceIsEdit
 
     // Its place typed: the frame goes there, its inside by the window
     // manager's frame below and right of it.
-    const QPoint framed = shown.topLeft() - QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY"));
+    const QPoint framed = shown.topLeft() - QPoint(CallInt(frame, "getX"), CallInt(frame, "getY"));
     const QPoint to = FreeArea().topLeft() + QPoint(40, 60);
     TypeProperty("left", std::to_string(to.x()));
     TypeProperty("top", std::to_string(to.y()));
@@ -2515,7 +2403,7 @@ TEST_F(TDesignerOnADesktopTest, AFormWindowDraggedShowsItsNewPlaceInTheGridThatT
         << "form at " << RectText(shown) << ", free area " << RectText(FreeArea());
     const jobject frame = HelloFormFrame();
     ASSERT_NE(frame, nullptr);
-    const auto framePlace = [&] { return QPoint(CallJavaInt(frame, "getX"), CallJavaInt(frame, "getY")); };
+    const auto framePlace = [&] { return QPoint(CallInt(frame, "getX"), CallInt(frame, "getY")); };
     const auto gridPlace = [&] {
         return QPoint(std::stoi(Window->PropertyGridValue("left")), std::stoi(Window->PropertyGridValue("top")));
     };
@@ -3044,6 +2932,84 @@ TEST_F(TTwoFormsTest, DeletingAControlThatInlineJavaUsesAsksFirst)
                       nullptr,
                   answer == mrNo)
             << answer;
+    }
+}
+
+// Edit > Delete does what the Delete key does to a control that a chart,
+// inline Java or nothing uses: a use is asked about, naming it; No, or the
+// box closed, keeps the control and its variable; Yes deletes, as a delete
+// nothing asks about does.
+TEST_F(TTwoFormsTest, EditDeleteAsksAsTheDeleteKeyDoesAboutAControlsUseAndNoKeepsIt)
+{
+    enum TUse { Unused, ByChart, ByInlineJava };
+    struct TRow {
+        bool ByMenu;
+        TUse Use;
+        int Answer;
+    };
+    std::vector<TRow> rows;
+    for (const bool byMenu : {true, false})
+        for (const TUse use : {Unused, ByChart, ByInlineJava})
+            for (const int answer : {int(mrNo), int(mrCancel), int(mrYes)})
+                if (use != Unused || answer == mrYes)
+                    rows.push_back({byMenu, use, answer});
+    TMosUnit* hello = Window->GetProject()->FindUnit("FrmHello");
+    int y = 20;
+    for (const TRow& row : rows) {
+        const jobject label = Place("javax.swing.JLabel", 220, y += 15);
+        ASSERT_NE(label, nullptr);
+        const std::string name = CallText(label, "getName");
+        const std::string what = std::string(row.ByMenu ? "Edit > Delete" : "the Delete key") + " on " + name +
+                                 ", answered " + std::to_string(row.Answer);
+        std::vector<std::string> question;
+        if (row.Use == ByChart) {
+            ASSERT_NE(AddSetTextHandler(Button, "Hi", name), nullptr) << what;
+            question = {name + " is used by the chart of FrmHello.button1_actionPerformed. Deleted, the program no "
+                               "longer builds where it is used. Delete " + name + "?"};
+        } else if (row.Use == ByInlineJava) {
+            SetInlineCodeText(*Code, std::string(HandlerJava) + "\n" + CaptionToIdentifier(name) + ".setText(\"Hi\");");
+            question = {name + " is used by the inline Java of FrmHello.button1_actionPerformed, line 3. Deleted, the "
+                               "program no longer builds where it is used. Delete " + name + "?"};
+        }
+        ClickInFormWindow(*Hello, "FrmHello", label);
+        ASSERT_EQ(Window->PropertyGridValue("name"), name) << what;
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, &row](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return row.Answer;
+        });
+        if (row.ByMenu) {
+            EXPECT_TRUE(Window->Item("Delete1")->isEnabled()) << what;
+            Window->Item("Delete1")->trigger();
+        } else {
+            // As the form window's glass pane hands the key over.
+            const TJniLocalFrame locals(Env());
+            const jobject form = CallObject(DesignerObject(), "form",
+                                            "(Ljava/lang/String;)LvardaneBlackboxes/panelcraft/DesignForm;",
+                                            Env()->NewStringUTF("FrmHello"));
+            ASSERT_NE(form, nullptr);
+            const jclass cls = Env()->GetObjectClass(DesignerObject());
+            Env()->CallVoidMethod(DesignerObject(),
+                                  Env()->GetMethodID(cls, "deleteSelected", "(LvardaneBlackboxes/panelcraft/DesignForm;)V"),
+                                  form);
+            ASSERT_FALSE(Env()->ExceptionCheck()) << what;
+        }
+        Settle();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        EXPECT_EQ(asked, question) << what;
+        const bool kept = row.Answer != mrYes;
+        const jobject still = FormComponent(name.c_str());
+        EXPECT_EQ(still != nullptr, kept) << what;
+        if (still)
+            Env()->DeleteGlobalRef(still);
+        EXPECT_EQ(hello->GetSymbols()->FindByName(CaptionToIdentifier(name)) != nullptr, kept) << what;
+        EXPECT_EQ(Window->PropertyGridValue("name"), kept ? name : "FrmHello") << what;
+        Env()->DeleteGlobalRef(label);
+        // A control placed later may take the name again.
+        SetInlineCodeText(*Code, HandlerJava);
     }
 }
 

@@ -6,8 +6,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 #include "controls/rxspinedit.h"
 #include "windowdesignertest.h"
@@ -17,6 +25,8 @@
 #include "model/mosunit.h"
 #include "model/newapplication.h"
 #include "model/symboltable.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/ui/qtstring.h"
 #include "tests/eventwait.h"
 #include "tests/testdir.h"
 #include "xtopwindows.h"
@@ -278,4 +288,109 @@ TEST_F(TWindowDesignerOnXTest, AMinimisedFormWindowComesBackByEditFormAndTheTree
             EXPECT_EQ(PanelForm(), "Form: " + form);
         }
     }
+}
+
+namespace {
+
+// The window manager this process started (a child named openbox), or 0.
+pid_t OwnWindowManager()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid;
+        std::string name;
+        std::string state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(openbox)")
+            return static_cast<pid_t>(std::stol(pid));
+    }
+    return 0;
+}
+
+// Waits on the display alone: the main window's events stay unhandled.
+bool WaitOnDisplay(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(EventWaitMilliseconds());
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+// The user minimises a form window that Edit Form has just brought back
+// while the IDE still looks for it: the window manager, held up, gets the
+// minimise before whatever the IDE asks after it. The IDE asks nothing
+// more of a window already in front, so the window stays minimised.
+TEST_F(TWindowDesignerOnXTest, AFormWindowMinimisedRightAfterEditFormBroughtItBackStaysMinimised)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    ASSERT_TRUE(WaitForEvent("the form's window", [] { return FindJavaFrames("Hello").size() == 1; }));
+    CloseAsWindowManager(FindJavaFrames("Hello").front());
+    ASSERT_TRUE(WaitForEvent("the form's window closed", [] { return FindJavaFrames("Hello").empty(); }));
+    Settle();
+    Window->RebuildEditFormMenu();
+    QAction* item = Window->Menu("EditForm1")->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(FromQString(item->text()), "FrmHello");
+    item->trigger();
+    unsigned long frame = 0;
+    ASSERT_TRUE(WaitOnDisplay([&frame] {
+        const std::vector<unsigned long> frames = FindJavaFrames("Hello");
+        frame = frames.size() == 1 ? frames.front() : 0;
+        return frame && IsActiveWindow(frame);
+    })) << ManagedWindowsText();
+    const pid_t manager = OwnWindowManager();
+    ASSERT_GT(manager, 0);
+    ::kill(manager, SIGSTOP);
+    MinimiseAsUser(frame);
+    // The IDE's look for the window it brought back runs meanwhile.
+    QTest::qWait(1000);
+    ::kill(manager, SIGCONT);
+    EXPECT_TRUE(WaitForEvent("the form's window minimised", [] { return FindMinimisedJavaFrames("Hello").size() == 1; }))
+        << ManagedWindowsText();
+    Settle();
+    EXPECT_TRUE(FindJavaFrames("Hello").empty()) << ManagedWindowsText();
+}
+
+// A form window titled beyond ASCII comes back in front, active, by Edit
+// Form and by the tree, from closed and from minimised, with another form's
+// window in front before.
+TEST_F(TWindowDesignerOnXTest, AFormWindowTitledBeyondAsciiComesBackInFront)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    ClickInForm("FrmHello");
+    const std::string title = "Gr\xfc\xdf"
+                              "e";
+    ASSERT_TRUE(TypeProperty("title", title));
+    const std::string second = NewForm()->GetName();
+    const std::string shown = Latin1ToUtf8(title);
+    const auto active = [&shown] {
+        const std::vector<unsigned long> frames = FindJavaFrames(shown);
+        return frames.size() == 1 && IsActiveWindow(frames.front());
+    };
+    for (const bool minimise : {false, true})
+        for (const bool byMenu : {true, false}) {
+            const std::string what = std::string(minimise ? "minimised" : "closed") + (byMenu ? ", Edit Form" : ", the tree");
+            EditFormByMenu(second);
+            ASSERT_TRUE(WaitForEvent("the other form's window in front", [&] {
+                const std::vector<unsigned long> frames = FindJavaFrames(second);
+                return frames.size() == 1 && IsActiveWindow(frames.front());
+            })) << what << ManagedWindowsText();
+            ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FindJavaFrames(shown).size() == 1; })) << what;
+            const unsigned long frame = FindJavaFrames(shown).front();
+            if (minimise)
+                MinimiseAsUser(frame);
+            else
+                CloseAsWindowManager(frame);
+            ASSERT_TRUE(WaitForEvent("the form's window gone", [&] { return FindJavaFrames(shown).empty(); })) << what;
+            if (byMenu)
+                EditFormByMenu("FrmHello");
+            else
+                EditFormByTree("FrmHello");
+            EXPECT_TRUE(WaitForEvent("the form's window in front", active)) << what << ManagedWindowsText();
+        }
 }

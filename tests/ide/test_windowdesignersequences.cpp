@@ -1,17 +1,20 @@
 // Generated sequences of what a user does to a two-form window application
-// in the real Java designer (controls added and renamed, forms renamed,
-// names Java takes and names it does not, a value typed into the panel, a
-// click in either form's window, a form window closed or minimised and
-// brought back, Save, Close and reopen, Application Properties); after
-// each, the build's Java creates what each form's designer shows and its
-// saved file holds, and javac takes the program. KORVEX_DESIGNER_SOAK sets
-// how many sequences run (a soak run); each failure names its seed.
+// in the real Java designer (controls added, renamed and deleted by Edit >
+// Delete or the Delete key, forms renamed, names Java takes and names it
+// does not, a value, a place or a size typed into the panel, a click in
+// either form's window, a form window closed or minimised and brought
+// back, Save, Close and reopen, Application Properties); after each, the
+// build's Java creates what each form's designer shows and its saved file
+// holds, and javac takes the program. KORVEX_DESIGNER_SOAK sets how many
+// sequences run (a soak run, from KORVEX_DESIGNER_SEED when given); each
+// failure names its seed.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 
 #include "controls/rxspinedit.h"
@@ -21,6 +24,7 @@
 #include "model/mosapplication.h"
 #include "model/mosunit.h"
 #include "model/newapplication.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/win/javawindows/javawindows.h"
 #include "tests/eventwait.h"
 #include "xtopwindows.h"
@@ -93,7 +97,7 @@ private:
 
     void Step()
     {
-        switch (Pick(WithDisplay() ? 10 : 8)) {
+        switch (Pick(WithDisplay() ? 11 : 9)) {
         case 0:
         case 1: AddControl(); return;
         case 2: RenameControl(); return;
@@ -102,6 +106,7 @@ private:
         case 5: Select(); return;
         case 6: SaveOrReopen(); return;
         case 7: ApplicationProperties(); return;
+        case 8: DeleteControl(); return;
         default: HideAndBringBack(); return;
         }
     }
@@ -165,6 +170,34 @@ private:
         EXPECT_EQ(Window->PropertyGridValue("name"), control) << Done.back();
     }
 
+    // Edit > Delete or the Delete key in the form's window (its glass
+    // pane hands the key to the designer); nothing uses the control.
+    void DeleteControl()
+    {
+        TFormModel& form = AnyForm();
+        if (form.Controls.empty())
+            return AddControl();
+        const auto at = form.Controls.begin() + Pick(static_cast<int>(form.Controls.size()));
+        const std::string control = *at;
+        const bool byMenu = Pick(2) == 0;
+        Done.push_back("delete " + control + " of " + form.Name + (byMenu ? " by Edit > Delete" : " by the Delete key"));
+        ASSERT_NO_FATAL_FAILURE(ClickInForm(form.Name, control));
+        Boxes.clear();
+        if (byMenu) {
+            QAction* item = Window->Item("Delete1");
+            ASSERT_TRUE(item->isEnabled()) << Done.back();
+            item->trigger();
+            Settle();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PressDeleteKey(form.Name));
+        }
+        EXPECT_TRUE(Boxes.empty()) << Done.back() << ": " << (Boxes.empty() ? "" : Boxes.front().Text);
+        form.Texts.erase(control);
+        form.Controls.erase(at);
+        EXPECT_EQ(PanelForm(), "Form: " + form.Name) << Done.back();
+        EXPECT_EQ(Window->PropertyGridValue("name"), form.Name) << Done.back() << ": the form is selected then";
+    }
+
     void RenameForm()
     {
         TFormModel& form = AnyForm();
@@ -192,6 +225,8 @@ private:
     void SetValue()
     {
         TFormModel& form = AnyForm();
+        if (Pick(3) == 0)
+            return SetBound(form);
         const std::string text = AnyText();
         if (form.Controls.empty() || Pick(3) == 0) {
             Done.push_back("title " + form.Name + " \"" + text + "\"");
@@ -205,6 +240,34 @@ private:
         ASSERT_NO_FATAL_FAILURE(ClickInForm(form.Name, control));
         ASSERT_TRUE(TypeProperty("text", text)) << Done.back();
         form.Texts[control] = text;
+    }
+
+    // A place or size typed into the form's or a control's row.
+    void SetBound(TFormModel& form)
+    {
+        static const char* const bounds[] = {"left", "top", "width", "height"};
+        const int which = Pick(4);
+        const bool ofForm = form.Controls.empty() || Pick(2) == 0;
+        const std::string control =
+            ofForm ? std::string()
+                   : form.Controls[static_cast<std::size_t>(Pick(static_cast<int>(form.Controls.size())))];
+        const int value = which < 2 ? Pick(300) : ofForm ? 150 + Pick(500) : 20 + Pick(180);
+        Done.push_back(std::string(bounds[which]) + " of " + (ofForm ? "the form " : control + " of ") + form.Name +
+                       " " + std::to_string(value));
+        ASSERT_NO_FATAL_FAILURE(ClickInForm(form.Name, control));
+        ASSERT_TRUE(TypeProperty(bounds[which], std::to_string(value))) << Done.back();
+        const TFormView shown = DesignerView(form.Name);
+        std::vector<int> got = shown.Bounds;
+        for (const TFormControl& c : shown.Controls)
+            if (!ofForm && c.Name == control)
+                got = c.Bounds;
+        ASSERT_EQ(got.size(), 4u) << Done.back();
+        EXPECT_EQ(got[static_cast<std::size_t>(which)], value) << Done.back();
+        EXPECT_EQ(Window->PropertyGridValue(bounds[which]), std::to_string(value)) << Done.back();
+        if (ofForm && which == 2)
+            form.Width = value;
+        if (ofForm && which == 3)
+            form.Height = value;
     }
 
     void Select()
@@ -270,16 +333,24 @@ private:
                        (byMenu ? "Edit Form" : "the tree"));
         ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FrameState(form.Name) == Shown; }))
             << Done.back() << ": state " << FrameState(form.Name);
+        // The user reaches a window's buttons once the display shows it:
+        // Java shows a window before the display maps it.
+        ASSERT_TRUE(WaitForEvent("the form windows on the display", [&] {
+            return static_cast<int>(FindJavaFrames("").size()) == ShownForms();
+        }))
+            << Done.back() << ": " << ShownForms() << " shown, " << ManagedWindowsText();
         ASSERT_NO_FATAL_FAILURE(HideFrame(form.Name, minimise));
         // Java learns of an iconifying later than the display shows it.
         ASSERT_TRUE(WaitForEvent("the form's window gone", [&] {
             return FrameState(form.Name) != Shown || (minimise && !FindMinimisedJavaFrames("").empty());
         }))
-            << Done.back();
+            << Done.back() << ", " << HowHidden << ", state " << FrameState(form.Name) << ", "
+            << ManagedWindowsText();
         // The user comes to the menu once the window manager has iconified it.
         if (minimise) {
             ASSERT_TRUE(WaitForEvent("the window minimised", [] { return !FindMinimisedJavaFrames("").empty(); }))
-                << Done.back();
+                << Done.back() << ", " << HowHidden << ", state " << FrameState(form.Name) << ", "
+                << ManagedWindowsText();
         }
         if (byMenu)
             EditFormByMenu(form.Name);
@@ -287,23 +358,49 @@ private:
             EditFormByTree(form.Name);
         EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FrameState(form.Name) == Shown; }))
             << Done.back();
+        // Back is in front: the user goes on once the window is active (as
+        // Java learns it from the display: a title of blanks reads
+        // otherwise there).
+        EXPECT_TRUE(WaitForEvent("the form's window active", [&] { return FrameActive(form.Name); }))
+            << Done.back() << ", " << ManagedWindowsText();
         EXPECT_EQ(PanelForm(), "Form: " + form.Name) << Done.back();
         EXPECT_EQ(Window->PropertyGridValue("name"), form.Name) << Done.back();
     }
 
     enum TFrameState { NoFrame, Hidden, Minimised, Shown };
 
+    // The form's window (a local reference in the caller's frame), or null.
+    jobject FormFrame(const std::string& formName) const
+    {
+        const jobject form = DesignForm(formName);
+        if (!form)
+            return nullptr;
+        JNIEnv* env = Env();
+        const jclass formClass = env->GetObjectClass(form);
+        return env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+    }
+
+    bool FrameActive(const std::string& formName) const
+    {
+        const TJniLocalFrame locals(Env());
+        const jobject frame = FormFrame(formName);
+        JNIEnv* env = Env();
+        return frame && env->CallBooleanMethod(frame, env->GetMethodID(env->GetObjectClass(frame), "isActive", "()Z"));
+    }
+
+    int ShownForms() const
+    {
+        return static_cast<int>(
+            std::count_if(Forms.begin(), Forms.end(), [this](const TFormModel& f) { return FrameState(f.Name) == Shown; }));
+    }
+
     TFrameState FrameState(const std::string& formName) const
     {
         const TJniLocalFrame locals(Env());
-        const jobject form = DesignForm(formName);
-        if (!form)
-            return NoFrame;
-        JNIEnv* env = Env();
-        const jclass formClass = env->GetObjectClass(form);
-        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+        const jobject frame = FormFrame(formName);
         if (!frame)
             return NoFrame;
+        JNIEnv* env = Env();
         const jclass frameClass = env->GetObjectClass(frame);
         if (!env->CallBooleanMethod(frame, env->GetMethodID(frameClass, "isShowing", "()Z")))
             return Hidden;
@@ -311,19 +408,18 @@ private:
     }
 
     // As the window manager does on the user's minimise or close button.
-    void HideFrame(const std::string& formName, bool minimise) const
+    void HideFrame(const std::string& formName, bool minimise)
     {
         const TJniLocalFrame locals(Env());
         JNIEnv* env = Env();
-        const jobject form = DesignForm(formName);
-        ASSERT_NE(form, nullptr);
-        const jclass formClass = env->GetObjectClass(form);
-        const jobject frame = env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+        const jobject frame = FormFrame(formName);
         ASSERT_NE(frame, nullptr);
         const jclass frameClass = env->GetObjectClass(frame);
         // On the display the user's minimise button asks the window manager.
-        const std::vector<unsigned long> shown = FindJavaFrames(DesignerView(formName).Title);
+        const std::vector<unsigned long> shown = FindJavaFrames(Latin1ToUtf8(DesignerView(formName).Title));
+        HowHidden = std::to_string(shown.size()) + " windows titled so";
         if (minimise && shown.size() == 1) {
+            HowHidden += ", minimised as the user does on " + std::to_string(shown.front());
             MinimiseAsUser(shown.front());
             return;
         }
@@ -379,6 +475,8 @@ private:
             EXPECT_EQ(names, form.Controls) << form.Name;
             if (form.Width > 0 && shown.Bounds.size() == 4) {
                 EXPECT_EQ(shown.Bounds[2], form.Width) << form.Name;
+            }
+            if (form.Height > 0 && shown.Bounds.size() == 4) {
                 EXPECT_EQ(shown.Bounds[3], form.Height) << form.Name;
             }
             EXPECT_EQ(SavedView(form.Name), shown) << "the saved form file";
@@ -388,6 +486,7 @@ private:
 
     std::mt19937 Random;
     std::vector<TFormModel> Forms;
+    std::string HowHidden;
     int Counter = 0;
 };
 
@@ -412,11 +511,14 @@ TEST_F(TDesignerSequenceTest, EverySequenceBuildsTheFormsItsDesignerShowsAndItsF
     const char* replay = std::getenv("KORVEX_DESIGNER_SEED");
     const unsigned first = replay ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10))
                                   : static_cast<unsigned>(std::random_device{}());
-    const int count = replay ? 1 : SequenceCount();
+    const bool soak = std::getenv("KORVEX_DESIGNER_SOAK") != nullptr;
+    const int count = replay && !soak ? 1 : SequenceCount();
     for (int i = 0; i < count && !HasFailure(); ++i) {
         const unsigned seed = first + static_cast<unsigned>(i);
         RunSequence(seed, 14);
         if (HasFailure())
             ADD_FAILURE() << "seed " << seed << " (KORVEX_DESIGNER_SEED=" << seed << "), steps:" << Steps(Done);
+        else if (soak)
+            std::cout << "[ sequence ] seed " << seed << " passed" << std::endl;
     }
 }

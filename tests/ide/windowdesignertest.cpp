@@ -119,6 +119,19 @@ void TWindowDesignerTest::SetUp()
     InstallChartServices();
     InstallFormCacheFactory();
     InstallJavaFormDesignerService();
+    if (WithJavaBuild())
+        InstallJavaBuild();
+    if (WithDisplay() && WithWindowManager()) {
+        Manager = ManagingWindowManager();
+        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
+    }
+    ASSERT_NO_FATAL_FAILURE(BeforeMake());
+    Make();
+    Settle();
+}
+
+void TWindowDesignerTest::InstallJavaBuild()
+{
     const std::string classes = Path("inst/classes");
     for (const auto& entry : std::filesystem::directory_iterator(TestInstallationPath() + "/classes"))
         if (entry.is_regular_file())
@@ -130,12 +143,6 @@ void TWindowDesignerTest::SetUp()
     GetOptions()->DefaultProjectPath = Folder;
     InstallJavaServices();
     InstallJavaGeneration();
-    if (WithDisplay()) {
-        Manager = ManagingWindowManager();
-        ASSERT_NE(Manager, nullptr) << "openbox is needed and never took the display";
-    }
-    Make();
-    Settle();
 }
 
 void TWindowDesignerTest::TearDown()
@@ -143,8 +150,10 @@ void TWindowDesignerTest::TearDown()
     if (Skipped)
         return;
     Window.reset();
-    RemoveJavaGeneration();
-    RemoveJavaServices();
+    if (WithJavaBuild()) {
+        RemoveJavaGeneration();
+        RemoveJavaServices();
+    }
     RemoveJavaFormDesignerService();
     RemoveFormCacheFactory();
     RemoveChartServices();
@@ -152,12 +161,12 @@ void TWindowDesignerTest::TearDown()
     Manager.reset();
 }
 
-JNIEnv* TWindowDesignerTest::Env()
+JNIEnv* Env()
 {
     return GetJavaVM()->GetEnv();
 }
 
-jobject TWindowDesignerTest::CallObject(jobject target, const char* name, const char* signature, ...)
+jobject CallObject(jobject target, const char* name, const char* signature, ...)
 {
     JNIEnv* env = Env();
     const jclass cls = env->GetObjectClass(target);
@@ -179,7 +188,7 @@ jobject TWindowDesignerTest::CallObject(jobject target, const char* name, const 
     return result;
 }
 
-int TWindowDesignerTest::CallInt(jobject target, const char* name)
+int CallInt(jobject target, const char* name)
 {
     JNIEnv* env = Env();
     const jclass cls = env->GetObjectClass(target);
@@ -188,7 +197,7 @@ int TWindowDesignerTest::CallInt(jobject target, const char* name)
     return method ? env->CallIntMethod(target, method) : -1;
 }
 
-std::string TWindowDesignerTest::CallText(jobject target, const char* name)
+std::string CallText(jobject target, const char* name)
 {
     const auto text = static_cast<jstring>(CallObject(target, name, "()Ljava/lang/String;"));
     if (!text)
@@ -276,6 +285,22 @@ void TWindowDesignerTest::ClickInForm(const std::string& formName, const std::st
     env->CallVoidMethod(object,
                         env->GetMethodID(cls, "select", "(LvardaneBlackboxes/panelcraft/DesignForm;Ljava/awt/Component;)V"),
                         form, component);
+    ASSERT_FALSE(env->ExceptionCheck());
+    Settle();
+}
+
+void TWindowDesignerTest::PressDeleteKey(const std::string& formName)
+{
+    auto* designer = dynamic_cast<CJavaPanelcraft*>(DesignerOf(formName));
+    ASSERT_NE(designer, nullptr) << formName;
+    const TJniLocalFrame locals(Env());
+    const jobject form = DesignForm(formName);
+    ASSERT_NE(form, nullptr) << formName;
+    JNIEnv* env = Env();
+    const jobject object = designer->GetDesignerObject();
+    const jclass cls = env->GetObjectClass(object);
+    env->CallVoidMethod(object, env->GetMethodID(cls, "deleteSelected", "(LvardaneBlackboxes/panelcraft/DesignForm;)V"),
+                        form);
     ASSERT_FALSE(env->ExceptionCheck());
     Settle();
 }

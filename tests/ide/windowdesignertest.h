@@ -36,20 +36,27 @@ struct TFormView {
 
 std::ostream& operator<<(std::ostream& out, const TFormView& view);
 
+// Calls into the embedded machine, on the calling thread.
+JNIEnv* Env();
+// The method's object result, null after an exception (described).
+jobject CallObject(jobject target, const char* name, const char* signature, ...);
+int CallInt(jobject target, const char* name);
+std::string CallText(jobject target, const char* name);
+
 class TWindowDesignerTest : public TMainFormTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // A display of the test's own (Xvfb) with a window manager; without
-    // one, Java has no windows.
+    // A display of the test's own (Xvfb); without one, Java has no windows.
     virtual bool WithDisplay() const { return false; }
+    // A window manager on that display, framing every window.
+    virtual bool WithWindowManager() const { return WithDisplay(); }
+    // A fresh installation (the build tree's classes with their default
+    // registry, copied) that builds Java into the test's folder.
+    virtual bool WithJavaBuild() const { return true; }
+    // What a fixture readies before the main window is made.
+    virtual void BeforeMake() {}
     const char* QtPlatform() const override { return WithDisplay() ? "xcb" : "offscreen"; }
-
-    static JNIEnv* Env();
-    // The method's object result, null after an exception (described).
-    static jobject CallObject(jobject target, const char* name, const char* signature, ...);
-    static int CallInt(jobject target, const char* name);
-    static std::string CallText(jobject target, const char* name);
 
     // File > New > Window Application "Hello", kept in the test's folder.
     void NewHello();
@@ -65,6 +72,9 @@ protected:
     // The user's click in the form's window: on the control of that name,
     // or (empty) on the form.
     void ClickInForm(const std::string& formName, const std::string& control = {});
+    // The Delete key in the form's window, as its glass pane hands it to
+    // the designer.
+    void PressDeleteKey(const std::string& formName);
     int PropertyRow(const std::string& name) const;
     // The user types the value into the property's row; false without one.
     bool TypeProperty(const std::string& name, const std::string& value);
@@ -90,4 +100,7 @@ protected:
     std::unique_ptr<TWindowManager> Manager;
     std::string Folder;
     bool Skipped = false;
+
+private:
+    void InstallJavaBuild();
 };

@@ -71,6 +71,10 @@ unsigned long FocusedTopWindow();
 // (WM_DELETE_WINDOW).
 void CloseAsWindowManager(unsigned long window);
 
+// The windows a window manager manages, lowest first, with their states and
+// owners, and the active one: what a failure tells of the display.
+std::string ManagedWindowsText();
+
 // Minimises the window as the user's minimise button does: the window
 // manager is asked to iconify it (WM_CHANGE_STATE).
 void MinimiseAsUser(unsigned long window);

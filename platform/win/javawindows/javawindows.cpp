@@ -633,6 +633,17 @@ bool ActivateJavaWindow(unsigned long window)
     return true;
 }
 
+bool IsActiveWindow(unsigned long window)
+{
+    const TDisplay display;
+    Display* d = display.Get();
+    if (!d || !window)
+        return false;
+    const std::vector<unsigned long> active =
+        LongProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
+    return !active.empty() && active.front() == window;
+}
+
 unsigned long JavaWindowOwner(unsigned long window)
 {
     const TDisplay display;

@@ -72,6 +72,10 @@ bool KeepJavaWindowAbove(unsigned long window, unsigned long owner);
 // one, gives it the input focus). False when it is gone.
 bool ActivateJavaWindow(unsigned long window);
 
+// Whether a window manager has the window as its active one
+// (_NET_ACTIVE_WINDOW).
+bool IsActiveWindow(unsigned long window);
+
 // The window's WM_TRANSIENT_FOR, or 0.
 unsigned long JavaWindowOwner(unsigned long window);
 
