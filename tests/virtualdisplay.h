@@ -142,9 +142,12 @@ public:
     ~TVirtualDisplay()
     {
         ::unsetenv("DISPLAY");
-        Held.Close();
+        // Stopped while the held connection keeps it from resetting: a stop
+        // that comes while it resets for its last client gone is lost, and
+        // the server serves on with nobody to end it.
         if (!Outliving || !Running())
             StopSpawned(Server);
+        Held.Close();
     }
     TVirtualDisplay(const TVirtualDisplay&) = delete;
     TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
