@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testdir.h"
 #include "tests/waitfor.h"
 
 extern char** environ;
@@ -141,9 +142,12 @@ public:
     ~TVirtualDisplay()
     {
         ::unsetenv("DISPLAY");
-        Held.Close();
+        // Stopped while the held connection keeps it from resetting: a stop
+        // that comes while it resets for its last client gone is lost, and
+        // the server serves on with nobody to end it.
         if (!Outliving || !Running())
             StopSpawned(Server);
+        Held.Close();
     }
     TVirtualDisplay(const TVirtualDisplay&) = delete;
     TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
@@ -161,14 +165,25 @@ private:
 
 // A window manager (openbox) on the display DISPLAY names, for its life:
 // it frames top-level windows and takes back those reparented away from it.
+// openbox names itself on the display before it has looked at the windows
+// already there, and a window mapped in between has its request read then
+// and left until some later event wakes openbox: a test's main window that
+// waits for its frame stays unmapped. openbox runs its start-up command
+// once it has gone through them, just before it handles events; that
+// command's mark says it is running.
 class TWindowManager {
 public:
-    TWindowManager() : Manager(SpawnForTest({"openbox", "--sm-disable"})) {}
+    TWindowManager()
+        : Manager(SpawnForTest({"openbox", "--sm-disable", "--startup", "touch " + ShellQuoted(Marks / "running")}))
+    {
+    }
     ~TWindowManager() { StopSpawned(Manager); }
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
 
     bool Started() const { return Manager > 0; }
+    // Past its start-up, handling the display's events as they come.
+    bool Running() const { return ::access((Marks / "running").c_str(), F_OK) == 0; }
     // Gave up and ended (openbox ends when it finds no display to take).
     bool Ended()
     {
@@ -179,5 +194,15 @@ public:
     }
 
 private:
+    // A word for the command line openbox parses as a shell does.
+    static std::string ShellQuoted(const std::string& word)
+    {
+        std::string quoted = "'";
+        for (const char c : word)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+
+    TTestDir Marks{"korvex-wm"};
     pid_t Manager = -1;
 };

@@ -316,17 +316,30 @@ TEST_F(TClassWizardOnADesktopTest, AClickOnTheMainWindowLeavesTheWizardAboveIt)
     TClassWizard* wizard = ClassWizard();
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, EventWaitMilliseconds()));
-    const QRect own = wizard->frameGeometry();
-    const QPoint centre = wizard->geometry().center();
     const auto seen = static_cast<unsigned long>(wizard->winId());
-    ASSERT_TRUE(WaitForEvent("the wizard shown above the main window", [&] { return ShowsAt(seen, centre.x(), centre.y()); }));
-    EXPECT_EQ(JavaWindowOwner(seen), static_cast<unsigned long>(Window->winId())) << "the wizard's owner";
-    // A point of the main window beside the wizard, below its menu bar.
-    const QRect main = Window->frameGeometry();
-    QPoint beside(own.right() + 20, main.top() + main.height() / 2);
-    if (!main.contains(beside))
-        beside = QPoint(own.left() - 20, main.top() + main.height() / 2);
-    ASSERT_TRUE(main.contains(beside) && !own.contains(beside)) << "no room beside the wizard";
+    const auto main = static_cast<unsigned long>(Window->winId());
+    // Where the window manager put both for good, as the server has them
+    // (Qt learns of a frame and a move later): the wizard in sight at its
+    // middle above the maximized main window, and a point of the main
+    // window beside the wizard, half way down, where a click lands on it.
+    QPoint centre;
+    QPoint beside;
+    const auto placed = [&] {
+        TTopLevelPlace mainPlace;
+        TTopLevelPlace wizardPlace;
+        if (!TopLevelPlace(main, mainPlace) || !mainPlace.Maximized || !TopLevelPlace(seen, wizardPlace))
+            return false;
+        const auto rect = [](const TJavaWindowRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); };
+        const QRect own = rect(wizardPlace.Frame);
+        const QRect whole = rect(mainPlace.Client);
+        centre = own.center();
+        beside = QPoint(own.right() + 20, whole.top() + whole.height() / 2);
+        if (!whole.contains(beside))
+            beside.setX(own.left() - 20);
+        return whole.contains(beside) && ShowsAt(seen, centre.x(), centre.y()) && ShowsAt(main, beside.x(), beside.y());
+    };
+    ASSERT_TRUE(WaitForEvent("the wizard in sight above the maximized main window, the main window beside it", placed));
+    EXPECT_EQ(JavaWindowOwner(seen), main) << "the wizard's owner";
     ASSERT_TRUE(ClickOnScreen(beside.x(), beside.y(), 1));
     ASSERT_TRUE(WaitForEvent("the main window active", [&] { return Window->isActiveWindow(); }));
     HandleEventsFor(300);

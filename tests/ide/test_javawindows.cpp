@@ -316,8 +316,8 @@ std::unique_ptr<TWindowManager> ManagingWindowManager()
 {
     auto manager = std::make_unique<TWindowManager>();
     if (!manager->Started() ||
-        !WaitUntil("openbox to manage the display or end", [&] { return WindowManagerRuns() || manager->Ended(); }) ||
-        !WindowManagerRuns())
+        !WaitUntil("openbox to run or end", [&] { return manager->Running() || manager->Ended(); }) ||
+        !manager->Running() || !WindowManagerRuns())
         return nullptr;
     return manager;
 }
@@ -631,6 +631,27 @@ TEST(VirtualDisplayTest, ADisplayOutlivingTheTestStaysWhileTheTestsLooksComeAndG
     ASSERT_TRUE(display.Running()) << "Xvfb is needed";
     for (int round = 0; round < 3; ++round)
         EXPECT_NE(TTopWindows().Get(), nullptr) << "round " << round;
+}
+
+// openbox names itself on the display before it has gone through the
+// windows already there: a window mapped the moment a desktop test's window
+// manager counts as running is framed, though nothing else happens on the
+// display to wake openbox after.
+TEST(VirtualDisplayTest, AWindowMappedAsSoonAsTheWindowManagerRunsIsFramed)
+{
+    for (int round = 0; round < 3; ++round) {
+        const TVirtualDisplay display;
+        ASSERT_TRUE(display.Running()) << "Xvfb is needed";
+        const std::unique_ptr<TWindowManager> manager = ManagingWindowManager();
+        ASSERT_NE(manager, nullptr) << "openbox is needed and never took the display";
+        TTopWindows windows;
+        ASSERT_NE(windows.Get(), nullptr);
+        const Window window = windows.Make("Korvex", static_cast<unsigned long>(::getpid()), true);
+        EXPECT_TRUE(WaitUntil("openbox to frame the window", [&] {
+            const std::vector<Window> top = windows.Children();
+            return std::find(top.begin(), top.end(), window) == top.end();
+        })) << "round " << round;
+    }
 }
 
 TEST(JavaWindowsTest, OnlyThisProcessesWindowsAreFoundByTheirTitles)
