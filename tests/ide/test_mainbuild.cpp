@@ -2162,8 +2162,7 @@ protected:
         MakeHelper();
         auto times = std::make_unique<TSymbol>("times", true, false, false, scParameter, "Integer", tcInteger, "times");
         ASSERT_TRUE(Greet->GetLocals()->AddSymbol(times));
-        auto count = std::make_unique<TSymbol>("count", true, false, false, scPublic, "Integer", tcInteger, "count");
-        ASSERT_TRUE(Helper->GetSymbols()->AddSymbol(count));
+        ASSERT_NE(Helper->GetSymbols()->FindByName("count"), nullptr);
     }
     // The class shown as the user shows it: its file loaded in the wizard,
     // the Public tab of Class Structure.
