@@ -2767,6 +2767,26 @@ protected:
         SetInlineCodeText(*code, text);
         return code;
     }
+    // Delete on the designer's selection, its question answered so; the
+    // questions asked.
+    std::vector<std::string> DeleteSelectionAnswering(int answer)
+    {
+        std::vector<std::string> asked;
+        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
+            asked.push_back(request.Text);
+            return answer;
+        });
+        JNIEnv* env = Env();
+        const jclass cls = env->GetObjectClass(DesignerObject());
+        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
+        env->DeleteLocalRef(cls);
+        Settle();
+        SetDialogAnswerer([this](TDialogRequest& request) {
+            Boxes.push_back(request);
+            return int(mrOk);
+        });
+        return asked;
+    }
     // File > Remove Unit from Project of the unit, the question answered
     // so (a save question after it, No); the questions asked.
     std::vector<std::string> RemoveUnitAnswering(const std::string& name, int answer)
@@ -2909,18 +2929,8 @@ TEST_F(TTwoFormsTest, DeletingAControlThatInlineJavaUsesAsksFirst)
 {
     Select(Label);
     for (const int answer : {int(mrNo), int(mrYes)}) {
-        std::vector<std::string> asked;
-        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
-            asked.push_back(request.Text);
-            return answer;
-        });
         Select(Label);
-        JNIEnv* env = Env();
-        const jclass cls = env->GetObjectClass(DesignerObject());
-        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
-        env->DeleteLocalRef(cls);
-        Settle();
-        SetDialogAnswerer({});
+        const std::vector<std::string> asked = DeleteSelectionAnswering(answer);
         ASSERT_EQ(asked.size(), 1u) << answer;
         EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 1. Deleted, "
                             "the program no longer builds where it is used. Delete label1?");
@@ -3091,20 +3101,7 @@ TEST_F(TTwoFormsTest, DeletingAControlAnotherFormsHandlerUsesThroughAnInstanceAs
     SetInlineCodeText(*Code, std::string(HandlerJava) + "\nsecond._label1.setText(\"Hi\");");
     for (const int answer : {int(mrNo), int(mrYes)}) {
         ClickInFormWindow(*second, SecondName, label);
-        std::vector<std::string> asked;
-        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
-            asked.push_back(request.Text);
-            return answer;
-        });
-        JNIEnv* env = Env();
-        const jclass cls = env->GetObjectClass(DesignerObject());
-        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
-        env->DeleteLocalRef(cls);
-        Settle();
-        SetDialogAnswerer([this](TDialogRequest& request) {
-            Boxes.push_back(request);
-            return int(mrOk);
-        });
+        const std::vector<std::string> asked = DeleteSelectionAnswering(answer);
         ASSERT_EQ(asked.size(), 1u) << answer;
         EXPECT_EQ(asked[0], "label1 is used by the inline Java of FrmHello.button1_actionPerformed, line 3. Deleted, "
                             "the program no longer builds where it is used. Delete label1?");
@@ -3272,21 +3269,7 @@ protected:
     std::vector<std::string> DeleteLabel(int answer)
     {
         ClickInFormWindow(*SecondDesigner, SecondName, SecondLabel);
-        std::vector<std::string> asked;
-        SetDialogAnswerer([&asked, answer](TDialogRequest& request) {
-            asked.push_back(request.Text);
-            return answer;
-        });
-        JNIEnv* env = Env();
-        const jclass cls = env->GetObjectClass(DesignerObject());
-        env->CallVoidMethod(DesignerObject(), env->GetMethodID(cls, "deleteSelection", "()V"));
-        env->DeleteLocalRef(cls);
-        Settle();
-        SetDialogAnswerer([this](TDialogRequest& request) {
-            Boxes.push_back(request);
-            return int(mrOk);
-        });
-        return asked;
+        return DeleteSelectionAnswering(answer);
     }
 
     TMosUnit* Second = nullptr;
