@@ -138,6 +138,11 @@ private:
     TJavaWindowOwnerHold Hold;
 };
 
+// The form window a look has still to activate: a later Edit Form takes its
+// place, or the earlier window would come in front of the one the user
+// asked for last once the window manager shows it.
+std::weak_ptr<bool> PendingActivation;
+
 } // namespace
 
 void TfrmMain::LookUntilDone(int stepMs, std::function<bool()> look)
@@ -315,7 +320,17 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
     const unsigned long owner = static_cast<unsigned long>(winId());
     auto placed = std::make_shared<std::set<const CPanelcraft*>>();
     auto activated = std::make_shared<bool>(!activate);
-    const auto look = [this, placed, activated, owner, title] {
+    // Superseding one, this request goes to the window manager even for a
+    // window in front now: the earlier one may still be on its way there.
+    bool superseded = false;
+    if (activate) {
+        const std::shared_ptr<bool> earlier = PendingActivation.lock();
+        superseded = earlier && !*earlier;
+        if (earlier)
+            *earlier = true;
+        PendingActivation = activated;
+    }
+    const auto look = [this, placed, activated, owner, title, superseded] {
         // The display holds titles in UTF-8, the IDE in Latin-1.
         const std::vector<unsigned long> frames = FindJavaFrames(Latin1ToUtf8(title));
         for (const unsigned long frame : frames)
@@ -359,7 +374,7 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
         // A window already in front is not asked for again: that request
         // could come after the user minimised it, and undo that.
         if (!*activated && !frames.empty())
-            *activated = IsActiveWindow(frames.front()) || ActivateJavaWindow(frames.front());
+            *activated = (!superseded && IsActiveWindow(frames.front())) || ActivateJavaWindow(frames.front());
         return !frames.empty() && all;
     };
     LookUntilDone(FormWindowStepMs, look);
