@@ -208,11 +208,20 @@ std::string ComparedPlace(const P_SimpleExpression* side, const P_SimpleExpressi
     return floats ? "float" : "";
 }
 
+bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+std::string TextArgumentToJava(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit);
+std::string TextValueToJava(const P_SimpleExpression* value, TMosProcedure* procedure, TMosUnit* unit);
+
+// A text side reads as a String's place does: numbers picked into it are
+// summed as their words read and only then made text.
 std::string ComparedSideToJava(const P_SimpleExpression* side, const P_SimpleExpression* other,
                                TMosProcedure* procedure, TMosUnit* unit)
 {
     const TNumberPlace place(ComparedPlace(side, other, procedure, unit));
-    return SimpleExpressionToJava(side, procedure, unit);
+    if (ExpressionJavaType(side, procedure, unit) != JavaStringType)
+        return SimpleExpressionToJava(side, procedure, unit);
+    return IsObjectValue(side, procedure, unit) ? TextValueToJava(side, procedure, unit)
+                                                : TextArgumentToJava(side, procedure, unit);
 }
 
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
@@ -480,8 +489,6 @@ bool IsTextParameter(const TSymbol* parameter)
 {
     return parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcString;
 }
-
-bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 
 // A box holds a number, a character or a truth value, which a String
 // parameter takes only as its text.
