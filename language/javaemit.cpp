@@ -357,10 +357,20 @@ void RefuseUnlessTruth(const P_SimpleExpression* value, TMosProcedure* procedure
 void RefuseComparisonJavaLacks(const P_SimpleBooleanExpression* node, const std::string& op,
                                TMosProcedure* procedure, TMosUnit* unit)
 {
-    const std::string l = UnboxedType(ExpressionJavaType(node->GetLeft(), procedure, unit));
-    const std::string r = UnboxedType(ExpressionJavaType(node->GetRight(), procedure, unit));
+    const std::string leftType = ExpressionJavaType(node->GetLeft(), procedure, unit);
+    const std::string rightType = ExpressionJavaType(node->GetRight(), procedure, unit);
+    const std::string l = UnboxedType(leftType);
+    const std::string r = UnboxedType(rightType);
     if (HasEmitRefusal() || !KnownValueType(l) || !KnownValueType(r))
         return;
+    // Two boxes of different types are two objects that are never the same
+    // one: javac refuses == between them (it orders their values).
+    const bool boxes = l != leftType && r != rightType && leftType != rightType;
+    if (boxes && (op == "==" || op == "!=")) {
+        RefuseEmit(TokenToDisplayText(node, LocalsOf(procedure), GlobalsOf(unit)) + " compares a " + leftType +
+                   " with a " + rightType + ", which are never the same object: Java does not do it.");
+        return;
+    }
     const bool truth = l == "boolean" || r == "boolean";
     const bool ordered = op != "==" && op != "!=";
     if (l == r && !(truth && ordered))
