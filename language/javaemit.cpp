@@ -208,11 +208,20 @@ std::string ComparedPlace(const P_SimpleExpression* side, const P_SimpleExpressi
     return floats ? "float" : "";
 }
 
+bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
+std::string TextArgumentToJava(const P_SimpleExpression* argument, TMosProcedure* procedure, TMosUnit* unit);
+std::string TextValueToJava(const P_SimpleExpression* value, TMosProcedure* procedure, TMosUnit* unit);
+
+// A text side reads as a String's place does: numbers picked into it are
+// summed as their words read and only then made text.
 std::string ComparedSideToJava(const P_SimpleExpression* side, const P_SimpleExpression* other,
                                TMosProcedure* procedure, TMosUnit* unit)
 {
     const TNumberPlace place(ComparedPlace(side, other, procedure, unit));
-    return SimpleExpressionToJava(side, procedure, unit);
+    if (ExpressionJavaType(side, procedure, unit) != JavaStringType)
+        return SimpleExpressionToJava(side, procedure, unit);
+    return IsObjectValue(side, procedure, unit) ? TextValueToJava(side, procedure, unit)
+                                                : TextArgumentToJava(side, procedure, unit);
 }
 
 enum class ComparisonForm { Plain, Equals, NotEquals, TextOrder };
@@ -348,10 +357,20 @@ void RefuseUnlessTruth(const P_SimpleExpression* value, TMosProcedure* procedure
 void RefuseComparisonJavaLacks(const P_SimpleBooleanExpression* node, const std::string& op,
                                TMosProcedure* procedure, TMosUnit* unit)
 {
-    const std::string l = UnboxedType(ExpressionJavaType(node->GetLeft(), procedure, unit));
-    const std::string r = UnboxedType(ExpressionJavaType(node->GetRight(), procedure, unit));
+    const std::string leftType = ExpressionJavaType(node->GetLeft(), procedure, unit);
+    const std::string rightType = ExpressionJavaType(node->GetRight(), procedure, unit);
+    const std::string l = UnboxedType(leftType);
+    const std::string r = UnboxedType(rightType);
     if (HasEmitRefusal() || !KnownValueType(l) || !KnownValueType(r))
         return;
+    // Two boxes of different types are two objects that are never the same
+    // one: javac refuses == between them (it orders their values).
+    const bool boxes = l != leftType && r != rightType && leftType != rightType;
+    if (boxes && (op == "==" || op == "!=")) {
+        RefuseEmit(TokenToDisplayText(node, LocalsOf(procedure), GlobalsOf(unit)) + " compares a " + leftType +
+                   " with a " + rightType + ", which are never the same object: Java does not do it.");
+        return;
+    }
     const bool truth = l == "boolean" || r == "boolean";
     const bool ordered = op != "==" && op != "!=";
     if (l == r && !(truth && ordered))
@@ -480,8 +499,6 @@ bool IsTextParameter(const TSymbol* parameter)
 {
     return parameter && !parameter->IsArray() && parameter->GetTypeCode() == tcString;
 }
-
-bool IsObjectValue(const P_SimpleExpression* node, TMosProcedure* procedure, TMosUnit* unit);
 
 // A box holds a number, a character or a truth value, which a String
 // parameter takes only as its text.

@@ -1735,3 +1735,61 @@ TEST_F(GenerationTest, AFloatArraysElementFirstComputesInFloats)
     EXPECT_EQ(expected, "ts 2.75\nsame\n");
     EXPECT_EQ(BuildAndRun(), expected);
 }
+
+// Two boxes of different types are two objects Java never finds the same:
+// javac refuses == and != between them (they gave false), so the build
+// stops at the comparison, naming both; it orders their values, and a box
+// opposite a number of another type compares values, as Java does.
+TEST_F(GenerationTest, BoxesOfDifferentTypesCompareAsJavaLets)
+{
+    UseNums({}, {{"rBoxLong", "java.lang.Long", ""},
+                 {"rBoxInt", "java.lang.Integer", ""},
+                 {"rBoxShort", "java.lang.Short", ""},
+                 {"rLong", "Integer", "long"}});
+    const auto call = [this](const std::string& name) { return NumsMethod(name) + "()"; };
+    Member("i", scPrivate, tcInteger, "Integer");
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    VDFlowNodeModel* end = chart->CreateStartAndEnd("")->GetNext();
+    // javac: "incomparable types" for each.
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> refused{
+        {"rBoxInt", "==", "rBoxLong", "java.lang.Integer with a java.lang.Long"},
+        {"rBoxInt", "!=", "rBoxLong", "java.lang.Integer with a java.lang.Long"},
+        {"rBoxShort", "==", "rBoxInt", "java.lang.Short with a java.lang.Integer"},
+        {"rBoxLong", "!=", "rBoxShort", "java.lang.Long with a java.lang.Short"},
+    };
+    for (const auto& [left, op, right, types] : refused) {
+        const std::string shown =
+            "nums." + left + " () " + (op == "==" ? "Is Equal To" : "Is Not Equal To") + " nums." + right + " ()";
+        ExpectBuildStopsAt({veDecision, call(left) + op + call(right), shown,
+                            shown + " compares a " + types + ", which are never the same object: Java does not do it."},
+                           "({i})");
+    }
+    // What javac takes: their values ordered, a box beside another number.
+    const std::vector<std::tuple<std::string, std::string, std::string>> taken{
+        {call("rBoxInt"), "<", call("rBoxLong")},   {call("rBoxShort"), ">=", call("rBoxInt")},
+        {call("rBoxInt"), "==", call("rLong")},     {call("rBoxShort"), "==", "300"},
+        {call("rBoxLong"), "!=", call("rLong")},    {call("rBoxInt"), "==", "{i}"},
+    };
+    const std::vector<std::string> java{"nums.rBoxInt() < nums.rBoxLong()", "nums.rBoxShort() >= nums.rBoxInt()",
+                                        "nums.rBoxInt() == nums.rLong()",   "nums.rBoxShort() == 300",
+                                        "nums.rBoxLong() != nums.rLong()",  "nums.rBoxInt() == i"};
+    Put(chart, end, T("({i}=7)"), "");
+    std::string statements = "        acme.Nums nums = new acme.Nums(); int i = 7;\n";
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const auto& [left, op, right] = taken[k];
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", T(left + op + right), end);
+        Say(chart, choice->GetNext(), "\"" + std::to_string(k) + " yes\"", "");
+        Say(chart, choice->GetBranch()->GetNext(), "\"" + std::to_string(k) + " no\"", "");
+        statements += "        System.out.println(" + java[k] + " ? \"" + std::to_string(k) + " yes\" : \"" +
+                      std::to_string(k) + " no\");\n";
+    }
+    const std::string ran = BuildAndRun(Output + "acme/Nums.java");
+    std::filesystem::create_directories(Output + "expected");
+    std::ofstream(Output + "expected/Expected.java")
+        << "public class Expected {\n    public static void main(String[] args) {\n" << statements << "    }\n}\n";
+    const std::string jdk = TestInstallationPath() + "/JRE/bin/";
+    const auto [compiled, status] = RunCommand(jdk + "javac -nowarn -d " + Output + "expected " + Output +
+                                               "expected/Expected.java " + Output + "acme/Nums.java");
+    ASSERT_EQ(status, 0) << compiled;
+    EXPECT_EQ(ran, RunCommand(jdk + "java -cp " + Output + "expected Expected").first);
+}

@@ -437,3 +437,55 @@ TEST_F(TextPlaceTest, GeneratedStringValuesMeanWhatTheirWordsShow)
     }
     std::printf("%u String values, %zu made in the builder (seed %u)\n", count, built, seed);
 }
+
+// A comparison's text side reads as a String's place does: s == i + sh
+// compares s with the sum's text (500), not with the texts of i and sh
+// joined (200300). Made in the builder of a condition's side and stored as
+// a page keeps it; each answers as Java's own comparison of the same words.
+TEST_F(TextPlaceTest, AComparedTextComputesWhatItsWordsShow)
+{
+    struct TCompareCase {
+        std::vector<std::string> Keys; // in the builder; none where it offers no way
+        std::string Stored;            // token text of the side opposite s
+        std::string Text;              // what s holds when compared
+        std::string Java;              // what Java reads in the words, made text
+    };
+    const std::vector<TCompareCase> cases{
+        {{"{i}", "+", "{sh}"}, "{i}+{sh}", "500", "String.valueOf(i + sh)"},
+        {{"{i}", "+", "{sh}"}, "{i}+{sh}", "200300", "String.valueOf(i + sh)"},
+        // A number typed where a text is compared is that text, as shown.
+        {{"{i}", "+", "1"}, "{i}+\"1\"", "2001", "i + \"1\""},
+        {{"x", "+", "(", "{i}", "+", "{sh}", ")"}, "\"x\"+({i}+{sh})", "x500", "\"x\" + (i + sh)"},
+        {{"x", "+", "{i}", "+", "{sh}"}, "\"x\"+{i}+{sh}", "x200300", "\"x\" + i + sh"},
+        {{"{f}", "+", "{sh}"}, "{f}+{sh}", "302.5", "String.valueOf(f + sh)"},
+        {{"{c}", "+", "{i}"}, "{c}+{i}", "322", "String.valueOf(c + i)"},
+        {{}, "\"x\"+({i}+1)", "x201", "\"x\" + (i + 1)"},
+        {{}, "\"x\"+{i}+1", "x2001", "\"x\" + i + 1"},
+        {{}, "\\(\\(java.lang.String\\) {i}\\)+\\(\\(java.lang.String\\) {sh}\\)", "500", "String.valueOf(i + sh)"},
+        {{}, "\\(\\(java.lang.String\\) {i}\\)+1", "201", "String.valueOf(i + 1)"},
+    };
+    VDProcFlowChartModel* chart = ChartOf(Run_);
+    const auto decide = [&](const std::string& code, const TCompareCase& t, const std::string& shown) {
+        const std::string label = std::to_string(Shown.size() + 1);
+        Shown.push_back(shown);
+        Put(chart, RunEnd, T("({s}=\"" + t.Text + "\")"), "");
+        VDFlowNodeModel* choice = chart->InsertDecision("if else", T("{s}") + "==" + code, RunEnd);
+        Say(chart, choice->GetNext(), "\"" + label + " yes\"", "");
+        Say(chart, choice->GetBranch()->GetNext(), "\"" + label + " no\"", "");
+        Statements += "        s = \"" + t.Text + "\"; System.out.println(s.equals(" + t.Java + ") ? \"" + label +
+                      " yes\" : \"" + label + " no\");\n";
+    };
+    for (const TCompareCase& t : cases) {
+        SCOPED_TRACE(t.Stored);
+        // Stored without a text, s == i + sh compares a text with a number,
+        // which Java refuses: the builder's text casts make it one.
+        if (t.Stored.find('"') != std::string::npos || t.Stored.find("String") != std::string::npos)
+            decide(T(t.Stored), t, t.Stored + " (stored)");
+        if (t.Keys.empty())
+            continue;
+        const auto [code, caption] = Built(amDecision, t.Keys);
+        ASSERT_FALSE(code.empty()) << "the builder makes " << t.Stored << ": " << caption;
+        decide(code, t, caption + " (built)");
+    }
+    ExpectSameLines("the comparisons");
+}
