@@ -16,6 +16,7 @@
 #include "platform/rtl/tempfile.h"
 #include "platform/win/dirlock.h"
 #include "platform/win/processmark.h"
+#include "platform/win/regkey.h"
 
 namespace HiveWriters {
 
@@ -69,9 +70,7 @@ std::optional<TProcessMark> WriterOf(const std::string& path, long pid, struct s
 // What a hive write leaves when killed: nothing yet, or the start of an image.
 bool LooksLikeHiveStart(int fd)
 {
-    static constexpr std::string_view Magic = "KORVEXRG";
-    const std::string head = HeadOf(fd, Magic.size());
-    return Magic.substr(0, head.size()) == head;
+    return IsHiveFileStart(HeadOf(fd, HiveHeaderSize));
 }
 
 // Whether no temporary file is left at path: it was none, or it was a

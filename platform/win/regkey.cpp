@@ -182,6 +182,11 @@ void CheckHeader(const std::string& bytes, const std::string& fileName)
 
 std::string RegNameKey(const std::string& name) { return AnsiUpperCase(name); }
 
+bool IsHiveFileStart(const std::string& head)
+{
+    return std::memcmp(head.data(), HiveMagic, std::min(head.size(), sizeof HiveMagic)) == 0;
+}
+
 // --- TRegKey ---
 
 TRegValue* TRegKey::FindValue(const std::string& name)

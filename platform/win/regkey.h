@@ -70,6 +70,9 @@ constexpr std::size_t HiveHeaderSize = 28; // magic, version, generation, body l
 
 std::string WriteHive(const TRegKey& root, std::uint64_t generation);
 THiveImage ReadHive(const std::string& bytes, const std::string& fileName);
+// Whether head (a file's first bytes, any number) can begin a hive file:
+// the magic, or the part of it written so far.
+bool IsHiveFileStart(const std::string& head);
 // The generation of a header (HiveHeaderSize bytes), or 0 when it is not one.
 std::uint64_t HiveHeaderGeneration(const std::string& header);
 // Reads and checks a whole hive file: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND or
