@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ide/designermessage.h"
+#include "ide/formwindowpick.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
 #include "ide/propertyparent.h"
@@ -221,7 +222,7 @@ void TfrmMain::tbNewFormClick()
         RebuildEditFormMenu();
         designer->SetStringValue("name", unit->GetName());
         FillGridsFromDesigner();
-        KeepFormsAbove(PropertyGridValue("title"), false);
+        KeepFormsAbove(ShownFormTitle(PropertyGridValue("title")));
     } catch (const std::exception& e) {
         AddMessage(FormCreationError + std::string(e.what()));
     }
@@ -239,7 +240,7 @@ void TfrmMain::OpenAddedForm(TMosUnit& unit, const std::string& formFile)
         RebuildEditFormMenu();
         ApplyLookAndFeel();
         FillGridsFromDesigner();
-        KeepFormsAbove(PropertyGridValue("title"), false);
+        KeepFormsAbove(ShownFormTitle(PropertyGridValue("title")));
     } catch (const std::exception& e) {
         AddMessage(FormCreationError + std::string(e.what()));
     }
@@ -306,16 +307,11 @@ bool TfrmMain::EditForm(TMosUnit* unit)
     FillGridsFromDesigner();
     // A minimised one only its window manager brings back, when asked to
     // activate it.
-    // A title beyond ASCII may read otherwise on the display: then every
-    // minimised form window comes back.
     if (QGuiApplication::platformName() == "xcb") {
-        std::vector<unsigned long> frames = FindMinimisedJavaFrames(Latin1ToUtf8(PropertyGridValue("title")));
-        if (frames.empty())
-            frames = FindMinimisedJavaFrames("");
-        for (const unsigned long frame : frames)
+        if (const unsigned long frame = MinimisedFormWindow(*FDesigner, ShownFormTitle(PropertyGridValue("title"))))
             ActivateJavaWindow(frame);
     }
-    KeepFormsAbove(PropertyGridValue("title"), true);
+    KeepFormsAbove(ShownFormTitle(PropertyGridValue("title")), FDesigner);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/formwindowpick.h"
 #include "ide/formwindowplace.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/dialogs.h"
 #include "model/formcachebase.h"
 #include "model/mosapplication.h"
-#include "platform/rtl/sysutils.h"
 #include "platform/win/javawindows/javawindows.h"
 
 namespace {
@@ -291,14 +291,6 @@ void TfrmMain::HostPropertyEditor()
 
 namespace {
 
-// How far a form window's rectangle as its designer knows it is from one
-// shown on the screen.
-int Distance(const std::array<std::int32_t, 4>& known, const TJavaWindowRect& shown)
-{
-    return std::abs(known[0] - shown.Left) + std::abs(known[1] - shown.Top) + std::abs(known[2] - shown.Width) +
-           std::abs(known[3] - shown.Height);
-}
-
 // The shown form window that is the designer's: the one nearest to where
 // the designer knows its window. Forms may share a title, and windows with
 // the same rectangle take the same place.
@@ -306,14 +298,26 @@ const TJavaWindowRect* WindowAt(const std::array<std::int32_t, 4>& known, const 
 {
     const TJavaWindowRect* nearest = nullptr;
     for (const TJavaWindowRect& rect : shown)
-        if (!nearest || Distance(known, rect) < Distance(known, *nearest))
+        if (!nearest || WindowDistance(known, rect) < WindowDistance(known, *nearest))
             nearest = &rect;
     return nearest;
 }
 
 } // namespace
 
-void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
+bool TfrmMain::ActivateFormWindow(CPanelcraft& designer, const std::vector<unsigned long>& frames, bool again)
+{
+    // The user went on to another form, or closed the project: nothing is
+    // left to bring in front.
+    if (FDesigner != &designer)
+        return true;
+    const unsigned long frame = FormWindowOf(designer, frames);
+    if (!frame)
+        return false;
+    return (!again && IsActiveWindow(frame)) || ActivateJavaWindow(frame);
+}
+
+void TfrmMain::KeepFormsAbove(const std::string& shownTitle, CPanelcraft* activate)
 {
     if (QGuiApplication::platformName() != "xcb")
         return;
@@ -330,9 +334,8 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
             *earlier = true;
         PendingActivation = activated;
     }
-    const auto look = [this, placed, activated, owner, title, superseded] {
-        // The display holds titles in UTF-8, the IDE in Latin-1.
-        const std::vector<unsigned long> frames = FindJavaFrames(Latin1ToUtf8(title));
+    const auto look = [this, placed, activated, owner, shownTitle, activate, superseded] {
+        const std::vector<unsigned long> frames = FindJavaFrames(shownTitle);
         for (const unsigned long frame : frames)
             if (!findChild<TFormOwnerHold*>(TFormOwnerHold::NameFor(frame), Qt::FindDirectChildrenOnly))
                 new TFormOwnerHold(*this, frame, owner); // owned by the window
@@ -373,8 +376,8 @@ void TfrmMain::KeepFormsAbove(const std::string& title, bool activate)
         // Once: the look goes on while another form's window is to come.
         // A window already in front is not asked for again: that request
         // could come after the user minimised it, and undo that.
-        if (!*activated && !frames.empty())
-            *activated = (!superseded && IsActiveWindow(frames.front())) || ActivateJavaWindow(frames.front());
+        if (!*activated)
+            *activated = ActivateFormWindow(*activate, frames, superseded);
         return !frames.empty() && all;
     };
     LookUntilDone(FormWindowStepMs, look);
@@ -390,5 +393,5 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     const QSize before = event->oldSize();
     if (before.isValid() && (now.width() < before.width() || now.height() < before.height()) &&
         !FormDesigners().empty())
-        QTimer::singleShot(FormWindowStepMs, this, [this] { KeepFormsAbove("", false); });
+        QTimer::singleShot(FormWindowStepMs, this, [this] { KeepFormsAbove(""); });
 }

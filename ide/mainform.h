@@ -512,11 +512,15 @@ public:
     // Gives the palette back to the desktop (the dock panel moves), hidden
     // unless shown.
     void ReleasePalette(bool shown = false);
-    // The designer's form windows titled so (all of them for an empty
-    // title) become transients of this window, which keeps them above it;
-    // with activate, the first is raised and activated. Java shows its
-    // frames a moment later: they are looked for until they came.
-    void KeepFormsAbove(const std::string& title, bool activate);
+    // The designer's form windows titled so on the display (all of them
+    // for an empty title, see ShownFormTitle) become transients of this
+    // window, which keeps them above it; with a designer to activate, its
+    // form's window is raised and activated. Java shows its frames a moment
+    // later: they are looked for until they came.
+    void KeepFormsAbove(const std::string& shownTitle, CPanelcraft* activate = nullptr);
+    // The designer's form window among the frames activated (again: even
+    // when it shows as active); true once done or nothing is left to do.
+    bool ActivateFormWindow(CPanelcraft& designer, const std::vector<unsigned long>& frames, bool again);
     // Calls look every stepMs until it returns true. A window that Java's
     // event thread or another process shows comes when that gets to it,
     // many seconds late on a loaded machine: the look goes on for up to a

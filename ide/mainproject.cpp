@@ -21,6 +21,7 @@
 #include "flowchart/vdflownode.h"
 #include "foundation/mrumanager.h"
 #include "foundation/ststrl.h"
+#include "ide/formwindowpick.h"
 #include "ide/javarename.h"
 #include "ide/mainform.h"
 #include "ide/parametergrid.h"
@@ -588,7 +589,7 @@ void TfrmMain::TakeLoadedDesigner()
     ApplyLookAndFeel();
     if (FDesigner && FDesigner != FDefaultDesigner.get()) {
         FillGridsFromDesigner();
-        KeepFormsAbove("", false);
+        KeepFormsAbove("");
     }
 }
 
@@ -759,7 +760,7 @@ void TfrmMain::CreateMainFormDesigner(TMosUnit* form, const TfrmNewApplication& 
         FillPropertyGridFromDesigner();
         progress.Advance(1);
         FillEventGridFromDesigner();
-        KeepFormsAbove(shape.Title, false);
+        KeepFormsAbove(ShownFormTitle(shape.Title));
     } catch (const std::exception& e) {
         AddMessage("Form creation error: " + std::string(e.what()));
     }

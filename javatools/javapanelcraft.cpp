@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "javatools/debuglog/debuglog.h"
+#include "javatools/javawindowhandle.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/identifiers.h"
@@ -493,6 +494,18 @@ bool CJavaPanelcraft::FormWindowInside(std::array<std::int32_t, 4>& inside)
     Env->GetIntArrayRegion(array, 0, 4, values);
     std::copy(std::begin(values), std::end(values), inside.begin());
     return true;
+}
+
+unsigned long CJavaPanelcraft::FormWindowHandle()
+{
+    TJniLocalFrame frame(Env);
+    const jmethodID method = Method("formWindow", "()Ljavax/swing/JFrame;");
+    if (!method)
+        return 0;
+    const jobject window = Env->CallObjectMethod(Designer, method);
+    if (TakeJavaError() || !window)
+        return 0;
+    return JavaComponentWindow(Env, window);
 }
 
 bool CJavaPanelcraft::SupportsCustomEditor(const std::string& property)

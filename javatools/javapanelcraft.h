@@ -56,6 +56,7 @@ public:
     void SetFormPosition(std::int32_t left, std::int32_t top) override;
     void ShowFormAt(std::int32_t screenLeft, std::int32_t screenTop) override;
     bool FormWindowInside(std::array<std::int32_t, 4>& inside) override;
+    unsigned long FormWindowHandle() override;
     bool SupportsCustomEditor(const std::string& property) override;
     std::string GetActiveForm() override;
     void SetProjectPath(const std::string& folder) override;

@@ -91,6 +91,8 @@ void CPanelcraft::ShowFormAt(std::int32_t, std::int32_t) {}
 
 bool CPanelcraft::FormWindowInside(std::array<std::int32_t, 4>&) { return false; }
 
+unsigned long CPanelcraft::FormWindowHandle() { return 0; }
+
 TSymbol* CPanelcraft::AddComponent(void*, const std::string& componentName, const std::string& className)
 {
     if (!Unit)

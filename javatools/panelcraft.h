@@ -103,6 +103,9 @@ public:
     // The form's window inside on the screen (left, top, width, height);
     // false while it is not shown, and for a designer without windows.
     virtual bool FormWindowInside(std::array<std::int32_t, 4>& inside);
+    // The window system's window of the form's window; 0 while it is not
+    // shown, and for a designer that cannot tell.
+    virtual unsigned long FormWindowHandle();
     virtual bool SupportsCustomEditor(const std::string& property) = 0;
     virtual std::string GetActiveForm() = 0;
     virtual void SetProjectPath(const std::string& folder) = 0;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "controls/rxspinedit.h"
+#include "ide/formwindowpick.h"
 #include "windowdesignertest.h"
 #include "ide/parametergrid.h"
 #include "javatools/javapanelcraft.h"
@@ -394,3 +395,58 @@ TEST_F(TWindowDesignerOnXTest, AFormWindowTitledBeyondAsciiComesBackInFront)
             EXPECT_TRUE(WaitForEvent("the form's window in front", active)) << what << ManagedWindowsText();
         }
 }
+
+namespace {
+
+// A title for each of the two forms: ones the display shows otherwise
+// than the form holds them (none, blanks: one blank), and one both share.
+struct TTwoTitles {
+    std::string Main;
+    std::string Second;
+};
+
+class TFormTitleOnXTest : public TWindowDesignerOnXTest, public testing::WithParamInterface<TTwoTitles> {};
+
+} // namespace
+
+// With both form windows minimised, Forms > Edit Form brings back the form
+// asked for, in front, and leaves the other one minimised.
+TEST_P(TFormTitleOnXTest, EditFormBringsBackTheFormAskedForAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(NewHello());
+    ClickInForm("FrmHello");
+    ASSERT_TRUE(TypeProperty("title", GetParam().Main));
+    const std::string second = NewForm()->GetName();
+    ASSERT_TRUE(TypeProperty("title", GetParam().Second));
+    ASSERT_TRUE(WaitForEvent("both form windows", [] { return FindJavaFrames("").size() == 2; })) << ManagedWindowsText();
+    const std::vector<unsigned long> frames = FindJavaFrames("");
+    // Each designer tells its own window, whatever the titles.
+    const unsigned long mainFrame = FormWindowOf(*DesignerOf("FrmHello"), frames);
+    EXPECT_NE(mainFrame, 0u);
+    EXPECT_NE(FormWindowOf(*DesignerOf(second), frames), mainFrame);
+    for (const unsigned long frame : frames)
+        MinimiseAsUser(frame);
+    ASSERT_TRUE(WaitForEvent("both minimised", [&] {
+        return FindMinimisedJavaFrames("").size() == 2 && FrameState("FrmHello") == fsMinimised &&
+               FrameState(second) == fsMinimised;
+    })) << ManagedWindowsText();
+    Settle();
+    EditFormByMenu("FrmHello");
+    EXPECT_TRUE(WaitForEvent("the form's window active", [this] { return FrameActive("FrmHello"); })) << ManagedWindowsText();
+    // Whatever the IDE still asks of the window manager has reached it.
+    QTest::qWait(1000);
+    EXPECT_TRUE(FrameActive("FrmHello")) << ManagedWindowsText();
+    EXPECT_EQ(FrameState(second), fsMinimised) << ManagedWindowsText();
+    EXPECT_EQ(FindMinimisedJavaFrames("").size(), 1u) << ManagedWindowsText();
+    EXPECT_EQ(PanelForm(), "Form: FrmHello");
+}
+
+std::string TitlesName(const testing::TestParamInfo<TTwoTitles>& info)
+{
+    static const char* const names[] = {"None", "Blanks", "Shared"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TFormTitleOnXTest,
+                         testing::Values(TTwoTitles{"", "Second"}, TTwoTitles{"   ", "Second"}, TTwoTitles{"Same", "Same"}),
+                         TitlesName);

@@ -95,6 +95,17 @@ private:
         return text;
     }
 
+    // A form's title: any text, now and then one the display shows
+    // otherwise (blanks, none) or one another form has.
+    std::string AnyTitle()
+    {
+        switch (Pick(8)) {
+        case 0: return std::string(static_cast<std::size_t>(Pick(3)), ' ');
+        case 1: return AnyForm().Title;
+        default: return AnyText();
+        }
+    }
+
     void Step()
     {
         switch (Pick(WithDisplay() ? 11 : 9)) {
@@ -227,14 +238,15 @@ private:
         TFormModel& form = AnyForm();
         if (Pick(3) == 0)
             return SetBound(form);
-        const std::string text = AnyText();
         if (form.Controls.empty() || Pick(3) == 0) {
-            Done.push_back("title " + form.Name + " \"" + text + "\"");
+            const std::string title = AnyTitle();
+            Done.push_back("title " + form.Name + " \"" + title + "\"");
             ASSERT_NO_FATAL_FAILURE(ClickInForm(form.Name));
-            ASSERT_TRUE(TypeProperty("title", text)) << Done.back();
-            form.Title = text;
+            ASSERT_TRUE(TypeProperty("title", title)) << Done.back();
+            form.Title = title;
             return;
         }
+        const std::string text = AnyText();
         const std::string& control = form.Controls[static_cast<std::size_t>(Pick(static_cast<int>(form.Controls.size())))];
         Done.push_back("text of " + control + " of " + form.Name + " \"" + text + "\"");
         ASSERT_NO_FATAL_FAILURE(ClickInForm(form.Name, control));
@@ -299,7 +311,7 @@ private:
 
     void ApplicationProperties()
     {
-        const std::string title = AnyText();
+        const std::string title = AnyTitle();
         const int width = 200 + Pick(400);
         const int height = 150 + Pick(300);
         Done.push_back("application properties \"" + title + "\" " + std::to_string(width) + "x" +
@@ -331,7 +343,7 @@ private:
         const bool byMenu = Pick(2) == 0;
         Done.push_back(std::string(minimise ? "minimise " : "close ") + form.Name + "'s window, back by " +
                        (byMenu ? "Edit Form" : "the tree"));
-        ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FrameState(form.Name) == Shown; }))
+        ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FrameState(form.Name) == fsShown; }))
             << Done.back() << ": state " << FrameState(form.Name);
         // The user reaches a window's buttons once the display shows it:
         // Java shows a window before the display maps it.
@@ -342,7 +354,7 @@ private:
         ASSERT_NO_FATAL_FAILURE(HideFrame(form.Name, minimise));
         // Java learns of an iconifying later than the display shows it.
         ASSERT_TRUE(WaitForEvent("the form's window gone", [&] {
-            return FrameState(form.Name) != Shown || (minimise && !FindMinimisedJavaFrames("").empty());
+            return FrameState(form.Name) != fsShown || (minimise && !FindMinimisedJavaFrames("").empty());
         }))
             << Done.back() << ", " << HowHidden << ", state " << FrameState(form.Name) << ", "
             << ManagedWindowsText();
@@ -356,7 +368,7 @@ private:
             EditFormByMenu(form.Name);
         else
             EditFormByTree(form.Name);
-        EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FrameState(form.Name) == Shown; }))
+        EXPECT_TRUE(WaitForEvent("the form's window back", [&] { return FrameState(form.Name) == fsShown; }))
             << Done.back();
         // Back is in front: the user goes on once the window is active (as
         // Java learns it from the display: a title of blanks reads
@@ -367,44 +379,10 @@ private:
         EXPECT_EQ(Window->PropertyGridValue("name"), form.Name) << Done.back();
     }
 
-    enum TFrameState { NoFrame, Hidden, Minimised, Shown };
-
-    // The form's window (a local reference in the caller's frame), or null.
-    jobject FormFrame(const std::string& formName) const
-    {
-        const jobject form = DesignForm(formName);
-        if (!form)
-            return nullptr;
-        JNIEnv* env = Env();
-        const jclass formClass = env->GetObjectClass(form);
-        return env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
-    }
-
-    bool FrameActive(const std::string& formName) const
-    {
-        const TJniLocalFrame locals(Env());
-        const jobject frame = FormFrame(formName);
-        JNIEnv* env = Env();
-        return frame && env->CallBooleanMethod(frame, env->GetMethodID(env->GetObjectClass(frame), "isActive", "()Z"));
-    }
-
     int ShownForms() const
     {
         return static_cast<int>(
-            std::count_if(Forms.begin(), Forms.end(), [this](const TFormModel& f) { return FrameState(f.Name) == Shown; }));
-    }
-
-    TFrameState FrameState(const std::string& formName) const
-    {
-        const TJniLocalFrame locals(Env());
-        const jobject frame = FormFrame(formName);
-        if (!frame)
-            return NoFrame;
-        JNIEnv* env = Env();
-        const jclass frameClass = env->GetObjectClass(frame);
-        if (!env->CallBooleanMethod(frame, env->GetMethodID(frameClass, "isShowing", "()Z")))
-            return Hidden;
-        return (CallInt(frame, "getExtendedState") & 1) != 0 ? Minimised : Shown;
+            std::count_if(Forms.begin(), Forms.end(), [this](const TFormModel& f) { return FrameState(f.Name) == fsShown; }));
     }
 
     // As the window manager does on the user's minimise or close button.
@@ -416,7 +394,7 @@ private:
         ASSERT_NE(frame, nullptr);
         const jclass frameClass = env->GetObjectClass(frame);
         // On the display the user's minimise button asks the window manager.
-        const std::vector<unsigned long> shown = FindJavaFrames(Latin1ToUtf8(DesignerView(formName).Title));
+        const std::vector<unsigned long> shown = FindJavaFrames(DisplayedTitle(DesignerView(formName).Title));
         HowHidden = std::to_string(shown.size()) + " windows titled so";
         if (minimise && shown.size() == 1) {
             HowHidden += ", minimised as the user does on " + std::to_string(shown.front());

@@ -253,6 +253,44 @@ jobject TWindowDesignerTest::DesignForm(const std::string& formName) const
                       Env()->NewStringUTF(formName.c_str()));
 }
 
+std::string DisplayedTitle(const std::string& title)
+{
+    if (title.find_first_not_of(" \t") == std::string::npos)
+        return " ";
+    return Latin1ToUtf8(title);
+}
+
+jobject TWindowDesignerTest::FormFrame(const std::string& formName) const
+{
+    const jobject form = DesignForm(formName);
+    if (!form)
+        return nullptr;
+    JNIEnv* env = Env();
+    const jclass formClass = env->GetObjectClass(form);
+    return env->GetObjectField(form, env->GetFieldID(formClass, "frame", "Ljavax/swing/JFrame;"));
+}
+
+bool TWindowDesignerTest::FrameActive(const std::string& formName) const
+{
+    const TJniLocalFrame locals(Env());
+    const jobject frame = FormFrame(formName);
+    JNIEnv* env = Env();
+    return frame && env->CallBooleanMethod(frame, env->GetMethodID(env->GetObjectClass(frame), "isActive", "()Z"));
+}
+
+TWindowDesignerTest::TFrameState TWindowDesignerTest::FrameState(const std::string& formName) const
+{
+    const TJniLocalFrame locals(Env());
+    const jobject frame = FormFrame(formName);
+    if (!frame)
+        return fsNoFrame;
+    JNIEnv* env = Env();
+    const jclass frameClass = env->GetObjectClass(frame);
+    if (!env->CallBooleanMethod(frame, env->GetMethodID(frameClass, "isShowing", "()Z")))
+        return fsHidden;
+    return (CallInt(frame, "getExtendedState") & 1) != 0 ? fsMinimised : fsShown;
+}
+
 std::string TWindowDesignerTest::Place(const std::string& formName, const std::string& className, int x, int y)
 {
     auto* designer = dynamic_cast<CJavaPanelcraft*>(DesignerOf(formName));

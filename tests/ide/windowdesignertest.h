@@ -36,6 +36,10 @@ struct TFormView {
 
 std::ostream& operator<<(std::ostream& out, const TFormView& view);
 
+// A form's title (Latin-1) as its window shows it on the display: in UTF-8,
+// and a title of blanks, or none, as Java shows it: one blank.
+std::string DisplayedTitle(const std::string& title);
+
 // Calls into the embedded machine, on the calling thread.
 JNIEnv* Env();
 // The method's object result, null after an exception (described).
@@ -66,6 +70,14 @@ protected:
     CPanelcraft* DesignerOf(const std::string& formName) const;
     // The designer's form of that name (a local reference), or null.
     jobject DesignForm(const std::string& formName) const;
+    enum TFrameState { fsNoFrame, fsHidden, fsMinimised, fsShown };
+    // The form's window as Java knows it.
+    TFrameState FrameState(const std::string& formName) const;
+    // Java's form window is the active one (as Java learns it from the
+    // display).
+    bool FrameActive(const std::string& formName) const;
+    // The form's window (a local reference in the caller's frame), or null.
+    jobject FormFrame(const std::string& formName) const;
     // A control of the palette's class placed on the form at (x, y), as a
     // click with the palette's choice does; its name, empty when none came.
     std::string Place(const std::string& formName, const std::string& className, int x, int y);

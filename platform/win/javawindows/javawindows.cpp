@@ -633,6 +633,18 @@ bool ActivateJavaWindow(unsigned long window)
     return true;
 }
 
+bool WindowHolds(unsigned long window, unsigned long inner)
+{
+    const TDisplay display;
+    if (!display.Get() || !window)
+        return false;
+    const Window root = DefaultRootWindow(display.Get());
+    for (Window at = inner; at && at != root; at = ParentOf(display.Get(), at))
+        if (at == window)
+            return true;
+    return false;
+}
+
 bool IsActiveWindow(unsigned long window)
 {
     const TDisplay display;

@@ -72,6 +72,9 @@ bool KeepJavaWindowAbove(unsigned long window, unsigned long owner);
 // one, gives it the input focus). False when it is gone.
 bool ActivateJavaWindow(unsigned long window);
 
+// The window is the inner one or holds it among its descendants: a toolkit
+// draws in windows of its own inside the one the window manager knows.
+bool WindowHolds(unsigned long window, unsigned long inner);
 // Whether a window manager has the window as its active one
 // (_NET_ACTIVE_WINDOW).
 bool IsActiveWindow(unsigned long window);

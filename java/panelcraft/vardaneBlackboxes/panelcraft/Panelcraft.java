@@ -358,6 +358,16 @@ public class Panelcraft implements DesignOverlay.Host {
                           bounds.height - in.top - in.bottom};
     }
 
+    /** The current form's window while it has one on the screen (for the IDE to find it there), else null. */
+    public JFrame formWindow() {
+        DesignForm form;
+        synchronized (lock) {
+            form = currentForm;
+        }
+        JFrame f = form == null || headless ? null : form.frame;
+        return f != null && f.isDisplayable() ? f : null;
+    }
+
     public void forceCurrentDirectory(String directory) {
         currentDirectory = directory == null ? "" : directory;
     }

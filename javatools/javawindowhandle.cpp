@@ -1,0 +1,75 @@
+#include "javatools/javawindowhandle.h"
+
+#include <jawt.h>
+#include <jawt_md.h>
+
+#include <string>
+
+#include "javatools/jniframe.h"
+#include "platform/win/module.h"
+
+namespace {
+
+using TGetAwt = jboolean(JNICALL*)(JNIEnv*, JAWT*);
+
+// The running machine's own java.home.
+std::string JavaHome(JNIEnv* env)
+{
+    const TJniLocalFrame locals(env);
+    const jclass system = env->FindClass("java/lang/System");
+    const jmethodID property =
+        system ? env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
+    const jstring home = property ? static_cast<jstring>(env->CallStaticObjectMethod(
+                                        system, property, env->NewStringUTF("java.home")))
+                                  : nullptr;
+    if (ClearJavaException(env) || !home)
+        return {};
+    const char* bytes = env->GetStringUTFChars(home, nullptr);
+    std::string text = bytes ? bytes : "";
+    if (bytes)
+        env->ReleaseStringUTFChars(home, bytes);
+    return text;
+}
+
+// The interface beside the machine's runtime, loaded once for the
+// process's life (the machine's is one too).
+TGetAwt GetAwtEntry(JNIEnv* env)
+{
+    static const TGetAwt entry = [env]() -> TGetAwt {
+        const std::string home = JavaHome(env);
+        if (home.empty())
+            return nullptr;
+        static TModule library(home + "/lib/libjawt.so");
+        return library.Proc<TGetAwt>("JAWT_GetAWT");
+    }();
+    return entry;
+}
+
+} // namespace
+
+unsigned long JavaComponentWindow(JNIEnv* env, jobject component)
+{
+    const TGetAwt getAwt = component ? GetAwtEntry(env) : nullptr;
+    JAWT awt{};
+    awt.version = JAWT_VERSION_9;
+    if (!getAwt || !getAwt(env, &awt)) {
+        ClearJavaException(env);
+        return 0;
+    }
+    JAWT_DrawingSurface* surface = awt.GetDrawingSurface(env, component);
+    if (!surface) {
+        ClearJavaException(env);
+        return 0;
+    }
+    unsigned long window = 0;
+    if (!(surface->Lock(surface) & JAWT_LOCK_ERROR)) {
+        if (JAWT_DrawingSurfaceInfo* info = surface->GetDrawingSurfaceInfo(surface)) {
+            window = static_cast<const JAWT_X11DrawingSurfaceInfo*>(info->platformInfo)->drawable;
+            surface->FreeDrawingSurfaceInfo(info);
+        }
+        surface->Unlock(surface);
+    }
+    awt.FreeDrawingSurface(surface);
+    ClearJavaException(env);
+    return window;
+}
