@@ -39,8 +39,8 @@ TGetAwt GetAwtEntry(JNIEnv* env)
         const std::string home = JavaHome(env);
         if (home.empty())
             return nullptr;
-        static TModule library(home + "/lib/libjawt.so");
-        return library.Proc<TGetAwt>("JAWT_GetAWT");
+        HMODULE library = LoadLibrary(home + "/lib/libjawt.so"); // never freed: the machine outlives every use
+        return library ? reinterpret_cast<TGetAwt>(GetProcAddress(library, "JAWT_GetAWT")) : nullptr;
     }();
     return entry;
 }

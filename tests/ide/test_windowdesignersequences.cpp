@@ -19,6 +19,7 @@
 
 #include "controls/rxspinedit.h"
 #include "windowdesignertest.h"
+#include "ide/formwindowpick.h"
 #include "ide/parametergrid.h"
 #include "javatools/jniframe.h"
 #include "model/mosapplication.h"
@@ -344,7 +345,7 @@ private:
         Done.push_back(std::string(minimise ? "minimise " : "close ") + form.Name + "'s window, back by " +
                        (byMenu ? "Edit Form" : "the tree"));
         ASSERT_TRUE(WaitForEvent("the form's window", [&] { return FrameState(form.Name) == fsShown; }))
-            << Done.back() << ": state " << FrameState(form.Name);
+            << Done.back() << ": state " << FrameState(form.Name) << ", " << ManagedWindowsText();
         // The user reaches a window's buttons once the display shows it:
         // Java shows a window before the display maps it.
         ASSERT_TRUE(WaitForEvent("the form windows on the display", [&] {
@@ -392,18 +393,13 @@ private:
         JNIEnv* env = Env();
         const jobject frame = FormFrame(formName);
         ASSERT_NE(frame, nullptr);
-        const jclass frameClass = env->GetObjectClass(frame);
-        // On the display the user's minimise button asks the window manager.
-        const std::vector<unsigned long> shown = FindJavaFrames(DisplayedTitle(DesignerView(formName).Title));
-        HowHidden = std::to_string(shown.size()) + " windows titled so";
-        if (minimise && shown.size() == 1) {
-            HowHidden += ", minimised as the user does on " + std::to_string(shown.front());
-            MinimiseAsUser(shown.front());
-            return;
-        }
+        // On the display the user's minimise button asks the window manager,
+        // of the form's own window: forms may share a title.
         if (minimise) {
-            env->CallVoidMethod(frame, env->GetMethodID(frameClass, "setExtendedState", "(I)V"), jint(1));
-            ASSERT_FALSE(env->ExceptionCheck());
+            const unsigned long own = FormWindowOf(*DesignerOf(formName), FindJavaFrames(""));
+            ASSERT_NE(own, 0u) << formName << "'s window not found: " << ManagedWindowsText();
+            HowHidden = "minimised as the user does on " + std::to_string(own);
+            MinimiseAsUser(own);
             return;
         }
         const jclass eventClass = env->FindClass("java/awt/event/WindowEvent");

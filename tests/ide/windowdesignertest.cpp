@@ -253,13 +253,6 @@ jobject TWindowDesignerTest::DesignForm(const std::string& formName) const
                       Env()->NewStringUTF(formName.c_str()));
 }
 
-std::string DisplayedTitle(const std::string& title)
-{
-    if (title.find_first_not_of(" \t") == std::string::npos)
-        return " ";
-    return Latin1ToUtf8(title);
-}
-
 jobject TWindowDesignerTest::FormFrame(const std::string& formName) const
 {
     const jobject form = DesignForm(formName);

@@ -36,10 +36,6 @@ struct TFormView {
 
 std::ostream& operator<<(std::ostream& out, const TFormView& view);
 
-// A form's title (Latin-1) as its window shows it on the display: in UTF-8,
-// and a title of blanks, or none, as Java shows it: one blank.
-std::string DisplayedTitle(const std::string& title);
-
 // Calls into the embedded machine, on the calling thread.
 JNIEnv* Env();
 // The method's object result, null after an exception (described).
