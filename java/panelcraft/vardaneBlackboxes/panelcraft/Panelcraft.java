@@ -262,17 +262,18 @@ public class Panelcraft implements DesignOverlay.Host {
         activeForm = formName;
         if (headless)
             return;
-        // Shown again after the user closed it, and brought to the front.
+        // Shown again after the user closed it. Bringing it back from
+        // minimised and in front is the IDE's request to the window manager:
+        // one made here, late on a busy event thread, would undo what the
+        // user did to the window meanwhile (minimised it again).
         SwingUtilities.invokeLater(() -> {
             JFrame frame = form.frame;
             if (frame == null)
                 return;
-            frame.setExtendedState(JFrame.NORMAL);
-            if (!frame.isVisible())
+            if (!frame.isVisible()) {
                 form.reshown(frame);
-            frame.setVisible(true);
-            frame.toFront();
-            frame.requestFocus();
+                frame.setVisible(true);
+            }
             repaintOverlay(form);
         });
     }
