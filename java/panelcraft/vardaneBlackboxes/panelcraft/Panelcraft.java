@@ -262,10 +262,14 @@ public class Panelcraft implements DesignOverlay.Host {
         activeForm = formName;
         if (headless)
             return;
-        // Shown again after the user closed it. Bringing it back from
-        // minimised and in front is the IDE's request to the window manager:
-        // one made here, late on a busy event thread, would undo what the
-        // user did to the window meanwhile (minimised it again).
+        // Back from minimised at once, on the caller's thread; bringing it
+        // in front is the IDE's request to the window manager. A request
+        // made late on a busy event thread would undo what the user did to
+        // the window meanwhile (minimised it again).
+        JFrame minimised = form.frame;
+        if (minimised != null && (minimised.getExtendedState() & JFrame.ICONIFIED) != 0)
+            minimised.setExtendedState(JFrame.NORMAL);
+        // Shown again after the user closed it.
         SwingUtilities.invokeLater(() -> {
             JFrame frame = form.frame;
             if (frame == null)
