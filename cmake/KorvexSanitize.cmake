@@ -27,7 +27,8 @@ if(NOT EXISTS "${KORVEX_ASAN_RUNTIME}")
   message(FATAL_ERROR "No libasan.so beside ${CMAKE_CXX_COMPILER}")
 endif()
 # Every test (and the built programs a command runs) starts through this
-# launcher; the tests that run java directly put it before java.
+# launcher; the Java checks start through korvex_test_folder, a built
+# program, and their java inherits the preload from it.
 set(KORVEX_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
     "LD_PRELOAD=${KORVEX_ASAN_RUNTIME}"
     "ASAN_OPTIONS=detect_leaks=0:allow_user_segv_handler=1"

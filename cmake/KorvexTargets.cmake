@@ -121,6 +121,20 @@ function(korvex_test_helper test name source define)
   target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
 endfunction()
 
+# A test's temporary files go to a folder of its own below <build>/testtmp,
+# made and removed by tests/testrun.cpp in the program ctest starts once
+# this environment change names the build tree (a property's value).
+set(KORVEX_TEST_FOLDER_ENVIRONMENT "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+
+# A program that ctest runs and that is no test program of korvex_test_dir
+# (the fuzz corpus replay, a bench's smoke run): it works in such a folder
+# as well; its tests set KORVEX_TEST_FOLDER_ENVIRONMENT.
+function(korvex_test_run_folder target)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/testrun.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testrun.cpp)
+  target_link_libraries(${target} PRIVATE korvex_win)
+endfunction()
+
 # One test executable per test directory; each test is its own CTest test.
 function(korvex_test_dir name)
   cmake_parse_arguments(T "JVM" "LOCK_FILTER" "LIBS;LOCK;PCH" ${ARGN})
@@ -139,7 +153,7 @@ function(korvex_test_dir name)
   # One value per property: a list would be split into further property names.
   # Each program's temporary folder (tests/testrun.cpp) goes at its end.
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-             ENVIRONMENT_MODIFICATION "KORVEX_TEST_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
+             ENVIRONMENT_MODIFICATION "${KORVEX_TEST_FOLDER_ENVIRONMENT}"
              FIXTURES_REQUIRED korvex_testtmp
              # A hung test fails on its own instead of holding the run.
              TIMEOUT 600)

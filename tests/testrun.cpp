@@ -1,4 +1,5 @@
-// Linked into every test program: under ctest (KORVEX_TEST_BUILD_DIR set)
+// Linked into every test program, and into the other programs ctest runs
+// (korvex_test_run_folder): under ctest (KORVEX_TEST_BUILD_DIR set)
 // the program's temporary files go to a folder of its own below
 // <build>/testtmp, so that two runs in one build tree, or a run beside a
 // program started by hand, never touch each other's files. The folder
