@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "javatools/debuglog/debuglog.h"
-#include "javatools/javawindowhandle.h"
 #include "javatools/jniframe.h"
 #include "javatools/vdjavavm.h"
 #include "model/identifiers.h"
@@ -21,6 +20,7 @@
 #include "model/vdoptions.h"
 #include "platform/rtl/exception.h"
 #include "platform/win/fixedpath.h"
+#include "platform/win/javawindows/javacomponentwindow.h"
 
 namespace {
 

@@ -1,33 +1,46 @@
-#include "javatools/javawindowhandle.h"
+#include "platform/win/javawindows/javacomponentwindow.h"
 
 #include <jawt.h>
 #include <jawt_md.h>
 
 #include <string>
 
-#include "javatools/jniframe.h"
 #include "platform/win/module.h"
 
 namespace {
+
+// A pending Java exception cleared; true when there was one.
+bool ClearException(JNIEnv* env)
+{
+    const bool pending = env->ExceptionCheck();
+    if (pending)
+        env->ExceptionClear();
+    return pending;
+}
 
 using TGetAwt = jboolean(JNICALL*)(JNIEnv*, JAWT*);
 
 // The running machine's own java.home.
 std::string JavaHome(JNIEnv* env)
 {
-    const TJniLocalFrame locals(env);
+    if (env->PushLocalFrame(8) != 0) {
+        ClearException(env);
+        return {};
+    }
     const jclass system = env->FindClass("java/lang/System");
     const jmethodID property =
         system ? env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
     const jstring home = property ? static_cast<jstring>(env->CallStaticObjectMethod(
                                         system, property, env->NewStringUTF("java.home")))
                                   : nullptr;
-    if (ClearJavaException(env) || !home)
-        return {};
-    const char* bytes = env->GetStringUTFChars(home, nullptr);
-    std::string text = bytes ? bytes : "";
-    if (bytes)
-        env->ReleaseStringUTFChars(home, bytes);
+    std::string text;
+    if (!ClearException(env) && home) {
+        if (const char* bytes = env->GetStringUTFChars(home, nullptr)) {
+            text = bytes;
+            env->ReleaseStringUTFChars(home, bytes);
+        }
+    }
+    env->PopLocalFrame(nullptr);
     return text;
 }
 
@@ -53,12 +66,12 @@ unsigned long JavaComponentWindow(JNIEnv* env, jobject component)
     JAWT awt{};
     awt.version = JAWT_VERSION_9;
     if (!getAwt || !getAwt(env, &awt)) {
-        ClearJavaException(env);
+        ClearException(env);
         return 0;
     }
     JAWT_DrawingSurface* surface = awt.GetDrawingSurface(env, component);
     if (!surface) {
-        ClearJavaException(env);
+        ClearException(env);
         return 0;
     }
     unsigned long window = 0;
@@ -70,6 +83,6 @@ unsigned long JavaComponentWindow(JNIEnv* env, jobject component)
         surface->Unlock(surface);
     }
     awt.FreeDrawingSurface(surface);
-    ClearJavaException(env);
+    ClearException(env);
     return window;
 }
